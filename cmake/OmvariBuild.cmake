@@ -1,0 +1,99 @@
+# Helpers shared by every library, test and fuzz target of the build.
+
+# Compiler checks and sanitizers apply to every target of the tree.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(OV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(OV_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(OV_FUZZ)
+  # Instrument the libraries for coverage; only fuzz targets link the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# ov_add_library(<target> FOLDERS <dir>... [QT <component>...] [DEPS <target>...])
+# A static library of every .cpp in the folders (relative to the project root).
+# Sources are found at configure time, so a new file needs a re-run of cmake,
+# which CONFIGURE_DEPENDS arranges on the next build.
+function(ov_add_library target)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;QT;DEPS" ${ARGN})
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS
+         "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
+         "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()  # an area whose code has not been written yet
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set(qtlibs)
+  foreach(component IN LISTS ARG_QT)
+    list(APPEND qtlibs Qt5::${component})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${qtlibs})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      # Whole, like every user of a library links it: see ov_link_whole.
+      target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE
+    <string> <vector> <map> <ostream> <sstream> <QtCore/QString>)
+endfunction()
+
+# ov_link_whole(<target> <library>...)
+# Links libraries whole: their static initialisers register error codes and
+# stored classes, and nothing else references those object files.
+function(ov_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI])
+# One GoogleTest executable of every .cpp in the folder, registered with CTest.
+function(ov_add_test target)
+  cmake_parse_arguments(ARG "GUI" "FOLDER" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  foreach(lib IN LISTS ARG_LIBS)
+    if(NOT TARGET ${lib})
+      return()
+    endif()
+  endforeach()
+  add_executable(${target} ${sources})
+  ov_link_whole(${target} ${ARG_LIBS})
+  target_link_libraries(${target} PRIVATE ov_testmain GTest::gtest)
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE Qt5::Widgets)
+  endif()
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    TIMEOUT 600)
+endfunction()
+
+# ov_add_fuzz(<name> SOURCE <file> LIBS <library>... [SECONDS <n>])
+# A libFuzzer target; the test suite runs it for a few seconds so a crash fails.
+function(ov_add_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 5)
+  endif()
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  ov_link_whole(${name} ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -seed=1
+           -rss_limit_mb=2048 -timeout=10)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
