@@ -1,0 +1,717 @@
+// The error registry, raised errors, status arithmetic and text formatting.
+#include "LibCore/error/overror.h"
+
+#include "LibCore/application/ovclock.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <locale.h>
+#include <mutex>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int severityCount = 5;
+constexpr int actionThrow = 1;
+constexpr int actionReturn = 2;
+constexpr int maxDumpIndent = 100;
+
+bool isValidSeverity(int severity)
+{
+    return severity >= 0 && severity < severityCount;
+}
+
+const std::string& emptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+// The C locale, so month names and AM/PM are English whatever the
+// environment says.
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+// The raise time as the error entry shows it, its newline included.
+std::string entryTimeText(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts {};
+    if (!gmtime_r(&time, &parts))
+        return "\n";
+    char buffer[512];
+    const size_t length
+        = strftime_l(buffer, sizeof buffer, "%d-%b-%Y %I:%M:%S %p\n", &parts, cLocale());
+    return std::string(buffer, length);
+}
+
+std::string formatOrEmpty(const char* format, va_list args) OV_PRINTF_FORMAT(1, 0);
+std::string formatOrEmpty(const char* format, va_list args)
+{
+    return format ? vformatString(format, args) : std::string();
+}
+
+} // namespace
+
+// ===========================================================================
+// Status arithmetic
+// ===========================================================================
+
+int severityOf(int status)
+{
+    if (status < 0 || status > severityCount * OVSeverityFactor - 1)
+        return 0;
+    return status / OVSeverityFactor;
+}
+
+bool isError(int status)
+{
+    if (status >= 0)
+        return severityOf(status) > 0;
+    return OVError::instance()->pendingSeverity() > 0;
+}
+
+bool isFatalError(int status)
+{
+    if (status >= 0)
+        return severityOf(status) > 2;
+    return OVError::instance()->pendingSeverity() > 2;
+}
+
+int currentStatus()
+{
+    return OVError::instance()->pendingStatus();
+}
+
+// ===========================================================================
+// Formatting
+// ===========================================================================
+
+std::string vformatString(const char* format, va_list args)
+{
+    if (!format)
+        return std::string();
+    std::string buffer(512, '\0');
+    for (;;) {
+        va_list attempt;
+        va_copy(attempt, args);
+        const int length = std::vsnprintf(&buffer[0], buffer.size(), format, attempt);
+        va_end(attempt);
+        // A C99 formatter reports the full length of any output; a negative
+        // result is a conversion failure that no larger buffer would cure.
+        if (length < 0)
+            return std::string();
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(std::strlen(buffer.c_str()));
+            return buffer;
+        }
+        buffer.assign(static_cast<size_t>(length) + 1, '\0');
+    }
+}
+
+std::string formatString(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformatString(format, args);
+    va_end(args);
+    return text;
+}
+
+// ===========================================================================
+// Locations, tracing and raising
+// ===========================================================================
+
+std::string& errorLocation(std::string& out, const char* file, int line)
+{
+    const char* name = file ? file : "";
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    out = formatString("%s:%d", name, line);
+    return out;
+}
+
+std::string errorLocationText(const char* file, int line)
+{
+    std::string location;
+    return errorLocation(location, file, line);
+}
+
+int addErrorTrace(const std::string& location, const char* format, ...)
+{
+    OVError* registry = OVError::instance();
+    if (!registry->hasPendingError())
+        return 0;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatOrEmpty(format, args);
+    va_end(args);
+    registry->addTrace(text.empty() ? text : "\n" + text, 0, location);
+    return currentStatus();
+}
+
+int raiseError(int code, int severity, const std::string& location, const std::string& details)
+{
+    OVError* registry = OVError::instance();
+    OVErrDetails error;
+    registry->fillDetails(error, code, severity, details, 0, 0, location);
+    return registry->raise(error);
+}
+
+int raiseInternalError(int code, const std::string& location, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatOrEmpty(format, args);
+    va_end(args);
+    return raiseError(code, 3, location, text);
+}
+
+int raiseWarning(int code, const std::string& location, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatOrEmpty(format, args);
+    va_end(args);
+    return raiseError(code, 2, location, text);
+}
+
+int raiseUserError(int code, const std::string& location, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatOrEmpty(format, args);
+    va_end(args);
+    OVError* registry = OVError::instance();
+    OVErrDetails error;
+    registry->fillDetails(error, code, 1, text, 2, 0, location);
+    return registry->raise(error);
+}
+
+const std::string& pendingErrorMessage()
+{
+    return OVError::instance()->pendingAspect(1);
+}
+
+int setPendingErrorMessage(const char* format, ...)
+{
+    OVError* registry = OVError::instance();
+    if (!registry->hasPendingError())
+        return 0;
+    va_list args;
+    va_start(args, format);
+    const std::string text = formatOrEmpty(format, args);
+    va_end(args);
+    registry->setPendingAspect(text, 1);
+    return registry->pendingStatus();
+}
+
+void rethrowPendingError(const std::string& location)
+{
+    addErrorTrace(location, nullptr);
+    OVErrDetails pending;
+    if (OVError::instance()->pendingCopy(pending))
+        throw pending;
+    throw;
+}
+
+// ===========================================================================
+// OVErrCode
+// ===========================================================================
+
+OVErrCode::OVErrCode(int code, const std::string& name, const std::string& description)
+    : m_code(code)
+    , m_name(name)
+    , m_description(description)
+{
+}
+
+OVErrCode::~OVErrCode() = default;
+
+void OVErrCode::dump(std::FILE* stream, int indent) const
+{
+    if (!stream)
+        return;
+    const std::string blanks(static_cast<size_t>(std::clamp(indent, 0, maxDumpIndent)) * 4, ' ');
+    std::fprintf(stream, "%sOVErrCode Object:\n", blanks.c_str());
+    std::fprintf(stream, "%s code = %d\n", blanks.c_str(), m_code);
+    std::fprintf(stream, "%s name = %s\n", blanks.c_str(), m_name.c_str());
+    std::fprintf(stream, "%s description = %s\n", blanks.c_str(), m_description.c_str());
+}
+
+// ===========================================================================
+// OVErrDetails
+// ===========================================================================
+
+OVErrDetails::OVErrDetails()
+{
+    clear();
+}
+
+OVErrDetails::OVErrDetails(const OVErrDetails& other) = default;
+
+OVErrDetails& OVErrDetails::operator=(const OVErrDetails& other)
+{
+    if (&other == this)
+        return *this;
+    m_details[0] = other.m_details[0];
+    m_details[1] = other.m_details[1];
+    m_code = other.m_code;
+    m_severity = other.m_severity;
+    m_time = other.m_time;
+    m_location = other.m_location;
+    return *this;
+}
+
+OVErrDetails::~OVErrDetails() = default;
+
+void OVErrDetails::clear()
+{
+    m_details[0].clear();
+    m_details[1].clear();
+    m_code = OVErrC_ok;
+    m_severity = 0;
+    m_time = OVClock::nowSeconds();
+    m_location.clear();
+}
+
+const std::string& OVErrDetails::aspect(int index) const
+{
+    if (index == 0 || index == 1)
+        return m_details[index];
+    return emptyText();
+}
+
+void OVErrDetails::setAspect(const std::string& text, int index)
+{
+    if (index == 0 || index == 1)
+        m_details[index] = text;
+    else if (index == 2)
+        m_details[0] = m_details[1] = text;
+}
+
+void OVErrDetails::appendAspect(const std::string& text, int index)
+{
+    if (index == 0 || index == 1) {
+        m_details[index] += text;
+    } else if (index == 2) {
+        m_details[0] += text;
+        m_details[1] += text;
+    }
+}
+
+void OVErrDetails::appendLocation(const std::string& location)
+{
+    m_location += ", ";
+    m_location += location;
+}
+
+std::ostream& OVErrDetails::print(std::ostream& out) const
+{
+    const OVErrCode& code = OVError::instance()->errorCode(m_code);
+    out << " OVError Code (" << code.name() << ") at " << entryTimeText(m_time);
+    out << "  \"" << code.description() << "\"\n";
+    for (int index = 0; index < 2; ++index) {
+        if (!m_details[index].empty())
+            out << "  Aspect " << std::to_string(index) << ": " << m_details[index] << '\n';
+    }
+    out << "  Location: " << m_location << '\n';
+    return out;
+}
+
+// ===========================================================================
+// OVErrHandler
+// ===========================================================================
+
+OVErrHandler::OVErrHandler(bool triggerImmediate, bool triggerDelayed, bool manageDeletion)
+    : m_triggerImmediate(triggerImmediate)
+    , m_triggerDelayed(triggerDelayed)
+    , m_manageDeletion(manageDeletion)
+{
+}
+
+OVErrHandler::~OVErrHandler() = default;
+
+int OVErrHandler::handle(const OVErrDetails& details)
+{
+    return details.status();
+}
+
+// ===========================================================================
+// OVError
+// ===========================================================================
+
+struct OVError::Impl
+{
+    OVPtrArray<OVErrDetails> m_error { true }; // pending errors, newest at 0
+    std::string m_program; // identity of the header line
+    std::string m_release;
+    std::string m_vendor;
+    std::int64_t m_defTime = 0; // stamp for new errors when positive
+    std::string m_defaultMessage[2]; // default aspects 0 and 1
+    std::ostream* m_stream[severityCount] {}; // print stream per severity
+    int m_action[severityCount] {}; // 1 throws, others return
+    OVPtrArray<OVErrHandler> m_handler { false }; // in order of adding; not owned
+    OVPtrArray<OVErrCode> m_codes { true }; // entry i has number i
+    OVErrCode m_missingCode { -1, "MissingCode", "Missing error code." };
+    // Serialises every operation; recursive because operations call each
+    // other and the arrays report their failures through the registry.
+    mutable std::recursive_mutex m_lock;
+
+    OVErrDetails* newest() const { return m_error.isEmpty() ? nullptr : m_error[0]; }
+    std::ostream* streamOf(int severity) const
+    {
+        return isValidSeverity(severity) ? m_stream[severity] : nullptr;
+    }
+};
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+OVError::OVError()
+    : impl(std::make_unique<Impl>())
+{
+    initialise();
+}
+
+OVError::OVError(const std::string& program, const std::string& release, const std::string& vendor)
+    : OVError()
+{
+    setIdentity(program, release, vendor);
+}
+
+OVError::~OVError()
+{
+    while (!impl->m_handler.isEmpty())
+        removeHandler(impl->m_handler[0]);
+}
+
+void OVError::setIdentity(
+    const std::string& program, const std::string& release, const std::string& vendor)
+{
+    Lock lock(impl->m_lock);
+    impl->m_program = program;
+    impl->m_release = release;
+    impl->m_vendor = vendor;
+}
+
+const std::string& OVError::program() const
+{
+    return impl->m_program;
+}
+
+const std::string& OVError::release() const
+{
+    return impl->m_release;
+}
+
+const std::string& OVError::vendor() const
+{
+    return impl->m_vendor;
+}
+
+void OVError::initialise()
+{
+    Lock lock(impl->m_lock);
+    impl->m_error.clear();
+    impl->m_program.clear();
+    impl->m_release.clear();
+    impl->m_vendor.clear();
+    impl->m_defTime = 0;
+    impl->m_defaultMessage[0] = "Error: No details supplied.";
+    impl->m_defaultMessage[1] = "Internal program error.";
+    static const int defaultActions[severityCount]
+        = { actionReturn, actionReturn, actionReturn, actionThrow, 0 };
+    for (int severity = 0; severity < severityCount; ++severity) {
+        impl->m_stream[severity] = severity == 0 ? nullptr : &std::cerr;
+        impl->m_action[severity] = defaultActions[severity];
+    }
+    impl->m_codes.clear();
+    impl->m_codes.add(new OVErrCode(0, "OVErrC_ok", "Success."));
+}
+
+int OVError::registerErrorCode(const std::string& name, const std::string& description)
+{
+    Lock lock(impl->m_lock);
+    const int code = impl->m_codes.count();
+    impl->m_codes.add(new OVErrCode(code, name, description));
+    return code;
+}
+
+const OVErrCode& OVError::errorCode(int code) const
+{
+    Lock lock(impl->m_lock);
+    if (code < 0 || code >= impl->m_codes.count())
+        return impl->m_missingCode;
+    return *impl->m_codes[code];
+}
+
+int OVError::codeCount() const
+{
+    Lock lock(impl->m_lock);
+    return impl->m_codes.count();
+}
+
+int OVError::raise(const OVErrDetails& details)
+{
+    {
+        Lock lock(impl->m_lock);
+        impl->m_error.insert(0, new OVErrDetails(details));
+    }
+    notifyErrorHandlers();
+    return pendingStatus();
+}
+
+template <class Pred> bool OVError::runHandlers(Pred wanted)
+{
+    // Handlers run on a snapshot and without the lock: a handler may raise,
+    // trace or wait for another thread that is raising.
+    std::vector<OVErrHandler*> handlers;
+    OVErrDetails details;
+    {
+        Lock lock(impl->m_lock);
+        if (!impl->newest())
+            return false;
+        details = *impl->newest();
+        handlers.assign(impl->m_handler.begin(), impl->m_handler.end());
+    }
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        if (wanted(**it) && (*it)->handle(details) == OVErrC_okHandled)
+            return true;
+    }
+    return false;
+}
+
+int OVError::notifyErrorHandlers()
+{
+    if (!hasPendingError())
+        return 0;
+    if (runHandlers([](const OVErrHandler& h) { return h.triggerImmediate(); }))
+        return 0;
+    {
+        Lock lock(impl->m_lock);
+        const OVErrDetails* error = impl->newest();
+        if (!error || error->status() == OVErrC_okHandled)
+            return 0;
+        printPendingLocked();
+    }
+    return applySeverityAction();
+}
+
+int OVError::applySeverityAction()
+{
+    OVErrDetails error;
+    if (!pendingCopy(error))
+        return 0;
+    if (action(error.severity()) == actionThrow)
+        throw error;
+    return error.status();
+}
+
+int OVError::notifyDelayedHandlers(bool immediate)
+{
+    if (!hasPendingError())
+        return OVErrC_ok;
+    const bool handled = runHandlers([immediate](const OVErrHandler& h) {
+        return immediate ? h.triggerImmediate() : h.triggerDelayed();
+    });
+    return handled ? OVErrC_okHandled : pendingStatus();
+}
+
+bool OVError::handlePendingError(int status)
+{
+    if (!isError(status) || !hasPendingError())
+        return false;
+    runHandlers([](const OVErrHandler& h) { return h.triggerDelayed(); });
+    popPendingError();
+    return true;
+}
+
+OVErrDetails& OVError::fillDetails(OVErrDetails& details, int code, int severity,
+    const std::string& text, int aspectIndex, std::int64_t time, const std::string& location) const
+{
+    Lock lock(impl->m_lock);
+    details.setCode(code);
+    details.setSeverity(severity);
+    details.setAspect(impl->m_defaultMessage[0], 0);
+    details.setAspect(impl->m_defaultMessage[1], 1);
+    details.setAspect(text, aspectIndex);
+    if (time > 0)
+        details.setTime(time);
+    else if (impl->m_defTime > 0)
+        details.setTime(impl->m_defTime);
+    details.setLocation(location);
+    return details;
+}
+
+void OVError::addTrace(const std::string& text, int aspectIndex, const std::string& location)
+{
+    Lock lock(impl->m_lock);
+    OVErrDetails* error = impl->newest();
+    if (!error)
+        return;
+    if (!text.empty())
+        error->appendAspect(text, aspectIndex);
+    if (!location.empty())
+        error->appendLocation(location);
+    printPendingLocked();
+}
+
+void OVError::setPendingAspect(const std::string& text, int aspectIndex)
+{
+    Lock lock(impl->m_lock);
+    OVErrDetails* error = impl->newest();
+    if (!error)
+        return;
+    error->setAspect(text, aspectIndex);
+    printPendingLocked();
+}
+
+void OVError::printPendingLocked() const
+{
+    const OVErrDetails* error = impl->newest();
+    if (!error)
+        return;
+    if (std::ostream* out = impl->streamOf(error->severity()))
+        print(*out);
+}
+
+OVErrDetails* OVError::pendingDetails() const
+{
+    Lock lock(impl->m_lock);
+    return impl->newest();
+}
+
+bool OVError::pendingCopy(OVErrDetails& out) const
+{
+    Lock lock(impl->m_lock);
+    const OVErrDetails* error = impl->newest();
+    if (!error)
+        return false;
+    out = *error;
+    return true;
+}
+
+bool OVError::hasPendingError() const
+{
+    Lock lock(impl->m_lock);
+    return impl->newest() != nullptr;
+}
+
+int OVError::pendingStatus() const
+{
+    Lock lock(impl->m_lock);
+    const OVErrDetails* error = impl->newest();
+    return error ? error->status() : 0;
+}
+
+int OVError::pendingCode() const
+{
+    Lock lock(impl->m_lock);
+    const OVErrDetails* error = impl->newest();
+    return error ? error->code() : OVErrC_ok;
+}
+
+int OVError::pendingSeverity() const
+{
+    Lock lock(impl->m_lock);
+    const OVErrDetails* error = impl->newest();
+    return error ? error->severity() : 0;
+}
+
+const std::string& OVError::pendingAspect(int index) const
+{
+    Lock lock(impl->m_lock);
+    if (const OVErrDetails* error = impl->newest())
+        return error->aspect(index);
+    if (index == 0 || index == 1)
+        return impl->m_defaultMessage[index];
+    return emptyText();
+}
+
+int OVError::pendingCount() const
+{
+    Lock lock(impl->m_lock);
+    return impl->m_error.count();
+}
+
+int OVError::popPendingError()
+{
+    Lock lock(impl->m_lock);
+    if (!impl->m_error.isEmpty())
+        impl->m_error.remove(0);
+    return OVErrC_ok;
+}
+
+void OVError::addHandler(OVErrHandler* handler)
+{
+    if (!handler) {
+        raiseInternalError(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
+        return;
+    }
+    Lock lock(impl->m_lock);
+    impl->m_handler.add(handler);
+}
+
+int OVError::removeHandler(OVErrHandler* handler)
+{
+    {
+        Lock lock(impl->m_lock);
+        const int position = impl->m_handler.find(handler, 0);
+        if (position < 0 || !impl->m_handler.take(position))
+            return OVErrC_ok;
+    }
+    if (handler->manageDeletion())
+        delete handler;
+    return OVErrC_ok;
+}
+
+void OVError::setStream(std::ostream* stream, int severity)
+{
+    Lock lock(impl->m_lock);
+    if (isValidSeverity(severity)) {
+        impl->m_stream[severity] = stream;
+    } else if (severity == severityCount) {
+        for (std::ostream*& each : impl->m_stream)
+            each = stream;
+    }
+}
+
+std::ostream* OVError::stream(int severity) const
+{
+    Lock lock(impl->m_lock);
+    return impl->streamOf(severity);
+}
+
+int OVError::action(int severity) const
+{
+    Lock lock(impl->m_lock);
+    return isValidSeverity(severity) ? impl->m_action[severity] : actionReturn;
+}
+
+std::ostream& OVError::print(std::ostream& out) const
+{
+    Lock lock(impl->m_lock);
+    if (!impl->m_program.empty()) {
+        out << impl->m_program;
+        if (!impl->m_release.empty())
+            out << " (" << impl->m_release << ")";
+        if (!impl->m_vendor.empty())
+            out << " - " << impl->m_vendor;
+        out << '\n';
+    }
+    if (const OVErrDetails* error = impl->newest())
+        error->print(out);
+    return out;
+}
+
+} // namespace Omvari
