@@ -1,0 +1,609 @@
+// Free functions on byte-string texts: search, split, CSV, escaping, numbers.
+#include "LibCore/textstr/ovtextstr.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/error/overrorcodes.h"
+
+#include <QRegExp>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <locale.h>
+#include <utility>
+
+namespace Omvari {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Byte classes of the C locale, independent of the process locale.
+// ---------------------------------------------------------------------------
+char upperByte(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+std::string upperCopy(const std::string& text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = upperByte(c);
+    return out;
+}
+
+bool isDigitByte(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// isspace() of the C locale.
+bool isSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Blank, tab, line feed or carriage return: what the trimming steps remove.
+bool isBlankOrBreak(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// ---------------------------------------------------------------------------
+// The C locale for printf and strtod on this thread only, so that a process
+// locale with a decimal comma never changes a number's text.
+// ---------------------------------------------------------------------------
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+class CLocaleScope
+{
+public:
+    CLocaleScope()
+        : m_previous(cLocale() ? uselocale(cLocale()) : locale_t(nullptr))
+    {
+    }
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous; // the thread's locale before, restored on leaving
+};
+
+// atoi/atol: leading white space, a sign, the digits up to the first other
+// byte.  Saturates instead of overflowing.
+template <class T> T parseLeadingInteger(const std::string& text)
+{
+    const char* p = text.c_str();
+    while (isSpaceByte(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const T limit = negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    T value = 0;
+    for (; isDigitByte(*p); ++p) {
+        const int digit = *p - '0';
+        // Accumulate towards the sign so that the minimum is reachable.
+        if (negative ? value < (limit + digit) / 10 : value > (limit - digit) / 10)
+            return limit;
+        value = value * 10 + (negative ? -digit : digit);
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Number formats.  The format may come from stored data, so it is checked:
+// literal text and "%%" anywhere, and exactly one conversion whose letter is
+// one of the value's kind.  The conversion is rebuilt with the length
+// modifier of the value's actual type, so "%d" also serves a long.
+// ---------------------------------------------------------------------------
+constexpr size_t NumberBufferSize = 112;
+constexpr int MaxFieldDigits = 3; // width and precision stay below 1000
+
+// Reads up to MaxFieldDigits digits at format[pos]; false when there are more.
+bool takeFieldDigits(const std::string& format, size_t& pos, std::string& spec)
+{
+    int count = 0;
+    for (; pos < format.size() && isDigitByte(format[pos]); ++pos, ++count)
+        spec += format[pos];
+    return count <= MaxFieldDigits;
+}
+
+// The conversion starting after the '%' at pos, rebuilt into spec; pos ends
+// behind its letter.  False when it is not an acceptable conversion.
+bool takeConversion(const std::string& format, size_t& pos, const char* letters,
+    const char* lengthModifier, std::string& spec)
+{
+    spec = "%";
+    while (pos < format.size() && std::strchr("-+ #0'", format[pos]) && format[pos] != '\0')
+        spec += format[pos++];
+    if (!takeFieldDigits(format, pos, spec))
+        return false;
+    if (pos < format.size() && format[pos] == '.') {
+        spec += format[pos++];
+        if (!takeFieldDigits(format, pos, spec))
+            return false;
+    }
+    for (int n = 0;
+         n < 2 && pos < format.size() && std::strchr("hlLqjzt", format[pos]) && format[pos] != '\0';
+         ++n)
+        ++pos; // the caller's modifier is replaced by the type's own
+    if (pos >= format.size() || format[pos] == '\0' || !std::strchr(letters, format[pos]))
+        return false;
+    spec += lengthModifier;
+    spec += format[pos++];
+    return true;
+}
+
+// The safe form of format for one value of the kind, or the default format.
+std::string checkedNumberFormat(const std::string& format, const char* letters,
+    const char* lengthModifier, const char* defaultFormat)
+{
+    std::string checked;
+    bool haveConversion = false;
+    size_t pos = 0;
+    while (pos < format.size()) {
+        const char c = format[pos++];
+        if (c == '\0')
+            return defaultFormat; // would cut the format short for printf
+        if (c != '%') {
+            checked += c;
+            continue;
+        }
+        if (pos < format.size() && format[pos] == '%') {
+            checked += "%%";
+            ++pos;
+            continue;
+        }
+        std::string spec;
+        if (haveConversion || !takeConversion(format, pos, letters, lengthModifier, spec))
+            return defaultFormat;
+        checked += spec;
+        haveConversion = true;
+    }
+    return haveConversion ? checked : std::string(defaultFormat);
+}
+
+// printf of one value with a checked format, in the C locale.  Output longer
+// than the usual buffer is not cut: the checked format bounds its length.
+template <class T> std::string formatNumber(const std::string& checkedFormat, T value)
+{
+    CLocaleScope cLocaleScope;
+    char buffer[NumberBufferSize];
+    const int length = std::snprintf(buffer, sizeof buffer, checkedFormat.c_str(), value);
+    if (length < 0)
+        return std::string();
+    if (size_t(length) < sizeof buffer)
+        return std::string(buffer, size_t(length));
+    std::string out(size_t(length) + 1, '\0');
+    std::snprintf(&out[0], out.size(), checkedFormat.c_str(), value);
+    out.resize(size_t(length));
+    return out;
+}
+
+const char* const IntegerLetters = "diouxX";
+const char* const RealLetters = "fFeEgGaA";
+
+// ---------------------------------------------------------------------------
+// Position checks of the search functions.
+// ---------------------------------------------------------------------------
+bool isInside(const std::string& text, int from)
+{
+    return from >= 0 && size_t(from) <= text.size();
+}
+
+// ---------------------------------------------------------------------------
+// One record of comma-separated values, fed line by line.
+// ---------------------------------------------------------------------------
+class CsvRecordReader
+{
+public:
+    // One line without its line feed.
+    void takeLine(const std::string& line)
+    {
+        for (size_t i = 0; i < line.size(); ++i) {
+            m_lastByte = line[i];
+            if (m_inQuotes)
+                i = takeQuotedByte(line, i);
+            else
+                takeUnquotedByte(line[i]);
+        }
+    }
+
+    bool inQuotes() const { return m_inQuotes; }
+    void addLineBreak() { m_field += '\n'; }
+
+    std::vector<std::string> finish()
+    {
+        if (!m_field.empty() || m_lastByte == ',')
+            m_fields.push_back(m_field);
+        return std::move(m_fields);
+    }
+
+private:
+    // Returns the index of the last byte used.
+    size_t takeQuotedByte(const std::string& line, size_t i)
+    {
+        const char c = line[i];
+        const bool last = i + 1 == line.size();
+        if (c == '"') {
+            if (!last && line[i + 1] == '"') {
+                m_field += '"';
+                return i + 1;
+            }
+            m_inQuotes = false;
+        } else if (c == '\r') {
+            // A carriage return ending the line is half of a CR LF pair: the
+            // line break that follows stands for both.
+            if (!last)
+                m_field += '\n';
+        } else {
+            m_field += c;
+        }
+        return i;
+    }
+
+    void takeUnquotedByte(char c)
+    {
+        if (c == '"') {
+            m_inQuotes = true;
+        } else if (c == ',' || c == '\r' || c == '\n') {
+            m_fields.push_back(m_field);
+            m_field.clear();
+        } else {
+            m_field += c;
+        }
+    }
+
+    std::vector<std::string> m_fields; // fields completed so far
+    std::string m_field; // the field being read
+    bool m_inQuotes = false; // inside a quoted part
+    char m_lastByte = 0; // the last byte looked at
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Search and extraction.
+// ---------------------------------------------------------------------------
+int findText(const std::string& text, const std::string& pattern, int from)
+{
+    if (!isInside(text, from)) {
+        raiseInternalError(OVErrC_StringBounds, OV_HERE, "String position out of bounds.");
+        return 0;
+    }
+    const size_t found = text.find(pattern, size_t(from));
+    return found == std::string::npos ? int(text.size()) : int(found);
+}
+
+int extractUntilText(
+    const std::string& text, std::string& out, const std::string& delimiter, int from)
+{
+    out.clear();
+    if (!isInside(text, from)) {
+        raiseInternalError(OVErrC_StringBounds, OV_HERE, "Position out of bounds.");
+        return 0;
+    }
+    const int end = findText(text, delimiter, from);
+    out.assign(text, size_t(from), size_t(end - from));
+    return end;
+}
+
+int extractUntilChar(const std::string& text, std::string& out, char delimiter, int from)
+{
+    out.clear();
+    if (!isInside(text, from)) {
+        raiseInternalError(OVErrC_StringBounds, OV_HERE, "Position %d out of bounds in \"%s\".",
+            from, text.c_str());
+        return 0;
+    }
+    size_t end = text.find(delimiter, size_t(from));
+    if (end == std::string::npos)
+        end = text.size();
+    out.assign(text, size_t(from), end - size_t(from));
+    return int(end);
+}
+
+std::uint64_t findTextNoCase(const std::string& pattern, const std::string& text)
+{
+    const size_t found = upperCopy(text).find(upperCopy(pattern));
+    return found == std::string::npos ? ~std::uint64_t(0) : std::uint64_t(found);
+}
+
+int findUniqueEntry(
+    const std::string& text, const std::vector<std::string>& entries, bool prefix, bool ignoreCase)
+{
+    const std::string wanted = ignoreCase ? upperCopy(text) : text;
+    int matches = 0;
+    int index = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string entry = ignoreCase ? upperCopy(entries[i]) : entries[i];
+        const bool match = prefix
+            ? entry.size() >= wanted.size() && entry.compare(0, wanted.size(), wanted) == 0
+            : entry == wanted;
+        if (match) {
+            ++matches;
+            index = int(i);
+        }
+    }
+    return matches == 1 ? index : -1;
+}
+
+bool compareNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upperByte(a[i]) != upperByte(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Splitting, replacing, CSV.
+// ---------------------------------------------------------------------------
+int splitAtChar(const std::string& text, char separator, std::string& before, std::string& after)
+{
+    before.clear();
+    after.clear();
+    const size_t at = text.find(separator);
+    if (at == std::string::npos) {
+        after = text;
+        return OVErrC_ok;
+    }
+    before.assign(text, 0, at);
+    after.assign(text, at + 1, std::string::npos);
+    return OVErrC_ok;
+}
+
+std::vector<std::string> splitText(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        if (c == separator) {
+            pieces.push_back(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+void splitText(const std::string& text, char separator, std::vector<std::string>& out)
+{
+    out = splitText(text, separator);
+}
+
+std::string replaceText(const std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty() || from == to)
+        return text;
+    std::string out;
+    size_t pos = 0;
+    for (size_t found; (found = text.find(from, pos)) != std::string::npos;
+         pos = found + from.size()) {
+        out.append(text, pos, found - pos);
+        out += to;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+std::string quoteText(const std::string& text)
+{
+    return '"' + replaceText(text, "\"", "\"\"") + '"';
+}
+
+std::vector<std::string> readCsvRecord(std::istream& stream)
+{
+    CsvRecordReader reader;
+    std::string line;
+    if (!std::getline(stream, line))
+        return reader.finish();
+    reader.takeLine(line);
+    while (reader.inQuotes()) {
+        reader.addLineBreak();
+        if (!std::getline(stream, line))
+            break;
+        reader.takeLine(line);
+    }
+    return reader.finish();
+}
+
+// ---------------------------------------------------------------------------
+// Cleaning and escaping.
+// ---------------------------------------------------------------------------
+void cleanWhitespace(
+    std::string& text, bool tabsToSpaces, bool removeLineBreaks, bool trimStart, bool trimEnd)
+{
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.erase(zero);
+    if (tabsToSpaces) {
+        for (char& c : text) {
+            if (c == '\t')
+                c = ' ';
+        }
+    }
+    if (removeLineBreaks) {
+        size_t kept = 0;
+        for (char c : text) {
+            if (c != '\n' && c != '\r')
+                text[kept++] = c;
+        }
+        text.resize(kept);
+    }
+    if (trimStart) {
+        // A leading carriage return stays: only the end trims it.
+        const size_t first = text.find_first_not_of(" \t\n");
+        text.erase(0, first == std::string::npos ? text.size() : first);
+    }
+    if (trimEnd) {
+        size_t end = text.size();
+        while (end > 0 && isBlankOrBreak(text[end - 1]))
+            --end;
+        text.resize(end);
+    }
+}
+
+void cleanWhitespace(
+    char* text, bool tabsToSpaces, bool removeLineBreaks, bool trimStart, bool trimEnd)
+{
+    if (text == nullptr) {
+        raiseInternalError(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: (strng != nullptr )");
+        return;
+    }
+    std::string cleaned(text);
+    cleanWhitespace(cleaned, tabsToSpaces, removeLineBreaks, trimStart, trimEnd);
+    // Cleaning never lengthens the text, so it fits where it came from.
+    std::memcpy(text, cleaned.c_str(), cleaned.size() + 1);
+}
+
+std::string cleanedText(const std::string& text, bool tabsToSpaces, bool lineBreaksToSpaces,
+    bool trimStart, bool trimEnd)
+{
+    size_t end = text.size(); // one past the last byte kept
+    if (trimEnd) {
+        while (end > 0 && isBlankOrBreak(text[end - 1]))
+            --end;
+    }
+    size_t start = 0;
+    if (trimStart) {
+        while (start < end && isBlankOrBreak(text[start]))
+            ++start;
+    }
+    std::string out;
+    out.reserve(end - start);
+    for (size_t i = start; i < end; ++i) {
+        const char c = text[i];
+        const bool toBlank
+            = (lineBreaksToSpaces && (c == '\n' || c == '\r')) || (tabsToSpaces && c == '\t');
+        out += toBlank ? ' ' : c;
+    }
+    return out;
+}
+
+std::string escapeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c != '\r' && c != '\0')
+            out += c;
+    }
+    return out;
+}
+
+std::string unescapeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and truth values.
+// ---------------------------------------------------------------------------
+std::string intToText(int value, const std::string& format)
+{
+    return formatNumber(checkedNumberFormat(format, IntegerLetters, "", "%d"), value);
+}
+
+std::string longToText(long value, const std::string& format)
+{
+    return formatNumber(checkedNumberFormat(format, IntegerLetters, "l", "%ld"), value);
+}
+
+std::string doubleToText(double value, const std::string& format, double emptyValue)
+{
+    if (value == emptyValue)
+        return std::string();
+    return formatNumber(checkedNumberFormat(format, RealLetters, "", "%f"), value);
+}
+
+std::string boolToText(bool value)
+{
+    return value ? "1" : "0";
+}
+
+int textToInt(const std::string& text, int defaultValue)
+{
+    return text.empty() ? defaultValue : parseLeadingInteger<int>(text);
+}
+
+long textToLong(const std::string& text, long defaultValue)
+{
+    return text.empty() ? defaultValue : parseLeadingInteger<long>(text);
+}
+
+double textToDouble(const std::string& text, double defaultValue)
+{
+    if (text.empty())
+        return defaultValue;
+    CLocaleScope cLocaleScope;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+bool textToBool(const std::string& text, bool defaultValue)
+{
+    return text.empty() ? defaultValue : textToInt(text, 0) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pattern matching and C strings.
+// ---------------------------------------------------------------------------
+bool matchPattern(
+    const std::string& pattern, const std::string& subject, bool wildcard, bool caseSensitive)
+{
+    QRegExp expression(QString::fromLatin1(pattern.c_str()),
+        caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive,
+        wildcard ? QRegExp::Wildcard : QRegExp::RegExp);
+    return expression.exactMatch(QString::fromLatin1(subject.c_str()));
+}
+
+char* copyText(const char* source, char** slot, bool replace)
+{
+    const size_t length = source ? std::strlen(source) : 0;
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr)
+        return nullptr;
+    std::memcpy(copy, source ? source : "", length + 1);
+    // Freed only after copying: source may be the very buffer being replaced.
+    if (replace && slot && *slot)
+        std::free(*slot);
+    if (slot)
+        *slot = copy;
+    return copy;
+}
+
+} // namespace Omvari

@@ -1,0 +1,116 @@
+// Free functions on byte-string texts: search, split, CSV, escaping, numbers.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+// Texts are byte strings; no character set is assumed.  Case and character
+// classes are those of the "C" locale whatever the process locale is: only
+// A-Z/a-z are letters, only 0-9 digits.  Numbers are read and written in the
+// C locale as well.  No function keeps state, so any thread may call them.
+
+// ---------------------------------------------------------------------------
+// Search and extraction.  A position outside 0..length raises
+// OVErrC_StringBounds as an internal error; when that does not throw the
+// result is 0 and an output text is left empty.
+// ---------------------------------------------------------------------------
+
+// Position of the first pattern at or after from; the length when none.
+int findText(const std::string& text, const std::string& pattern, int from);
+// out = text from position from up to the next delimiter (or the end); the
+// result is the delimiter's position, or the length when there is none.
+int extractUntilText(
+    const std::string& text, std::string& out, const std::string& delimiter, int from);
+int extractUntilChar(const std::string& text, std::string& out, char delimiter, int from);
+
+// Position of pattern in text, both compared upper-cased; std::string::npos
+// (all bits set) when absent.  The pattern comes first.
+std::uint64_t findTextNoCase(const std::string& pattern, const std::string& text);
+// Index of the one entry equal to text (or beginning with it, with prefix);
+// -1 when none or several match.
+int findUniqueEntry(
+    const std::string& text, const std::vector<std::string>& entries, bool prefix, bool ignoreCase);
+// Same length and equal once upper-cased.
+bool compareNoCase(const std::string& a, const std::string& b);
+
+// ---------------------------------------------------------------------------
+// Splitting, replacing, CSV.
+// ---------------------------------------------------------------------------
+
+// before = bytes ahead of the first separator, after = bytes behind it; with
+// no separator before is empty and after the whole text.  Always OVErrC_ok.
+int splitAtChar(const std::string& text, char separator, std::string& before, std::string& after);
+// Pieces between separators, empty ones included, except that an empty last
+// piece is left out ("a," gives only "a").
+std::vector<std::string> splitText(const std::string& text, char separator);
+void splitText(const std::string& text, char separator, std::vector<std::string>& out);
+// Every occurrence of from, left to right and never inside an inserted to.
+std::string replaceText(const std::string& text, const std::string& from, const std::string& to);
+// The text in double quotes with inner double quotes doubled.
+std::string quoteText(const std::string& text);
+// Fields of the next comma-separated record; a quoted field may span lines.
+std::vector<std::string> readCsvRecord(std::istream& stream);
+
+// ---------------------------------------------------------------------------
+// Cleaning and single-line escaping.
+// ---------------------------------------------------------------------------
+
+// In place, in this order: tabs to blanks; line feeds and carriage returns
+// removed; leading blanks, tabs and line feeds removed; trailing blanks,
+// tabs, line feeds and carriage returns removed.  The text ends at its first
+// zero byte.
+void cleanWhitespace(
+    std::string& text, bool tabsToSpaces, bool removeLineBreaks, bool trimStart, bool trimEnd);
+// The same on a writable zero-terminated string; null raises OVErrC_Assert.
+void cleanWhitespace(
+    char* text, bool tabsToSpaces, bool removeLineBreaks, bool trimStart, bool trimEnd);
+// A copy trimmed of blanks, tabs and line breaks at the chosen ends, with
+// line breaks and tabs inside made blanks when asked (never removed).
+std::string cleanedText(const std::string& text, bool tabsToSpaces, bool lineBreaksToSpaces,
+    bool trimStart, bool trimEnd);
+// Line feed -> "\n", backslash -> two backslashes; carriage returns and zero
+// bytes dropped.  The result holds no line break.
+std::string escapeText(const std::string& text);
+// Inverse of escapeText; a trailing lone backslash stays.
+std::string unescapeText(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Numbers and truth values.  A format holds exactly one conversion of the
+// value's kind (d i o u x X for whole numbers, f F e E g G a A for reals) with
+// optional flags, a width and a precision of up to three digits, and any
+// literal text.  A format that does not qualify is replaced by the default
+// ("%d", "%ld", "%f"), as is an empty one.
+// ---------------------------------------------------------------------------
+std::string intToText(int value, const std::string& format);
+std::string longToText(long value, const std::string& format);
+// Empty when value == emptyValue (never for NaN).
+std::string doubleToText(double value, const std::string& format, double emptyValue);
+std::string boolToText(bool value);
+
+// The default for an empty text; otherwise the longest numeric prefix after
+// leading white space, 0 when there is none.  Whole numbers saturate at the
+// limits of their type.
+int textToInt(const std::string& text, int defaultValue);
+long textToLong(const std::string& text, long defaultValue);
+double textToDouble(const std::string& text, double defaultValue);
+// True exactly when textToInt gives a number other than 0 ("true" is false).
+bool textToBool(const std::string& text, bool defaultValue);
+
+// ---------------------------------------------------------------------------
+// Pattern matching and C strings.
+// ---------------------------------------------------------------------------
+
+// Whole-subject match of pattern, wildcard or regular-expression syntax.
+// Both texts are Latin-1 and end at their first zero byte.
+bool matchPattern(
+    const std::string& pattern, const std::string& subject, bool wildcard, bool caseSensitive);
+// A malloc'ed copy of source ("" for null), stored into *slot when slot is
+// given; with replace the buffer *slot held before is freed first.  Null when
+// the allocation fails.
+char* copyText(const char* source, char** slot, bool replace);
+
+} // namespace Omvari

@@ -1,0 +1,593 @@
+// Tests of the text utilities: search, split, CSV, escaping, numbers, patterns.
+#include "LibCore/error/overror.h"
+#include "LibCore/error/overrorcodes.h"
+#include "LibCore/textstr/ovtextstr.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+using namespace Omvari;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+const std::uint64_t NotFound = ~std::uint64_t(0);
+
+// Runs call, which must raise a thrown internal error; returns that error and
+// leaves no error pending.
+OVErrDetails raisedBy(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const OVErrDetails& details) {
+        OVError::instance()->popPendingError();
+        return details;
+    }
+    ADD_FAILURE() << "no error was raised";
+    return OVErrDetails();
+}
+
+// Every record of the stream, up to the number asked for.
+std::vector<Texts> readRecords(const std::string& input, size_t count)
+{
+    std::istringstream stream(input);
+    std::vector<Texts> records;
+    for (size_t i = 0; i < count; ++i)
+        records.push_back(readCsvRecord(stream));
+    return records;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Search and extraction
+// ---------------------------------------------------------------------------
+TEST(TextSearch, FindAndExtractPositions)
+{
+    struct Case
+    {
+        std::string text, pattern;
+        int from, result;
+        std::string out;
+    };
+    const Case findCases[] = {
+        { "abc", "c", 3, 3, "" },
+        { "abc", "", 1, 1, "" },
+        { "abc", "b", 0, 1, "" },
+        { "abcabc", "b", 2, 4, "" },
+        { "abc", "", 3, 3, "" },
+    };
+    for (const Case& c : findCases)
+        EXPECT_EQ(findText(c.text, c.pattern, c.from), c.result) << c.text << " " << c.from;
+
+    const Case textCases[] = {
+        { "a--b--c", "--", 2, 4, "-b" },
+        { "a--b--c", "--", 3, 4, "b" },
+        { "a--b--c", "--", 5, 7, "-c" },
+        { "a--b--c", "--", 0, 1, "a" },
+        { "a--b--c", "", 2, 2, "" },
+        { "a--b--c", "--", 7, 7, "" },
+    };
+    for (const Case& c : textCases) {
+        std::string out = "stale";
+        EXPECT_EQ(extractUntilText(c.text, out, c.pattern, c.from), c.result) << c.from;
+        EXPECT_EQ(out, c.out) << c.from;
+    }
+
+    const Case charCases[] = {
+        { "name=value", "=", 0, 4, "name" },
+        { "name=value", "=", 5, 10, "value" },
+        { "name=value", "=", 10, 10, "" },
+        { "a=b=c", "=", 2, 3, "b" },
+    };
+    for (const Case& c : charCases) {
+        std::string out = "stale";
+        EXPECT_EQ(extractUntilChar(c.text, out, c.pattern[0], c.from), c.result) << c.from;
+        EXPECT_EQ(out, c.out) << c.from;
+    }
+}
+
+TEST(TextSearch, PositionOutsideTextRaisesStringBounds)
+{
+    std::string out;
+    struct Case
+    {
+        std::function<void()> call;
+        std::string details;
+    };
+    const Case cases[] = {
+        { [] { findText("abc", "c", 4); }, "String position out of bounds." },
+        { [] { findText("abc", "c", -1); }, "String position out of bounds." },
+        { [&] { extractUntilText("abc", out, "b", 4); }, "Position out of bounds." },
+        { [&] { extractUntilChar("name=value", out, '=', -1); },
+            "Position -1 out of bounds in \"name=value\"." },
+        { [&] { extractUntilChar("ab", out, '=', 3); }, "Position 3 out of bounds in \"ab\"." },
+    };
+    for (const Case& c : cases) {
+        out = "stale";
+        const OVErrDetails details = raisedBy(c.call);
+        EXPECT_EQ(details.code(), OVErrC_StringBounds) << c.details;
+        EXPECT_EQ(details.severity(), 3);
+        EXPECT_EQ(details.aspect(0), c.details);
+    }
+    EXPECT_EQ(out, "") << "an extraction leaves its output empty on a bad position";
+}
+
+TEST(TextSearch, CaseInsensitiveSearchAndComparison)
+{
+    EXPECT_EQ(findTextNoCase("", "abc"), 0u);
+    EXPECT_EQ(findTextNoCase("XY", "abxy"), 2u);
+    EXPECT_EQ(findTextNoCase("q", "abc"), NotFound);
+    EXPECT_EQ(findTextNoCase("abc", "ab"), NotFound);
+
+    struct Case
+    {
+        std::string a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        { "Abc", "aBC", true },
+        { "abc", "abcd", false },
+        { "", "", true },
+        // Only ASCII letters change case: neighbours that differ by the case
+        // bit are different bytes, and Latin-1 letters keep their case.
+        { "[", "{", false },
+        { "@", "`", false },
+        { "\xe9", "\xc9", false },
+        { "\xc3\xa9", "\xc3\x89", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compareNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+TEST(TextSearch, FindUniqueEntry)
+{
+    const Texts months = { "MARCH", "MAY", "JUNE" };
+    struct Case
+    {
+        std::string text;
+        Texts entries;
+        bool prefix, ignoreCase;
+        int index;
+    };
+    const Case cases[] = {
+        { "MA", months, true, false, -1 }, // an exact match does not win over other prefixes
+        { "MAR", months, true, false, 0 },
+        { "may", months, true, true, 1 },
+        { "may", months, true, false, -1 },
+        { "MAY", months, false, false, 1 },
+        { "MA", { "MA", "MAY" }, false, false, 0 },
+        { "", { "ONE" }, true, false, 0 },
+        { "", { "ONE", "TWO" }, true, false, -1 },
+        { "JUNEX", months, true, false, -1 },
+        { "X", {}, true, true, -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findUniqueEntry(c.text, c.entries, c.prefix, c.ignoreCase), c.index) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// Splitting and replacing
+// ---------------------------------------------------------------------------
+TEST(TextSplit, SplitAtCharAndSplitText)
+{
+    struct AtCase
+    {
+        std::string text, before, after;
+    };
+    const AtCase atCases[] = {
+        { "key", "", "key" },
+        { "a=b=c", "a", "b=c" },
+        { "=x", "", "x" },
+        { "", "", "" },
+        { "x=", "x", "" },
+    };
+    for (const AtCase& c : atCases) {
+        std::string before = "stale", after = "stale";
+        EXPECT_EQ(splitAtChar(c.text, '=', before, after), OVErrC_ok);
+        EXPECT_EQ(before, c.before) << c.text;
+        EXPECT_EQ(after, c.after) << c.text;
+    }
+
+    struct SplitCase
+    {
+        std::string text;
+        Texts pieces;
+    };
+    const SplitCase splitCases[] = {
+        { "a,,b", { "a", "", "b" } },
+        { "a,", { "a" } },
+        { ",a", { "", "a" } },
+        { ",", { "" } },
+        { "", {} },
+        { "a,b,,", { "a", "b", "" } },
+    };
+    for (const SplitCase& c : splitCases) {
+        EXPECT_EQ(splitText(c.text, ','), c.pieces) << c.text;
+        Texts out = { "stale" };
+        splitText(c.text, ',', out);
+        EXPECT_EQ(out, c.pieces) << c.text;
+    }
+}
+
+TEST(TextSplit, ReplaceText)
+{
+    struct Case
+    {
+        std::string text, from, to, result;
+    };
+    const Case cases[] = {
+        { "aaa", "a", "aa", "aaaaaa" }, // inserted text is never searched again
+        { "abc", "", "x", "abc" },
+        { "abc", "b", "b", "abc" },
+        { "a.b.c", ".", "", "abc" },
+        { "xaaax", "aa", "a", "xaax" },
+        { "abab", "ab", "ba", "baba" },
+        { "", "a", "b", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(replaceText(c.text, c.from, c.to), c.result) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// CSV
+// ---------------------------------------------------------------------------
+TEST(TextCsv, QuoteTextReadsBackAsOneField)
+{
+    struct Case
+    {
+        std::string text, quoted;
+    };
+    const Case cases[] = {
+        { "", "\"\"" },
+        { "say \"hi\", twice", "\"say \"\"hi\"\", twice\"" },
+        { "two\nlines", "\"two\nlines\"" },
+        { "\"", "\"\"\"\"" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quoteText(c.text), c.quoted);
+        if (c.text.empty())
+            continue; // a lone empty quoted field is not kept (see the record table)
+        std::istringstream stream("x," + quoteText(c.text) + "\n");
+        EXPECT_EQ(readCsvRecord(stream), (Texts { "x", c.text }));
+    }
+}
+
+TEST(TextCsv, ReadCsvRecord)
+{
+    struct Case
+    {
+        std::string input;
+        std::vector<Texts> records;
+    };
+    const Case cases[] = {
+        { "a,b", { { "a", "b" } } },
+        { "a,b,", { { "a", "b", "" } } },
+        { "\n", { {} } },
+        { "", { {} } },
+        { ",", { { "", "" } } },
+        { "a,\"\"", { { "a" } } }, // an empty quoted last field is dropped
+        { "\"x\"\"y\",z", { { "x\"y", "z" } } },
+        { "x\"y,z\"w,v", { { "xy,zw", "v" } } },
+        { "a,\"b\nc\"\nnext", { { "a", "b\nc" }, { "next" } } },
+        { "a,\"b\n\nc\"", { { "a", "b\n\nc" } } },
+        // CR LF inside quotes is one line break, so is a lone CR.
+        { "a,\"b\r\nc\"\r\nnext\r\n", { { "a", "b\nc" }, { "next" } } },
+        { "\"a\rb\"", { { "a\nb" } } },
+        // A carriage return ending the line outside quotes adds no field.
+        { "a,b\r\nc", { { "a", "b" }, { "c" } } },
+        // An unterminated quote takes the rest of the input.
+        { "\"abc\nd,e", { { "abc\nd,e\n" } } },
+        { "\"a\"\n\"b\"", { { "a" }, { "b" } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readRecords(c.input, c.records.size()), c.records) << c.input;
+}
+
+// ---------------------------------------------------------------------------
+// Cleaning and escaping
+// ---------------------------------------------------------------------------
+TEST(TextClean, CleanWhitespaceOnTextAndCString)
+{
+    struct Case
+    {
+        std::string text;
+        bool tabs, breaks, start, end;
+        std::string result;
+    };
+    const Case cases[] = {
+        { " \t\r\n \r\n", true, true, true, true, "" },
+        { "\r\n\r\nx", false, true, false, false, "x" },
+        { "\r x", false, false, true, false, "\r x" }, // trimStart leaves a carriage return
+        { "\n\t x", false, false, true, false, "x" },
+        { "x \t\r\n", false, false, false, true, "x" },
+        { "  a\tb  c \r\n", true, true, true, true, "a b  c" },
+        { "\ta\t", true, false, false, false, " a " },
+        { "a\r\nb", false, true, false, false, "ab" },
+        { std::string("ab\0 cd", 6), false, false, false, false, "ab" },
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        cleanWhitespace(text, c.tabs, c.breaks, c.start, c.end);
+        EXPECT_EQ(text, c.result) << c.text;
+
+        std::vector<char> buffer(c.text.begin(), c.text.end());
+        buffer.push_back('\0');
+        cleanWhitespace(buffer.data(), c.tabs, c.breaks, c.start, c.end);
+        EXPECT_STREQ(buffer.data(), c.result.c_str()) << c.text;
+    }
+
+    const OVErrDetails details
+        = raisedBy([] { cleanWhitespace(static_cast<char*>(nullptr), true, true, true, true); });
+    EXPECT_EQ(details.code(), OVErrC_Assert);
+    EXPECT_EQ(details.aspect(0), "Assertion Failed: (strng != nullptr )");
+}
+
+TEST(TextClean, CleanedText)
+{
+    struct Case
+    {
+        std::string text;
+        bool tabs, breaks, start, end;
+        std::string result;
+    };
+    const Case cases[] = {
+        { "  a\r\nb\t ", true, true, true, true, "a  b" },
+        { "\r x", false, false, true, false, "x" }, // unlike cleanWhitespace
+        { "\ta\n", false, true, false, false, "\ta " },
+        { "\ta\n", true, false, false, true, " a" },
+        { " \r\n\t", false, false, true, true, "" },
+        { " \r\n\t", false, false, false, false, " \r\n\t" },
+        { std::string("a\0b", 3), false, false, false, false, std::string("a\0b", 3) },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cleanedText(c.text, c.tabs, c.breaks, c.start, c.end), c.result) << c.text;
+}
+
+TEST(TextEscape, EscapeUnescapeAndRoundTrip)
+{
+    struct Case
+    {
+        std::string plain, escaped;
+    };
+    const Case escapeCases[] = {
+        { "a\nb", "a\\nb" },
+        { "a\\b", "a\\\\b" },
+        { "a\r\nb", "a\\nb" },
+        { std::string("a\0b", 3), "ab" },
+        { "\\n", "\\\\n" },
+    };
+    for (const Case& c : escapeCases)
+        EXPECT_EQ(escapeText(c.plain), c.escaped) << c.plain;
+
+    const Case unescapeCases[] = {
+        { "\n", "\\n" },
+        { "\\", "\\\\" },
+        { "x", "\\x" },
+        { "ab\\", "ab\\" },
+        { "\\n", "\\\\n" },
+        { "\\\\", "\\\\\\" },
+        { "\"", "\\\"" },
+    };
+    for (const Case& c : unescapeCases)
+        EXPECT_EQ(unescapeText(c.escaped), c.plain) << c.escaped;
+
+    // The round trip loses only carriage returns and zero bytes.
+    const std::string samples[] = {
+        "",
+        "plain",
+        "line\nbreak",
+        "back\\slash\\",
+        "\\n literally",
+        "\\\n\\",
+        "a\r\nb",
+        std::string("zero\0byte\n", 10),
+    };
+    for (const std::string& sample : samples) {
+        std::string expected;
+        for (char c : sample) {
+            if (c != '\r' && c != '\0')
+                expected += c;
+        }
+        EXPECT_EQ(unescapeText(escapeText(sample)), expected) << sample;
+        EXPECT_EQ(escapeText(sample).find_first_of(std::string("\n\r\0", 3)), std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and truth values
+// ---------------------------------------------------------------------------
+TEST(TextNumbers, NumberToText)
+{
+    struct IntCase
+    {
+        int value;
+        std::string format, text;
+    };
+    const IntCase intCases[] = {
+        { 5, "", "5" },
+        { 7, "%02d", "07" },
+        { -3, "%d", "-3" },
+        { 42, "id=%d%%", "id=42%" },
+        { 255, "%x", "ff" },
+        { 42, "%ld", "42" }, // the length modifier follows the value's type
+        // Formats that would misread the arguments fall back to "%d".
+        { 42, "%s", "42" },
+        { 42, "%d %d", "42" },
+        { 42, "%n", "42" },
+        { 42, "%*d", "42" },
+        { 42, "%1$d", "42" },
+        { 42, "%f", "42" },
+        { 42, "100%", "42" },
+        { 42, "no conversion", "42" },
+        { 1, "%1000d", "1" },
+    };
+    for (const IntCase& c : intCases)
+        EXPECT_EQ(intToText(c.value, c.format), c.text) << c.format;
+
+    EXPECT_EQ(longToText(-7L, ""), "-7");
+    EXPECT_EQ(longToText(5L, "%03d"), "005");
+    EXPECT_EQ(longToText(std::numeric_limits<long>::max(), "%ld"),
+        std::to_string(std::numeric_limits<long>::max()));
+
+    struct DoubleCase
+    {
+        double value;
+        std::string format;
+        double emptyValue;
+        std::string text;
+    };
+    const double nan = std::nan("");
+    const DoubleCase doubleCases[] = {
+        { 0.0, "", 0.0, "" },
+        { 1.5, "", 0.0, "1.500000" },
+        { 2.0, "%.1f", -1.0, "2.0" },
+        { 3.14159, "%8.3f", 0.0, "   3.142" },
+        { 1234.5, "%.2e", 0.0, "1.23e+03" },
+        { nan, "%f", nan, "nan" },
+        { 1.5, "%d", 0.0, "1.500000" },
+        { 1.5, "%Lf", 0.0, "1.500000" },
+        { 1.5, "%.999999f", 0.0, "1.500000" },
+    };
+    for (const DoubleCase& c : doubleCases)
+        EXPECT_EQ(doubleToText(c.value, c.format, c.emptyValue), c.text) << c.format;
+
+    // Output longer than the usual 111 characters is kept whole.
+    const std::string huge = doubleToText(1e300, "", 0.0);
+    EXPECT_EQ(huge.size(), 301u + 7u);
+    EXPECT_EQ(huge.substr(0, 4), "1000");
+    EXPECT_EQ(intToText(1, "%200d").size(), 200u);
+
+    EXPECT_EQ(boolToText(true), "1");
+    EXPECT_EQ(boolToText(false), "0");
+}
+
+TEST(TextNumbers, TextToNumber)
+{
+    const int intMax = std::numeric_limits<int>::max();
+    const int intMin = std::numeric_limits<int>::min();
+    struct IntCase
+    {
+        std::string text;
+        int defaultValue, value;
+    };
+    const IntCase intCases[] = {
+        { "", 7, 7 },
+        { "x", 7, 0 },
+        { " \t12abc", 7, 12 },
+        { "-5", 7, -5 },
+        { "+3", 7, 3 },
+        { "- 3", 7, 0 },
+        { "2147483647", 0, intMax },
+        { "-2147483648", 0, intMin },
+        { "99999999999", 0, intMax },
+        { "-99999999999", 0, intMin },
+    };
+    for (const IntCase& c : intCases)
+        EXPECT_EQ(textToInt(c.text, c.defaultValue), c.value) << c.text;
+
+    EXPECT_EQ(textToLong("", 9L), 9L);
+    EXPECT_EQ(textToLong("123456789012", 0L), 123456789012L);
+    EXPECT_EQ(textToLong("-99999999999999999999", 0L), std::numeric_limits<long>::min());
+
+    struct DoubleCase
+    {
+        std::string text;
+        double defaultValue, value;
+    };
+    const DoubleCase doubleCases[] = {
+        { "", 2.5, 2.5 },
+        { "1,5", 2.5, 1.0 },
+        { " 3.25e1x", 0.0, 32.5 },
+        { "abc", 2.5, 0.0 },
+        { "-0.5", 0.0, -0.5 },
+    };
+    for (const DoubleCase& c : doubleCases)
+        EXPECT_DOUBLE_EQ(textToDouble(c.text, c.defaultValue), c.value) << c.text;
+
+    struct BoolCase
+    {
+        std::string text;
+        bool defaultValue, value;
+    };
+    const BoolCase boolCases[] = {
+        { "0", true, false },
+        { "", true, true },
+        { "", false, false },
+        { "true", true, false },
+        { "2", false, true },
+        { " -1", false, true },
+    };
+    for (const BoolCase& c : boolCases)
+        EXPECT_EQ(textToBool(c.text, c.defaultValue), c.value) << c.text;
+}
+
+// Numbers inside the system never follow the process locale.  Needs a locale
+// with a decimal comma; skipped where none is installed.
+TEST(TextNumbers, IndependentOfProcessLocale)
+{
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    EXPECT_EQ(doubleToText(1.5, "%.2f", 0.0), "1.50");
+    EXPECT_EQ(intToText(1234567, "%'d"), "1234567");
+    EXPECT_DOUBLE_EQ(textToDouble("1.5", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(textToDouble("1,5", 0.0), 1.0);
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the process locale is left as it was";
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+// ---------------------------------------------------------------------------
+// Patterns and C strings
+// ---------------------------------------------------------------------------
+TEST(TextPattern, MatchPattern)
+{
+    struct Case
+    {
+        std::string pattern, subject;
+        bool wildcard, caseSensitive, match;
+    };
+    const Case cases[] = {
+        { "a*c", "abc", true, true, true },
+        { "a*c", "abcd", true, true, false }, // the whole subject must match
+        { "A?C", "abc", true, false, true },
+        { "A?C", "abc", true, true, false },
+        { "b", "abc", false, false, false }, // not a search
+        { "a.c", "ABC", false, false, true },
+        { "a.c", "ABC", false, true, false },
+        { "[0-9]+", "2024", false, true, true },
+        { "[", "[", false, true, false }, // an invalid expression matches nothing
+        { std::string("abc\0zzz", 7), "abc", false, true, true },
+        { "\xe9t\xe9", "\xe9t\xe9", false, true, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchPattern(c.pattern, c.subject, c.wildcard, c.caseSensitive), c.match)
+            << c.pattern << " ~ " << c.subject;
+}
+
+TEST(TextPattern, CopyText)
+{
+    char* slot = nullptr;
+    ASSERT_EQ(copyText(nullptr, &slot, false), slot);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot, "");
+
+    // Replacing a buffer with a copy of itself must not read freed memory.
+    copyText("first", &slot, true);
+    char* const old = slot;
+    copyText(old, &slot, true);
+    EXPECT_STREQ(slot, "first");
+
+    char* loose = copyText("loose", nullptr, true);
+    EXPECT_STREQ(loose, "loose");
+    std::free(loose);
+    std::free(slot);
+}
