@@ -2,6 +2,7 @@
 #include "LibCore/error/overror.h"
 
 #include "LibCore/application/ovclock.h"
+#include "LibCore/debug/ovdump.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <locale.h>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace Omvari {
@@ -712,6 +714,28 @@ std::ostream& OVError::print(std::ostream& out) const
     if (const OVErrDetails* error = impl->newest())
         error->print(out);
     return out;
+}
+
+void OVError::dump(std::ostream& out, int indent) const
+{
+    std::lock_guard<std::recursive_mutex> lock(impl->m_lock);
+    OVDump d("OVError", out, indent);
+    for (int i = 0; i < impl->m_error.count(); ++i) {
+        std::ostringstream entry;
+        impl->m_error[i]->print(entry);
+        d.add("impl->m_error", entry.str(), i);
+    }
+    OV_DUMP(d, impl->m_program);
+    OV_DUMP(d, impl->m_release);
+    OV_DUMP(d, impl->m_vendor);
+    OV_DUMP(d, impl->m_defTime);
+    d.addArray("impl->m_defaultMessage", impl->m_defaultMessage);
+    d.addArray("impl->m_action", impl->m_action);
+    for (int i = 0; i < impl->m_handler.count(); ++i) {
+        std::ostringstream handler;
+        impl->m_handler[i]->dump(handler, 0);
+        d.add("impl->m_handler", handler.str(), i);
+    }
 }
 
 } // namespace Omvari
