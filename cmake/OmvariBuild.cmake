@@ -17,7 +17,11 @@ if(OV_FUZZ)
 endif()
 
 # ov_add_library(<target> FOLDERS <dir>... [QT <component>...] [DEPS <target>...])
-# A static library of every .cpp in the folders (relative to the project root).
+# An object library of every .cpp in the folders (relative to the project root).
+# Object files are linked whole into every program that names the library, so
+# the static initialisers that register error codes and stored classes are
+# never dropped; dependencies pass on only their usage requirements, so each
+# program lists every library it needs (ov_link_whole) and gets each once.
 # Sources are found at configure time, so a new file needs a re-run of cmake,
 # which CONFIGURE_DEPENDS arranges on the next build.
 function(ov_add_library target)
@@ -32,7 +36,7 @@ function(ov_add_library target)
   if(NOT sources)
     return()  # an area whose code has not been written yet
   endif()
-  add_library(${target} STATIC ${sources})
+  add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set(qtlibs)
   foreach(component IN LISTS ARG_QT)
@@ -41,8 +45,7 @@ function(ov_add_library target)
   target_link_libraries(${target} PUBLIC ${qtlibs})
   foreach(dep IN LISTS ARG_DEPS)
     if(TARGET ${dep})
-      # Whole, like every user of a library links it: see ov_link_whole.
-      target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+      target_link_libraries(${target} PUBLIC ${dep})
     endif()
   endforeach()
   target_precompile_headers(${target} PRIVATE
@@ -50,12 +53,11 @@ function(ov_add_library target)
 endfunction()
 
 # ov_link_whole(<target> <library>...)
-# Links libraries whole: their static initialisers register error codes and
-# stored classes, and nothing else references those object files.
+# Links every object file of the libraries: their static initialisers
+# register error codes and stored classes, and nothing else references them.
+# The list must hold the libraries' dependencies too, lowest last.
 function(ov_link_whole target)
-  foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
 # ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI])
