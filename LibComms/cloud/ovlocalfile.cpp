@@ -1,0 +1,162 @@
+// The local store: change detection, whole-file reads and crash-safe writes.
+#include "LibComms/cloud/ovlocalfile.h"
+
+#include "LibComms/cloud/ovqdatetime.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDate/date/ovdate.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <ostream>
+
+namespace Omvari {
+
+namespace {
+
+// Line ends follow the platform's text mode; elsewhere the bytes stay as
+// they are (Qt's text mode would drop every carriage return on reading).
+#ifdef Q_OS_WIN
+constexpr QIODevice::OpenMode textMode = QIODevice::Text;
+#else
+constexpr QIODevice::OpenMode textMode = QIODevice::NotOpen;
+#endif
+
+// What tells one state of a file from another without reading it.  Whole
+// seconds alone would miss an outside change made within the second of the
+// store's own write.
+struct FileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+    bool operator==(const FileStamp& other) const
+    {
+        return size == other.size && modifiedMs == other.modifiedMs;
+    }
+};
+
+FileStamp stampOf(const QFileInfo& info)
+{
+    return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+}
+
+// The change time as the status shows it; empty while the store has none.
+// Stands in for the date library's "%C" form, which it does not offer yet.
+std::string changeTimeText(const OVDate& date)
+{
+    if (!date.isValid())
+        return std::string();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(date.toTimeT());
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+QString qtPath(const std::string& path)
+{
+    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
+}
+
+} // namespace
+
+struct OVLocalFile::Impl
+{
+    // The file's modification time as of this store's last read or write;
+    // infinite while the store has none.
+    OVDate m_lastMod = OVDate::infinite();
+    FileStamp m_stamp; // the file as last read or written; meaningful while m_lastMod is valid
+};
+
+OVLocalFile::OVLocalFile(const std::string& fileName)
+    : impl(std::make_unique<Impl>())
+{
+    OVDate beginning;
+    beginning.setBeginning();
+    setHoldTime(beginning);
+    setCanWrite(true);
+    setFileName(fileName);
+}
+
+OVLocalFile::~OVLocalFile() = default;
+
+std::ostream& OVLocalFile::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVLocalFile", os, indent);
+    OV_DUMP(d, impl->m_lastMod);
+    d.base<OVCloudFile>(*this);
+    return os;
+}
+
+void OVLocalFile::setFileName(const std::string& name)
+{
+    if (name == fileName())
+        return;
+    OVCloudFile::setFileName(name);
+    impl->m_lastMod.setInfinite();
+}
+
+int OVLocalFile::read()
+{
+    const std::string& path = fileName();
+    if (path.empty() || !fileExists(path))
+        return OVErrC_ok;
+    const QFileInfo info(qtPath(path));
+    // Taken before the content: a change during the read then shows as one
+    // more change next time instead of being lost.
+    const FileStamp stamp = stampOf(info);
+    if (impl->m_lastMod.isValid() && stamp == impl->m_stamp)
+        return OVErrC_ok;
+
+    QFile file(qtPath(path));
+    if (!file.open(QIODevice::ReadOnly | textMode))
+        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return raiseUserError(
+            OVErrC_FileRead, OV_HERE, "Could not read from the file %s", path.c_str());
+    std::string content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!content.empty() && content.back() != '\n')
+        content += '\n';
+    OV_CHECK(setData(content));
+    impl->m_lastMod = fromQDateTime(info.lastModified());
+    impl->m_stamp = stamp;
+    return OVErrC_ok;
+}
+
+int OVLocalFile::write(const std::string& content)
+{
+    const std::string& path = fileName();
+    // Written beside the file and renamed over it, so a failure at any point
+    // leaves the old file whole.
+    QSaveFile file(qtPath(path));
+    if (!file.open(QIODevice::WriteOnly | textMode))
+        return raiseUserError(
+            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
+    const qint64 size = static_cast<qint64>(content.size());
+    if (file.write(content.data(), size) != size || !file.commit())
+        return raiseUserError(
+            OVErrC_FileWrite, OV_HERE, "Could not write to the file %s", path.c_str());
+    clearData();
+
+    const QFileInfo info(qtPath(path));
+    impl->m_stamp = stampOf(info);
+    impl->m_lastMod = fromQDateTime(info.lastModified());
+    const OVDate now = OVDate::now();
+    if (now > impl->m_lastMod)
+        impl->m_lastMod = now;
+    return OVErrC_ok;
+}
+
+std::string OVLocalFile::description() const
+{
+    return "File: " + fileNamePart(fileName());
+}
+
+std::string OVLocalFile::statusText() const
+{
+    return "Reading from " + fileName() + ", which was last changed at "
+        + changeTimeText(impl->m_lastMod) + ".";
+}
+
+} // namespace Omvari
