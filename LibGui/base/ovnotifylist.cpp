@@ -1,0 +1,354 @@
+// Notifications, their kinds, and the passes of the notification list.
+#include "LibGui/base/ovnotifylist.h"
+
+#include "LibCore/application/ovdesktop.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overrorcodes.h"
+#include "LibCore/idstring/ovidstring.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/base/ovdumptext.h"
+
+namespace Omvari {
+
+namespace {
+
+const char* const UseTrayKey = "UseSystemTray";
+
+bool trayShowsMessages()
+{
+    return OVDesktop::instance()->canShowTrayMessages();
+}
+
+// Position of the first notification equal to the item, or -1.
+int indexOf(const OVPtrArray<OVNotifyItem>& items, const OVNotifyItem& item)
+{
+    for (int i = 0; i < items.count(); ++i) {
+        if (*items[i] == item) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A notification dated after now waits for its time.
+bool isFuture(const OVDate& schedule)
+{
+    return schedule.isValid() && schedule > OVDate::now();
+}
+
+template <typename T>
+void addElements(OVDump& d, const std::string& member, const OVPtrArray<T>& items)
+{
+    for (int i = 0; i < items.count(); ++i) {
+        d.add(member, dumpToText(*items[i]), i);
+    }
+}
+
+} // namespace
+
+// ---- OVNotifyItem ------------------------------------------------------------
+
+OVNotifyItem::OVNotifyItem(
+    const std::string& message, int objectId, int scheme, const OVDate& schedule)
+    : m_message(message)
+    , m_objectId(objectId)
+    , m_scheme(scheme)
+    , m_schedule(schedule)
+{
+}
+
+OVNotifyItem::~OVNotifyItem() = default;
+
+bool OVNotifyItem::operator==(const OVNotifyItem& other) const
+{
+    return m_message == other.m_message && m_objectId == other.m_objectId
+        && m_scheme == other.m_scheme && !(m_schedule != other.m_schedule);
+}
+
+std::ostream& OVNotifyItem::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVNotifyItem", os, indent);
+    d.add("m_message", m_message);
+    d.add("m_objectId", m_objectId);
+    d.add("m_scheme", m_scheme);
+    // The date's own text form; dates have no display formatting here.
+    d.add("m_schedule", m_schedule);
+    return os;
+}
+
+int compareNotifyScheme(const OVNotifyItem* a, const OVNotifyItem* b)
+{
+    return a->getScheme() >= b->getScheme() ? 1 : 0;
+}
+
+// ---- OVNotifyScheme ----------------------------------------------------------
+
+OVNotifyScheme::OVNotifyScheme(int id, const std::string& name, int response,
+    const std::string& icon, bool hasList, const OVColour& colour)
+    : m_id(id)
+    , m_name(name)
+    , m_response(NoWarning)
+    , m_hasList(hasList)
+    , m_icon(icon)
+    , m_colour(colour)
+{
+    setResponse(response);
+}
+
+OVNotifyScheme::~OVNotifyScheme() = default;
+
+void OVNotifyScheme::setResponse(int response)
+{
+    if (response == PopUp && trayShowsMessages()) {
+        m_response = PopUp;
+        return;
+    }
+    if (response == PopUp || response == ListIfAny || response == ListOnly) {
+        m_response = m_hasList ? ListOnly : NoWarning;
+        return;
+    }
+    m_response = response;
+}
+
+bool OVNotifyScheme::isAlert() const
+{
+    return m_response == Alert;
+}
+
+bool OVNotifyScheme::isPopUp() const
+{
+    return m_response == PopUp && trayShowsMessages();
+}
+
+OVIdString OVNotifyScheme::getResponseChoices() const
+{
+    OVIdString choices;
+    choices.add(Alert, "Show an alert dialog");
+    if (trayShowsMessages()) {
+        choices.add(PopUp, "Pop up a warning message");
+    }
+    if (m_hasList) {
+        choices.add(ListOnly, "Show in the notification list");
+    }
+    choices.add(NoWarning, "Don't show a warning");
+    return choices;
+}
+
+std::string OVNotifyScheme::getParamKey() const
+{
+    return "NotifyScheme" + intToText(m_id, std::string());
+}
+
+std::ostream& OVNotifyScheme::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVNotifyScheme", os, indent);
+    d.add("m_id", m_id);
+    d.add("m_name", m_name);
+    d.add("m_response", m_response);
+    d.add("m_hasList", m_hasList);
+    d.add("m_icon", m_icon);
+    d.addObject("m_colour", m_colour);
+    return os;
+}
+
+// ---- OVNotifyList ------------------------------------------------------------
+
+struct OVNotifyList::Impl
+{
+    OVPtrArray<OVNotifyItem> m_notification { true }; // this pass, sorted by kind id
+    OVPtrArray<OVNotifyItem> m_previous { true }; // the previous pass
+    OVPtrArray<OVNotifyItem> m_new { true }; // not in the previous pass; drained by the shell
+    OVPtrArray<OVNotifyItem> m_removed { true }; // not added again; drained by the shell
+    OVPtrArray<OVNotifyItem> m_scheduled { true }; // at most the earliest future pop-up
+    OVPtrArray<OVNotifyScheme> m_scheme { true }; // the kinds, in the order added
+    std::string m_trayIcon; // the application's own tray icon; empty until set
+    bool m_useTray = true; // the shell shows a tray icon
+
+    // Keeps a future notification when it is the earliest of a pop-up kind.
+    void schedule(const OVNotifyItem& item, const OVNotifyScheme* scheme)
+    {
+        if (m_scheduled.count() > 0 && !(item.getSchedule() < m_scheduled[0]->getSchedule())) {
+            return;
+        }
+        if (!scheme || !scheme->isPopUp()) {
+            return;
+        }
+        m_scheduled.clear();
+        m_scheduled.add(new OVNotifyItem(item));
+    }
+};
+
+OVNotifyList::OVNotifyList()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVNotifyList::~OVNotifyList() = default;
+
+int OVNotifyList::update()
+{
+    return OVErrC_ok;
+}
+
+void OVNotifyList::clearAll()
+{
+    impl->m_previous.clear();
+    impl->m_removed.clear();
+    impl->m_scheduled.clear();
+    while (impl->m_notification.count() > 0) {
+        impl->m_removed.add(new OVNotifyItem(*impl->m_notification[0]));
+        impl->m_previous.add(impl->m_notification.take(0));
+    }
+    impl->m_new.clear();
+}
+
+void OVNotifyList::add(const OVNotifyItem& item)
+{
+    if (isFuture(item.getSchedule())) {
+        impl->schedule(item, findScheme(item.getScheme()));
+        return;
+    }
+    if (indexOf(impl->m_notification, item) >= 0) {
+        return;
+    }
+    impl->m_notification.add(new OVNotifyItem(item));
+    if (indexOf(impl->m_previous, item) < 0) {
+        impl->m_new.add(new OVNotifyItem(item));
+    }
+    const int removed = indexOf(impl->m_removed, item);
+    if (removed >= 0) {
+        impl->m_removed.remove(removed);
+    }
+    impl->m_notification.sort(compareNotifyScheme, 0, -1);
+}
+
+OVNotifyItem* OVNotifyList::firstNew()
+{
+    return impl->m_new.count() > 0 ? impl->m_new.take(0) : nullptr;
+}
+
+OVNotifyItem* OVNotifyList::firstRemoved()
+{
+    return impl->m_removed.count() > 0 ? impl->m_removed.take(0) : nullptr;
+}
+
+void OVNotifyList::addScheme(OVNotifyScheme* scheme)
+{
+    impl->m_scheme.add(scheme);
+    if (!scheme) {
+        return;
+    }
+    const std::string stored = OVParam::instance()->systemValue(scheme->getParamKey());
+    if (!stored.empty()) {
+        scheme->setResponse(textToInt(stored, 0));
+    }
+}
+
+int OVNotifyList::schemeCount() const
+{
+    return impl->m_scheme.count();
+}
+
+OVNotifyScheme* OVNotifyList::getScheme(int index) const
+{
+    if (index < 0 || index >= schemeCount()) {
+        return nullptr;
+    }
+    return impl->m_scheme[index];
+}
+
+OVNotifyScheme* OVNotifyList::findScheme(int id) const
+{
+    for (int i = 0; i < schemeCount(); ++i) {
+        if (impl->m_scheme[i]->getId() == id) {
+            return impl->m_scheme[i];
+        }
+    }
+    return nullptr;
+}
+
+void OVNotifyList::setUseTray(bool useTray)
+{
+    impl->m_useTray = useTray;
+}
+
+bool OVNotifyList::getUseTray() const
+{
+    return impl->m_useTray;
+}
+
+int OVNotifyList::loadUseTray()
+{
+    impl->m_useTray = textToBool(OVParam::instance()->systemValue(UseTrayKey), true);
+    return OVErrC_ok;
+}
+
+int OVNotifyList::saveSchemes()
+{
+    // Each write reports its own failure; the others still go ahead.
+    OVParam* param = OVParam::instance();
+    for (int i = 0; i < schemeCount(); ++i) {
+        const OVNotifyScheme* scheme = impl->m_scheme[i];
+        param->setSystemValue(
+            scheme->getParamKey(), intToText(scheme->getResponse(), std::string()));
+    }
+    param->setSystemValue(UseTrayKey, boolToText(impl->m_useTray));
+    return OVErrC_ok;
+}
+
+bool OVNotifyList::hasTrayIcon() const
+{
+    if (!impl->m_trayIcon.empty()) {
+        return true;
+    }
+    for (int i = 0; i < schemeCount(); ++i) {
+        if (!impl->m_scheme[i]->getIcon().empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void OVNotifyList::reset()
+{
+    impl->m_notification.clear();
+    impl->m_previous.clear();
+    impl->m_new.clear();
+    impl->m_removed.clear();
+    impl->m_scheduled.clear();
+    impl->m_scheme.clear();
+    impl->m_trayIcon.clear();
+    impl->m_useTray = true;
+}
+
+const OVPtrArray<OVNotifyItem>& OVNotifyList::notifications() const
+{
+    return impl->m_notification;
+}
+
+const std::string& OVNotifyList::trayIcon() const
+{
+    return impl->m_trayIcon;
+}
+
+void OVNotifyList::setTrayIcon(const std::string& path)
+{
+    impl->m_trayIcon = path;
+}
+
+std::ostream& OVNotifyList::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVNotifyList", os, indent);
+    addElements(d, "impl->m_notification", impl->m_notification);
+    addElements(d, "impl->m_previous", impl->m_previous);
+    addElements(d, "impl->m_new", impl->m_new);
+    addElements(d, "impl->m_removed", impl->m_removed);
+    addElements(d, "impl->m_scheduled", impl->m_scheduled);
+    addElements(d, "impl->m_scheme", impl->m_scheme);
+    d.add("impl->m_trayIcon", impl->m_trayIcon);
+    d.add("impl->m_useTray", impl->m_useTray);
+    return os;
+}
+
+} // namespace Omvari
