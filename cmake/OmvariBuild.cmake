@@ -43,6 +43,7 @@ function(ov_add_library target)
     list(APPEND qtlibs Qt5::${component})
   endforeach()
   target_link_libraries(${target} PUBLIC ${qtlibs})
+  set_property(GLOBAL PROPERTY OV_DEPS_${target} ${ARG_DEPS})
   foreach(dep IN LISTS ARG_DEPS)
     if(TARGET ${dep})
       target_link_libraries(${target} PUBLIC ${dep})
@@ -52,12 +53,30 @@ function(ov_add_library target)
     <string> <vector> <map> <ostream> <sstream> <QtCore/QString>)
 endfunction()
 
+# ov_library_closure(<out-var> <library>...)
+# The libraries with every library they depend on, each once.
+function(ov_library_closure out)
+  set(result)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST result)
+      continue()
+    endif()
+    list(APPEND result ${lib})
+    get_property(deps GLOBAL PROPERTY OV_DEPS_${lib})
+    list(APPEND pending ${deps})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # ov_link_whole(<target> <library>...)
-# Links every object file of the libraries: their static initialisers
-# register error codes and stored classes, and nothing else references them.
-# The list must hold the libraries' dependencies too, lowest last.
+# Links every object file of the libraries and of the libraries they depend
+# on: their static initialisers register error codes and stored classes, and
+# nothing else references them.
 function(ov_link_whole target)
-  target_link_libraries(${target} PRIVATE ${ARGN})
+  ov_library_closure(libs ${ARGN})
+  target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
 # ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI])
@@ -68,7 +87,8 @@ function(ov_add_test target)
   if(NOT sources)
     return()
   endif()
-  foreach(lib IN LISTS ARG_LIBS)
+  ov_library_closure(libs ${ARG_LIBS})
+  foreach(lib IN LISTS libs)
     if(NOT TARGET ${lib})
       return()
     endif()
