@@ -1,0 +1,237 @@
+// Path helpers and file-system operations.
+#include "LibCore/fileutils/ovfileutils.h"
+
+#include "LibCore/error/overror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace Omvari {
+
+namespace {
+QString qPath(const std::string& path)
+{
+    return QString::fromUtf8(path.c_str(), static_cast<int>(path.size()));
+}
+
+std::string::size_type lastSeparator(const std::string& path)
+{
+    return path.find_last_of("/\\");
+}
+
+// Position of the extension's '.', or npos when the file name has none.
+std::string::size_type extensionDot(const std::string& path)
+{
+    const std::string::size_type dot = path.rfind('.');
+    const std::string::size_type sep = lastSeparator(path);
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep))
+        return std::string::npos;
+    return dot;
+}
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Replaces to by from in one step: a reader sees either file, never neither.
+bool replaceAtomically(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(qPath(from).utf16()),
+               reinterpret_cast<LPCWSTR>(qPath(to).utf16()),
+               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// The checks every copy and rename ends with.
+int checkMoved(const std::string& from, const std::string& to, bool fromMustBeGone)
+{
+    if (!fileExists(to))
+        return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not create %s", to.c_str());
+    if (fromMustBeGone && fileExists(from))
+        return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not delete %s", from.c_str());
+    return OVErrC_ok;
+}
+
+int missingSource(const std::string& path)
+{
+    return raiseWarning(OVErrC_FileNotExist, OV_HERE, "The file %s does not exist.", path.c_str());
+}
+
+int existingTarget(const std::string& path)
+{
+    return raiseWarning(OVErrC_FileExists, OV_HERE, "The file %s already exists.", path.c_str());
+}
+} // namespace
+
+std::string directoryPart(const std::string& path)
+{
+    const std::string::size_type sep = lastSeparator(path);
+    if (sep != std::string::npos)
+        return path.substr(0, sep + 1);
+    return (path == ".." ? std::string("..") : std::string(".")) + OVNativeSeparator;
+}
+
+std::string fileNamePart(const std::string& path)
+{
+    const std::string::size_type sep = lastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string extensionPart(const std::string& path)
+{
+    const std::string::size_type dot = extensionDot(path);
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string removeExtension(const std::string& path)
+{
+    const std::string::size_type dot = extensionDot(path);
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+bool isAbsolutePath(const std::string& path)
+{
+    if (!path.empty() && isSeparator(path[0]))
+        return true;
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+std::string cleanPath(const std::string& path, bool native)
+{
+    std::string slashed = path;
+    for (char& c : slashed)
+        if (c == '\\')
+            c = '/';
+    // Qt keeps a leading "//" (a network path) only where the platform has
+    // such paths; keep it everywhere.
+    const bool network = slashed.size() >= 2 && slashed[0] == '/' && slashed[1] == '/';
+    std::string text
+        = QDir::cleanPath(qPath(network ? slashed.substr(1) : slashed)).toUtf8().toStdString();
+    if (network)
+        text.insert(0, 1, '/');
+    if (native)
+        for (char& c : text)
+            if (c == '/')
+                c = OVNativeSeparator;
+    std::string out;
+    out.reserve(text.size());
+    for (std::string::size_type i = 0; i < text.size(); ++i)
+        if (i < 2 || !isSeparator(text[i]) || text[i - 1] != text[i])
+            out += text[i];
+    return out;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (isSeparator(folder.back()))
+        return folder + name;
+    return folder + OVNativeSeparator + name;
+}
+
+bool fileExists(const std::string& path)
+{
+    // Only a regular file: opening a folder, a pipe or a device for reading
+    // would fail or block.
+    if (!QFileInfo(qPath(path)).isFile())
+        return false;
+    QFile file(qPath(path));
+    return file.open(QIODevice::ReadOnly);
+}
+
+bool directoryExists(const std::string& path)
+{
+    return !path.empty() && QFileInfo(qPath(path)).isDir();
+}
+
+int makeDirectory(const std::string& path, bool allowExisting)
+{
+    if (directoryExists(path)) {
+        if (allowExisting)
+            return OVErrC_ok;
+        return raiseWarning(OVErrC_FileExists, OV_HERE, "%s already exists", path.c_str());
+    }
+    if (!QDir().mkpath(qPath(path)))
+        return raiseWarning(OVErrC_FileCreate, OV_HERE, "Could not create %s", path.c_str());
+    return OVErrC_ok;
+}
+
+int deleteFile(const std::string& path, bool mustExist)
+{
+    if (fileExists(path)) {
+        if (std::remove(path.c_str()) != 0) {
+            const int error = errno;
+            return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not delete %s (error %d - %s)",
+                path.c_str(), error, std::strerror(error));
+        }
+    } else if (mustExist) {
+        return missingSource(path);
+    }
+    if (fileExists(path))
+        return raiseWarning(OVErrC_FileDelete, OV_HERE, "Could not delete %s", path.c_str());
+    return OVErrC_ok;
+}
+
+int copyFile(const std::string& from, const std::string& to, bool overwrite)
+{
+    if (!fileExists(from))
+        return missingSource(from);
+    const std::string folder = directoryPart(to);
+    if (!directoryExists(folder))
+        OV_CHECK(makeDirectory(folder, true));
+    if (fileExists(to)) {
+        if (!overwrite)
+            return existingTarget(to);
+        OV_CHECK(deleteFile(to, false));
+    }
+    if (!QFile::copy(qPath(from), qPath(to)))
+        return raiseWarning(
+            OVErrC_FileDelete, OV_HERE, "Could not copy %s to %s", from.c_str(), to.c_str());
+    OV_CHECK(checkMoved(from, to, false));
+    return OVErrC_ok;
+}
+
+int renameFile(const std::string& from, const std::string& to, bool overwrite)
+{
+    if (!fileExists(from))
+        return missingSource(from);
+    if (!overwrite && fileExists(to))
+        return existingTarget(to);
+    // With overwrite the old target is never deleted first: the rename
+    // replaces it in one step.
+    const bool renamed
+        = overwrite ? replaceAtomically(from, to) : QFile::rename(qPath(from), qPath(to));
+    if (!renamed)
+        return raiseWarning(
+            OVErrC_FileDelete, OV_HERE, "Could not rename %s to %s", from.c_str(), to.c_str());
+    OV_CHECK(checkMoved(from, to, true));
+    return OVErrC_ok;
+}
+
+int storeBookmark(const std::string&, const std::string&)
+{
+    return OVErrC_ok;
+}
+
+int resolveBookmark(const std::string&)
+{
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,76 @@
+// OVParam: the process-wide parameter store behind every setting.
+#pragma once
+
+#include "LibCore/error/ovsingleton.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+class OVParamCmdLine;
+class OVParamFile;
+class OVParamSet;
+
+// Holds the command line, the parameter files and the one parameter set they
+// are read into.  Every user setting is a "tag=value" entry of the hidden
+// multi-valued parameter "System", kept in the user's parameter file.
+class OVParam : public OVSingleton<OVParam>
+{
+public:
+    OVParam();
+    OVParam(int argc, char** argv, const std::string& programName,
+        const std::string& programVersion, const std::string& programDesc,
+        const std::string& programVendor, const std::string& programAuthors,
+        const std::string& buildDate, const std::string& releaseTag, const std::string& buildTag);
+    ~OVParam() override;
+    OVParam(const OVParam&) = delete;
+    OVParam& operator=(const OVParam&) = delete;
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    void reset();
+    // Executable directory and, when still empty, the program name from argument 0.
+    void setExecutable(const std::string& argument0);
+
+    const std::string& exePath() const;
+    const std::string& programName() const;
+    // The user's parameter file: configuration location, program name, ".cfg".
+    std::string configFilePath() const;
+
+    void setCommandLine(const OVParamCmdLine& commandLine);
+    void addParameterFile(const OVParamFile& file);
+    // The first parameter file marked as the user's own; null when none.
+    OVParamFile* userConfigFile() const;
+    const OVParamSet& params() const;
+
+    // Reads the files and the command line; writes a requested help, manual
+    // or version text to output and then answers OVErrC_okShutdown.
+    int parse(std::ostream* output);
+
+    // The index-th value of a parameter; empty when there is none.
+    const std::string& value(const std::string& name, int index = 0) const;
+    int valueCount(const std::string& name) const;
+
+    // A setting: the value of the first "System" entry with that tag.
+    std::string systemValue(const std::string& tag) const;
+    // Stores a setting and rewrites the user's file when a setting changed
+    // since it was read.  A file that cannot be rewritten is reported as a
+    // warning; the setting still holds for this run.
+    int setSystemValue(const std::string& tag, const std::string& value);
+
+    void writeManPage(std::ostream& os) const;
+    void writeVersion(std::ostream& os) const;
+    void writeReleaseTag(std::ostream& os) const;
+    void writeBuildTag(std::ostream& os) const;
+
+private:
+    std::string usageText() const;
+    std::string copyrightYear() const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

@@ -1,0 +1,227 @@
+// Reading and crash-safe rewriting of a parameter file.
+#include "LibCore/param/ovparamfile.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparamcodes.h"
+#include "LibCore/textstr/ovtextstr.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace Omvari {
+
+namespace {
+QString qPath(const std::string& path)
+{
+    return QString::fromUtf8(path.c_str());
+}
+
+enum class ReadResult { Ok, Missing, TooLarge };
+
+// The file's lines without their line feeds; a last line without one counts.
+// Only a regular file is opened, and never more than maxFileSize bytes are read.
+ReadResult readLines(const std::string& path, std::vector<std::string>& lines)
+{
+    lines.clear();
+    if (!fileExists(path))
+        return ReadResult::Missing;
+    QFile file(qPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Missing;
+    std::string text;
+    char chunk[65536];
+    for (qint64 n; (n = file.read(chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<std::size_t>(n));
+        if (static_cast<long long>(text.size()) > OVParamFile::maxFileSize)
+            return ReadResult::TooLarge;
+    }
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return ReadResult::Ok;
+}
+
+// A cleaned line that begins with a letter holds a value; others are comments.
+bool isValueLine(const std::string& cleaned)
+{
+    return !cleaned.empty() && std::isalpha(static_cast<unsigned char>(cleaned[0]));
+}
+
+std::string cleanedLine(const std::string& line)
+{
+    std::string cleaned = line;
+    cleanWhitespace(cleaned, true, true, true, true);
+    return cleaned;
+}
+
+// Reports a problem that does not stop start-up: the warning reaches the
+// handlers and the log, then is dropped so that it is not taken for the
+// failure of whatever runs next.
+void reportAndGoOn(int status)
+{
+    if (isError(status))
+        OVError::instance()->popPendingError();
+}
+
+// Writes data to path and makes it durable; false on any failed write,
+// flush or close.
+bool writeDurably(QFile& file, const std::string& data)
+{
+    if (file.write(data.data(), static_cast<qint64>(data.size()))
+        != static_cast<qint64>(data.size()))
+        return false;
+    if (!file.flush())
+        return false;
+#ifdef _WIN32
+    const bool synced = _commit(file.handle()) == 0;
+#else
+    const bool synced = ::fsync(file.handle()) == 0;
+#endif
+    file.close();
+    return synced && file.error() == QFileDevice::NoError;
+}
+} // namespace
+
+OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
+    : m_fileName(fileName)
+    , m_userConfig(userConfig)
+{
+}
+
+OVParamFile::OVParamFile(const OVParamFile& other) = default;
+
+OVParamFile::~OVParamFile() = default;
+
+bool OVParamFile::changedSinceRead() const
+{
+    for (int i = 0; i < m_params.count(); ++i)
+        if (m_params.at(i)->changedSince(m_readStamp))
+            return true;
+    return false;
+}
+
+void OVParamFile::copyDefaultFile() const
+{
+    const std::string defaultPath
+        = joinPath(OVApplication::appDataLocation(), fileNamePart(m_fileName));
+    if (!fileExists(defaultPath))
+        return;
+    // Copied, not moved: a failure leaves the default where it was.
+    reportAndGoOn(copyFile(defaultPath, m_fileName, false));
+}
+
+int OVParamFile::read(OVParamSet& params)
+{
+    if (!fileExists(m_fileName))
+        copyDefaultFile();
+    for (int i = 0; i < m_params.count(); ++i)
+        m_params.at(i)->clearValues();
+    std::vector<std::string> lines;
+    const ReadResult result = readLines(m_fileName, lines);
+    if (result == ReadResult::TooLarge)
+        reportAndGoOn(raiseWarning(
+            OVErrC_FileRead, OV_HERE, "The file %s is too large to read", m_fileName.c_str()));
+    if (result != ReadResult::Ok)
+        return OVErrC_okEndOfFile;
+    std::string name;
+    std::string value;
+    std::string tag;
+    std::string tagValue;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string line = cleanedLine(lines[n]);
+        if (!isValueLine(line))
+            continue;
+        splitAtChar(line, '=', name, value);
+        if (name.empty()) {
+            reportAndGoOn(raiseWarning(OVErrC_ParamInvalid, OV_HERE, "Invalid line %s in %s:%d",
+                line.c_str(), m_fileName.c_str(), static_cast<int>(n + 1)));
+            continue;
+        }
+        value = unescapeParamValue(value);
+        if (findParam(name) && !value.empty()) {
+            params.setValue(name, value, m_fileName);
+            m_params.setValue(name, value, m_fileName);
+        }
+        splitAtChar(value, '=', tag, tagValue);
+        if (!tag.empty() && !tagValue.empty())
+            params.setValue(tag, tagValue, m_fileName);
+    }
+    m_readStamp = OVParamBase::nextChangeStamp();
+    return OVErrC_ok;
+}
+
+int OVParamFile::write()
+{
+    std::vector<std::string> current;
+    if (readLines(m_fileName, current) == ReadResult::TooLarge)
+        return raiseWarning(
+            OVErrC_FileRead, OV_HERE, "The file %s is too large to rewrite", m_fileName.c_str());
+    // Lines the program does not own stay as they were, in their order;
+    // the values of the file's parameters follow.
+    std::ostringstream out;
+    std::string name;
+    for (const std::string& line : current) {
+        const std::string cleaned = cleanedLine(line);
+        if (isValueLine(cleaned) && cleaned.find('=') != std::string::npos) {
+            extractUntilChar(cleaned, name, '=', 0);
+            cleanWhitespace(name, true, true, true, true);
+            if (findParam(name))
+                continue;
+        }
+        out << line << '\n';
+    }
+    for (int i = 0; i < m_params.count(); ++i)
+        if (!m_params.at(i)->name().empty())
+            m_params.at(i)->writeValues(out);
+
+    const std::string tmpName = m_fileName + ".tmp";
+    QFile tmp(qPath(tmpName));
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return raiseWarning(
+            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", tmpName.c_str());
+    if (!writeDurably(tmp, out.str())) {
+        tmp.remove();
+        return raiseWarning(
+            OVErrC_FileWrite, OV_HERE, "Could not write the file %s", tmpName.c_str());
+    }
+    OV_CHECK(renameFile(tmpName, m_fileName, true));
+    return OVErrC_ok;
+}
+
+int OVParamFile::validate()
+{
+    try {
+        OV_CHECK(OVParamCmdLine::validate());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+std::ostream& OVParamFile::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVParamFile", os, indent);
+    OV_DUMP(d, m_fileName);
+    OV_DUMP(d, m_userConfig);
+    d.base<OVParamCmdLine>(*this);
+    return os;
+}
+
+} // namespace Omvari

@@ -1,0 +1,247 @@
+// Tests of the path helpers, the file operations and folder scans.
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovdirectory.h"
+#include "LibCore/fileutils/ovfileutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Omvari;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// Takes the newest pending error, which must be a warning of code, and
+// returns its details text.
+std::string takeWarning(int status, int code)
+{
+    OVError* registry = OVError::instance();
+    EXPECT_EQ(status, 2 * OVSeverityFactor + code);
+    EXPECT_EQ(registry->pendingStatus(), status);
+    const std::string details = registry->pendingAspect(0);
+    registry->popPendingError();
+    return details;
+}
+
+class FileUtilsTest : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const
+    {
+        return dir.path().toStdString() + "/" + name;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(PathParts, TakeBothSeparatorsApart)
+{
+    struct Case
+    {
+        const char* path;
+        const char* directory;
+        const char* fileName;
+        const char* extension;
+        const char* withoutExtension;
+    };
+    const Case cases[] = {
+        { "C:\\Data\\plan.db", "C:\\Data\\", "plan.db", ".db", "C:\\Data\\plan" },
+        { "/home/u/plan.db", "/home/u/", "plan.db", ".db", "/home/u/plan" },
+        { "plan.db", "./", "plan.db", ".db", "plan" },
+        { "", "./", "", "", "" },
+        { ".", "./", ".", ".", "" },
+        { "..", "../", "..", ".", "." },
+        { "a/b/", "a/b/", "", "", "a/b/" },
+        { "a.b\\c", "a.b\\", "c", "", "a.b\\c" },
+        { "c.tar.gz", "./", "c.tar.gz", ".gz", "c.tar" },
+        { ".cfg", "./", ".cfg", ".cfg", "" },
+        { "x/a.b/c", "x/a.b/", "c", "", "x/a.b/c" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(directoryPart(c.path), c.directory);
+        EXPECT_EQ(fileNamePart(c.path), c.fileName);
+        EXPECT_EQ(extensionPart(c.path), c.extension);
+        EXPECT_EQ(removeExtension(c.path), c.withoutExtension);
+    }
+}
+
+TEST(PathParts, AbsolutePaths)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "\\x", true },
+        { "/x", true },
+        { "C:", true },
+        { "C:x", true },
+        { "1:x", false },
+        { "x", false },
+        { "", false },
+        { "x/y", false },
+    };
+    for (const auto& [path, absolute] : cases)
+        EXPECT_EQ(isAbsolutePath(path), absolute) << path;
+}
+
+TEST(PathParts, CleanPath)
+{
+    struct Case
+    {
+        const char* path;
+        bool native;
+        const char* cleaned;
+    };
+    const Case cases[] = {
+        { "a//b", false, "a/b" },
+        { "a/./b", true, "a/b" },
+        { "a\\.\\b", true, "a/b" },
+        { "a\\b\\..\\c\\", false, "a/c" },
+        { "a/../../y", false, "../y" },
+        { "//server/share/./f", false, "//server/share/f" },
+        { "\\\\server\\share", true, "//server/share" },
+        { "../a/b/..", false, "../a" },
+        { "", true, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cleanPath(c.path, c.native), c.cleaned) << c.path;
+    EXPECT_EQ(joinPath("/cfg", "p.cfg"), "/cfg/p.cfg");
+    EXPECT_EQ(joinPath("/cfg/", "p.cfg"), "/cfg/p.cfg");
+}
+
+TEST_F(FileUtilsTest, FileTestsAnswerTrueOnlyForRegularFiles)
+{
+    writeFile(path("f.txt"), "x");
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(fileExists(path("f.txt")));
+    EXPECT_FALSE(fileExists(path("missing")));
+    EXPECT_FALSE(fileExists(dir.path().toStdString()));
+    EXPECT_FALSE(fileExists(path("pipe"))); // must not block either
+    EXPECT_TRUE(directoryExists(dir.path().toStdString()));
+    EXPECT_FALSE(directoryExists(path("f.txt")));
+}
+
+TEST_F(FileUtilsTest, MakeDirectory)
+{
+    EXPECT_EQ(makeDirectory(path("a/b/c"), false), OVErrC_ok);
+    EXPECT_TRUE(directoryExists(path("a/b/c")));
+    EXPECT_EQ(makeDirectory(path("a/b"), true), OVErrC_ok);
+    const int status = makeDirectory(path("a/b"), false); // a warning: returned, not thrown
+    EXPECT_EQ(takeWarning(status, OVErrC_FileExists), path("a/b") + " already exists");
+
+    writeFile(path("plain"), "x");
+    const int blocked = makeDirectory(path("plain/sub"), true);
+    EXPECT_EQ(takeWarning(blocked, OVErrC_FileCreate), "Could not create " + path("plain/sub"));
+}
+
+TEST_F(FileUtilsTest, DeleteFile)
+{
+    EXPECT_EQ(deleteFile(path("missing"), false), OVErrC_ok);
+    const int status = deleteFile(path("missing"), true);
+    EXPECT_EQ(takeWarning(status, OVErrC_FileNotExist),
+        "The file " + path("missing") + " does not exist.");
+    writeFile(path("f"), "x");
+    EXPECT_EQ(deleteFile(path("f"), true), OVErrC_ok);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("f"))));
+}
+
+TEST_F(FileUtilsTest, CopyFile)
+{
+    writeFile(path("src"), "new");
+    EXPECT_EQ(copyFile(path("src"), path("made/dst"), false), OVErrC_ok);
+    EXPECT_EQ(readAll(path("made/dst")), "new");
+
+    writeFile(path("old"), "old");
+    const int refused = copyFile(path("src"), path("old"), false);
+    EXPECT_EQ(
+        takeWarning(refused, OVErrC_FileExists), "The file " + path("old") + " already exists.");
+    EXPECT_EQ(readAll(path("old")), "old");
+    EXPECT_EQ(copyFile(path("src"), path("old"), true), OVErrC_ok);
+    EXPECT_EQ(readAll(path("old")), "new");
+    EXPECT_EQ(readAll(path("src")), "new");
+
+    const int missing = copyFile(path("nothing"), path("x"), true);
+    EXPECT_EQ(takeWarning(missing, OVErrC_FileNotExist),
+        "The file " + path("nothing") + " does not exist.");
+}
+
+TEST_F(FileUtilsTest, RenameFile)
+{
+    writeFile(path("src"), "new");
+    writeFile(path("dst"), "old");
+    const int refused = renameFile(path("src"), path("dst"), false);
+    EXPECT_EQ(
+        takeWarning(refused, OVErrC_FileExists), "The file " + path("dst") + " already exists.");
+    EXPECT_EQ(readAll(path("dst")), "old");
+
+    EXPECT_EQ(renameFile(path("src"), path("dst"), true), OVErrC_ok);
+    EXPECT_EQ(readAll(path("dst")), "new");
+    EXPECT_FALSE(fileExists(path("src")));
+
+    // Unlike a copy, a rename creates no folder.
+    const int noFolder = renameFile(path("dst"), path("none/dst"), false);
+    EXPECT_EQ(takeWarning(noFolder, OVErrC_FileDelete),
+        "Could not rename " + path("dst") + " to " + path("none/dst"));
+    EXPECT_EQ(readAll(path("dst")), "new");
+}
+
+TEST_F(FileUtilsTest, ScanMatchesPatternsWithoutRegardToCase)
+{
+    for (const char* name : { "b.db", "X.DB", "a.cfg", "notes.txt" })
+        writeFile(path(name), "x");
+    QDir(dir.path()).mkpath("sub.db");
+
+    OVDirectory folder(dir.path().toStdString());
+    EXPECT_EQ(folder.scan("*.db, *.cfg", false), OVErrC_ok);
+    std::vector<std::string> names;
+    for (int i = 0; i < folder.count(); ++i)
+        names.push_back(fileNamePart(folder.entry(i)->pathName()));
+    // Name order is case-sensitive: upper case first.
+    EXPECT_EQ(names, (std::vector<std::string> { "X.DB", "a.cfg", "b.db", "sub.db" }));
+    EXPECT_TRUE(folder.entry(3)->isDirectory());
+    EXPECT_FALSE(folder.entry(0)->isDirectory());
+    EXPECT_EQ(folder.entry(-1), nullptr);
+    EXPECT_EQ(folder.entry(folder.count()), nullptr);
+
+    folder.scan("", false);
+    EXPECT_EQ(folder.count(), 5);
+}
+
+TEST_F(FileUtilsTest, RecursiveScanListsSubfoldersAfterAndSurvivesLinkLoops)
+{
+    QDir(dir.path()).mkpath("sub/deeper");
+    writeFile(path("top.db"), "x");
+    writeFile(path("sub/inner.db"), "x");
+    writeFile(path("sub/deeper/deep.db"), "x");
+    // Links back up the tree must not send the scan round for ever.
+    ASSERT_EQ(symlink(dir.path().toUtf8().constData(), path("sub/deeper/loop").c_str()), 0);
+    ASSERT_EQ(symlink(path("sub").c_str(), path("again").c_str()), 0);
+
+    OVDirectory folder(dir.path().toStdString());
+    EXPECT_EQ(folder.scan("*.db", true), OVErrC_ok);
+    std::vector<std::string> names;
+    for (int i = 0; i < folder.count(); ++i)
+        names.push_back(folder.entry(i)->pathName().substr(dir.path().size() + 1));
+    const std::vector<std::string> viaSub { "top.db", "sub/inner.db", "sub/deeper/deep.db" };
+    const std::vector<std::string> viaLink { "top.db", "again/inner.db", "again/deeper/deep.db" };
+    EXPECT_TRUE(names == viaSub || names == viaLink) << ::testing::PrintToString(names);
+}
