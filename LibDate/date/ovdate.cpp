@@ -1,0 +1,313 @@
+// OVDate: construction, comparison, arithmetic, the current time and the stored form.
+#include "LibDate/date/ovdate.h"
+
+#include <atomic>
+#include <istream>
+#include <mutex>
+#include <ostream>
+
+#include "LibCore/application/ovclock.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovstoredform.h"
+#include "LibDate/date/ovtimezone.h"
+
+namespace Omvari {
+
+using namespace DayNumber;
+
+namespace {
+constexpr int nullYear = 9998;
+constexpr int infiniteYear = 9999;
+constexpr int beginningYear = 0;
+constexpr std::int64_t daySeconds = 86400;
+constexpr std::int64_t million = 1000000;
+// Seconds since 1970 are kept within about a billion years either way, so
+// the year always fits an int.
+constexpr std::int64_t timeTLimit = 30000000000000000LL;
+
+std::atomic<OVDate::TextParser> installedTextParser { nullptr };
+
+// Orders two ordinary dates: year, day of year, seconds, microseconds.
+int compareInstants(const OVDate& a, const OVDate& b)
+{
+    const int left[4] = { a.getYear(), a.getDayOfYear(), a.getSeconds(), a.getMicro() };
+    const int right[4] = { b.getYear(), b.getDayOfYear(), b.getSeconds(), b.getMicro() };
+    for (int i = 0; i < 4; ++i) {
+        if (left[i] != right[i])
+            return left[i] < right[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+bool isNullOrInfinite(const OVDate& date)
+{
+    return date.isNull() || date.isInfinite();
+}
+
+// Reads a quoted date text up to the closing quote or the end of the stream;
+// only a bounded prefix is kept.
+std::string readQuotedText(std::istream& is)
+{
+    constexpr std::size_t maxQuoted = 4096;
+    std::string text;
+    is.get();
+    while (is.good()) {
+        const int c = is.get();
+        if (c == std::char_traits<char>::eof() || c == '"')
+            break;
+        if (text.size() < maxQuoted)
+            text.push_back(static_cast<char>(c));
+    }
+    if (is.eof())
+        is.clear(is.rdstate() & ~std::ios::failbit);
+    return text;
+}
+} // namespace
+
+OVDate::OVDate() = default;
+
+OVDate::OVDate(int kind)
+{
+    if (kind == Beginning)
+        setBeginning();
+    else if (kind == Infinite)
+        setInfinite();
+}
+
+OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone)
+{
+    const std::int64_t seconds = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
+    int dayYear = 0;
+    joinDayOfYear(year, month, day, year, dayYear);
+    // The zone is resolved on the day as given, before the time of day is carried.
+    m_date[0] = year;
+    m_date[1] = dayYear;
+    m_date[2] = clampToInt(seconds);
+    m_date[3] = micro;
+    m_timeZone = resolveTimeZone(zone, *this);
+    setParts(year, dayYear, seconds - timeZoneOffset(m_timeZone, true), micro);
+}
+
+OVDate OVDate::now()
+{
+    struct Cache
+    {
+        std::mutex lock;
+        bool filled = false;
+        std::int64_t second = 0;
+        int zone = 0;
+        OVDate date;
+    };
+    static Cache cache;
+    const std::int64_t second = OVClock::nowSeconds();
+    const int zone = OVLocale::instance().getTimeZone();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (!cache.filled || cache.second != second || cache.zone != zone) {
+        cache.date.setTimeT(second, OVZoneDefault);
+        cache.second = second;
+        cache.zone = zone;
+        cache.filled = true;
+    }
+    return cache.date;
+}
+
+void OVDate::setNull()
+{
+    setParts(nullYear, 0, 0, 0);
+    m_timeZone = 0;
+}
+
+void OVDate::setInfinite()
+{
+    setParts(infiniteYear, 0, 0, 0);
+    m_timeZone = 0;
+}
+
+void OVDate::setBeginning()
+{
+    setParts(beginningYear, 0, 0, 0);
+    m_timeZone = 0;
+}
+
+bool OVDate::isNull() const
+{
+    return m_date[0] == nullYear && m_date[1] == 0 && m_date[2] == 0 && m_date[3] == 0;
+}
+
+bool OVDate::isInfinite() const
+{
+    return m_date[0] == infiniteYear && m_date[1] == 0 && m_date[2] == 0 && m_date[3] == 0;
+}
+
+bool OVDate::isBeginning() const
+{
+    return m_date[0] == beginningYear && m_date[1] == 0 && m_date[2] == 0 && m_date[3] == 0;
+}
+
+void OVDate::setTimeZone(int zone)
+{
+    m_timeZone = resolveTimeZone(zone, *this);
+}
+
+void OVDate::setTimeT(std::int64_t seconds, int zone)
+{
+    if (seconds > timeTLimit)
+        seconds = timeTLimit;
+    if (seconds < -timeTLimit)
+        seconds = -timeTLimit;
+    setParts(1970, 0, seconds, 0);
+    m_timeZone = 0;
+    setTimeZone(zone);
+}
+
+std::int64_t OVDate::toTimeT() const
+{
+    if (isNull() || isInfinite() || isBeginning())
+        return 0;
+    const std::int64_t days = daysBeforeYear(m_date[0]) - daysBeforeYear(1970) + m_date[1];
+    return days * daySeconds + m_date[2];
+}
+
+bool OVDate::operator==(const OVDate& other) const
+{
+    return compareInstants(*this, other) == 0 && m_timeZone == other.m_timeZone;
+}
+
+bool OVDate::operator<(const OVDate& other) const
+{
+    if (isNullOrInfinite(*this) || isNullOrInfinite(other))
+        return false;
+    return compareInstants(*this, other) < 0;
+}
+
+bool OVDate::operator<=(const OVDate& other) const
+{
+    if (isNullOrInfinite(*this) || isNullOrInfinite(other))
+        return false;
+    return compareInstants(*this, other) <= 0;
+}
+
+OVDate OVDate::operator+(const OVDuration& duration) const
+{
+    OVDate sum(*this);
+    return sum += duration;
+}
+
+OVDate OVDate::operator-(const OVDuration& duration) const
+{
+    OVDate difference(*this);
+    return difference -= duration;
+}
+
+OVDate& OVDate::operator+=(const OVDuration& duration)
+{
+    setParts(m_date[0], std::int64_t(m_date[1]) + duration.getDays(),
+        std::int64_t(m_date[2]) + duration.getSeconds(),
+        std::int64_t(m_date[3]) + duration.getMicro());
+    return *this;
+}
+
+OVDate& OVDate::operator-=(const OVDuration& duration)
+{
+    setParts(m_date[0], std::int64_t(m_date[1]) - duration.getDays(),
+        std::int64_t(m_date[2]) - duration.getSeconds(),
+        std::int64_t(m_date[3]) - duration.getMicro());
+    return *this;
+}
+
+OVDuration OVDate::operator-(const OVDate& other) const
+{
+    const std::int64_t days
+        = daysBeforeYear(m_date[0]) - daysBeforeYear(other.m_date[0]) + m_date[1] - other.m_date[1];
+    // The seconds difference is below a day and carries no overflow risk.
+    return OVDuration(clampToInt(days), m_date[2] - other.m_date[2], m_date[3] - other.m_date[3]);
+}
+
+void OVDate::normalise()
+{
+    setParts(m_date[0], m_date[1], m_date[2], m_date[3]);
+}
+
+void OVDate::setParts(
+    std::int64_t year, std::int64_t dayOfYear, std::int64_t seconds, std::int64_t micro)
+{
+    seconds += floorDiv(micro, million);
+    micro = floorMod(micro, million);
+    dayOfYear += floorDiv(seconds, daySeconds);
+    seconds = floorMod(seconds, daySeconds);
+    std::int64_t day = 0;
+    yearOfDay(daysBeforeYear(year) + dayOfYear, year, day);
+    m_date[0] = clampToInt(year);
+    m_date[1] = static_cast<int>(day);
+    m_date[2] = static_cast<int>(seconds);
+    m_date[3] = static_cast<int>(micro);
+}
+
+void OVDate::setTextParser(TextParser parser)
+{
+    installedTextParser.store(parser);
+}
+
+OVDate::TextParser OVDate::textParser()
+{
+    return installedTextParser.load();
+}
+
+std::ostream& OVDate::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDate", os, indent);
+    d.add("m_date", OVDump::toText(*this));
+    OV_DUMP(d, m_timeZone);
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const OVDate& date)
+{
+    int year = 0, month = 0, day = 0;
+    splitDayOfYear(date.getDayOfYear(), date.getYear(), year, month, day);
+    const int seconds = date.getSeconds();
+    const int hour = seconds / 3600, minute = seconds % 3600 / 60, second = seconds % 60;
+    const std::string fields = formatString(
+        "%02d%02d%02d%02d%02d%05d%06d", second, minute, hour, day, month, year, date.getTimeZone());
+    if (date.getMicro() != 0)
+        os << formatString("%06d", date.getMicro());
+    return os << fields;
+}
+
+std::istream& operator>>(std::istream& is, OVDate& date)
+{
+    std::string run;
+    if (StoredForm::collectRun(is, run) == '"') {
+        const std::string text = readQuotedText(is);
+        if (!text.empty()) {
+            const OVDate::TextParser parser = OVDate::textParser();
+            date = parser ? parser(text) : OVDate::nullDate();
+            return is;
+        }
+    }
+    if (run.size() < 12) {
+        date.setTimeT(StoredForm::runValue(run), OVZoneDefault);
+        const OVDateDetails shown(date, OVZoneKeep);
+        const bool dst = isDaylightSaving(shown.m_dayMonth, shown.m_month, shown.m_year);
+        date.setTimeZone(setDaylightSavingBit(date.getTimeZone(), dst));
+        return is;
+    }
+    std::size_t pos = 0;
+    const int micro = run.size() >= 27 ? StoredForm::takeField(run, pos, 6) : 0;
+    const int second = StoredForm::takeField(run, pos, 2);
+    const int minute = StoredForm::takeField(run, pos, 2);
+    const int hour = StoredForm::takeField(run, pos, 2);
+    const int day = StoredForm::takeField(run, pos, 2);
+    const int month = StoredForm::takeField(run, pos, 2);
+    const int year = StoredForm::takeField(run, pos, 5);
+    const int zone = StoredForm::takeField(run, pos, 6);
+    date = OVDate(year, month, day, hour, minute, second, micro, 0);
+    date.setTimeZone(zone);
+    return is;
+}
+
+} // namespace Omvari

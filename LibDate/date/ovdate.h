@@ -1,0 +1,100 @@
+// OVDate: an instant in universal time with the zone it is shown in.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "LibDate/date/ovduration.h"
+
+namespace Omvari {
+
+// A date and time kept as year, day of year (0-based), seconds of day and
+// microseconds, all universal time, plus the code of the zone it is shown in
+// (see ovtimezone.h).  The zone never changes the instant.  Three reserved
+// values stand for "not set" (null), "never" (infinite) and the beginning of
+// time; ordered comparisons with a null or infinite side are always false.
+class OVDate
+{
+public:
+    enum Kind { Null = 0, Beginning = 1, Infinite = 2 };
+
+    // Reader of a quoted date text met in the stored form; the date-text
+    // parser installs itself here.  Without one such a text reads as null.
+    using TextParser = OVDate (*)(const std::string& text);
+
+    OVDate();
+    explicit OVDate(int kind);
+    // Fields read as local time in the given zone (month and day 0-based);
+    // out-of-range fields are carried.
+    OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone);
+    OVDate(const OVDate&) = default;
+    OVDate& operator=(const OVDate&) = default;
+    virtual ~OVDate() = default;
+
+    static OVDate nullDate() { return OVDate(Null); }
+    static OVDate infinite() { return OVDate(Infinite); }
+    static OVDate beginning() { return OVDate(Beginning); }
+    // The current time, whole seconds, in the locale's default zone.
+    static OVDate now();
+
+    void setNull();
+    void setInfinite();
+    void setBeginning();
+    bool isNull() const;
+    bool isInfinite() const;
+    bool isBeginning() const;
+    bool isValid() const { return !isNull() && !isInfinite(); }
+
+    int getYear() const { return m_date[0]; }
+    int getDayOfYear() const { return m_date[1]; }
+    int getSeconds() const { return m_date[2]; }
+    int getMicro() const { return m_date[3]; }
+    int getTimeZone() const { return m_timeZone; }
+    // Resolves the code for this date; the instant is unchanged.
+    void setTimeZone(int zone);
+
+    // The instant 1970-01-01 00:00:00 UTC plus seconds, shown in zone.
+    void setTimeT(std::int64_t seconds, int zone);
+    // Seconds since 1970-01-01 00:00:00 UTC (microseconds dropped, rounding
+    // towards the past), for any year; 0 for the three reserved values.
+    std::int64_t toTimeT() const;
+
+    bool operator==(const OVDate& other) const;
+    bool operator!=(const OVDate& other) const { return !(*this == other); }
+    bool operator<(const OVDate& other) const;
+    bool operator<=(const OVDate& other) const;
+    bool operator>(const OVDate& other) const { return other < *this; }
+    bool operator>=(const OVDate& other) const { return other <= *this; }
+
+    OVDate operator+(const OVDuration& duration) const;
+    OVDate operator-(const OVDuration& duration) const;
+    OVDate& operator+=(const OVDuration& duration);
+    OVDate& operator-=(const OVDuration& duration);
+    // This date minus other; the zones play no part.
+    OVDuration operator-(const OVDate& other) const;
+
+    // Carries the four parts into range.
+    void normalise();
+
+    static void setTextParser(TextParser parser);
+    static TextParser textParser();
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+private:
+    void setParts(
+        std::int64_t year, std::int64_t dayOfYear, std::int64_t seconds, std::int64_t micro);
+    bool isReserved() const;
+
+    int m_date[4] = { 9998, 0, 0, 0 }; // year, day of year, seconds of day, microseconds (UTC)
+    int m_timeZone = 0; // zone code in which the date is shown
+};
+
+// Stored digit form: 21 digits, or 27 with microseconds first; always UTC.
+std::ostream& operator<<(std::ostream& os, const OVDate& date);
+// Reads the stored digit form, a number of seconds since 1970 (fewer than
+// 12 characters) or a quoted date text; stops before any other character.
+std::istream& operator>>(std::istream& is, OVDate& date);
+
+} // namespace Omvari

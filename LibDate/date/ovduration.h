@@ -1,0 +1,77 @@
+// OVDuration: a signed length of time in days, seconds and microseconds.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace Omvari {
+
+// A length of time whose parts are kept normalised: seconds within a day,
+// microseconds within a second, and the parts agreeing in sign where set()
+// makes them.  Entered text counts its day unit "D" as one working day of
+// the locale's hours per day; everything else counts 24-hour days.
+class OVDuration
+{
+public:
+    OVDuration(int seconds = 0);
+    OVDuration(int days, int seconds, int micro);
+    OVDuration(const OVDuration&) = default;
+    OVDuration& operator=(const OVDuration&) = default;
+    virtual ~OVDuration() = default;
+
+    // Assigns the parts and normalises them.
+    void set(int days, int seconds, int micro);
+    void clear();
+
+    int getDays() const { return m_days; }
+    int getSeconds() const { return m_seconds; }
+    int getMicro() const { return m_micro; }
+    // days x 86,400 + seconds; the microseconds are ignored.
+    int getTotalSeconds() const;
+    double toDays() const;
+
+    bool operator==(const OVDuration& other) const;
+    bool operator!=(const OVDuration& other) const { return !(*this == other); }
+    bool operator==(int seconds) const { return *this == OVDuration(seconds); }
+    bool operator<(const OVDuration& other) const;
+    bool operator<=(const OVDuration& other) const { return !(other < *this); }
+    bool operator>(const OVDuration& other) const { return other < *this; }
+    bool operator>=(const OVDuration& other) const { return !(*this < other); }
+    bool operator<(int seconds) const { return *this < OVDuration(seconds); }
+    bool operator>(int seconds) const { return *this > OVDuration(seconds); }
+
+    OVDuration operator+(const OVDuration& other) const;
+    OVDuration operator-(const OVDuration& other) const;
+    OVDuration& operator+=(const OVDuration& other);
+    OVDuration& operator-=(const OVDuration& other);
+    // Scales each part; see the implementation for the rounding rule.
+    OVDuration operator*(double factor) const;
+    // Ratio of the two lengths in days; 0 when other is zero.
+    double operator/(const OVDuration& other) const;
+
+    // Reads an entered text such as "2h 30m", "1:30" or "1.5D"; a text without
+    // a usable number gives defaultSeconds.  Never rejects a text.
+    bool setText(const std::string& text, int defaultSeconds);
+    static OVDuration fromText(const std::string& text);
+    // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
+    std::string toText(bool withSeconds) const;
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+private:
+    friend std::istream& operator>>(std::istream& is, OVDuration& duration);
+
+    int m_days = 0; // whole days of 86,400 seconds
+    int m_seconds = 0; // -86,399..86,399
+    int m_micro = 0; // -999,999..999,999
+};
+
+// The zero length, for comparing entered durations with.
+extern const OVDuration OVDurationZero;
+
+// Stored form: "%08ld%08ld@" of days and seconds, with six digits of
+// microseconds before the "@" when they are not zero.
+std::ostream& operator<<(std::ostream& os, const OVDuration& duration);
+std::istream& operator>>(std::istream& is, OVDuration& duration);
+
+} // namespace Omvari

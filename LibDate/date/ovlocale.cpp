@@ -1,0 +1,515 @@
+// OVLocale: system defaults, stored settings, names and number texts.
+#include "LibDate/date/ovlocale.h"
+
+#include <cfloat>
+#include <ctime>
+#include <mutex>
+#include <ostream>
+
+#include <QLocale>
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/idstring/ovidstring.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovtimezone.h"
+
+namespace Omvari {
+
+const char* const OVLocale::moneyMarker = "$$$$";
+
+namespace {
+using Names = std::vector<std::string>;
+
+const Names builtInDayShort = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+const Names builtInDayLong
+    = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+const Names builtInMonthShort
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+const Names builtInMonthLong = { "January", "February", "March", "April", "May", "June", "July",
+    "August", "September", "October", "November", "December" };
+
+// Setting keys of the parameter store.
+const char* const keyFirstDay = "DateFirstDay";
+const char* const keyDayFormat = "DateDayFormat";
+const char* const key24Hours = "DateIs24Hours";
+const char* const keyDefaultLocale = "DateDefaultLocale";
+const char* const keyTimeZone = "DateTimezone";
+const char* const keyCurrency = "LocaleCurrency";
+const char* const keyGroupSep = "LocaleGroupSep";
+const char* const keyDecimal = "LocaleDecimal";
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// Row of the format table that a system short date format (Qt's tokens) matches.
+int rowForSystemDateFormat(const std::string& qtFormat)
+{
+    static const char* const rewrites[][2] = { { "yyyy", "%Y" }, { "MMMM", "%B" }, { "dddd", "%A" },
+        { "MMM", "%b" }, { "ddd", "%a" }, { "yy", "%y" }, { "MM", "%m" }, { "dd", "%D" },
+        { "M", "%m" }, { "d", "%D" }, { "%D", "%d" } };
+    std::string format = qtFormat;
+    for (const auto& rewrite : rewrites)
+        format = replaceText(format, rewrite[0], rewrite[1]);
+    const auto positionOf = [&format](const char* token) {
+        const std::size_t pos = format.find(token);
+        return pos == std::string::npos ? -1 : static_cast<int>(pos);
+    };
+    const bool fourDigitYear = positionOf("%Y") >= 0;
+    int monthPos = positionOf("%b");
+    if (monthPos < 0)
+        monthPos = positionOf("%m") >= 0 ? positionOf("%m") : 0;
+    const int dayPos = positionOf("%d");
+    const bool slash = format.find('/') != std::string::npos;
+    if (dayPos <= monthPos)
+        return fourDigitYear ? (slash ? 1 : 3) : (slash ? 0 : 2);
+    return fourDigitYear ? 6 : (slash ? 4 : 5);
+}
+
+// Inserts separator before every third digit counted leftwards from end,
+// only where a digit stands in front.
+std::string groupDigits(std::string text, std::size_t end, const std::string& separator)
+{
+    if (separator.empty())
+        return text;
+    const auto isDigit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    int count = 0;
+    for (std::size_t i = end; i > 0 && isDigit(i - 1); --i) {
+        if (++count % 3 == 0 && i - 1 > 0 && isDigit(i - 2))
+            text.insert(i - 1, separator);
+    }
+    return text;
+}
+
+// Every occurrence of each name in from replaced by the same entry of to.
+std::string replaceNames(std::string text, const Names& from, const Names& to)
+{
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
+        text = replaceText(text, from[i], to[i]);
+    return text;
+}
+
+int findName(const std::string& text, std::initializer_list<const Names*> lists)
+{
+    for (const Names* names : lists) {
+        const int index = findUniqueEntry(text, *names, true, true);
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
+std::string nameAt(const Names& names, int index)
+{
+    return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : std::string();
+}
+} // namespace
+
+struct OVLocale::Impl
+{
+    bool m_USDate = false; // month before day in dates
+    int m_firstDay = 0; // first day of the week, 0 Sunday .. 6 Saturday
+    bool m_24hourClock = true;
+    std::string m_dateFormat; // full date and time format
+    std::string m_dayFormat; // date with the year
+    std::string m_shortDayFormat; // date without the year
+    std::string m_timeFormat; // time with seconds
+    std::string m_shortTimeFormat; // time without seconds
+    int m_timeZone = OVZoneLocal; // default zone of new dates: 90000 or explicit, never else
+    int m_localTimeZone = 0; // the machine's standard zone, with its daylight bit of now
+    double m_hoursPerDay = 24.0; // hours of a working day; set from the plan, never stored here
+    bool m_defaultLocale = true; // built-in English names instead of the system's
+    Names m_weekdayShort, m_weekdayLong, m_weekdayDShort, m_weekdayDLong;
+    Names m_monthShort, m_monthLong, m_monthDShort, m_monthDLong;
+    std::string m_currency;
+    std::string m_groupSep;
+    std::string m_decimal;
+};
+
+OVLocale::OVLocale()
+    : impl(std::make_unique<Impl>())
+{
+    setDefaults();
+}
+
+OVLocale::~OVLocale() = default;
+
+OVLocale& OVLocale::instance()
+{
+    static std::once_flag created;
+    std::call_once(created, [] {
+        auto* locale = new OVLocale();
+        locale->load();
+        OVSingleton<OVLocale>::setInstance(locale, true);
+        if (OVSingleton<OVLocale>::instance() != locale)
+            delete locale; // another was installed first and is kept
+    });
+    return *OVSingleton<OVLocale>::instance();
+}
+
+const std::vector<OVLocaleDateFormat>& OVLocale::dateFormatTable()
+{
+    static const std::vector<OVLocaleDateFormat> table = {
+        { "dd/mm/yy", "%d/%m/%y", "%d/%m", false },
+        { "dd/mmm/yyyy", "%d/%b/%Y", "%d/%b", false },
+        { "dd-mm-yy", "%d-%m-%y", "%d-%m", false },
+        { "dd-mmm-yyyy", "%d-%b-%Y", "%d-%b", false },
+        { "mm/dd/yy", "%m/%d/%y", "%m/%d", true },
+        { "mm-dd-yy", "%m-%d-%y", "%m-%d", true },
+        { "mmm dd, yyyy", "%b %d, %Y", "%b %d", true },
+    };
+    return table;
+}
+
+void OVLocale::setDefaults()
+{
+    const QLocale system;
+    impl->m_USDate = false;
+    impl->m_firstDay = static_cast<int>(system.firstDayOfWeek()) % 7;
+    setDateFormat(rowForSystemDateFormat(utf8(system.dateFormat(QLocale::ShortFormat))));
+    set24HourClock(
+        !system.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive));
+    tzset();
+    impl->m_localTimeZone
+        = makeTimeZoneCode(static_cast<int>(-timezone), systemIsDaylightSaving(), false);
+    impl->m_timeZone = OVZoneLocal;
+    impl->m_hoursPerDay = 24.0;
+    impl->m_defaultLocale = true;
+    setNames();
+    impl->m_currency = utf8(system.currencySymbol(QLocale::CurrencySymbol));
+    // UTF-8 rather than a single Latin-1 byte: texts are UTF-8 throughout, and
+    // some locales group with a no-break space.
+    impl->m_groupSep = utf8(QString(system.groupSeparator()));
+    impl->m_decimal = utf8(QString(system.decimalPoint()));
+}
+
+int OVLocale::load()
+{
+    const OVParam& param = *OVParam::instance();
+    const std::string firstDay = param.systemValue(keyFirstDay);
+    if (!firstDay.empty())
+        impl->m_firstDay = textToInt(firstDay, impl->m_firstDay);
+    impl->m_dayFormat = param.systemValue(keyDayFormat);
+    setDateFormat(getDateFormatIndex());
+    const std::string clock = param.systemValue(key24Hours);
+    if (!clock.empty())
+        set24HourClock(textToBool(clock, impl->m_24hourClock));
+    const std::string defaultLocale = param.systemValue(keyDefaultLocale);
+    if (!defaultLocale.empty())
+        impl->m_defaultLocale = textToBool(defaultLocale, impl->m_defaultLocale);
+    // Through the same checks as the settings page: a hand-edited code that
+    // the zone resolution cannot end on is refused, keeping the current zone.
+    const std::string zone = param.systemValue(keyTimeZone);
+    if (!zone.empty())
+        setTimeZone(textToInt(zone, impl->m_timeZone));
+    for (const auto& [key, member] : { std::pair { keyCurrency, &impl->m_currency },
+             std::pair { keyGroupSep, &impl->m_groupSep },
+             std::pair { keyDecimal, &impl->m_decimal } }) {
+        const std::string value = param.systemValue(key);
+        if (!value.empty())
+            *member = value;
+    }
+    return 0;
+}
+
+int OVLocale::save()
+{
+    const std::pair<const char*, std::string> settings[] = {
+        { keyFirstDay, formatString("%d", impl->m_firstDay) },
+        { keyDayFormat, impl->m_dayFormat },
+        { key24Hours, boolToText(impl->m_24hourClock) },
+        { keyDefaultLocale, boolToText(impl->m_defaultLocale) },
+        { keyTimeZone, formatString("%d", impl->m_timeZone) },
+        { keyCurrency, impl->m_currency },
+        { keyGroupSep, impl->m_groupSep },
+        { keyDecimal, impl->m_decimal },
+    };
+    // Every key is attempted; the first failure is answered, not hidden.
+    int firstFailure = 0;
+    for (const auto& [key, value] : settings) {
+        int status = 0;
+        try {
+            status = OVParam::instance()->setSystemValue(key, value);
+        } catch (const OVErrDetails& details) {
+            status = details.status();
+        }
+        if (isError(status) && firstFailure == 0)
+            firstFailure = status;
+    }
+    return firstFailure;
+}
+
+void OVLocale::setNames()
+{
+    const QLocale system;
+    impl->m_weekdayShort.clear();
+    impl->m_weekdayLong.clear();
+    impl->m_monthShort.clear();
+    impl->m_monthLong.clear();
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day; // Qt counts Monday 1 .. Sunday 7
+        impl->m_weekdayShort.push_back(utf8(system.dayName(qtDay, QLocale::ShortFormat)));
+        impl->m_weekdayLong.push_back(utf8(system.dayName(qtDay, QLocale::LongFormat)));
+    }
+    for (int month = 0; month < 12; ++month) {
+        impl->m_monthShort.push_back(utf8(system.monthName(month + 1, QLocale::ShortFormat)));
+        impl->m_monthLong.push_back(utf8(system.monthName(month + 1, QLocale::LongFormat)));
+    }
+    impl->m_weekdayDShort = builtInDayShort;
+    impl->m_weekdayDLong = builtInDayLong;
+    impl->m_monthDShort = builtInMonthShort;
+    impl->m_monthDLong = builtInMonthLong;
+}
+
+void OVLocale::setDateFormat(int index)
+{
+    const auto& table = dateFormatTable();
+    if (index < 0 || index >= static_cast<int>(table.size()))
+        index = 0;
+    impl->m_USDate = table[index].m_monthFirst;
+    impl->m_dayFormat = table[index].m_dayFormat;
+    impl->m_shortDayFormat = table[index].m_shortDayFormat;
+    setDateTimeFormat(std::string());
+}
+
+int OVLocale::getDateFormatIndex() const
+{
+    const auto& table = dateFormatTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].m_dayFormat == impl->m_dayFormat)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void OVLocale::setDateTimeFormat(const std::string& format)
+{
+    impl->m_dateFormat
+        = format.empty() ? "%a " + impl->m_dayFormat + " " + impl->m_timeFormat : format;
+}
+
+void OVLocale::set24HourClock(bool on)
+{
+    impl->m_24hourClock = on;
+    impl->m_timeFormat = on ? "%H:%M:%S %z" : "%I:%M:%S %p %z";
+    impl->m_shortTimeFormat = on ? "%H:%M %z" : "%I:%M %p %z";
+    setDateTimeFormat(std::string());
+}
+
+void OVLocale::setTimeZone(int code)
+{
+    if (code == OVZoneDefault)
+        code = OVZoneLocal;
+    if (code == OVZoneLocal || isExplicitTimeZone(code))
+        impl->m_timeZone = code;
+}
+
+void OVLocale::setFirstDay(int day)
+{
+    impl->m_firstDay = day;
+}
+void OVLocale::setDefaultLocale(bool on)
+{
+    impl->m_defaultLocale = on;
+}
+void OVLocale::setHoursPerDay(double hours)
+{
+    impl->m_hoursPerDay = hours;
+}
+void OVLocale::setCurrency(const std::string& symbol)
+{
+    impl->m_currency = symbol;
+}
+void OVLocale::setGroupSep(const std::string& separator)
+{
+    impl->m_groupSep = separator;
+}
+void OVLocale::setDecimal(const std::string& point)
+{
+    impl->m_decimal = point;
+}
+
+bool OVLocale::isUSDate() const
+{
+    return impl->m_USDate;
+}
+int OVLocale::getFirstDay() const
+{
+    return impl->m_firstDay;
+}
+bool OVLocale::is24HourClock() const
+{
+    return impl->m_24hourClock;
+}
+std::string OVLocale::getDateFormat() const
+{
+    return impl->m_dateFormat;
+}
+
+std::string OVLocale::getDayFormat(bool shortForm) const
+{
+    return shortForm ? impl->m_shortDayFormat : impl->m_dayFormat;
+}
+
+std::string OVLocale::getTimeFormat(bool shortForm) const
+{
+    return shortForm ? impl->m_shortTimeFormat : impl->m_timeFormat;
+}
+
+int OVLocale::getTimeZone() const
+{
+    return impl->m_timeZone;
+}
+int OVLocale::getLocalTimeZone() const
+{
+    return impl->m_localTimeZone;
+}
+bool OVLocale::isDefaultLocale() const
+{
+    return impl->m_defaultLocale;
+}
+double OVLocale::getHoursPerDay() const
+{
+    return impl->m_hoursPerDay;
+}
+std::string OVLocale::getCurrency() const
+{
+    return impl->m_currency;
+}
+std::string OVLocale::getGroupSep() const
+{
+    return impl->m_groupSep;
+}
+std::string OVLocale::getDecimal() const
+{
+    return impl->m_decimal;
+}
+
+std::string OVLocale::getDayName(int index, bool shortForm) const
+{
+    if (impl->m_defaultLocale)
+        return nameAt(shortForm ? impl->m_weekdayDShort : impl->m_weekdayDLong, index);
+    return nameAt(shortForm ? impl->m_weekdayShort : impl->m_weekdayLong, index);
+}
+
+std::string OVLocale::getMonthName(int index, bool shortForm) const
+{
+    if (impl->m_defaultLocale)
+        return nameAt(shortForm ? impl->m_monthDShort : impl->m_monthDLong, index);
+    return nameAt(shortForm ? impl->m_monthShort : impl->m_monthLong, index);
+}
+
+int OVLocale::findDayName(const std::string& text) const
+{
+    if (impl->m_defaultLocale)
+        return findName(text, { &impl->m_weekdayDLong });
+    return findName(text, { &impl->m_weekdayLong, &impl->m_weekdayShort, &impl->m_weekdayDShort });
+}
+
+int OVLocale::findMonthName(const std::string& text) const
+{
+    if (impl->m_defaultLocale)
+        return findName(text, { &impl->m_monthDLong });
+    return findName(text, { &impl->m_monthLong, &impl->m_monthShort, &impl->m_monthDLong });
+}
+
+std::string OVLocale::translateNames(const std::string& text) const
+{
+    // Per index, the short name and then the long name, as the parser expects.
+    std::string result = text;
+    for (std::size_t i = 0; i < impl->m_weekdayDShort.size(); ++i) {
+        result = replaceNames(result,
+            { nameAt(impl->m_weekdayShort, int(i)), nameAt(impl->m_weekdayLong, int(i)) },
+            { impl->m_weekdayDShort[i], impl->m_weekdayDShort[i] });
+    }
+    for (std::size_t i = 0; i < impl->m_monthDShort.size(); ++i) {
+        result = replaceNames(result,
+            { nameAt(impl->m_monthShort, int(i)), nameAt(impl->m_monthLong, int(i)) },
+            { impl->m_monthDShort[i], impl->m_monthDShort[i] });
+    }
+    return result;
+}
+
+OVIdString OVLocale::getTimeZoneList() const
+{
+    OVIdString zones;
+    zones.add(OVZoneLocal, timeZoneName(OVZoneLocal, OVZoneKeep));
+    for (int offset = 43200; offset >= -43200; offset -= 1800) {
+        const int code = makeTimeZoneCode(offset, false, false);
+        const int daylight = setDaylightSavingBit(code, true);
+        zones.add(code, timeZoneName(code, OVZoneKeep));
+        zones.add(daylight, timeZoneName(daylight, OVZoneKeep));
+    }
+    return zones;
+}
+
+std::string OVLocale::formatInt(int value, const std::string& format) const
+{
+    // The text utilities refuse a format that does not fit the value; "%d"
+    // and the default "%ld" print an int alike.
+    const std::string text = intToText(value, format);
+    const std::size_t lastDigit = text.find_last_of("0123456789");
+    if (lastDigit == std::string::npos)
+        return text;
+    return groupDigits(text, lastDigit + 1, impl->m_groupSep);
+}
+
+std::string OVLocale::formatNumber(double value, const std::string& format) const
+{
+    if (format.find(moneyMarker) != std::string::npos)
+        return formatCurrency(value, replaceText(format, moneyMarker, ""), std::string());
+    // DBL_MAX stands for "no value".
+    const std::string text = doubleToText(value, format.empty() ? "%f" : format, DBL_MAX);
+    const std::size_t point = std::min(text.find('.'), text.size());
+    const std::string integerPart = groupDigits(text.substr(0, point), point, impl->m_groupSep);
+    return integerPart + replaceText(text.substr(point), ".", impl->m_decimal);
+}
+
+std::string OVLocale::formatCurrency(
+    double value, const std::string& format, const std::string& symbol) const
+{
+    return (symbol.empty() ? impl->m_currency : symbol)
+        + formatNumber(value, format.empty() ? "%.2f" : format);
+}
+
+std::string OVLocale::normaliseNumber(const std::string& text) const
+{
+    std::string result = replaceText(text, impl->m_currency, "");
+    result = replaceText(result, impl->m_groupSep, "");
+    return replaceText(result, impl->m_decimal, ".");
+}
+
+double OVLocale::toDouble(const std::string& text) const
+{
+    return textToDouble(normaliseNumber(text), 0.0);
+}
+
+int OVLocale::toInt(const std::string& text) const
+{
+    return textToInt(normaliseNumber(text), 0);
+}
+
+std::ostream& OVLocale::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVLocale", os, indent);
+    OV_DUMP(d, impl->m_USDate);
+    OV_DUMP(d, impl->m_firstDay);
+    OV_DUMP(d, impl->m_24hourClock);
+    OV_DUMP(d, impl->m_dateFormat);
+    OV_DUMP(d, impl->m_dayFormat);
+    OV_DUMP(d, impl->m_timeFormat);
+    OV_DUMP(d, impl->m_timeZone);
+    OV_DUMP(d, impl->m_localTimeZone);
+    OV_DUMP(d, impl->m_defaultLocale);
+    d.addArray("impl->m_weekdayDShort", impl->m_weekdayDShort);
+    d.addArray("impl->m_weekdayDLong", impl->m_weekdayDLong);
+    OV_DUMP(d, impl->m_currency);
+    OV_DUMP(d, impl->m_groupSep);
+    OV_DUMP(d, impl->m_decimal);
+    return os;
+}
+
+} // namespace Omvari

@@ -1,0 +1,104 @@
+// OVLocale: the user's date, time and number conventions, process-wide.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibCore/error/ovsingleton.h"
+
+namespace Omvari {
+
+class OVIdString;
+
+// One selectable date format of the settings page.
+struct OVLocaleDateFormat
+{
+    std::string m_display; // shown to the user, such as "dd/mm/yy"
+    std::string m_dayFormat; // with the year, such as "%d/%m/%y"
+    std::string m_shortDayFormat; // without the year, such as "%d/%m"
+    bool m_monthFirst = false;
+};
+
+// Created on first use from the system's conventions, then overridden by the
+// user's stored settings (the "System" entries of the parameter store).
+// Not locked: set up on the GUI thread, read from anywhere.
+class OVLocale : public OVSingleton<OVLocale>
+{
+public:
+    OVLocale();
+    ~OVLocale() override;
+    OVLocale(const OVLocale&) = delete;
+    OVLocale& operator=(const OVLocale&) = delete;
+
+    // The one instance, with the stored settings applied.
+    static OVLocale& instance();
+
+    // The seven formats the settings page offers, in row order.
+    static const std::vector<OVLocaleDateFormat>& dateFormatTable();
+
+    void setDefaults();
+    int load();
+    int save();
+    void setNames();
+
+    void setDateFormat(int index);
+    int getDateFormatIndex() const;
+    void setDateTimeFormat(const std::string& format);
+    void set24HourClock(bool on);
+    // Accepts 90000, 90002 (kept as 90000) and explicit codes; ignores the rest.
+    void setTimeZone(int code);
+    void setFirstDay(int day);
+    void setDefaultLocale(bool on);
+    void setHoursPerDay(double hours);
+    void setCurrency(const std::string& symbol);
+    void setGroupSep(const std::string& separator);
+    void setDecimal(const std::string& point);
+
+    bool isUSDate() const;
+    int getFirstDay() const;
+    bool is24HourClock() const;
+    std::string getDateFormat() const;
+    std::string getDayFormat(bool shortForm) const;
+    std::string getTimeFormat(bool shortForm) const;
+    int getTimeZone() const;
+    int getLocalTimeZone() const;
+    bool isDefaultLocale() const;
+    double getHoursPerDay() const;
+    std::string getCurrency() const;
+    std::string getGroupSep() const;
+    std::string getDecimal() const;
+
+    // Empty for an index out of range.
+    std::string getDayName(int index, bool shortForm) const;
+    std::string getMonthName(int index, bool shortForm) const;
+    // Unique prefix, case ignored; -1 when none or several match.
+    int findDayName(const std::string& text) const;
+    int findMonthName(const std::string& text) const;
+    // The system's day and month names replaced by the built-in short ones.
+    std::string translateNames(const std::string& text) const;
+    // The zones of the settings page: local time, then every half hour from
+    // +12:00 down to -12:00, each without and with daylight saving.
+    OVIdString getTimeZoneList() const;
+
+    std::string formatInt(int value, const std::string& format) const;
+    // A format holding "$$$$" gives a money text.
+    std::string formatNumber(double value, const std::string& format) const;
+    std::string formatCurrency(
+        double value, const std::string& format, const std::string& symbol) const;
+    std::string normaliseNumber(const std::string& text) const;
+    double toDouble(const std::string& text) const;
+    int toInt(const std::string& text) const;
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // Marks a number format as a money format.
+    static const char* const moneyMarker;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

@@ -1,0 +1,47 @@
+// Test helper: runs a scope under a chosen TZ and restores the process's zone and locale.
+#pragma once
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "LibDate/date/ovlocale.h"
+
+namespace Omvari {
+
+// Daylight-saving rules written as POSIX TZ strings, so no zone database is needed.
+constexpr const char* tzBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* tzNewYork = "EST5EDT,M3.2.0,M11.1.0";
+
+// Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* tz)
+    {
+        const char* old = std::getenv("TZ");
+        m_hadTz = old != nullptr;
+        if (m_hadTz)
+            m_oldTz = old;
+        apply(tz);
+    }
+    ~ZoneScope() { apply(m_hadTz ? m_oldTz.c_str() : nullptr); }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    static void apply(const char* tz)
+    {
+        if (tz)
+            setenv("TZ", tz, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        OVLocale::instance().setDefaults();
+    }
+
+    bool m_hadTz = false;
+    std::string m_oldTz;
+};
+
+} // namespace Omvari
