@@ -1,0 +1,706 @@
+// OVDBObject: construction and copy, links, containers, stored form and the object-level edit
+// steps.
+#include "LibDatabase/db/ovdbobject.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarrayindex.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/ovvariable.h"
+#include "LibDate/date/ovdate.h"
+#include "LibObject/object/ovserialisation.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+const OVObjectRegistrar registrar("OVDBObject", &OVDBObject::create);
+
+constexpr char stateNormal = 'N';
+
+// Gives the edit lock back when a step that holds it fails or throws.
+class LockRelease
+{
+public:
+    explicit LockRelease(OVLockable& lock)
+        : m_lock(&lock)
+    {
+    }
+    ~LockRelease()
+    {
+        if (!m_lock || !m_lock->isLocked())
+            return;
+        try {
+            m_lock->unlock();
+        } catch (const OVErrDetails&) {
+            // Cannot happen while locked; a destructor must not throw.
+        }
+    }
+    LockRelease(const LockRelease&) = delete;
+    LockRelease& operator=(const LockRelease&) = delete;
+    // The step succeeded: the lock stays with its holder.
+    void keep() { m_lock = nullptr; }
+
+private:
+    OVLockable* m_lock; // null once kept
+};
+
+// A variable record is the tag, "#" (or a blank in older text), the digit
+// 1 or 0 for initialised and a blank, then the escaped value.
+bool parseVariableRecord(
+    const std::string& record, std::string& tag, bool& initialised, std::string& value)
+{
+    // The tag ends at the first separator; tags hold neither character.
+    const std::size_t end = record.find_first_of("# ");
+    if (end == std::string::npos || end + 2 >= record.size())
+        return false;
+    const char digit = record[end + 1];
+    if (digit < '0' || digit > '9' || record[end + 2] != ' ')
+        return false;
+    tag = record.substr(0, end);
+    initialised = digit == '1';
+    value = unescapeText(record.substr(end + 3));
+    return true;
+}
+
+// Derived variables and initialised system values are computed again from
+// the object, so they are never stored.
+bool isStoredVariable(const OVVariable& variable)
+{
+    return !variable.isDerived() && !(variable.isSysValue() && variable.isInitialised());
+}
+
+} // namespace
+
+struct OVDBObject::Impl
+{
+    int m_id = -1; // unique within the database; -1 until added
+    std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
+    char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
+    // Not owning: the children's containers in registration order, by tag.
+    OVPtrArrayIndex<OVDBContainerBase, std::string> m_containers { false };
+    int m_parentId = -1; // -1 for none
+    OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
+    std::string m_containerTag; // the parent's container holding this object
+    std::string m_memberTag; // the child entry of the parent's spec this object fills
+    OVDatabase* m_database = nullptr; // not owned; null until added, never stored
+    int m_specId = -1; // the object specification followed; -1 for none
+    OVPtrArray<OVVariable> m_variable { true }; // owning, in order
+    bool m_objectSerialised = false; // just read from the stored form
+    bool m_triggerUpdateVars = false; // variables changed since the last update
+    bool m_isNew = false; // the edit under way creates the object; not copied or stored
+    OVDate m_createTime = OVDate::infinite();
+    OVDate m_modifyTime = OVDate::infinite();
+    OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
+    OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+};
+
+OVDBObject::OVDBObject()
+    : impl(std::make_unique<Impl>())
+{
+    clear();
+}
+
+OVDBObject::OVDBObject(const OVDBObject& source)
+    : OVObject(source)
+    , OVUpdateCounter(source)
+    , OVLockable(source)
+    , impl(std::make_unique<Impl>())
+{
+    clear();
+    copyFrom(source);
+}
+
+OVDBObject::~OVDBObject() = default;
+
+int OVDBObject::create(OVObject** out, const OVObject* source)
+{
+    return createObjectOf<OVDBObject>(out, source, "OVDBObject");
+}
+
+void OVDBObject::initClassId()
+{
+    identifyClass("OVDBObject", &create);
+}
+
+// ---------------------------------------------------------------------------
+// Copy and reset
+
+int OVDBObject::copyFrom(const OVDBObject& source)
+{
+    if (&source != this) {
+        const Impl& from = *source.impl;
+        impl->m_id = from.m_id;
+        impl->m_state = from.m_state;
+        impl->m_parentId = from.m_parentId;
+        impl->m_parent = from.m_parent;
+        impl->m_database = from.m_database;
+        impl->m_containerTag = from.m_containerTag;
+        impl->m_memberTag = from.m_memberTag;
+        impl->m_specId = from.m_specId;
+        impl->m_objectSerialised = from.m_objectSerialised;
+        impl->m_createTime = from.m_createTime;
+        impl->m_modifyTime = from.m_modifyTime;
+        impl->m_variable.copyFrom(from.m_variable);
+        impl->m_script.copyFrom(from.m_script);
+        OV_CHECK(copyChildCopies(source));
+    }
+    markChanged();
+    setTriggerUpdateVars();
+    return OVErrC_ok;
+}
+
+int OVDBObject::copyChildCopies(const OVDBObject& source)
+{
+    impl->m_child.clear();
+    for (const OVDBObject* child : source.impl->m_child) {
+        std::unique_ptr<OVObject> copy(child->clone());
+        auto* typed = dynamic_cast<OVDBObject*>(copy.get());
+        if (!typed)
+            return raiseInternalError(
+                OVErrC_DynamicCast, OV_HERE, "%s", "Could not duplicate this object.");
+        copy.release();
+        impl->m_child.add(typed);
+    }
+    return OVErrC_ok;
+}
+
+void OVDBObject::clear()
+{
+    impl->m_id = -1;
+    impl->m_backup.reset();
+    impl->m_state = stateNormal;
+    impl->m_parentId = -1;
+    impl->m_parent = nullptr;
+    impl->m_database = nullptr;
+    impl->m_containerTag.clear();
+    impl->m_memberTag.clear();
+    impl->m_specId = -1;
+    impl->m_variable.clear();
+    impl->m_objectSerialised = false;
+    impl->m_triggerUpdateVars = false;
+    impl->m_createTime = OVDate::infinite();
+    impl->m_modifyTime = OVDate::infinite();
+    impl->m_child.clear();
+    impl->m_script.clear();
+    initClassId();
+}
+
+// ---------------------------------------------------------------------------
+// Overridable operations
+
+std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDBObject", os, indent);
+    OV_DUMP(d, impl->m_id);
+    d.add("m_backup", impl->m_backup ? "set" : "NULL");
+    OV_DUMP(d, impl->m_state);
+    for (int i = 0; i < impl->m_containers.count(); ++i)
+        d.add("m_containers", impl->m_containers[i]->getTag(), i);
+    OV_DUMP(d, impl->m_parentId);
+    OV_DUMP(d, impl->m_containerTag);
+    OV_DUMP(d, impl->m_memberTag);
+    OV_DUMP(d, impl->m_specId);
+    for (int i = 0; i < impl->m_variable.count(); ++i)
+        d.add("m_variable", variableRecord(*impl->m_variable[i]), i);
+    OV_DUMP(d, impl->m_objectSerialised);
+    OV_DUMP(d, impl->m_triggerUpdateVars);
+    OV_DUMP(d, impl->m_createTime);
+    OV_DUMP(d, impl->m_modifyTime);
+    d.addObjects("m_child", impl->m_child);
+    d.addObjects("m_script", impl->m_script);
+    d.base<OVObject>(*this);
+    d.base<OVUpdateCounter>(*this);
+    return d.base<OVLockable>(*this);
+}
+
+int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    try {
+        OVSrlValue<int> id(&impl->m_id, -1);
+        OV_CHECK(serialiseValue(in, out, prefix, "I", id));
+        OVSrlValue<char> state(&impl->m_state, stateNormal);
+        OV_CHECK(serialiseValue(in, out, prefix, "S", state));
+        if (in) {
+            // An edit flag of older text: consumed so that it is not written back.
+            bool oldEditFlag = false;
+            OVSrlValue<bool> edit(&oldEditFlag);
+            OV_CHECK(serialiseValue(in, nullptr, prefix, "E", edit));
+        }
+        OVSrlValue<int> parentId(&impl->m_parentId, -1);
+        OV_CHECK(serialiseValue(in, out, prefix, "P", parentId));
+        OV_CHECK(serialiseString(in, out, prefix, "C", impl->m_containerTag, true));
+        OV_CHECK(serialiseString(in, out, prefix, "M", impl->m_memberTag, true));
+        OVSrlValue<int> specId(&impl->m_specId, -1);
+        OV_CHECK(serialiseValue(in, out, prefix, "O", specId));
+
+        std::vector<std::string> records;
+        for (const OVVariable* variable : impl->m_variable) {
+            if (out && variable && isStoredVariable(*variable))
+                records.push_back(variableRecord(*variable));
+        }
+        OV_CHECK(serialiseStringVector(in, out, prefix, "V", records));
+
+        OVSrlValue<OVDate> createTime(&impl->m_createTime, OVDate::infinite());
+        OV_CHECK(serialiseValue(in, out, prefix, "CT", createTime));
+        // Written only when it differs from the creation time; absent, it
+        // reads as the creation time.
+        OVSrlValue<OVDate> modifyTime(&impl->m_modifyTime);
+        const OVDate& modified = impl->m_modifyTime;
+        if (in) {
+            const int status = serialiseValue(in, nullptr, prefix, "MT", modifyTime);
+            OV_CHECK(status);
+            if (status == OVErrC_okEndOfFile)
+                impl->m_modifyTime = impl->m_createTime;
+        } else if (out && modified != impl->m_createTime && !modified.isInfinite()) {
+            OV_CHECK(serialiseValue(nullptr, out, prefix, "MT", modifyTime));
+        }
+
+        OVSrlObjectArray<OVDBObject> children(&impl->m_child, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "MC", children));
+        OVSrlObjectArray<OVDBScript> scripts(&impl->m_script, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "SC", scripts));
+        OV_CHECK(OVObject::serialise(in, out, "OVObject", flags));
+        if (!in)
+            return OVErrC_ok;
+
+        for (const std::string& record : records)
+            OV_CHECK(applyVariableRecord(record));
+        impl->m_objectSerialised = true;
+        setTriggerUpdateVars();
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+std::string OVDBObject::variableRecord(const OVVariable& variable) const
+{
+    return variable.getTag() + (variable.isInitialised() ? "#1 " : "#0 ")
+        + escapeText(variable.getValue());
+}
+
+int OVDBObject::applyVariableRecord(const std::string& record)
+{
+    std::string tag;
+    std::string value;
+    bool initialised = false;
+    if (!parseVariableRecord(record, tag, initialised, value))
+        return raiseInternalError(
+            OVErrC_FileLineInvalid, OV_HERE, "Invalid embedded variable %s", record.c_str());
+    if (OVVariable* existing = findVariable(tag, false))
+        existing->setValue(value, initialised);
+    else
+        addVariable(new OVVariable(tag, value, initialised));
+    setTriggerUpdateVars();
+    return OVErrC_ok;
+}
+
+int OVDBObject::changeId(int oldId, int newId)
+{
+    if (impl->m_parentId == oldId)
+        impl->m_parentId = newId;
+    if (impl->m_specId == oldId)
+        impl->m_specId = newId;
+    return OVErrC_ok;
+}
+
+std::string OVDBObject::getContainerTag() const
+{
+    return impl->m_containerTag;
+}
+
+bool OVDBObject::createsChildren() const
+{
+    return false;
+}
+
+std::string OVDBObject::getDisplayName() const
+{
+    return std::string();
+}
+
+OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
+{
+    for (const OVDBContainerBase* container : impl->m_containers) {
+        if (OVDBObject* child = container->findByMemberTag(memberTag))
+            return child;
+    }
+    return nullptr;
+}
+
+int OVDBObject::countChildren(const std::string& memberTag) const
+{
+    int count = 0;
+    for (const OVDBContainerBase* container : impl->m_containers)
+        count += container->countByMemberTag(memberTag);
+    return count;
+}
+
+int OVDBObject::onRemove()
+{
+    return OVErrC_ok;
+}
+
+int OVDBObject::onAdd()
+{
+    return OVErrC_ok;
+}
+
+bool OVDBObject::usesObjectSpec() const
+{
+    return true;
+}
+
+std::string OVDBObject::getFieldText(const std::string& tag, const std::string&) const
+{
+    return "$<" + tag + ">";
+}
+
+namespace {
+// tag:assoc, or the whole name as the tag.
+void splitFieldName(const std::string& name, std::string& tag, std::string& assoc)
+{
+    if (!OVVarSpec::splitTag(name, tag, assoc)) {
+        tag = name;
+        assoc.clear();
+    }
+}
+} // namespace
+
+std::string OVDBObject::getFieldTextByName(const std::string& name) const
+{
+    std::string tag;
+    std::string assoc;
+    splitFieldName(name, tag, assoc);
+    return getFieldText(tag, assoc);
+}
+
+int OVDBObject::setFieldText(const std::string&, const std::string&, const std::string&)
+{
+    return OVErrC_ok;
+}
+
+int OVDBObject::setFieldTextByName(const std::string& name, const std::string& value)
+{
+    std::string tag;
+    std::string assoc;
+    splitFieldName(name, tag, assoc);
+    return setFieldText(tag, assoc, value);
+}
+
+bool OVDBObject::isFieldReadOnly(const std::string&) const
+{
+    return false;
+}
+
+bool OVDBObject::checkFieldValue(
+    const std::string&, const std::string&, const std::string&, std::string&) const
+{
+    return true;
+}
+
+void OVDBObject::setTriggerUpdateVars()
+{
+    impl->m_triggerUpdateVars = true;
+}
+
+void OVDBObject::markStructureChanged()
+{
+    if (impl->m_database)
+        impl->m_database->setLastStructureChange(this);
+}
+
+bool OVDBObject::usesTriggers() const
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Identity and links
+
+int OVDBObject::getId() const
+{
+    return impl->m_id;
+}
+
+int OVDBObject::getParentId() const
+{
+    return impl->m_parentId;
+}
+
+int OVDBObject::getSpecId() const
+{
+    return impl->m_specId;
+}
+
+const std::string& OVDBObject::getMemberTag() const
+{
+    return impl->m_memberTag;
+}
+
+OVDBObject* OVDBObject::getParent() const
+{
+    return impl->m_parent;
+}
+
+OVDatabase* OVDBObject::getDatabase() const
+{
+    return impl->m_database;
+}
+
+char OVDBObject::getState() const
+{
+    const char state = impl->m_state;
+    return state == 'D' || state == 'E' || state == 'L' ? state : stateNormal;
+}
+
+void OVDBObject::setState(char state)
+{
+    impl->m_state = state;
+    markModified();
+}
+
+bool OVDBObject::isNew() const
+{
+    return impl->m_isNew;
+}
+
+const OVDate& OVDBObject::getCreateTime() const
+{
+    return impl->m_createTime;
+}
+
+const OVDate& OVDBObject::getModifyTime() const
+{
+    return impl->m_modifyTime;
+}
+
+bool OVDBObject::isObjectSerialised() const
+{
+    return impl->m_objectSerialised;
+}
+
+void OVDBObject::setId(int newId, const OVDate& createTime)
+{
+    if (newId == impl->m_id)
+        return;
+    impl->m_id = newId;
+    impl->m_createTime = createTime;
+    markModified();
+}
+
+void OVDBObject::setParent(OVDBObject* parent, const std::string& containerTag,
+    const std::string& memberTag, OVDatabase* database)
+{
+    impl->m_parentId = parent ? parent->getId() : -1;
+    impl->m_parent = parent;
+    impl->m_containerTag = parent ? containerTag : std::string();
+    impl->m_memberTag = parent ? memberTag : std::string();
+    impl->m_database = database;
+    markModified();
+}
+
+void OVDBObject::attach(OVDBObject* parent, OVDatabase* database)
+{
+    if (parent) {
+        impl->m_parent = impl->m_parentId >= 0 ? parent : nullptr;
+    } else {
+        impl->m_parentId = -1;
+        impl->m_parent = nullptr;
+    }
+    impl->m_database = database;
+}
+
+void OVDBObject::markModified()
+{
+    impl->m_modifyTime = OVDate::now();
+    markChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Containers and carried child copies
+
+void OVDBObject::addContainer(OVDBContainerBase* container)
+{
+    impl->m_containers.add(container, container ? container->getTag() : std::string());
+}
+
+OVDBContainerBase* OVDBObject::getContainer(const std::string& tag) const
+{
+    return impl->m_containers.lookup(tag);
+}
+
+int OVDBObject::clearContainers()
+{
+    for (OVDBContainerBase* container : impl->m_containers)
+        OV_CHECK(container->clear());
+    return OVErrC_ok;
+}
+
+int OVDBObject::getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>& out) const
+{
+    OV_CHECK(out.setOwning(false));
+    for (const OVDBContainerBase* container : impl->m_containers)
+        container->collectByMemberTag(memberTag, out);
+    return OVErrC_ok;
+}
+
+int OVDBObject::insertChildCopy(OVDBObject* copy)
+{
+    OV_CHECK(impl->m_child.insert(0, copy));
+    return OVErrC_ok;
+}
+
+OVDBObject* OVDBObject::takeChildCopy()
+{
+    return impl->m_child.isEmpty() ? nullptr : impl->m_child.take(0);
+}
+
+// ---------------------------------------------------------------------------
+// Variables and scripts
+
+int OVDBObject::getVariableCount(bool includeParents) const
+{
+    const int own = impl->m_variable.count();
+    if (!includeParents || !impl->m_parent)
+        return own;
+    return own + impl->m_parent->getVariableCount(true);
+}
+
+OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
+{
+    if (index < 0)
+        return nullptr;
+    const int own = impl->m_variable.count();
+    if (index < own)
+        return impl->m_variable[index];
+    if (!includeParents || !impl->m_parent)
+        return nullptr;
+    return impl->m_parent->getVariable(index - own, true);
+}
+
+OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents) const
+{
+    for (OVVariable* variable : impl->m_variable) {
+        if (variable && variable->getTag() == tag)
+            return variable;
+    }
+    if (!includeParents || !impl->m_parent)
+        return nullptr;
+    return impl->m_parent->findVariable(tag, true);
+}
+
+OVVariable* OVDBObject::addVariable(OVVariable* variable)
+{
+    impl->m_variable.add(variable);
+    setTriggerUpdateVars();
+    return variable;
+}
+
+int OVDBObject::addScript(OVDBScript* script)
+{
+    const int before = impl->m_script.count();
+    impl->m_script.add(script);
+    return impl->m_script.count() == before ? OV_TRACE() : OVErrC_ok;
+}
+
+int OVDBObject::getScriptCount() const
+{
+    return impl->m_script.count();
+}
+
+OVDBScript* OVDBObject::getScript(int index) const
+{
+    if (index < 0 || index >= impl->m_script.count())
+        return nullptr;
+    return impl->m_script[index];
+}
+
+// ---------------------------------------------------------------------------
+// Edit steps
+
+int OVDBObject::beginEdit(int lockId, bool isNew)
+{
+    impl->m_isNew = isNew;
+    OV_CHECK(lock(lockId));
+    LockRelease release(*this);
+    impl->m_backup.reset();
+    std::unique_ptr<OVObject> copy;
+    try {
+        copy.reset(clone());
+    } catch (const OVErrDetails&) {
+        // Reported below as a failed duplicate.
+    }
+    auto* backup = dynamic_cast<OVDBObject*>(copy.get());
+    if (!backup)
+        return raiseInternalError(
+            OVErrC_DynamicCast, OV_HERE, "%s", "Could not duplicate this object.");
+    copy.release();
+    impl->m_backup.reset(backup);
+    release.keep();
+    markModified();
+    return OVErrC_ok;
+}
+
+int OVDBObject::checkEditing() const
+{
+    if (!isLocked())
+        return raiseInternalError(
+            OVErrC_ObjectNotLocked, OV_HERE, "The object %d was not locked.", impl->m_id);
+    if (!impl->m_backup)
+        return raiseInternalError(
+            OVErrC_NullPointer, OV_HERE, "The object %d was not backed up.", impl->m_id);
+    return OVErrC_ok;
+}
+
+int OVDBObject::endEdit()
+{
+    OV_CHECK(checkEditing());
+    impl->m_backup.reset();
+    for (OVVariable* variable : impl->m_variable) {
+        if (variable)
+            variable->markInitialised();
+    }
+    OV_CHECK(unlock());
+    markModified();
+    impl->m_isNew = false;
+    return OVErrC_ok;
+}
+
+int OVDBObject::cancelEdit()
+{
+    OV_CHECK(checkEditing());
+    // A failed restore still ends the edit: the lock is given back.
+    LockRelease release(*this);
+    const int id = impl->m_id;
+    const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
+    std::unique_ptr<OVDBObject> backup = std::move(impl->m_backup);
+    int status = OVErrC_ok;
+    try {
+        status = copyFromSerialised(*backup, flags);
+    } catch (const OVErrDetails&) {
+        impl->m_id = id;
+        OV_RETHROW();
+    }
+    impl->m_id = id;
+    OV_CHECK(status);
+    release.keep();
+    OV_CHECK(unlock());
+    markModified();
+    return OVErrC_ok;
+}
+
+int OVDBObject::runTrigger(const std::string&)
+{
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,15 @@
+// Test environment of the stored-object tests: errors are checked, not printed.
+#include "dbtestsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace OvDbTest {
+namespace {
+class QuietErrors : public ::testing::Environment
+{
+public:
+    void SetUp() override { OVError::instance()->setStream(nullptr, 5); }
+};
+const auto* quietErrors = ::testing::AddGlobalTestEnvironment(new QuietErrors);
+} // namespace
+} // namespace OvDbTest
