@@ -1,0 +1,546 @@
+// OVObject: class identity, cloning, reading and writing through the text form, member helpers.
+#include "LibObject/object/ovobject.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibObject/object/ovserialisation.h"
+#include "LibObject/object/ovsignal.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <iterator>
+#include <locale>
+#include <sstream>
+
+namespace Omvari {
+
+namespace {
+
+// Entry kind that matches every kind (lists of texts take them all).
+constexpr int AnyEntryType = -1;
+
+std::string streamText(std::istream& in)
+{
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A text member; with emptyIsDefault the empty text is its default.
+class TextSrl : public OVSrl
+{
+public:
+    TextSrl(std::string* member, bool emptyIsDefault)
+        : m_member(member)
+        , m_emptyIsDefault(emptyIsDefault)
+    {
+    }
+    bool isDefault() const override { return m_emptyIsDefault && m_member->empty(); }
+    void setDefault() override
+    {
+        if (m_emptyIsDefault)
+            m_member->clear();
+    }
+    int readValue(std::istream& in) override
+    {
+        *m_member = streamText(in);
+        return OVErrC_ok;
+    }
+    int writeValue(std::ostream& out, int) override
+    {
+        out << *m_member;
+        return OVErrC_ok;
+    }
+
+private:
+    std::string* m_member;
+    bool m_emptyIsDefault;
+};
+
+// A list of texts, in a vector or a pointer array; every element is written,
+// empty ones included.
+template <class List> class TextListSrl : public OVSrl
+{
+public:
+    explicit TextListSrl(List* list)
+        : m_list(list)
+    {
+    }
+    bool isMultiple() const override { return true; }
+    int count() const override { return sizeOf(*m_list); }
+    int clear() override
+    {
+        m_list->clear();
+        return OVErrC_ok;
+    }
+    int readValue(std::istream& in) override
+    {
+        append(*m_list, streamText(in));
+        return OVErrC_ok;
+    }
+    int writeValue(std::ostream& out, int index) override
+    {
+        out << element(*m_list, index);
+        return OVErrC_ok;
+    }
+
+private:
+    static int sizeOf(const std::vector<std::string>& list)
+    {
+        return static_cast<int>(list.size());
+    }
+    static int sizeOf(const OVPtrArray<std::string>& list) { return list.count(); }
+    static void append(std::vector<std::string>& list, std::string text)
+    {
+        list.push_back(std::move(text));
+    }
+    static void append(OVPtrArray<std::string>& list, std::string text)
+    {
+        list.add(new std::string(std::move(text)));
+    }
+    static const std::string& element(const std::vector<std::string>& list, int index)
+    {
+        return list[static_cast<size_t>(index)];
+    }
+    static const std::string& element(const OVPtrArray<std::string>& list, int index)
+    {
+        return *list[index];
+    }
+
+    List* m_list;
+};
+
+} // namespace
+
+struct OVObject::Impl
+{
+    // Owning: the entries of the last read that no member took.
+    OVPtrArray<OVSerialisationEntry> m_readEntries { true };
+    // Owned; null unless the object has connections.
+    std::unique_ptr<OVConnectionData> m_connections;
+    // Registry id of the most derived stored class; -1 until identified.
+    int m_classId = -1;
+};
+
+OVObject::OVObject()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVObject::OVObject(const OVObject& source)
+    : impl(std::make_unique<Impl>())
+{
+    *this = source;
+}
+
+OVObject& OVObject::operator=(const OVObject& source)
+{
+    if (&source == this)
+        return *this;
+    impl->m_classId = source.impl->m_classId;
+    impl->m_readEntries.copyFrom(source.impl->m_readEntries);
+    impl->m_connections.reset();
+    if (source.impl->m_connections)
+        impl->m_connections = std::make_unique<OVConnectionData>(*source.impl->m_connections, this);
+    return *this;
+}
+
+OVObject::~OVObject()
+{
+    impl->m_readEntries.clear();
+    // reset() empties the pointer before deleting, so partners that call back
+    // into this object during the clean-up find no connection data.
+    impl->m_connections.reset();
+}
+
+std::ostream& OVObject::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVObject", os, indent);
+    d.heading("Read Entries");
+    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+        if (entry)
+            entry->dump(os, indent + 1);
+    }
+    d.heading("Connections");
+    if (impl->m_connections)
+        impl->m_connections->dump(os, indent + 1);
+    return os;
+}
+
+int OVObject::serialise(std::istream*, std::ostream*, const std::string&, int)
+{
+    return OVErrC_ok;
+}
+
+void OVObject::initClassId() { }
+
+int OVObject::classId() const
+{
+    return impl->m_classId;
+}
+
+int OVObject::identifyClass(const std::string& className, OVCreateFunction create)
+{
+    OVObjectIndex::instance()->add(className, create, impl->m_classId);
+    return impl->m_classId;
+}
+
+int OVObject::getIndexEntry(const std::string& className, OVObjectIndexEntry** entry) const
+{
+    const int id = impl->m_classId;
+    if (id < 0)
+        return raiseInternalError(
+            OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
+    OVObjectIndex* index = OVObjectIndex::instance();
+    if (!className.empty()) {
+        *entry = index->findByName(className);
+        if (!*entry)
+            return raiseInternalError(OVErrC_ObjectNotRegistered, OV_HERE,
+                "Object %s not in class index", className.c_str());
+        return OVErrC_ok;
+    }
+    *entry = index->findById(id);
+    if (!*entry)
+        return raiseInternalError(
+            OVErrC_ObjectNotRegistered, OV_HERE, "Object %d not in class index", id);
+    return OVErrC_ok;
+}
+
+OVObject* OVObject::clone() const
+{
+    const int id = impl->m_classId;
+    if (id < 0) {
+        raiseInternalError(OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
+        return nullptr;
+    }
+    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findById(id);
+    if (!entry) {
+        raiseInternalError(OVErrC_ObjectNotRegistered, OV_HERE, "Object %d not in class index", id);
+        return nullptr;
+    }
+    const OVCreateFunction create = entry->getCreateFunction();
+    if (!create) {
+        raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE, "Object %d has no cloner.", id);
+        return nullptr;
+    }
+    OVObject* copy = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status = create(&copy, this);
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (!isError(status))
+        return copy;
+    delete copy;
+    OV_TRACE();
+    raiseInternalError(
+        OVErrC_ObjectFuncNotRegistered, OV_HERE, "Create function failed for %d", id);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+int OVObject::readFromStream(std::istream& in, int flags)
+{
+    try {
+        const int status = readObject(in, nullptr, this, flags);
+        OV_CHECK(status);
+        return status;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+int OVObject::readFromText(const std::string& text, int flags)
+{
+    std::istringstream in(text);
+    return readFromStream(in, flags);
+}
+
+int OVObject::readEntries(std::istream& in)
+{
+    clearReadEntries();
+    try {
+        for (;;) {
+            auto entry = std::make_unique<OVSerialisationEntry>();
+            const int status = entry->read(in);
+            OV_CHECK(status);
+            if (status == OVErrC_okEndOfRecord) {
+                // A block cut off by the end of the input is not a whole object.
+                if (in.fail())
+                    return raiseInternalError(OVErrC_FileTooShort, OV_HERE, "%s",
+                        "Could not find the end of the object block.");
+                return OVErrC_ok;
+            }
+            impl->m_readEntries.add(entry.release());
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+int OVObject::serialiseForWriting(std::ostream& out, int flags) const
+{
+    return const_cast<OVObject*>(this)->serialise(nullptr, &out, std::string(), flags);
+}
+
+int OVObject::writeObject(std::ostream& out, int flags) const
+{
+    try {
+        OVObjectIndexEntry* entry = nullptr;
+        OV_CHECK(getIndexEntry(std::string(), &entry));
+        out << '{' << entry->name() << std::endl;
+        OV_CHECK(serialiseForWriting(out, flags));
+        OV_CHECK(writeUnreadEntries(out));
+        out << '}' << std::endl;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    // The class and close lines are checked here: a failed write must not
+    // pass for a complete block.
+    if (!out.good())
+        return raiseInternalError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+int OVObject::writeUnreadEntries(std::ostream& out) const
+{
+    try {
+        for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+            if (entry)
+                OV_CHECK(entry->write(out));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVObject::copyFromSerialised(const OVObject& source, int flags)
+{
+    try {
+        std::ostringstream text;
+        OV_CHECK(source.writeObject(text, flags));
+        std::istringstream in(text.str());
+        OV_CHECK(readFromStream(in, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+bool OVObject::serialisedEquals(const OVObject& other, int flags) const
+{
+    std::ostringstream mine;
+    std::ostringstream theirs;
+    // Statuses are not reported: a text cut short simply compares unequal.
+    try {
+        writeObject(mine, flags);
+        other.writeObject(theirs, flags);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return mine.str() == theirs.str();
+}
+
+void OVObject::clearReadEntries()
+{
+    impl->m_readEntries.clear();
+}
+
+int OVObject::readEntryCount() const
+{
+    return impl->m_readEntries.count();
+}
+
+OVSerialisationEntry* OVObject::readEntryAt(int index) const
+{
+    if (index < 0 || index >= impl->m_readEntries.count())
+        return nullptr;
+    return impl->m_readEntries[index];
+}
+
+int OVObject::removeReadEntry(int index)
+{
+    try {
+        OV_CHECK(impl->m_readEntries.remove(index));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+
+int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& serialiser)
+{
+    OV_CHECK(serialiser.clear());
+    serialiser.setDefault();
+    bool taken = false;
+    OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
+    for (int i = 0; i < entries.count();) {
+        const OVSerialisationEntry* entry = entries[i];
+        if (!entry || entry->getTag() != fullTag
+            || (entryType != AnyEntryType && entry->getEntryType() != entryType)) {
+            ++i;
+            continue;
+        }
+        std::istringstream value(entry->getValue());
+        value.imbue(std::locale::classic());
+        OV_CHECK(serialiser.readValue(value));
+        OV_CHECK(entries.remove(i));
+        taken = true;
+        if (!serialiser.isMultiple())
+            break;
+    }
+    // A single member whose tag is absent keeps its default, or its old value.
+    return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
+}
+
+bool OVObject::hasTaggedLeftover(const std::string& fullTag) const
+{
+    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+        if (entry && entry->getEntryType() == OVSerialisationEntry::TaggedValue
+            && entry->getTag() == fullTag)
+            return true;
+    }
+    return false;
+}
+
+int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, OVSrl& serialiser)
+{
+    std::string fullTag;
+    composeTag(prefix, tag, fullTag);
+    try {
+        if (in) {
+            const int status = takeEntries(OVSerialisationEntry::TaggedValue, fullTag, serialiser);
+            OV_CHECK(status);
+            return status;
+        }
+        if (!out)
+            return OVErrC_ok;
+        // A default value is not written, unless a leftover entry carries the
+        // same tag: that entry would otherwise be taken for the member on the
+        // next read.
+        const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(fullTag);
+        std::ostringstream value;
+        value.imbue(std::locale::classic());
+        for (int i = 0; i < serialiser.count(); ++i) {
+            if (skipDefault && serialiser.isDefault())
+                continue;
+            value.str(std::string());
+            OV_CHECK(serialiser.writeValue(value, i));
+            OV_CHECK(writeTaggedValue(fullTag, value.str(), *out));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVObject::serialiseObject(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, OVSrl& serialiser)
+{
+    std::string fullTag;
+    composeTag(prefix, tag, fullTag);
+    try {
+        if (in) {
+            const int status = takeEntries(OVSerialisationEntry::Member, fullTag, serialiser);
+            OV_CHECK(status);
+            return status;
+        }
+        if (!out)
+            return OVErrC_ok;
+        for (int i = 0; i < serialiser.count(); ++i) {
+            OV_CHECK(writeMemberLine(fullTag, *out));
+            OV_CHECK(serialiser.writeValue(*out, i));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVObject::serialiseString(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, std::string& member, bool emptyIsDefault)
+{
+    TextSrl serialiser(&member, emptyIsDefault);
+    return serialiseValue(in, out, prefix, tag, serialiser);
+}
+
+int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, OVPtrArray<std::string>& member)
+{
+    TextListSrl<OVPtrArray<std::string>> serialiser(&member);
+    return serialiseTextList(in, out, prefix, tag, serialiser);
+}
+
+int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, std::vector<std::string>& member)
+{
+    TextListSrl<std::vector<std::string>> serialiser(&member);
+    return serialiseTextList(in, out, prefix, tag, serialiser);
+}
+
+// Lists of texts take every entry with their tag, whatever its kind.
+int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::string& prefix,
+    const std::string& tag, OVSrl& serialiser)
+{
+    if (!in)
+        return serialiseValue(in, out, prefix, tag, serialiser);
+    std::string fullTag;
+    composeTag(prefix, tag, fullTag);
+    try {
+        OV_CHECK(takeEntries(AnyEntryType, fullTag, serialiser));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+
+int OVObject::emitSignal(const OVSignal* signal, void* argument)
+{
+    if (!impl->m_connections)
+        return OVErrC_ok;
+    try {
+        OV_CHECK(impl->m_connections->emitSignal(signal, argument));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVObject::disconnect(OVObject* other)
+{
+    if (!impl->m_connections)
+        return OVErrC_ok;
+    try {
+        OV_CHECK(impl->m_connections->disconnect(other));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVObject::connectSignal(const OVSignal* signal, OVObject* receiver, OVSignalHandler handler)
+{
+    OV_ASSERT(receiver != nullptr);
+    ensureConnectionData().addConnection(signal, receiver, handler);
+    receiver->ensureConnectionData().addConnectedObject(this);
+    return OVErrC_ok;
+}
+
+OVConnectionData* OVObject::connectionData() const
+{
+    return impl->m_connections.get();
+}
+
+OVConnectionData& OVObject::ensureConnectionData()
+{
+    if (!impl->m_connections)
+        impl->m_connections = std::make_unique<OVConnectionData>(this);
+    return *impl->m_connections;
+}
+
+} // namespace Omvari

@@ -1,0 +1,287 @@
+// The text form of stored objects: entry reader and writer, line writers, object reader.
+#include "LibObject/object/ovserialisation.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibObject/object/ovobject.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace Omvari {
+
+namespace {
+
+// One line up to the next line feed, without its carriage returns; false when
+// nothing can be read.  Zero bytes go too: the writer cannot write them back
+// (escaping drops them), so a value read with them would not survive a write.
+bool readLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    line.erase(
+        std::remove_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\0'; }),
+        line.end());
+    return true;
+}
+
+int writeFailure(const std::string& location)
+{
+    return raiseInternalError(OVErrC_FileWrite, location, "%s", "Write operation failed.");
+}
+
+// Every line ends with a line feed and a flush.
+int writeLine(std::ostream& out, const std::string& text)
+{
+    out << text << std::endl;
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+// Skips to the next open line; false at the end of the input.
+bool findOpenLine(std::istream& in, std::string& className)
+{
+    std::string line;
+    while (readLine(in, line)) {
+        if (!line.empty() && line[0] == '{') {
+            className = line.substr(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Counts the nesting of object blocks being read on this thread.  The reader
+// recurses once per level (a member's class reads its own members), so the
+// depth is bounded to keep hostile input from exhausting the stack.
+thread_local int t_readDepth = 0;
+
+struct NestingGuard
+{
+    NestingGuard() { ++t_readDepth; }
+    ~NestingGuard() { --t_readDepth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+OVSerialisationEntry::~OVSerialisationEntry() = default;
+
+std::ostream& OVSerialisationEntry::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVSerialisationEntry", os, indent);
+    OV_DUMP(d, m_entryType);
+    OV_DUMP(d, m_tag);
+    OV_DUMP(d, m_value);
+    return os;
+}
+
+int OVSerialisationEntry::read(std::istream& in)
+{
+    std::string line;
+    if (!readLine(in, line))
+        return OVErrC_okEndOfRecord;
+    if (line.empty()) {
+        m_entryType = PlainValue;
+        m_tag.clear();
+        m_value.clear();
+        return OVErrC_ok;
+    }
+    switch (line[0]) {
+    case '!': {
+        m_entryType = TaggedValue;
+        const std::string text = unescapeText(line);
+        const size_t mark = text.find('!', 1);
+        m_tag = text.substr(1, mark == std::string::npos ? std::string::npos : mark - 1);
+        m_value = mark == std::string::npos ? std::string() : text.substr(mark + 1);
+        return OVErrC_ok;
+    }
+    case '@':
+        m_entryType = Member;
+        // The writer escapes member tags, so the reader unescapes them: a tag
+        // reads back as the tag that was written.
+        m_tag = unescapeText(line.substr(1));
+        m_value.clear();
+        return readMemberBlock(in);
+    case '}':
+        return OVErrC_okEndOfRecord;
+    default:
+        m_entryType = PlainValue;
+        m_tag.clear();
+        m_value = unescapeText(line[0] == '\\' ? line.substr(1) : line);
+        return OVErrC_ok;
+    }
+}
+
+// Collects the lines of the member's block: up to the first line at which an
+// open line has been seen and the open and close lines balance.  Only lines
+// that are neither open nor close lines may come before the open line.
+int OVSerialisationEntry::readMemberBlock(std::istream& in)
+{
+    std::string line;
+    int depth = 0;
+    bool opened = false;
+    for (;;) {
+        if (!readLine(in, line))
+            return raiseInternalError(
+                OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the class marker.");
+        m_value += line;
+        m_value += '\n';
+        if (!line.empty() && line[0] == '{') {
+            ++depth;
+            opened = true;
+        } else if (!line.empty() && line[0] == '}') {
+            // A close line ahead of the member's open line would make the
+            // enclosing blocks count a different nesting than this one.
+            if (!opened)
+                return raiseInternalError(
+                    OVErrC_FileInvalid, OV_HERE, "%s", "The member block closes before it opens.");
+            --depth;
+        }
+        if (opened && depth == 0)
+            return OVErrC_ok;
+    }
+}
+
+int OVSerialisationEntry::write(std::ostream& out) const
+{
+    try {
+        switch (m_entryType) {
+        case TaggedValue:
+            OV_CHECK(writeTaggedValue(m_tag, m_value, out));
+            break;
+        case Member:
+            OV_CHECK(writeMemberLine(m_tag, out));
+            out << m_value << std::flush;
+            break;
+        default:
+            OV_CHECK(writePlainValue(m_value, out));
+            break;
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+// ---------------------------------------------------------------------------
+
+int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out)
+{
+    return writeLine(out, escapeText("!" + tag + "!" + value));
+}
+
+int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
+{
+    // The value grows as needed rather than being cut at a fixed buffer.
+    va_list args;
+    va_start(args, format);
+    const std::string value = vformatString(format, args);
+    va_end(args);
+    try {
+        OV_CHECK(writeTaggedValue(tag, value, out));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int writeObjectMember(const std::string& tag, const OVObject& object, std::ostream& out, int flags)
+{
+    try {
+        OV_CHECK(writeMemberLine(tag, out));
+        OV_CHECK(object.writeObject(out, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int writeMemberLine(const std::string& tag, std::ostream& out)
+{
+    return writeLine(out, "@" + escapeText(tag));
+}
+
+int writePlainValue(const std::string& value, std::ostream& out)
+{
+    const std::string escaped = escapeText(value);
+    // A leading backslash keeps the line from reading as another line kind.
+    if (!escaped.empty() && std::string("\\!@{}").find(escaped[0]) != std::string::npos)
+        out << '\\';
+    if (!out.good())
+        return writeFailure(OV_HERE);
+    return writeLine(out, escaped);
+}
+
+// ---------------------------------------------------------------------------
+
+int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
+{
+    if (out && into)
+        return raiseInternalError(
+            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were supplied.");
+    if (!out && !into)
+        return raiseInternalError(
+            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were nullptr.");
+    std::string className;
+    if (!findOpenLine(in, className))
+        return OVErrC_okEndOfFile;
+    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(className);
+    if (!entry)
+        return raiseInternalError(
+            OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s", className.c_str());
+    const OVCreateFunction create = entry->getCreateFunction();
+    if (!create)
+        return raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE,
+            "No create function for %s", className.c_str());
+    if (t_readDepth >= OVMaxObjectNesting)
+        return raiseInternalError(OVErrC_FileInvalid, OV_HERE,
+            "Objects are nested more than %d levels deep.", OVMaxObjectNesting);
+    const NestingGuard guard;
+    try {
+        OVObject* object = into;
+        if (out) {
+            OVObject* created = nullptr;
+            OV_CHECK(create(&created, nullptr));
+            *out = created;
+            if (!created)
+                return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
+            object = created;
+        }
+        OV_CHECK(object->readEntries(in));
+        OV_CHECK(object->serialise(&in, nullptr, std::string(), flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int createFromStream(std::istream& in, OVObject** out, int flags)
+{
+    int status = OVErrC_ok;
+    try {
+        status = readObject(in, out, nullptr, flags);
+        OV_CHECK(status);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return status; // OVErrC_okEndOfFile when no block remained
+}
+
+int createFromText(const std::string& text, OVObject** out, int flags)
+{
+    std::istringstream in(text);
+    return createFromStream(in, out, flags);
+}
+
+void composeTag(const std::string& prefix, const std::string& tag, std::string& out)
+{
+    out = prefix.empty() ? tag : prefix + "+" + tag;
+}
+
+} // namespace Omvari

@@ -1,0 +1,72 @@
+// The line-based text form of stored objects: entries, line writers, object reader.
+#pragma once
+
+#include "LibCore/error/overror.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace Omvari {
+
+class OVObject;
+
+// One entry line of an object block as read: a tagged value, a member (its
+// tag and its whole block as text) or a plain value.
+class OVSerialisationEntry
+{
+public:
+    enum Type { TaggedValue = 0, Member = 1, PlainValue = 2 };
+
+    OVSerialisationEntry() = default;
+    OVSerialisationEntry(const OVSerialisationEntry& other) = default;
+    OVSerialisationEntry& operator=(const OVSerialisationEntry& other) = default;
+    virtual ~OVSerialisationEntry();
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // Reads the next entry.  OVErrC_okEndOfRecord at a close line or when
+    // nothing more can be read; a member block cut off by the end of the input
+    // raises OVErrC_FileTooShort.
+    int read(std::istream& in);
+    // Writes the entry back in the form in which it was read.
+    int write(std::ostream& out) const;
+
+    int getEntryType() const { return m_entryType; }
+    const std::string& getTag() const { return m_tag; }
+    const std::string& getValue() const { return m_value; }
+
+private:
+    int readMemberBlock(std::istream& in);
+
+    int m_entryType = PlainValue; // 0 tagged value, 1 member, 2 plain value
+    std::string m_tag; // empty for a plain value
+    std::string m_value; // unescaped value, or a member's block lines each ending in "\n"
+};
+
+// Line writers.  Each line ends with a line feed and a flush; a stream that is
+// not good afterwards raises OVErrC_FileWrite.
+int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out);
+// printf-formatted value; outside input never becomes the format.
+int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
+    OV_PRINTF_FORMAT(3, 4);
+int writeObjectMember(const std::string& tag, const OVObject& object, std::ostream& out, int flags);
+int writePlainValue(const std::string& value, std::ostream& out);
+// The member line ("@" and the escaped tag) that precedes a member's block.
+int writeMemberLine(const std::string& tag, std::ostream& out);
+
+// The object reader: skips to the next open line, then creates an object of
+// the class it names (out) or reads into an existing one (into); exactly one
+// of the two is given.  OVErrC_okEndOfFile when no block remains.  When
+// creating, *out is set as soon as the object exists: from then on the
+// caller owns it, also when a later step fails or throws.
+int readObject(std::istream& in, OVObject** out, OVObject* into, int flags);
+int createFromStream(std::istream& in, OVObject** out, int flags);
+int createFromText(const std::string& text, OVObject** out, int flags);
+
+// The tag alone for an empty prefix, else prefix + "+" + tag.
+void composeTag(const std::string& prefix, const std::string& tag, std::string& out);
+
+// Deepest nesting of object blocks that the reader follows.
+constexpr int OVMaxObjectNesting = 200;
+
+} // namespace Omvari

@@ -1,0 +1,107 @@
+// Tests of the member serialisers over the date value types: stored forms, defaults and pairs.
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovprogress.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovobject.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace Omvari;
+
+namespace {
+
+// An owner of date members; the helpers need no registered class, so its
+// lines are written and read through serialise directly.
+class DateHolder : public OVObject
+{
+public:
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override
+    {
+        OVSrlValue<OVDate> date(&m_date, OVDate());
+        OV_CHECK(serialiseValue(in, out, prefix, "d", date));
+        OVSrlValue<OVDuration> duration(&m_duration);
+        OV_CHECK(serialiseValue(in, out, prefix, "du", duration));
+        OVSrlValue<OVDateSlot> slot(&m_slot);
+        OV_CHECK(serialiseValue(in, out, prefix, "sl", slot));
+        OVSrlValue<OVProgress> progress(&m_progress);
+        OV_CHECK(serialiseValue(in, out, prefix, "pg", progress));
+        OVSrlValueArray<OVDateSetEntry> entries(&m_entries);
+        OV_CHECK(serialiseValue(in, out, prefix, "s", entries));
+        OV_CHECK(m_due.serialise(*this, in, out, prefix, "du2"));
+        return OVObject::serialise(in, out, "OVObject", flags);
+    }
+
+    std::string lines()
+    {
+        std::ostringstream out;
+        EXPECT_EQ(serialise(nullptr, &out, "", 0), OVErrC_ok);
+        return out.str();
+    }
+
+    void read(const std::string& lines)
+    {
+        std::istringstream in(lines + "}\n");
+        ASSERT_EQ(readEntries(in), OVErrC_ok);
+        ASSERT_EQ(serialise(&in, nullptr, "", 0), OVErrC_ok);
+    }
+
+    OVDate m_date;
+    OVDuration m_duration;
+    OVDateSlot m_slot;
+    OVProgress m_progress;
+    OVPtrArray<OVDateSetEntry> m_entries { true };
+    OVCalcPair<OVDate> m_due;
+};
+
+} // namespace
+
+TEST(DateSerialisers, DateValuesRoundTripInTheirStoredForms)
+{
+    DateHolder holder;
+    const OVDate start(2024, 3, 1, 9, 30, 0, 0, 0);
+    const OVDate end(2024, 3, 1, 17, 0, 0, 250, 0);
+    holder.m_date = start;
+    holder.m_duration = OVDuration(1, 3600, 5);
+    holder.m_slot = OVDateSlot(start, end);
+    holder.m_progress.setDuration(OVDuration(0, 7200, 0));
+    holder.m_progress.setCompletion(50);
+    holder.m_entries.add(new OVDateSetEntry(OVDateSlot(start, end), 7));
+    holder.m_due.orig = end;
+    holder.m_due.calc = start;
+
+    const std::string lines = holder.lines();
+    std::ostringstream expectedDate;
+    expectedDate << "!d!" << start << "\n";
+    EXPECT_EQ(lines.substr(0, expectedDate.str().size()), expectedDate.str());
+    EXPECT_NE(lines.find("!du!0000000100003600000005@\n"), std::string::npos);
+
+    DateHolder back;
+    back.read(lines);
+    EXPECT_EQ(back.m_date, start);
+    EXPECT_EQ(back.m_duration, holder.m_duration);
+    EXPECT_TRUE(back.m_slot == holder.m_slot);
+    EXPECT_TRUE(back.m_progress == holder.m_progress);
+    ASSERT_EQ(back.m_entries.count(), 1);
+    EXPECT_EQ(back.m_entries[0]->getId(), 7);
+    EXPECT_EQ(back.m_due.orig, end);
+    EXPECT_EQ(back.m_due.calc, end); // reading sets the calculated date from the stored one
+    EXPECT_EQ(back.lines(), lines);
+    EXPECT_EQ(back.readEntryCount(), 0);
+}
+
+TEST(DateSerialisers, NullDateIsTheDefaultAndIsRestoredWhenAbsent)
+{
+    DateHolder holder;
+    EXPECT_EQ(holder.lines().find("!d!"), std::string::npos);
+    holder.m_date = OVDate(2020, 1, 2, 3, 4, 5, 0, 0);
+    holder.read("");
+    EXPECT_EQ(holder.m_date, OVDate());
+}
