@@ -7,6 +7,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -25,22 +26,29 @@ constexpr QIODevice::OpenMode textMode = QIODevice::Text;
 constexpr QIODevice::OpenMode textMode = QIODevice::NotOpen;
 #endif
 
-// What tells one state of a file from another without reading it.  Whole
-// seconds alone would miss an outside change made within the second of the
-// store's own write.
+// What tells one state of a file from another.  File times are coarse (a
+// whole second on some file systems, a clock tick on others), so two writes of
+// the same size can share one; the digest of the content tells them apart.
 struct FileStamp
 {
     qint64 size = -1;
     qint64 modifiedMs = 0;
+    QByteArray digest;
     bool operator==(const FileStamp& other) const
     {
-        return size == other.size && modifiedMs == other.modifiedMs;
+        return size == other.size && modifiedMs == other.modifiedMs && digest == other.digest;
     }
 };
 
-FileStamp stampOf(const QFileInfo& info)
+QByteArray digestOf(const char* data, qint64 size)
 {
-    return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+    return QCryptographicHash::hash(
+        QByteArray::fromRawData(data, static_cast<int>(size)), QCryptographicHash::Sha1);
+}
+
+FileStamp stampOf(const QFileInfo& info, const QByteArray& digest)
+{
+    return { info.size(), info.lastModified().toMSecsSinceEpoch(), digest };
 }
 
 // The change time as the status shows it; empty while the store has none.
@@ -101,13 +109,9 @@ int OVLocalFile::read()
     const std::string& path = fileName();
     if (path.empty() || !fileExists(path))
         return OVErrC_ok;
+    // The time is taken before the content: a change during the read then
+    // shows as one more change next time instead of being lost.
     const QFileInfo info(qtPath(path));
-    // Taken before the content: a change during the read then shows as one
-    // more change next time instead of being lost.
-    const FileStamp stamp = stampOf(info);
-    if (impl->m_lastMod.isValid() && stamp == impl->m_stamp)
-        return OVErrC_ok;
-
     QFile file(qtPath(path));
     if (!file.open(QIODevice::ReadOnly | textMode))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
@@ -115,6 +119,10 @@ int OVLocalFile::read()
     if (file.error() != QFileDevice::NoError)
         return raiseUserError(
             OVErrC_FileRead, OV_HERE, "Could not read from the file %s", path.c_str());
+    const FileStamp stamp = stampOf(info, digestOf(bytes.constData(), bytes.size()));
+    if (impl->m_lastMod.isValid() && stamp == impl->m_stamp)
+        return OVErrC_ok;
+
     std::string content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!content.empty() && content.back() != '\n')
         content += '\n';
@@ -140,7 +148,7 @@ int OVLocalFile::write(const std::string& content)
     clearData();
 
     const QFileInfo info(qtPath(path));
-    impl->m_stamp = stampOf(info);
+    impl->m_stamp = stampOf(info, digestOf(content.data(), size));
     impl->m_lastMod = fromQDateTime(info.lastModified());
     const OVDate now = OVDate::now();
     if (now > impl->m_lastMod)
