@@ -1,0 +1,67 @@
+// OVDateSetEntry: copies, ordering, dump and text form of one date-set slot.
+#include "LibDate/dateset/ovdatesetentry.h"
+
+#include "LibCore/debug/ovdump.h"
+
+#include <istream>
+#include <ostream>
+
+namespace Omvari {
+
+OVDateSetEntry::OVDateSetEntry() = default;
+
+OVDateSetEntry::OVDateSetEntry(const OVDateSlot& slot, int id)
+    : m_date(slot)
+    , m_id(id)
+{
+}
+
+OVDateSetEntry::OVDateSetEntry(const OVDateSetEntry& other) = default;
+OVDateSetEntry& OVDateSetEntry::operator=(const OVDateSetEntry& other) = default;
+OVDateSetEntry::~OVDateSetEntry() = default;
+
+std::ostream& OVDateSetEntry::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDateSetEntry", os, indent);
+    d.addObject("m_date", m_date);
+    OV_DUMP(d, m_id);
+    return os;
+}
+
+bool OVDateSetEntry::isEmpty() const
+{
+    return m_date.getStart() == m_date.getEnd();
+}
+
+int compareDateSetEntries(const OVDateSetEntry* a, const OVDateSetEntry* b)
+{
+    const OVDate aStart = a->getSlot().getStart();
+    const OVDate bStart = b->getSlot().getStart();
+    if (aStart > bStart)
+        return 1;
+    if (aStart != bStart)
+        return 0;
+    const OVDate aEnd = a->getSlot().getEnd();
+    const OVDate bEnd = b->getSlot().getEnd();
+    if (aEnd > bEnd)
+        return 1;
+    return aEnd == bEnd && a->getId() > b->getId();
+}
+
+std::ostream& operator<<(std::ostream& os, const OVDateSetEntry& entry)
+{
+    return os << entry.getSlot() << '=' << entry.getId();
+}
+
+std::istream& operator>>(std::istream& is, OVDateSetEntry& entry)
+{
+    if (!(is >> entry.m_date))
+        return is;
+    if (is.get() != '=') {
+        is.setstate(std::ios::failbit);
+        return is;
+    }
+    return is >> entry.m_id;
+}
+
+} // namespace Omvari
