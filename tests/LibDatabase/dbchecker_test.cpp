@@ -1,0 +1,185 @@
+// The database checker: its three findings and texts, the incremental timed run, the list.
+#include "LibCore/application/ovclock.h"
+#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibMarkup/markup/ovmarkuppage.h"
+#include "LibMarkup/markup/ovmarkupparagraph.h"
+#include "tests/LibDatabase/queryfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace Omvari;
+
+namespace {
+
+// A stored object that can hold children in its container "C".
+class Holder : public OVDBObject
+{
+public:
+    Holder() { addContainer(&m_children); }
+
+private:
+    OVDBContainer<OVDBObject> m_children { "C" };
+};
+
+class DBChecker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVClock::setFixed(1000 * 1000000LL);
+        checker.setDatabase(&db);
+        task = db.addSpec("Task", { "name", "due" });
+    }
+    void TearDown() override { OVClock::clearFixed(); }
+
+    OVVariable* promptVariable(OVDBObject& object, const std::string& tag, bool derived)
+    {
+        auto* variable = object.addVariable(new OVVariable(tag, "", false));
+        variable->setPrompt(true);
+        if (derived)
+            variable->setDerived(true);
+        return variable;
+    }
+
+    std::string findings() const
+    {
+        std::string text;
+        for (int i = 0; i < checker.getItemCount(); ++i)
+            text += std::to_string(checker.getItem(i)->getId()) + " "
+                + checker.getItem(i)->getShortMessage() + ": " + checker.getItem(i)->getMessage()
+                + "\n";
+        return text;
+    }
+
+    std::string checkTimes() const
+    {
+        std::ostringstream out;
+        checker.dump(out, 0);
+        const std::string text = out.str();
+        return text.substr(text.find("lastCheckTime"));
+    }
+
+    OvQueryTest::TestDatabase db;
+    OVDBChecker checker;
+    OVObjectSpec* task = nullptr;
+};
+
+TEST_F(DBChecker, FindingsCarryTheirTexts)
+{
+    OVDBObject* extra = db.add("A", { { "name", "x" }, { "b", "1" }, { "a", "2" } }, task->getId());
+    auto* holder = new Holder();
+    holder->readFromText("{OVDBObject\n!O!" + std::to_string(task->getId()) + "\n}\n", 0);
+    ASSERT_EQ(db.addObject(holder, &db, "A", "", -1, ""), OVErrC_ok);
+    OVDBObject* child = db.add("C", {}, -1, holder, "Part");
+    OVDBObject* unfilled = db.add("A", {}, task->getId());
+    promptVariable(*unfilled, "name", false);
+    promptVariable(*unfilled, "due", true);
+
+    ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
+    const std::string id = std::to_string(extra->getId());
+    EXPECT_EQ(findings(),
+        id
+            + " Extra variables: This entry has the following additional variables: b, a."
+              "   You will need to edit the object and remove them.\n"
+            + std::to_string(child->getId())
+            + " Not valid child: This child entry (Name:Part) is not in the list of valid child"
+              " names for the parent.   It will need to be moved or change type.\n"
+            + std::to_string(unfilled->getId())
+            + " Unfilled variables: This entry has the following unfilled variables: name."
+              "   You will need to edit the object and supply a value.\n");
+    EXPECT_TRUE(checker.hasItem(extra->getId()));
+    EXPECT_FALSE(checker.hasItem(holder->getId()));
+    EXPECT_EQ(checker.getItem(3), nullptr);
+    EXPECT_EQ(checker.getItem(-1), nullptr);
+
+    // Locked objects are being edited: their prompts are not reported.
+    unfilled->lock(1);
+    ASSERT_EQ(checker.checkAll(), OVErrC_ok);
+    EXPECT_FALSE(checker.hasItem(unfilled->getId()));
+    unfilled->unlock();
+
+    // Deleted objects lose their own findings at the next full pass.
+    extra->setState('D');
+    checker.reset();
+    ASSERT_EQ(checker.checkAll(), OVErrC_ok);
+    EXPECT_FALSE(checker.hasItem(extra->getId()));
+}
+
+TEST_F(DBChecker, ObjectsWithoutSpecAndTopLevelObjectsPass)
+{
+    db.add("A", { { "anything", "1" } });
+    db.add("A", { { "name", "1" } }, task->getId(), nullptr, "NotAChild");
+    ASSERT_EQ(checker.runCheck(0, false), OVErrC_ok);
+    EXPECT_EQ(checker.getItemCount(), 0);
+    std::vector<std::string> tags { "stale" };
+    EXPECT_FALSE(checker.findExtraVariables(12345, tags));
+    EXPECT_TRUE(tags.empty());
+}
+
+TEST_F(DBChecker, UnforcedRunWithoutChangesDoesNothing)
+{
+    db.add("A", { { "name", "1" } }, task->getId());
+    ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
+    const std::string clean = checkTimes();
+    EXPECT_NE(clean.find("1000"), std::string::npos);
+
+    OVClock::setFixed(2000 * 1000000LL);
+    ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
+    EXPECT_EQ(checkTimes(), clean);
+    ASSERT_EQ(checker.runCheck(60, true), OVErrC_ok);
+    EXPECT_NE(checkTimes().find("2000"), std::string::npos);
+
+    // A change inside the interval waits for it; after it the check runs.
+    OVDBObject* late = db.add("A", { { "late", "1" } }, task->getId());
+    OVClock::setFixed(2030 * 1000000LL);
+    ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
+    EXPECT_FALSE(checker.hasItem(late->getId()));
+    OVClock::setFixed(2061 * 1000000LL);
+    ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
+    EXPECT_TRUE(checker.hasItem(late->getId()));
+}
+
+TEST_F(DBChecker, ListKeepsOtherCodesAndNoDuplicates)
+{
+    OVDBObject* object = db.add("A", { { "odd", "1" } }, task->getId());
+    checker.addItem(object, OVErrC_Error, "Loop", "Depends on itself.");
+    checker.addItem(object, OVErrC_Error, "Loop", "Depends on itself.");
+    ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+    ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+    EXPECT_EQ(checker.getItemCount(), 2);
+
+    OVDBChecker worker;
+    worker.addItems(checker);
+    worker.addItems(checker);
+    EXPECT_EQ(worker.getItemCount(), 2);
+
+    checker.removeItems(OVErrC_Error);
+    ASSERT_EQ(checker.getItemCount(), 1);
+    EXPECT_EQ(checker.getItem(0)->getErrorCode(), OVErrC_ExtraVariables);
+    worker.removeItems(-1);
+    EXPECT_EQ(worker.getItemCount(), 0);
+}
+
+TEST_F(DBChecker, WriteItemsAddsRedBoldParagraphsOfTheObjectOnly)
+{
+    OVDBObject* object = db.add("A", { { "odd", "1" } }, task->getId());
+    OVDBObject* clean = db.add("A", {}, task->getId());
+    checker.addItem(object, OVErrC_Error, "Loop", "Depends on itself.");
+    ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+
+    OVMarkupPage page;
+    checker.writeItems(clean->getId(), page);
+    EXPECT_EQ(page.size(), 0);
+    checker.writeItems(object->getId(), page);
+    ASSERT_EQ(page.size(), 2);
+    const auto* first = dynamic_cast<OVMarkupParagraph*>(page.getElement(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->toText(), "Depends on itself.");
+    EXPECT_EQ(first->getForegroundColour(), "#FF0000");
+    EXPECT_TRUE(first->getBold());
+}
+
+} // namespace
