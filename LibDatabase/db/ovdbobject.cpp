@@ -519,6 +519,12 @@ void OVDBObject::attach(OVDBObject* parent, OVDatabase* database)
     impl->m_database = database;
 }
 
+void OVDBObject::setLinks(OVDBObject* parent, OVDatabase* database)
+{
+    impl->m_parent = parent;
+    impl->m_database = database;
+}
+
 void OVDBObject::markModified()
 {
     impl->m_modifyTime = OVDate::now();
@@ -615,6 +621,19 @@ int OVDBObject::addScript(OVDBScript* script)
 int OVDBObject::getScriptCount() const
 {
     return impl->m_script.count();
+}
+
+int OVDBObject::clearScripts()
+{
+    impl->m_script.clear();
+    return OVErrC_ok;
+}
+
+int OVDBObject::updateVariables()
+{
+    // Nothing is derived until variables carry their specifications.
+    impl->m_triggerUpdateVars = false;
+    return OVErrC_ok;
 }
 
 OVDBScript* OVDBObject::getScript(int index) const

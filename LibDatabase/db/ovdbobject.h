@@ -98,6 +98,9 @@ public:
         const std::string& memberTag, OVDatabase* database);
     // Re-links the pointers after loading without stamping the object.
     void attach(OVDBObject* parent, OVDatabase* database);
+    // Points the parent and database links elsewhere (either may be null);
+    // the stored parent id stays.
+    void setLinks(OVDBObject* parent, OVDatabase* database);
     // Modification time now and a new change count; every change calls it.
     void markModified();
 
@@ -122,6 +125,10 @@ public:
     // Takes ownership.
     int addScript(OVDBScript* script);
     int getScriptCount() const;
+    // Deletes every script.
+    int clearScripts();
+    // Brings the variables up to date and clears the update mark.
+    int updateVariables();
     OVDBScript* getScript(int index) const;
 
     // --- Edit steps (called by the database's edit cycle) --------------------

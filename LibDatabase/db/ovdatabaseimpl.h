@@ -1,0 +1,65 @@
+// OVDatabase::Impl: the private record of the object database, shared by its source files.
+#pragma once
+
+#include "LibComms/thread/ovmutex.h"
+#include "LibCore/ptrarray/ovptrarrayindex.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/ovexternaldb.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/ovquery.h"
+#include "LibDate/date/ovdate.h"
+
+#include <atomic>
+#include <string>
+
+namespace Omvari {
+
+// Every field but the thread's hand-over state belongs to the owner's thread.
+struct OVDatabase::Impl
+{
+    // Owning: every stored object but the own part, in the order entered,
+    // indexed by id.
+    OVPtrArrayIndex<OVDBObject, int> m_object { true };
+    // The object specs and stored queries, registered on the own part.
+    OVDBContainer<OVObjectSpec> m_objectSpec { OVDBConst::ObjectSpecContainer };
+    OVDBContainer<OVQuery> m_query { OVDBConst::QueryContainer };
+    int m_uniqueId = 0; // the next id to hand out
+    int m_lastFullWrite = 0; // global change count at the last full save
+    int m_lastPartialWrite = 0; // global change count at the last partial write
+    bool m_firstPartialWrite = true; // no partial write since the reset
+    int m_lastStructureChange = 0; // change count of the object whose containers changed last
+    std::string m_completeFile; // the plan file; empty for a database without a file
+    std::string m_partialFile; // the partial-change file
+    std::string m_baseFile; // the base copy; set by the first full save after an open
+    std::string m_indexFile; // the transaction index
+    bool m_readOnly = false; // opened read-only: nothing is recorded or removed
+    bool m_isLoaded = false; // a file is loaded or a database created
+    int m_backupCount = 5; // numbered backups to keep
+    OVDate m_lastBackup = OVDate::beginning(); // time of the last numbered backup
+    bool m_autoSave = true; // automatic saving on
+    std::string m_appType; // the application data type, compared when a file opens
+    int m_databaseFileVersion = 0; // format version of the file as read
+    std::string m_comment; // free comment of the header
+    int m_appFileVersion = 0; // application file version of the header
+    int m_featureCount = 0; // feature count of the header
+    OVDBChecker m_checker; // bound to this database by the constructors
+    OVPtrArray<OVExternalDB> m_external { true }; // owning: the external databases
+    OVDate m_writeTime = OVDate::infinite(); // time of the last write of the file
+    int m_mergeState = 0; // outcome of the last merge check (0 to 3)
+    OVCondVar m_wakeCondition; // the background loop waits on it
+    bool m_recalcRequested = false; // guarded by m_recalcMutex
+    OVMutex m_recalcMutex; // guards m_recalcRequested and nothing else
+    OVActionMgr* m_actionMgr = nullptr; // not owned; null until set
+
+    // Set by a wake-up and cleared by the loop before it runs the task, so
+    // that a wake-up that comes while the loop is not waiting is not lost.
+    std::atomic<bool> m_wakePending { false };
+    // Owning: tombstones replaced by an added object.  Tombstones of their
+    // former children may still point at them, so they live until the reset.
+    OVPtrArray<OVDBObject> m_discarded { true };
+};
+
+} // namespace Omvari
