@@ -1,0 +1,41 @@
+// OVLockFile: keeps a plan file open in one running program at a time.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+// Guards one plan file with a platform lock file in the plan's part folder
+// under the cache location.  The window that owns an open plan takes the lock
+// before it opens or creates the file and releases it when the file closes.
+class OVLockFile
+{
+public:
+    OVLockFile();
+    // Releases a held lock.
+    virtual ~OVLockFile();
+    OVLockFile(const OVLockFile&) = delete;
+    OVLockFile& operator=(const OVLockFile&) = delete;
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // OVErrC_ok: the plan is locked for this program.  The bare number of
+    // OVErrC_FileOpen (severity 0, no error raised): another program holds
+    // the lock.  With force, a lock whose owner is gone is removed first; a
+    // lock whose owner still runs, or may run on another machine, is kept
+    // and a warning says so.  Any other error is raised and returned.
+    int lockDatabaseFile(const std::string& path, bool force);
+    // Releases the lock, if held; never fails.
+    int unlock();
+
+    const std::string& fileName() const;
+    const std::string& lockFileName() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

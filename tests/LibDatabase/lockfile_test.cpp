@@ -1,0 +1,141 @@
+// The plan file's lock against a second running program.
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovlockfile.h"
+#include "tests/LibCore/locationsandbox.h"
+
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Omvari;
+
+namespace {
+
+class LockFileTest : public ::testing::Test
+{
+protected:
+    std::string plan(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
+
+    static void writeLockFile(const std::string& path, const QByteArray& content)
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    // Drops the warning a refused forced attempt leaves pending.
+    static std::string takeWarning()
+    {
+        const std::string text = OVError::instance()->pendingAspect(0);
+        OVError::instance()->popPendingError();
+        return text;
+    }
+
+    LocationSandbox sandbox;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(LockFileTest, LocksInThePartFolderAndReleases)
+{
+    OVLockFile lock;
+    const std::string path = plan("plan.dat");
+    ASSERT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);
+    EXPECT_EQ(lock.fileName(), path);
+    EXPECT_NE(lock.lockFileName().find(sandbox.root()), std::string::npos);
+    EXPECT_EQ(lock.lockFileName().substr(lock.lockFileName().size() - 15), "plan.dat.dblock");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(lock.lockFileName())));
+
+    // Locking again releases the first lock before the attempt.
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);
+
+    const std::string lockPath = lock.lockFileName();
+    EXPECT_EQ(lock.unlock(), OVErrC_ok);
+    EXPECT_TRUE(lock.fileName().empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(lockPath)));
+    EXPECT_EQ(lock.unlock(), OVErrC_ok);
+}
+
+TEST_F(LockFileTest, LiveOwnerKeepsItsLockEvenWhenForced)
+{
+    OVLockFile owner;
+    OVLockFile other;
+    const std::string path = plan("plan.dat");
+    ASSERT_EQ(owner.lockDatabaseFile(path, false), OVErrC_ok);
+
+    // Locked elsewhere: a plain status, not an error.
+    const int status = other.lockDatabaseFile(path, false);
+    EXPECT_EQ(status, OVErrC_FileOpen);
+    EXPECT_FALSE(isError(status));
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+
+    const int forced = other.lockDatabaseFile(path, true);
+    EXPECT_EQ(severityOf(forced), 2);
+    EXPECT_EQ(takeWarning(),
+        formatString("Could not lock %s: it is held by a running program (process %lld).",
+            other.lockFileName().c_str(), static_cast<long long>(getpid())));
+
+    // The owner's lock survived the forced attempt.
+    other.unlock();
+    EXPECT_EQ(other.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    owner.unlock();
+    EXPECT_EQ(other.lockDatabaseFile(path, false), OVErrC_ok);
+}
+
+TEST_F(LockFileTest, LockOfAGoneOwnerIsTakenOver)
+{
+    OVLockFile probe;
+    const std::string path = plan("plan.dat");
+    ASSERT_EQ(probe.lockDatabaseFile(path, false), OVErrC_ok);
+    const std::string lockPath = probe.lockFileName();
+    probe.unlock();
+
+    // A process that has ended: its lock is stale whatever its age.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    writeLockFile(lockPath,
+        QByteArray::number(child) + "\nplanner\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    OVLockFile lock;
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);
+    lock.unlock();
+
+    // A lock file that names no owner is kept until the user forces it.
+    writeLockFile(lockPath, "garbage");
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    EXPECT_EQ(lock.lockDatabaseFile(path, true), OVErrC_ok);
+}
+
+TEST_F(LockFileTest, SecondProcessIsRefusedUntilTheFirstIsKilled)
+{
+    const std::string path = plan("shared.dat");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        OVLockFile lock;
+        const char answer = lock.lockDatabaseFile(path, false) == OVErrC_ok ? 'y' : 'n';
+        if (write(ready[1], &answer, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    OVLockFile lock;
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_FileOpen);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(lock.lockDatabaseFile(path, false), OVErrC_ok);
+    close(ready[0]);
+    close(ready[1]);
+}
