@@ -99,7 +99,8 @@ OVApplication::OVApplication(int argc, char** argv, const std::string& applicati
 
 OVApplication::~OVApplication()
 {
-    if (instance() != this)
+    // Only the registered application takes the process-wide stores with it.
+    if (current() != this)
         return;
     OVSingleton<OVParam>::destroyInstance();
     OVSingleton<OVError>::destroyInstance();

@@ -48,6 +48,8 @@ public:
     }
 
     static bool isOwned() { return s_owned; }
+    // The installed instance, or null; never creates one.
+    static T* current() { return s_instance; }
 
 private:
     static inline T* s_instance = nullptr;

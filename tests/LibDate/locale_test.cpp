@@ -15,35 +15,11 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "tests/common/paramstorescope.h"
 
 using namespace Omvari;
 
 namespace {
-// A parameter store whose user file lives in a temporary folder; installed
-// as the process's store for the scope, and removed again at its end.
-class ParamFileScope
-{
-public:
-    explicit ParamFileScope(const std::string& path)
-    {
-        OVParam::destroyInstance();
-        auto* param = new OVParam();
-        // The forms the application frame declares: help, version and the file's own.
-        OVParamCmdLine commandLine;
-        commandLine.addHelpForms();
-        commandLine.addVersionForms();
-        commandLine.addValueGroup(OVParamValueGroup("", "", ""));
-        OVParamFile file(path, true);
-        file.addValueGroup(OVParamValueGroup("", "", ""));
-        param->setCommandLine(commandLine);
-        param->addParameterFile(file);
-        EXPECT_FALSE(isError(param->parse(nullptr)));
-        OVError::instance()->popPendingError(); // a new file is not there yet
-        OVParam::setInstance(param, true);
-    }
-    ~ParamFileScope() { OVParam::destroyInstance(); }
-};
-
 // Keeps the system locale (Qt's default) for the scope and restores it.
 class SystemLocaleScope
 {
@@ -224,7 +200,7 @@ TEST(Locale, SettingsRoundTripThroughTheParameterFile)
     QTemporaryDir dir;
     const std::string path = dir.filePath("settings.cfg").toStdString();
     {
-        ParamFileScope param(path);
+        ParamStoreScope param(path);
         OVLocale locale;
         locale.load();
         EXPECT_EQ(locale.getDateFormatIndex(), 0); // no stored format: row 0
@@ -239,7 +215,7 @@ TEST(Locale, SettingsRoundTripThroughTheParameterFile)
         EXPECT_EQ(locale.save(), 0);
         const StoredLocale saved(locale);
 
-        ParamFileScope reread(path);
+        ParamStoreScope reread(path);
         OVLocale loaded;
         loaded.load();
         EXPECT_TRUE(StoredLocale(loaded) == saved);
@@ -247,7 +223,7 @@ TEST(Locale, SettingsRoundTripThroughTheParameterFile)
         EXPECT_EQ(loaded.getDayFormat(false), "%m-%d-%y");
     }
     {
-        ParamFileScope param(path);
+        ParamStoreScope param(path);
         // Codes the zone resolution cannot end on are refused when read.
         for (const char* code : { "90002", "100000", "90001", "-86401" }) {
             ASSERT_EQ(OVParam::instance()->setSystemValue("DateTimezone", code), 0);
@@ -278,7 +254,7 @@ TEST(Locale, ProcessLocaleChangesNothingStored)
     const std::string path = dir.filePath("settings.cfg").toStdString();
     std::string keysInC;
     {
-        ParamFileScope param(path);
+        ParamStoreScope param(path);
         OVLocale locale;
         locale.setHoursPerDay(7.5);
         EXPECT_EQ(locale.save(), 0);
@@ -294,7 +270,7 @@ TEST(Locale, ProcessLocaleChangesNothingStored)
         shared.setHoursPerDay(7.5);
         EXPECT_EQ(OVDuration::fromText("1.5D").getSeconds(), 40500);
         shared.setHoursPerDay(hours);
-        ParamFileScope param(path);
+        ParamStoreScope param(path);
         OVLocale locale;
         locale.load();
         EXPECT_EQ(OVParam::instance()->systemValue("DateTimezone")
