@@ -9,6 +9,8 @@
 
 namespace Omvari {
 
+class OVWorkDayList;
+
 // A date and time kept as year, day of year (0-based), seconds of day and
 // microseconds, all universal time, plus the code of the zone it is shown in
 // (see ovtimezone.h).  The zone never changes the instant.  Three reserved
@@ -76,6 +78,20 @@ public:
 
     // Carries the four parts into range.
     void normalise();
+
+    // Date texts (ovdateparser.h): the date a text denotes, relative items
+    // counting from base, working days asked of workDays; an empty text is
+    // the infinite date, an unreadable one the null date.
+    OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base);
+    static OVDate parse(const std::string& text, const OVWorkDayList* workDays = nullptr,
+        const OVDate* base = nullptr);
+    static OVDate fromText(const std::string& text, const OVWorkDayList* workDays = nullptr,
+        const OVDate* base = nullptr);
+    // False when the text gives the null date.
+    bool setText(const std::string& text, const OVWorkDayList* workDays = nullptr,
+        const OVDate* base = nullptr);
+    // Display text through a format of codes (ovdateformat.h).
+    std::string format(const std::string& format) const;
 
     static void setTextParser(TextParser parser);
     static TextParser textParser();

@@ -1,0 +1,127 @@
+// Date formatting: the relative parts, then every code replaced in a fixed order.
+#include "LibDate/date/ovdateformat.h"
+
+#include <functional>
+#include <utility>
+
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+
+namespace Omvari {
+
+namespace {
+// The format pieces that depend on how far the date lies from today.
+struct RelativeParts
+{
+    std::string m_day; // "%F": weekday and as much of the date as needed
+    std::string m_shortDay; // "%c": the date alone, or the weekday within this week
+    std::string m_time; // "%t": time, with seconds only when they are not 0
+    std::string m_dayTime; // "%C": the time alone today, else day part and time
+};
+
+RelativeParts relativeParts(const OVDateDetails& date, const OVDateDetails& now)
+{
+    const OVLocale& locale = OVLocale::instance();
+    RelativeParts parts;
+    parts.m_time = locale.getTimeFormat(date.m_second == 0);
+    if (date.m_year != now.m_year) {
+        parts.m_shortDay = locale.getDayFormat(false);
+        parts.m_day = "%a " + parts.m_shortDay;
+    } else if (date.m_weekYear != now.m_weekYear) {
+        parts.m_shortDay = locale.getDayFormat(true);
+        parts.m_day = "%a " + parts.m_shortDay;
+    } else if (date.m_dayYear != now.m_dayYear) {
+        parts.m_shortDay = "%a";
+        parts.m_day = "%a ";
+    } else {
+        parts.m_shortDay = "%a";
+        parts.m_day = "%a";
+        parts.m_dayTime = parts.m_time;
+        return parts;
+    }
+    parts.m_dayTime = parts.m_day + " " + parts.m_time;
+    return parts;
+}
+
+int twelveHour(int hour)
+{
+    const int h = hour % 12;
+    return h == 0 ? 12 : h;
+}
+
+// The zone codes: hidden when the date is shown in the system's own zone,
+// daylight saving aside, else named.
+std::string replaceZone(std::string text, const OVDate& date)
+{
+    const std::string name = timeZoneName(date.getTimeZone(), OVZoneKeep);
+    if (sameStandardZone(date.getTimeZone(), OVLocale::instance().getLocalTimeZone())) {
+        text = replaceText(text, " %z", "");
+        text = replaceText(text, "%z", "");
+    } else {
+        text = replaceText(text, "%z", name);
+    }
+    return replaceText(text, "%Z", name);
+}
+} // namespace
+
+std::string formatDate(const OVDate& date, const std::string& format)
+{
+    if (!date.isValid())
+        return std::string();
+    const OVLocale& locale = OVLocale::instance();
+    const OVDateDetails d(date, OVZoneKeep);
+    const RelativeParts parts = relativeParts(d, OVDateDetails(OVDate::now(), OVZoneKeep));
+
+    // Each code is replaced throughout before the next, so the layouts
+    // inserted by the first rows are expanded by the later ones.
+    const std::pair<const char*, std::function<std::string()>> codes[] = {
+        { "%D", [&] { return locale.getDayFormat(false); } },
+        { "%E", [&] { return locale.getDayFormat(false); } },
+        { "%T", [&] { return locale.getTimeFormat(false); } },
+        { "%F", [&] { return parts.m_day; } },
+        { "%C", [&] { return parts.m_dayTime; } },
+        { "%t", [&] { return parts.m_time; } },
+        { "%c", [&] { return parts.m_shortDay; } },
+        { "%a", [&] { return locale.getDayName(d.m_dayWeek, true); } },
+        { "%A", [&] { return locale.getDayName(d.m_dayWeek, false); } },
+        { "%b", [&] { return locale.getMonthName(d.m_month, true); } },
+        { "%B", [&] { return locale.getMonthName(d.m_month, false); } },
+        { "%d", [&] { return formatString("%02d", d.m_dayMonth + 1); } },
+        { "%e", [&] { return formatString("%2d", d.m_dayMonth + 1); } },
+        { "%H", [&] { return formatString("%02d", d.m_hour); } },
+        { "%I", [&] { return formatString("%02d", twelveHour(d.m_hour)); } },
+        { "%j", [&] { return formatString("%03d", d.m_dayYear + 1); } },
+        { "%k", [&] { return formatString("%02d", d.m_hour); } },
+        { "%l", [&] { return formatString("%2d", twelveHour(d.m_hour)); } },
+        { "%m", [&] { return formatString("%02d", d.m_month + 1); } },
+        { "%M", [&] { return formatString("%02d", d.m_minute); } },
+        { "%n", [&] { return std::string("\n"); } },
+        { "%p", [&] { return std::string(d.m_hour < 12 ? "AM" : "PM"); } },
+        { "%P", [&] { return std::string(d.m_hour < 12 ? "am" : "pm"); } },
+        { "%s", [&] { return formatString("%lld", static_cast<long long>(date.toTimeT())); } },
+        { "%S", [&] { return formatString("%02d", d.m_second); } },
+        { "%u", [&] { return formatString("%d", d.m_dayWeek == 0 ? 7 : d.m_dayWeek); } },
+        { "%U", [&] { return formatString("%02d.%06d", d.m_second, d.m_micro); } },
+        { "%w", [&] { return formatString("%d", d.m_dayWeek); } },
+        { "%W", [&] { return formatString("%03d", d.m_weekYear); } },
+        { "%y", [&] { return formatString("%02d", d.m_year % 100); } },
+        { "%Y", [&] { return formatString("%04d", d.m_year); } },
+    };
+    std::string text = format.empty() ? locale.getDateFormat() : format;
+    for (const auto& [code, value] : codes) {
+        if (text.find(code) != std::string::npos)
+            text = replaceText(text, code, value());
+    }
+    return replaceZone(text, date);
+}
+
+std::string OVDate::format(const std::string& format) const
+{
+    return formatDate(*this, format);
+}
+
+} // namespace Omvari

@@ -1,0 +1,683 @@
+// The date-text parser: items applied to a broken-down cursor, pass by pass.
+#include "LibDate/date/ovdateparser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibCore/textstr/ovtokenset.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovworkdaylist.h"
+
+namespace Omvari {
+
+namespace {
+// A FIXED text is applied again until it lands on a working day.
+constexpr int maxPasses = 1000;
+// The longest search for a working day before the search gives up where it is.
+constexpr int maxSearchDays = 10000;
+// Items read plus days stepped in one call.  Real texts use a few dozen; the
+// limit keeps a long text repeated by FIXED, or a work-day list that never
+// answers true, from holding the caller for long.
+constexpr std::int64_t maxWork = 1000000;
+// Numbers are read up to this value, so that sums and products of the
+// cursor's fields stay far from the int range.
+constexpr int maxNumber = 999999999;
+// An ordinal beyond this count of weeks is no real date.
+constexpr int maxOrdinal = 1000000;
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isBlankChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isWord(const std::string& token)
+{
+    return !token.empty() && isLetter(token[0]);
+}
+bool isNumberToken(const std::string& token)
+{
+    return !token.empty() && isDigit(token[0]);
+}
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The value of a digit run, saturated; 0 for anything else.
+int numberValue(const std::string& token)
+{
+    std::int64_t value = 0;
+    for (char c : token) {
+        if (!isDigit(c))
+            return 0;
+        value = std::min<std::int64_t>(value * 10 + (c - '0'), maxNumber);
+    }
+    return static_cast<int>(value);
+}
+
+// field + delta, held inside the int range.
+void addTo(int& field, std::int64_t delta)
+{
+    field = DayNumber::clampToInt(std::int64_t(field) + delta);
+}
+
+int currentYear()
+{
+    return OVDateDetails(OVDate::now(), OVZoneKeep).m_year;
+}
+
+// A year written with two digits falls in the current century, or the one
+// before when that would put it more than ten years ahead.
+int yearFromToken(const std::string& token)
+{
+    const int value = numberValue(token);
+    if (token.size() != 2)
+        return value;
+    const int now = currentYear();
+    const int year = now - DayNumber::floorMod(now, 100) + value;
+    return year > now + 10 ? year - 100 : year;
+}
+
+// The digits after a decimal point as microseconds: exactly six digits are
+// microseconds, any other count a fraction of a second (truncated).
+int microFromFraction(const std::string& digits)
+{
+    if (digits.size() == 6)
+        return numberValue(digits);
+    std::string six = digits.substr(0, 6);
+    six.resize(6, '0');
+    return numberValue(six);
+}
+
+// The explicit zone code a cursor's zone stands for on the cursor's day.
+int explicitZone(const OVDateDetails& cursor)
+{
+    if (isExplicitTimeZone(cursor.m_timeZone))
+        return cursor.m_timeZone;
+    return cursor.toDate(OVZoneKeep).getTimeZone();
+}
+
+// The day words and their distance from today; noDayWord for other words.
+constexpr int noDayWord = 2;
+int daysFromNow(const std::string& word)
+{
+    static const std::pair<const char*, int> words[] = { { "TODAY", 0 }, { "TOD", 0 },
+        { "TOMORROW", 1 }, { "TOM", 1 }, { "YESTERDAY", -1 }, { "YES", -1 } };
+    for (const auto& [name, days] : words) {
+        if (word == name)
+            return days;
+    }
+    return noDayWord;
+}
+
+// The state of one call: the cursor and the flags of the current pass.
+class DateTextParser
+{
+public:
+    DateTextParser(const OVWorkDayList* workDays, const OVDate* base);
+    OVDate parse(const std::string& text);
+
+private:
+    bool readPass(const std::string& text);
+    bool readItem();
+    bool readWord();
+    bool readKeyword(const std::string& word);
+    bool readRelative(int sign);
+    bool readZoneOffset();
+    bool readNumber();
+    bool readTime(int hour);
+    bool readDate(int first);
+    bool readOrdinal(int n);
+    bool readOffset();
+    void setDayFromNow(int days);
+
+    // Takes the next token when it is a day or month name; -1 when it is not.
+    int takeDayName();
+    int takeMonthName();
+    bool takeDateSeparator();
+    bool takeOrdinalSuffix();
+    bool nextIsNumber();
+    void dropDot();
+
+    bool isWorkDay(const std::string& calendar) const;
+    void stepDays(int days);
+    bool rollToWorkDay(const std::string& calendar);
+    bool stepToWorkDay(int sign, const std::string& calendar);
+    bool addWorkDays(std::int64_t count);
+    bool spend(std::int64_t units);
+
+    const OVWorkDayList* m_workDays; // asked for working days; none: Monday to Friday
+    OVTokenSet m_tokens; // what is left of the text in this pass
+    OVDateDetails m_cursor; // the date being built
+    bool m_zoneChosen = false; // DST or NODST was read
+    bool m_fixed = false; // FIXED or FIXEDFOR was read in this pass
+    std::string m_fixedCalendar; // the calendar named by FIXEDFOR
+    int m_monthCountdown = 0; // while above 0 a plain number is the day of the month
+    bool m_repeatPass = false; // the text is applied again: NOW and TODAY stay put
+    std::int64_t m_work = 0; // items read and days stepped so far
+};
+
+DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base)
+    : m_workDays(workDays)
+{
+    if (base && base->isValid()) {
+        m_cursor.setDate(*base, OVZoneKeep);
+        return;
+    }
+    m_cursor.setDate(OVDate::now(), OVZoneDefault);
+    m_cursor.m_hour = 12;
+    m_cursor.m_minute = 0;
+    m_cursor.m_second = 0;
+    m_cursor.normalise();
+}
+
+OVDate DateTextParser::parse(const std::string& text)
+{
+    for (int pass = 1;; ++pass) {
+        m_fixed = false;
+        m_fixedCalendar.clear();
+        m_monthCountdown = 0;
+        if (!readPass(text))
+            return OVDate::nullDate();
+        // A date in the system's own zone takes the daylight saving of its own day.
+        if (!m_zoneChosen
+            && sameStandardZone(OVLocale::instance().getLocalTimeZone(), m_cursor.m_timeZone))
+            m_cursor.m_timeZone = OVZoneLocal;
+        if (!m_fixed || isWorkDay(m_fixedCalendar) || pass >= maxPasses)
+            return m_cursor.toDate(OVZoneKeep);
+        m_repeatPass = true;
+    }
+}
+
+bool DateTextParser::readPass(const std::string& text)
+{
+    m_tokens.clear();
+    if (!tokeniseDateText(m_tokens, text) || !spend(m_tokens.count()))
+        return false;
+    m_tokens.skipSpaces();
+    while (m_tokens.count() > 0) {
+        if (!spend(1) || !readItem())
+            return false;
+        m_tokens.skipSpaces();
+        m_cursor.normalise();
+        m_monthCountdown = std::max(0, m_monthCountdown - 1);
+    }
+    return true;
+}
+
+bool DateTextParser::readItem()
+{
+    const std::string token = m_tokens.front();
+    if (isWord(token))
+        return readWord();
+    if (isNumberToken(token))
+        return readNumber();
+    if (m_tokens.takeChar('+'))
+        return readOffset();
+    return m_tokens.takeChar('.') || m_tokens.takeChar(',');
+}
+
+bool DateTextParser::readWord()
+{
+    const std::string word = m_tokens.take();
+    const OVLocale& locale = OVLocale::instance();
+    const int day = locale.findDayName(word);
+    if (day >= 0) {
+        m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
+        dropDot();
+        return true;
+    }
+    const int month = locale.findMonthName(word);
+    if (month >= 0) {
+        m_cursor.m_month = month;
+        m_monthCountdown = 2;
+        dropDot();
+        return true;
+    }
+    return readKeyword(word);
+}
+
+bool DateTextParser::readKeyword(const std::string& word)
+{
+    if (word == "NEXT" || word == "LAST")
+        return readRelative(word == "NEXT" ? 1 : -1);
+    if (word == "NOW") {
+        if (!m_repeatPass)
+            m_cursor.setDate(OVDate::now(), m_cursor.m_timeZone);
+        return true;
+    }
+    const int dayFromNow = daysFromNow(word);
+    if (dayFromNow != noDayWord) {
+        if (!m_repeatPass)
+            setDayFromNow(dayFromNow);
+        return true;
+    }
+    if (word == "GMT")
+        return readZoneOffset();
+    if (word == "DST" || word == "NODST") {
+        m_cursor.m_timeZone = setDaylightSavingBit(explicitZone(m_cursor), word == "DST");
+        m_zoneChosen = true;
+        return true;
+    }
+    if (word == "DEFAULTZONE" || word == "LOCAL") {
+        m_cursor.m_timeZone = word == "LOCAL" ? OVZoneLocal : OVZoneDefault;
+        return true;
+    }
+    if (word == "WORKDAY")
+        return rollToWorkDay(std::string());
+    if (word == "WORKDAYFOR")
+        return rollToWorkDay(m_tokens.take());
+    if (word == "FIXED" || word == "FIXEDFOR") {
+        m_fixed = true;
+        if (word == "FIXEDFOR")
+            m_fixedCalendar = m_tokens.take();
+        return true;
+    }
+    return false;
+}
+
+bool DateTextParser::readRelative(int sign)
+{
+    const std::string word = m_tokens.take();
+    if (!isWord(word))
+        return false;
+    const int day = OVLocale::instance().findDayName(word);
+    if (day >= 0) {
+        m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
+        m_cursor.m_dayMonth += 7 * sign;
+        dropDot();
+        return true;
+    }
+    if (word == "WEEK") {
+        m_cursor.m_dayMonth += 7 * sign;
+        return true;
+    }
+    if (word == "MONTH" || word == "YEAR") {
+        addTo(word == "MONTH" ? m_cursor.m_month : m_cursor.m_year, sign);
+        return true;
+    }
+    if (word == "WORKDAY")
+        return stepToWorkDay(sign, std::string());
+    if (word == "WORKDAYFOR")
+        return stepToWorkDay(sign, m_tokens.take());
+    return false;
+}
+
+// GMT with an optional signed offset written right after it ("GMT+5:30");
+// a blank ends it, so "GMT +1d" is universal time and then an offset.
+bool DateTextParser::readZoneOffset()
+{
+    int sign = 1;
+    if (m_tokens.front() == "+" || m_tokens.front() == "-") {
+        sign = m_tokens.front() == "-" ? -1 : 1;
+        m_tokens.take();
+    }
+    std::int64_t seconds = 0;
+    if (isNumberToken(m_tokens.front())) {
+        seconds = std::int64_t(numberValue(m_tokens.take())) * 3600;
+        if (m_tokens.front() == ":") {
+            m_tokens.take();
+            if (!isNumberToken(m_tokens.front()))
+                return false;
+            seconds += std::int64_t(numberValue(m_tokens.take())) * 60;
+        }
+    }
+    // An offset beyond a day gives no zone of its own; makeTimeZoneCode answers 0.
+    const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneExplicitLimit + 1) * sign;
+    m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
+    return true;
+}
+
+void DateTextParser::setDayFromNow(int days)
+{
+    const OVDateDetails now(OVDate::now(), OVZoneKeep);
+    m_cursor.m_year = now.m_year;
+    m_cursor.m_month = now.m_month;
+    m_cursor.m_dayMonth = now.m_dayMonth + days;
+}
+
+bool DateTextParser::readNumber()
+{
+    const int n = numberValue(m_tokens.take());
+    m_tokens.skipSpaces();
+    if (m_tokens.takeChar(':'))
+        return readTime(n);
+    if (takeDateSeparator())
+        return readDate(n);
+    if (applyAmPm(m_tokens, n, m_cursor)) {
+        m_cursor.m_minute = 0;
+        m_cursor.m_second = 0;
+        return true;
+    }
+    if (takeOrdinalSuffix())
+        return readOrdinal(n);
+    const int month = takeMonthName();
+    if (month >= 0) {
+        m_cursor.m_dayMonth = n - 1;
+        m_cursor.m_month = month;
+        dropDot();
+        return true;
+    }
+    if (n > 1000) {
+        m_cursor.m_year = n;
+        return true;
+    }
+    if (m_monthCountdown <= 0)
+        return false; // a bare small number means nothing
+    m_cursor.m_dayMonth = n - 1;
+    m_monthCountdown = 0;
+    return true;
+}
+
+bool DateTextParser::readTime(int hour)
+{
+    m_cursor.m_hour = hour;
+    m_cursor.m_minute = 0;
+    m_cursor.m_second = 0;
+    if (!nextIsNumber())
+        return false;
+    m_cursor.m_minute = numberValue(m_tokens.take());
+    if (m_tokens.takeChar(':')) {
+        if (!nextIsNumber())
+            return false;
+        m_cursor.m_second = numberValue(m_tokens.take());
+        if (m_tokens.takeChar('.') && nextIsNumber()) {
+            m_cursor.m_micro = microFromFraction(m_tokens.take());
+            return true;
+        }
+    }
+    applyAmPm(m_tokens, hour, m_cursor);
+    return true;
+}
+
+// After "n-": a month name, or a number that is the month, the day or the
+// year; then an optional year after another separator.
+bool DateTextParser::readDate(int first)
+{
+    m_tokens.skipSpaces();
+    const std::string token = m_tokens.front();
+    if (isWord(token)) {
+        const int month = OVLocale::instance().findMonthName(m_tokens.take());
+        if (month < 0)
+            return false;
+        m_cursor.m_dayMonth = first - 1;
+        m_cursor.m_month = month;
+        dropDot();
+    } else if (isNumberToken(token)) {
+        const int second = numberValue(m_tokens.take());
+        if (second > 100) {
+            m_cursor.m_year = second;
+            if (m_monthCountdown > 0) {
+                m_cursor.m_dayMonth = first - 1;
+                m_monthCountdown = 0;
+            } else {
+                m_cursor.m_month = first - 1;
+            }
+        } else if (OVLocale::instance().isUSDate()) {
+            m_cursor.m_month = first - 1;
+            m_cursor.m_dayMonth = second - 1;
+        } else {
+            m_cursor.m_dayMonth = first - 1;
+            m_cursor.m_month = second - 1;
+        }
+    } else {
+        return false;
+    }
+    if (!takeDateSeparator())
+        return true;
+    if (!nextIsNumber())
+        return false;
+    m_cursor.m_year = yearFromToken(m_tokens.take());
+    return true;
+}
+
+bool DateTextParser::readOrdinal(int n)
+{
+    const int day = takeDayName();
+    if (day < 0) {
+        m_cursor.m_dayMonth = n - 1;
+        return true;
+    }
+    m_cursor.setWeekdayOfMonth(day, std::min(n, maxOrdinal) - 1, m_cursor.m_month, m_cursor.m_year);
+    dropDot();
+    return true;
+}
+
+// After "+": [-]k and a unit; the unit is chosen by how its word begins.
+bool DateTextParser::readOffset()
+{
+    const int sign = m_tokens.takeChar('-') ? -1 : 1;
+    if (!nextIsNumber())
+        return false;
+    const std::int64_t k = std::int64_t(numberValue(m_tokens.take())) * sign;
+    const std::string unit = m_tokens.take();
+    if (unit == ":") {
+        addTo(m_cursor.m_hour, k);
+        if (nextIsNumber()) {
+            addTo(m_cursor.m_minute, std::int64_t(numberValue(m_tokens.take())) * sign);
+            if (m_tokens.takeChar(':'))
+                addTo(m_cursor.m_second, std::int64_t(numberValue(m_tokens.take())) * sign);
+        }
+        return true;
+    }
+    if (startsWith(unit, "S"))
+        addTo(m_cursor.m_second, k);
+    else if (startsWith(unit, "MI"))
+        addTo(m_cursor.m_minute, k);
+    else if (startsWith(unit, "H"))
+        addTo(m_cursor.m_hour, k);
+    else if (startsWith(unit, "D"))
+        addTo(m_cursor.m_dayMonth, k);
+    else if (startsWith(unit, "WORKDAY"))
+        return addWorkDays(k);
+    else if (startsWith(unit, "W"))
+        addTo(m_cursor.m_dayMonth, 7 * k);
+    else if (startsWith(unit, "MO"))
+        addTo(m_cursor.m_month, k);
+    else if (startsWith(unit, "Y"))
+        addTo(m_cursor.m_year, k);
+    return true;
+}
+
+int DateTextParser::takeDayName()
+{
+    m_tokens.skipSpaces();
+    if (!isWord(m_tokens.front()))
+        return -1;
+    const int day = OVLocale::instance().findDayName(m_tokens.front());
+    if (day >= 0)
+        m_tokens.take();
+    return day;
+}
+
+int DateTextParser::takeMonthName()
+{
+    m_tokens.skipSpaces();
+    if (!isWord(m_tokens.front()))
+        return -1;
+    const int month = OVLocale::instance().findMonthName(m_tokens.front());
+    if (month >= 0)
+        m_tokens.take();
+    return month;
+}
+
+bool DateTextParser::takeDateSeparator()
+{
+    return m_tokens.takeChar('-') || m_tokens.takeChar('/') || m_tokens.takeChar('.')
+        || m_tokens.takeChar(',');
+}
+
+bool DateTextParser::takeOrdinalSuffix()
+{
+    return m_tokens.takeText("ST") || m_tokens.takeText("ND") || m_tokens.takeText("RD")
+        || m_tokens.takeText("TH");
+}
+
+bool DateTextParser::nextIsNumber()
+{
+    m_tokens.skipSpaces();
+    return isNumberToken(m_tokens.front());
+}
+
+void DateTextParser::dropDot()
+{
+    m_tokens.takeChar('.');
+}
+
+bool DateTextParser::isWorkDay(const std::string& calendar) const
+{
+    return m_workDays ? m_workDays->isWorkDay(m_cursor, calendar) : m_cursor.isWeekday();
+}
+
+void DateTextParser::stepDays(int days)
+{
+    m_cursor.m_dayMonth += days;
+    m_cursor.normalise();
+}
+
+// Forward to the first working day, this day included; stops after
+// maxSearchDays where it got to.
+bool DateTextParser::rollToWorkDay(const std::string& calendar)
+{
+    for (int step = 0; step < maxSearchDays && !isWorkDay(calendar); ++step) {
+        if (!spend(1))
+            return false;
+        stepDays(1);
+    }
+    return true;
+}
+
+// At least one day in the sign's direction, then on to a working day.
+bool DateTextParser::stepToWorkDay(int sign, const std::string& calendar)
+{
+    for (int step = 0; step < maxSearchDays; ++step) {
+        if (!spend(1))
+            return false;
+        stepDays(sign);
+        if (isWorkDay(calendar))
+            break;
+    }
+    return true;
+}
+
+// count working days forward (or back when negative); a run of maxSearchDays
+// days without a working day ends the walk where it got to.
+bool DateTextParser::addWorkDays(std::int64_t count)
+{
+    const int sign = count < 0 ? -1 : 1;
+    int idle = 0;
+    for (std::int64_t counted = 0; counted < count * sign && idle < maxSearchDays;) {
+        if (!spend(1))
+            return false;
+        stepDays(sign);
+        if (isWorkDay(std::string())) {
+            ++counted;
+            idle = 0;
+        } else {
+            ++idle;
+        }
+    }
+    return true;
+}
+
+bool DateTextParser::spend(std::int64_t units)
+{
+    m_work += units;
+    return m_work <= maxWork;
+}
+
+// The stored-form reader's parser for a quoted date text.
+OVDate parseStoredText(const std::string& text)
+{
+    return parseDate(text, nullptr, nullptr);
+}
+
+const bool storedTextParserInstalled = (OVDate::setTextParser(&parseStoredText), true);
+} // namespace
+
+bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
+{
+    // The token functions count positions in an int.
+    if (text.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const int size = static_cast<int>(text.size());
+    for (int pos = 0; pos < size;) {
+        const char c = text[pos];
+        int next = pos + 1;
+        if (isDigit(c))
+            next = tokeniseNumber(tokens, text, pos, 0);
+        else if (isLetter(c))
+            next = tokeniseWord(tokens, text, pos, true, 0);
+        else if (isBlankChar(c))
+            next = tokeniseSpace(tokens, text, pos);
+        else
+            tokens.addChar(c, 0);
+        if (!isBlankChar(c) && static_cast<std::size_t>(next - pos) > maxDateTokenLength)
+            return false;
+        pos = next;
+    }
+    return true;
+}
+
+bool applyAmPm(OVTokenSet& tokens, int hour, OVDateDetails& cursor)
+{
+    if (tokens.takeText("AM")) {
+        cursor.m_hour = hour == 12 ? 0 : hour;
+        return true;
+    }
+    if (tokens.takeText("PM")) {
+        cursor.m_hour = hour >= 0 && hour < 12 ? hour + 12 : hour;
+        return true;
+    }
+    return false;
+}
+
+OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+{
+    const OVLocale& locale = OVLocale::instance();
+    std::string cleaned = locale.isDefaultLocale() ? text : locale.translateNames(text);
+    cleanWhitespace(cleaned, true, true, true, true);
+    if (cleaned.empty())
+        return OVDate::infinite();
+    return DateTextParser(workDays, base).parse(cleaned);
+}
+
+OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+    : OVDate(parseDate(text, workDays, base))
+{
+}
+
+OVDate OVDate::parse(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+{
+    return parseDate(text, workDays, base);
+}
+
+OVDate OVDate::fromText(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+{
+    OVDate date;
+    date.setText(text, workDays, base);
+    return date;
+}
+
+bool OVDate::setText(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+{
+    *this = parseDate(text, workDays, base);
+    return !isNull();
+}
+
+} // namespace Omvari

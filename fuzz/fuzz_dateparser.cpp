@@ -1,0 +1,50 @@
+// Fuzzes the date-text parser and the formatter: no crash, no hang, and the
+// work of one call stays bounded with a work-day list that never says yes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "LibCore/application/ovclock.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovworkdaylist.h"
+
+using namespace Omvari;
+
+namespace {
+class NoWorkDays : public OVWorkDayList
+{
+public:
+    bool isWorkDay(const OVDateDetails&, const std::string&) const override
+    {
+        ++m_asked;
+        return false;
+    }
+    mutable long m_asked = 0;
+};
+
+// Questions one call may ask at most: a search asks once per day stepped plus
+// once before it starts, and each of the 1,000 passes asks once at its end.
+constexpr long maxQuestions = 2 * 1000000 + 1000;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // A fixed "now" keeps every run reproducible.
+    OVClock::setFixed(std::int64_t(1710321300) * 1000000);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    NoWorkDays never;
+    const OVDate result = parseDate(text, &never, nullptr);
+    if (never.m_asked > maxQuestions)
+        std::abort();
+
+    const OVDate base(2024, 1, 14, 23, 59, 59, 0, -36001);
+    const OVDate fromBase = parseDate(text, nullptr, &base);
+    (void)formatDate(fromBase, text);
+    (void)formatDate(result, "%C %F %c");
+    return 0;
+}

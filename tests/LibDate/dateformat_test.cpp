@@ -1,0 +1,126 @@
+// Tests of date formatting: the code table, the relative parts and the zone.
+#include <gtest/gtest.h>
+
+#include "LibCore/idstring/ovidstring.h"
+#include "LibDate/date/ovdateformat.h"
+#include "tests/LibDate/datetextfixture.h"
+
+using namespace Omvari;
+
+namespace {
+using DateFormatTest = DateTextTest;
+
+struct FormatCase
+{
+    const char* format;
+    const char* expected;
+};
+
+void expectFormats(const OVDate& date, std::initializer_list<FormatCase> cases)
+{
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(formatDate(date, c.format), c.expected) << "format \"" << c.format << "\"";
+}
+} // namespace
+
+TEST_F(DateFormatTest, FieldCodes)
+{
+    OVDate date = local(2024, 3, 15, 9, 5, 7) + OVDuration(0, 0, 250000);
+    expectFormats(date,
+        { { "%j", "075" }, { "%k", "09" }, { "%l", " 9" }, { "%U", "07.250000" }, { "%u", "5" },
+            { "%w", "5" }, { "%W", "010" }, { "%d.%m.%Y %H:%M:%S", "15.03.2024 09:05:07" },
+            { "%e|%y|%n", "15|24|\n" }, { "%a %A %b %B", "Fri Friday Mar March" },
+            { "%I%p %P", "09AM am" }, { "%Z", "GMT+01" }, { "%D|%E", "15/03/24|15/03/24" },
+            { "%T", "09:05:07" }, { "%q and %", "%q and %" }, { "%%d", "%15" } });
+
+    expectFormats(local(2024, 3, 3, 0, 0, 0),
+        { { "%I %l %p", "12 12 AM" }, { "%e", " 3" }, { "%u %w", "7 0" } });
+    expectFormats(local(2024, 3, 3, 12, 0, 0), { { "%I %l %p", "12 12 PM" } });
+    expectFormats(inZone(0, 2024, 3, 15, 14, 30, 5), { { "%s", "1710513005" } });
+}
+
+TEST_F(DateFormatTest, ReservedDates)
+{
+    for (const char* format : { "", "%Y", "literal" }) {
+        EXPECT_EQ(formatDate(OVDate::nullDate(), format), "");
+        EXPECT_EQ(formatDate(OVDate::infinite(), format), "");
+    }
+    EXPECT_EQ(formatDate(OVDate::beginning(), "%Y-%m-%d %H:%M"), "0000-01-01 00:00");
+}
+
+TEST_F(DateFormatTest, DefaultFormatAndRelativeParts)
+{
+    const OVDate date = local(2024, 3, 15, 14, 30, 0);
+    EXPECT_EQ(formatDate(date, ""), "Fri 15/03/24 14:30:00");
+
+    const struct
+    {
+        OVDate today;
+        const char* dayTime; // %C
+        const char* day; // %F
+        const char* shortDay; // %c
+    } cases[] = {
+        { local(2024, 3, 1, 9, 0, 0), "Fri 15/03 14:30", "Fri 15/03", "15/03" },
+        { local(2024, 3, 11, 9, 0, 0), "Fri  14:30", "Fri ", "Fri" },
+        { local(2024, 3, 15, 9, 0, 0), "14:30", "Fri", "Fri" },
+        { local(2023, 12, 20, 9, 0, 0), "Fri 15/03/24 14:30", "Fri 15/03/24", "15/03/24" },
+    };
+    for (const auto& c : cases) {
+        setNow(c.today);
+        EXPECT_EQ(formatDate(date, "%C"), c.dayTime) << formatDate(c.today, "%D");
+        EXPECT_EQ(formatDate(date, "%F"), c.day) << formatDate(c.today, "%D");
+        EXPECT_EQ(formatDate(date, "%c"), c.shortDay) << formatDate(c.today, "%D");
+    }
+    // The time part keeps its seconds when they are not 0.
+    EXPECT_EQ(formatDate(local(2024, 3, 15, 14, 30, 9), "%t"), "14:30:09");
+}
+
+TEST_F(DateFormatTest, WeeksAtTheTurnOfTheYearDiffer)
+{
+    // Sunday 31 December 2023 and Monday 1 January 2024 are in different years,
+    // so %C shows the full date even though they are neighbours.
+    setNow(local(2023, 12, 31, 9, 0, 0));
+    EXPECT_EQ(formatDate(local(2024, 1, 1, 8, 0, 0), "%C"), "Mon 01/01/24 08:00");
+}
+
+TEST_F(DateFormatTest, ZoneShownOnlyAwayFromTheSystemZone)
+{
+    const OVDate date = local(2024, 3, 15, 14, 30, 0);
+    OVDate summer = date;
+    summer.setTimeZone(7201); // the system's zone with daylight saving
+    OVDate utc = date;
+    utc.setTimeZone(0);
+    OVDate west = date;
+    west.setTimeZone(-36001);
+
+    EXPECT_EQ(formatDate(date, "%H:%M %z"), "14:30");
+    EXPECT_EQ(formatDate(summer, "%H:%M %z|%z"), "15:30|");
+    EXPECT_EQ(formatDate(utc, "%H:%M %z"), "13:30 GMT");
+    EXPECT_EQ(formatDate(utc, "%E %T"), "15/03/24 13:30:00 GMT");
+    EXPECT_EQ(formatDate(west, "%H:%M %z %Z"), "09:30 GMT-05 DST GMT-05 DST");
+}
+
+TEST_F(DateFormatTest, LocaleLayouts)
+{
+    OVLocale& locale = OVLocale::instance();
+    const OVDate date = local(2024, 3, 15, 14, 30, 0);
+    locale.set24HourClock(false);
+    EXPECT_EQ(formatDate(date, ""), "Fri 15/03/24 02:30:00 PM");
+    locale.setDateFormat(6); // %b %d, %Y
+    EXPECT_EQ(formatDate(date, "%E"), "Mar 15, 2024");
+    locale.setDateTimeFormat("%A %E");
+    EXPECT_EQ(formatDate(date, ""), "Friday Mar 15, 2024");
+}
+
+TEST_F(DateFormatTest, ZoneListNamesEveryHalfHour)
+{
+    const OVIdString zones = OVLocale::instance().getTimeZoneList();
+    ASSERT_EQ(zones.count(), 99);
+    EXPECT_EQ(zones.idAt(0), OVZoneLocal);
+    EXPECT_EQ(zones.nameAt(0), "Local Time");
+    EXPECT_EQ(zones.idAt(1), 86400);
+    EXPECT_EQ(zones.nameAt(1), "GMT+12");
+    EXPECT_EQ(zones.idAt(2), 86401);
+    EXPECT_EQ(zones.nameAt(2), "GMT+12 DST");
+    EXPECT_EQ(zones.nameAt(98), "GMT-12 DST");
+}

@@ -1,0 +1,310 @@
+// Tests of the date-text parser: items, relative words, work days, passes and limits.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "LibCore/textstr/ovtokenset.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovworkdaylist.h"
+#include "tests/LibDate/datetextfixture.h"
+
+using namespace Omvari;
+
+namespace {
+using DateParserTest = DateTextTest;
+
+struct ParseCase
+{
+    const char* text;
+    OVDate expected;
+};
+
+void expectParses(std::initializer_list<ParseCase> cases, const OVWorkDayList* workDays = nullptr,
+    const OVDate* base = nullptr)
+{
+    for (const ParseCase& c : cases) {
+        const OVDate result = parseDate(c.text, workDays, base);
+        EXPECT_EQ(result, c.expected)
+            << "text \"" << c.text << "\" gave " << formatDate(result, "%A %d/%m/%Y %H:%M:%S %Z");
+    }
+}
+
+// Work days by weekday, separately for the default calendar and one named NIGHT;
+// counts the questions so a test can see the bound of a search.
+class WeekdayList : public OVWorkDayList
+{
+public:
+    WeekdayList(int defaultDay, int nightDay)
+        : m_defaultDay(defaultDay)
+        , m_nightDay(nightDay)
+    {
+    }
+    bool isWorkDay(const OVDateDetails& day, const std::string& calendar) const override
+    {
+        ++m_asked;
+        if (calendar == "NIGHT")
+            return day.m_dayWeek == m_nightDay;
+        return calendar.empty() && day.m_dayWeek == m_defaultDay;
+    }
+    mutable long m_asked = 0;
+
+private:
+    int m_defaultDay; // weekday that is a work day of the default calendar; -1 none
+    int m_nightDay; // weekday that is a work day of NIGHT
+};
+} // namespace
+
+// Today is Wednesday 13 March 2024, 10:15:00 Berlin time (see the fixture).
+TEST_F(DateParserTest, WordsNamesAndOffsets)
+{
+    expectParses({
+        { "tomorrow", local(2024, 3, 14, 12, 0, 0) },
+        { "now", local(2024, 3, 13, 10, 15, 0) },
+        { "friday", local(2024, 3, 15, 12, 0, 0) },
+        { "next friday", local(2024, 3, 22, 12, 0, 0) },
+        { "last monday", local(2024, 3, 4, 12, 0, 0) },
+        { "Next Week", local(2024, 3, 20, 12, 0, 0) },
+        { "last month", local(2024, 2, 13, 12, 0, 0) },
+        { "next year", local(2025, 3, 13, 12, 0, 0) },
+        { "yesterday", local(2024, 3, 12, 12, 0, 0) },
+        { "tod", local(2024, 3, 13, 12, 0, 0) },
+        { "+3d", local(2024, 3, 16, 12, 0, 0) },
+        { "+-1 week", local(2024, 3, 6, 12, 0, 0) },
+        { "+2 workdays", local(2024, 3, 15, 12, 0, 0) },
+        { "+-3 workdays", local(2024, 3, 8, 12, 0, 0) },
+        { "+90 minutes", local(2024, 3, 13, 13, 30, 0) },
+        { "+2 hours +5 s", local(2024, 3, 13, 14, 0, 5) },
+        { "+1:30", local(2024, 3, 13, 13, 30, 0) },
+        { "+1:30:15", local(2024, 3, 13, 13, 30, 15) },
+        { "+-1:30", local(2024, 3, 13, 10, 30, 0) },
+        { "+5 M", local(2024, 3, 13, 12, 0, 0) },
+        { "+5", local(2024, 3, 13, 12, 0, 0) },
+        { "saturday workday", local(2024, 3, 18, 12, 0, 0) },
+        { "workday", local(2024, 3, 13, 12, 0, 0) },
+        { "friday next workday", local(2024, 3, 18, 12, 0, 0) },
+        { "monday last workday", local(2024, 3, 8, 12, 0, 0) },
+        { "now +-2 months", local(2024, 1, 13, 10, 15, 0) },
+        { "now +10y", local(2034, 3, 13, 10, 15, 0) },
+        { "now +1 year", local(2025, 3, 13, 10, 15, 0) },
+        { "now +1 Year", local(2025, 3, 13, 10, 15, 0) },
+        { "now +9 months ", local(2024, 12, 13, 10, 15, 0) },
+        { "  TOMORROW\t+1d.", local(2024, 3, 15, 12, 0, 0) },
+    });
+}
+
+TEST_F(DateParserTest, AbsoluteDatesAndTimes)
+{
+    expectParses({
+        { "15/03/2024 14:30", local(2024, 3, 15, 14, 30, 0) },
+        { "15 mar 2024 2:30pm", local(2024, 3, 15, 14, 30, 0) },
+        { "march 15, 2025", local(2025, 3, 15, 12, 0, 0) },
+        { "Mar. 15", local(2024, 3, 15, 12, 0, 0) },
+        { "2nd tuesday", local(2024, 3, 12, 12, 0, 0) },
+        { "31st", local(2024, 3, 31, 12, 0, 0) },
+        { "1-Jan-2005", local(2005, 1, 1, 12, 0, 0) },
+        { "5 nov", local(2024, 11, 5, 12, 0, 0) },
+        { "5 NOVEMBER", local(2024, 11, 5, 12, 0, 0) },
+        { "5 s", local(2024, 9, 5, 12, 0, 0) },
+        { "2024-03-15", local(2020, 9, 13, 12, 0, 0) },
+        { "15/03/34", local(2034, 3, 15, 12, 0, 0) },
+        { "15/03/35", local(1935, 3, 15, 12, 0, 0) },
+        { "15.03.2024.", local(2024, 3, 15, 12, 0, 0) },
+        { "2030", local(2030, 3, 13, 12, 0, 0) },
+        { "12PM", local(2024, 3, 13, 12, 0, 0) },
+        { "12AM", local(2024, 3, 13, 0, 0, 0) },
+        { "12:15 AM", local(2024, 3, 13, 0, 15, 0) },
+        { "14:30PM", local(2024, 3, 13, 14, 30, 0) },
+        { "2:30:10 pm", local(2024, 3, 13, 14, 30, 10) },
+        { "17:00", local(2024, 3, 13, 17, 0, 0) },
+        { "5pm", local(2024, 3, 13, 17, 0, 0) },
+        { "12PM +1 week", local(2024, 3, 20, 12, 0, 0) },
+        { "12:00AM +3 days", local(2024, 3, 16, 0, 0, 0) },
+        { "+1 Day 12:00AM", local(2024, 3, 14, 0, 0, 0) },
+        { "+1 Month 1st 12:00AM", local(2024, 4, 1, 0, 0, 0) },
+        { "today 17:00 gmt", inZone(0, 2024, 3, 13, 17, 0, 0) },
+        { "15/03/24 13:30:00 GMT +3d", inZone(0, 2024, 3, 18, 13, 30, 0) },
+        { "17:00 GMT+5:30", inZone(39600, 2024, 3, 13, 17, 0, 0) },
+        { "17:00 GMT-8", inZone(-57600, 2024, 3, 13, 17, 0, 0) },
+        { "17:00 GMT+1 DST", inZone(7201, 2024, 3, 13, 17, 0, 0) },
+        { "17:00 GMT+1", local(2024, 3, 13, 17, 0, 0) },
+    });
+    EXPECT_EQ(parseDate("10:15:30.5", nullptr, nullptr).getMicro(), 500000);
+    EXPECT_EQ(parseDate("10:15:30.000007", nullptr, nullptr).getMicro(), 7);
+    EXPECT_EQ(parseDate("10:15:30.1234567", nullptr, nullptr).getMicro(), 123456);
+}
+
+TEST_F(DateParserTest, MonthFirstOrder)
+{
+    OVLocale::instance().setDateFormat(4); // mm/dd/yy
+    expectParses({
+        { "03/15/2024", local(2024, 3, 15, 12, 0, 0) },
+        { "15/03/2024", local(2025, 3, 3, 12, 0, 0) },
+    });
+}
+
+TEST_F(DateParserTest, EmptyAndUnreadableTexts)
+{
+    for (const char* text : { "", "   ", "\t\n" })
+        EXPECT_TRUE(parseDate(text, nullptr, nullptr).isInfinite()) << text;
+    for (const char* text : { "5", "t", "5 XYZ", "-3d", "+d", "next", "next xyz", "10:", "10:15:",
+             "15/", "15/xyz", "15/03/", "GMT+5:", "bogus", "3 # 4", "na_me", "\xc3\xa4" })
+        EXPECT_TRUE(parseDate(text, nullptr, nullptr).isNull()) << text;
+    EXPECT_TRUE(parseDate(std::string(600, '1'), nullptr, nullptr).isNull());
+    EXPECT_TRUE(parseDate("now " + std::string(600, 'x'), nullptr, nullptr).isNull());
+}
+
+TEST_F(DateParserTest, BaseDate)
+{
+    const OVDate base = inZone(-36000, 2024, 1, 10, 15, 45, 0); // GMT-05
+    expectParses(
+        {
+            { "+1d", inZone(-36000, 2024, 1, 11, 15, 45, 0) },
+            { "+1 Month 1st 12:00AM", inZone(-36000, 2024, 2, 1, 0, 0, 0) },
+            // The day comes from today, the time of day from the base.
+            { "tomorrow", inZone(-36000, 2024, 3, 14, 15, 45, 0) },
+        },
+        nullptr, &base);
+    const OVDate invalid = OVDate::nullDate();
+    expectParses({ { "+1d", local(2024, 3, 14, 12, 0, 0) } }, nullptr, &invalid);
+}
+
+TEST_F(DateParserTest, WorkDayList)
+{
+    const WeekdayList tuesdays(2, 4); // default calendar: Tuesdays; NIGHT: Thursdays
+    expectParses(
+        {
+            { "+2 workdays", local(2024, 3, 26, 12, 0, 0) },
+            { "workday", local(2024, 3, 19, 12, 0, 0) },
+            { "workdayfor night", local(2024, 3, 14, 12, 0, 0) },
+            { "next workday", local(2024, 3, 19, 12, 0, 0) },
+            { "last workdayfor Night", local(2024, 3, 7, 12, 0, 0) },
+            { "+1d fixedfor night", local(2024, 3, 14, 12, 0, 0) },
+            { "+1d fixed", local(2024, 3, 19, 12, 0, 0) },
+            // NOW does not move the cursor again on the repeated passes.
+            { "now +1d fixed", local(2024, 3, 19, 10, 15, 0) },
+        },
+        &tuesdays);
+}
+
+TEST_F(DateParserTest, FixedRepeatsUntilWorkDay)
+{
+    setNow(local(2024, 3, 15, 10, 0, 0)); // a Friday
+    expectParses({
+        { "+1d fixed", local(2024, 3, 18, 12, 0, 0) },
+        { "next friday fixed", local(2024, 3, 22, 12, 0, 0) },
+    });
+}
+
+TEST_F(DateParserTest, SearchesEndOnAListThatIsNeverTrue)
+{
+    const WeekdayList never(-1, -1);
+    // The pass limit: a FIXED text is applied at most 1,000 times.
+    expectParses({ { "+1d fixed", local(2024, 3, 13 + 1000, 12, 0, 0) } }, &never);
+    // The searches stop after 10,000 days where they got to.
+    expectParses(
+        {
+            { "workday", local(2024, 3, 13 + 10000, 12, 0, 0) },
+            { "next workday", local(2024, 3, 13 + 10000, 12, 0, 0) },
+            { "+3 workdays", local(2024, 3, 13 + 10000, 12, 0, 0) },
+        },
+        &never);
+    // A search repeated by FIXED exhausts the work allowed for one call.
+    never.m_asked = 0;
+    EXPECT_TRUE(parseDate("workday fixed", &never, nullptr).isNull());
+    EXPECT_LT(never.m_asked, 1100000);
+}
+
+TEST_F(DateParserTest, QuotedTextInStoredForm)
+{
+    std::istringstream in("\"tomorrow 17:00\"=");
+    OVDate date;
+    in >> date;
+    EXPECT_EQ(date, local(2024, 3, 14, 17, 0, 0));
+    std::istringstream bad("\"5\"");
+    bad >> date;
+    EXPECT_TRUE(date.isNull());
+}
+
+TEST_F(DateParserTest, TokensAndAmPm)
+{
+    OVTokenSet tokens;
+    ASSERT_TRUE(tokeniseDateText(tokens, "12pm  +3 Work_days\t,x"));
+    std::string joined;
+    while (tokens.count() > 0) {
+        joined += "[" + tokens.front() + "]";
+        tokens.take();
+        if (tokens.front() == " ") {
+            joined += "[ ]";
+            tokens.skipSpaces();
+        }
+    }
+    EXPECT_EQ(joined, "[12][PM][ ][+][3][ ][WORK_DAYS][ ][,][X]");
+
+    OVDateDetails cursor;
+    OVTokenSet amPm;
+    tokeniseDateText(amPm, " AM");
+    EXPECT_TRUE(applyAmPm(amPm, 12, cursor));
+    EXPECT_EQ(cursor.m_hour, 0);
+    tokeniseDateText(amPm, "PM");
+    EXPECT_TRUE(applyAmPm(amPm, 14, cursor));
+    EXPECT_EQ(cursor.m_hour, 14);
+    tokeniseDateText(amPm, "APRIL");
+    EXPECT_FALSE(applyAmPm(amPm, 3, cursor));
+    EXPECT_EQ(amPm.front(), "APRIL");
+}
+
+// Formatting a date and reading the text back gives the same date, for the
+// readable layouts of every day format, both clocks and zones the text names.
+TEST_F(DateParserTest, FormattedDatesReadBack)
+{
+    std::mt19937 random(20240313);
+    const OVDate today = local(2024, 3, 13, 10, 15, 0);
+    const int zones[] = { OVZoneLocal, 0, -36001, 39600, -19800 };
+    OVLocale& locale = OVLocale::instance();
+    for (int round = 0; round < 400; ++round) {
+        locale.setDateFormat(round % 7);
+        locale.set24HourClock(round % 2 == 0);
+        const int zone = zones[random() % std::size(zones)];
+        // Within the two-digit-year window, mostly near today so that every
+        // column of the relative parts comes up.
+        const int days = round % 4 == 0 ? int(random() % 32000) - 29000 : int(random() % 800) - 400;
+        const OVDateDetails day(today + OVDuration(days, 0, 0), OVZoneKeep);
+        // Hours from 04:00 keep clear of the daylight-saving switch.
+        const int hour = 4 + random() % 20, minute = random() % 60;
+        const int second = round % 3 == 0 ? 0 : random() % 60;
+        const auto at = [&](int extraDays) {
+            return OVDate(
+                day.m_year, day.m_month, day.m_dayMonth + extraDays, hour, minute, second, 0, zone);
+        };
+        const OVDate date = at(0);
+        for (const char* format : { "", "%C", "%E %T", "%A %E %I:%M:%S %p %z" }) {
+            const std::string text = formatDate(date, format);
+            EXPECT_EQ(parseDate(text, nullptr, nullptr), date)
+                << "format \"" << format << "\" text \"" << text << "\"";
+        }
+        // A formatted date followed by a step, as the planner writes them.
+        const std::string stepped = formatDate(date, "%E %T ") + "+1d";
+        EXPECT_EQ(parseDate(stepped, nullptr, nullptr), at(1)) << stepped;
+    }
+}
+
+TEST_F(DateParserTest, DateTextOperations)
+{
+    const OVDate base = local(2024, 1, 10, 15, 45, 0);
+    EXPECT_EQ(OVDate::fromText("+1d", nullptr, &base), local(2024, 1, 11, 15, 45, 0));
+    EXPECT_EQ(OVDate("tomorrow", nullptr, nullptr), local(2024, 3, 14, 12, 0, 0));
+    EXPECT_EQ(OVDate::parse("friday"), local(2024, 3, 15, 12, 0, 0));
+    EXPECT_TRUE(OVDate::fromText("").isInfinite());
+
+    OVDate date = base;
+    EXPECT_TRUE(date.setText("17:00"));
+    EXPECT_EQ(date.format("%H:%M"), "17:00");
+    EXPECT_TRUE(date.setText(""));
+    EXPECT_TRUE(date.isInfinite());
+    EXPECT_FALSE(date.setText("5"));
+    EXPECT_TRUE(date.isNull());
+}
