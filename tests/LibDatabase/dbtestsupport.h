@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
+#include "tests/common/raisedcapture.h"
 
 #include <memory>
 #include <sstream>
@@ -13,32 +14,8 @@ namespace OvDbTest {
 
 using namespace Omvari;
 
-// What a call raised: the code and details of the error it threw, or of the
-// newest pending error when the call returned one; code -1 when none.  Every
-// pending error is popped afterwards.
-struct Raised
-{
-    int code = -1;
-    std::string details;
-};
-
-template <class F> Raised catchRaised(F&& call)
-{
-    Raised raised;
-    try {
-        call();
-        if (OVError::instance()->hasPendingError()) {
-            raised.code = OVError::instance()->pendingCode();
-            raised.details = OVError::instance()->pendingAspect(0);
-        }
-    } catch (const OVErrDetails& error) {
-        raised.code = error.code();
-        raised.details = error.aspect(0);
-    }
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
-    return raised;
-}
+using OvTest::catchRaised;
+using OvTest::Raised;
 
 inline std::string textOf(const OVObject& object, int flags = 0)
 {

@@ -10,6 +10,8 @@
 #include "LibObject/object/ovobjectindex.h"
 #include "LibObject/object/ovserialisation.h"
 
+#include "tests/common/raisedcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,26 +51,8 @@ std::string textOf(const OVObject& object)
     return out.str();
 }
 
-struct Raised
-{
-    int code = 0;
-    std::string details;
-};
-
-// Runs call, catching a thrown error, and leaves no error pending.
-template <class F> Raised catchRaised(F&& call)
-{
-    Raised raised;
-    try {
-        call();
-    } catch (const OVErrDetails& error) {
-        raised.code = error.code();
-        raised.details = error.aspect(0);
-    }
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
-    return raised;
-}
+using OvTest::catchRaised;
+using OvTest::Raised;
 
 } // namespace
 

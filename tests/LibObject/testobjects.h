@@ -8,6 +8,7 @@
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
+#include "tests/common/raisedcapture.h"
 
 #include <memory>
 #include <sstream>
@@ -123,27 +124,8 @@ public:
     void initClassId() override;
 };
 
-// What a call raised: the code and the details of the error it threw (the
-// pending errors are popped); code -1 when nothing was thrown.
-struct Raised
-{
-    int code = -1;
-    std::string details;
-};
-
-template <class F> Raised catchRaised(F&& call)
-{
-    Raised raised;
-    try {
-        call();
-    } catch (const OVErrDetails& error) {
-        raised.code = error.code();
-        raised.details = error.aspect(0);
-    }
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
-    return raised;
-}
+using OvTest::catchRaised;
+using OvTest::Raised;
 
 // The object's text form; fails the test on a failing status.
 std::string textOf(const OVObject& object, int flags = 0);
