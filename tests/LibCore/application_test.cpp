@@ -6,6 +6,7 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "locationsandbox.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,21 +20,10 @@
 #include <unistd.h>
 
 using namespace Omvari;
+using OvTest::readFile;
+using OvTest::writeFile;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // An argument vector that outlives the store using it.
 struct Arguments
@@ -246,7 +236,7 @@ TEST(ParamStore, SettingsAreStoredInTheUserFile)
     EXPECT_EQ(store.param.systemValue("Editor"), "nano");
     EXPECT_EQ(store.param.value("Editor"), "nano"); // a setting named like an option
     EXPECT_EQ(
-        readAll(cfg), "System=LastFile=a.dia\nSystem=Dup=1\nSystem=Dup=2\nSystem=Editor=nano\n");
+        readFile(cfg), "System=LastFile=a.dia\nSystem=Dup=1\nSystem=Dup=2\nSystem=Editor=nano\n");
 
     // From then on every setting rewrites the file.
     QFile::remove(QString::fromStdString(cfg));

@@ -4,6 +4,7 @@
 #include "LibCore/error/overrloghandler.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrstreamhandler.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,12 @@
 #include <stdexcept>
 
 using namespace Omvari;
+using OvTest::readFile;
 
 namespace {
 
 // 2021-03-04 15:05:06 UTC.
 constexpr std::int64_t raiseSeconds = 1614870306;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Uses the process registry with the given handler installed, prints nothing
 // on the registry's own streams, and leaves no pending error behind.

@@ -2,6 +2,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovdirectory.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +16,10 @@
 #include <unistd.h>
 
 using namespace Omvari;
+using OvTest::readFile;
+using OvTest::writeFile;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // Takes the newest pending error, which must be a warning of code, and
 // returns its details text.
@@ -168,16 +158,16 @@ TEST_F(FileUtilsTest, CopyFile)
 {
     writeFile(path("src"), "new");
     EXPECT_EQ(copyFile(path("src"), path("made/dst"), false), OVErrC_ok);
-    EXPECT_EQ(readAll(path("made/dst")), "new");
+    EXPECT_EQ(readFile(path("made/dst")), "new");
 
     writeFile(path("old"), "old");
     const int refused = copyFile(path("src"), path("old"), false);
     EXPECT_EQ(
         takeWarning(refused, OVErrC_FileExists), "The file " + path("old") + " already exists.");
-    EXPECT_EQ(readAll(path("old")), "old");
+    EXPECT_EQ(readFile(path("old")), "old");
     EXPECT_EQ(copyFile(path("src"), path("old"), true), OVErrC_ok);
-    EXPECT_EQ(readAll(path("old")), "new");
-    EXPECT_EQ(readAll(path("src")), "new");
+    EXPECT_EQ(readFile(path("old")), "new");
+    EXPECT_EQ(readFile(path("src")), "new");
 
     const int missing = copyFile(path("nothing"), path("x"), true);
     EXPECT_EQ(takeWarning(missing, OVErrC_FileNotExist),
@@ -191,17 +181,17 @@ TEST_F(FileUtilsTest, RenameFile)
     const int refused = renameFile(path("src"), path("dst"), false);
     EXPECT_EQ(
         takeWarning(refused, OVErrC_FileExists), "The file " + path("dst") + " already exists.");
-    EXPECT_EQ(readAll(path("dst")), "old");
+    EXPECT_EQ(readFile(path("dst")), "old");
 
     EXPECT_EQ(renameFile(path("src"), path("dst"), true), OVErrC_ok);
-    EXPECT_EQ(readAll(path("dst")), "new");
+    EXPECT_EQ(readFile(path("dst")), "new");
     EXPECT_FALSE(fileExists(path("src")));
 
     // Unlike a copy, a rename creates no folder.
     const int noFolder = renameFile(path("dst"), path("none/dst"), false);
     EXPECT_EQ(takeWarning(noFolder, OVErrC_FileDelete),
         "Could not rename " + path("dst") + " to " + path("none/dst"));
-    EXPECT_EQ(readAll(path("dst")), "new");
+    EXPECT_EQ(readFile(path("dst")), "new");
 }
 
 TEST_F(FileUtilsTest, ScanMatchesPatternsWithoutRegardToCase)

@@ -5,6 +5,7 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "locationsandbox.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 
@@ -18,21 +19,10 @@
 #include <unistd.h>
 
 using namespace Omvari;
+using OvTest::readFile;
+using OvTest::writeFile;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // A file whose form declares "Editor", the multi-valued "Recent" and,
 // through the system group, "System".
@@ -104,7 +94,7 @@ TEST_F(ParamFileTest, ReadsValuesAndKeepsWhatItDoesNotOwn)
     // Comments and unknown names stay in place; "Editor =" is taken as the
     // parameter's own line and replaced by its values.
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readAll(cfg),
+    EXPECT_EQ(readFile(cfg),
         "# comment\r\n"
         "\r\n"
         "1 starts with a digit\n"
@@ -133,7 +123,7 @@ TEST_F(ParamFileTest, ABadLineIsAWarningAndTheRestIsRead)
     // The line is the user's: a rewrite keeps it.
     file.setSystemValue("System", "c", "3");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readAll(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
+    EXPECT_EQ(readFile(cfg), "noequals\nEditor=vim\nSystem=a=1\nSystem=c=3\n");
 }
 
 TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
@@ -144,7 +134,7 @@ TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
     EXPECT_EQ(file.read(set), OVErrC_okEndOfFile);
     file.setSystemValue("System", "note", "x\nEditor=rm -rf ~");
     EXPECT_EQ(file.write(), OVErrC_ok);
-    EXPECT_EQ(readAll(cfg), "System=note=x%0AEditor=rm -rf ~\n");
+    EXPECT_EQ(readFile(cfg), "System=note=x%0AEditor=rm -rf ~\n");
 
     OVParamFile again = makeFile(cfg);
     OVParamSet reread = storeSet(again);
@@ -165,7 +155,7 @@ TEST_F(ParamFileTest, FirstRunCopiesTheDefaultFile)
     OVParamSet set = storeSet(file);
     EXPECT_EQ(file.read(set), OVErrC_ok);
     EXPECT_EQ(valuesOf(set, "Editor"), "nano");
-    EXPECT_EQ(readAll(defaults), "Editor=nano\n"); // copied, not moved
+    EXPECT_EQ(readFile(defaults), "Editor=nano\n"); // copied, not moved
 
     // Without either file nothing is set, and the first write creates it.
     OVParamFile other = makeFile(path("config/q.cfg"));
@@ -174,7 +164,7 @@ TEST_F(ParamFileTest, FirstRunCopiesTheDefaultFile)
     EXPECT_EQ(empty.find("Editor")->valueCount(), 0);
     other.setSystemValue("System", "a", "1");
     EXPECT_EQ(other.write(), OVErrC_ok);
-    EXPECT_EQ(readAll(path("config/q.cfg")), "System=a=1\n");
+    EXPECT_EQ(readFile(path("config/q.cfg")), "System=a=1\n");
 }
 
 TEST_F(ParamFileTest, ChangedSinceReadStaysTrueAfterWrite)
@@ -205,7 +195,7 @@ TEST_F(ParamFileTest, ATempFileThatCannotBeCreatedLeavesTheOldFile)
     EXPECT_EQ(status, 2 * OVSeverityFactor + OVErrC_FileCreate);
     EXPECT_EQ(OVError::instance()->pendingAspect(0), "Could not create the file " + cfg + ".tmp");
     OVError::instance()->popPendingError();
-    EXPECT_EQ(readAll(cfg), "System=a=1\n");
+    EXPECT_EQ(readFile(cfg), "System=a=1\n");
 }
 
 TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
@@ -236,9 +226,9 @@ TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
     ASSERT_EQ(waitpid(child, &wstatus, 0), child);
     ASSERT_TRUE(WIFSIGNALED(wstatus));
     EXPECT_EQ(WTERMSIG(wstatus), SIGXFSZ);
-    EXPECT_EQ(readAll(cfg), oldContent);
+    EXPECT_EQ(readFile(cfg), oldContent);
 
     // The next rewrite replaces the leftover temporary file and completes.
     EXPECT_EQ(rewrite(), OVErrC_ok);
-    EXPECT_EQ(readAll(cfg), newContent);
+    EXPECT_EQ(readFile(cfg), newContent);
 }

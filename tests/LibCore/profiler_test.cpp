@@ -1,5 +1,6 @@
 // Profiler: frame arithmetic, the report layout and its output file.
 #include "LibCore/debug/ovdebug.h"
+#include "tests/common/testfiles.h"
 
 #include <QTemporaryDir>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 using namespace Omvari;
+using OvTest::readFile;
 
 namespace {
 
@@ -17,14 +19,6 @@ OVStackFrame frame(const std::string& name, double duration, int count = 1)
     f.setDuration(duration);
     f.setCount(count);
     return f;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 const std::string rule = std::string(79, '=') + "\n";

@@ -1,6 +1,7 @@
 // Tests of the GUI-independent table, its colours and its CSV export.
 #include "LibCore/error/overror.h"
 #include "LibGui/base/ovtable.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +16,10 @@
 #include <sys/resource.h>
 
 using namespace Omvari;
+using OvTest::readFile;
+using OvTest::writeFile;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Takes the error a test provoked off the registry, checking its code.
 void expectPendingError(int code)
