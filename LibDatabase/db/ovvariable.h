@@ -7,34 +7,46 @@
 
 namespace Omvari {
 
+// The var spec part is the definition (a record of its own until attachSpec
+// shares a spec's); the object that owns the variable drives its states.
 class OVVariable : public OVVarSpec
 {
 public:
-    // Only the tag until a specification is attached; cached.
-    OVVariable(const std::string& tag, const std::string& value, bool initialised);
-    OVVariable(const OVVariable& other) = default;
-    OVVariable& operator=(const OVVariable& other) = default;
+    // Only the tag: empty definition, no flags, type none; the value is current.
+    explicit OVVariable(const std::string& tag = std::string(),
+        const std::string& value = std::string(), bool initialised = false);
+    // The definition is copied into a record of its own; the copy's value is
+    // not current.
+    OVVariable(const OVVariable& other);
+    OVVariable& operator=(const OVVariable& other) = delete;
     ~OVVariable() override;
 
-    // Cached; initialised as given.
-    void setValue(const std::string& value, bool initialised);
-    // A derived or not yet initialised variable goes back to the
-    // specification's text, not initialised; others keep their value.
-    void resetValue();
-    // A prompt that is not derived becomes initialised (true); else false.
-    bool markInitialised();
+    static int create(OVObject** out, const OVObject* source);
 
-    bool isInitialised() const { return m_isInitialised; }
-    bool isCached() const { return m_isCached; }
-    const std::string& getValue() const { return m_value; }
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // "v", "i", then the var spec part under the prefix "VS".
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
 
-    // Takes the tag, flags and text of spec, sharing them with it.
+    // Shares spec's definition record from now on.
     void attachSpec(const OVVarSpec& spec);
+
+    const std::string& getValue() const { return m_value; }
+    bool isCached() const { return m_isCached; }
+    bool isInitialised() const { return m_isInitialised; }
+    // The value becomes current with the given fixed flag.
+    void setValue(const std::string& value, bool initialised);
+    // A fixed variable that is not derived keeps its value; any other goes
+    // back to the definition text, current and not fixed.
+    void resetValue();
+    // Fixes a prompt variable that is not derived (true); false otherwise.
+    bool markInitialised();
 
 private:
     std::string m_value; // the current value text
     bool m_isCached = true; // the value text is current
-    bool m_isInitialised = false; // the value is final
+    bool m_isInitialised = false; // the value is fixed
 };
 
 } // namespace Omvari

@@ -1,43 +1,92 @@
-// OVVarSpec: a typed variable specification (tag, value text and how the value arises).
+// OVVarSpec: a typed variable specification (tag, definition text, how the value arises).
 #pragma once
+
+#include "LibObject/object/ovobject.h"
 
 #include <memory>
 #include <string>
 
 namespace Omvari {
 
-// The definition is one record that several specifications and variables may
-// share, so a change of a spec's definition reaches every object at once.
-// A copy gets a record of its own.
-class OVVarSpec
+// The definition is one record that a spec's var spec and every object
+// variable attached to it share, so a change of the spec's definition reaches
+// every object at once.  Constructors and copies get a record of their own;
+// only OVVariable::attachSpec shares one.  The record lives as long as its
+// last sharer.
+class OVVarSpec : public OVObject
 {
 public:
-    explicit OVVarSpec(const std::string& tag = std::string());
+    // Type letters of m_constraint.
+    static constexpr int TypeNone = 'n';
+    static constexpr int TypeBool = 'b';
+    static constexpr int TypeInt = 'i';
+    static constexpr int TypeFloat = 'f';
+    static constexpr int TypeDate = 'd';
+    static constexpr int TypeDuration = 'u';
+    static constexpr int TypePath = 'p';
+    static constexpr int TypeChoice = 'c';
+    static constexpr int TypeReference = 'r';
+
+    // Derived is applied before prompt, so prompt wins when both are asked for.
+    explicit OVVarSpec(const std::string& tag = std::string(),
+        const std::string& spec = std::string(), bool derived = false, bool prompt = false,
+        bool sysValue = false, bool isAuto = false, bool isPrivate = false,
+        int constraint = TypeNone, const std::string& constraintParam = std::string());
     OVVarSpec(const OVVarSpec& other);
-    OVVarSpec& operator=(const OVVarSpec& other);
-    virtual ~OVVarSpec();
+    // Assignment is copyFrom: it writes into the shared record.
+    OVVarSpec& operator=(const OVVarSpec& other) = delete;
+    ~OVVarSpec() override;
+
+    static int create(OVObject** out, const OVObject* source);
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // "t" "s" "d" "p" "a" "y" "i" "c" "r"; reading takes the flags as stored.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+
+    // Overwrites the values of this var spec's record (every sharer sees them);
+    // the record and its sharers stay.
+    OVVarSpec& copyFrom(const OVVarSpec& other);
 
     const std::string& getTag() const;
-    // The initial value, counter start or expression of the variable.
-    const std::string& getSpecText() const;
-    void setSpecText(const std::string& text);
-
+    const std::string& getSpec() const;
+    void setSpec(const std::string& spec);
     bool isDerived() const;
-    bool isPrompt() const;
-    bool isAuto() const;
-    bool isSysValue() const;
-    // Derived and prompt exclude each other: setting one true clears the other.
+    // Setting true clears the prompt flag.
     void setDerived(bool derived);
+    bool isPrompt() const;
+    // Setting true clears the derived flag.
     void setPrompt(bool prompt);
+    bool isAuto() const;
     void setAuto(bool isAuto);
+    bool isSysValue() const;
     void setSysValue(bool sysValue);
+    bool isPrivate() const;
+    void setPrivate(bool isPrivate);
+    int getConstraint() const;
+    void setConstraint(int constraint);
+    const std::string& getConstraintParam() const;
+    void setConstraintParam(const std::string& param);
+    // Number of var specs and variables sharing the definition record.
+    int getReferenceCount() const;
 
-    // With a ":" in name: tag and assoc are the texts before and after the
-    // first one, and the answer is true; otherwise false, outs unchanged.
-    static bool splitTag(const std::string& name, std::string& tag, std::string& assoc);
+    // False only for a bare system value: neither derived nor prompt, empty text.
+    bool hasDefinition() const;
+
+    // A number as text for an int or float variable.  The parameter is used as
+    // the printf format only when it is exactly one conversion of the type's
+    // kind (no "%n", no "*"); otherwise the default "%ld" or "%f" is.
+    std::string formatNumber(double value) const;
+
+    // Splits at the first ":": the text before it and everything after it;
+    // without one false, and both outputs are left unchanged.
+    static bool splitTag(const std::string& fullTag, std::string& tag, std::string& assoc);
+    // The type code of a type word in any letter case; -1 for any other word.
+    static int varTypeFromName(const std::string& word);
 
 protected:
-    // Shares other's definition record.
+    // Leaves this var spec's record and shares other's.
     void shareDefinition(const OVVarSpec& other);
 
 private:
