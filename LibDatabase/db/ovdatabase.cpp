@@ -118,6 +118,7 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     impl->m_appFileVersion = from.m_appFileVersion;
     impl->m_featureCount = from.m_featureCount;
     impl->m_comment = from.m_comment;
+    impl->m_dbIndex = from.m_dbIndex;
     return OVErrC_ok;
 }
 
@@ -158,6 +159,7 @@ void OVDatabase::resetState(bool clearObjectPart)
         impl->m_recalcRequested = false;
     }
     impl->m_actionMgr = nullptr;
+    impl->m_dbIndex.reset(true);
 
     registerOwnContainers();
     impl->m_uniqueId = 1;
@@ -221,6 +223,7 @@ std::ostream& OVDatabase::dump(std::ostream& os, int indent) const
     d.addObject("impl->m_checker", impl->m_checker);
     d.addObjects("impl->m_external", impl->m_external);
     OV_DUMP(d, impl->m_writeTime);
+    d.addObject("impl->m_dbIndex", impl->m_dbIndex);
     d.add("impl->m_actionMgr", impl->m_actionMgr ? "set" : "NULL");
     return d.base<OVDBObject>(*this);
 }
@@ -242,12 +245,6 @@ int OVDatabase::checkFeatureCount(int count)
     return count;
 }
 
-int OVDatabase::initialise(bool)
-{
-    // The start-up steps of definition files build on this base.
-    return OVErrC_ok;
-}
-
 bool OVDatabase::hasOldDates() const
 {
     return true;
@@ -265,12 +262,6 @@ int OVDatabase::recalculateAll()
 
 int OVDatabase::getFieldSpecs(OVObjectSpec*)
 {
-    return OVErrC_ok;
-}
-
-int OVDatabase::applySpec(OVDBObject*, int, bool)
-{
-    // Spec application arrives with the object specifications.
     return OVErrC_ok;
 }
 
@@ -312,12 +303,6 @@ std::string OVDatabase::getContainerTag() const
 bool OVDatabase::usesObjectSpec() const
 {
     return true;
-}
-
-int OVDatabase::commitTransaction(const std::string&)
-{
-    // The transaction record and the partial write build on this step.
-    return OVErrC_ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -780,6 +765,11 @@ bool OVDatabase::isLoaded() const
 void OVDatabase::setLoaded(bool loaded)
 {
     impl->m_isLoaded = loaded;
+}
+
+bool OVDatabase::isReadOnly() const
+{
+    return impl->m_readOnly;
 }
 
 void OVDatabase::setReadOnly(bool readOnly)

@@ -4,6 +4,7 @@
 #include "LibComms/thread/ovthread.h"
 #include "LibDatabase/db/ovdbobject.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace Omvari {
 class OVActionMgr;
 class OVDBChecker;
 class OVDBContainerBase;
+class OVDBIndex;
+class OVDBScript;
+class OVIdString;
 class OVExternalDB;
 class OVObjectSpec;
 class OVQuery;
@@ -125,6 +129,8 @@ public:
     // The own part, file names and header values of other.
     int copyFrom(const OVDatabase& other);
     bool isLoaded() const;
+    // Opened read-only: nothing of the plan's files is written.
+    bool isReadOnly() const;
     const std::string& getCompleteFile() const;
     const std::string& getAppType() const;
     // The serialisation flags of every stored object of this database.
@@ -138,9 +144,141 @@ public:
     // Not owned; the database never calls it.
     void setActionMgr(OVActionMgr* actionMgr);
 
-    // --- Edit cycle ---------------------------------------------------------------
-    // Records the changes since the last commit under the caption.
+    // --- Specs, queries and definition files (ovdbspecs.cpp) ---------------------------
+    // Both take the object over and commit its addition; null is ignored.
+    int addObjectSpec(OVObjectSpec* spec);
+    int addQuery(OVQuery* query);
+    // Resets the checker, makes sure the default specs exist, applies every
+    // object's own spec (creating missing mandatory children) and recalculates.
+    int applyAllSpecs();
+    // By id: null when absent, deleted or of another class.  By name: the
+    // first exact match in the order added.
+    OVObjectSpec* getObjectSpec(int id) const;
+    OVObjectSpec* getObjectSpecAt(int index) const;
+    int getObjectSpecCount() const;
+    OVObjectSpec* findObjectSpec(const std::string& name) const;
+    OVQuery* getQuery(int id) const;
+    OVQuery* getQueryAt(int index) const;
+    int getQueryCount() const;
+    OVQuery* findQuery(const std::string& name) const;
+    // The spec named by the parent's child entry for the object's member tag
+    // (the "TopLevel" spec's for an object without a parent), else its own.
+    OVObjectSpec* getSpecForObject(const OVDBObject* object) const;
+    // Equal ids, or specId's spec names baseSpecId's among the specs it
+    // inherits (one level).
+    bool inheritsSpec(int baseSpecId, int specId) const;
+    // The spec's own name (unless base-only and not allowed), then the names
+    // of the specs that name it among their inherited specs (one level).
+    std::vector<std::string> getSpecsInheriting(
+        const OVObjectSpec* spec, bool allowBaseOnly, bool allowDefunct) const;
+    // The (id, name) of every spec a new child of the object may take; with
+    // withNone (-1, "<None>") first.  No spec is listed twice.
+    OVIdString getChildSpecChoices(int objectId, bool withNone) const;
+    // Whether the object fills a mandatory child entry of its parent's spec
+    // and (unless ignoreCount) is the only child filling it.
+    bool isMandatoryChild(int id, bool ignoreCount) const;
+    // The values offered for a reference variable whose constraint reads
+    // "${SPEC} $<VARIABLE>", sorted.  A malformed constraint or an unknown
+    // spec gives one explanatory entry, not an error.
+    int getReferenceValues(const std::string& constraint, std::vector<std::string>& outList);
+    // The distinct non-blank values of the variable tag, in first-seen order.
+    int getVariableValues(const std::string& tag, std::vector<std::string>& outList) const;
+    // The next script with an error text after after (from the start when
+    // null or no longer held): specs' scripts, objects' scripts, then the own
+    // part's.  The owner's id goes to outSpecId for a spec's script and to
+    // outObjectId otherwise, the other being -1.
+    OVDBScript* findNextScriptError(
+        const OVDBScript* after, int& outObjectId, int& outSpecId) const;
+    // Definition files: blocks of spec and query texts.  Reading gives an
+    // existing spec or query of the same name its new text (its identity
+    // stays) and adds the others; nothing is compiled.  The first error stops
+    // reading; the blocks before it stay.
+    int readDefinitionFile(const std::string& path);
+    // Replaces the file at path crash-safely by every spec, then every query.
+    int exportSpecFile(const std::string& path);
+    // Compiles the spec and merges what it inherits (bases resolved again
+    // first); binds its child entries to spec ids.  An inheritance cycle is a
+    // user error.  line (when given) receives the line of a failing statement.
+    int resolveSpecInheritance(OVObjectSpec* spec, int* line);
+    // continuePastUserErrors: only an internal error stops the loop.
+    int resolveAllSpecs(bool continuePastUserErrors);
+    int parseAllQueries(bool continuePastUserErrors);
+    // Creates the "Default" and "TopLevel" specs when missing.
+    int ensureDefaultSpecs();
+
+    // --- Edit cycle, transactions, undo and redo (ovdbedit.cpp) -------------------
+    // Every caller passes -1 as lockId; isNew makes a cancel remove the object.
+    int beginEdit(int id, bool isNew, int lockId);
+    // A non-empty caption commits; an empty one leaves the change to the next commit.
+    int endEdit(int id, const std::string& caption);
+    // Restores the object kept when the edit began; a new object is deleted again.
+    int cancelEdit(int id);
+    // Records the changes since the last commit under the caption.  A read-only
+    // database, or one without a file, records nothing.
     int commitTransaction(const std::string& caption);
+    int runTriggers(const std::string& name);
+    // Reload the plan with the last done transaction undone (the first undone
+    // one redone).  Nothing to do is no failure.
+    int undo();
+    int redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    std::string getUndoText() const;
+    std::string getRedoText() const;
+
+    // --- Open, load, merge and import (ovdbopen.cpp) ---------------------------------
+    // A read-only open never writes, renames or deletes a file.
+    int openDatabase(const std::string& path, bool readOnly, bool create,
+        const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
+        bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
+        bool skipCompanionCheck);
+    int openWritable(const std::string& path, bool create, const std::string& templatePath,
+        bool keepPartial, bool loadPartial, bool removeTemporaries,
+        const std::string& definitionFile, bool continuePastUserErrors);
+    int openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
+        const std::string& definitionFile, bool continuePastUserErrors);
+    // Creates a new plan file with its default content and saves it.
+    int createNew(const std::string& path, bool overwrite, const std::string& definitionFile,
+        bool continuePastUserErrors);
+    // Replays the partial-change file over the loaded plan.
+    int loadPartialFile(bool skipSaved);
+    // Reads the plan again from its base copy (else the plan file) and the
+    // partial-change file, into a fresh database first: on failure the plan
+    // stays as it was.
+    int reload();
+    // Merges the newer data of external into this database, or (mayReplace)
+    // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
+    int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
+    // Replaces the plan by the text of another plan file and opens it; on any
+    // failure the previous plan file is put back, opened again, and the
+    // failure returned.
+    int replaceWithFile(const std::string& text);
+    // Adds the objects of the plan at path (else of text) under fresh ids.
+    int importDatabase(const std::string& path, const std::string* text);
+    // Changes since the last full save.
+    bool isModified() const;
+    // isModified, or an external database not yet written since the last save.
+    bool needsSave() const;
+
+    // --- External databases (ovdbexternal.cpp) ---------------------------------------
+    // mode 1 takes the external data, 0 gives it ours, others merge both ways.
+    // A target added here counts as set up by the user on this machine.
+    int addExternal(int type, const std::string& fileName, int mode, OVExternalDB** outExternal);
+    int removeExternal(int type);
+    OVExternalDB* getExternal(int type) const;
+    int getExternalCount() const;
+    OVExternalDB* getExternalAt(int index) const;
+    std::string getExternalDetails() const;
+    int pullExternals(bool mayReplace);
+    int pushExternals(bool includeManual);
+    // Writes only to a target the user set up or confirmed, and only over a
+    // missing file or a plan file; any other target is refused with a warning.
+    int pushExternal(OVExternalDB* external);
+    // Whether pushes may write to the external database's file.
+    bool isExternalConfirmed(const OVExternalDB* external) const;
+    // The user's confirmation of a target listed by a plan that came from
+    // elsewhere; remembered on this machine.
+    void confirmExternal(const OVExternalDB* external);
 
     // --- Background thread (owner's thread unless marked) --------------------------
     // Priority kinds as OVThread::start; a running thread is not started twice.
@@ -175,6 +313,58 @@ public:
     // leftover that exists.
     int removeSessionFiles(bool keepPartial, bool remove);
 
+    // --- Plan file text (ovdbfile.cpp) ------------------------------------------------
+    // since 0: the whole database.  Otherwise only what changed after since,
+    // starting with the magic line when newPartialFile (-1: every change); a
+    // caption (since not 0) is recorded in the index first and written as
+    // "Transaction".
+    int writeDatabaseStream(
+        std::ostream& out, int since, bool newPartialFile, const std::string& caption);
+    // partial: the stream is a partial-change file being replayed; it returns
+    // OVErrC_okDelete (nothing raised) when the magic line is missing, and
+    // applies transactions only once they are whole: a stream that breaks off
+    // inside one raises the warning OVErrC_CorruptPartial after every whole
+    // transaction before it has been applied.  skipSaved: transactions that
+    // the last full save already holds are skipped.
+    int readDatabaseStream(std::istream& in, bool partial, bool skipSaved);
+    // The header: the database's members and its own stored part.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    // Reads the written file into a second database and compares every object.
+    int verifyWrittenFile(const std::string& path, const std::string& appType);
+    int upgradeFormat();
+    // The transaction index of the plan file.
+    OVDBIndex& getDBIndex() const;
+
+    // --- Partial-change file (ovdbpartial.cpp) -------------------------------------------
+    // Appends the objects changed since the last partial write, under the
+    // caption as a transaction, in one write that is flushed to disk.
+    int savePartial(const std::string& caption);
+    // Empty path: this database's partial-change file, and the next partial
+    // write starts a new one.  Otherwise the one of path.
+    int deletePartialFile(const std::string& path);
+    // Replays this database's partial-change file (the index must be read).
+    // A file without the magic line is deleted; one that breaks off inside a
+    // transaction is copied aside (partial name + ".damaged") and cut back to
+    // its last whole transaction, and the warning is returned.
+    int replayPartialFile(bool skipSaved);
+
+    // --- Full save, backups and snapshots (ovdbsave.cpp) ---------------------------------
+    // The plan file is never absent: the new text is flushed to disk beside
+    // it and renamed over it in one step.
+    int saveDatabase(bool syncExternals, bool includeManual);
+    // Saves under the new name first; the companion files follow only then.
+    int saveAs(const std::string& newPath, bool includeManual);
+    // A full save that always rotates the numbered backups.
+    int takeSnapshot(bool includeManual);
+    int restoreSnapshot(const std::string& snapshotPath, std::string& outCopyPath);
+    // Empty path: into *outText when given.  Changes no field.
+    int exportDatabase(const std::string& path, std::string* outText, bool recalculate);
+    // Removes the companion files and empties the database.
+    int close();
+    void setAutoSave(bool on);
+    void setBackupCount(int count);
+
 protected:
     // Set by opening or creating a file and cleared by closing.
     void setLoaded(bool loaded);
@@ -199,6 +389,40 @@ private:
     int emptyAllContainers();
     void registerOwnContainers();
     void readSettings();
+    // Edit cycle, open and external databases (ovdbedit.cpp, ovdbopen.cpp, ovdbexternal.cpp).
+    int applyIndexState(bool redone);
+    void takeBackIndexMark(bool redone);
+    int openExistingFile(const std::string& expectedType, bool loadPartial,
+        const std::string& definitionFile, bool pullExternals, bool continuePastUserErrors);
+    void recoverPartialFile();
+    void discardObjects();
+    int readDefinitionIfGiven(const std::string& definitionFile);
+    int takeContentOf(OVDatabase& fresh);
+    int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
+    bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
+    int mergeObjectsOf(const OVDatabase& other);
+    int renumberImported(OVDatabase& other);
+    bool isTargetSafeToWrite(const OVExternalDB& external) const;
+    // Plan file text (ovdbfile.cpp).
+    struct ReadState;
+    int readEntriesOf(std::istream& in, ReadState& state);
+    int takeEntry(const OVSerialisationEntry& entry, ReadState& state);
+    int applyPending(ReadState& state);
+    int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
+    int createBlockObject(const std::string& block, std::unique_ptr<OVDBObject>& out);
+    int takeObject(std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state);
+    int finishRead(ReadState& state);
+    int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
+    int compareWritten(const OVDBObject& object, const OVDatabase& written) const;
+    // Full save and partial-change file (ovdbsave.cpp, ovdbpartial.cpp).
+    int checkWritable() const;
+    int writeWholeText(std::string& text);
+    int replacePlanFile(const std::string& text, bool& existed);
+    int rotateBackups(const std::string& oldFile);
+    int setPartialFileAside(const std::string& text, std::int64_t wholeLength);
+    int closeFiles();
+    int moveCompanion(const std::string& from, const std::string& to);
+    bool moveCompanionIndex(const std::string& from);
 };
 
 } // namespace Omvari

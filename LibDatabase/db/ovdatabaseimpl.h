@@ -7,6 +7,7 @@
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/ovdbindex.h"
 #include "LibDatabase/db/ovexternaldb.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
@@ -53,6 +54,7 @@ struct OVDatabase::Impl
     bool m_recalcRequested = false; // guarded by m_recalcMutex
     OVMutex m_recalcMutex; // guards m_recalcRequested and nothing else
     OVActionMgr* m_actionMgr = nullptr; // not owned; null until set
+    OVDBIndex m_dbIndex; // the transaction index of the plan file
 
     // Set by a wake-up and cleared by the loop before it runs the task, so
     // that a wake-up that comes while the loop is not waiting is not lost.
@@ -60,6 +62,9 @@ struct OVDatabase::Impl
     // Owning: tombstones replaced by an added object.  Tombstones of their
     // former children may still point at them, so they live until the reset.
     OVPtrArray<OVDBObject> m_discarded { true };
+    // Set while undo or redo reads the plan again: the start-up steps then
+    // record no undo step of their own, which would discard the redo list.
+    bool m_reloading = false;
 };
 
 } // namespace Omvari

@@ -8,7 +8,6 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovqueryspecs.h"
 #include "LibDatabase/db/ovupdatecounter.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibMarkup/markup/ovmarkuppage.h"
@@ -170,7 +169,7 @@ bool OVDBChecker::findExtraVariables(int id, std::vector<std::string>& outTags) 
     const OVDBObject* object = database ? database->getObject(id) : nullptr;
     if (!object)
         return false;
-    const OVObjectSpec* spec = specWithId(database, object->getSpecId());
+    const OVObjectSpec* spec = database->getObjectSpec(object->getSpecId());
     if (!spec)
         return false;
     for (int i = 0; i < object->getVariableCount(false); ++i) {
@@ -188,7 +187,7 @@ bool OVDBChecker::isInvalidChild(int id) const
     const OVDBObject* parent = database ? database->getParentObject(id) : nullptr;
     if (!object || !parent)
         return false;
-    const OVObjectSpec* parentSpec = specWithId(database, parent->getSpecId());
+    const OVObjectSpec* parentSpec = database->getObjectSpec(parent->getSpecId());
     if (!parentSpec || parentSpec->findChild(object->getMemberTag()))
         return false;
     // Top-level objects are never invalid children.

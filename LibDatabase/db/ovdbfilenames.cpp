@@ -74,6 +74,7 @@ void OVDatabase::setFileName(const std::string& path)
     impl->m_completeFile = path;
     impl->m_partialFile = makePartialPath(path);
     impl->m_indexFile = makePartPath(path, true) + OVDBConst::IndexExtension;
+    impl->m_dbIndex.setFileName(impl->m_indexFile);
 }
 
 bool OVDatabase::hasPartialFile(const std::string& path) const
@@ -103,6 +104,7 @@ int OVDatabase::removeSessionFiles(bool keepPartial, bool remove)
             impl->m_baseFile.clear();
         }
         OV_CHECK(deleteIfNamed(impl->m_indexFile));
+        impl->m_dbIndex.clear();
         return OVErrC_ok;
     }
 

@@ -629,11 +629,34 @@ int OVDBObject::clearScripts()
     return OVErrC_ok;
 }
 
-int OVDBObject::updateVariables()
+int OVDBObject::removeVariable(int index)
 {
-    // Nothing is derived until variables carry their specifications.
-    impl->m_triggerUpdateVars = false;
+    if (index >= 0 && index < impl->m_variable.count())
+        OV_CHECK(impl->m_variable.remove(index));
+    setTriggerUpdateVars();
     return OVErrC_ok;
+}
+
+int OVDBObject::removeScript(int index)
+{
+    if (index >= 0 && index < impl->m_script.count())
+        OV_CHECK(impl->m_script.remove(index));
+    return OVErrC_ok;
+}
+
+void OVDBObject::clearObjectSerialised()
+{
+    impl->m_objectSerialised = false;
+}
+
+void OVDBObject::setAppliedSpecId(int specId)
+{
+    impl->m_specId = specId;
+}
+
+void OVDBObject::clearTriggerUpdateVars()
+{
+    impl->m_triggerUpdateVars = false;
 }
 
 OVDBScript* OVDBObject::getScript(int index) const

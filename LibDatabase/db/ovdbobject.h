@@ -14,6 +14,8 @@ namespace Omvari {
 class OVDatabase;
 class OVDBContainerBase;
 class OVDBScript;
+class OVDBScriptCache;
+class OVObjectSpec;
 class OVDate;
 class OVVariable;
 template <class T> class OVPtrArray;
@@ -127,9 +129,40 @@ public:
     int getScriptCount() const;
     // Deletes every script.
     int clearScripts();
-    // Brings the variables up to date and clears the update mark.
-    int updateVariables();
     OVDBScript* getScript(int index) const;
+
+    // --- Variable values, expansion and script lookup (ovobjectvariables.cpp) --
+    // Deletes the own variable at index when there is one; marks the
+    // variables for updating in any case.
+    int removeVariable(int index);
+    // Fixes the value of the variable found by tag (or of a new own one),
+    // writes the field of that tag and stamps the object; the new change count.
+    int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
+    bool isVariableDerived(const std::string& tag) const;
+    // The variable's text ("$<tag>" when there is none); with advanceAuto an
+    // auto counter hands out its number and moves on.
+    std::string getVariableText(const std::string& tag, bool includeParents, bool advanceAuto);
+    // Stops at the first own variable whose value the field check refuses.
+    bool validateVariables(std::string& errorText) const;
+    // name is tag or tag:assoc.
+    bool checkFieldText(
+        const std::string& name, const std::string& value, std::string& errorText) const;
+    // The variables follow spec, are brought up to date, and spec's id
+    // becomes the object's spec id.
+    virtual int applyObjectSpec(const OVObjectSpec& spec);
+    // Brings the variables up to date (dependencies first) and clears the update mark.
+    int updateVariables();
+    int computeVariable(OVVariable* variable);
+    // Expands references, then (when all resolved) "$=(" expressions, in
+    // place; OVErrC_okFinished or OVErrC_okNotFinished.  cache may be null.
+    int evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache);
+    // Deletes the script at index when there is one.
+    int removeScript(int index);
+    // findScriptInHierarchy.
+    OVDBScript* findScript(const std::string& name) const;
+    // The first script of that name: own, the spec's, the database's, the
+    // database spec's.
+    OVDBScript* findScriptInHierarchy(const std::string& name) const;
 
     // --- Edit steps (called by the database's edit cycle) --------------------
     // Locks for lockId and keeps a backup copy.
@@ -148,6 +181,13 @@ private:
     std::string variableRecord(const OVVariable& variable) const;
     int applyVariableRecord(const std::string& record);
     int copyChildCopies(const OVDBObject& source);
+    // Variable upkeep (ovobjectvariables.cpp).
+    void clearObjectSerialised();
+    void setAppliedSpecId(int specId);
+    void clearTriggerUpdateVars();
+    int refreshOrResetVariables();
+    int computeVariablesInSweeps();
+    int writeBackSysValues();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

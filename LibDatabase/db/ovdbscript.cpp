@@ -1,8 +1,13 @@
-// OVDBScript: copy, stored form, dump and class registration.
+// OVDBScript: copy, run, stored form, dump and class registration.
 #include "LibDatabase/db/ovdbscript.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbscriptbudget.h"
+#include "LibDatabase/db/ovdbscriptengineqt.h"
+
+#include <algorithm>
 
 namespace Omvari {
 
@@ -32,6 +37,11 @@ OVDBScript::OVDBScript(const OVDBScript& other)
 
 OVDBScript& OVDBScript::operator=(const OVDBScript& other)
 {
+    return copyFrom(other);
+}
+
+OVDBScript& OVDBScript::copyFrom(const OVDBScript& other)
+{
     if (this == &other)
         return *this;
     OVObject::operator=(other);
@@ -55,6 +65,60 @@ void OVDBScript::initClassId()
     identifyClass("OVDBScript", &create);
 }
 
+void OVDBScript::clearError()
+{
+    m_errorText.clear();
+    m_errorLine = -1;
+}
+
+std::string OVDBScript::runCaption(const std::string& name)
+{
+    return "Run script " + name;
+}
+
+int OVDBScript::run(OVDBObject* object)
+{
+    OV_ASSERT(object != nullptr);
+    clearError();
+    OVDatabase* db = object->getDatabase();
+    const bool outermost = OVDBScriptEngineQt::runDepth() == 0;
+    const int changesBefore = OVUpdateCounter::getGlobalCount(false);
+    const std::string name = m_name;
+    {
+        OVDBScriptEngineQt engine(object, name);
+        engine.registerFunctions();
+        OVScriptEvaluation evaluation(engine, OVScriptEvaluation::scriptBudget(), true);
+        const QScriptValue result = evaluation.evaluate(m_script);
+        recordOutcome(evaluation, engine, result.toString().toStdString());
+    }
+    if (!outermost || !db || !db->isLoaded() || !db->hasChangedSince(changesBefore))
+        return OVErrC_ok;
+    try {
+        OV_CHECK(db->commitTransaction(runCaption(name)));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+void OVDBScript::recordOutcome(const OVScriptEvaluation& evaluation, const QScriptEngine& engine,
+    const std::string& resultText)
+{
+    if (evaluation.wasStopped()) {
+        m_errorLine = std::max(evaluation.stoppedLine() - 1, 0);
+        m_errorText = formatString("The script was stopped: it ran longer than %d ms.",
+            OVScriptEvaluation::scriptBudget());
+        return;
+    }
+    if (!engine.hasUncaughtException())
+        return;
+    // A thrown value that is not an error object carries no line of its own.
+    const int line = engine.uncaughtExceptionLineNumber() > 0 ? engine.uncaughtExceptionLineNumber()
+                                                              : evaluation.currentLine();
+    m_errorLine = std::max(line - 1, 0);
+    m_errorText = resultText;
+}
+
 std::ostream& OVDBScript::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVDBScript", os, indent);
@@ -68,10 +132,14 @@ std::ostream& OVDBScript::dump(std::ostream& os, int indent) const
 
 int OVDBScript::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
-    OV_CHECK(serialiseString(in, out, prefix, "name", m_name, false));
-    OV_CHECK(serialiseString(in, out, prefix, "script", m_script, false));
-    OV_CHECK(serialiseString(in, out, prefix, "shortcut", m_shortcut, false));
-    return OVObject::serialise(in, out, "OVObject", flags);
+    try {
+        OV_CHECK(serialiseString(in, out, prefix, "name", m_name, false));
+        OV_CHECK(serialiseString(in, out, prefix, "script", m_script, false));
+        OV_CHECK(serialiseString(in, out, prefix, "shortcut", m_shortcut, false));
+        return OVObject::serialise(in, out, "OVObject", flags);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
 }
 
 } // namespace Omvari

@@ -145,6 +145,16 @@ const OVDate& OVExternalDB::getLastPushTime() const
     return impl->m_lastPushTime;
 }
 
+const OVDate& OVExternalDB::getPullTime() const
+{
+    return impl->m_pullTime;
+}
+
+const OVDate& OVExternalDB::getReplaceTime() const
+{
+    return impl->m_lastRepTime;
+}
+
 bool OVExternalDB::canWrite() const
 {
     return impl->m_file.canWrite();

@@ -37,6 +37,10 @@ public:
     bool isManual() const;
     void setManual(bool manual);
     const OVDate& getLastPushTime() const;
+    // Write time of the data last merged from here, and time its data last
+    // replaced the database; a merge compares them with the newer copy's.
+    const OVDate& getPullTime() const;
+    const OVDate& getReplaceTime() const;
 
     bool canWrite() const;
     // Reads the store first; false with an empty file name.

@@ -582,11 +582,13 @@ int OVSpecResolver::resolveBase(OVObjectSpec& spec, OVObjectSpec& base, Resoluti
     // A loop is reported once, naming every spec in it, not wrapped per level.
     if (isFatalError(status) || resolution.m_loopFound)
         return OV_TRACE();
-    if (isError(status))
-        return raiseUserError(OVErrC_FileLineInvalid, OV_HERE,
-            "Spec Error: %s Error in inherited spec %s.", spec.getName().c_str(),
-            base.getName().c_str());
-    return OVErrC_ok;
+    if (!isError(status))
+        return OVErrC_ok;
+    // One message reports the spec being resolved, in place of the base's.
+    OVError::instance()->popPendingError();
+    return raiseUserError(OVErrC_FileLineInvalid, OV_HERE,
+        "Spec Error: %s Error in inherited spec %s.", spec.getName().c_str(),
+        base.getName().c_str());
 }
 
 int OVSpecResolver::inheritanceLoopError(const OVObjectSpec& base,

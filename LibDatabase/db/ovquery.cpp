@@ -6,6 +6,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovdefinitionfile.h"
 #include "LibDatabase/db/ovquerycond.h"
 #include "LibDatabase/db/ovqueryfield.h"
 #include "LibDatabase/db/ovqueryparser.h"
@@ -339,12 +340,8 @@ OVQueryPrompt* OVQuery::findPrompt(const std::string& title) const
 
 int OVQuery::writeText(std::ostream& out) const
 {
-    out << OVDBConst::SeparatorLine << '\n';
-    out << OVDBConst::QueryBlockOpen << impl->m_name << '\n';
-    out << impl->m_text;
-    if (!impl->m_text.empty() && impl->m_text.back() != '\n')
-        out << '\n';
-    out << OVDBConst::QueryBlockClose << '\n';
+    OV_CHECK(OVDefinitionFile::writeBlock(
+        out, OVDefinitionFile::QueryBlock, impl->m_name, impl->m_text));
     return OVErrC_ok;
 }
 

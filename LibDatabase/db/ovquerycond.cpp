@@ -7,7 +7,6 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovqueryspecs.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <cmath>
@@ -451,11 +450,11 @@ bool OVQueryCondSpec::matches(const std::string& value, const OVDatabase* databa
 {
     if (!getMapValue("Exact").empty())
         return value == m_spec;
-    const OVObjectSpec* wanted = specNamed(database, m_spec);
-    const OVObjectSpec* actual = specNamed(database, value);
+    const OVObjectSpec* wanted = database ? database->findObjectSpec(m_spec) : nullptr;
+    const OVObjectSpec* actual = database ? database->findObjectSpec(value) : nullptr;
     if (!wanted || !actual)
         return false;
-    return specInherits(database, wanted->getId(), actual->getId());
+    return database->inheritsSpec(wanted->getId(), actual->getId());
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "LibDatabase/db/ovqueryfield.h"
 #include "LibDatabase/db/ovqueryid.h"
 #include "LibDatabase/db/ovqueryresult.h"
-#include "LibDatabase/db/ovqueryspecs.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovdateparser.h"
 
@@ -127,7 +126,9 @@ int OVQuery::run(OVDatabase* database, const std::vector<OVDBObject*>& objects,
         if (objects.empty())
             return raiseUserError(
                 OVErrC_MissingObjectType, OV_HERE, "%s", "Spec conditions need an Entry");
-        const OVObjectSpec* spec = specWithId(database, objects.front()->getSpecId());
+        const OVObjectSpec* spec = database
+            ? database->getObjectSpec(objects.front()->getSpecId())
+            : nullptr;
         // An object without its spec is a damaged or foreign plan, not a
         // fault of the program: the user is told, the program goes on.
         if (!spec)

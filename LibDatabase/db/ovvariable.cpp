@@ -24,6 +24,7 @@ OVVariable::OVVariable(const OVVariable& other)
     , m_value(other.m_value)
     , m_isCached(false)
     , m_isInitialised(other.m_isInitialised)
+    , m_scriptCache(other.m_scriptCache)
 {
     initClassId();
 }
@@ -46,6 +47,7 @@ std::ostream& OVVariable::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_value);
     OV_DUMP(d, m_isCached);
     OV_DUMP(d, m_isInitialised);
+    d.addObject("m_scriptCache", m_scriptCache);
     return d.base<OVVarSpec>(*this);
 }
 

@@ -1,6 +1,7 @@
 // OVVariable: the value of one variable on a stored object, with its specification.
 #pragma once
 
+#include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovvarspec.h"
 
 #include <string>
@@ -42,11 +43,14 @@ public:
     void resetValue();
     // Fixes a prompt variable that is not derived (true); false otherwise.
     bool markInitialised();
+    // The results of the value's "$=(" expressions, kept for the variable's life.
+    OVDBScriptCache& getScriptCache() { return m_scriptCache; }
 
 private:
     std::string m_value; // the current value text
     bool m_isCached = true; // the value text is current
     bool m_isInitialised = false; // the value is fixed
+    OVDBScriptCache m_scriptCache; // last expression and result per "$=(" part
 };
 
 } // namespace Omvari

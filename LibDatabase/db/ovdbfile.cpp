@@ -1,0 +1,438 @@
+// OVDatabase: the plan file's text: writer, reader, header, verification and format upgrade.
+#include "LibDatabase/db/ovdatabase.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbfileio.h"
+#include "LibObject/object/ovserialisation.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr char deletedState = 'D';
+constexpr std::int64_t weekSeconds = 7 * 24 * 3600;
+
+// Deleted objects stay in the plan file for a week after their last change.
+OVDate deletionCutoff()
+{
+    OVDate cutoff = OVDate::now();
+    cutoff.setTimeT(cutoff.toTimeT() - weekSeconds, cutoff.getTimeZone());
+    return cutoff;
+}
+
+bool isDroppedFromWholeWrite(const OVDBObject& object, const OVDate& cutoff)
+{
+    return object.getState() == deletedState && object.getModifyTime() < cutoff;
+}
+
+// The first line without its line end and trailing blanks; blanks before it stay.
+bool readMagicLine(std::istream& in)
+{
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    cleanWhitespace(line, false, true, false, true);
+    return line == OVDBConst::FileHeader;
+}
+
+std::string applicationName()
+{
+    const OVApplication* application = OVApplication::current();
+    return application ? application->application() : std::string();
+}
+
+} // namespace
+
+// What the reader has gathered while it walks the entries of one stream.
+struct OVDatabase::ReadState
+{
+    bool partial = false;
+    bool skipSaved = false;
+    bool skipping = false; // the objects of the current transaction are not applied
+    int nextId = 0; // one past the highest id read
+    bool hasHeader = false;
+    std::string headerText; // the block of the last header entry applied
+    // Partial mode: the object blocks of the transaction being read, applied
+    // only once it is known to be whole.
+    std::vector<std::string> pending;
+    // Partial mode: the length of the text that holds only whole transactions.
+    std::int64_t wholeEnd = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int OVDatabase::writeDatabaseStream(
+    std::ostream& out, int since, bool newPartialFile, const std::string& caption)
+{
+    if (impl->m_readOnly)
+        return raiseInternalError(
+            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    const int flags = impl->m_appFileVersion;
+    try {
+        if (since == 0 || newPartialFile) {
+            out << OVDBConst::FileHeader << '\n';
+            OV_CHECK(
+                writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
+        }
+        // A partial write may pass -1 for "every change"; only 0 is a whole write.
+        if (!caption.empty() && since != 0) {
+            std::string text;
+            OV_CHECK(impl->m_dbIndex.addTransaction(caption, text, flags));
+            OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", text.c_str()));
+        }
+        if (since == 0 || isChangedSince(since))
+            OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *ownPart(), out, flags));
+        const OVDate cutoff = deletionCutoff();
+        for (const OVDBObject* object : impl->m_object) {
+            const bool wanted = since == 0 ? !isDroppedFromWholeWrite(*object, cutoff)
+                                           : object->isChangedSince(since);
+            if (wanted)
+                OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (!out.good())
+        return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int OVDatabase::readDatabaseStream(std::istream& in, bool partial, bool skipSaved)
+{
+    return readStream(in, partial, skipSaved, nullptr);
+}
+
+int OVDatabase::readStream(
+    std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength)
+{
+    if (!readMagicLine(in)) {
+        if (partial)
+            return OVErrC_okDelete;
+        return raiseInternalError(
+            OVErrC_NotADatabase, OV_HERE, "%s", "The file you are opening is not a database file.");
+    }
+    clearReadEntries();
+    ReadState state;
+    state.partial = partial;
+    state.skipSaved = skipSaved;
+    state.skipping = partial && skipSaved && impl->m_dbIndex.getLastSave() > 0;
+    state.nextId = impl->m_uniqueId;
+    state.wholeEnd = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+
+    bool damaged = false;
+    try {
+        damaged = isError(readEntriesOf(in, state));
+    } catch (const OVErrDetails&) {
+        if (!partial)
+            OV_RETHROW();
+        damaged = true;
+    }
+    if (damaged && !partial)
+        return OV_TRACE();
+    if (damaged) {
+        // A crash in the middle of an append, or damage: replay stops at the
+        // last whole transaction and keeps everything before it.
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        state.pending.clear();
+    }
+    if (wholeLength)
+        *wholeLength = state.wholeEnd;
+    try {
+        OV_CHECK(finishRead(state));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (damaged)
+        return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s",
+            "The partial-change file ends in an incomplete or damaged transaction.");
+    return OVErrC_ok;
+}
+
+// Steps through the top-level entries; in partial mode a transaction's
+// objects wait until the next transaction or the end shows they are whole.
+int OVDatabase::readEntriesOf(std::istream& in, ReadState& state)
+{
+    OVSerialisationEntry entry;
+    for (;;) {
+        const std::int64_t start = state.partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+        const int status = entry.read(in);
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfRecord)
+            break;
+        // Every line is written with its line feed: a last line without one
+        // was cut off while being written.
+        if (state.partial && in.eof()) {
+            // A write begins with a line of the top level: what came before
+            // it is whole.
+            if (entry.getEntryType() != OVSerialisationEntry::Member) {
+                OV_CHECK(applyPending(state));
+                state.wholeEnd = start;
+            }
+            return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s", "Incomplete last line.");
+        }
+        const bool opensTransaction = state.partial
+            && entry.getEntryType() == OVSerialisationEntry::TaggedValue
+            && entry.getTag() == OVDBConst::TransactionTag;
+        if (opensTransaction) {
+            OV_CHECK(applyPending(state));
+            state.wholeEnd = start;
+        }
+        OV_CHECK(takeEntry(entry, state));
+    }
+    OV_CHECK(applyPending(state));
+    if (state.partial) {
+        in.clear();
+        in.seekg(0, std::ios::end);
+        state.wholeEnd = static_cast<std::int64_t>(in.tellg());
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeEntry(const OVSerialisationEntry& entry, ReadState& state)
+{
+    const std::string& tag = entry.getTag();
+    if (entry.getEntryType() == OVSerialisationEntry::TaggedValue && tag == OVDBConst::VersionTag) {
+        impl->m_databaseFileVersion = textToInt(entry.getValue(), 0);
+        if (impl->m_databaseFileVersion != 0)
+            return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
+                "Does not handle database version %d (max version handled is %d)",
+                impl->m_databaseFileVersion, 0);
+        return OVErrC_ok;
+    }
+    if (entry.getEntryType() == OVSerialisationEntry::TaggedValue
+        && tag == OVDBConst::TransactionTag) {
+        if (!state.partial)
+            return OVErrC_ok;
+        const int id = OVDBTransaction::parseId(entry.getValue());
+        state.skipping = impl->m_dbIndex.getStatus(id) != OVDBTransaction::Done
+            || (state.skipSaved && id < impl->m_dbIndex.getLastSave());
+        return OVErrC_ok;
+    }
+    if (entry.getEntryType() != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag
+        || state.skipping)
+        return OVErrC_ok;
+    if (state.partial) {
+        state.pending.push_back(entry.getValue());
+        return OVErrC_ok;
+    }
+    std::unique_ptr<OVDBObject> object;
+    OV_CHECK(createBlockObject(entry.getValue(), object));
+    OV_CHECK(takeObject(std::move(object), entry.getValue(), state));
+    return OVErrC_ok;
+}
+
+// Every object of the transaction is made before any is applied, so that a
+// damaged block leaves none of them in the table.
+int OVDatabase::applyPending(ReadState& state)
+{
+    std::vector<std::string> blocks;
+    blocks.swap(state.pending);
+    std::vector<std::unique_ptr<OVDBObject>> objects(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        OV_CHECK(createBlockObject(blocks[i], objects[i]));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        OV_CHECK(takeObject(std::move(objects[i]), blocks[i], state));
+    return OVErrC_ok;
+}
+
+int OVDatabase::createBlockObject(const std::string& block, std::unique_ptr<OVDBObject>& out)
+{
+    OVObject* created = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status = createFromText(block, &created, impl->m_appFileVersion);
+    } catch (const OVErrDetails&) {
+        delete created;
+        OV_RETHROW();
+    }
+    std::unique_ptr<OVObject> owner(created);
+    OV_CHECK(status);
+    auto* object = dynamic_cast<OVDBObject*>(owner.get());
+    if (!object)
+        return raiseInternalError(
+            OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to a OVDBObject.");
+    owner.release();
+    out.reset(object);
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeObject(
+    std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state)
+{
+    const int id = object->getId();
+    // Ids are never negative: such a block is damage and is left out.
+    if (id < 0)
+        return OVErrC_ok;
+    if (id == OVDBObject::getId()) {
+        const auto* header = dynamic_cast<const OVDatabase*>(object.get());
+        impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
+        state.headerText = block;
+        state.hasHeader = true;
+    } else if (OVDBObject* existing = impl->m_object.lookup(id)) {
+        OV_CHECK(existing->readFromText(block, impl->m_appFileVersion));
+    } else {
+        object->setLinks(nullptr, this);
+        impl->m_object.add(object.release(), id);
+    }
+    if (id >= state.nextId)
+        state.nextId = id + 1;
+    return OVErrC_ok;
+}
+
+int OVDatabase::finishRead(ReadState& state)
+{
+    if (state.hasHeader)
+        OV_CHECK(readFromText(state.headerText, impl->m_appFileVersion));
+    if (state.nextId > impl->m_uniqueId)
+        impl->m_uniqueId = state.nextId;
+    OV_CHECK(relinkObjects());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// The header
+
+int OVDatabase::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    try {
+        OVSrlValue<int> uniqueId(&impl->m_uniqueId);
+        OV_CHECK(serialiseValue(in, out, prefix, "UnID", uniqueId));
+        OV_CHECK(serialiseString(in, out, prefix, "AppType", impl->m_appType, false));
+        OV_CHECK(serialiseString(in, out, prefix, "Comment", impl->m_comment, false));
+        OVSrlValue<int> appFileVersion(&impl->m_appFileVersion, 0);
+        OV_CHECK(serialiseValue(in, out, prefix, "AFV", appFileVersion));
+        OVSrlValue<int> featureCount(&impl->m_featureCount, 0);
+        OV_CHECK(serialiseValue(in, out, prefix, "FC", featureCount));
+        if (in) {
+            OVSrlValue<int> backupCount(&impl->m_backupCount);
+            OV_CHECK(serialiseValue(in, nullptr, prefix, "BackupCount", backupCount));
+        }
+        OVSrlObjectArray<OVExternalDB> external(&impl->m_external, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "External", external));
+        OVSrlValue<OVDate> writeTime(&impl->m_writeTime);
+        OV_CHECK(serialiseValue(in, out, prefix, "WriteTime", writeTime));
+        OV_CHECK(serialiseAppTypeAgain(in, out, prefix));
+        OV_CHECK(OVDBObject::serialise(in, out, prefix, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (impl->m_appFileVersion > getCurrentFileVersion())
+        return raiseInternalError(OVErrC_NewerAppVersion, OV_HERE,
+            "This file was written by a newer version of %s - Cannot load.",
+            applicationName().c_str());
+    return OVErrC_ok;
+}
+
+// The header holds the application type twice; reading takes every such
+// line, the last one winning, so that none is written back as a leftover.
+int OVDatabase::serialiseAppTypeAgain(
+    std::istream* in, std::ostream* out, const std::string& prefix)
+{
+    if (!in)
+        return serialiseString(nullptr, out, prefix, "AppType", impl->m_appType, false);
+    for (;;) {
+        const int status = serialiseString(in, nullptr, prefix, "AppType", impl->m_appType, false);
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfFile)
+            return OVErrC_ok;
+    }
+}
+
+OVDBIndex& OVDatabase::getDBIndex() const
+{
+    return impl->m_dbIndex;
+}
+
+// ---------------------------------------------------------------------------
+// Verification and upgrade
+
+int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& appType)
+{
+    try {
+        OV_CHECK(checkLoaded());
+        if (impl->m_completeFile.empty())
+            return OVErrC_ok;
+        std::unique_ptr<OVDatabase> written(createDatabase(appType));
+        if (!written)
+            return raiseInternalError(
+                OVErrC_NullPointer, OV_HERE, "%s", "Could not create a database to verify with.");
+        std::string text;
+        OV_CHECK(OVDBFileIO::readWholeFile(path, text));
+        std::istringstream in(text);
+        OV_CHECK(written->readDatabaseStream(in, false, false));
+        for (const OVDBObject* object : impl->m_object)
+            OV_CHECK(compareWritten(*object, *written));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::compareWritten(const OVDBObject& object, const OVDatabase& written) const
+{
+    const int id = object.getId();
+    const OVDBObject* loaded = written.impl->m_object.lookup(id);
+    if (!loaded) {
+        if (object.getState() == deletedState)
+            return OVErrC_ok;
+        return raiseInternalError(
+            OVErrC_CorruptDatabase, OV_HERE, "Object ID %d missing from written database.", id);
+    }
+    const int flags = impl->m_appFileVersion;
+    if (object.serialisedEquals(*loaded, flags))
+        return OVErrC_ok;
+    std::ostringstream details;
+    details << "--Original\n";
+    object.writeObject(details, flags);
+    details << "--Loaded\n";
+    loaded->writeObject(details, flags);
+    return raiseInternalError(OVErrC_CorruptDatabase, OV_HERE, "Objects ID %d do not match.\n%s",
+        id, details.str().c_str());
+}
+
+int OVDatabase::upgradeFormat()
+{
+    const int current = getCurrentFileVersion();
+    if (impl->m_appFileVersion >= current)
+        return OVErrC_ok;
+    const std::string plan = impl->m_completeFile;
+    const std::string kept = plan + ".replace";
+    try {
+        // A copy, not a move: the plan file stays in place until the save
+        // replaces it.
+        OV_CHECK(copyFile(plan, kept, true));
+        impl->m_appFileVersion = current;
+        OV_CHECK(saveDatabase(true, false));
+        OV_CHECK(close());
+        const int opened = openDatabase(plan, false, false, std::string(), true, false, true, false,
+            std::string(), false, false);
+        if (!isError(opened))
+            return deleteFile(kept, false);
+        OV_CHECK(close());
+        OV_CHECK(renameFile(kept, plan, true));
+        return openDatabase(plan, false, false, std::string(), true, false, true, false,
+            std::string(), false, false);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+} // namespace Omvari

@@ -1,0 +1,125 @@
+// Durable file writes and whole-file reads shared by the plan file's save paths.
+#include "LibDatabase/db/ovdbfileio.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+
+#include <QFile>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace Omvari {
+namespace OVDBFileIO {
+
+namespace {
+
+QString qPath(const std::string& path)
+{
+    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
+}
+
+int createFailure(const std::string& path, const std::string& location)
+{
+    return raiseUserError(
+        OVErrC_FileCreate, location, "Could not create the file %s", path.c_str());
+}
+
+int writeFailure(const std::string& path, const std::string& location)
+{
+    return raiseUserError(OVErrC_FileWrite, location, "Failed write of %s", path.c_str());
+}
+
+bool syncHandle(int handle)
+{
+#ifdef _WIN32
+    return _commit(handle) == 0;
+#else
+    return ::fsync(handle) == 0;
+#endif
+}
+
+// Every byte written, the buffers flushed, the data on disk when asked, and
+// the close without error.
+bool writeAll(QFile& file, const std::string& data, bool sync)
+{
+    const qint64 size = static_cast<qint64>(data.size());
+    bool ok = file.write(data.data(), size) == size && file.flush();
+    if (ok && sync)
+        ok = syncHandle(file.handle());
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
+int writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
+{
+    QFile file(qPath(path));
+    if (!file.open(mode))
+        return createFailure(path, OV_HERE);
+    if (!writeAll(file, data, sync))
+        return writeFailure(path, OV_HERE);
+    return OVErrC_ok;
+}
+
+} // namespace
+
+int appendDurably(const std::string& path, const std::string& data, bool sync)
+{
+    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync);
+}
+
+int writeDurably(const std::string& path, const std::string& data)
+{
+    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
+}
+
+int replaceDurably(const std::string& path, const std::string& data)
+{
+    const std::string temporary = path + ".tmp";
+    try {
+        const int written = writeDurably(temporary, data);
+        if (isError(written)) {
+            QFile::remove(qPath(temporary));
+            return OV_TRACE();
+        }
+        OV_CHECK(renameFile(temporary, path, true));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    syncFolder(path);
+    return OVErrC_ok;
+}
+
+void syncFolder(const std::string& path)
+{
+#ifndef _WIN32
+    const std::string folder = directoryPart(path);
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0)
+        return;
+    ::fsync(handle);
+    ::close(handle);
+#else
+    (void)path;
+#endif
+}
+
+int readWholeFile(const std::string& path, std::string& out)
+{
+    out.clear();
+    QFile file(qPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
+    out.assign(data.constData(), static_cast<size_t>(data.size()));
+    return OVErrC_ok;
+}
+
+} // namespace OVDBFileIO
+} // namespace Omvari

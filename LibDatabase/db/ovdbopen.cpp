@@ -1,0 +1,556 @@
+// OVDatabase: opening and creating plan files, replay, reload, merge of newer copies and import.
+#include "LibDatabase/db/ovdatabase.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbindex.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unordered_map>
+
+namespace Omvari {
+
+namespace {
+
+const char* const replacedExtension = ".replace";
+const char* const damagedExtension = ".damaged";
+
+// Reads the plan file at path into db.  A failed read names the file in the
+// user's text; a thrown error is thrown on with that text.
+int readPlanFile(OVDatabase& db, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
+    try {
+        if (isError(db.readDatabaseStream(in, false, false))) {
+            setPendingErrorMessage("%s contains invalid data.", path.c_str());
+            return OV_TRACE();
+        }
+    } catch (const OVErrDetails&) {
+        setPendingErrorMessage("%s contains invalid data.", path.c_str());
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Writes text as the whole file at path, replacing it in one step.
+int writeWholeFile(const std::string& path, const std::string& text)
+{
+    QSaveFile file(QString::fromUtf8(path.c_str()));
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.write(text.data(), static_cast<qint64>(text.size()))
+            == static_cast<qint64>(text.size())
+        && file.commit();
+    if (!written)
+        return raiseUserError(
+            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
+    return OVErrC_ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Open and create
+
+int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create,
+    const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
+    bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
+    bool skipCompanionCheck)
+{
+    try {
+        if (impl->m_isLoaded)
+            return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
+                "Database file %s already loaded.", impl->m_completeFile.c_str());
+        const std::string expectedType = impl->m_appType;
+        setFileName(path);
+        impl->m_readOnly = readOnly;
+        const std::string& plan = impl->m_completeFile;
+        if (plan.empty()) {
+            impl->m_isLoaded = true;
+            OV_CHECK(initialise(continuePastUserErrors));
+            return OVErrC_ok;
+        }
+        if (!fileExists(plan)) {
+            // A read-only open creates nothing.
+            if (!create || readOnly)
+                return raiseUserError(
+                    OVErrC_FileOpen, OV_HERE, "The file %s does not exist.", plan.c_str());
+            if (templatePath.empty()) {
+                OV_CHECK(createNew(plan, false, definitionFile, continuePastUserErrors));
+                return OVErrC_ok;
+            }
+            OV_CHECK(copyFile(templatePath, plan, false));
+        }
+        if (!skipCompanionCheck && !readOnly)
+            OV_CHECK(removeSessionFiles(keepPartial, removeTemporaries));
+        OV_CHECK(openExistingFile(
+            expectedType, loadPartial, definitionFile, pullExternals, continuePastUserErrors));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// The steps of an open once the plan file is there.
+int OVDatabase::openExistingFile(const std::string& expectedType, bool loadPartial,
+    const std::string& definitionFile, bool pullExternals, bool continuePastUserErrors)
+{
+    const std::string& plan = impl->m_completeFile;
+    std::ifstream in(plan, std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
+    try {
+        const int status = readDatabaseStream(in, false, true);
+        if (isError(status)) {
+            setPendingErrorMessage("%s contains invalid data.", plan.c_str());
+            discardObjects();
+            return OV_TRACE();
+        }
+    } catch (const OVErrDetails&) {
+        setPendingErrorMessage("%s contains invalid data.", plan.c_str());
+        discardObjects();
+        OV_RETHROW();
+    }
+    in.close();
+    impl->m_isLoaded = true;
+    impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+    impl->m_lastFullWrite = impl->m_lastPartialWrite;
+
+    if (loadPartial && hasPartialFile(std::string()))
+        recoverPartialFile();
+    // The partial-change file of an earlier session may have gone with its
+    // close: the next partial write must then start a file of its own.
+    impl->m_firstPartialWrite = !hasPartialFile(std::string());
+
+    if (!expectedType.empty() && expectedType != impl->m_appType)
+        return raiseUserError(OVErrC_WrongAppType, OV_HERE,
+            "%s is not a %s data file (it is a %s data file).", plan.c_str(), expectedType.c_str(),
+            impl->m_appType.c_str());
+    OV_CHECK(readDefinitionIfGiven(definitionFile));
+    // Recovered changes are never replaced by an external copy, and a
+    // read-only plan never writes its file.
+    if (pullExternals)
+        OV_CHECK(this->pullExternals(!impl->m_readOnly && !isModified()));
+    OV_CHECK(initialise(continuePastUserErrors));
+    return OVErrC_ok;
+}
+
+// The changes of a session that was never closed.  A replay that fails
+// leaves its error pending and the open goes on; the file is kept aside
+// rather than deleted, so that nothing recorded in it is lost.
+void OVDatabase::recoverPartialFile()
+{
+    int status = OVErrC_ok;
+    try {
+        status = loadPartialFile(true);
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (!isError(status) || severityOf(status) == 2 || impl->m_readOnly)
+        return;
+    const std::string& partial = impl->m_partialFile;
+    try {
+        renameFile(partial, partial + damagedExtension, true);
+    } catch (const OVErrDetails&) {
+        // Reported with the replay's error; the open goes on.
+    }
+}
+
+// After a failed read nothing half-read stays in the table.
+void OVDatabase::discardObjects()
+{
+    emptyAllContainers();
+    impl->m_object.clear();
+}
+
+int OVDatabase::openWritable(const std::string& path, bool create, const std::string& templatePath,
+    bool keepPartial, bool loadPartial, bool removeTemporaries, const std::string& definitionFile,
+    bool continuePastUserErrors)
+{
+    OV_CHECK(openDatabase(path, false, create, templatePath, keepPartial, loadPartial,
+        removeTemporaries, true, definitionFile, continuePastUserErrors, false));
+    return OVErrC_ok;
+}
+
+int OVDatabase::openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
+    const std::string& definitionFile, bool continuePastUserErrors)
+{
+    OV_CHECK(openDatabase(path, true, false, std::string(), keepPartial, loadPartial, false, true,
+        definitionFile, continuePastUserErrors, false));
+    return OVErrC_ok;
+}
+
+int OVDatabase::createNew(const std::string& path, bool overwrite,
+    const std::string& definitionFile, bool continuePastUserErrors)
+{
+    try {
+        if (impl->m_readOnly)
+            return raiseInternalError(
+                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        if (impl->m_isLoaded)
+            return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
+                "Database file %s already loaded.", impl->m_completeFile.c_str());
+        setFileName(path);
+        if (!path.empty() && fileExists(path) && !overwrite)
+            return raiseUserError(
+                OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
+        OV_CHECK(removeSessionFiles(false, true));
+        impl->m_firstPartialWrite = true;
+        impl->m_isLoaded = true;
+        OV_CHECK(readDefinitionIfGiven(definitionFile));
+        OV_CHECK(initialise(continuePastUserErrors));
+        OV_CHECK(saveDatabase(true, true));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::readDefinitionIfGiven(const std::string& definitionFile)
+{
+    if (definitionFile.empty())
+        return OVErrC_ok;
+    OV_CHECK(readDefinitionFile(definitionFile));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Partial replay and reload
+
+int OVDatabase::loadPartialFile(bool skipSaved)
+{
+    try {
+        OV_CHECK(checkLoaded());
+        const std::string& partial = impl->m_partialFile;
+        if (impl->m_completeFile.empty() || !fileExists(partial))
+            return OVErrC_ok;
+        OV_CHECK(impl->m_dbIndex.read());
+        int status = OVErrC_ok;
+        if (impl->m_readOnly) {
+            // Read only: the file is neither deleted nor repaired.
+            std::ifstream in(partial, std::ios::binary);
+            if (!in.is_open())
+                return raiseInternalError(
+                    OVErrC_CorruptPartial, OV_HERE, "Could not open the file %s", partial.c_str());
+            status = readDatabaseStream(in, true, skipSaved);
+            if (status == OVErrC_okDelete)
+                status = OVErrC_ok;
+        } else {
+            status = replayPartialFile(skipSaved);
+        }
+        // A warning says the file broke off: the whole transactions before
+        // the break are applied and count as unsaved.
+        if (isError(status) && severityOf(status) != 2)
+            return OV_TRACE();
+        markModified();
+        if (isError(status))
+            return OV_TRACE();
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::reload()
+{
+    try {
+        // Changes not committed are not written first: appended without a
+        // caption they would join the newest transaction of the file, and a
+        // redo of that transaction would then undo its own changes with them.
+        // Undo and redo move the plan to a committed state; they go.
+        std::unordered_map<int, int> counters;
+        for (const OVDBObject* object : impl->m_object)
+            counters[object->getId()] = object->getLastUpdate();
+
+        std::unique_ptr<OVDatabase> fresh(createDatabase(impl->m_appType));
+        fresh->setFileName(impl->m_completeFile);
+        fresh->impl->m_baseFile = impl->m_baseFile;
+        fresh->impl->m_dbIndex = impl->m_dbIndex;
+        // A base copy that was never made (the plan did not exist before its
+        // first save) leaves the plan file as the source.
+        const std::string& base = impl->m_baseFile;
+        const std::string& source = !base.empty() && fileExists(base) ? base : impl->m_completeFile;
+        OV_CHECK(readPlanFile(*fresh, source));
+        fresh->impl->m_isLoaded = true;
+        OV_CHECK(fresh->loadPartialFile(false));
+
+        OV_CHECK(takeContentOf(*fresh));
+        for (OVDBObject* object : impl->m_object) {
+            const auto it = counters.find(object->getId());
+            if (it != counters.end())
+                object->setCounter(it->second);
+        }
+        impl->m_reloading = true;
+        const int status = initialise(true);
+        impl->m_reloading = false;
+        OV_CHECK(status);
+    } catch (const OVErrDetails&) {
+        impl->m_reloading = false;
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Replaces the objects and the header values of this database by those of
+// fresh, which was read completely.  The file names, the index and the
+// session state stay this database's.
+int OVDatabase::takeContentOf(OVDatabase& fresh)
+{
+    OV_CHECK(fresh.emptyAllContainers());
+    OV_CHECK(emptyAllContainers());
+    impl->m_object.clear();
+    impl->m_discarded.clear();
+    for (const OVDBObject* object : fresh.impl->m_object) {
+        std::unique_ptr<OVObject> copy(object->clone());
+        auto* stored = dynamic_cast<OVDBObject*>(copy.get());
+        if (!stored)
+            return raiseInternalError(
+                OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
+        copy.release();
+        stored->setLinks(nullptr, this);
+        impl->m_object.add(stored, stored->getId());
+    }
+    OV_CHECK(OVDBObject::copyFrom(fresh));
+    attach(nullptr, this);
+    const Impl& from = *fresh.impl;
+    impl->m_uniqueId = from.m_uniqueId;
+    impl->m_appType = from.m_appType;
+    impl->m_comment = from.m_comment;
+    impl->m_appFileVersion = from.m_appFileVersion;
+    impl->m_featureCount = from.m_featureCount;
+    impl->m_databaseFileVersion = from.m_databaseFileVersion;
+    impl->m_writeTime = from.m_writeTime;
+    impl->m_external.copyFrom(from.m_external);
+    OV_CHECK(relinkObjects());
+    setLastStructureChange(this);
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Replacement by another plan's text
+
+int OVDatabase::replaceWithFile(const std::string& text)
+{
+    try {
+        if (impl->m_readOnly)
+            return raiseInternalError(
+                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        OV_CHECK(checkLoaded());
+        const std::string plan = impl->m_completeFile;
+        if (plan.empty())
+            return raiseUserError(
+                OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
+        const std::string kept = plan + replacedExtension;
+        OV_CHECK(renameFile(plan, kept, true));
+        int status = writeWholeFile(plan, text);
+        if (!isError(status))
+            status = close();
+        if (!isError(status)) {
+            try {
+                status = openDatabase(plan, false, false, std::string(), true, false, true, false,
+                    std::string(), false, false);
+            } catch (const OVErrDetails&) {
+                status = currentStatus();
+            }
+        }
+        if (!isError(status)) {
+            OV_CHECK(deleteFile(kept, false));
+            return OVErrC_ok;
+        }
+        // The failure stays pending and is what the caller gets, also when
+        // the previous plan opens again.
+        OV_CHECK(restorePreviousPlan(plan, kept));
+        OV_TRACE();
+        return status;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+// Puts the kept plan file back under its name and opens it again.
+int OVDatabase::restorePreviousPlan(const std::string& plan, const std::string& keptFile)
+{
+    if (impl->m_isLoaded)
+        OV_CHECK(close());
+    OV_CHECK(renameFile(keptFile, plan, true));
+    OV_CHECK(openDatabase(
+        plan, false, false, std::string(), true, false, true, false, std::string(), false, false));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Merge of a newer copy
+
+int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message)
+{
+    try {
+        OV_ASSERT(external != nullptr);
+        if (!external->hasNewData())
+            return OVErrC_ok;
+        std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
+        const std::string text = external->takeData();
+        std::istringstream in(text);
+        int status = OVErrC_ok;
+        try {
+            status = other->readDatabaseStream(in, false, false);
+        } catch (const OVErrDetails&) {
+            status = currentStatus();
+        }
+        if (isError(status))
+            return raiseUserError(
+                OVErrC_FileInvalid, OV_HERE, "Error reading %s", external->getFileName().c_str());
+        const OVDate& theirTime = other->impl->m_writeTime;
+        if (!external->isNewer(theirTime, impl->m_writeTime)) {
+            external->setPullTime(theirTime);
+            return OVErrC_ok;
+        }
+        if (mayReplace && holdsNothingNewerThan(*external, *other)) {
+            message += "Loaded new data file written at " + theirTime.format("%C") + ".\n";
+            // Replacing reopens the plan: external belongs to the old list.
+            OV_CHECK(replaceWithFile(text));
+            impl->m_mergeState = 2;
+            return OVErrC_okFileChanged;
+        }
+        message += "Merged my data with data written at " + theirTime.format("%C") + ".\n";
+        impl->m_mergeState = 3;
+        OV_CHECK(mergeObjectsOf(*other));
+        external->setPullTime(theirTime);
+        setLastStructureChange(this);
+        OV_CHECK(recalculateAll());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Whether the newer copy already took in, or gave us, everything this
+// database holds.
+bool OVDatabase::holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const
+{
+    OVDate theirSync = OVDate::infinite();
+    if (const OVExternalDB* theirs = other.findExternalByFile(external.getFileName())) {
+        theirSync = theirs->getPullTime();
+        if (theirs->getReplaceTime().isValid() && theirs->getReplaceTime() > theirSync)
+            theirSync = theirs->getReplaceTime();
+    }
+    const OVDate& ours = impl->m_writeTime;
+    if (ours.isValid() && theirSync.isValid() && ours <= theirSync)
+        return true;
+    if (!ours.isValid())
+        return true;
+    return external.getReplaceTime().isValid() && external.getReplaceTime() > ours;
+}
+
+// Objects of other that are new here, or changed later there, are taken in;
+// a merge never deletes.
+int OVDatabase::mergeObjectsOf(const OVDatabase& other)
+{
+    for (const OVDBObject* theirs : other.impl->m_object) {
+        OVDBObject* local = impl->m_object.lookup(theirs->getId());
+        if (!local
+            || (local->getModifyTime() != theirs->getModifyTime()
+                && local->getCreateTime() != theirs->getCreateTime())) {
+            OV_CHECK(mergeObject(theirs));
+            continue;
+        }
+        if (local->getModifyTime() == theirs->getModifyTime()
+            || !(local->getModifyTime() < theirs->getModifyTime()))
+            continue;
+        std::ostringstream out;
+        OV_CHECK(theirs->writeObject(out, impl->m_appFileVersion));
+        std::istringstream in(out.str());
+        OV_CHECK(local->readFromStream(in, impl->m_appFileVersion));
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+int OVDatabase::importDatabase(const std::string& path, const std::string* text)
+{
+    try {
+        std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
+        if (!path.empty()) {
+            OV_CHECK(other->openReadOnly(path, false, false, std::string(), false));
+        } else if (text) {
+            std::istringstream in(*text);
+            OV_CHECK(other->readDatabaseStream(in, false, false));
+        }
+        OV_CHECK(renumberImported(*other));
+        OVPtrArrayIndex<OVDBObject, int>& theirs = other->impl->m_object;
+        while (!theirs.isEmpty()) {
+            OVDBObject* object = theirs.takeAt(0);
+            object->setLinks(nullptr, this);
+            impl->m_object.add(object, object->getId());
+        }
+        OV_CHECK(relinkObjects());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Every object takes the next id of this database, in other's table order,
+// and every reference inside other follows.  The objects first move to
+// interim ids above every id in use on either side: renaming straight to
+// the final ids could hit an id still to be renamed, and negative interim
+// ids would be taken for the "no parent" mark -1.
+int OVDatabase::renumberImported(OVDatabase& other)
+{
+    const OVPtrArrayIndex<OVDBObject, int>& table = other.impl->m_object;
+    const auto renumber = [&table](OVDBObject& object, int newId) {
+        const int oldId = object.getId();
+        object.setId(newId, object.getCreateTime());
+        for (OVDBObject* each : table)
+            OV_CHECK(each->changeId(oldId, newId));
+        return OVErrC_ok;
+    };
+    long long highest = impl->m_uniqueId;
+    for (const OVDBObject* object : table)
+        highest = std::max<long long>(highest, object->getId());
+    const long long count = table.count();
+    if (highest + 2 * count + 1 > std::numeric_limits<int>::max())
+        return raiseUserError(
+            OVErrC_CorruptDatabase, OV_HERE, "%s", "The imported plan holds ids out of range.");
+    int interim = static_cast<int>(highest + 1);
+    for (OVDBObject* object : table)
+        OV_CHECK(renumber(*object, interim++));
+    for (OVDBObject* object : table) {
+        const int newId = impl->m_uniqueId++;
+        markModified();
+        OV_CHECK(renumber(*object, newId));
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved changes
+
+bool OVDatabase::isModified() const
+{
+    return hasChangedSince(impl->m_lastFullWrite);
+}
+
+bool OVDatabase::needsSave() const
+{
+    if (isModified())
+        return true;
+    for (const OVExternalDB* external : impl->m_external) {
+        if (external->getLastPushTime() < impl->m_writeTime)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Omvari

@@ -1,0 +1,77 @@
+// OVScriptEvaluation: one script evaluation held to the time budget of its run.
+#pragma once
+
+#include <QObject>
+#include <QScriptValue>
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class QScriptEngine;
+class QScriptEngineAgent;
+class QTimer;
+
+namespace Omvari {
+
+// Stored texts run script code when a plan opens or recalculates, so no
+// evaluation may run for ever.  An evaluation ends when its own budget or the
+// budget of an enclosing evaluation on the same thread runs out; time spent
+// waiting for the user (Pause) does not count.  The engine processes events
+// while it evaluates, which is how the watchdog's timer gets to run.
+class OVScriptEvaluation : public QObject
+{
+public:
+    // Default budgets in milliseconds.
+    static constexpr int DefaultScriptBudget = 10000;
+    static constexpr int DefaultExpressionBudget = 1000;
+
+    // trackLines: follow the line being run, so that a stop can name it.
+    OVScriptEvaluation(QScriptEngine& engine, int budgetMs, bool trackLines = false);
+    ~OVScriptEvaluation() override;
+    OVScriptEvaluation(const OVScriptEvaluation&) = delete;
+    OVScriptEvaluation& operator=(const OVScriptEvaluation&) = delete;
+
+    std::ostream& dump(std::ostream& os, int indent) const;
+
+    // Evaluates program (UTF-8, no file name, first line 1).
+    QScriptValue evaluate(const std::string& program);
+    // The evaluation was stopped because its time ran out.
+    bool wasStopped() const { return m_stopped; }
+    // The line of the last statement begun when it was stopped (from 1); -1
+    // unknown or not tracked.
+    int stoppedLine() const { return m_stoppedLine; }
+    // The line of the last statement begun (from 1); -1 unknown or not tracked.
+    int currentLine() const;
+
+    // Budgets of script runs and of "$=(" expressions; 0 or less restores the default.
+    static void setBudgets(int scriptMs, int expressionMs);
+    static int scriptBudget();
+    static int expressionBudget();
+
+    // While one lives, no budget of this thread runs down.
+    class Pause
+    {
+    public:
+        Pause();
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+    };
+
+private:
+    void check();
+
+    QScriptEngine& m_engine; // evaluates; outlives this object
+    QTimer* m_timer; // child: polls the deadline while the engine runs
+    std::unique_ptr<QScriptEngineAgent> m_lineTracker; // null unless lines are tracked
+    long long m_deadline; // in budget time of this thread
+    long long m_outerDeadline; // of the enclosing evaluation, restored at the end
+    int m_level; // nesting level of this evaluation on its thread, from 1
+    int m_pausesOutside; // pauses alive when this evaluation began
+    long long m_begun; // elapsed time of the thread's clock at the beginning
+    bool m_stopped = false; // the budget ran out
+    int m_stoppedLine = -1; // line being run when stopped
+};
+
+} // namespace Omvari

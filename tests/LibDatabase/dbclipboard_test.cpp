@@ -1,0 +1,307 @@
+// OVDBClipboard: paste targets, cut and paste with ids, paste failures, the clipboard file.
+#include "dbplanfixture.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbclipboard.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/ovobjectspec.h"
+
+#include <QDir>
+
+namespace OvDbTest {
+namespace {
+
+// A named entry holding its children in container "E".
+class ClipEntry : public OVDBUser
+{
+public:
+    ClipEntry() { init(); }
+    ClipEntry(const ClipEntry& source)
+        : OVDBUser(source)
+    {
+        init();
+    }
+    static int create(OVObject** out, const OVObject* source)
+    {
+        return createObjectOf<ClipEntry>(out, source, "ClipTestEntry");
+    }
+    void initClassId() override { identifyClass("ClipTestEntry", &create); }
+
+private:
+    void init()
+    {
+        addContainer(&m_children);
+        initClassId();
+    }
+    OVDBContainer<OVDBObject> m_children { "E" };
+};
+const OVObjectRegistrar entryRegistrar("ClipTestEntry", &ClipEntry::create);
+
+// A plan whose top-level entries live in container "E".
+class ClipDatabase : public OVDatabase
+{
+public:
+    ClipDatabase()
+        : OVDatabase("ClipTest")
+    {
+        addContainer(&m_entries);
+    }
+
+private:
+    OVDBContainer<OVDBObject> m_entries { "E" };
+};
+
+class ClipboardTest : public PlanTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanTest::SetUp();
+        m_file = path("plan.ovp");
+        ASSERT_EQ(db.openWritable(m_file, true, "", false, false, false, "", false), OVErrC_ok);
+    }
+    void TearDown() override
+    {
+        if (db.isLoaded())
+            db.close();
+        PlanTest::TearDown();
+    }
+
+    // A spec added and resolved; its id.
+    int spec(const std::string& name, const std::string& text)
+    {
+        auto* added = new OVObjectSpec(name);
+        added->setText(text);
+        EXPECT_EQ(db.addObjectSpec(added), OVErrC_ok);
+        EXPECT_EQ(db.resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
+        return added->getId();
+    }
+
+    ClipEntry* entry(
+        OVDBObject* parent, const std::string& name, const std::string& memberTag, int specId)
+    {
+        auto* added = new ClipEntry;
+        added->setName(name);
+        EXPECT_EQ(
+            db.addObject(added, parent ? parent : &db, "E", memberTag, specId, "Add"), OVErrC_ok);
+        return added;
+    }
+
+    // Puts a duplicate of the object on the clipboard, as the copy command does.
+    void copyToClipboard(OVDBClipboard& clipboard, int id)
+    {
+        std::unique_ptr<OVDBObject> copy;
+        ASSERT_EQ(db.duplicateObject(id, copy), OVErrC_ok);
+        clipboard.getObjects().add(copy.release());
+    }
+
+    static std::vector<std::string> namesUnder(const OVDBObject& parent, const std::string& tag)
+    {
+        OVPtrArray<OVDBObject> children(false);
+        parent.getChildren(tag, children);
+        std::vector<std::string> names;
+        for (const OVDBObject* child : children) {
+            if (child->getState() != 'D')
+                names.push_back(static_cast<const OVDBUser*>(child)->getName());
+        }
+        return names;
+    }
+
+    ClipDatabase db;
+    std::string m_file;
+};
+
+using Places = std::vector<OVSpecPlace>;
+
+// ---------------------------------------------------------------------------
+// Where objects may go
+
+TEST_F(ClipboardTest, PasteTargetsAreTheArrayEntriesEveryObjectsSpecHasOrInherits)
+{
+    spec("Base", "");
+    spec("Task", "");
+    const int a = spec("A", "inherits Base;\ninherits Task;");
+    const int b = spec("B", "inherits Task;");
+    const int holder = spec("Holder",
+        "$[Tasks] = ${Task}[];\n$[Bases] = ${Base}[];\n$[As] = ${A}[];\n$[One] = ${Task};\n"
+        "$[Also] = ${Task}[];\n");
+    ClipEntry* target = entry(nullptr, "target", "", holder);
+
+    OVDBClipboard clipboard(&db);
+    EXPECT_EQ(clipboard.getPasteTargets(target), Places {});
+    copyToClipboard(clipboard, entry(nullptr, "a", "", a)->getId());
+    EXPECT_EQ(clipboard.getPasteTargets(target),
+        (Places { { "A", "As" }, { "Base", "Bases" }, { "Task", "Also" }, { "Task", "Tasks" } }));
+    copyToClipboard(clipboard, entry(nullptr, "b", "", b)->getId());
+    EXPECT_EQ(
+        clipboard.getPasteTargets(target), (Places { { "Task", "Also" }, { "Task", "Tasks" } }));
+
+    // An object whose spec the database lacks leaves no target.
+    copyToClipboard(clipboard, entry(nullptr, "plain", "", -1)->getId());
+    EXPECT_EQ(clipboard.getPasteTargets(target), Places {});
+}
+
+TEST_F(ClipboardTest, CreatableChildrenListTheDefaultSpecFirst)
+{
+    spec("Note", "");
+    spec("Aardvark", "inherits Note;");
+    spec("Memo", "inherits Note;");
+    spec("Draft", "inherits Note;\nbaseOnly;");
+    const int holder = spec("Holder", "$[Single] = ${Note};\n$[Kids] = ${Note=Memo}[];\n");
+    ClipEntry* target = entry(nullptr, "target", "", holder);
+    EXPECT_EQ(getCreatableChildren(&db, target),
+        (Places { { "Memo", "Kids" }, { "Note", "Kids" }, { "Aardvark", "Kids" } }));
+    EXPECT_EQ(getCreatableChildren(&db, entry(nullptr, "plain", "", -1)), Places {});
+}
+
+// ---------------------------------------------------------------------------
+// Pasting
+
+TEST_F(ClipboardTest, CutObjectComesBackUnderItsOldIdThenAsANewCopy)
+{
+    const int task = spec("Task", "$[Sub] = ${Task}[];\n");
+    ClipEntry* parent = entry(nullptr, "parent", "", task);
+    const int cutId = entry(parent, "cut", "Sub", task)->getId();
+    const int grandchildId = entry(db.getObject(cutId), "grandchild", "Sub", task)->getId();
+
+    OVDBClipboard clipboard(&db);
+    std::unique_ptr<OVDBObject> removed;
+    ASSERT_EQ(db.removeObject(cutId, removed, false), OVErrC_ok);
+    clipboard.getObjects().add(removed.release());
+    clipboard.setNotifyOverwrite(true);
+    ASSERT_EQ(db.commitTransaction("Cut"), OVErrC_ok);
+    EXPECT_TRUE(clipboard.hasCutObjects());
+
+    OVPtrArray<OVDBObject> pasted(true);
+    ASSERT_EQ(clipboard.paste(parent, pasted, "Sub"), OVErrC_ok);
+    ASSERT_EQ(pasted.count(), 1);
+    EXPECT_FALSE(pasted.isOwning());
+    EXPECT_EQ(pasted[0]->getId(), cutId);
+    EXPECT_EQ(db.getObject(cutId), pasted[0]);
+    EXPECT_EQ(db.getObject(grandchildId)->getState(), 'N');
+    EXPECT_EQ(db.getObject(grandchildId)->getParent(), pasted[0]);
+    EXPECT_EQ(db.getUndoText(), "Paste objects");
+    EXPECT_FALSE(clipboard.hasCutObjects());
+    EXPECT_TRUE(clipboard.hasObjects());
+
+    ASSERT_EQ(clipboard.paste(parent, pasted, "Sub"), OVErrC_ok);
+    ASSERT_EQ(pasted.count(), 1);
+    EXPECT_NE(pasted[0]->getId(), cutId);
+    EXPECT_EQ(namesUnder(*parent, "Sub"), (std::vector<std::string> { "cut", "cut" }));
+    EXPECT_EQ(namesUnder(*pasted[0], "Sub"), (std::vector<std::string> { "grandchild" }));
+    EXPECT_NE(pasted[0]->findChildByMemberTag("Sub")->getId(), grandchildId);
+}
+
+TEST_F(ClipboardTest, PasteAsGivesTheNamedSpecAndPasteFailuresAreReported)
+{
+    const int task = spec("Task", "$[Sub] = ${Task}[];\n");
+    const int note = spec("Note", "");
+    ClipEntry* parent = entry(nullptr, "parent", "", task);
+    OVDBClipboard clipboard(&db);
+    OVPtrArray<OVDBObject> pasted(false);
+
+    Raised raised = catchRaised([&] { clipboard.pasteAs(parent, pasted, "Sub", "Note"); });
+    EXPECT_EQ(raised.code, OVErrC_NullPointer);
+    EXPECT_EQ(raised.details, "No object on the clipboard.");
+
+    copyToClipboard(clipboard, entry(parent, "child", "Sub", task)->getId());
+    ASSERT_EQ(clipboard.pasteAs(parent, pasted, "Sub", "Note"), OVErrC_ok);
+    ASSERT_EQ(pasted.count(), 1);
+    EXPECT_EQ(pasted[0]->getSpecId(), note);
+    EXPECT_EQ(clipboard.getObjects()[0]->getSpecId(), task);
+
+    // Nothing to paste with: nothing pasted, the step still recorded.
+    ASSERT_EQ(db.commitTransaction("Before"), OVErrC_ok);
+    ASSERT_EQ(clipboard.pasteAs(parent, pasted, "Sub", "Nowhere"), OVErrC_ok);
+    EXPECT_EQ(pasted.count(), 0);
+    EXPECT_EQ(db.getUndoText(), "Paste objects");
+
+    raised = catchRaised([&] { clipboard.paste(parent, pasted, ""); });
+    EXPECT_EQ(raised.code, OVErrC_NullPointer);
+    EXPECT_EQ(raised.details, "Missing spec or member tag.");
+
+    copyToClipboard(clipboard, entry(nullptr, "plain", "", -1)->getId());
+    const int before = db.getObjectCount();
+    raised = catchRaised([&] { clipboard.paste(parent, pasted, "Sub"); });
+    EXPECT_EQ(raised.details, "Missing spec or member tag.");
+    // The object before the failing one stays added.
+    EXPECT_EQ(db.getObjectCount(), before + 1);
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard file
+
+TEST_F(ClipboardTest, ClipboardFileKeepsCutObjectsAcrossARestart)
+{
+    OVDBClipboard clipboard(&db);
+    EXPECT_EQ(
+        clipboard.getClipboardFile(), joinPath(OVApplication::cacheLocation(), ".ClipTest.clp"));
+    ASSERT_EQ(clipboard.readClipboardFile(), OVErrC_ok);
+    const std::string clipFile = m_file + ".clp";
+    EXPECT_EQ(clipboard.getClipboardFile(), clipFile);
+    EXPECT_FALSE(clipboard.hasObjects());
+
+    ASSERT_EQ(clipboard.writeClipboardFile(), OVErrC_ok);
+    EXPECT_EQ(readFile(clipFile), "{OVDBClipboard\n!N!0\n}\n");
+
+    // The stored form of one cut plain object.
+    std::unique_ptr<OVDBObject> plain = readAs<OVDBObject>(
+        "{OVDBObject\n!I!42\n!P!7\n!C!E\n!O!3\n!CT!000012000202024000000\n}\n");
+    ASSERT_TRUE(plain);
+    clipboard.getObjects().add(plain.release());
+    copyToClipboard(clipboard, entry(nullptr, "kept", "", -1)->getId());
+    clipboard.setNotifyOverwrite(true);
+    ASSERT_EQ(clipboard.writeClipboardFile(), OVErrC_ok);
+    const std::string text = readFile(clipFile);
+    const std::string start = "{OVDBClipboard\n!N!1\n@C\n{OVDBObject\n!I!42\n!P!7\n!C!E\n!O!3\n"
+                              "!CT!000012000202024000000\n}\n@C\n{ClipTestEntry\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    EXPECT_EQ(text.substr(text.size() - 4), "}\n}\n");
+
+    OVDBClipboard restarted(&db);
+    ASSERT_EQ(restarted.readClipboardFile(), OVErrC_ok);
+    EXPECT_TRUE(restarted.hasCutObjects());
+    ASSERT_EQ(restarted.getObjects().count(), 2);
+    EXPECT_EQ(restarted.getObjects()[0]->getId(), 42);
+    auto* kept = dynamic_cast<ClipEntry*>(restarted.getObjects()[1]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getName(), "kept");
+    EXPECT_EQ(textOf(restarted), text);
+
+    // Copies made through the registry keep each object's class.
+    std::unique_ptr<OVObject> clone(restarted.clone());
+    auto* copied = dynamic_cast<OVDBClipboard*>(clone.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(textOf(*copied), text);
+
+    ASSERT_EQ(restarted.deleteClipboardFile(), OVErrC_ok);
+    EXPECT_FALSE(fileExists(clipFile));
+    EXPECT_EQ(restarted.deleteClipboardFile(), OVErrC_ok);
+}
+
+TEST_F(ClipboardTest, DamagedOrUnwritableClipboardFileIsAnError)
+{
+    writeFile(m_file + ".clp", "{OVDBClipboard\n!N!1\n@C\n{OVDBScript\n}\n}\n");
+    OVDBClipboard clipboard(&db);
+    Raised raised = catchRaised([&] { clipboard.readClipboardFile(); });
+    EXPECT_EQ(raised.details, "Object read failed.");
+    EXPECT_FALSE(clipboard.hasObjects());
+
+    // The folder of the clipboard file is gone.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    ClipDatabase other;
+    ASSERT_EQ(other.openWritable(path("sub/plan.ovp"), true, "", false, false, false, "", false),
+        OVErrC_ok);
+    OVDBClipboard unwritable(&other);
+    ASSERT_EQ(unwritable.readClipboardFile(), OVErrC_ok);
+    other.close();
+    ASSERT_TRUE(QDir(QString::fromStdString(path("sub"))).removeRecursively());
+    raised = catchRaised([&] { unwritable.writeClipboardFile(); });
+    EXPECT_EQ(raised.code, OVErrC_FileCreate);
+    EXPECT_EQ(raised.details, "Could not create the file " + path("sub/plan.ovp.clp"));
+}
+
+} // namespace
+} // namespace OvDbTest

@@ -1,0 +1,145 @@
+// External copies of a plan: merge and replace through local files, pushes and the write guard.
+#include "dbplanfixture.h"
+
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovexternaldb.h"
+
+#include <set>
+
+namespace OvDbTest {
+namespace {
+
+using DBExternal = PlanTest;
+
+std::set<std::string> nameSet(const OVDatabase& db)
+{
+    std::set<std::string> names;
+    for (const auto& entry : namesOf(db))
+        names.insert(entry.second);
+    return names;
+}
+
+TEST_F(DBExternal, TwoPlansShareTheirChangesThroughALocalCopy)
+{
+    const std::string shared = path("shared.ovp");
+    OVDatabase first("OmvariProject");
+    ASSERT_EQ(openPlan(first, makePlan("first.ovp", { "Ann" })), OVErrC_ok);
+    ASSERT_EQ(first.addExternal('l', shared, 0, nullptr), OVErrC_ok);
+    advance(60);
+    ASSERT_EQ(first.saveDatabase(true, true), OVErrC_ok);
+
+    // The second plan takes the shared data in place of its own.
+    advance(60);
+    OVDatabase second("OmvariProject");
+    ASSERT_EQ(openPlan(second, makePlan("second.ovp", { "Old" })), OVErrC_ok);
+    OVExternalDB* external = nullptr;
+    ASSERT_EQ(second.addExternal('l', shared, 1, &external), OVErrC_ok);
+    EXPECT_EQ(second.getMergeState(), 2);
+    EXPECT_EQ(nameSet(second), (std::set<std::string> { "Ann" }));
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external, second.findExternalByFile(shared));
+
+    // Both change; the second saves first, the first merges that in.
+    const int ann = namesOf(second).begin()->first;
+    advance(60);
+    ASSERT_EQ(renameUser(second, ann, "Anne", "Rename"), OVErrC_ok);
+    ASSERT_EQ(second.saveDatabase(true, true), OVErrC_ok);
+    advance(60);
+    addUser(first, "Bob", "Add Bob");
+    ASSERT_EQ(first.pullExternals(false), OVErrC_ok);
+    EXPECT_EQ(first.getMergeState(), 3);
+    EXPECT_EQ(nameSet(first), (std::set<std::string> { "Anne", "Bob" }));
+    EXPECT_NE(
+        first.getExternalDetails().find("Merged my data with data written at "), std::string::npos);
+    first.close();
+    second.close();
+}
+
+// A received plan names a file of the user's as its external copy: saving
+// must not overwrite it until the user confirms, and never when it is not a plan.
+TEST_F(DBExternal, PushesWriteOnlyConfirmedTargetsHoldingAPlanOrNothing)
+{
+    const std::string victim = path("notes.txt");
+    writeFile(victim, "my notes\n");
+    const std::string target = path("copy.ovp");
+    const std::string file = path("received.ovp");
+    {
+        // Made elsewhere: the records are read from the file, not added here.
+        OVDatabase sender("OmvariProject");
+        ASSERT_EQ(sender.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        std::string text;
+        ASSERT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+        OVExternalDB notes('l', victim);
+        OVExternalDB copy('l', target);
+        const std::string header = "@O:\n{OVDatabase\n";
+        const size_t at = text.find(header);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(
+            at + header.size(), "@External\n" + textOf(notes) + "@External\n" + textOf(copy));
+        sender.close();
+        writeFile(file, text);
+    }
+    OVDatabase db("OmvariProject");
+    // Pulling would only read the listed files; the open leaves it out.
+    ASSERT_EQ(db.openDatabase(file, false, false, "", false, false, false, false, "", true, false),
+        OVErrC_ok);
+    ASSERT_EQ(db.getExternalCount(), 2);
+    advance(60);
+
+    Raised refused = catchRaised([&] { db.pushExternals(true); });
+    EXPECT_EQ(refused.code, OVErrC_FileWrite);
+    EXPECT_NE(refused.details.find("was not set up on this computer"), std::string::npos);
+    EXPECT_EQ(readFile(victim), "my notes\n");
+
+    // Confirmed, the missing target is written; the text file still is not.
+    db.confirmExternal(db.getExternalAt(0));
+    db.confirmExternal(db.getExternalAt(1));
+    EXPECT_EQ(db.pushExternal(db.getExternalAt(1)), OVErrC_ok);
+    EXPECT_EQ(readFile(target).rfind("OVDatabase:7685\n", 0), 0u);
+    Raised notPlan = catchRaised([&] { db.pushExternal(db.getExternalAt(0)); });
+    EXPECT_NE(notPlan.details.find("is not a plan file"), std::string::npos);
+    EXPECT_EQ(readFile(victim), "my notes\n");
+    db.close();
+}
+
+TEST_F(DBExternal, ManualCopiesArePushedOnlyWhenAskedFor)
+{
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, makePlan("plan.ovp", { "Ann" })), OVErrC_ok);
+    OVExternalDB* manual = nullptr;
+    const std::string target = path("manual.ovp");
+    ASSERT_EQ(db.addExternal('l', target, 0, &manual), OVErrC_ok);
+    manual->setManual(true);
+    ASSERT_EQ(deleteFile(target, true), OVErrC_ok);
+    ASSERT_EQ(db.pushExternals(false), OVErrC_ok);
+    EXPECT_FALSE(fileExists(target));
+    ASSERT_EQ(db.pushExternals(true), OVErrC_ok);
+    EXPECT_TRUE(fileExists(target));
+    db.close();
+}
+
+TEST_F(DBExternal, TheListReportsEachCopyAndRemovesByType)
+{
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(db.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+    EXPECT_EQ(db.getExternalDetails(), "");
+    EXPECT_EQ(db.pullExternals(true), OVErrC_ok);
+
+    ASSERT_EQ(db.addExternal('n', "one", 0, nullptr), OVErrC_ok);
+    ASSERT_EQ(db.addExternal('n', "two", 0, nullptr), OVErrC_ok);
+    const std::string details = db.getExternalDetails();
+    const size_t rule = details.find("--------------\n");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_EQ(details.find("--------------\n", rule + 1), std::string::npos);
+    EXPECT_NE(details.substr(details.size() - 15), "--------------\n");
+
+    const int before = db.getLastChangeCount();
+    EXPECT_EQ(db.removeExternal('l'), OVErrC_ok);
+    EXPECT_EQ(db.getExternalCount(), 2);
+    EXPECT_GT(db.getLastChangeCount(), before);
+    EXPECT_EQ(db.removeExternal('n'), OVErrC_ok);
+    EXPECT_EQ(db.getExternalCount(), 0);
+}
+
+} // namespace
+} // namespace OvDbTest

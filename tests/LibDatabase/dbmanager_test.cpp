@@ -1,0 +1,98 @@
+// The recent plan files and the default plan path of a plan window.
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamoption.h"
+#include "LibDatabase/db/ovdbmanager.h"
+#include "tests/LibCore/locationsandbox.h"
+#include "tests/common/paramstorescope.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Omvari;
+
+namespace {
+
+class DBManagerTest : public ::testing::Test
+{
+protected:
+    std::string stored() const { return OVParam::instance()->systemValue("LastFile"); }
+    void store(const std::string& text) { OVParam::instance()->setSystemValue("LastFile", text); }
+
+    QTemporaryDir dir;
+    ParamStoreScope params { (dir.path() + "/planner.cfg").toStdString() };
+    OVDBManager manager { nullptr };
+};
+
+using Files = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(DBManagerTest, RecentFilesMoveToTheFrontAndStoreFive)
+{
+    for (const char* path : { "g", "f", "e", "d", "c", "b", "a" })
+        ASSERT_EQ(manager.addRecentFile(path), OVErrC_ok);
+    EXPECT_EQ(stored(), "a;b;c;d;e;");
+    EXPECT_EQ(manager.recentFiles().size(), 7u);
+
+    // The first file again changes nothing; the third moves to the front once.
+    store("unchanged");
+    EXPECT_EQ(manager.addRecentFile("a"), OVErrC_ok);
+    EXPECT_EQ(stored(), "unchanged");
+    EXPECT_EQ(manager.addRecentFile("c"), OVErrC_ok);
+    EXPECT_EQ(stored(), "c;a;b;d;e;");
+}
+
+TEST_F(DBManagerTest, LoadingSplitsTheStoredList)
+{
+    struct Case
+    {
+        const char* text;
+        Files files;
+    } cases[] = {
+        { "a;;b", { "a", "", "b" } },
+        { "a;b;", { "a", "b" } },
+        { "  /x/p q.dat;\n", { "/x/p q.dat" } },
+        { "", {} },
+    };
+    for (const Case& c : cases) {
+        store(c.text);
+        EXPECT_EQ(manager.loadRecentFiles(), OVErrC_ok);
+        EXPECT_EQ(manager.recentFiles(), c.files) << c.text;
+    }
+
+    store("p;p;p;");
+    manager.loadRecentFiles();
+    EXPECT_EQ(manager.recentFiles(), (Files { "p", "p", "p" }));
+    manager.saveRecentFiles();
+    EXPECT_EQ(stored(), "p;");
+}
+
+TEST_F(DBManagerTest, DefaultPlanPaths)
+{
+    LocationSandbox sandbox;
+    // Registered for the rest of the process: the registered application
+    // takes the error registry with it when it goes.
+    static char program[] = "planner";
+    static char* argv[] = { program, nullptr };
+    static std::unique_ptr<OVApplication> application;
+    if (!OVSingleton<OVApplication>::current())
+        application = std::make_unique<OVApplication>(
+            1, argv, "Planner", "", "ovp", "", "", "", "", "", "", "", "", "", "", "");
+    ASSERT_EQ(OVApplication::instance()->extension(), "ovp");
+    const std::string data = OVApplication::appDataLocation();
+    EXPECT_EQ(OVDBManager::makeDatabasePath("plan"), data + "/plan.ovp");
+    EXPECT_EQ(OVDBManager::makeDatabasePath("plan.dat"), data + "/plan.dat");
+    EXPECT_EQ(OVDBManager::makeDatabasePath(""), data + "/Planner.ovp");
+    EXPECT_EQ(OVDBManager::makeDatabasePath("/abs/plan.dat"), "/abs/plan.dat");
+    EXPECT_EQ(OVDBManager::makeDatabasePath("/abs/plan"), "/abs/plan.ovp");
+}
+
+TEST_F(DBManagerTest, OptionsSwitchingTheRecentFilesOff)
+{
+    OVParamOptionGroup group("DB", "");
+    OVDBManager::addOptions(group);
+    ASSERT_EQ(group.optionCount(), 2);
+    EXPECT_EQ(group.optionAt(0)->name(), "noLastDBRecord");
+    EXPECT_EQ(group.optionAt(1)->name(), "noLastDBLoad");
+}

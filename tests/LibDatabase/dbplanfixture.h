@@ -1,0 +1,126 @@
+// Shared fixture of the plan tests: a temporary folder, a fixed clock and plans of named users.
+#pragma once
+
+#include "dbtestsupport.h"
+
+#include "LibCore/application/ovclock.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbuser.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace OvDbTest {
+
+// The live users of a plan by id.
+using Names = std::map<int, std::string>;
+
+inline Names namesOf(const OVDatabase& db)
+{
+    Names names;
+    for (int i = 1; i < db.getObjectCount(); ++i) {
+        const auto* user = dynamic_cast<const OVDBUser*>(db.getObjectAt(i));
+        if (user && user->getState() != 'D')
+            names[user->getId()] = user->getName();
+    }
+    return names;
+}
+
+// A new top-level user committed under caption (none: left to the next
+// commit); its id, or -1.
+inline int addUser(OVDatabase& db, const std::string& name, const std::string& caption)
+{
+    auto* user = new OVDBUser;
+    user->setName(name);
+    if (isError(db.addObject(user, nullptr, std::string(), std::string(), -1, caption)))
+        return -1;
+    return user->getId();
+}
+
+// Renames through the edit cycle.
+inline int renameUser(OVDatabase& db, int id, const std::string& name, const std::string& caption)
+{
+    OV_CHECK(db.beginEdit(id, false, -1));
+    static_cast<OVDBUser*>(db.getObject(id))->setName(name);
+    db.getObject(id)->markModified();
+    OV_CHECK(db.endEdit(id, caption));
+    return OVErrC_ok;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class PlanTest : public ::testing::Test
+{
+protected:
+    // 2024-03-01 12:00:00 UTC.
+    static constexpr std::int64_t startTime = 1709294400LL * 1000000;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        OVClock::setFixed(startTime);
+    }
+    void TearDown() override
+    {
+        OVClock::clearFixed();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    // Moves the clock on, so that times written later compare as later.
+    void advance(int seconds)
+    {
+        m_now += static_cast<std::int64_t>(seconds) * 1000000;
+        OVClock::setFixed(m_now);
+    }
+
+    std::string path(const std::string& name) const
+    {
+        return joinPath(m_dir.path().toStdString(), name);
+    }
+
+    // A saved plan file at name holding users of the given names, closed again.
+    std::string makePlan(const std::string& name, const std::vector<std::string>& users,
+        const std::string& appType = "OmvariProject")
+    {
+        const std::string file = path(name);
+        OVDatabase db(appType);
+        EXPECT_EQ(db.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        for (const std::string& user : users)
+            addUser(db, user, "Add user");
+        EXPECT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        EXPECT_EQ(db.close(), OVErrC_ok);
+        return file;
+    }
+
+    // Opens an existing plan writable, as the manager does.
+    static int openPlan(OVDatabase& db, const std::string& file)
+    {
+        return db.openWritable(file, false, "", true, db.hasPartialFile(file), false, "", true);
+    }
+
+    QTemporaryDir m_dir;
+    std::int64_t m_now = startTime;
+};
+
+} // namespace OvDbTest

@@ -1,0 +1,197 @@
+// Full save: the plan file replaced whole, base copy, rotating backups, snapshots, save as, export.
+#include "dbplanfixture.h"
+
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbindex.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <string>
+
+namespace OvDbTest {
+namespace {
+
+class DBSave : public PlanTest
+{
+protected:
+    // backup i of plan
+    static std::string backup(const std::string& plan, int i)
+    {
+        return OVDatabase::makePartPath(plan, true) + ".bk" + std::to_string(i);
+    }
+
+    // An open plan with one user; the clock at the start.
+    std::string openedPlan(OVDatabase& db)
+    {
+        const std::string plan = makePlan("plan.ovp", { "Ann" });
+        EXPECT_EQ(openPlan(db, plan), OVErrC_ok);
+        return plan;
+    }
+};
+
+class Unloaded : public OVDatabase
+{
+public:
+    Unloaded()
+        : OVDatabase("OmvariProject")
+    {
+        setLoaded(true);
+    }
+    using OVDatabase::setReadOnly;
+};
+
+TEST_F(DBSave, WithoutAFileOrReadOnlyNothingIsWritten)
+{
+    Unloaded db;
+    EXPECT_EQ(db.saveDatabase(true, true), OVErrC_ok);
+    EXPECT_EQ(db.savePartial("Edit"), OVErrC_ok);
+    db.setReadOnly(true);
+    for (auto call : { +[](OVDatabase& d) { d.saveDatabase(false, false); },
+             +[](OVDatabase& d) { d.savePartial("Edit"); },
+             +[](OVDatabase& d) { d.deletePartialFile(""); },
+             +[](OVDatabase& d) { d.exportDatabase("", nullptr, false); } }) {
+        Raised raised = catchRaised([&] { call(db); });
+        if (raised.code != -1)
+            EXPECT_EQ(raised.details, "This database was opened read-only.");
+    }
+    std::string text;
+    Raised exported = catchRaised([&] { db.exportDatabase("", &text, false); });
+    EXPECT_EQ(exported.details, "This database was opened read-only.");
+}
+
+TEST_F(DBSave, TheFirstSaveMakesNoBackupAndTheNextOneKeepsTheOldVersion)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = path("new.ovp");
+    ASSERT_EQ(db.openWritable(plan, true, "", false, false, false, "", true), OVErrC_ok);
+    addUser(db, "Ann", "Add");
+    advance(10);
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string first = readFile(plan);
+    EXPECT_FALSE(fileExists(plan + ".old"));
+    EXPECT_FALSE(fileExists(plan + ".new"));
+
+    addUser(db, "Bea", "Add");
+    advance(10);
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    // Within two hours of the last rotation the previous version is dropped.
+    EXPECT_FALSE(fileExists(plan + ".old"));
+    EXPECT_NE(readFile(plan), first);
+    std::string exported;
+    ASSERT_EQ(db.exportDatabase("", &exported, false), OVErrC_ok);
+    EXPECT_EQ(readFile(plan), exported);
+    db.close();
+}
+
+TEST_F(DBSave, ARotatingSaveShiftsEveryBackupByOne)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = openedPlan(db);
+    const std::string previous = readFile(plan);
+    ASSERT_EQ(db.getBackupCount(), 5);
+    QDir().mkpath(QString::fromStdString(directoryPart(backup(plan, 0))));
+    for (int i = 0; i < 5; ++i)
+        writeFile(backup(plan, i), "backup " + std::to_string(i));
+    // Opening reset the rotation: the first save rotates.
+    addUser(db, "Bea", "Add");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(readFile(backup(plan, 0)), previous);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(readFile(backup(plan, i)), "backup " + std::to_string(i - 1));
+    EXPECT_FALSE(fileExists(backup(plan, 5)));
+    EXPECT_FALSE(fileExists(plan + ".old"));
+
+    // Two hours later the next save rotates again; before that it does not.
+    advance(3600);
+    addUser(db, "Cid", "Add");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(readFile(backup(plan, 0)), previous);
+    advance(3601);
+    addUser(db, "Dan", "Add");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_NE(readFile(backup(plan, 0)), previous);
+    EXPECT_EQ(readFile(backup(plan, 1)), previous);
+    db.close();
+}
+
+TEST_F(DBSave, ASnapshotAlwaysRotatesEvenWithoutBackups)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = openedPlan(db);
+    db.setBackupCount(0);
+    const std::string before = readFile(plan);
+    ASSERT_EQ(db.takeSnapshot(false), OVErrC_ok);
+    EXPECT_EQ(db.getBackupCount(), 0);
+    EXPECT_EQ(readFile(backup(plan, 0)), before);
+    // The next save keeps no backup: it only drops the previous version.
+    addUser(db, "Bea", "Add");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_EQ(readFile(backup(plan, 0)), before);
+    EXPECT_FALSE(fileExists(plan + ".old"));
+    db.setBackupCount(5);
+
+    // Restoring the pre-restore copy itself names the new copy with a "1".
+    std::string copy;
+    ASSERT_EQ(db.restoreSnapshot(backup(plan, 0), copy), OVErrC_ok);
+    EXPECT_EQ(copy, OVDatabase::makePartPath(plan, true) + ".bkc");
+    EXPECT_EQ(namesOf(db).size(), 1u);
+    ASSERT_EQ(db.restoreSnapshot(copy, copy), OVErrC_ok);
+    EXPECT_EQ(copy, OVDatabase::makePartPath(plan, true) + ".bkc1");
+    EXPECT_EQ(namesOf(db).size(), 2u);
+    Raised missing = catchRaised([&] { db.restoreSnapshot(path("none.bk3"), copy); });
+    EXPECT_EQ(missing.details, "Could not open " + path("none.bk3") + ".");
+    db.close();
+}
+
+TEST_F(DBSave, AFailedWriteLeavesThePlanAsItWasAndSaysSo)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = openedPlan(db);
+    const std::string before = readFile(plan);
+    // A folder in the way of the new version: it cannot be created.
+    QDir().mkpath(QString::fromStdString(plan + ".new"));
+    addUser(db, "Bea", "Add");
+    Raised raised = catchRaised([&] { db.saveDatabase(false, false); });
+    EXPECT_EQ(raised.details, "Could not create the file " + plan + ".new");
+    EXPECT_EQ(severityOf(OVSeverityFactor + raised.code), 1);
+    EXPECT_EQ(readFile(plan), before);
+    EXPECT_TRUE(db.hasChangedSince(0));
+    QDir(QString::fromStdString(plan + ".new")).removeRecursively();
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_NE(readFile(plan), before);
+    db.close();
+}
+
+TEST_F(DBSave, SaveAsMovesTheCompanionsOnlyAfterTheSave)
+{
+    OVDatabase db("OmvariProject");
+    const std::string plan = openedPlan(db);
+    addUser(db, "Bea", "Add Bea");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string oldPartial = OVDatabase::makePartialPath(plan);
+    ASSERT_TRUE(fileExists(oldPartial));
+
+    // The same name is a plain save.
+    ASSERT_EQ(db.saveAs(plan, false), OVErrC_ok);
+    EXPECT_TRUE(fileExists(oldPartial));
+
+    const std::string moved = path("other/moved.ovp");
+    ASSERT_EQ(db.saveAs(moved, false), OVErrC_ok);
+    EXPECT_EQ(db.getCompleteFile(), moved);
+    EXPECT_TRUE(fileExists(moved));
+    EXPECT_TRUE(fileExists(plan));
+    EXPECT_FALSE(fileExists(oldPartial));
+    EXPECT_TRUE(fileExists(OVDatabase::makePartialPath(moved)));
+    // The moved index still knows the transactions and that they are saved.
+    OVDBIndex index;
+    index.setFileName(OVDatabase::makePartPath(moved, true) + ".ovdbindex");
+    ASSERT_EQ(index.read(), OVErrC_ok);
+    EXPECT_EQ(index.getUndoText(), "Add Bea");
+    EXPECT_EQ(index.getLastSave(), index.getTransactionCount());
+    db.close();
+}
+
+} // namespace
+} // namespace OvDbTest

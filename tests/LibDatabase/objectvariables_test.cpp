@@ -1,0 +1,222 @@
+// Object variables: reference and expression expansion, updates in dependency order, auto
+// counters, spec application and script lookup.
+#include "scriptfixture.h"
+
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDate/date/ovdate.h"
+
+namespace OvDbTest {
+namespace {
+
+class ObjectVariables : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        object.addVariable(new OVVariable("Cost", "12", true));
+        object.addVariable(new OVVariable("Name", "ada", true));
+        object.addVariable(new OVVariable("Draft", "", false));
+    }
+
+    ScriptNode object;
+};
+
+TEST_F(ObjectVariables, TextsExpandAsReferencesAndExpressionsSay)
+{
+    const struct
+    {
+        const char* before;
+        const char* after;
+        int status;
+    } cases[] = {
+        { "plain words", "plain words", OVErrC_okFinished },
+        { "$<Cost>", "12", OVErrC_okFinished },
+        { "$<Draft> and $=(1+2)", "$<Draft> and $=(1+2)", OVErrC_okNotFinished },
+        { "$<%UName>", "ADA", OVErrC_okFinished },
+        { "$<^%lName>", "$<^%lName>", OVErrC_okNotFinished },
+        { "$<%u>", "$<%u>", OVErrC_okNotFinished },
+        { "$<^Cost>", "$<^Cost>", OVErrC_okNotFinished },
+        { "a $<Cost", "a 12", OVErrC_okFinished },
+        { "Total $=(1+2) units", "Total 3 units", OVErrC_okFinished },
+        { "$=((1+2)*3)", "9", OVErrC_okFinished },
+        { "$=(2*$<Cost>) and $=('x')", "24 and x", OVErrC_okFinished },
+        { "$=(( bad $=(1)", "$=(( bad $=(1)", OVErrC_okFinished },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::string text = c.before;
+        EXPECT_EQ(object.evaluateVariable(text, false, nullptr), c.status);
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+TEST_F(ObjectVariables, ReferencesClimbToParents)
+{
+    ScriptNode child;
+    child.addVariable(new OVVariable("Name", "bob", true));
+    child.setLinks(&object, nullptr);
+    std::string text = "$<Name>/$<^Name>/$<Cost>/$<^^Cost>";
+    EXPECT_EQ(child.evaluateVariable(text, false, nullptr), OVErrC_okNotFinished);
+    EXPECT_EQ(text, "bob/ada/12/$<^^Cost>");
+}
+
+TEST_F(ObjectVariables, SelfReferencesEndWithinTheirLimits)
+{
+    object.addVariable(new OVVariable("Self", "$<Self>", true));
+    std::string text = "$<Self>";
+    EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okFinished);
+    EXPECT_EQ(text, "$<Self>");
+
+    // Each expansion would add a kilobyte: the text stops growing at its bound.
+    object.addVariable(new OVVariable("Big", std::string(1000, 'x') + "$<Big>", true));
+    text = "$<Big>";
+    EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okNotFinished);
+    EXPECT_LE(text.size(), std::size_t(1) << 20);
+    EXPECT_EQ(text.substr(text.size() - 6), "$<Big>");
+}
+
+TEST_F(ObjectVariables, AutoCountersHandOutTheirNumberWhenAdvanced)
+{
+    const struct
+    {
+        const char* value;
+        bool advance;
+        const char* handed;
+        const char* stored;
+    } cases[] = {
+        { "0009", true, "0009", "0010" },
+        { "0009", false, "0009", "0009" },
+        { "99", true, "99", "100" },
+        { "", true, "", "1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ScriptNode node;
+        OVVariable* counter = node.addVariable(new OVVariable("No", c.value, true));
+        counter->setAuto(true);
+        EXPECT_EQ(node.getVariableText("No", false, c.advance), c.handed);
+        EXPECT_EQ(counter->getValue(), c.stored);
+    }
+    EXPECT_EQ(object.getVariableText("Nothing", true, false), "$<Nothing>");
+}
+
+TEST_F(ObjectVariables, UpdatesFinishDependenciesInLaterSweeps)
+{
+    ScriptNode node;
+    OVVariable* a = node.addVariable(new OVVariable("A"));
+    a->setSpec("$<B>+1");
+    a->setDerived(true);
+    OVVariable* b = node.addVariable(new OVVariable("B"));
+    b->setSpec("$=(2)");
+    b->setDerived(true);
+    OVVariable* loop = node.addVariable(new OVVariable("Loop"));
+    loop->setSpec("$<Loop>!");
+    loop->setDerived(true);
+
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(b->getValue(), "2");
+    EXPECT_EQ(a->getValue(), "2+1");
+    EXPECT_TRUE(a->isInitialised());
+    EXPECT_FALSE(loop->isInitialised());
+    EXPECT_EQ(loop->getValue(), "$<Loop>!");
+}
+
+TEST_F(ObjectVariables, UnchangedDerivedTextsUseTheirCacheAndChangedOnesEvaluate)
+{
+    ScriptNode node;
+    OVVariable* base = node.addVariable(new OVVariable("Base", "3", true));
+    OVVariable* twice = node.addVariable(new OVVariable("Twice"));
+    twice->setSpec("$=($<Base>*2) and $=(1+1)");
+    twice->setDerived(true);
+
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(twice->getValue(), "6 and 2");
+    const long long before = OVDBScriptCache::evaluationCount();
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+
+    base->setValue("5", true);
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(twice->getValue(), "10 and 2");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+}
+
+TEST_F(ObjectVariables, AValueWhoseExpressionNeverEndsReadsAsFailed)
+{
+    OVScriptEvaluation::setBudgets(0, 100);
+    ScriptNode node;
+    OVVariable* hang = node.addVariable(new OVVariable("Hang"));
+    hang->setSpec("a $=((function(){ while (true) {} })()) b $=(1)");
+    hang->setDerived(true);
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(hang->getValue(), "a $=((function(){ while (true) {} })()) b $=(1)");
+    // The failure is cached like any result: the next update costs nothing.
+    const long long before = OVDBScriptCache::evaluationCount();
+    ASSERT_EQ(node.updateVariables(), OVErrC_ok);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+}
+
+TEST_F(ObjectVariables, SettingAVariableFixesItAndStampsTheObject)
+{
+    const int before = object.getLastUpdate();
+    const int count = object.setVariable("Draft", "ready");
+    EXPECT_GT(count, before);
+    EXPECT_EQ(count, object.getLastUpdate());
+    EXPECT_TRUE(object.findVariable("Draft")->isInitialised());
+    object.setVariable("New", "v");
+    EXPECT_EQ(object.getVariableText("New", false, false), "v");
+    EXPECT_FALSE(object.isVariableDerived("New"));
+}
+
+TEST_F(ObjectVariables, ApplyingASpecKeepsOnlyDeclaredOrFilledVariables)
+{
+    OVObjectSpec spec("Kind");
+    spec.setId(7, OVDate());
+    spec.addVarSpec(new OVVarSpec("Cost", "5"));
+    spec.addVarSpec(new OVVarSpec("Rate", "$=(2+2)", true));
+    ASSERT_EQ(object.applyObjectSpec(spec), OVErrC_ok);
+
+    EXPECT_EQ(object.getSpecId(), 7);
+    EXPECT_EQ(object.findVariable("Cost")->getValue(), "12");
+    EXPECT_EQ(object.findVariable("Rate")->getValue(), "4");
+    EXPECT_TRUE(object.isVariableDerived("Rate"));
+    EXPECT_NE(object.findVariable("Name"), nullptr);
+    EXPECT_EQ(object.findVariable("Draft"), nullptr);
+
+    OVObjectSpec notUsingSpecs("Other");
+    const Raised raised = catchRaised([&] { notUsingSpecs.applyObjectSpec(spec); });
+    EXPECT_EQ(raised.code, OVErrC_InvalidObjectSpec);
+    EXPECT_EQ(raised.details, "This object does not use object specs.");
+}
+
+TEST_F(ObjectVariables, ScriptsAreFoundOnTheObjectItsSpecThenTheDatabase)
+{
+    auto* spec = new OVObjectSpec("Kind");
+    ASSERT_EQ(db.addObjectSpec(spec), OVErrC_ok);
+    auto* dbSpec = new OVObjectSpec("Base");
+    ASSERT_EQ(db.addObjectSpec(dbSpec), OVErrC_ok);
+    ScriptNode* node = add();
+    ASSERT_EQ(node->applyObjectSpec(*spec), OVErrC_ok);
+    ASSERT_EQ(db.applyObjectSpec(*dbSpec), OVErrC_ok);
+
+    OVDBScript& fromSpec = script(*spec, "both", "");
+    OVDBScript& fromDb = script(db, "db", "");
+    script(*dbSpec, "db", "");
+    OVDBScript& fromDbSpec = script(*dbSpec, "last", "");
+    EXPECT_EQ(node->findScript("both"), &fromSpec);
+    OVDBScript& own = script(*node, "both", "");
+    EXPECT_EQ(node->findScriptInHierarchy("both"), &own);
+    EXPECT_EQ(node->findScript("db"), &fromDb);
+    EXPECT_EQ(node->findScript("last"), &fromDbSpec);
+    EXPECT_EQ(node->findScript("none"), nullptr);
+
+    EXPECT_EQ(node->removeScript(5), OVErrC_ok);
+    EXPECT_EQ(node->getScriptCount(), 1);
+    EXPECT_EQ(node->removeScript(0), OVErrC_ok);
+    EXPECT_EQ(node->findScript("both"), &fromSpec);
+}
+
+} // namespace
+} // namespace OvDbTest
