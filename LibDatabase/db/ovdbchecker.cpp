@@ -180,6 +180,23 @@ bool OVDBChecker::findExtraVariables(int id, std::vector<std::string>& outTags) 
     return !outTags.empty();
 }
 
+int OVDBChecker::removeExtraVariables(int id)
+{
+    OVDatabase* database = impl->m_database;
+    OVDBObject* object = database ? database->getObject(id) : nullptr;
+    const OVObjectSpec* spec = object ? database->getObjectSpec(object->getSpecId()) : nullptr;
+    if (!spec)
+        return OVErrC_ok;
+    // A removal moves the next variable to this index, so it is tested again.
+    for (int i = 0; i < object->getVariableCount(false);) {
+        if (spec->findVarSpec(object->getVariable(i, false)->getTag()))
+            ++i;
+        else
+            OV_CHECK(object->removeVariable(i));
+    }
+    return OVErrC_ok;
+}
+
 bool OVDBChecker::isInvalidChild(int id) const
 {
     const OVDatabase* database = impl->m_database;

@@ -68,6 +68,9 @@ public:
     int checkObject(const OVDBObject& object);
 
     bool findExtraVariables(int id, std::vector<std::string>& outTags) const;
+    // Removes every variable of the object that its spec does not declare;
+    // nothing without a database, object or spec.
+    int removeExtraVariables(int id);
     bool isInvalidChild(int id) const;
     bool findUnfilledVariables(int id, std::vector<std::string>& outTags) const;
 

@@ -108,6 +108,24 @@ TEST_F(DBChecker, FindingsCarryTheirTexts)
     EXPECT_FALSE(checker.hasItem(extra->getId()));
 }
 
+TEST_F(DBChecker, ExtraVariablesAreRemovedInPlace)
+{
+    // Undeclared variables side by side: each removal brings the next one
+    // to the same index.
+    OVDBObject* object
+        = db.add("A", { { "b", "1" }, { "a", "2" }, { "name", "x" }, { "c", "3" } }, task->getId());
+    ASSERT_EQ(checker.removeExtraVariables(object->getId()), OVErrC_ok);
+    ASSERT_EQ(object->getVariableCount(false), 1);
+    EXPECT_EQ(object->getVariable(0, false)->getTag(), "name");
+    std::vector<std::string> tags;
+    EXPECT_FALSE(checker.findExtraVariables(object->getId(), tags));
+
+    OVDBObject* specless = db.add("A", { { "anything", "1" } });
+    EXPECT_EQ(checker.removeExtraVariables(specless->getId()), OVErrC_ok);
+    EXPECT_EQ(specless->getVariableCount(false), 1);
+    EXPECT_EQ(checker.removeExtraVariables(12345), OVErrC_ok);
+}
+
 TEST_F(DBChecker, ObjectsWithoutSpecAndTopLevelObjectsPass)
 {
     db.add("A", { { "anything", "1" } });
