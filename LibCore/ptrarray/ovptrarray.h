@@ -39,6 +39,9 @@ public:
         return (*this)[position];
     }
 
+    // The element at position, or null outside 0..count()-1; raises nothing.
+    T* valueAt(int position) const { return isValidPosition(position) ? (*this)[position] : nullptr; }
+
     bool isOwning() const { return m_owning; }
     // Only an empty array may change its flag (OVErrC_ArrayFull otherwise).
     int setOwning(bool owning)

@@ -378,9 +378,7 @@ int OVObjectSpec::getVarSpecCount() const
 
 OVVarSpec* OVObjectSpec::getVarSpec(int index) const
 {
-    if (index < 0 || index >= impl->m_varSpec.count())
-        return nullptr;
-    return impl->m_varSpec[index];
+    return impl->m_varSpec.valueAt(index);
 }
 
 OVVarSpec* OVObjectSpec::findVarSpec(const std::string& tag) const
@@ -404,9 +402,7 @@ int OVObjectSpec::getChildCount() const
 
 OVObjectSpecChild* OVObjectSpec::getChild(int index) const
 {
-    if (index < 0 || index >= impl->m_child.count())
-        return nullptr;
-    return impl->m_child[index];
+    return impl->m_child.valueAt(index);
 }
 
 OVObjectSpecChild* OVObjectSpec::findChild(const std::string& memberTag) const

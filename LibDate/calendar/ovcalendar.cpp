@@ -93,9 +93,7 @@ int OVCalendar::getEntryCount() const
 
 OVCalendarEntry* OVCalendar::getEntry(int index) const
 {
-    if (index < 0 || index >= m_entry.count())
-        return nullptr;
-    return m_entry[index];
+    return m_entry.valueAt(index);
 }
 
 int OVCalendar::getReporterCount() const
@@ -105,9 +103,7 @@ int OVCalendar::getReporterCount() const
 
 OVCalendarReporter* OVCalendar::getReporter(int index) const
 {
-    if (index < 0 || index >= m_reporter.count())
-        return nullptr;
-    return m_reporter[index];
+    return m_reporter.valueAt(index);
 }
 
 int OVCalendar::getUpdateCount() const

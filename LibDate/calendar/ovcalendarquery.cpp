@@ -184,9 +184,7 @@ int OVCalendarQuery::getSubQueryCount() const
 
 OVCalendarQuery* OVCalendarQuery::getSubQuery(int index) const
 {
-    if (index < 0 || index >= impl->m_subQuery.count())
-        return nullptr;
-    return impl->m_subQuery[index];
+    return impl->m_subQuery.valueAt(index);
 }
 
 } // namespace Omvari

@@ -91,9 +91,7 @@ OVDateSet* OVDateSetGroup::findSet(const std::string& name) const
 
 OVDateSet* OVDateSetGroup::getSet(int index) const
 {
-    if (index < 0 || index >= impl->m_sets.count())
-        return nullptr;
-    return impl->m_sets[index];
+    return impl->m_sets.valueAt(index);
 }
 
 int OVDateSetGroup::size() const

@@ -353,9 +353,7 @@ int OVObject::readEntryCount() const
 
 OVSerialisationEntry* OVObject::readEntryAt(int index) const
 {
-    if (index < 0 || index >= impl->m_readEntries.count())
-        return nullptr;
-    return impl->m_readEntries[index];
+    return impl->m_readEntries.valueAt(index);
 }
 
 int OVObject::removeReadEntry(int index)
