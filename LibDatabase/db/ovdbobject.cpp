@@ -661,9 +661,7 @@ void OVDBObject::clearTriggerUpdateVars()
 
 OVDBScript* OVDBObject::getScript(int index) const
 {
-    if (index < 0 || index >= impl->m_script.count())
-        return nullptr;
-    return impl->m_script[index];
+    return impl->m_script.valueAt(index);
 }
 
 // ---------------------------------------------------------------------------
