@@ -53,7 +53,10 @@ OVDBScript& OVDBScript::copyFrom(const OVDBScript& other)
     return *this;
 }
 
-OVDBScript::~OVDBScript() = default;
+OVDBScript::~OVDBScript()
+{
+    *m_alive = false;
+}
 
 int OVDBScript::create(OVObject** out, const OVObject* source)
 {
@@ -84,12 +87,14 @@ int OVDBScript::run(OVDBObject* object)
     const bool outermost = OVDBScriptEngineQt::runDepth() == 0;
     const int changesBefore = OVUpdateCounter::getGlobalCount(false);
     const std::string name = m_name;
+    const std::shared_ptr<bool> alive = m_alive;
     {
         OVDBScriptEngineQt engine(object, name);
         engine.registerFunctions();
         OVScriptEvaluation evaluation(engine, OVScriptEvaluation::scriptBudget(), true);
         const QScriptValue result = evaluation.evaluate(m_script);
-        recordOutcome(evaluation, engine, result.toString().toStdString());
+        if (*alive)
+            recordOutcome(evaluation, engine, result.toString().toStdString());
     }
     if (!outermost || !db || !db->isLoaded() || !db->hasChangedSince(changesBefore))
         return OVErrC_ok;

@@ -3,6 +3,7 @@
 
 #include "LibObject/object/ovobject.h"
 
+#include <memory>
 #include <string>
 
 class QScriptEngine;
@@ -65,6 +66,9 @@ private:
     std::string m_shortcut; // kept for the editor, not interpreted here
     int m_errorLine = -1; // line of the last run's uncaught exception, from 0; -1: none
     std::string m_errorText; // that exception's text; empty: none
+    // Cleared when the script is deleted; a run holds a share of it, so that
+    // a script whose owner is deleted during its own run is not written to.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace Omvari

@@ -452,5 +452,20 @@ TEST_F(ScriptPlan, AScriptWhoseObjectIsReloadedUnderItGoesOnSafely)
     EXPECT_NE(run.getErrorText().find("Unknown variable Out"), std::string::npos);
 }
 
+TEST_F(ScriptPlan, AScriptDeletedWithItsOwnerDuringItsRunIsNotWrittenTo)
+{
+    ann().addScript(new OVDBScript("Own", "OVGuiCall('undo');\nOVGet('Missing');", ""));
+    ASSERT_EQ(m_db.commitTransaction("Add script"), OVErrC_ok);
+    RecordingActions actions;
+    actions.m_then = [this] { m_db.undo(); };
+    m_db.setActionMgr(&actions);
+    // The undo reloads the plan from before the script was added, deleting
+    // the running script; its failure must not be recorded in freed memory.
+    OVDBScript* own = ann().getScript(0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(isError(own->run(&ann())));
+    EXPECT_EQ(ann().getScriptCount(), 0);
+}
+
 } // namespace
 } // namespace OvDbTest
