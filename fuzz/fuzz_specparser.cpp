@@ -1,5 +1,5 @@
 // Fuzzes the schema language: any text compiles or ends in a user error that
-// names the spec and the statement's line; nothing is thrown.
+// names the object spec and the statement's line; nothing is thrown.
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvarspec.h"

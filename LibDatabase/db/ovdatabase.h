@@ -196,7 +196,7 @@ public:
     int readDefinitionFile(const std::string& path);
     // Replaces the file at path crash-safely by every spec, then every query.
     int exportSpecFile(const std::string& path);
-    // Compiles the spec and merges what it inherits (bases resolved again
+    // Compiles the object spec and merges what it inherits (bases resolved again
     // first); binds its child entries to spec ids.  An inheritance cycle is a
     // user error.  line (when given) receives the line of a failing statement.
     int resolveSpecInheritance(OVObjectSpec* spec, int* line);

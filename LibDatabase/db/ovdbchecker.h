@@ -39,7 +39,7 @@ private:
     std::string m_message; // the full explanation
 };
 
-// Compares the stored objects with their specs: variables the spec does not
+// Compares the stored objects with their specs: variables the object spec does not
 // declare, children the parent's spec does not allow, prompt variables not
 // yet filled in.  Other parts add findings of their own under their codes.
 // A check only tests objects changed since the last check that left the list

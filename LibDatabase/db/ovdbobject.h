@@ -46,7 +46,7 @@ public:
     // Replaces oldId by newId in the parent and spec ids.
     virtual int changeId(int oldId, int newId);
     virtual std::string getContainerTag() const;
-    // Whether the database also creates the children the spec asks for.
+    // Whether the database also creates the children the object spec asks for.
     virtual bool createsChildren() const;
     virtual std::string getDisplayName() const;
     // Asks the containers in registration order; null when none has one.
@@ -160,7 +160,7 @@ public:
     int removeScript(int index);
     // findScriptInHierarchy.
     OVDBScript* findScript(const std::string& name) const;
-    // The first script of that name: own, the spec's, the database's, the
+    // The first script of that name: own, the object spec's, the database's, the
     // database spec's.
     OVDBScript* findScriptInHierarchy(const std::string& name) const;
 

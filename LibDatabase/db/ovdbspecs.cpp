@@ -76,7 +76,7 @@ private:
     OVDatabase& m_database; // the specs' owner
 };
 
-// Gives each closed block to the spec or query of its name, adding it when new.
+// Gives each closed block to the object spec or query of its name, adding it when new.
 class DefinitionReceiver : public OVDefinitionReceiver
 {
 public:
@@ -170,7 +170,7 @@ OVObjectSpec* specToApply(const OVDatabase& db, const OVDBObject& object, int sp
     return db.findObjectSpec(OVDBConst::DefaultSpec);
 }
 
-// Children filling an entry of the spec take the entry's spec unless theirs inherits it.
+// Children filling an entry of the object spec take the entry's spec unless theirs inherits it.
 int applySpecToChildren(OVDatabase& db, OVDBObject& object, const OVObjectSpec& spec)
 {
     for (int i = 0; i < spec.getChildCount(); ++i) {

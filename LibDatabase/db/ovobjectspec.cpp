@@ -580,7 +580,7 @@ int OVSpecResolver::resolveBase(OVObjectSpec& spec, OVObjectSpec& base, Resoluti
         return OV_TRACE();
     if (!isError(status))
         return OVErrC_ok;
-    // One message reports the spec being resolved, in place of the base's.
+    // One message reports the object spec being resolved, in place of the base's.
     OVError::instance()->popPendingError();
     return raiseUserError(OVErrC_FileLineInvalid, OV_HERE,
         "Spec Error: %s Error in inherited spec %s.", spec.getName().c_str(),

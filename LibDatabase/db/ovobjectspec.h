@@ -89,7 +89,7 @@ public:
     using OVDBObject::copyFrom;
     // The base copy, then deep copies of the definition, text and location.
     int copyFrom(const OVObjectSpec& other);
-    // Empties the spec (with withBase the stored-object part first).
+    // Empties the object spec (with withBase the stored-object part first).
     void clear(bool withBase);
     // Drops var specs, child entries, inherited names, scripts and flags;
     // name, text and source location stay.

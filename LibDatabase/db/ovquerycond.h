@@ -152,7 +152,7 @@ private:
     std::string m_text; // the pattern, in Qt's regular-expression syntax
 };
 
-// The value is the spec name of the bound object: it passes when it is the
+// The value is the object spec name of the bound object: it passes when it is the
 // named spec or inherits it directly, or, with a non-empty "Exact"
 // qualifier, only when it equals the name byte for byte.
 class OVQueryCondSpec : public OVQueryCond
@@ -176,7 +176,7 @@ public:
     const std::string& getSpec() const { return m_spec; }
 
 private:
-    std::string m_spec; // the spec name tested for
+    std::string m_spec; // the object spec name tested for
 };
 
 // The value equals the text byte for byte.

@@ -1,4 +1,4 @@
-// OVSpecParser: reads the schema language of a spec's text into the spec.
+// OVSpecParser: reads the schema language of a spec's text into the object spec.
 #pragma once
 
 #include "LibDatabase/db/ovdbparser.h"
@@ -17,7 +17,7 @@ class OVVarSpec;
 //   $<NAME[:ASSOC]> = prompt|init|eval|auto(["TEXT"]);
 //   $[CHILD] = ${SPEC[=DEFAULT]}[MARKER];     MARKER: [] [+] [^] [-]
 //   @Script NAME [@Shortcut KEY] "TEXT";
-// Statements change the spec as they are read; the first failure stops
+// Statements change the object spec as they are read; the first failure stops
 // reading and is raised as a user error under OVErrC_FileLineInvalid whose
 // text begins with the statement's location.
 class OVSpecParser : public OVDBParser
@@ -42,7 +42,7 @@ public:
 private:
     int parseStatement(const std::string& location, OVObjectSpec& spec, bool& isComment);
     int parseInherits(const std::string& location, OVObjectSpec& spec);
-    // "$<" NAME ">" of private and constrain; out is the spec's variable.
+    // "$<" NAME ">" of private and constrain; out is the object spec's variable.
     int takeVariableReference(
         const std::string& location, const char* keyword, OVObjectSpec& spec, OVVarSpec*& out);
     // An optional quoted text; a missing closing quote fails.

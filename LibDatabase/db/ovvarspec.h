@@ -9,7 +9,7 @@
 namespace Omvari {
 
 // The definition is one record that a spec's var spec and every object
-// variable attached to it share, so a change of the spec's definition reaches
+// variable attached to it share, so a change of the object spec's definition reaches
 // every object at once.  Constructors and copies get a record of their own;
 // only OVVariable::attachSpec shares one.  The record lives as long as its
 // last sharer.

@@ -170,7 +170,7 @@ TEST_F(SpecsTest, DefinitionFileBlocksReadAndExportReadsBackTheSame)
         "# kept in the query\n"
         ">\n"
         "  {  Task  \n"
-        "# kept in the spec\n"
+        "# kept in the object spec\n"
         "{ and < lines belong to the text\r\n"
         "\t$<Cost> = init(\"1\");\n"
         "} anything after the end tag\n"
@@ -179,7 +179,8 @@ TEST_F(SpecsTest, DefinitionFileBlocksReadAndExportReadsBackTheSame)
     ASSERT_EQ(db.readDefinitionFile(path), OVErrC_ok);
     const std::vector<std::pair<std::string, std::string>> specs = {
         { "Task",
-            "# kept in the spec\n{ and < lines belong to the text\n\t$<Cost> = init(\"1\");\n" },
+            "# kept in the object spec\n{ and < lines belong to the text\n\t$<Cost> = "
+            "init(\"1\");\n" },
         { "Note", "" },
     };
     const std::vector<std::pair<std::string, std::string>> queries
@@ -200,7 +201,7 @@ TEST_F(SpecsTest, DefinitionFileBlocksReadAndExportReadsBackTheSame)
     EXPECT_EQ(specsOf(again), specs);
     EXPECT_EQ(queriesOf(again), queries);
 
-    // A redefinition keeps the spec's identity and replaces its text.
+    // A redefinition keeps the object spec's identity and replaces its text.
     const int taskId = db.findObjectSpec("Task")->getId();
     ASSERT_EQ(db.readDefinitionFile(file("changed.def", "{Task\nnew text\n}\n")), OVErrC_ok);
     EXPECT_EQ(db.getObjectSpecCount(), 2);

@@ -212,7 +212,7 @@ TEST(ObjectSpecResolve, FailuresNameTheSpecs)
         EXPECT_EQ(line, c.line);
     }
 
-    // A loop through the spec being resolved names every spec in it.
+    // A loop through the object spec being resolved names every spec in it.
     SpecTable table;
     table.add("A", "inherits B;");
     table.add("B", "inherits C;");

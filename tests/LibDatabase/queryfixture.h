@@ -40,7 +40,7 @@ public:
         return object;
     }
 
-    // A spec in the spec container; inherits names the specs it derives from.
+    // A spec in the object spec container; inherits names the specs it derives from.
     OVObjectSpec* addSpec(const std::string& name, const std::vector<std::string>& varTags = {},
         const std::vector<std::string>& inherits = {})
     {
