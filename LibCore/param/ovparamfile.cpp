@@ -3,6 +3,7 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/textstr/ovtextstr.h"
@@ -13,12 +14,6 @@
 #include <cctype>
 #include <sstream>
 #include <vector>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace Omvari {
 
@@ -80,23 +75,6 @@ void reportAndGoOn(int status)
         OVError::instance()->popPendingError();
 }
 
-// Writes data to path and makes it durable; false on any failed write,
-// flush or close.
-bool writeDurably(QFile& file, const std::string& data)
-{
-    if (file.write(data.data(), static_cast<qint64>(data.size()))
-        != static_cast<qint64>(data.size()))
-        return false;
-    if (!file.flush())
-        return false;
-#ifdef _WIN32
-    const bool synced = _commit(file.handle()) == 0;
-#else
-    const bool synced = ::fsync(file.handle()) == 0;
-#endif
-    file.close();
-    return synced && file.error() == QFileDevice::NoError;
-}
 } // namespace
 
 OVParamFile::OVParamFile(const std::string& fileName, bool userConfig)
@@ -191,17 +169,8 @@ int OVParamFile::write()
         if (!m_params.at(i)->name().empty())
             m_params.at(i)->writeValues(out);
 
-    const std::string tmpName = m_fileName + ".tmp";
-    QFile tmp(qPath(tmpName));
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return raiseWarning(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", tmpName.c_str());
-    if (!writeDurably(tmp, out.str())) {
-        tmp.remove();
-        return raiseWarning(
-            OVErrC_FileWrite, OV_HERE, "Could not write the file %s", tmpName.c_str());
-    }
-    OV_CHECK(renameFile(tmpName, m_fileName, true));
+    // A settings file that cannot be saved is a warning: it never ends the program.
+    OV_CHECK(OVFileIO::replaceDurably(m_fileName, out.str(), 2));
     return OVErrC_ok;
 }
 

@@ -7,7 +7,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbfileio.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -375,7 +375,7 @@ int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& ap
             return raiseInternalError(
                 OVErrC_NullPointer, OV_HERE, "%s", "Could not create a database to verify with.");
         std::string text;
-        OV_CHECK(OVDBFileIO::readWholeFile(path, text));
+        OV_CHECK(OVFileIO::readWholeFile(path, text));
         std::istringstream in(text);
         OV_CHECK(written->readDatabaseStream(in, false, false));
         for (const OVDBObject* object : impl->m_object)

@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdbconstants.h"
-#include "LibDatabase/db/ovdbfileio.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -254,7 +254,7 @@ int OVDBIndex::appendRecord(const std::string& tag, const OVObject& record)
         OV_CHECK(makeDirectory(directoryPart(m_fileName), true));
         std::ostringstream text;
         OV_CHECK(writeObjectMember(tag, record, text, m_recordFlags));
-        OV_CHECK(OVDBFileIO::appendDurably(m_fileName, text.str(), false));
+        OV_CHECK(OVFileIO::appendDurably(m_fileName, text.str(), false));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -269,7 +269,7 @@ int OVDBIndex::read()
     m_lastSave = -1;
     try {
         std::string content;
-        OV_CHECK(OVDBFileIO::readWholeFile(m_fileName, content));
+        OV_CHECK(OVFileIO::readWholeFile(m_fileName, content));
         std::istringstream in(content);
         Entries entries;
         readRecords(in, entries);

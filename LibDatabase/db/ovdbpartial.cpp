@@ -5,7 +5,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbfileio.h"
+#include "LibCore/fileutils/ovfileio.h"
 
 #include <algorithm>
 #include <sstream>
@@ -30,7 +30,7 @@ int OVDatabase::savePartial(const std::string& caption)
         OV_CHECK(writeDatabaseStream(text, since, impl->m_firstPartialWrite, caption));
         // One append, on disk before the commit counts as done: a crash
         // leaves the transaction whole or cuts only this last one.
-        OV_CHECK(OVDBFileIO::appendDurably(impl->m_partialFile, text.str(), true));
+        OV_CHECK(OVFileIO::appendDurably(impl->m_partialFile, text.str(), true));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -68,7 +68,7 @@ int OVDatabase::replayPartialFile(bool skipSaved)
     std::int64_t wholeLength = 0;
     int status = OVErrC_ok;
     try {
-        OV_CHECK(OVDBFileIO::readWholeFile(partial, text));
+        OV_CHECK(OVFileIO::readWholeFile(partial, text));
         std::istringstream in(text);
         status = readStream(in, true, skipSaved, &wholeLength);
     } catch (const OVErrDetails&) {
@@ -102,7 +102,7 @@ int OVDatabase::setPartialFileAside(const std::string& text, std::int64_t wholeL
     const size_t keep = static_cast<size_t>(
         std::max<std::int64_t>(0, std::min<std::int64_t>(wholeLength, text.size())));
     try {
-        OV_CHECK(OVDBFileIO::replaceDurably(aside, text));
+        OV_CHECK(OVFileIO::replaceDurably(aside, text));
         if (keep == 0) {
             OV_CHECK(deleteFile(partial, false));
             impl->m_firstPartialWrite = true;
@@ -113,7 +113,7 @@ int OVDatabase::setPartialFileAside(const std::string& text, std::int64_t wholeL
         // first line would not.
         if (whole.back() != '\n')
             whole += '\n';
-        OV_CHECK(OVDBFileIO::replaceDurably(partial, whole));
+        OV_CHECK(OVFileIO::replaceDurably(partial, whole));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -6,7 +6,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbfileio.h"
+#include "LibCore/fileutils/ovfileio.h"
 
 #include <sstream>
 
@@ -126,7 +126,7 @@ int OVDatabase::replacePlanFile(const std::string& text, bool& existed)
     const std::string& plan = impl->m_completeFile;
     const std::string newFile = plan + OVDBConst::NewExtension;
     const std::string old = plan + OVDBConst::OldExtension;
-    OV_CHECK(OVDBFileIO::writeDurably(newFile, text));
+    OV_CHECK(OVFileIO::writeDurably(newFile, text));
     existed = fileExists(plan);
     if (existed)
         OV_CHECK(keepPreviousVersion(plan, old));
@@ -138,7 +138,7 @@ int OVDatabase::replacePlanFile(const std::string& text, bool& existed)
         }
     }
     OV_CHECK(renameFile(newFile, plan, true));
-    OVDBFileIO::syncFolder(plan);
+    OVFileIO::syncFolder(plan);
     return OVErrC_ok;
 }
 
@@ -177,9 +177,9 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
         // the previous version (base copy and first backup).
         if (!oldPlan.empty() && fileExists(oldPlan)) {
             std::string previous;
-            OV_CHECK(OVDBFileIO::readWholeFile(oldPlan, previous));
+            OV_CHECK(OVFileIO::readWholeFile(oldPlan, previous));
             OV_CHECK(makeDirectory(directoryPart(newPath), true));
-            OV_CHECK(OVDBFileIO::replaceDurably(newPath, previous));
+            OV_CHECK(OVFileIO::replaceDurably(newPath, previous));
         }
         setFileName(newPath);
         if (!oldBase.empty())
@@ -260,8 +260,8 @@ int OVDatabase::restoreSnapshot(const std::string& snapshotName, std::string& ou
     try {
         OV_CHECK(exportDatabase(outCopyPath, nullptr, false));
         std::string snapshot;
-        OV_CHECK(OVDBFileIO::readWholeFile(snapshotPath, snapshot));
-        OV_CHECK(OVDBFileIO::replaceDurably(plan, snapshot));
+        OV_CHECK(OVFileIO::readWholeFile(snapshotPath, snapshot));
+        OV_CHECK(OVFileIO::replaceDurably(plan, snapshot));
         OV_CHECK(closeFiles());
         const int opened = openDatabase(plan, false, false, std::string(), false, false, true,
             false, std::string(), true, true);
@@ -298,7 +298,7 @@ int OVDatabase::exportDatabase(const std::string& path, std::string* outText, bo
             return OVErrC_ok;
         }
         OV_CHECK(makeDirectory(directoryPart(path), true));
-        OV_CHECK(OVDBFileIO::replaceDurably(path, text));
+        OV_CHECK(OVFileIO::replaceDurably(path, text));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

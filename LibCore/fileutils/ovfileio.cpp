@@ -1,5 +1,5 @@
-// Durable file writes and whole-file reads shared by the plan file's save paths.
-#include "LibDatabase/db/ovdbfileio.h"
+// Durable file writes and whole-file reads.
+#include "LibCore/fileutils/ovfileio.h"
 
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
@@ -14,7 +14,7 @@
 #endif
 
 namespace Omvari {
-namespace OVDBFileIO {
+namespace OVFileIO {
 
 namespace {
 
@@ -23,15 +23,23 @@ QString qPath(const std::string& path)
     return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
 }
 
-int createFailure(const std::string& path, const std::string& location)
+// A user error (severity 1) names the file in both of its texts, as the
+// user-error raise does; a warning keeps the default user text.
+int fileFailure(int code, int severity, const std::string& location, const std::string& text)
 {
-    return raiseUserError(
-        OVErrC_FileCreate, location, "Could not create the file %s", path.c_str());
+    if (severity == 1)
+        return raiseUserError(code, location, "%s", text.c_str());
+    return raiseWarning(code, location, "%s", text.c_str());
 }
 
-int writeFailure(const std::string& path, const std::string& location)
+int createFailure(const std::string& path, int severity, const std::string& location)
 {
-    return raiseUserError(OVErrC_FileWrite, location, "Failed write of %s", path.c_str());
+    return fileFailure(OVErrC_FileCreate, severity, location, "Could not create the file " + path);
+}
+
+int writeFailure(const std::string& path, int severity, const std::string& location)
+{
+    return fileFailure(OVErrC_FileWrite, severity, location, "Failed write of " + path);
 }
 
 bool syncHandle(int handle)
@@ -55,33 +63,34 @@ bool writeAll(QFile& file, const std::string& data, bool sync)
     return ok && file.error() == QFileDevice::NoError;
 }
 
-int writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
+int writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync,
+    int severity)
 {
     QFile file(qPath(path));
     if (!file.open(mode))
-        return createFailure(path, OV_HERE);
+        return createFailure(path, severity, OV_HERE);
     if (!writeAll(file, data, sync))
-        return writeFailure(path, OV_HERE);
+        return writeFailure(path, severity, OV_HERE);
     return OVErrC_ok;
 }
 
 } // namespace
 
-int appendDurably(const std::string& path, const std::string& data, bool sync)
+int appendDurably(const std::string& path, const std::string& data, bool sync, int severity)
 {
-    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync);
+    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync, severity);
 }
 
-int writeDurably(const std::string& path, const std::string& data)
+int writeDurably(const std::string& path, const std::string& data, int severity)
 {
-    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
+    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true, severity);
 }
 
-int replaceDurably(const std::string& path, const std::string& data)
+int replaceDurably(const std::string& path, const std::string& data, int severity)
 {
     const std::string temporary = path + ".tmp";
     try {
-        const int written = writeDurably(temporary, data);
+        const int written = writeDurably(temporary, data, severity);
         if (isError(written)) {
             QFile::remove(qPath(temporary));
             return OV_TRACE();
@@ -121,5 +130,5 @@ int readWholeFile(const std::string& path, std::string& out)
     return OVErrC_ok;
 }
 
-} // namespace OVDBFileIO
+} // namespace OVFileIO
 } // namespace Omvari

@@ -1,0 +1,30 @@
+// Durable file writes and whole-file reads: the plan file's and the settings' save paths.
+#pragma once
+
+#include <string>
+
+namespace Omvari {
+namespace OVFileIO {
+
+// Appends data in one write and, with sync, flushes it to disk before the
+// file is closed.  A file that cannot be opened raises "Could not create the
+// file %s", a failed write, flush or close "Failed write of %s", at the given
+// severity: a user error by default (a full disk or a read-only folder is no
+// program fault), or a warning where a failed save must not stop the caller.
+int appendDurably(const std::string& path, const std::string& data, bool sync, int severity = 1);
+// Creates or truncates path, writes data, flushes it to disk and closes it,
+// with the same errors as appendDurably.
+int writeDurably(const std::string& path, const std::string& data, int severity = 1);
+// Replaces path by a file holding data: a temporary beside it (path + ".tmp")
+// is written durably and renamed over it in one step, so that path always
+// holds the old or the new data in full.
+int replaceDurably(const std::string& path, const std::string& data, int severity = 1);
+// Flushes the folder's entry list to disk after a rename, so that the
+// rename survives a power failure.  Best effort: a failure is not reported.
+void syncFolder(const std::string& path);
+// The whole content of path; raises "Could not read the file %s" when it
+// cannot be opened or read.
+int readWholeFile(const std::string& path, std::string& out);
+
+} // namespace OVFileIO
+} // namespace Omvari
