@@ -5,6 +5,7 @@
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/readobject.h"
 
 #include <memory>
 #include <sstream>
@@ -24,15 +25,6 @@ inline std::string textOf(const OVObject& object, int flags = 0)
     return out.str();
 }
 
-// A new object of the class named in the text; null when none of type T.
-template <class T> std::unique_ptr<T> readAs(const std::string& text)
-{
-    OVObject* object = nullptr;
-    createFromText(text, &object, 0);
-    std::unique_ptr<OVObject> owner(object);
-    if (!dynamic_cast<T*>(object))
-        return nullptr;
-    return std::unique_ptr<T>(static_cast<T*>(owner.release()));
-}
+using OvTest::readAs;
 
 } // namespace OvDbTest

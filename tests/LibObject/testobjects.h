@@ -9,6 +9,7 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/readobject.h"
 
 #include <memory>
 #include <sstream>
@@ -124,21 +125,7 @@ public:
     void initClassId() override;
 };
 
-using OvTest::catchRaised;
-using OvTest::Raised;
-
 // The object's text form; fails the test on a failing status.
 std::string textOf(const OVObject& object, int flags = 0);
-
-// A new object of the class named in the text; null when none was created.
-template <class T> std::unique_ptr<T> readAs(const std::string& text)
-{
-    OVObject* object = nullptr;
-    createFromText(text, &object, 0);
-    std::unique_ptr<OVObject> owner(object);
-    if (!dynamic_cast<T*>(object))
-        return nullptr;
-    return std::unique_ptr<T>(static_cast<T*>(owner.release()));
-}
 
 } // namespace OvTest
