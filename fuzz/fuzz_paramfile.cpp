@@ -3,6 +3,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
+#include "tests/common/paramfileform.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,18 +16,6 @@
 using namespace Omvari;
 
 namespace {
-
-OVParamFile makeFile(const std::string& path)
-{
-    OVParamFile file(path, true);
-    OVParamValueGroup form("", "", "");
-    OVParamOptionGroup group("DB", "");
-    group.addOption(OVParamOption("Editor", "", nullptr, false, ""));
-    group.addOption(OVParamOption("Recent", "", true, true, false, ""));
-    form.addOptionGroup(group);
-    file.addValueGroup(form);
-    return file;
-}
 
 // Reads path into a fresh file object and store set; the read must not fail.
 OVParamSet readBack(OVParamFile& file)
@@ -58,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    OVParamFile file = makeFile(path);
+    OVParamFile file = OvTest::makeParamFile(path);
     const OVParamSet first = readBack(file);
     // A rewrite with one more setting must read back to the same values.
     file.setSystemValue(OVParamSystemName, "fuzz", "x\ny");
     if (isError(file.write()))
         std::abort();
-    OVParamFile again = makeFile(path);
+    OVParamFile again = OvTest::makeParamFile(path);
     const OVParamSet second = readBack(again);
     for (const char* name : { "Editor", "Recent", "System" }) {
         const OVParamBase* before = file.params().find(name);

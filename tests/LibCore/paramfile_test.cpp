@@ -5,6 +5,7 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "locationsandbox.h"
+#include "tests/common/paramfileform.h"
 #include "tests/common/testfiles.h"
 
 #include <QDir>
@@ -23,20 +24,6 @@ using OvTest::readFile;
 using OvTest::writeFile;
 
 namespace {
-
-// A file whose form declares "Editor", the multi-valued "Recent" and,
-// through the system group, "System".
-OVParamFile makeFile(const std::string& path)
-{
-    OVParamFile file(path, true);
-    OVParamValueGroup form("", "", "");
-    OVParamOptionGroup group("DB", "");
-    group.addOption(OVParamOption("Editor", "", nullptr, false, ""));
-    group.addOption(OVParamOption("Recent", "", true, true, false, ""));
-    form.addOptionGroup(group);
-    file.addValueGroup(form);
-    return file;
-}
 
 // The store's set: the file's parameters and one named like a setting's tag.
 OVParamSet storeSet(OVParamFile& file)
@@ -81,7 +68,7 @@ TEST_F(ParamFileTest, ReadsValuesAndKeepsWhatItDoesNotOwn)
         "Recent=\n"
         "Editor =ignored\n"
         "[section]\n");
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     EXPECT_EQ(file.read(set), OVErrC_ok);
     EXPECT_EQ(valuesOf(set, "Editor"), "vim");
@@ -112,7 +99,7 @@ TEST_F(ParamFileTest, ABadLineIsAWarningAndTheRestIsRead)
 {
     const std::string cfg = path("p.cfg");
     writeFile(cfg, "Editor=vim\nnoequals\nSystem=a=1\n");
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     const int pendingBefore = OVError::instance()->pendingCount();
     EXPECT_EQ(file.read(set), OVErrC_ok);
@@ -129,14 +116,14 @@ TEST_F(ParamFileTest, ABadLineIsAWarningAndTheRestIsRead)
 TEST_F(ParamFileTest, ALineBreakInAValueAddsNoLine)
 {
     const std::string cfg = path("p.cfg");
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     EXPECT_EQ(file.read(set), OVErrC_okEndOfFile);
     file.setSystemValue("System", "note", "x\nEditor=rm -rf ~");
     EXPECT_EQ(file.write(), OVErrC_ok);
     EXPECT_EQ(readFile(cfg), "System=note=x%0AEditor=rm -rf ~\n");
 
-    OVParamFile again = makeFile(cfg);
+    OVParamFile again = OvTest::makeParamFile(cfg);
     OVParamSet reread = storeSet(again);
     EXPECT_EQ(again.read(reread), OVErrC_ok);
     EXPECT_EQ(valuesOf(reread, "Editor"), "");
@@ -151,14 +138,14 @@ TEST_F(ParamFileTest, FirstRunCopiesTheDefaultFile)
     QDir().mkpath(QString::fromStdString(OVApplication::appDataLocation()));
     writeFile(defaults, "Editor=nano\n");
 
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     EXPECT_EQ(file.read(set), OVErrC_ok);
     EXPECT_EQ(valuesOf(set, "Editor"), "nano");
     EXPECT_EQ(readFile(defaults), "Editor=nano\n"); // copied, not moved
 
     // Without either file nothing is set, and the first write creates it.
-    OVParamFile other = makeFile(path("config/q.cfg"));
+    OVParamFile other = OvTest::makeParamFile(path("config/q.cfg"));
     OVParamSet empty = storeSet(other);
     EXPECT_EQ(other.read(empty), OVErrC_okEndOfFile);
     EXPECT_EQ(empty.find("Editor")->valueCount(), 0);
@@ -171,7 +158,7 @@ TEST_F(ParamFileTest, ChangedSinceReadStaysTrueAfterWrite)
 {
     const std::string cfg = path("p.cfg");
     writeFile(cfg, "System=a=1\n");
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     file.read(set);
     file.setSystemValue("System", "a", "1");
@@ -187,7 +174,7 @@ TEST_F(ParamFileTest, ATempFileThatCannotBeCreatedLeavesTheOldFile)
     const std::string cfg = path("p.cfg");
     writeFile(cfg, "System=a=1\n");
     QDir().mkpath(QString::fromStdString(cfg + ".tmp")); // a folder in the way
-    OVParamFile file = makeFile(cfg);
+    OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     file.read(set);
     file.setSystemValue("System", "a", "2");
@@ -206,7 +193,7 @@ TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)
     const std::string newContent = "# kept\nSystem=big=B" + big + "\n";
     writeFile(cfg, oldContent);
     auto rewrite = [&]() {
-        OVParamFile file = makeFile(cfg);
+        OVParamFile file = OvTest::makeParamFile(cfg);
         OVParamSet set = storeSet(file);
         file.read(set);
         file.setSystemValue("System", "big", "B" + big);
