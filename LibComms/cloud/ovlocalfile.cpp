@@ -112,6 +112,7 @@ int OVLocalFile::read()
     // The time is taken before the content: a change during the read then
     // shows as one more change next time instead of being lost.
     const QFileInfo info(qtPath(path));
+    FileStamp stamp = stampOf(info, QByteArray());
     QFile file(qtPath(path));
     if (!file.open(QIODevice::ReadOnly | textMode))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
@@ -119,7 +120,7 @@ int OVLocalFile::read()
     if (file.error() != QFileDevice::NoError)
         return raiseUserError(
             OVErrC_FileRead, OV_HERE, "Could not read from the file %s", path.c_str());
-    const FileStamp stamp = stampOf(info, digestOf(bytes.constData(), bytes.size()));
+    stamp.digest = digestOf(bytes.constData(), bytes.size());
     if (impl->m_lastMod.isValid() && stamp == impl->m_stamp)
         return OVErrC_ok;
 
