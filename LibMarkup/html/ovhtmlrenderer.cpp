@@ -16,29 +16,37 @@ namespace Omvari {
 
 namespace {
 
-// Text content: the three characters that would start markup or an entity.
-void writeEscaped(std::ostream& os, const std::string& text)
+// Text content: the three characters that would start markup or an entity;
+// inside a quoted attribute value the quote too.
+void writeEscaped(std::ostream& os, const std::string& text, bool inAttribute = false)
 {
     for (char c : text) {
         switch (c) {
-        case '<': os << "&lt;"; break;
-        case '>': os << "&gt;"; break;
-        case '&': os << "&amp;"; break;
-        default: os << c;
+        case '<':
+            os << "&lt;";
+            break;
+        case '>':
+            os << "&gt;";
+            break;
+        case '&':
+            os << "&amp;";
+            break;
+        case '"':
+            if (inAttribute)
+                os << "&quot;";
+            else
+                os << c;
+            break;
+        default:
+            os << c;
         }
     }
 }
 
-// Attribute values are quoted with '"', so a quote must not end them early.
 void writeAttribute(std::ostream& os, const char* name, const std::string& value)
 {
     os << ' ' << name << "=\"";
-    for (char c : value) {
-        if (c == '"')
-            os << "&quot;";
-        else
-            writeEscaped(os, std::string(1, c));
-    }
+    writeEscaped(os, value, true);
     os << '"';
 }
 
