@@ -376,7 +376,9 @@ private:
 
     OVDBObject* ownPart() const;
     int checkLoaded() const;
-    void giveNewId(OVDBObject& object);
+    int giveNewId(OVDBObject& object);
+    // The next free id, counted on; refused once the ids are used up.
+    int takeNextId(int& id);
     bool replaceTombstone(const OVDBObject& object);
     int linkObject(OVDBObject& object, OVDBObject* parent, const std::string& containerTag,
         const std::string& memberTag);
