@@ -488,9 +488,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
             OV_CHECK(other->readDatabaseStream(in, false, false));
         }
         OV_CHECK(renumberImported(*other));
-        OVPtrArrayIndex<OVDBObject, int>& theirs = other->impl->m_object;
-        while (!theirs.isEmpty()) {
-            OVDBObject* object = theirs.takeAt(0);
+        for (OVDBObject* object : other->impl->m_object.takeAll()) {
             object->setLinks(nullptr, this);
             impl->m_object.add(object, object->getId());
         }
@@ -502,35 +500,31 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
 }
 
 // Every object takes the next id of this database, in other's table order,
-// and every reference inside other follows.  The objects first move to
-// interim ids above every id in use on either side: renaming straight to
-// the final ids could hit an id still to be renamed, and negative interim
-// ids would be taken for the "no parent" mark -1.
+// and every reference inside other follows.  All ids change at once through
+// one table of changes, so that a new id that equals an old one still to be
+// renamed is never taken for it, and each object is visited once.
 int OVDatabase::renumberImported(OVDatabase& other)
 {
     const OVPtrArrayIndex<OVDBObject, int>& table = other.impl->m_object;
-    const auto renumber = [&table](OVDBObject& object, int newId) {
-        const int oldId = object.getId();
-        object.setId(newId, object.getCreateTime());
-        for (OVDBObject* each : table)
-            OV_CHECK(each->changeId(oldId, newId));
-        return OVErrC_ok;
-    };
-    long long highest = impl->m_uniqueId;
-    for (const OVDBObject* object : table)
-        highest = std::max<long long>(highest, object->getId());
+    const long long first = impl->m_uniqueId;
     const long long count = table.count();
-    if (highest + 2 * count + 1 > std::numeric_limits<int>::max())
+    if (first < 0 || first + count >= std::numeric_limits<int>::max())
         return raiseUserError(
             OVErrC_CorruptDatabase, OV_HERE, "%s", "The imported plan holds ids out of range.");
-    int interim = static_cast<int>(highest + 1);
-    for (OVDBObject* object : table)
-        OV_CHECK(renumber(*object, interim++));
+    OVIdChanges changes;
+    changes.reserve(static_cast<size_t>(count));
+    int next = impl->m_uniqueId;
+    for (const OVDBObject* object : table)
+        changes[object->getId()] = next++;
     for (OVDBObject* object : table) {
-        const int newId = impl->m_uniqueId++;
-        markModified();
-        OV_CHECK(renumber(*object, newId));
+        object->setId(changes.at(object->getId()), object->getCreateTime());
+        // The next partial write carries every imported object, also one
+        // whose id stayed the same.
+        object->markModified();
+        OV_CHECK(object->changeIds(changes));
     }
+    impl->m_uniqueId = next;
+    markModified();
     return OVErrC_ok;
 }
 
