@@ -279,6 +279,10 @@ public:
     // The user's confirmation of a target listed by a plan that came from
     // elsewhere; remembered on this machine.
     void confirmExternal(const OVExternalDB* external);
+    // Whether a pull may read the external database's file: a target the
+    // user set up or confirmed for this plan, holding nothing or a regular
+    // file of a plan's size.  Else refusal says why.
+    bool mayReadExternal(const OVExternalDB& external, std::string& refusal) const;
 
     // --- Background thread (owner's thread unless marked) --------------------------
     // Priority kinds as OVThread::start; a running thread is not started twice.

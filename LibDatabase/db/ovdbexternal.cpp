@@ -1,6 +1,7 @@
 // OVDatabase: the external databases: adding, removing, pulling, pushing and the write guard.
 #include "LibDatabase/db/ovdatabase.h"
 
+#include "LibComms/cloud/ovlocalfile.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
@@ -12,84 +13,144 @@
 
 #include <mutex>
 #include <set>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 namespace Omvari {
 
 namespace {
 
-// The setting that lists the targets the user set up or confirmed on this
-// machine, separated by '|', which no file path holds.
-const char* const confirmedTargetsKey = "ConfirmedExternals";
-const char targetSeparator = '|';
+// The setting that lists the external copies the user set up or confirmed on
+// this machine, each for one plan: plan and copy paths alternate, separated
+// by '|', which no file path held here may contain.  A copy confirmed for one
+// plan is not thereby confirmed for another that names it.
+const char* const confirmedCopiesKey = "ConfirmedExternalCopies";
+const char pathSeparator = '|';
 const char planMagic[] = "OVDatabase:7685";
 
-// The confirmed targets of this run; the setting carries them to the next.
-struct ConfirmedTargets
+// The confirmed pairs of this run; the setting carries them to the next.
+struct ConfirmedCopies
 {
     std::mutex m_mutex; // the set is reached from any database of the process
-    std::set<std::string> m_paths; // absolute, cleaned paths
+    std::set<std::string> m_pairs; // plan key, separator, copy key
 };
 
-ConfirmedTargets& confirmedTargets()
+ConfirmedCopies& confirmedCopies()
 {
-    static ConfirmedTargets targets;
-    return targets;
+    static ConfirmedCopies copies;
+    return copies;
 }
 
-// One spelling per file, so that a plan cannot slip past by naming it otherwise.
-std::string targetKey(const std::string& fileName)
+// One spelling per file, so that a plan cannot slip past by naming it
+// otherwise: the canonical path of a file that exists, else the cleaned
+// absolute path.
+std::string pathKey(const std::string& fileName)
 {
+    if (fileName.empty())
+        return std::string();
     const QFileInfo info(QString::fromUtf8(fileName.c_str()));
-    return QDir::cleanPath(info.absoluteFilePath()).toStdString();
+    const QString canonical = info.canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical)
+        .toStdString();
 }
 
-std::set<std::string> storedTargets()
+std::string pairKey(const std::string& plan, const std::string& copy)
 {
-    std::set<std::string> paths;
-    const std::string stored = OVParam::instance()->systemValue(confirmedTargetsKey);
+    return pathKey(plan) + pathSeparator + pathKey(copy);
+}
+
+std::set<std::string> storedPairs()
+{
+    std::set<std::string> pairs;
+    const std::string stored = OVParam::instance()->systemValue(confirmedCopiesKey);
+    std::vector<std::string> paths;
     size_t start = 0;
-    while (start < stored.size()) {
-        size_t end = stored.find(targetSeparator, start);
+    while (start <= stored.size() && !stored.empty()) {
+        size_t end = stored.find(pathSeparator, start);
         if (end == std::string::npos)
             end = stored.size();
-        if (end > start)
-            paths.insert(stored.substr(start, end - start));
+        paths.push_back(stored.substr(start, end - start));
         start = end + 1;
     }
-    return paths;
+    for (size_t i = 0; i + 1 < paths.size(); i += 2)
+        pairs.insert(paths[i] + pathSeparator + paths[i + 1]);
+    return pairs;
 }
 
-bool isConfirmedTarget(const std::string& fileName)
+bool isConfirmedCopy(const std::string& plan, const std::string& copy)
 {
-    const std::string key = targetKey(fileName);
+    const std::string key = pairKey(plan, copy);
     {
-        ConfirmedTargets& targets = confirmedTargets();
-        std::lock_guard<std::mutex> hold(targets.m_mutex);
-        if (targets.m_paths.count(key))
+        ConfirmedCopies& copies = confirmedCopies();
+        std::lock_guard<std::mutex> hold(copies.m_mutex);
+        if (copies.m_pairs.count(key))
             return true;
     }
-    return storedTargets().count(key) > 0;
+    return storedPairs().count(key) > 0;
 }
 
-void rememberTarget(const std::string& fileName)
+void rememberCopy(const std::string& plan, const std::string& copy)
 {
-    const std::string key = targetKey(fileName);
-    if (key.find(targetSeparator) != std::string::npos)
+    const std::string planKey = pathKey(plan);
+    const std::string copyKey = pathKey(copy);
+    if (planKey.find(pathSeparator) != std::string::npos
+        || copyKey.find(pathSeparator) != std::string::npos)
         return;
+    const std::string key = planKey + pathSeparator + copyKey;
     {
-        ConfirmedTargets& targets = confirmedTargets();
-        std::lock_guard<std::mutex> hold(targets.m_mutex);
-        targets.m_paths.insert(key);
+        ConfirmedCopies& copies = confirmedCopies();
+        std::lock_guard<std::mutex> hold(copies.m_mutex);
+        copies.m_pairs.insert(key);
     }
-    std::set<std::string> paths = storedTargets();
-    if (!paths.insert(key).second)
+    // A plan without a file has nothing to be known by in the next run.
+    if (planKey.empty())
+        return;
+    std::set<std::string> pairs = storedPairs();
+    if (!pairs.insert(key).second)
         return;
     std::string joined;
-    for (const std::string& path : paths)
-        joined += (joined.empty() ? "" : std::string(1, targetSeparator)) + path;
+    for (const std::string& pair : pairs)
+        joined += (joined.empty() ? "" : std::string(1, pathSeparator)) + pair;
     // Without a parameter file the confirmation holds for this run only.
-    if (isError(OVParam::instance()->setSystemValue(confirmedTargetsKey, joined)))
+    if (isError(OVParam::instance()->setSystemValue(confirmedCopiesKey, joined)))
         OVError::instance()->popPendingError();
+}
+
+bool isPseudoFile(const std::string& fileName)
+{
+#ifdef __linux__
+    struct statfs info;
+    if (::statfs(fileName.c_str(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == 0x9fa0 /* proc */ || type == 0x62656572 /* sysfs */
+        || type == 0x64626720 /* debugfs */;
+#else
+    (void)fileName;
+    return false;
+#endif
+}
+
+// Whether the file is one that reading cannot hang on or exhaust memory
+// with: absent, or a regular file of at most OVLocalFile::MaxReadSize bytes outside the
+// kernel's pseudo-file systems (whose files claim no size and yield any amount).
+bool isReadableFile(const std::string& fileName, std::string& reason)
+{
+    const QFileInfo info(QString::fromUtf8(fileName.c_str()));
+    if (!info.exists())
+        return true;
+    if (!info.isFile() || isPseudoFile(fileName)) {
+        reason = "it is not a regular file";
+        return false;
+    }
+    if (info.size() > OVLocalFile::MaxReadSize) {
+        reason = "it is larger than 1 GiB";
+        return false;
+    }
+    return true;
 }
 
 // A file that is absent or holds a plan may be replaced by one.
@@ -120,7 +181,7 @@ int OVDatabase::addExternal(
         markModified();
         // Added by the user's own action on this machine.
         if (!fileName.empty())
-            rememberTarget(fileName);
+            rememberCopy(impl->m_completeFile, fileName);
         std::string details;
         if (mode == 1) {
             impl->m_writeTime = OVDate::infinite();
@@ -192,12 +253,20 @@ int OVDatabase::pullExternals(bool mayReplace)
         // Two copies that list each other could hand the plan back and forth
         // for ever: each store replaces the plan at most once per pull.
         std::set<std::string> replacedFrom;
+        std::string refusals; // one line per copy left unread
         for (int i = 0; i < impl->m_external.count();) {
             OVExternalDB* entry = impl->m_external[i];
             if (!entry)
                 return raiseInternalError(
                     OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: ext != nullptr");
             const std::string name = entry->getFileName();
+            std::string refusal;
+            if (!mayReadExternal(*entry, refusal)) {
+                entry->setDetails(refusal);
+                refusals += (refusals.empty() ? "" : "\n") + refusal;
+                ++i;
+                continue;
+            }
             const bool replaceable = mayReplace && !impl->m_readOnly && !replacedFrom.count(name);
             std::string details;
             const int status = mergeNewerData(entry, replaceable, details);
@@ -216,8 +285,12 @@ int OVDatabase::pullExternals(bool mayReplace)
                 external->setDetails(details);
             }
             i = 0;
+            refusals.clear();
         }
         OV_CHECK(relinkObjects());
+        // Said once for the whole pull; the plan stays open without them.
+        if (!refusals.empty())
+            raiseWarning(OVErrC_FileRead, OV_HERE, "%s", refusals.c_str());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -273,13 +346,27 @@ int OVDatabase::pushExternal(OVExternalDB* external)
 bool OVDatabase::isExternalConfirmed(const OVExternalDB* external) const
 {
     return external && !external->getFileName().empty()
-        && isConfirmedTarget(external->getFileName());
+        && isConfirmedCopy(impl->m_completeFile, external->getFileName());
 }
 
 void OVDatabase::confirmExternal(const OVExternalDB* external)
 {
     if (external && !external->getFileName().empty())
-        rememberTarget(external->getFileName());
+        rememberCopy(impl->m_completeFile, external->getFileName());
+}
+
+// A received plan names its copies: reading them unasked would read any file
+// the sender chose, merge it into the plan or replace the plan by it.
+bool OVDatabase::mayReadExternal(const OVExternalDB& external, std::string& refusal) const
+{
+    const std::string& name = external.getFileName();
+    if (name.empty() || external.getType() != 'l')
+        return true;
+    std::string reason = "it was not set up on this computer";
+    if (isExternalConfirmed(&external) && isReadableFile(name, reason))
+        return true;
+    refusal = "The external copy " + name + " was not read: " + reason + ".";
+    return false;
 }
 
 bool OVDatabase::isTargetSafeToWrite(const OVExternalDB& external) const

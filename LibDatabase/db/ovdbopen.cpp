@@ -395,6 +395,11 @@ int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::str
 {
     try {
         OV_ASSERT(external != nullptr);
+        std::string refusal;
+        if (!mayReadExternal(*external, refusal)) {
+            message += refusal + "\n";
+            return OVErrC_ok;
+        }
         if (!external->hasNewData())
             return OVErrC_ok;
         std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
