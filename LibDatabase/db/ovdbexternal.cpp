@@ -3,17 +3,14 @@
 
 #include "LibComms/cloud/ovlocalfile.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovsettinglist.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
 #include <set>
-#include <vector>
 
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -23,101 +20,16 @@ namespace Omvari {
 
 namespace {
 
-// The setting that lists the external copies the user set up or confirmed on
-// this machine, each for one plan: plan and copy paths alternate, separated
-// by '|', which no file path held here may contain.  A copy confirmed for one
-// plan is not thereby confirmed for another that names it.
-const char* const confirmedCopiesKey = "ConfirmedExternalCopies";
-const char pathSeparator = '|';
-const char planMagic[] = "OVDatabase:7685";
-
-// The confirmed pairs of this run; the setting carries them to the next.
-struct ConfirmedCopies
+// The external copies the user set up or confirmed on this machine, each for
+// one plan: a copy confirmed for one plan is not thereby confirmed for
+// another that names it.
+OVSettingList& confirmedCopies()
 {
-    std::mutex m_mutex; // the set is reached from any database of the process
-    std::set<std::string> m_pairs; // plan key, separator, copy key
-};
-
-ConfirmedCopies& confirmedCopies()
-{
-    static ConfirmedCopies copies;
+    static OVSettingList copies("ConfirmedExternalCopies", true);
     return copies;
 }
 
-// One spelling per file, so that a plan cannot slip past by naming it
-// otherwise: the canonical path of a file that exists, else the cleaned
-// absolute path.
-std::string pathKey(const std::string& fileName)
-{
-    if (fileName.empty())
-        return std::string();
-    const QFileInfo info(QString::fromUtf8(fileName.c_str()));
-    const QString canonical = info.canonicalFilePath();
-    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical)
-        .toStdString();
-}
-
-std::string pairKey(const std::string& plan, const std::string& copy)
-{
-    return pathKey(plan) + pathSeparator + pathKey(copy);
-}
-
-std::set<std::string> storedPairs()
-{
-    std::set<std::string> pairs;
-    const std::string stored = OVParam::instance()->systemValue(confirmedCopiesKey);
-    std::vector<std::string> paths;
-    size_t start = 0;
-    while (start <= stored.size() && !stored.empty()) {
-        size_t end = stored.find(pathSeparator, start);
-        if (end == std::string::npos)
-            end = stored.size();
-        paths.push_back(stored.substr(start, end - start));
-        start = end + 1;
-    }
-    for (size_t i = 0; i + 1 < paths.size(); i += 2)
-        pairs.insert(paths[i] + pathSeparator + paths[i + 1]);
-    return pairs;
-}
-
-bool isConfirmedCopy(const std::string& plan, const std::string& copy)
-{
-    const std::string key = pairKey(plan, copy);
-    {
-        ConfirmedCopies& copies = confirmedCopies();
-        std::lock_guard<std::mutex> hold(copies.m_mutex);
-        if (copies.m_pairs.count(key))
-            return true;
-    }
-    return storedPairs().count(key) > 0;
-}
-
-void rememberCopy(const std::string& plan, const std::string& copy)
-{
-    const std::string planKey = pathKey(plan);
-    const std::string copyKey = pathKey(copy);
-    if (planKey.find(pathSeparator) != std::string::npos
-        || copyKey.find(pathSeparator) != std::string::npos)
-        return;
-    const std::string key = planKey + pathSeparator + copyKey;
-    {
-        ConfirmedCopies& copies = confirmedCopies();
-        std::lock_guard<std::mutex> hold(copies.m_mutex);
-        copies.m_pairs.insert(key);
-    }
-    // A plan without a file has nothing to be known by in the next run.
-    if (planKey.empty())
-        return;
-    std::set<std::string> pairs = storedPairs();
-    if (!pairs.insert(key).second)
-        return;
-    std::string joined;
-    for (const std::string& pair : pairs)
-        joined += (joined.empty() ? "" : std::string(1, pathSeparator)) + pair;
-    // Without a parameter file the confirmation holds for this run only.
-    if (isError(OVParam::instance()->setSystemValue(confirmedCopiesKey, joined)))
-        OVError::instance()->popPendingError();
-}
+const char planMagic[] = "OVDatabase:7685";
 
 bool isPseudoFile(const std::string& fileName)
 {
@@ -181,7 +93,7 @@ int OVDatabase::addExternal(
         markModified();
         // Added by the user's own action on this machine.
         if (!fileName.empty())
-            rememberCopy(impl->m_completeFile, fileName);
+            confirmedCopies().add(impl->m_completeFile, fileName, true);
         std::string details;
         if (mode == 1) {
             impl->m_writeTime = OVDate::infinite();
@@ -346,13 +258,13 @@ int OVDatabase::pushExternal(OVExternalDB* external)
 bool OVDatabase::isExternalConfirmed(const OVExternalDB* external) const
 {
     return external && !external->getFileName().empty()
-        && isConfirmedCopy(impl->m_completeFile, external->getFileName());
+        && confirmedCopies().contains(impl->m_completeFile, external->getFileName());
 }
 
 void OVDatabase::confirmExternal(const OVExternalDB* external)
 {
     if (external && !external->getFileName().empty())
-        rememberCopy(impl->m_completeFile, external->getFileName());
+        confirmedCopies().add(impl->m_completeFile, external->getFileName(), true);
 }
 
 // A received plan names its copies: reading them unasked would read any file
