@@ -6,6 +6,7 @@
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/ovdbscriptbudget.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -90,6 +91,7 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
                 return OVErrC_ok;
             }
             OV_CHECK(copyFile(templatePath, plan, false));
+            trustCreatedPlan(templatePath);
         }
         if (!skipCompanionCheck && !readOnly)
             OV_CHECK(removeSessionFiles(keepPartial, removeTemporaries));
@@ -137,11 +139,29 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
             "%s is not a %s data file (it is a %s data file).", plan.c_str(), expectedType.c_str(),
             impl->m_appType.c_str());
     OV_CHECK(readDefinitionIfGiven(definitionFile));
-    // Recovered changes are never replaced by an external copy, and a
-    // read-only plan never writes its file.
-    if (pullExternals)
-        OV_CHECK(this->pullExternals(!impl->m_readOnly && !isModified()));
-    OV_CHECK(initialise(continuePastUserErrors));
+    takeScriptTrustOfFile();
+    OV_CHECK(initialiseOpened(pullExternals, continuePastUserErrors));
+    return OVErrC_ok;
+}
+
+int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
+{
+    int status = OVErrC_ok;
+    bool spent = false;
+    {
+        OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
+        // Recovered changes are never replaced by an external copy, and a
+        // read-only plan never writes its file.
+        if (pullExternals)
+            status = this->pullExternals(!impl->m_readOnly && !isModified());
+        if (!isError(status))
+            status = initialise(continuePastUserErrors);
+        spent = allowance.isSpent();
+    }
+    if (spent)
+        warnCalculationsCut();
+    OV_CHECK(status);
+    OV_CHECK(askScriptTrust(continuePastUserErrors));
     return OVErrC_ok;
 }
 
@@ -204,6 +224,7 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
         if (!path.empty() && fileExists(path) && !overwrite)
             return raiseUserError(
                 OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
+        trustCreatedPlan(std::string());
         OV_CHECK(removeSessionFiles(false, true));
         impl->m_firstPartialWrite = true;
         impl->m_isLoaded = true;

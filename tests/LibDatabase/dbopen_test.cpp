@@ -122,6 +122,10 @@ TEST_F(DBOpen, ChangesOfASessionThatNeverClosedAreRecovered)
     {
         OVDatabase other("OmvariProject");
         ASSERT_EQ(openPlan(other, shared), OVErrC_ok);
+        // A confirmation holds for one plan: the other side confirms its own.
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        other.confirmExternal(other.findExternalByFile(shared));
         addUser(other, "Zed", "Add Zed");
         ASSERT_EQ(other.saveDatabase(true, true), OVErrC_ok);
         other.close();
