@@ -100,9 +100,9 @@ int OVDatabase::askScriptTrust(bool continuePastUserErrors)
 void OVDatabase::warnCalculationsCut()
 {
     raiseWarning(OVErrC_Error, OV_HERE,
-        "Opening %s stopped its calculations after %d seconds: the values not calculated by then "
+        "Opening %s stopped its calculations after %g seconds: the values not calculated by then "
         "show as failed.",
-        impl->m_completeFile.c_str(), OVScriptEvaluation::openBudget() / 1000);
+        impl->m_completeFile.c_str(), OVScriptEvaluation::openBudget() / 1000.0);
 }
 
 } // namespace Omvari

@@ -195,7 +195,7 @@ TEST_F(ScriptTrust, NeverEndingExpressionsOpenWithinTheOpensTotal)
     Raised said = catchRaised([&] { EXPECT_EQ(openPlan(db, file), OVErrC_ok); });
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_LE(OVDBScriptCache::evaluationCount() - before, 2);
-    EXPECT_NE(said.details.find("stopped its calculations after 1 seconds"), std::string::npos);
+    EXPECT_NE(said.details.find("stopped its calculations after 1.5 seconds"), std::string::npos);
     for (int i = 0; i < db.getObjectCount(); ++i) {
         if (const auto* user = dynamic_cast<const OVDBUser*>(db.getObjectAt(i)))
             EXPECT_EQ(
