@@ -1,0 +1,156 @@
+// Helpers of the widget tests and the touch-mode switch of the test build.
+#include "tests/LibGui/qt/guitest.h"
+
+#include "tests/common/paramstorescope.h"
+
+#include "LibCore/param/ovparam.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+bool s_touchMode = false;
+} // namespace
+
+// The library asks this for touch mode; only test executables define it.
+extern "C" bool ovTouchModeTestSwitch()
+{
+    return s_touchMode;
+}
+
+namespace OvTest {
+
+TouchModeScope::TouchModeScope()
+{
+    s_touchMode = true;
+}
+
+TouchModeScope::~TouchModeScope()
+{
+    s_touchMode = false;
+}
+
+namespace {
+
+void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int triesLeft)
+{
+    QTimer::singleShot(10, [answer, triesLeft]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            (*answer)(modal);
+            return;
+        }
+        if (triesLeft > 0)
+            pollForModal(answer, triesLeft - 1);
+    });
+}
+
+} // namespace
+
+void answerModal(std::function<void(QWidget*)> answer)
+{
+    pollForModal(std::make_shared<std::function<void(QWidget*)>>(std::move(answer)), 500);
+}
+
+TempParams::TempParams()
+    : m_scope(
+        std::make_unique<ParamStoreScope>(m_dir.filePath(QStringLiteral("test.cfg")).toStdString()))
+{
+}
+
+TempParams::~TempParams() = default;
+
+std::string TempParams::value(const std::string& tag) const
+{
+    return Omvari::OVParam::instance()->systemValue(tag);
+}
+
+void TempParams::set(const std::string& tag, const std::string& value) const
+{
+    Omvari::OVParam::instance()->setSystemValue(tag, value);
+}
+
+QString TempParams::path() const
+{
+    return m_dir.filePath(QStringLiteral("test.cfg"));
+}
+
+namespace {
+
+QString describe(const QWidget* widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + " \"" + widget->objectName()
+        + "\"";
+}
+
+// The room a text needs in its widget, and the room it has.
+void checkText(const QWidget* widget, QStringList& problems)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
+            return;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (needed > label->contentsRect().width())
+            problems << describe(widget) + " text is clipped";
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty() && button->sizeHint().width() > button->width())
+            problems << describe(widget) + " text is clipped";
+    } else if (auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+            if (needed > tabs->tabRect(i).width())
+                problems << describe(widget) + " tab \"" + tabs->tabText(i) + "\" is clipped";
+        }
+    }
+}
+
+void checkTree(const QWidget* parent, QStringList& problems)
+{
+    QList<const QWidget*> shown;
+    for (const QObject* object : parent->children()) {
+        auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        if (!parent->rect().contains(child->geometry()))
+            problems << describe(child) + " lies outside " + describe(parent);
+        for (const QWidget* sibling : shown) {
+            if (sibling->geometry().intersects(child->geometry()))
+                problems << describe(child) + " overlaps " + describe(sibling);
+        }
+        shown << child;
+        checkText(child, problems);
+        checkTree(child, problems);
+    }
+}
+
+} // namespace
+
+QStringList layoutProblems(QWidget* window)
+{
+    QStringList problems;
+    checkTree(window, problems);
+    return problems;
+}
+
+bool onRealScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString saveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("OV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return window->grab().save(path) ? path : QString();
+}
+
+} // namespace OvTest
