@@ -3,6 +3,7 @@
 
 #include "tests/common/paramstorescope.h"
 
+#include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,43 @@ void TempParams::set(const std::string& tag, const std::string& value) const
 QString TempParams::path() const
 {
     return m_dir.filePath(QStringLiteral("test.cfg"));
+}
+
+struct DelayedHandlerCount::Handler : Omvari::OVErrHandler
+{
+    Handler()
+        : OVErrHandler(false, true, false)
+    {
+    }
+    int handle(const Omvari::OVErrDetails& details) override
+    {
+        ++count;
+        lastCode = details.code();
+        return details.status();
+    }
+    int count = 0;
+    int lastCode = -1;
+};
+
+DelayedHandlerCount::DelayedHandlerCount()
+    : m_handler(std::make_unique<Handler>())
+{
+    Omvari::OVError::instance()->addHandler(m_handler.get());
+}
+
+DelayedHandlerCount::~DelayedHandlerCount()
+{
+    Omvari::OVError::instance()->removeHandler(m_handler.get());
+}
+
+int DelayedHandlerCount::count() const
+{
+    return m_handler->count;
+}
+
+int DelayedHandlerCount::lastCode() const
+{
+    return m_handler->lastCode;
 }
 
 namespace {

@@ -54,6 +54,24 @@ private:
 // wider than its widget.  Empty when the layout is sound.
 QStringList layoutProblems(QWidget* window);
 
+// Counts the delayed error handler runs (where the error box is shown)
+// while it lives.
+class DelayedHandlerCount
+{
+public:
+    DelayedHandlerCount();
+    ~DelayedHandlerCount();
+    DelayedHandlerCount(const DelayedHandlerCount&) = delete;
+    DelayedHandlerCount& operator=(const DelayedHandlerCount&) = delete;
+
+    int count() const;
+    int lastCode() const;
+
+private:
+    struct Handler;
+    std::unique_ptr<Handler> m_handler;
+};
+
 // Whether the layout check can run: a real X server (the layout test runs
 // under xvfb-run with the platform "xcb").
 bool onRealScreen();
