@@ -142,8 +142,9 @@ void checkText(const QWidget* widget, QStringList& problems)
             problems << describe(widget) + " text is clipped";
     } else if (auto* tabs = qobject_cast<const QTabBar*>(widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
+            // A tab partly scrolled out of its bar is clipped as well.
             const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
-            if (needed > tabs->tabRect(i).width())
+            if (needed > tabs->tabRect(i).width() || !tabs->rect().contains(tabs->tabRect(i)))
                 problems << describe(widget) + " tab \"" + tabs->tabText(i) + "\" is clipped";
         }
     }
@@ -151,6 +152,9 @@ void checkText(const QWidget* widget, QStringList& problems)
 
 void checkTree(const QWidget* parent, QStringList& problems)
 {
+    // A tab bar's scroll buttons are its own business; its tab texts are checked.
+    if (qobject_cast<const QTabBar*>(parent))
+        return;
     QList<const QWidget*> shown;
     for (const QObject* object : parent->children()) {
         auto* child = qobject_cast<const QWidget*>(object);
