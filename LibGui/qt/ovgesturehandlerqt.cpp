@@ -124,6 +124,30 @@ bool OVGestureHandlerQt::passGestureUp(QWidget* from, OVSwipeGesture* gesture)
     return false;
 }
 
+bool OVGestureHandlerQt::relaySwipe(QWidget* owner, OVSwipeGesture* gesture,
+    const std::function<int(const char*)>& receiverCount, bool emitted, bool undirected)
+{
+    static const char* const signatures[4]
+        = { SIGNAL(swipe_left()), SIGNAL(swipe_right()), SIGNAL(swipe_up()), SIGNAL(swipe_down()) };
+    static const char* const names[4] = { "swipe_left", "swipe_right", "swipe_up", "swipe_down" };
+    // Horizontal before vertical.
+    int direction = -1;
+    if (gesture->isLeft())
+        direction = 0;
+    else if (gesture->isRight())
+        direction = 1;
+    else if (gesture->isUp())
+        direction = 2;
+    else if (gesture->isDown())
+        direction = 3;
+    if (direction < 0)
+        return undirected;
+    if (receiverCount(signatures[direction]) == 0)
+        return passGestureUp(owner, gesture);
+    QMetaObject::invokeMethod(owner, names[direction], Qt::DirectConnection);
+    return emitted;
+}
+
 void OVGestureHandlerQt::setPopupMenu(bool on)
 {
     impl->m_popupMenu = on;

@@ -3,6 +3,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 #include <iosfwd>
 #include <memory>
 
@@ -41,6 +43,12 @@ public:
     bool gestureEvent(QEvent* event, const QPoint& pos, bool allowRepeatTap, bool hasSelection);
     // The first ancestor of from with a gesture part handles the gesture.
     bool passGestureUp(QWidget* from, OVSwipeGesture* gesture);
+    // Emits the owner's swipe_left() ... swipe_down() for the swipe's
+    // direction when receiverCount (the owner's receivers()) finds a
+    // receiver, answering emitted; else passes the swipe up.  A swipe
+    // without a direction answers undirected.
+    bool relaySwipe(QWidget* owner, OVSwipeGesture* gesture,
+        const std::function<int(const char*)>& receiverCount, bool emitted, bool undirected);
 
     // A tap-and-hold at point: records the time, then tapAndHold.
     bool onTapAndHold(const QPoint& point, bool hasSelection);

@@ -30,22 +30,8 @@ void OVWidgetQt::grabSwipeGesture()
 
 bool OVWidgetQt::handleGesture(OVSwipeGesture* gesture)
 {
-    // Each direction goes to its signal when someone listens, else up.
-    const auto relay = [this, gesture](const char* signal, void (OVWidgetQt::*emitter)()) {
-        if (receivers(signal) == 0)
-            return passGestureUp(this, gesture);
-        (this->*emitter)();
-        return false;
-    };
-    if (gesture->isLeft())
-        return relay(SIGNAL(swipe_left()), &OVWidgetQt::swipe_left);
-    if (gesture->isRight())
-        return relay(SIGNAL(swipe_right()), &OVWidgetQt::swipe_right);
-    if (gesture->isUp())
-        return relay(SIGNAL(swipe_up()), &OVWidgetQt::swipe_up);
-    if (gesture->isDown())
-        return relay(SIGNAL(swipe_down()), &OVWidgetQt::swipe_down);
-    return false;
+    return relaySwipe(
+        this, gesture, [this](const char* signal) { return receivers(signal); }, false, false);
 }
 
 QWidget* OVWidgetQt::animatedWidget()
