@@ -108,6 +108,9 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->m_iconLabel->setPixmap(icon.pixmap(
         impl->m_iconLabel->width(), impl->m_iconLabel->height(), QIcon::Normal, QIcon::Off));
     resize(minimumSizeHint());
+    // The wrapped message needs the height of its lines at this width.
+    if (hasHeightForWidth())
+        resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 OVMessageBoxQt::~OVMessageBoxQt() = default;
@@ -144,7 +147,9 @@ void OVMessageBoxQt::setupForm()
     messageLayout->addWidget(impl->m_iconLabel);
     impl->m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
     impl->m_messageField->setObjectName(QStringLiteral("messageField"));
-    impl->m_messageField->setMaximumHeight(60);
+    // A long message wraps and shows whole, instead of running past the
+    // screen on one line or losing its lines past the third.
+    impl->m_messageField->setWordWrap(true);
     messageLayout->addWidget(impl->m_messageField);
     verticalLayout->addWidget(messageFrame);
 

@@ -132,8 +132,16 @@ QString describe(const QWidget* widget)
 void checkText(const QWidget* widget, QStringList& problems)
 {
     if (auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (label->text().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText)
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
             return;
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height())
+                problems << describe(widget)
+                        + QString(" wrapped text is cut off (%1 > %2)")
+                              .arg(label->heightForWidth(label->width()))
+                              .arg(label->height());
+            return;
+        }
         const int needed = label->fontMetrics().horizontalAdvance(label->text());
         if (needed > label->contentsRect().width())
             problems << describe(widget) + " text is clipped";

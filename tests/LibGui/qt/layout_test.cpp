@@ -3,13 +3,17 @@
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/ovmessageboxqt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -72,6 +76,50 @@ TEST(Layout, SampleDialog)
     EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "sample_dialog").isEmpty());
     dialog.hideWindow();
+}
+
+// Shows the box as the user sees it, checks it and keeps its picture.
+void checkBox(OVMessageBoxQt& box, const char* name)
+{
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(OvTest::layoutProblems(&box).join('\n').toStdString(), "") << name;
+    EXPECT_FALSE(OvTest::saveScreenshot(&box, name).isEmpty()) << name;
+}
+
+QIcon standardIcon(QStyle::StandardPixmap which)
+{
+    return QApplication::style()->standardIcon(which);
+}
+
+TEST(Layout, MessageBoxes)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    {
+        OVMessageBoxQt box("Information", "The plan was saved.", "", msgBoxOk, "", "", "",
+            standardIcon(QStyle::SP_MessageBoxInformation), nullptr);
+        checkBox(box, "message_information");
+    }
+    {
+        OVMessageBoxQt box("Error",
+            "The plan file could not be written.\nYour changes are kept in memory.",
+            "Could not write to the file.\n  Location: ovdatabase.cpp:412, ovdbmanagerqt.cpp:88",
+            msgBoxOk, msgBoxDetails, "Report#Tooltip:Send an error report", msgBoxQuit,
+            standardIcon(QStyle::SP_MessageBoxCritical), nullptr);
+        box.show();
+        QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
+        QTest::qWait(50);
+        checkBox(box, "message_details");
+    }
+    {
+        OVMessageBoxQt box("Delete Entries",
+            "Do you really want to delete the 14 selected entries together with all their "
+            "children, notes and spent time records? This cannot be undone once the plan has "
+            "been saved.",
+            "", msgBoxYes, msgBoxNo, "", "", standardIcon(QStyle::SP_MessageBoxQuestion), nullptr);
+        checkBox(box, "message_question_long");
+    }
 }
 
 } // namespace
