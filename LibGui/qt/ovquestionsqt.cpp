@@ -1,7 +1,9 @@
 // The real dialogs behind the question interface, and its installed instance.
 #include "LibGui/qt/ovquestionsqt.h"
 
+#include "LibGui/qt/ovmessageboxmqt.h"
 #include "LibGui/qt/ovmessageboxqt.h"
+#include "LibGui/qt/ovtouchmode.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -34,6 +36,8 @@ std::string OVQuestionsQt::messageBox(const std::string& title, const std::strin
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
 {
+    if (isTouchMode())
+        return OVMessageBoxMQt::run(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     box.exec();
     return box.answer();

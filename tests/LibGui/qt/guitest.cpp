@@ -48,6 +48,14 @@ void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int tri
             (*answer)(modal);
             return;
         }
+        // Touch mode runs dialogs shown as they are, in a local loop.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->inherits("QDialog")) {
+                QApplication::setActiveWindow(window);
+                (*answer)(window);
+                return;
+            }
+        }
         if (triesLeft > 0)
             pollForModal(answer, triesLeft - 1);
     });

@@ -25,8 +25,9 @@ public:
     TouchModeScope& operator=(const TouchModeScope&) = delete;
 };
 
-// Once a modal widget is active (checked every 10 ms, up to 5 s), runs
-// answer on it.  Call before the call that runs the modal loop.
+// Once a modal widget is active, or in touch mode a dialog is shown
+// (checked every 10 ms, up to 5 s), runs answer on it.  Call before the
+// call that runs the dialog's loop.
 void answerModal(std::function<void(QWidget*)> answer);
 
 // A settings store over a parameter file in a fresh temporary folder.

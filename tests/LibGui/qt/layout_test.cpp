@@ -3,6 +3,7 @@
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/ovmessageboxmqt.h"
 #include "LibGui/qt/ovmessageboxqt.h"
 
 #include <QApplication>
@@ -120,6 +121,25 @@ TEST(Layout, MessageBoxes)
             "", msgBoxYes, msgBoxNo, "", "", standardIcon(QStyle::SP_MessageBoxQuestion), nullptr);
         checkBox(box, "message_question_long");
     }
+}
+
+TEST(Layout, TouchMessageBoxWithDetails)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TouchModeScope touch;
+    OvTest::TempParams params;
+    OVMessageBoxMQt box("Error", "The plan file could not be written. Your changes are kept.",
+        "Could not write to the file.\n  Location: ovdatabase.cpp:412", msgBoxOk, msgBoxDetails,
+        msgBoxQuit, "", standardIcon(QStyle::SP_MessageBoxCritical), nullptr);
+    box.setDeleteOnClose(false);
+    ASSERT_EQ(box.showWindow(), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(OvTest::layoutProblems(&box).join('\n').toStdString(), "");
+    EXPECT_FALSE(OvTest::saveScreenshot(&box, "touch_message_details").isEmpty());
+    box.hideWindow();
 }
 
 } // namespace

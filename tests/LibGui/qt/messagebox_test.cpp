@@ -47,18 +47,20 @@ std::string ask(const std::string (&specs)[4], const Action& action)
         "Question", "Go on?", "", specs[0], specs[1], specs[2], specs[3], QIcon(), nullptr);
 }
 
-TEST(MessageBox, AnswersBySpecForEveryWayOfEnding)
+struct AnswerCase
 {
-    struct Case
-    {
-        const char* name;
-        std::string specs[4];
-        Action action;
-        std::string answer;
-    };
+    const char* name;
+    std::string specs[4];
+    Action action;
+    std::string answer;
+};
+
+// Every way a box can end, with the answer callers compare.
+std::vector<AnswerCase> answerTable()
+{
     const std::string yes = msgBoxYes;
     const std::string no = msgBoxNo;
-    const Case cases[] = {
+    return {
         { "information, Enter", { msgBoxOk, "", "", "" }, key(Qt::Key_Return), msgBoxOk },
         { "information, click", { msgBoxOk, "", "", "" }, click("button1"), msgBoxOk },
         { "information, Escape", { msgBoxOk, "", "", "" }, key(Qt::Key_Escape), msgBoxOk },
@@ -79,9 +81,36 @@ TEST(MessageBox, AnswersBySpecForEveryWayOfEnding)
             "Stop#Default#Escape" },
         { "empty and unknown flags", { "Go##Nonsense#Shortcut:g#", "Stay", "", "" }, key(Qt::Key_G),
             "Go##Nonsense#Shortcut:g#" },
+        { "Details, then close", { msgBoxOk, msgBoxDetails, "", "" },
+            [](QWidget* box) {
+                QTest::mouseClick(box->findChild<QPushButton*>("button2"), Qt::LeftButton);
+                box->close();
+            },
+            msgBoxDetails },
     };
-    for (const Case& c : cases)
+}
+
+TEST(MessageBox, AnswersBySpecForEveryWayOfEnding)
+{
+    for (const AnswerCase& c : answerTable())
         EXPECT_EQ(ask(c.specs, c.action), c.answer) << c.name;
+}
+
+TEST(TouchMessageBox, AnswersExactlyAsTheDesktopBox)
+{
+    OvTest::TouchModeScope touch;
+    OvTest::TempParams params;
+    for (const AnswerCase& c : answerTable()) {
+        bool touchBox = false;
+        answerModal([&](QWidget* box) {
+            touchBox = box->inherits("Omvari::OVMessageBoxMQt");
+            c.action(box);
+        });
+        const std::string answer = showMessageBox("Question", "Go on?", "", c.specs[0], c.specs[1],
+            c.specs[2], c.specs[3], QIcon(), nullptr);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_TRUE(touchBox) << c.name;
+    }
 }
 
 TEST(MessageBox, HiddenSpecsTakeNoButtonAndFlagsSetTheirButtons)
