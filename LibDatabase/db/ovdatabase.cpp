@@ -153,6 +153,9 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_comment.clear();
     impl->m_checker.reset();
     impl->m_external.clear();
+    impl->m_unreadReported.clear();
+    impl->m_scriptTrust = ScriptsTrusted;
+    impl->m_scriptHeldBack = false;
     impl->m_writeTime = OVDate::infinite();
     impl->m_mergeState = 0;
     {

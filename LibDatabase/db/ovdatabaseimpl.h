@@ -14,6 +14,7 @@
 #include "LibDate/date/ovdate.h"
 
 #include <atomic>
+#include <set>
 #include <string>
 
 namespace Omvari {
@@ -72,6 +73,8 @@ struct OVDatabase::Impl
     std::atomic<int> m_scriptTrust { ScriptsTrusted };
     // Something wanted to run while the trust was undecided; any thread.
     std::atomic<bool> m_scriptHeldBack { false };
+    // The external copies a pull left unread and said so, by the text said.
+    std::set<std::string> m_unreadReported;
 };
 
 } // namespace Omvari

@@ -175,7 +175,9 @@ int OVDatabase::pullExternals(bool mayReplace)
             std::string refusal;
             if (!mayReadExternal(*entry, refusal)) {
                 entry->setDetails(refusal);
-                refusals += (refusals.empty() ? "" : "\n") + refusal;
+                // Every later pull leaves it out too, without saying so again.
+                if (impl->m_unreadReported.insert(refusal).second)
+                    refusals += (refusals.empty() ? "" : "\n") + refusal;
                 ++i;
                 continue;
             }

@@ -213,6 +213,10 @@ TEST_F(DBExternal, APullReadsOnlyConfirmedRegularCopiesOfAPlansSize)
         EXPECT_EQ(db.getMergeState(), 1);
         EXPECT_EQ(nameSet(db), (std::set<std::string> { "Own" }));
         EXPECT_NE(db.getExternalDetails().find(refusal), std::string::npos);
+        // Said once: a later pull leaves it out quietly.
+        Raised again = catchRaised([&] { EXPECT_EQ(db.pullExternals(false), OVErrC_ok); });
+        EXPECT_EQ(again.code, -1);
+        EXPECT_EQ(nameSet(db), (std::set<std::string> { "Own" }));
         db.close();
     }
 
