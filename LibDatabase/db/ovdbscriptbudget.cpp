@@ -245,7 +245,8 @@ OVScriptEvaluation::Allowance::~Allowance()
 
 bool OVScriptEvaluation::Allowance::isSpent() const
 {
-    return budgetClock.m_allowanceSpent;
+    // The outermost allowance answers for all, so that it is said once.
+    return m_outermost && budgetClock.m_allowanceSpent;
 }
 
 bool OVScriptEvaluation::mayBegin()

@@ -74,7 +74,8 @@ public:
         ~Allowance();
         Allowance(const Allowance&) = delete;
         Allowance& operator=(const Allowance&) = delete;
-        // An evaluation was cut short or left out because the total ran out.
+        // An evaluation was cut short or left out because the total ran
+        // out; an allowance begun inside another always answers false.
         bool isSpent() const;
 
     private:
