@@ -158,11 +158,26 @@ TEST_F(ScriptTrust, AReceivedPlanRunsItsScriptsOnceTheUserAgrees)
     EXPECT_EQ(prompter.m_asked, 1);
     again.close();
 
+    // A plan made here from a trusted template is trusted; from another, it asks.
+    OVDatabase fromTemplate("OmvariProject");
+    ASSERT_EQ(fromTemplate.openWritable(path("new.ovp"), true, file, false, false, false, "", true),
+        OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_EQ(valueOf(fromTemplate, "Calc"), "42");
+    fromTemplate.close();
+    OVDatabase fromReceived("OmvariProject");
+    const std::string received = receivedPlan("received template.ovp", "6*7");
+    ASSERT_EQ(
+        fromReceived.openWritable(path("other.ovp"), true, received, false, false, false, "", true),
+        OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 2);
+    fromReceived.close();
+
     OVDatabase plain("OmvariProject");
     const std::string names = makePlan("plain.ovp", { "Ann" });
     writeFile(path("plain copy.ovp"), readFile(names));
     ASSERT_EQ(openPlan(plain, path("plain copy.ovp")), OVErrC_ok);
-    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_EQ(prompter.m_asked, 2);
     EXPECT_TRUE(plain.mayRunScripts());
     plain.close();
 }
