@@ -1,7 +1,9 @@
 // The layout check of the button bar, a list in tick mode and the details dialogs.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibDate/date/ovdate.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
+#include "LibGui/qt/ovdatetimeselectqt.h"
 #include "LibGui/qt/ovdetailsqt.h"
 #include "LibGui/qt/ovdialogqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
@@ -101,6 +103,18 @@ TEST(Layout, DetailsDialogs)
     OVDetailsEditQt editor("Call the supplier about the delivery date.\nAsk for a discount.", "");
     editor.load();
     checkShown(&editor, "details_editor");
+}
+
+TEST(Layout, DateTimePicker)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TempParams params;
+    for (bool withTime : { false, true }) {
+        OVDateTimeSelectQt picker(OVDate(2026, 11, 17, 15, 30, 0, 0, 90002), withTime);
+        picker.load();
+        checkShown(&picker, withTime ? "picker_with_time" : "picker");
+    }
 }
 
 } // namespace
