@@ -6,7 +6,9 @@
 #include "LibGui/qt/ovdatetimeselectqt.h"
 #include "LibGui/qt/ovdetailsqt.h"
 #include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/ovformqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
+#include "LibGui/qt/ovsettingsqt.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
 
 #include <QAction>
@@ -114,6 +116,59 @@ TEST(Layout, DateTimePicker)
         OVDateTimeSelectQt picker(OVDate(2026, 11, 17, 15, 30, 0, 0, 90002), withTime);
         picker.load();
         checkShown(&picker, withTime ? "picker_with_time" : "picker");
+    }
+}
+
+// A page with a few options, as the application's pages have.
+class OptionsPage : public OVSettingsFormQt
+{
+public:
+    explicit OptionsPage(QObject* parent)
+        : OVSettingsFormQt(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* form = new OVFormQt(this);
+        form->addItem(new OVFormItemQt("Autosave", true));
+        form->addItem(new OVFormItemQt("Backups_to_keep", 5, "%d"));
+        layout->addWidget(form);
+        form->layoutItems();
+    }
+};
+
+TEST(Layout, PreferencesAndForms)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TempParams params;
+    params.set("ReminderTime", "1500");
+    params.set("UserName", "Ann Example");
+    OVSettingsQt settings;
+    settings.setDeleteOnClose(false);
+    settings.addSetting("ReminderTime", "Reminder_time_(minutes)", 3);
+    settings.addSetting("UserName", "User_name", 1);
+    settings.addPage(new OptionsPage(&settings), "Options");
+    settings.addPage(new OptionsPage(&settings), "Files");
+    settings.form()->setColumns(1);
+    ASSERT_EQ(settings.showWindow(), 0);
+    checkShown(&settings, "preferences");
+    settings.hideWindow();
+
+    for (int columns : { 1, 2 }) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* form = new OVFormQt(&window);
+        layout->addWidget(form);
+        form->setColumns(columns);
+        form->addItem(new OVFormItemQt("Name", "Prepare the quarterly review", false));
+        form->addItem(new OVFormItemQt("Start_Date", OVDate(2026, 11, 17, 9, 0, 0, 0, 90002)));
+        form->addItem(new OVFormItemQt("Done", false));
+        auto* colour = new OVFormItemQt;
+        colour->setChoice("Colour", "Blue", { "Red", "Green", "Blue" });
+        form->addItem(colour);
+        form->addItem(new OVFormItemQt("Notes", "read only", true));
+        ASSERT_EQ(form->layoutItems(), 0);
+        window.resize(columns == 1 ? 300 : 420, 10);
+        checkShown(&window, columns == 1 ? "form_one_column" : "form_two_columns");
     }
 }
 
