@@ -5,6 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/ovdesktopqt.h"
 #include "LibGui/qt/overrhandlerqt.h"
+#include "LibGui/qt/ovnotifysettingsqt.h"
 #include "LibGui/qt/ovqtapp.h"
 
 #include <QTimer>
@@ -48,6 +49,7 @@ struct OVApplicationQt::Impl
     OVQtApp* m_qtApp = nullptr; // the Qt application object; not owned
     OVDesktopQt m_desktop; // installed while this object lives
     OVScriptPrompterQt m_scriptPrompter; // installed while this object lives
+    OVNotifySettingsQt::Maker m_notifyPages; // the Preferences' notification pages
 };
 
 OVApplicationQt::OVApplicationQt(int argc, char** argv, OVQtApp* qtApp,
@@ -65,6 +67,7 @@ OVApplicationQt::OVApplicationQt(int argc, char** argv, OVQtApp* qtApp,
     registerToolkitImages();
     OVDesktop::install(&impl->m_desktop);
     OVScriptPrompter::install(&impl->m_scriptPrompter);
+    OVNotifyPageMakerQt::install(&impl->m_notifyPages);
     if (qtApp)
         qtApp->setApplication(this);
 }
@@ -78,6 +81,8 @@ OVApplicationQt::~OVApplicationQt()
         OVDesktop::install(nullptr);
     if (&OVScriptPrompter::current() == &impl->m_scriptPrompter)
         OVScriptPrompter::install(nullptr);
+    if (OVNotifyPageMakerQt::instance() == &impl->m_notifyPages)
+        OVNotifyPageMakerQt::install(nullptr);
 }
 
 std::ostream& OVApplicationQt::dump(std::ostream& os, int indent) const
