@@ -44,6 +44,8 @@ void OVNotifyBarQt::buildForm()
     resize(594, 58);
     setWindowTitle(QStringLiteral("Form"));
     setStyleSheet(QStringLiteral("QWidget\n{\n    background: white;\n}"));
+    // The strip is as high as the rows it shows, never more.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(0);
@@ -106,13 +108,18 @@ void OVNotifyBarQt::update_display()
         QIcon(QString::fromUtf8(impl->m_expanded ? collapseIcon : growIcon)));
     show();
     int height = tree->itemTreeHeight(tree->topLevelItem(0));
+    bool scrolls = false;
     if (items < 2) {
         impl->expandButton->hide();
     } else {
         impl->expandButton->show();
-        if (impl->m_expanded)
+        if (impl->m_expanded) {
             height = std::min(tree->contentsHeight(), window()->height() / 2);
+            scrolls = true;
+        }
     }
+    // One row has no room for a scroll bar; the button shows the rest.
+    tree->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     tree->setMinimumHeight(height);
     tree->setMaximumHeight(height);
 }

@@ -11,10 +11,29 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Omvari {
+
+namespace {
+
+// Room for the names and the widest combo side by side, so no choice is cut.
+void fitColumns(QTreeWidget* tree)
+{
+    int combo = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (QWidget* widget = tree->itemWidget(tree->topLevelItem(i), 1))
+            combo = std::max(combo, widget->sizeHint().width());
+    }
+    const int frame = 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    tree->setMinimumWidth(tree->columnWidth(0) + combo + frame);
+}
+
+} // namespace
 
 struct OVNotifySettingsQt::Impl
 {
@@ -44,6 +63,7 @@ void OVNotifySettingsQt::buildForm()
     impl->schemeList->setColumnCount(2);
     impl->schemeList->setHeaderLabels({ QStringLiteral("1"), QStringLiteral("2") });
     impl->schemeList->header()->setVisible(false);
+    impl->schemeList->setRootIsDecorated(false);
     layout->addWidget(impl->schemeList);
     impl->systemTrayCheck = new QCheckBox(QStringLiteral("Show system tray icon"), this);
     impl->systemTrayCheck->setObjectName(QStringLiteral("systemTrayCheck"));
@@ -82,6 +102,7 @@ int OVNotifySettingsQt::load()
         tree->setItemWidget(item, 1, combo);
     }
     tree->resizeColumnToContents(0);
+    fitColumns(tree);
     const bool trayShown = OVTrayIconQt::hasSystemTray() && list->hasTrayIcon();
     impl->systemTrayCheck->setVisible(trayShown);
     if (trayShown)
