@@ -329,14 +329,18 @@ TEST(ScrollArea, VerticalModeWithMinimumHeight)
     area.resize(300, 400);
     area.show();
     QApplication::processEvents();
+    const QSize room = area.maximumViewportSize(); // inside the frame
     EXPECT_EQ(contents->minimumHeight(), 600);
-    EXPECT_EQ(contents->maximumWidth(), 300 - area.verticalScrollBar()->sizeHint().width());
+    EXPECT_EQ(
+        contents->maximumWidth(), room.width() - area.verticalScrollBar()->sizeHint().width());
     EXPECT_EQ(contents->width(), contents->maximumWidth());
     EXPECT_TRUE(area.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
     area.resize(300, 800);
     QApplication::processEvents();
-    EXPECT_EQ(contents->minimumHeight(), 800);
-    EXPECT_EQ(contents->minimumWidth(), 300);
+    EXPECT_EQ(contents->minimumHeight(), area.maximumViewportSize().height());
+    EXPECT_EQ(contents->size(), area.viewport()->size()); // no bar at all
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
 }
 
 TEST(ActionButton, HidesADisabledActionOnlyWhenAsked)
