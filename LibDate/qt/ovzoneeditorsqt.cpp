@@ -115,10 +115,7 @@ OVTimezoneQt::~OVTimezoneQt() = default;
 
 int OVTimezoneQt::load()
 {
-    // The shown zone's name beside the choice; the fields keep what the user typed.
-    OVDate shown = OVDate::now();
-    shown.setTimeZone(impl->m_zone);
-    impl->otherZoneCheck->setToolTip(QString::fromStdString(shown.format("%Z")));
+    // The fields keep what the user typed; nothing else shows the zone.
     return OVErrC_ok;
 }
 

@@ -6,6 +6,7 @@
 #include "LibGui/qt/ovbuttonqt.h"
 #include "LibGui/qt/ovcomboboxqt.h"
 #include "LibGui/qt/ovhtmldelegateqt.h"
+#include "LibGui/qt/ovlistmenuqt.h"
 #include "LibGui/qt/ovscrollareaqt.h"
 #include "LibGui/qt/ovtablewidgetqt.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
@@ -270,6 +271,27 @@ TEST(SelectList, CheckBoxRowsKeepAscendingIds)
     list.item_clicked(list.topLevelItem(0), 0);
     EXPECT_EQ(list.m_checked, (std::vector<int> { 3 }));
     EXPECT_EQ(checked.count(), 3);
+}
+
+TEST(ListMenu, NothingWithoutActionsDeleteFrameAloneRightAligned)
+{
+    OVListMenuQt menu;
+    int items = 0;
+    QObject::connect(&menu, &OVListMenuQt::menu_item, [&](QMenu&) { ++items; });
+    EXPECT_EQ(menu.showContextMenu(nullptr, QPoint(10, 10)), 0);
+    EXPECT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_EQ(items, 0);
+    EXPECT_FALSE(menu.isVisible());
+    menu.m_delete = true;
+    ASSERT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.geometry().right() + 1, 300);
+    EXPECT_EQ(menu.geometry().top(), 40);
+    EXPECT_EQ(menu.height(), 40); // the row's height
+    EXPECT_FALSE(menu.findChild<QWidget*>("editFrame")->isVisibleTo(&menu));
+    EXPECT_FALSE(menu.findChild<QWidget*>("ellipsisFrame")->isVisibleTo(&menu));
+    EXPECT_TRUE(menu.findChild<QWidget*>("deleteFrame")->isVisibleTo(&menu));
+    menu.hide();
 }
 
 TEST(ComboBox, FillKeepsTheLastMatchSilently)
