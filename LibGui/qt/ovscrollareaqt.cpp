@@ -73,8 +73,12 @@ void OVScrollAreaQt::fitContents()
     QWidget* contents = widget();
     if (!contents)
         return;
-    const int w = width();
-    const int h = height();
+    // The room inside the frame, without scroll bars: sized to the frame's
+    // outer size the contents would overflow it by the frame's width and
+    // bring up a scroll bar for a few pixels.
+    const QSize room = maximumViewportSize();
+    const int w = room.width();
+    const int h = room.height();
     // The bars' size hints: a bar not yet shown has no real size.
     switch (impl->m_scrollMode) {
     case 3:

@@ -12,7 +12,8 @@ namespace Omvari {
 // Modes: 0 both bars as needed, 1 vertical scrolling (the contents take the
 // area's width and at least the minimum height), 2 horizontal scrolling (the
 // area's height and at least the minimum width), 3 the contents fitted to
-// the area.  The contents' limits follow every resize of the area.
+// the area.  The contents' limits follow every resize of the area and are
+// measured inside its frame.
 class OVScrollAreaQt : public QScrollArea, public OVGestureHandlerQt
 {
     Q_OBJECT

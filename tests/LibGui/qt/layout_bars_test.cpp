@@ -2,13 +2,16 @@
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovdatetimeselectqt.h"
 #include "LibGui/qt/ovdetailsqt.h"
 #include "LibGui/qt/ovdialogqt.h"
 #include "LibGui/qt/ovformqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
+#include "LibGui/qt/ovlocaleqt.h"
 #include "LibGui/qt/ovsettingsqt.h"
+#include "LibGui/qt/ovsloteditqt.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
 
 #include <QAction>
@@ -170,6 +173,28 @@ TEST(Layout, PreferencesAndForms)
         window.resize(columns == 1 ? 300 : 420, 10);
         checkShown(&window, columns == 1 ? "form_one_column" : "form_two_columns");
     }
+}
+
+TEST(Layout, TimeSessionAndLocalePage)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TempParams params;
+    OVSlotEditQt session(
+        OVDateSlot(OVDate(2026, 2, 9, 9, 0, 0, 0, 90002), OVDate(2026, 2, 9, 10, 30, 0, 0, 90002)),
+        OVDuration(5400));
+    session.setDeleteOnClose(false);
+    ASSERT_EQ(session.showWindow(), 0);
+    checkShown(&session, "time_session");
+    session.hideWindow();
+
+    OVSettingsQt settings;
+    settings.setDeleteOnClose(false);
+    settings.addPage(new OVLocaleQt(&settings), ":/LibGui/images/32/Clock.png");
+    settings.addPage(new OptionsPage(&settings), "Options");
+    ASSERT_EQ(settings.showWindow(), 0);
+    checkShown(&settings, "preferences_locale");
+    settings.hideWindow();
 }
 
 } // namespace

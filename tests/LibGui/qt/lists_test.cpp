@@ -6,6 +6,7 @@
 #include "LibGui/qt/ovbuttonqt.h"
 #include "LibGui/qt/ovcomboboxqt.h"
 #include "LibGui/qt/ovhtmldelegateqt.h"
+#include "LibGui/qt/ovlistmenuqt.h"
 #include "LibGui/qt/ovscrollareaqt.h"
 #include "LibGui/qt/ovtablewidgetqt.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
@@ -272,6 +273,27 @@ TEST(SelectList, CheckBoxRowsKeepAscendingIds)
     EXPECT_EQ(checked.count(), 3);
 }
 
+TEST(ListMenu, NothingWithoutActionsDeleteFrameAloneRightAligned)
+{
+    OVListMenuQt menu;
+    int items = 0;
+    QObject::connect(&menu, &OVListMenuQt::menu_item, [&](QMenu&) { ++items; });
+    EXPECT_EQ(menu.showContextMenu(nullptr, QPoint(10, 10)), 0);
+    EXPECT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_EQ(items, 0);
+    EXPECT_FALSE(menu.isVisible());
+    menu.m_delete = true;
+    ASSERT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.geometry().right() + 1, 300);
+    EXPECT_EQ(menu.geometry().top(), 40);
+    EXPECT_EQ(menu.height(), 40); // the row's height
+    EXPECT_FALSE(menu.findChild<QWidget*>("editFrame")->isVisibleTo(&menu));
+    EXPECT_FALSE(menu.findChild<QWidget*>("ellipsisFrame")->isVisibleTo(&menu));
+    EXPECT_TRUE(menu.findChild<QWidget*>("deleteFrame")->isVisibleTo(&menu));
+    menu.hide();
+}
+
 TEST(ComboBox, FillKeepsTheLastMatchSilently)
 {
     OVComboBoxQt combo;
@@ -329,14 +351,18 @@ TEST(ScrollArea, VerticalModeWithMinimumHeight)
     area.resize(300, 400);
     area.show();
     QApplication::processEvents();
+    const QSize room = area.maximumViewportSize(); // inside the frame
     EXPECT_EQ(contents->minimumHeight(), 600);
-    EXPECT_EQ(contents->maximumWidth(), 300 - area.verticalScrollBar()->sizeHint().width());
+    EXPECT_EQ(
+        contents->maximumWidth(), room.width() - area.verticalScrollBar()->sizeHint().width());
     EXPECT_EQ(contents->width(), contents->maximumWidth());
     EXPECT_TRUE(area.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
     area.resize(300, 800);
     QApplication::processEvents();
-    EXPECT_EQ(contents->minimumHeight(), 800);
-    EXPECT_EQ(contents->minimumWidth(), 300);
+    EXPECT_EQ(contents->minimumHeight(), area.maximumViewportSize().height());
+    EXPECT_EQ(contents->size(), area.viewport()->size()); // no bar at all
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
 }
 
 TEST(ActionButton, HidesADisabledActionOnlyWhenAsked)
