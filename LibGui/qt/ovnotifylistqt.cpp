@@ -85,12 +85,15 @@ int OVNotifyListQt::attachTree(QTreeWidget* tree, QWidget* window, const std::st
     }
     impl->m_tree = tree;
     if (tree) {
+        // Once each, however often the window attaches the same tree.
         connect(tree, &QTreeWidget::itemSelectionChanged, this,
-            &OVNotifyListQt::list_selection_changed);
+            &OVNotifyListQt::list_selection_changed, Qt::UniqueConnection);
         // Activation alone: a double click also activates, and both
         // connected would act on the entry twice.
-        connect(tree, &QTreeWidget::itemActivated, this, &OVNotifyListQt::list_activated);
-        connect(tree, &QWidget::customContextMenuRequested, this, &OVNotifyListQt::list_context);
+        connect(tree, &QTreeWidget::itemActivated, this, &OVNotifyListQt::list_activated,
+            Qt::UniqueConnection);
+        connect(tree, &QWidget::customContextMenuRequested, this, &OVNotifyListQt::list_context,
+            Qt::UniqueConnection);
     }
     impl->m_window = window;
     impl->m_dialog->setMainWindow(window);

@@ -170,6 +170,7 @@ TEST_F(NotifyList, SelectionsAndOneActivationPerDoubleClick)
     QTreeWidget tree;
     tree.resize(300, 200);
     list.attachTree(&tree, nullptr, "");
+    list.attachTree(&tree, nullptr, ""); // attached again: still one of each signal
     list.clearAll();
     list.add(OVNotifyItem("one", 11, 500, now));
     list.add(OVNotifyItem("two", 12, 500, now));
