@@ -31,6 +31,15 @@ public:
     }
     void initClassId() override { identifyClass("QtTestEntry", &create); }
     bool createsChildren() const override { return true; }
+    // The entry's own rule: "forbidden" is no value for any variable.
+    bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
+        std::string& errorText) const override
+    {
+        if (value != "forbidden")
+            return OVDBUser::checkFieldValue(tag, assoc, value, errorText);
+        errorText = "Not allowed here.";
+        return false;
+    }
 
 private:
     void init()
