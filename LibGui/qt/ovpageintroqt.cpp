@@ -132,6 +132,9 @@ void OVPageIntroQt::setupForm()
     impl->m_tourLabel->setFrameShape(QFrame::Box);
     impl->m_tourLabel->setWordWrap(true);
     impl->m_tourLabel->setAutoFillBackground(false);
+    // Wide enough that a one-line description reads as a heading, not a column.
+    impl->m_tourLabel->setMinimumWidth(240);
+    impl->m_tourLabel->setMargin(4);
     column->addWidget(impl->m_tourLabel);
     impl->m_nextButton = addButton(frame, column, "nextButton", "Next Tip");
     impl->m_manualButton = addButton(frame, column, "manualButton", "User Manual");

@@ -10,6 +10,8 @@
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovobjectspec.h"
 
+#include <functional>
+
 namespace OvDbQtTest {
 
 using namespace Omvari;
@@ -74,6 +76,9 @@ public:
             *outObject = entry;
         return status;
     }
+    // fault, when set, answers the recalculation step.
+    int recalculateStep() override { return fault ? fault() : OVDatabase::recalculateStep(); }
+    std::function<int()> fault;
 
 private:
     OVDBContainer<OVDBObject> m_entries { "E" };
