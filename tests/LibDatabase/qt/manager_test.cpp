@@ -6,6 +6,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/ovnotifylistqt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -216,6 +217,44 @@ TEST_F(ManagerTest, InternalErrorsEndTheLoopAndWarningsShowOnce)
     EXPECT_TRUE(isFatalError(code)) << code;
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
+    // Ending the loops marks the thread as quitting until the application's
+    // own loop runs; later tests need working loops again.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+TEST_F(ManagerTest, MergingANewerSharedFileBringsASecondCycleASecondLater)
+{
+    const std::string shared = path("shared.ovp");
+    OVDatabase first("OmvariProject");
+    ASSERT_EQ(openPlan(first, makePlan("first.ovp", { "Ann" })), OVErrC_ok);
+    ASSERT_EQ(first.addExternal('l', shared, 0, nullptr), OVErrC_ok);
+    advance(60);
+    ASSERT_EQ(first.saveDatabase(true, true), OVErrC_ok);
+    advance(60);
+    OVDatabase second("OmvariProject");
+    ASSERT_EQ(openPlan(second, makePlan("second.ovp", { "Old" })), OVErrC_ok);
+    ASSERT_EQ(second.addExternal('l', shared, 1, nullptr), OVErrC_ok);
+    CountingWindow firstWindow(&first);
+
+    // The second plan writes newer data; the first's cycle merges it in.
+    advance(60);
+    addUser(second, "Bob", "Add Bob");
+    ASSERT_EQ(second.saveDatabase(true, true), OVErrC_ok);
+    advance(60);
+    addUser(first, "Cleo", "Add Cleo");
+    // A key just pressed keeps the cycle from saving, which would pull again.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    firstWindow.eventFilter(&firstWindow, &key);
+    ASSERT_EQ(firstWindow.recalculate(), OVErrC_ok);
+    EXPECT_EQ(first.getMergeState(), 3);
+    EXPECT_EQ(firstWindow.cycles, 1);
+    EXPECT_EQ(runLoop(1500), -1);
+    EXPECT_EQ(firstWindow.cycles, 2);
+    EXPECT_EQ(runLoop(1500), -1);
+    EXPECT_EQ(firstWindow.cycles, 2) << "nothing newer: no further cycle";
+    second.close();
+    first.close();
 }
 
 TEST_F(ManagerTest, WindowsFormAChainInCreationOrder)
