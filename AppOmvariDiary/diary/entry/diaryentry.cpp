@@ -2,7 +2,11 @@
 // and item ids.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
@@ -58,6 +62,16 @@ OVDate calcDate(const DiaryEntry* entry)
     return entry->getDate();
 }
 
+// Creates the aspects whose classes are part of the build.
+void createAspects(std::array<std::unique_ptr<Aspect>, DiaryEntry::AspectCount>& aspects)
+{
+    aspects[DiaryEntry::PropsSlot] = std::make_unique<EntryProperties>();
+    aspects[DiaryEntry::TimeSlot] = std::make_unique<EntryTime>();
+    aspects[DiaryEntry::SpentSlot] = std::make_unique<EntrySpent>();
+    aspects[DiaryEntry::DependSlot] = std::make_unique<EntryDepend>();
+    aspects[DiaryEntry::CommandSlot] = std::make_unique<EntryCommand>();
+}
+
 double calcPriority(const DiaryEntry*)
 {
     return 0.0;
@@ -73,19 +87,19 @@ int displayOrder(const DiaryEntry*)
     return 0;
 }
 
-OVDate calcDue(const DiaryEntry*)
+OVDate calcDue(const DiaryEntry* entry)
 {
-    return OVDate::infinite();
+    return entry->getTime()->getDue();
 }
 
-OVDate calcStartAfter(const DiaryEntry*)
+OVDate calcStartAfter(const DiaryEntry* entry)
 {
-    return OVDate::infinite();
+    return entry->getTime()->getStartAfter();
 }
 
-int activeDependCount(const DiaryEntry*)
+int activeDependCount(const DiaryEntry* entry)
 {
-    return 0;
+    return entry->getDepend()->getActiveDepends();
 }
 
 const std::string& titleOf(const DiaryEntry* entry)
@@ -103,7 +117,7 @@ const std::string& titleOf(const DiaryEntry* entry)
 DiaryEntry::DiaryEntry()
     : impl(std::make_unique<Impl>())
 {
-    impl->m_aspect[PropsSlot] = std::make_unique<EntryProperties>();
+    createAspects(impl->m_aspect);
     init(false);
 }
 
@@ -111,7 +125,7 @@ DiaryEntry::DiaryEntry(const DiaryEntry& other)
     : OVDBObject(other)
     , impl(std::make_unique<Impl>())
 {
-    impl->m_aspect[PropsSlot] = std::make_unique<EntryProperties>();
+    createAspects(impl->m_aspect);
     init(false);
     *this = other;
 }
@@ -123,6 +137,10 @@ DiaryEntry& DiaryEntry::operator=(const DiaryEntry& other)
     OVDBObject::copyFrom(other);
     impl->m_entryType = other.impl->m_entryType;
     *getProps() = *other.getProps();
+    *getTime() = *other.getTime();
+    *getSpent() = *other.getSpent();
+    *getDepend() = *other.getDepend();
+    *getCommand() = *other.getCommand();
     return *this;
 }
 
@@ -149,6 +167,10 @@ void DiaryEntry::init(bool clearBase)
     impl->m_entryType.orig = 'O';
     impl->m_entryType.calc = 'O';
     getProps()->clear();
+    getTime()->clear();
+    getSpent()->clear();
+    getDepend()->clear();
+    getCommand()->clear();
     impl->m_needRecalculate = true;
     impl->m_lastRecalculate = 0;
     initClassId();
@@ -174,7 +196,7 @@ EntryProperties* DiaryEntry::getProps() const
 // The aspects below are created here once their classes are part of the build.
 EntryTime* DiaryEntry::getTime() const
 {
-    return nullptr;
+    return static_cast<EntryTime*>(getAspect(TimeSlot));
 }
 
 EntryBaseline* DiaryEntry::getBaseline() const
@@ -194,7 +216,7 @@ EntryPriority* DiaryEntry::getPriority() const
 
 EntrySpent* DiaryEntry::getSpent() const
 {
-    return nullptr;
+    return static_cast<EntrySpent*>(getAspect(SpentSlot));
 }
 
 EntryPlan* DiaryEntry::getPlan() const
@@ -204,12 +226,12 @@ EntryPlan* DiaryEntry::getPlan() const
 
 EntryDepend* DiaryEntry::getDepend() const
 {
-    return nullptr;
+    return static_cast<EntryDepend*>(getAspect(DependSlot));
 }
 
 EntryCommand* DiaryEntry::getCommand() const
 {
-    return nullptr;
+    return static_cast<EntryCommand*>(getAspect(CommandSlot));
 }
 
 // ---------------------------------------------------------------------------
@@ -226,6 +248,9 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
                 OV_CHECK(aspect->serialise(in, out, prefix, flags));
         }
         OV_CHECK(OVDBObject::serialise(in, out, "D", flags));
+        // The commands expand the entry's variables, read only now.
+        if (in)
+            OV_CHECK(getCommand()->parseCommands());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -248,6 +273,7 @@ int DiaryEntry::changeId(int oldId, int newId)
 {
     OV_CHECK(OVDBObject::changeId(oldId, newId));
     getProps()->changeId(oldId, newId);
+    getDepend()->changeId(oldId, newId);
     return OVErrC_ok;
 }
 
@@ -258,6 +284,7 @@ bool DiaryEntry::createsChildren() const
 
 int DiaryEntry::onRemove()
 {
+    getDepend()->clearExpansion();
     return OVErrC_ok;
 }
 
@@ -545,7 +572,7 @@ DiaryEntry::CompareFunc DiaryEntry::getCompareFunc(int order)
 
 bool DiaryEntry::isComplete() const
 {
-    return false;
+    return getTime()->getCompletion() >= 100;
 }
 
 bool DiaryEntry::isActive() const
@@ -566,7 +593,7 @@ bool DiaryEntry::isActive() const
 
 OVDate DiaryEntry::getDate() const
 {
-    return OVDate();
+    return getSpent()->getCalcDate().getStart();
 }
 
 void DiaryEntry::markChanged(bool recalculate)
