@@ -1,4 +1,5 @@
-// The time and spent-time aspects' questions to the repeat and plan aspects and the plan's busy time.
+// The time and spent-time aspects' questions to the repeat and plan aspects and the plan's busy
+// time.
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"

@@ -1,4 +1,5 @@
-// DependencySpread: carries calculated start-after and due dates along the expanded dependency lists.
+// DependencySpread: carries calculated start-after and due dates along the expanded dependency
+// lists.
 #pragma once
 
 #include "LibDate/date/ovdate.h"

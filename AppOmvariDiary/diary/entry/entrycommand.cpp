@@ -35,7 +35,8 @@ EntryCommand& EntryCommand::operator=(const EntryCommand& other)
 
 EntryCommand::~EntryCommand() = default;
 
-int EntryCommand::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+int EntryCommand::serialise(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);

@@ -141,7 +141,8 @@ EntryDepend& EntryDepend::operator=(const EntryDepend& other)
 
 EntryDepend::~EntryDepend() = default;
 
-int EntryDepend::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+int EntryDepend::serialise(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
@@ -351,7 +352,8 @@ void EntryDepend::clearExpansion()
     impl->m_debugInfo.clear();
 }
 
-void EntryDepend::explain(const Diary& plan, const std::string& heading, const std::vector<int>& list)
+void EntryDepend::explain(
+    const Diary& plan, const std::string& heading, const std::vector<int>& list)
 {
     if (!impl->m_doDebug)
         return;

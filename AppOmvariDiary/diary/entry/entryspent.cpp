@@ -267,7 +267,8 @@ int EntrySpent::calcDate()
         for (int i = 0; i < owner.getChildCount(); ++i) {
             const DiaryEntry* child = owner.getChild(i);
             const EntrySpent* childSpent = child ? child->getSpent() : nullptr;
-            const OVDateSlot slot = childSpent ? childSpent->getCalcDate() : OVDateSlot(OVDate::Infinite);
+            const OVDateSlot slot
+                = childSpent ? childSpent->getCalcDate() : OVDateSlot(OVDate::Infinite);
             if (i == 0) {
                 span = slot;
                 continue;

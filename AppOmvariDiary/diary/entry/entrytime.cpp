@@ -1,11 +1,11 @@
 // EntryTime: stored form, setters and the recalculation steps of an entry's dates and work.
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 
+#include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/dependencyspread.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
@@ -76,10 +76,7 @@ OVDate limitOf(const DiaryEntry& entry, DependencySpread::Direction direction)
 
 struct EntryTime::Impl
 {
-    Impl()
-    {
-        clear();
-    }
+    Impl() { clear(); }
     void clear()
     {
         m_startAfter.orig = m_startAfter.calc = OVDate::infinite();
@@ -466,7 +463,8 @@ OVDate EntryTime::applyStartAfter(
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_startAfter; });
 }
 
-OVDate EntryTime::applyDue(const OVDate& date, bool propagate, Diary& plan, const std::string& notes)
+OVDate EntryTime::applyDue(
+    const OVDate& date, bool propagate, Diary& plan, const std::string& notes)
 {
     if (!get_parent())
         return impl->m_due.calc;
