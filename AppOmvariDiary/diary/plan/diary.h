@@ -130,6 +130,9 @@ public:
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Rebuilds every entry's expanded dependency lists and the checker's
+    // circle findings; runs before the entry passes of a full recalculation.
+    int expandDependencies();
 
     // --- Time-recording session ----------------------------------------------------
     // Stops the running session, then starts one on the entry for the resource.
