@@ -275,9 +275,14 @@ int EntryPlan::trimPlanned(int resourceId)
 
 int EntryPlan::removePlansBefore(const OVDate& date)
 {
-    if (!date.isValid())
-        return OVErrC_ok;
-    impl->m_planned.removeTime(OVDateSlot(OVDate::beginning(), date), -1);
+    OVDateSet& planned = impl->m_planned;
+    const bool all = !date.isValid();
+    for (int i = 0; i < planned.size();) {
+        if (all || planned.getEntry(i)->getSlot().getEnd() <= date)
+            planned.removeEntry(i);
+        else
+            ++i;
+    }
     touch();
     return OVErrC_ok;
 }

@@ -63,7 +63,8 @@ public:
     // Drops the resource's earliest planned slots while more is booked than
     // the remaining work.
     int trimPlanned(int resourceId);
-    // Cuts the planned time before date.
+    // Removes the planned slots that end at or before date (every one when
+    // date is not valid).
     int removePlansBefore(const OVDate& date);
     // Cuts this entry's planned slots of the resource (every resource for a
     // negative id) out of set.
