@@ -1,0 +1,181 @@
+// Date spread along dependency lists: one pass in dependency order against the plain recursion.
+#include "entrytestplan.h"
+
+#include "AppOmvariDiary/diary/entry/dependencyspread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+using namespace OvEntryTest;
+using Node = DependencySpread::Node;
+
+// The plain recursion: a pushed date is taken when it narrows, and an open
+// entry that received a date pushes its own date to every target, whether
+// it took the date or not.  Its cost grows with the number of paths.
+void recursiveApply(const DependencySpread& spread, std::vector<Node>& nodes, int at,
+    const OVDate& date, const std::string& notes)
+{
+    if (!date.isValid())
+        return;
+    Node& node = nodes[at];
+    if (spread.takes(node, date)) {
+        node.date = date;
+        node.notes = notes;
+    }
+    if (!node.open)
+        return;
+    const OVDate next = spread.pushedDate(node);
+    const std::string nextNotes = node.pushNotes;
+    const std::vector<int> targets = node.targets;
+    for (int target : targets)
+        recursiveApply(spread, nodes, target, next, nextNotes);
+}
+
+// The whole-plan pass of the recursion: each open leaf, in visit order,
+// pushes its date to its open targets.
+void recursivePass(
+    const DependencySpread& spread, std::vector<Node>& nodes, const std::vector<int>& visitOrder)
+{
+    for (int at : visitOrder) {
+        const Node& node = nodes[at];
+        if (!node.leaf || !node.open || node.targets.empty())
+            continue;
+        const OVDate next = spread.pushedDate(node);
+        if (!next.isValid())
+            continue;
+        const std::string notes = node.pushNotes;
+        const std::vector<int> targets = node.targets;
+        for (int target : targets) {
+            if (nodes[target].open)
+                recursiveApply(spread, nodes, target, next, notes);
+        }
+    }
+}
+
+// A random acyclic graph of up to 12 entries: dates on a few days or unset,
+// steps of whole hours, some complete entries and groups.
+std::vector<Node> randomGraph(std::mt19937& random)
+{
+    const int count = 2 + static_cast<int>(random() % 11);
+    std::vector<int> rank(static_cast<size_t>(count));
+    std::iota(rank.begin(), rank.end(), 0);
+    std::shuffle(rank.begin(), rank.end(), random);
+    std::vector<Node> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Node& node = nodes[i];
+        node.date = random() % 5 == 0 ? OVDate::infinite()
+                                      : utc(2026, 6, 1 + random() % 4, 8 + random() % 4);
+        node.notes = "own " + std::to_string(i);
+        node.step = hours(random() % 30);
+        node.limit = OVDate::infinite();
+        node.open = random() % 5 != 0;
+        node.leaf = random() % 6 != 0;
+        node.pushNotes = "from " + std::to_string(i);
+        for (int j = 0; j < count; ++j) {
+            if (rank[j] > rank[i] && random() % 3 == 0)
+                node.targets.push_back(j);
+        }
+        std::shuffle(node.targets.begin(), node.targets.end(), random);
+    }
+    return nodes;
+}
+
+std::vector<OVDate> datesOf(const std::vector<Node>& nodes)
+{
+    std::vector<OVDate> dates;
+    for (const Node& node : nodes)
+        dates.push_back(node.date);
+    return dates;
+}
+
+TEST(DependencySpread, OnePassGivesTheDatesOfTheRecursion)
+{
+    std::mt19937 random(2718);
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<Node> graph = randomGraph(random);
+        std::vector<int> visitOrder(graph.size());
+        std::iota(visitOrder.begin(), visitOrder.end(), 0);
+        std::shuffle(visitOrder.begin(), visitOrder.end(), random);
+        for (auto direction : { DependencySpread::Later, DependencySpread::Earlier }) {
+            const DependencySpread spread(direction);
+            std::vector<Node> expected = graph;
+            recursivePass(spread, expected, visitOrder);
+            std::vector<Node> actual = graph;
+            spread.spreadAll(actual);
+            ASSERT_EQ(datesOf(actual), datesOf(expected)) << "round " << round;
+
+            // From one entry whose date was just pushed.
+            const int seed = static_cast<int>(random() % graph.size());
+            const OVDate pushed = utc(2026, 6, 2, 12);
+            std::vector<Node> fromExpected = graph;
+            recursiveApply(spread, fromExpected, seed, pushed, "pushed");
+            std::vector<Node> fromActual = graph;
+            if (spread.takes(fromActual[seed], pushed))
+                fromActual[seed].date = pushed;
+            if (fromActual[seed].open)
+                spread.spreadFrom(fromActual, seed);
+            ASSERT_EQ(datesOf(fromActual), datesOf(fromExpected)) << "round " << round;
+        }
+    }
+}
+
+TEST(DependencySpread, NotesNameTheEntryWhoseEndGaveTheDate)
+{
+    // a (9:00 + 2 h) and b (8:00 + 1 h) both push c; a's end is later.
+    std::vector<Node> nodes(3);
+    nodes[0].date = utc(2026, 6, 1, 9);
+    nodes[0].step = hours(2);
+    nodes[0].pushNotes = "from a";
+    nodes[0].targets = { 2 };
+    nodes[1].date = utc(2026, 6, 1, 8);
+    nodes[1].step = hours(1);
+    nodes[1].pushNotes = "from b";
+    nodes[1].targets = { 2 };
+    nodes[2].date = OVDate::infinite();
+    nodes[2].notes = "own";
+    for (Node& node : nodes)
+        node.limit = OVDate::infinite();
+    DependencySpread(DependencySpread::Later).spreadAll(nodes);
+    EXPECT_EQ(nodes[2].date, utc(2026, 6, 1, 11));
+    EXPECT_EQ(nodes[2].notes, "from a");
+}
+
+TEST(DependencySpread, LimitsUnsetDatesAndCyclesEndTheSpread)
+{
+    const DependencySpread later(DependencySpread::Later);
+    Node repeating;
+    repeating.date = utc(2026, 6, 5);
+    repeating.limit = utc(2026, 6, 10);
+    EXPECT_TRUE(later.takes(repeating, utc(2026, 6, 10)));
+    EXPECT_FALSE(later.takes(repeating, utc(2026, 6, 12)));
+    EXPECT_FALSE(later.takes(repeating, utc(2026, 6, 4)));
+    const DependencySpread earlier(DependencySpread::Earlier);
+    repeating.limit = utc(2026, 6, 1);
+    EXPECT_TRUE(earlier.takes(repeating, utc(2026, 6, 1)));
+    EXPECT_FALSE(earlier.takes(repeating, utc(2026, 5, 30)));
+
+    // An unset date moved by a step stays unset and is never pushed.
+    Node unset;
+    unset.date = OVDate::infinite();
+    unset.step = hours(5);
+    EXPECT_TRUE(later.pushedDate(unset).isInfinite());
+
+    // A circle that slipped past the expansion: every entry settled once.
+    std::vector<Node> circle(3);
+    for (int i = 0; i < 3; ++i) {
+        circle[i].date = utc(2026, 6, 1, 9);
+        circle[i].step = hours(1);
+        circle[i].limit = OVDate::infinite();
+        circle[i].targets = { (i + 1) % 3, i };
+    }
+    later.spreadAll(circle);
+    for (const Node& node : circle)
+        EXPECT_TRUE(node.date.isValid());
+}
+
+} // namespace
