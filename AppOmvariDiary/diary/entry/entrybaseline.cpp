@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
@@ -16,7 +17,7 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar baselineRegistrar("EntryBaseline", &EntryBaseline::create);
+const OVObjectRegistrar baselineRegistrar(DiaryClassName::EntryBaseline, &EntryBaseline::create);
 
 const char* const autoModeTexts[]
     = { "None", "Hours", "HoursDate", "FollowHours", "FollowHoursDate" };
@@ -67,12 +68,12 @@ EntryBaseline::~EntryBaseline() = default;
 
 int EntryBaseline::create(OVObject** out, const OVObject* source)
 {
-    return createObjectOf<EntryBaseline>(out, source, "EntryBaseline");
+    return createObjectOf<EntryBaseline>(out, source, DiaryClassName::EntryBaseline);
 }
 
 void EntryBaseline::initClassId()
 {
-    identifyClass("EntryBaseline", &create);
+    identifyClass(DiaryClassName::EntryBaseline, &create);
 }
 
 void EntryBaseline::clear(bool readEntries)
