@@ -76,6 +76,8 @@ struct EntryRepeat::Impl
 EntryRepeat::EntryRepeat()
     : impl(std::make_unique<Impl>(*this))
 {
+    // clear leaves the range as used alone; a new entry repeats without limits.
+    impl->m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
     clear();
 }
 
