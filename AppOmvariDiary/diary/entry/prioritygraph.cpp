@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/entry/prioritygraph.h"
 
 #include <deque>
+#include <tuple>
 
 namespace Omvari {
 
@@ -97,7 +98,7 @@ void PriorityGraph::pushFrom(int index)
         offer(node.depends[k], pushed, false, FromDependant, index);
 }
 
-void PriorityGraph::derive()
+void PriorityGraph::deriveSettled()
 {
     const int count = static_cast<int>(nodes.size());
     for (int i = 0; i < count; ++i)
@@ -144,6 +145,87 @@ void PriorityGraph::derive()
             break;
         settle(next);
     }
+}
+
+bool PriorityGraph::deriveDepthFirst(long budget)
+{
+    // The recursion of pushing, on a stack of its own: chains may be long.
+    struct Frame
+    {
+        int node; // whose children or prerequisites are offered the value
+        double value;
+        bool flagged;
+        bool children; // children, else prerequisites
+        size_t next; // targets left, taken from the last to the first
+    };
+    std::vector<Frame> stack;
+    long offers = 0;
+    auto push = [&](int index, double value, bool flagged, int source, int from) {
+        if (++offers > budget)
+            return false;
+        Node& node = nodes[static_cast<size_t>(index)];
+        if (node.complete || !(value > node.value + node.order))
+            return true;
+        node.value = value;
+        node.source = source;
+        node.from = from;
+        if (!node.children.empty())
+            stack.push_back({ index, value, flagged, true, node.children.size() });
+        else if (!node.depends.empty())
+            stack.push_back(
+                { index, pushedValue(index, value, flagged), false, false, node.depends.size() });
+        return true;
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const Node& node = nodes[i];
+        if (!node.task || node.complete) {
+            seed(index);
+            continue;
+        }
+        double value = node.own;
+        int source = FromOwn;
+        int from = -1;
+        if (node.parent >= 0 && nodes[static_cast<size_t>(node.parent)].value > value) {
+            value = nodes[static_cast<size_t>(node.parent)].value;
+            source = FromParent;
+            from = node.parent;
+        }
+        if (!push(index, value, true, source, from))
+            return false;
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == 0) {
+                stack.pop_back();
+                continue;
+            }
+            --top.next;
+            const Frame frame = top;
+            const Node& pusher = nodes[static_cast<size_t>(frame.node)];
+            const int target
+                = frame.children ? pusher.children[frame.next] : pusher.depends[frame.next];
+            if (!push(target, frame.value, frame.flagged,
+                    frame.children ? FromParent : FromDependant, frame.node))
+                return false;
+        }
+    }
+    return true;
+}
+
+void PriorityGraph::derive()
+{
+    long edges = 0;
+    for (const Node& node : nodes)
+        edges += static_cast<long>(node.children.size() + node.depends.size());
+    std::vector<std::tuple<double, int, int>> start;
+    start.reserve(nodes.size());
+    for (const Node& node : nodes)
+        start.emplace_back(node.value, node.source, node.from);
+    if (deriveDepthFirst(8 * (static_cast<long>(nodes.size()) + edges) + 1000))
+        return;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        std::tie(nodes[i].value, nodes[i].source, nodes[i].from) = start[i];
+    deriveSettled();
 }
 
 } // namespace Omvari

@@ -8,16 +8,18 @@ namespace Omvari {
 // Derived priorities start from each entry's own (or its parent's, when
 // higher), are passed down to children unchanged and pushed, raised by one
 // millionth, onto every open entry that a leaf depends on.  A value is taken
-// only when it exceeds the receiver's value plus its priority order.
+// only when it exceeds the receiver's value plus its priority order, so with
+// orders the result depends on the order in which values arrive.
 //
-// Pushing depth first, entry by entry, settles a long dependency chain over
-// and over again (cubic work, and as deep a call stack as the chain is
-// long).  Here every entry is settled once: the seeds are taken in visiting
-// order, then the pushes run in dependency order, each entry passing on only
-// the highest value it took of each kind.  Where priority orders are zero
-// this gives exactly the values of the depth-first pushing; with orders, a
-// value arriving within the receiver's order of another is compared with the
-// highest one, not with whichever came first.
+// derive pushes depth first, entry by entry, as long as that stays within a
+// budget of offers proportional to the size of the plan: that order decides
+// every tie.  A long dependency chain, whose prerequisites depth-first
+// pushing would settle over and over again (cubic work), goes over the
+// budget; the derivation then starts again and settles every entry once, in
+// dependency order, each passing on only the highest value it took.  Where
+// priority orders are zero the two give the same values; with orders, a
+// value arriving within the receiver's order of another is then compared
+// with the highest one rather than with whichever came first.
 class PriorityGraph
 {
 public:
@@ -61,8 +63,13 @@ public:
     // Nodes in visiting order: every parent before its children.
     std::vector<Node> nodes;
 
-    // Seeds every node in order, then pushes in dependency order.
+    // Depth first within the budget, else settled once (above).
     void derive();
+    // Depth first, entry by entry; false, with the nodes part-way, once more
+    // than budget offers were made.
+    bool deriveDepthFirst(long budget);
+    // Seeds every node in order, then pushes in dependency order.
+    void deriveSettled();
     // One node's start value, as the depth-first derivation takes it.
     void seed(int index);
     // Offers a value to a node; true when taken.
