@@ -88,6 +88,31 @@ TEST(EntryBaseline, UnsavedBaselineUsesTheChildrensTotals)
     EXPECT_EQ(baseline.getTimeState(), EntryBaseline::StateGood);
 }
 
+TEST(EntryBaseline, EntryStepTotalsTheChildrensBaselines)
+{
+    const FixedClock clock(now);
+    TestPlan t;
+    DiaryEntry* parent = t.add("Parent");
+    DiaryEntry* first = t.add("First", parent);
+    DiaryEntry* second = t.add("Second", parent);
+    first->getBaseline()->setDuration(hours(2));
+    first->getBaseline()->setStartEnd(OVDateSlot(utc(2024, 3, 4), utc(2024, 3, 8)));
+    second->getBaseline()->setDuration(hours(3));
+    second->getBaseline()->setStartEnd(OVDateSlot(utc(2024, 3, 6), utc(2024, 3, 15)));
+    for (DiaryEntry* entry : { first, second, parent })
+        ASSERT_EQ(entry->getBaseline()->calculate(), OVErrC_ok);
+    EXPECT_EQ(parent->getBaseline()->getCalcDuration(), hours(5));
+    EXPECT_EQ(parent->getBaseline()->getStartEnd(), OVDateSlot(utc(2024, 3, 4), utc(2024, 3, 15)));
+
+    second->getBaseline()->setDuration(OVDuration());
+    second->getBaseline()->setStartEnd(OVDateSlot(OVDate::Infinite));
+    for (DiaryEntry* entry : { first, second, parent })
+        entry->getBaseline()->calculate();
+    EXPECT_EQ(parent->getBaseline()->getCalcDuration(), OVDuration());
+    EXPECT_TRUE(parent->getBaseline()->getStartEnd().getStart().isInfinite());
+    EXPECT_EQ(parent->getBaseline()->getBudgetState(), EntryBaseline::StateNone);
+}
+
 TEST(EntryBaseline, ScheduleStatesAndTexts)
 {
     const FixedClock clock(now);

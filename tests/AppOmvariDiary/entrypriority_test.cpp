@@ -1,7 +1,9 @@
 // Priorities: the start values and their notes, pushing onto prerequisites, the pass-5 steps, the
 // plan's orders, and the whole-plan derivation against the depth-first one.
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/prioritygraph.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibObject/container/ovcalcpair.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
@@ -125,6 +127,30 @@ TEST(EntryPriority, FinishingStepsAndChildren)
     EXPECT_EQ(parent->getPriority()->getPriority(), 7.5);
     EXPECT_EQ(parent->getPriority()->getPriorityNotes(), "Child task \"C\"");
     EXPECT_EQ(late->getPriority()->getNonDueEntryPriority(), 0);
+}
+
+TEST(EntryPriority, MustStartBegunAndStartedWorkSteps)
+{
+    const FixedClock clock(now);
+    TestPlan t;
+    DiaryEntry* mustStart = t.add("Must start");
+    mustStart->getPlan()->setMustStart(now - OVDuration(60));
+    DiaryEntry* begun = t.add("Begun");
+    begun->getPlan()->editPlanned().addSlot(
+        OVDateSlot(now - OVDuration(3600), now + OVDuration(3600)), 1);
+    DiaryEntry* alongside = t.add("Alongside");
+    alongside->getTime()->setDue(now + OVDuration(86400));
+    alongside->getProps()->setResource(4);
+    for (DiaryEntry* entry : { mustStart, begun, alongside }) {
+        entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+        entry->getProps()->calcResource(entry->getProps()->getOwnResource());
+    }
+    t.plan.addStartedDue(4, now + OVDuration(2 * 86400));
+    for (DiaryEntry* entry : { mustStart, begun, alongside })
+        EXPECT_EQ(entry->getPriority()->finishPriority(), OVErrC_ok);
+    EXPECT_EQ(mustStart->getPriority()->getPriority(), 300);
+    EXPECT_EQ(begun->getPriority()->getPriority(), 200);
+    EXPECT_EQ(alongside->getPriority()->getPriority(), 100);
 }
 
 TEST(EntryPriority, OrderStepsAndDisplayOrders)

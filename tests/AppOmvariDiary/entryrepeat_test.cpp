@@ -255,7 +255,9 @@ TEST_F(EntryRepeatTest, CacheIsKeptUntilTheEntryChanges)
     EXPECT_EQ(repeat.getSlotCache().size(), 1u);
 
     repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, true);
+    const int structure = t.plan.getLastStructureChange();
     repeat.setDueRepeat("+2 Weeks");
+    EXPECT_NE(t.plan.getLastStructureChange(), structure);
     EXPECT_TRUE(repeat.getSlotCache().empty());
     EXPECT_EQ(repeat.getBackCount(), -1);
 }

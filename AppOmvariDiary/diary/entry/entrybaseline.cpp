@@ -2,6 +2,8 @@
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
@@ -340,6 +342,58 @@ int EntryBaseline::evaluate(const OVDuration& spent, const OVDuration& remaining
         if (predictedEnd.isValid())
             m.m_aheadSchedule = end - predictedEnd;
     }
+    return OVErrC_ok;
+}
+
+namespace {
+// An end of a child's slot that says nothing: unset, or the beginning of time.
+bool isUnsetEnd(const OVDate& date)
+{
+    return date.isInfinite() || date.isBeginning();
+}
+} // namespace
+
+int EntryBaseline::calculate()
+{
+    DiaryEntry* entry = get_parent();
+    if (!entry)
+        return OVErrC_ok;
+    // The children's totals: zero, or infinite at both ends, as soon as one
+    // child has no baseline of its own.
+    OVDuration defaultDuration;
+    OVDate first = OVDate::infinite();
+    OVDate last = OVDate::infinite();
+    bool everyDuration = entry->getChildCount() > 0;
+    bool everySlot = entry->getChildCount() > 0;
+    for (int i = 0; i < entry->getChildCount(); ++i) {
+        const EntryBaseline* child = entry->getChild(i)->getBaseline();
+        const OVDuration childDuration = child->getCalcDuration();
+        const OVDateSlot childSlot = child->getStartEnd();
+        if (childDuration == OVDuration())
+            everyDuration = false;
+        defaultDuration += childDuration;
+        if (isUnsetEnd(childSlot.getStart()))
+            everySlot = false;
+        if (!isUnsetEnd(childSlot.getStart())
+            && (first.isInfinite() || childSlot.getStart() < first))
+            first = childSlot.getStart();
+        if (!isUnsetEnd(childSlot.getEnd()) && (last.isInfinite() || childSlot.getEnd() > last))
+            last = childSlot.getEnd();
+    }
+    if (!everyDuration)
+        defaultDuration = OVDuration();
+    const OVDateSlot defaultSlot
+        = everySlot ? OVDateSlot(first, last) : OVDateSlot(OVDate::Infinite);
+
+    const EntryTime* time = entry->getTime();
+    const EntrySpent* spent = entry->getSpent();
+    OVDateSlot slot = spent ? spent->getDatePair().calc : OVDateSlot(OVDate::Infinite);
+    const OVDate predictedEnd = slot.getEnd();
+    if (updateAuto(time ? time->getCalcDuration() : OVDuration(), slot) != OVErrC_ok)
+        touch();
+    OV_CHECK(evaluate(spent ? spent->getTimeSpent() : OVDuration(),
+        time ? time->getTotalRemaining() : OVDuration(), predictedEnd, defaultDuration,
+        defaultSlot));
     return OVErrC_ok;
 }
 

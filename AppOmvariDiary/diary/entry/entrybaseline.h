@@ -92,6 +92,11 @@ public:
     int evaluate(const OVDuration& spent, const OVDuration& remaining, const OVDate& predictedEnd,
         const OVDuration& defaultDuration, const OVDateSlot& defaultSlot);
 
+    // The pass-5 step of the owning entry: its children's totals as the
+    // defaults, the auto modes (touching the entry when they change it) and
+    // the evaluation against its time spent, remaining work and date slot.
+    int calculate();
+
     std::string getBudgetText() const;
     std::string getScheduleText() const;
     std::string getProgressTargetText() const;
