@@ -31,8 +31,7 @@ void recursiveApply(const DependencySpread& spread, std::vector<Node>& nodes, in
         return;
     const OVDate next = spread.pushedDate(node);
     const std::string nextNotes = node.pushNotes;
-    const std::vector<int> targets = node.targets;
-    for (int target : targets)
+    for (int target : *node.targets)
         recursiveApply(spread, nodes, target, next, nextNotes);
 }
 
@@ -43,31 +42,51 @@ void recursivePass(
 {
     for (int at : visitOrder) {
         const Node& node = nodes[at];
-        if (!node.leaf || !node.open || node.targets.empty())
+        if (!node.leaf || !node.open || node.targets->empty())
             continue;
         const OVDate next = spread.pushedDate(node);
         if (!next.isValid())
             continue;
         const std::string notes = node.pushNotes;
-        const std::vector<int> targets = node.targets;
-        for (int target : targets) {
+        for (int target : *node.targets) {
             if (nodes[target].open)
                 recursiveApply(spread, nodes, target, next, notes);
         }
     }
 }
 
+// Nodes whose ids are their positions, with the lists they push along.
+struct Graph
+{
+    std::vector<Node> nodes;
+    std::vector<std::vector<int>> lists;
+    IdPositions positions;
+
+    // Points every node at its list; after each copy of the graph.
+    void link()
+    {
+        std::vector<int> ids(nodes.size());
+        std::iota(ids.begin(), ids.end(), 0);
+        positions = IdPositions(ids);
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].targets = &lists[i];
+    }
+};
+
 // A random acyclic graph of up to 12 entries: dates on a few days or unset,
 // steps of whole hours, some complete entries and groups.
-std::vector<Node> randomGraph(std::mt19937& random)
+Graph randomGraph(std::mt19937& random)
 {
     const int count = 2 + static_cast<int>(random() % 11);
     std::vector<int> rank(static_cast<size_t>(count));
     std::iota(rank.begin(), rank.end(), 0);
     std::shuffle(rank.begin(), rank.end(), random);
-    std::vector<Node> nodes(static_cast<size_t>(count));
+    Graph graph;
+    graph.nodes.resize(static_cast<size_t>(count));
+    graph.lists.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        Node& node = nodes[i];
+        Node& node = graph.nodes[i];
+        std::vector<int>& targets = graph.lists[i];
         node.date = random() % 5 == 0 ? OVDate::infinite()
                                       : utc(2026, 6, 1 + random() % 4, 8 + random() % 4);
         node.notes = "own " + std::to_string(i);
@@ -78,11 +97,12 @@ std::vector<Node> randomGraph(std::mt19937& random)
         node.pushNotes = "from " + std::to_string(i);
         for (int j = 0; j < count; ++j) {
             if (rank[j] > rank[i] && random() % 3 == 0)
-                node.targets.push_back(j);
+                targets.push_back(j);
         }
-        std::shuffle(node.targets.begin(), node.targets.end(), random);
+        std::shuffle(targets.begin(), targets.end(), random);
     }
-    return nodes;
+    graph.link();
+    return graph;
 }
 
 std::vector<OVDate> datesOf(const std::vector<Node>& nodes)
@@ -97,29 +117,34 @@ TEST(DependencySpread, OnePassGivesTheDatesOfTheRecursion)
 {
     std::mt19937 random(2718);
     for (int round = 0; round < 3000; ++round) {
-        const std::vector<Node> graph = randomGraph(random);
-        std::vector<int> visitOrder(graph.size());
+        const Graph graph = randomGraph(random);
+        std::vector<int> visitOrder(graph.nodes.size());
         std::iota(visitOrder.begin(), visitOrder.end(), 0);
         std::shuffle(visitOrder.begin(), visitOrder.end(), random);
         for (auto direction : { DependencySpread::Later, DependencySpread::Earlier }) {
             const DependencySpread spread(direction);
-            std::vector<Node> expected = graph;
-            recursivePass(spread, expected, visitOrder);
-            std::vector<Node> actual = graph;
-            spread.spreadAll(actual);
-            ASSERT_EQ(datesOf(actual), datesOf(expected)) << "round " << round;
+            Graph expected = graph;
+            expected.link();
+            recursivePass(spread, expected.nodes, visitOrder);
+            Graph actual = graph;
+            actual.link();
+            spread.spreadAll(actual.nodes, actual.positions);
+            ASSERT_EQ(datesOf(actual.nodes), datesOf(expected.nodes)) << "round " << round;
 
             // From one entry whose date was just pushed.
-            const int seed = static_cast<int>(random() % graph.size());
+            const int seed = static_cast<int>(random() % graph.nodes.size());
             const OVDate pushed = utc(2026, 6, 2, 12);
-            std::vector<Node> fromExpected = graph;
-            recursiveApply(spread, fromExpected, seed, pushed, "pushed");
-            std::vector<Node> fromActual = graph;
-            if (spread.takes(fromActual[seed], pushed))
-                fromActual[seed].date = pushed;
-            if (fromActual[seed].open)
-                spread.spreadFrom(fromActual, seed);
-            ASSERT_EQ(datesOf(fromActual), datesOf(fromExpected)) << "round " << round;
+            Graph fromExpected = graph;
+            fromExpected.link();
+            recursiveApply(spread, fromExpected.nodes, seed, pushed, "pushed");
+            Graph fromActual = graph;
+            fromActual.link();
+            Node& self = fromActual.nodes[seed];
+            if (spread.takes(self, pushed))
+                self.date = pushed;
+            if (self.open)
+                spread.spreadFrom(fromActual.nodes, fromActual.positions, seed);
+            ASSERT_EQ(datesOf(fromActual.nodes), datesOf(fromExpected.nodes)) << "round " << round;
         }
     }
 }
@@ -127,20 +152,22 @@ TEST(DependencySpread, OnePassGivesTheDatesOfTheRecursion)
 TEST(DependencySpread, NotesNameTheEntryWhoseEndGaveTheDate)
 {
     // a (9:00 + 2 h) and b (8:00 + 1 h) both push c; a's end is later.
-    std::vector<Node> nodes(3);
+    Graph graph;
+    graph.nodes.resize(3);
+    graph.lists = { { 2 }, { 2 }, {} };
+    graph.link();
+    std::vector<Node>& nodes = graph.nodes;
     nodes[0].date = utc(2026, 6, 1, 9);
     nodes[0].step = hours(2);
     nodes[0].pushNotes = "from a";
-    nodes[0].targets = { 2 };
     nodes[1].date = utc(2026, 6, 1, 8);
     nodes[1].step = hours(1);
     nodes[1].pushNotes = "from b";
-    nodes[1].targets = { 2 };
     nodes[2].date = OVDate::infinite();
     nodes[2].notes = "own";
     for (Node& node : nodes)
         node.limit = OVDate::infinite();
-    DependencySpread(DependencySpread::Later).spreadAll(nodes);
+    DependencySpread(DependencySpread::Later).spreadAll(nodes, graph.positions);
     EXPECT_EQ(nodes[2].date, utc(2026, 6, 1, 11));
     EXPECT_EQ(nodes[2].notes, "from a");
 }
@@ -166,16 +193,27 @@ TEST(DependencySpread, LimitsUnsetDatesAndCyclesEndTheSpread)
     EXPECT_TRUE(later.pushedDate(unset).isInfinite());
 
     // A circle that slipped past the expansion: every entry settled once.
-    std::vector<Node> circle(3);
-    for (int i = 0; i < 3; ++i) {
-        circle[i].date = utc(2026, 6, 1, 9);
-        circle[i].step = hours(1);
-        circle[i].limit = OVDate::infinite();
-        circle[i].targets = { (i + 1) % 3, i };
+    Graph circle;
+    circle.nodes.resize(3);
+    circle.lists = { { 1, 0 }, { 2, 1 }, { 0, 2 } };
+    circle.link();
+    for (Node& node : circle.nodes) {
+        node.date = utc(2026, 6, 1, 9);
+        node.step = hours(1);
     }
-    later.spreadAll(circle);
-    for (const Node& node : circle)
+    later.spreadAll(circle.nodes, circle.positions);
+    for (const Node& node : circle.nodes)
         EXPECT_TRUE(node.date.isValid());
+
+    // Ids far apart are found as well as close ones.
+    const IdPositions sparse({ 7, 2000000000, -5 });
+    EXPECT_EQ(sparse.find(2000000000), 1);
+    EXPECT_EQ(sparse.find(-5), 2);
+    EXPECT_EQ(sparse.find(8), -1);
+    const IdPositions dense({ 10, 12, 11 });
+    EXPECT_EQ(dense.find(12), 1);
+    EXPECT_EQ(dense.find(9), -1);
+    EXPECT_EQ(dense.find(13), -1);
 }
 
 } // namespace

@@ -6,9 +6,28 @@
 #include "LibDate/date/ovduration.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Omvari {
+
+// Positions of ids in a list of ids, found in constant time: a table when the
+// ids lie close together (as a plan's ids do), a hash otherwise.
+class IdPositions
+{
+public:
+    IdPositions() = default;
+    // The position of ids[i] is i.
+    explicit IdPositions(const std::vector<int>& ids);
+    // -1 for an id not in the list.
+    int find(int id) const;
+
+private:
+    int m_base = 0; // the smallest id, when m_dense
+    bool m_dense = true; // positions in m_table, else in m_sparse
+    std::vector<int> m_table; // id - m_base -> position or -1
+    std::unordered_map<int, int> m_sparse; // id -> position
+};
 
 // A dependant may start only once its prerequisites can have ended, and a
 // prerequisite must end early enough for its dependants to fit before their
@@ -34,36 +53,39 @@ public:
         OVDate date; // the calculated date; the spread narrows it
         std::string notes; // where date came from
         OVDuration step; // from this entry's date to what it pushes on (its work)
-        OVDate limit; // a pushed date beyond it is not taken; infinite for none
+        OVDate limit = OVDate::infinite(); // a pushed date beyond it is not taken
         bool open = true; // entered completion below 100
         bool leaf = true; // has no children
         std::string pushNotes; // the notes an entry gets when this one gives its date
-        std::vector<int> targets; // positions of the entries this one pushes to, in list order
+        const std::vector<int>* targets = nullptr; // ids this one pushes to, in list order
     };
 
     explicit DependencySpread(Direction direction);
 
     // The pass over the whole plan: every open leaf with a date pushes it to
-    // its open targets; whatever receives a date pushes on.
-    void spreadAll(std::vector<Node>& nodes) const;
+    // its open targets; whatever receives a date pushes on.  positions finds
+    // the node of a target id.
+    void spreadAll(std::vector<Node>& nodes, const IdPositions& positions) const;
     // From one entry whose date was just narrowed by a pushed date.
-    void spreadFrom(std::vector<Node>& nodes, int seed) const;
+    void spreadFrom(std::vector<Node>& nodes, const IdPositions& positions, int seed) const;
 
-    // date moved by the step in the spread's direction; a date that is not
-    // set stays as it is, so it is never pushed on.
+    // The node's date moved by its step in the spread's direction; a date
+    // that is not set stays as it is, so it is never pushed on.
     OVDate pushedDate(const Node& node) const;
     // Whether node takes date: it narrows node's date (or node has none) and
     // lies within node's limit.
     bool takes(const Node& node, const OVDate& date) const;
 
 private:
-    void run(std::vector<Node>& nodes, bool wholePlan, int seed) const;
+    void run(
+        std::vector<Node>& nodes, const IdPositions& positions, bool wholePlan, int seed) const;
 
     Direction m_direction; // which way the dates move
 };
 
 // The positions of nodes in an order in which every node comes before its
 // targets; nodes on a cycle come once each, in the order first met.
-std::vector<int> dependencyOrder(const std::vector<DependencySpread::Node>& nodes);
+std::vector<int> dependencyOrder(
+    const std::vector<DependencySpread::Node>& nodes, const IdPositions& positions);
 
 } // namespace Omvari

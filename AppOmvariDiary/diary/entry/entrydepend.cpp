@@ -1,6 +1,7 @@
 // EntryDepend: entered dependencies, their stored form, and the expansion over the plan.
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 
+#include "AppOmvariDiary/diary/entry/dependencyspread.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -119,6 +120,51 @@ struct EntryDepend::Impl
     int m_activeDepends = 0; // -1 unknown, 0 none active, 1 some prerequisite active
     bool m_doDebug = false; // the next expansion explains itself
     std::string m_debugInfo; // the last explanation
+};
+
+// The live entries of one plan by id, for the expansion's many look-ups.
+struct EntryDepend::Expansion
+{
+    explicit Expansion(Diary& plan)
+        : plan(plan)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < plan.getTopEntryCount(); ++i)
+            collect(plan.getTopEntry(i), ids);
+        positions = IdPositions(ids);
+    }
+
+    DiaryEntry* entry(int id) const
+    {
+        const int at = positions.find(id);
+        return at < 0 ? nullptr : entries[static_cast<size_t>(at)];
+    }
+    EntryDepend* depend(int id) const
+    {
+        const int at = positions.find(id);
+        return at < 0 ? nullptr : depends[static_cast<size_t>(at)];
+    }
+
+    Diary& plan;
+    std::vector<DiaryEntry*> entries; // parents before children
+    std::vector<EntryDepend*> depends; // the entries' aspects, by the same position
+    IdPositions positions; // id -> position in entries
+    // Over the whole plan the dependants are gathered in one sweep after the
+    // transitive step (collectDependants) instead of leaf by leaf.
+    bool deferDependants = false;
+    std::vector<DiaryEntry*> finished; // leaves expanded, while deferred
+
+private:
+    void collect(DiaryEntry* at, std::vector<int>& ids)
+    {
+        if (!at || !at->getDepend())
+            return;
+        entries.push_back(at);
+        depends.push_back(at->getDepend());
+        ids.push_back(at->getId());
+        for (int i = 0; i < at->getChildCount(); ++i)
+            collect(at->getChild(i), ids);
+    }
 };
 
 EntryDepend::EntryDepend()
@@ -353,51 +399,52 @@ void EntryDepend::clearExpansion()
 }
 
 void EntryDepend::explain(
-    const Diary& plan, const std::string& heading, const std::vector<int>& list)
+    const Expansion& x, const std::string& heading, const std::vector<int>& list)
 {
     if (!impl->m_doDebug)
         return;
     std::string& info = impl->m_debugInfo;
     info += heading + "\n";
     for (int id : list) {
-        if (const DiaryEntry* entry = entryOf(plan, id))
+        if (const DiaryEntry* entry = x.entry(id))
             info += "- " + titleOf(*entry) + "\n";
     }
     info += "\n";
 }
 
-void EntryDepend::addCircular(Diary& plan, DiaryEntry& entry, const std::string& shortMessage)
+void EntryDepend::addCircular(
+    const Expansion& x, DiaryEntry& entry, const std::string& shortMessage)
 {
-    plan.getChecker().addItem(&entry, OVErrC_CircularDependancy, shortMessage, circularMessage);
+    x.plan.getChecker().addItem(&entry, OVErrC_CircularDependancy, shortMessage, circularMessage);
 }
 
 // --- Expansion ----------------------------------------------------------------
 
-int EntryDepend::expandBase(Diary& plan, DiaryEntry& entry)
+int EntryDepend::expandBaseIn(Expansion& x, DiaryEntry& entry)
 {
     clearExpansion();
     std::vector<int>& base = impl->m_baseDepend;
     for (int id : impl->m_dependId) {
-        if (entryOf(plan, id))
+        if (x.entry(id))
             base.push_back(id);
     }
     for (const std::string& title : impl->m_dependTitle) {
-        const int id = resolveTitle(title, plan, entry);
+        const int id = resolveTitle(title, x.plan, entry);
         if (id >= 0)
             base.push_back(id);
     }
     for (auto at = base.size(); at-- > 0;) {
         if (base[at] == entry.getId()) {
             base.erase(base.begin() + static_cast<std::ptrdiff_t>(at));
-            addCircular(plan, entry, dependsOnItself);
+            addCircular(x, entry, dependsOnItself);
         }
     }
     sortUnique(base);
-    explain(plan, "Direct Dependencies", base);
+    explain(x, "Direct Dependencies", base);
     return OVErrC_ok;
 }
 
-int EntryDepend::collectLeaves(Diary& plan, DiaryEntry& entry)
+int EntryDepend::collectLeavesIn(Expansion& x, DiaryEntry& entry)
 {
     impl->m_leafNode.clear();
     if (impl->m_preventOthers)
@@ -411,20 +458,21 @@ int EntryDepend::collectLeaves(Diary& plan, DiaryEntry& entry)
         EntryDepend* depend = child ? child->getDepend() : nullptr;
         if (!depend)
             continue;
-        OV_CHECK(depend->collectLeaves(plan, *child));
+        OV_CHECK(depend->collectLeavesIn(x, *child));
         mergeSorted(impl->m_leafNode, depend->impl->m_leafNode);
     }
     return OVErrC_ok;
 }
 
-int EntryDepend::expandInherited(const std::vector<int>& parentList, DiaryEntry& entry, Diary& plan)
+int EntryDepend::expandInheritedIn(
+    const std::vector<int>& parentList, DiaryEntry& entry, Expansion& x)
 {
     if (impl->m_preventDepend)
         return OVErrC_ok;
-    explain(plan, "From Parent", parentList);
+    explain(x, "From Parent", parentList);
     std::vector<int>& base = impl->m_baseDepend;
     for (int id : base) {
-        DiaryEntry* other = entryOf(plan, id);
+        DiaryEntry* other = x.entry(id);
         if (EntryDepend* depend = other ? other->getDepend() : nullptr)
             depend->impl->m_baseBlock.push_back(entry.getId());
     }
@@ -432,29 +480,29 @@ int EntryDepend::expandInherited(const std::vector<int>& parentList, DiaryEntry&
     for (auto at = base.size(); at-- > 0;) {
         if (base[at] == entry.getId()) {
             base.erase(base.begin() + static_cast<std::ptrdiff_t>(at));
-            addCircular(plan, entry, parentDependsOnThis);
+            addCircular(x, entry, parentDependsOnThis);
         }
     }
     for (int i = 0; i < entry.getChildCount(); ++i) {
         DiaryEntry* child = entry.getChild(i);
         EntryDepend* depend = child ? child->getDepend() : nullptr;
         if (depend)
-            OV_CHECK(depend->expandInherited(base, *child, plan));
+            OV_CHECK(depend->expandInheritedIn(base, *child, x));
     }
     for (int id : base) {
-        DiaryEntry* other = entryOf(plan, id);
+        DiaryEntry* other = x.entry(id);
         EntryDepend* depend = other ? other->getDepend() : nullptr;
         if (!depend)
             continue;
         if (contains(depend->impl->m_baseDepend, entry.getId())) {
-            addCircular(plan, entry, dependsBackText(*other));
+            addCircular(x, entry, dependsBackText(*other));
             continue;
         }
         const std::vector<int>& leaves = depend->impl->m_leafNode;
         impl->m_nonExpanded.insert(impl->m_nonExpanded.end(), leaves.begin(), leaves.end());
     }
     sortUnique(impl->m_nonExpanded);
-    explain(plan, "Direct Leaf Nodes", impl->m_nonExpanded);
+    explain(x, "Direct Leaf Nodes", impl->m_nonExpanded);
     return OVErrC_ok;
 }
 
@@ -472,7 +520,7 @@ struct FullFrame
 
 } // namespace
 
-int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& path)
+int EntryDepend::expandFullIn(DiaryEntry& entry, Expansion& x, std::vector<int>& path)
 {
     // The walk follows dependencies as deep as the plan's chains go, so it
     // keeps its own stack instead of recursing.  The path stays the list of
@@ -520,12 +568,12 @@ int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& pa
         bool descended = false;
         while (stack[top].next < data.m_nonExpanded.size()) {
             const int id = data.m_nonExpanded[stack[top].next++];
-            DiaryEntry* other = entryOf(plan, id);
+            DiaryEntry* other = x.entry(id);
             EntryDepend* depend = other ? other->getDepend() : nullptr;
             if (!depend)
                 continue;
             if (onPath[id] > 0) {
-                addCircular(plan, *current, dependsBackText(*other));
+                addCircular(x, *current, dependsBackText(*other));
                 continue;
             }
             if (!other->isComplete())
@@ -537,17 +585,11 @@ int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& pa
         }
         if (descended)
             continue;
-        stack[top].depend->explain(plan, "Full Dependancy List", data.m_fullDepend);
-        if (!current->isComplete()) {
-            // Sorted once the whole expansion is done (finishExpansion):
-            // the entries finish in no useful order, and a sorted insertion
-            // would shift long lists again and again.
-            for (int id : data.m_fullDepend) {
-                DiaryEntry* prerequisite = entryOf(plan, id);
-                if (EntryDepend* depend = prerequisite ? prerequisite->getDepend() : nullptr)
-                    depend->impl->m_dependOnThis.push_back(current->getId());
-            }
-        }
+        stack[top].depend->explain(x, "Full Dependancy List", data.m_fullDepend);
+        if (x.deferDependants)
+            x.finished.push_back(current);
+        else
+            addDependant(x, *current, data.m_fullDepend);
         data.m_leafNode.clear();
         data.m_nonExpanded.clear();
         data.m_isExpanded = true;
@@ -557,27 +599,97 @@ int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& pa
     return OVErrC_ok;
 }
 
-int EntryDepend::finishExpansion(DiaryEntry& entry, Diary& plan)
+void EntryDepend::addDependant(
+    const Expansion& x, const DiaryEntry& leaf, const std::vector<int>& prerequisites)
+{
+    if (leaf.isComplete())
+        return;
+    // Appended; finishExpansion puts the lists in order once.
+    for (int id : prerequisites) {
+        if (EntryDepend* depend = x.depend(id))
+            depend->impl->m_dependOnThis.push_back(leaf.getId());
+    }
+}
+
+void EntryDepend::collectDependants(Expansion& x)
+{
+    // Every expanded leaf joins the lists of what it waits for, in id order,
+    // so each list comes out sorted; the sizes are counted first, so each
+    // list is allocated once.
+    std::vector<DiaryEntry*>& leaves = x.finished;
+    std::sort(leaves.begin(), leaves.end(),
+        [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
+    std::vector<size_t> counts(x.entries.size(), 0);
+    for (const DiaryEntry* leaf : leaves) {
+        if (leaf->isComplete())
+            continue;
+        for (int id : leaf->getDepend()->impl->m_fullDepend) {
+            const int at = x.positions.find(id);
+            if (at >= 0)
+                ++counts[static_cast<size_t>(at)];
+        }
+    }
+    for (size_t i = 0; i < x.depends.size(); ++i)
+        x.depends[i]->impl->m_dependOnThis.reserve(counts[i]);
+    for (const DiaryEntry* leaf : leaves)
+        addDependant(x, *leaf, leaf->getDepend()->impl->m_fullDepend);
+    leaves.clear();
+}
+
+int EntryDepend::finishExpansionIn(DiaryEntry& entry, Expansion& x)
 {
     for (int i = 0; i < entry.getChildCount(); ++i) {
         DiaryEntry* child = entry.getChild(i);
         if (EntryDepend* depend = child ? child->getDepend() : nullptr)
-            OV_CHECK(depend->finishExpansion(*child, plan));
+            OV_CHECK(depend->finishExpansionIn(*child, x));
     }
-    sortUnique(impl->m_dependOnThis);
-    explain(plan, "Depends on this...", impl->m_dependOnThis);
+    std::vector<int>& dependants = impl->m_dependOnThis;
+    if (!std::is_sorted(dependants.begin(), dependants.end()))
+        sortUnique(dependants);
+    explain(x, "Depends on this...", dependants);
     impl->m_doDebug = false;
     return OVErrC_ok;
+}
+
+int EntryDepend::expandBase(Diary& plan, DiaryEntry& entry)
+{
+    Expansion x(plan);
+    return expandBaseIn(x, entry);
+}
+
+int EntryDepend::collectLeaves(Diary& plan, DiaryEntry& entry)
+{
+    Expansion x(plan);
+    return collectLeavesIn(x, entry);
+}
+
+int EntryDepend::expandInherited(const std::vector<int>& parentList, DiaryEntry& entry, Diary& plan)
+{
+    Expansion x(plan);
+    return expandInheritedIn(parentList, entry, x);
+}
+
+int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& path)
+{
+    Expansion x(plan);
+    return expandFullIn(entry, x, path);
+}
+
+int EntryDepend::finishExpansion(DiaryEntry& entry, Diary& plan)
+{
+    Expansion x(plan);
+    return finishExpansionIn(entry, x);
 }
 
 int EntryDepend::expandPlan(Diary& plan)
 {
     plan.getChecker().removeItems(OVErrC_CircularDependancy);
+    Expansion x(plan);
     for (int i = 0; i < plan.getObjectCount(); ++i) {
         DiaryEntry* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
         EntryDepend* depend = entry ? entry->getDepend() : nullptr;
         if (depend && entry->getState() != 'D')
-            OV_CHECK(depend->expandBase(plan, *entry));
+            OV_CHECK(depend->expandBaseIn(x, *entry));
     }
     // A failure in one of the later steps cuts short that step for its
     // top-level entry only; the error stays pending for whoever looks.
@@ -589,13 +701,15 @@ int EntryDepend::expandPlan(Diary& plan)
                 step(*depend, *top);
         }
     };
-    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.collectLeaves(plan, e); });
-    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.expandInherited({}, e, plan); });
+    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.collectLeavesIn(x, e); });
+    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.expandInheritedIn({}, e, x); });
+    x.deferDependants = true;
     eachTop([&](EntryDepend& d, DiaryEntry& e) {
         std::vector<int> path;
-        d.expandFull(e, plan, path);
+        d.expandFullIn(e, x, path);
     });
-    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.finishExpansion(e, plan); });
+    collectDependants(x);
+    eachTop([&](EntryDepend& d, DiaryEntry& e) { d.finishExpansionIn(e, x); });
     return OVErrC_ok;
 }
 

@@ -107,9 +107,19 @@ public:
     static int expandPlan(Diary& plan);
 
 private:
+    struct Expansion;
+    int expandBaseIn(Expansion& x, DiaryEntry& entry);
+    int collectLeavesIn(Expansion& x, DiaryEntry& entry);
+    int expandInheritedIn(const std::vector<int>& parentList, DiaryEntry& entry, Expansion& x);
+    int expandFullIn(DiaryEntry& entry, Expansion& x, std::vector<int>& path);
+    int finishExpansionIn(DiaryEntry& entry, Expansion& x);
+    static void addDependant(
+        const Expansion& x, const DiaryEntry& leaf, const std::vector<int>& prerequisites);
+    static void collectDependants(Expansion& x);
+
     void touchStructure();
-    void explain(const Diary& plan, const std::string& heading, const std::vector<int>& list);
-    void addCircular(Diary& plan, DiaryEntry& entry, const std::string& shortMessage);
+    void explain(const Expansion& x, const std::string& heading, const std::vector<int>& list);
+    static void addCircular(const Expansion& x, DiaryEntry& entry, const std::string& shortMessage);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

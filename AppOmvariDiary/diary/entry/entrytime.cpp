@@ -17,8 +17,6 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
-#include <unordered_map>
-
 namespace Omvari {
 
 namespace {
@@ -369,23 +367,22 @@ public:
             if (DiaryEntry* top = plan.getTopEntry(i))
                 collectEntries(top, all);
         }
+        std::vector<int> ids;
         for (DiaryEntry* entry : all) {
             if (entry->getTime() && entry->getDepend()) {
-                m_position[entry->getId()] = static_cast<int>(m_entries.size());
                 m_entries.push_back(entry);
+                ids.push_back(entry->getId());
             }
         }
+        m_positions = IdPositions(ids);
         m_nodes.resize(m_entries.size());
         for (size_t i = 0; i < m_entries.size(); ++i)
             fill(*m_entries[i], m_nodes[i]);
     }
 
-    int positionOf(const DiaryEntry& entry) const
-    {
-        const auto found = m_position.find(entry.getId());
-        return found == m_position.end() ? -1 : found->second;
-    }
+    int positionOf(const DiaryEntry& entry) const { return m_positions.find(entry.getId()); }
     std::vector<DependencySpread::Node>& nodes() { return m_nodes; }
+    const IdPositions& positions() const { return m_positions; }
 
     // Writes the spread's dates and notes back into the calculated halves.
     void store() const
@@ -411,17 +408,13 @@ private:
         node.open = !entry.isComplete();
         node.leaf = entry.getChildCount() == 0;
         node.pushNotes = EntryTime::dependantNotes(entry);
-        for (int id : later ? depend.getDependOnThis() : depend.getFullDepend()) {
-            const auto found = m_position.find(id);
-            if (found != m_position.end())
-                node.targets.push_back(found->second);
-        }
+        node.targets = later ? &depend.getDependOnThis() : &depend.getFullDepend();
     }
 
     DependencySpread::Direction m_direction; // which date moves
     PairOf m_pairOf; // the pair of that date
     std::vector<DiaryEntry*> m_entries; // by node position
-    std::unordered_map<int, int> m_position; // entry id -> node position
+    IdPositions m_positions; // entry id -> node position
     std::vector<DependencySpread::Node> m_nodes;
 };
 
@@ -446,7 +439,7 @@ OVDate applyPushed(DiaryEntry& owner, const OVDate& date, bool propagate, Diary&
     PlanSpread planSpread(plan, direction, pairOf);
     const int seed = planSpread.positionOf(owner);
     if (seed >= 0) {
-        spread.spreadFrom(planSpread.nodes(), seed);
+        spread.spreadFrom(planSpread.nodes(), planSpread.positions(), seed);
         planSpread.store();
     }
     return pair.calc;
@@ -476,11 +469,11 @@ int EntryTime::propagateDependencies(Diary& plan)
 {
     PlanSpread starts(plan, DependencySpread::Later,
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_startAfter; });
-    DependencySpread(DependencySpread::Later).spreadAll(starts.nodes());
+    DependencySpread(DependencySpread::Later).spreadAll(starts.nodes(), starts.positions());
     starts.store();
     PlanSpread dues(plan, DependencySpread::Earlier,
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_due; });
-    DependencySpread(DependencySpread::Earlier).spreadAll(dues.nodes());
+    DependencySpread(DependencySpread::Earlier).spreadAll(dues.nodes(), dues.positions());
     dues.store();
     return OVErrC_ok;
 }

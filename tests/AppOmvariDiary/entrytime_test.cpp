@@ -1,0 +1,211 @@
+// Entry times: stored form, pass-1 dates from the parent, the dependency spread, children,
+// progress.
+#include "entrytestplan.h"
+
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovprogress.h"
+#include "LibObject/container/ovcalcpair.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace OvEntryTest;
+
+// Pass 1 and the work each entry pushes on: what the plan's passes do
+// before the dependency spread.
+void prepare(TestPlan& t)
+{
+    for (int i = 1; i < t.plan.getObjectCount(); ++i) {
+        auto* entry = dynamic_cast<DiaryEntry*>(t.plan.getObjectAt(i));
+        if (!entry)
+            continue;
+        EntryTime& time = *entry->getTime();
+        DiaryEntry* parent = entry->getParentEntry();
+        ASSERT_EQ(time.calcProgress(true), OVErrC_ok);
+        ASSERT_EQ(time.initCalculated(
+                      parent, t.plan, parent ? EntryTime::parentNotes(*parent) : std::string()),
+            OVErrC_ok);
+    }
+}
+
+TEST(EntryTime, StoredForm)
+{
+    TestPlan t;
+    DiaryEntry* task = t.add("Task");
+    std::string text = textOf(*task);
+    EXPECT_NE(
+        text.find("!sa!000000000009999000000\n!du!000000000009999000000\n"), std::string::npos);
+    EXPECT_NE(text.find("!dr!0000000000000000@0.000000000000@\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("!ap!"), std::string::npos);
+
+    EntryTime& time = *task->getTime();
+    time.setStartAfter(utc(2026, 6, 1, 9));
+    time.setDue(utc(2026, 6, 30, 17));
+    time.setDuration(hours(10));
+    time.setCompletion(40);
+    time.setAutoProgress(2);
+    text = textOf(*task);
+    EXPECT_NE(text.find("!ap!2\n"), std::string::npos);
+    DiaryEntry copy;
+    ASSERT_EQ(copy.readFromText(text, 0), OVErrC_ok);
+    const EntryTime& read = *copy.getTime();
+    EXPECT_EQ(read.getOwnStartAfter(), utc(2026, 6, 1, 9));
+    EXPECT_EQ(read.getStartAfter(), utc(2026, 6, 1, 9)) << "calc follows orig after reading";
+    EXPECT_EQ(read.getOwnDue(), utc(2026, 6, 30, 17));
+    EXPECT_EQ(read.getDuration(), hours(10));
+    EXPECT_EQ(read.getCompletion(), 0) << "a range-driven completion is not stored";
+    EXPECT_EQ(read.getAutoProgress(), 2);
+
+    // A group stores no work of its own.
+    t.add("Child", task);
+    EXPECT_EQ(textOf(*task).find("!dr!"), std::string::npos);
+}
+
+TEST(EntryTime, SettersTouchAndAskForRecalculationOnlyOnChange)
+{
+    TestPlan t;
+    DiaryEntry* task = t.add("Task");
+    EntryTime& time = *task->getTime();
+    time.setDue(utc(2026, 6, 1));
+    int stamp = task->getLastUpdate();
+    time.setDue(utc(2026, 6, 1));
+    time.setDuration(OVDuration());
+    time.setCompletion(0);
+    time.setAutoProgress(0);
+    EXPECT_EQ(task->getLastUpdate(), stamp);
+    OVDate otherZone = utc(2026, 6, 1);
+    otherZone.setTimeZone(3600);
+    time.setDue(otherZone);
+    EXPECT_GT(task->getLastUpdate(), stamp) << "the zone is part of the date";
+}
+
+TEST(EntryTime, ParentBoundsTheCalculatedDates)
+{
+    struct Case
+    {
+        OVDate childStart;
+        OVDate expected;
+        const char* notes;
+    };
+    const Case cases[] = {
+        { utc(2026, 5, 3), utc(2026, 5, 10), "Parent task \"Project\"" },
+        { utc(2026, 5, 20), utc(2026, 5, 20), "Own start date" },
+        { OVDate::infinite(), utc(2026, 5, 10), "Parent task \"Project\"" },
+    };
+    for (const Case& c : cases) {
+        TestPlan t;
+        DiaryEntry* parent = t.add("Project");
+        DiaryEntry* child = t.add("Step", parent);
+        parent->getTime()->setStartAfter(utc(2026, 5, 10));
+        parent->getTime()->setDue(utc(2026, 6, 15));
+        child->getTime()->setStartAfter(c.childStart);
+        child->getTime()->setDue(utc(2026, 6, 30));
+        prepare(t);
+        EXPECT_EQ(child->getTime()->getStartAfter(), c.expected);
+        EXPECT_EQ(child->getTime()->getStartAfterNotes(), c.notes);
+        EXPECT_EQ(child->getTime()->getDue(), utc(2026, 6, 15));
+        EXPECT_EQ(child->getTime()->getDueNotes(), "Parent task \"Project\"");
+        EXPECT_EQ(parent->getTime()->getDueNotes(), "Own due date");
+    }
+}
+
+TEST(EntryTime, AppointmentTakesItsDatesFromItsOwnSlot)
+{
+    TestPlan t;
+    DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
+    meeting->getSpent()->initDate(OVDateSlot(utc(2026, 6, 2, 10), utc(2026, 6, 2, 11, 30)));
+    prepare(t);
+    const EntryTime& time = *meeting->getTime();
+    EXPECT_EQ(time.getOwnStartAfter(), utc(2026, 6, 2, 10));
+    EXPECT_EQ(time.getDue(), utc(2026, 6, 2, 11, 30));
+    EXPECT_EQ(time.getDuration(), hours(1.5)) << "pass 3 gives it the slot's length";
+}
+
+TEST(EntryTime, DependenciesPushStartsLaterAndDuesEarlier)
+{
+    TestPlan t;
+    DiaryEntry* a = t.add("A");
+    DiaryEntry* b = t.add("B");
+    DiaryEntry* c = t.add("C");
+    t.dependOn(b, a);
+    t.dependOn(c, b);
+    a->getTime()->setStartAfter(utc(2026, 6, 1, 9));
+    a->getTime()->setDuration(hours(2));
+    b->getTime()->setDuration(hours(8));
+    b->getTime()->setDue(utc(2026, 6, 30, 17));
+    c->getTime()->setDuration(hours(1));
+    ASSERT_EQ(t.expand(), OVErrC_ok);
+    prepare(t);
+    ASSERT_EQ(EntryTime::propagateDependencies(t.plan), OVErrC_ok);
+
+    EXPECT_EQ(b->getTime()->getStartAfter(), utc(2026, 6, 1, 11));
+    EXPECT_EQ(b->getTime()->getStartAfterNotes(), "Dependant task \"A\"");
+    EXPECT_EQ(c->getTime()->getStartAfter(), utc(2026, 6, 1, 19));
+    EXPECT_EQ(c->getTime()->getStartAfterNotes(), "Dependant task \"B\"");
+    EXPECT_EQ(a->getTime()->getDue(), utc(2026, 6, 30, 9));
+    EXPECT_EQ(a->getTime()->getDueNotes(), "Dependant task \"B\"");
+    EXPECT_TRUE(c->getTime()->getDue().isInfinite());
+
+    // An own date that is later (or earlier) already stays.
+    b->getTime()->setStartAfter(utc(2026, 6, 3));
+    a->getTime()->setDue(utc(2026, 6, 20));
+    prepare(t);
+    ASSERT_EQ(EntryTime::propagateDependencies(t.plan), OVErrC_ok);
+    EXPECT_EQ(b->getTime()->getStartAfter(), utc(2026, 6, 3));
+    EXPECT_EQ(b->getTime()->getStartAfterNotes(), "Own start date");
+    EXPECT_EQ(a->getTime()->getDue(), utc(2026, 6, 20));
+    EXPECT_EQ(a->getTime()->getDueNotes(), "Own due date");
+
+    // Spreading from one entry reaches what depends on it.
+    b->getTime()->setStartAfter(OVDate::infinite());
+    prepare(t);
+    EXPECT_EQ(a->getTime()->applyStartAfter(utc(2026, 6, 2, 9), true, t.plan, "pushed"),
+        utc(2026, 6, 2, 9));
+    EXPECT_EQ(b->getTime()->getStartAfter(), utc(2026, 6, 2, 11));
+    EXPECT_EQ(c->getTime()->getStartAfter(), utc(2026, 6, 2, 19));
+    EXPECT_EQ(a->getTime()->applyStartAfter(OVDate::infinite(), true, t.plan, "unset"),
+        utc(2026, 6, 2, 9));
+    EXPECT_EQ(a->getTime()->getStartAfterNotes(), "pushed");
+}
+
+// A chain of tasks, each an hour long, each waiting for the one before it.
+void runChain(bool idsAscending, int length)
+{
+    TestPlan t;
+    std::vector<DiaryEntry*> chain;
+    for (int i = 0; i < length; ++i) {
+        DiaryEntry* task = t.add("t" + std::to_string(i));
+        task->getTime()->setDuration(hours(1));
+        chain.push_back(task);
+    }
+    if (!idsAscending)
+        std::reverse(chain.begin(), chain.end());
+    for (int i = 1; i < length; ++i)
+        t.dependOn(chain[i], chain[i - 1]);
+    chain.front()->getTime()->setStartAfter(utc(2026, 6, 1));
+    chain.back()->getTime()->setDue(utc(2027, 6, 1));
+    ASSERT_EQ(t.expand(), OVErrC_ok);
+    prepare(t);
+    ASSERT_EQ(EntryTime::propagateDependencies(t.plan), OVErrC_ok);
+    EXPECT_EQ(chain.back()->getTime()->getStartAfter(), utc(2026, 6, 1) + hours(length - 1));
+    EXPECT_EQ(chain.front()->getTime()->getDue(), utc(2027, 6, 1) - hours(length - 1));
+    EXPECT_EQ(chain.back()->getDepend()->getFullDepend().size(), size_t(length - 1));
+}
+
+TEST(EntryTime, LongChainsExpandAndSpreadOnASmallStack)
+{
+    // A thread with a small stack: a walk that recursed along the chain
+    // would overflow it.
+    for (bool ascending : { true, false }) {
+        QThread* thread = QThread::create([ascending] { runChain(ascending, 10000); });
+        thread->setStackSize(512 * 1024);
+        thread->start();
+        thread->wait();
+        delete thread;
+    }
+}
+
+} // namespace
