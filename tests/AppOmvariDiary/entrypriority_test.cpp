@@ -340,6 +340,33 @@ TEST(PriorityGraph, LongDependencyChainsAreDerived)
     }
 }
 
+// The same through a plan: its dependency expansion lists every later task.
+TEST(EntryPriority, PlanWithADependencyChain)
+{
+    const int length = 1000;
+    for (bool ascending : { true, false }) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        TestPlan t;
+        std::vector<DiaryEntry*> tasks;
+        for (int k = 0; k < length; ++k)
+            tasks.push_back(t.add("Task " + std::to_string(k)));
+        if (!ascending)
+            std::reverse(tasks.begin(), tasks.end());
+        for (int k = 0; k + 1 < length; ++k)
+            TestPlan::dependOn(tasks[static_cast<size_t>(k)], tasks[static_cast<size_t>(k + 1)]);
+        tasks[0]->getPriority()->setPriority(3);
+        derive(t, true);
+        double expected = 3;
+        for (int k = 0; k < length; ++k) {
+            ASSERT_EQ(tasks[static_cast<size_t>(k)]->getPriority()->getPriority(), expected) << k;
+            expected += PriorityGraph::DependStep;
+        }
+        EXPECT_EQ(tasks[1]->getPriority()->getPriorityNotes(),
+            "Dependant task \"Task " + std::to_string(ascending ? 0 : length - 1) + "\" ID "
+                + std::to_string(tasks[0]->getId()));
+    }
+}
+
 TEST(PriorityGraph, ACycleLeftInTheListsEnds)
 {
     PriorityGraph g;
