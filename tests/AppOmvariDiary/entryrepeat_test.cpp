@@ -292,6 +292,13 @@ TEST_F(EntryRepeatTest, TooManyOccurrencesAreCutWithOneWarning)
     const OvTest::Raised again
         = OvTest::catchRaised([&] { repeat.buildSlots(horizon, true, true, true); });
     EXPECT_EQ(again.code, -1);
+    // Nor does the copy that a background recalculation works on.
+    DiaryEntry copy(*entry);
+    ASSERT_EQ(copy.getId(), entry->getId());
+    const OvTest::Raised inCopy
+        = OvTest::catchRaised([&] { copy.getRepeat()->buildSlots(horizon, true, true, true); });
+    EXPECT_EQ(inCopy.code, -1);
+    EXPECT_EQ(copy.getRepeat()->getSlotCache().size(), static_cast<size_t>(RepeatOccurrenceLimit));
 }
 
 TEST_F(EntryRepeatTest, RecalculationPlacesTheFirstOccurrenceAndCompletesAfterTheRange)

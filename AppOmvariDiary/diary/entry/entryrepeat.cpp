@@ -18,6 +18,9 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <mutex>
+#include <set>
+
 namespace Omvari {
 
 namespace {
@@ -40,6 +43,30 @@ public:
 private:
     const EntryRepeat& m_repeat;
 };
+
+// Rules already reported as over the limit.  Recalculation in the background
+// reads a fresh copy of the plan every time; the user hears of each entry's
+// rules once, not at every run.
+class ReportedLimits
+{
+public:
+    // True the first time the key is offered.
+    bool firstTime(const std::string& key)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_keys.insert(key).second;
+    }
+
+private:
+    std::mutex m_mutex; // offered from the GUI thread and the worker
+    std::set<std::string> m_keys; // entry id and rules
+};
+
+ReportedLimits& reportedLimits()
+{
+    static ReportedLimits limits;
+    return limits;
+}
 } // namespace
 
 struct EntryRepeat::Impl
@@ -69,7 +96,6 @@ struct EntryRepeat::Impl
     std::vector<OVDateSlot> m_excludeRepDates; // the exclusion text as slots
     std::vector<OVDateSlot> m_slotCache; // occurrences, the current one first
     int m_backCount = -1; // occurrences before now; -1 until counted
-    bool m_limitWarned = false; // the occurrence limit was reported for these rules
     RepeatWorkDays m_workDays; // this aspect as its rules' work-day list
 };
 
@@ -108,7 +134,6 @@ void EntryRepeat::clear()
     m.m_excludeRepDates.clear();
     m.m_slotCache.clear();
     m.m_backCount = -1;
-    m.m_limitWarned = false;
 }
 
 int EntryRepeat::serialise(
@@ -145,7 +170,6 @@ std::ostream& EntryRepeat::dump(std::ostream& os, int indent) const
 
 void EntryRepeat::changed()
 {
-    impl->m_limitWarned = false;
     touch();
     if (DiaryEntry* entry = get_parent()) {
         entry->markStructureChanged();
@@ -256,10 +280,11 @@ void EntryRepeat::prepareRun(RepeatRun& run) const
 
 void EntryRepeat::warnLimit(const char* what)
 {
-    if (impl->m_limitWarned)
-        return;
-    impl->m_limitWarned = true;
     const DiaryEntry* entry = get_parent();
+    const std::string key = std::to_string(entry ? entry->getId() : -1) + "\n" + impl->m_startRepeat
+        + "\n" + impl->m_dueRepeat + "\n" + what;
+    if (!reportedLimits().firstTime(key))
+        return;
     const EntryProperties* props = entry ? entry->getProps() : nullptr;
     raiseWarning(OVErrC_InvalidValue, OV_HERE,
         "Entry \"%s\" (ID %d) repeats more than %d times %s; the later occurrences are left out.",

@@ -63,7 +63,7 @@ public:
     // Fills the cache (unless it is filled and force is false): the current
     // occurrence first, then those before horizon, for appointments and tasks
     // as asked.  At most RepeatOccurrenceLimit; more are left out with one
-    // warning per entry.
+    // warning per entry and rules.
     int buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force);
     void clearSlotCache();
     // The cache and back count of the same entry in a recalculated copy.
