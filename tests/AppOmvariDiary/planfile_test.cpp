@@ -1,15 +1,20 @@
 // A plan with entries of every kind, nested three levels, is written, read back and written
 // again byte for byte the same.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +57,28 @@ void fillAspects(DiaryEntry& entry, int n)
         command.runCommand("open " + std::to_string(n), complete);
 }
 
+// The stored values of the repeat, priority, plan and baseline aspects.
+void fillScheduling(DiaryEntry& entry, int n)
+{
+    const OVDate day(2024, 1, n, 9, 0, 0, 0, 0);
+    EntryRepeat& repeat = *entry.getRepeat();
+    repeat.setRepeating(n % 2 == 0);
+    repeat.setStartRepeat(n % 3 != 0 ? "+1 Week" : "");
+    repeat.setDueRepeat("+1 Month 1st 12:00AM");
+    repeat.setRepeatRange(
+        OVDateSlot(day, n % 4 != 0 ? OVDate::infinite() : day + OVDuration(30 * 86400)));
+    repeat.setExcludeRepeat(n % 2 != 0 ? "15/03/24,20/03/24&25/03/24" : "");
+    entry.getPriority()->setPriority(n * 1.5 - 4);
+    entry.getPlan()->editPlanned().addSlot(
+        OVDateSlot(day, day + OVDuration(3600 * (1 + n % 3))), n % 4);
+    EntryBaseline& baseline = *entry.getBaseline();
+    baseline.setDuration(OVDuration(1800 * n));
+    baseline.setStartEnd(
+        n % 3 != 0 ? OVDateSlot(day, day + OVDuration(86400)) : OVDateSlot(OVDate::Infinite));
+    baseline.setProgressive(n % 2 == 1);
+    baseline.setAutoMode(n % 5);
+}
+
 // Every entry kind at the top, each with a child and a grandchild of
 // another kind, with the properties an entry stores.
 void fillPlan(Diary& plan)
@@ -72,6 +99,7 @@ void fillPlan(Diary& plan)
             props.setPreserve(n % 3 == 1);
             props.setReport(n % 4 == 2);
             fillAspects(*parent, n);
+            fillScheduling(*parent, n);
             ++n;
         }
         (void)kind;
@@ -95,6 +123,15 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
         ASSERT_EQ(top->getChild(0)->getChildCount(), 1);
         EXPECT_EQ(top->getProps()->getTitle(), plan.getTopEntry(i)->getProps()->getTitle());
         EXPECT_EQ(top->getEntryType(), plan.getTopEntry(i)->getEntryType());
+        const DiaryEntry* original = plan.getTopEntry(i);
+        EXPECT_EQ(top->getPriority()->getOwnPriority(), original->getPriority()->getOwnPriority());
+        EXPECT_EQ(top->getRepeat()->getStartRepeat(), original->getRepeat()->getStartRepeat());
+        EXPECT_EQ(
+            top->getRepeat()->getRepeatRange(), original->getRepeat()->getRepeatRangePair().orig);
+        EXPECT_EQ(top->getPlan()->getPlanned().getTotalDuration(),
+            original->getPlan()->getPlanned().getTotalDuration());
+        EXPECT_EQ(top->getBaseline()->getDuration(), original->getBaseline()->getDuration());
+        EXPECT_EQ(top->getBaseline()->getAutoMode(), original->getBaseline()->getAutoMode());
     }
     EXPECT_EQ(back.getSettings().getSortOrder(), 5);
     EXPECT_TRUE(back.getSettings().isSetUp());

@@ -35,9 +35,7 @@ struct PlanFacts
     OVDateSlot plannedSpan; // first planned start to last planned end
 };
 
-// An entry whose repeat or plan aspect is absent from the build answers
-// "not repeating" and "nothing booked or predicted", and the operations on
-// them change nothing; the aspects' own code answers once it is built in.
+// Answered by the entry's repeat and plan aspects.
 RepeatFacts repeatFactsOf(const DiaryEntry& entry);
 PlanFacts planFactsOf(const DiaryEntry& entry);
 int setMustStart(DiaryEntry& entry, const OVDate& date);

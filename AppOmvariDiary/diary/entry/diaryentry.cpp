@@ -2,9 +2,13 @@
 // and item ids.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -67,24 +71,28 @@ void createAspects(std::array<std::unique_ptr<Aspect>, DiaryEntry::AspectCount>&
 {
     aspects[DiaryEntry::PropsSlot] = std::make_unique<EntryProperties>();
     aspects[DiaryEntry::TimeSlot] = std::make_unique<EntryTime>();
+    aspects[DiaryEntry::BaselineSlot] = std::make_unique<EntryBaseline>();
+    aspects[DiaryEntry::RepeatSlot] = std::make_unique<EntryRepeat>();
+    aspects[DiaryEntry::PrioritySlot] = std::make_unique<EntryPriority>();
     aspects[DiaryEntry::SpentSlot] = std::make_unique<EntrySpent>();
+    aspects[DiaryEntry::PlanSlot] = std::make_unique<EntryPlan>();
     aspects[DiaryEntry::DependSlot] = std::make_unique<EntryDepend>();
     aspects[DiaryEntry::CommandSlot] = std::make_unique<EntryCommand>();
 }
 
-double calcPriority(const DiaryEntry*)
+double calcPriority(const DiaryEntry* entry)
 {
-    return 0.0;
+    return entry->getPriority()->getPriority();
 }
 
-double maxChildPriority(const DiaryEntry*)
+double maxChildPriority(const DiaryEntry* entry)
 {
-    return 0.0;
+    return entry->getPriority()->getMaxChildPriority();
 }
 
-int displayOrder(const DiaryEntry*)
+int displayOrder(const DiaryEntry* entry)
 {
-    return 0;
+    return entry->getPriority()->getDisplayOrder();
 }
 
 OVDate calcDue(const DiaryEntry* entry)
@@ -138,7 +146,11 @@ DiaryEntry& DiaryEntry::operator=(const DiaryEntry& other)
     impl->m_entryType = other.impl->m_entryType;
     *getProps() = *other.getProps();
     *getTime() = *other.getTime();
+    *getBaseline() = *other.getBaseline();
+    *getRepeat() = *other.getRepeat();
+    *getPriority() = *other.getPriority();
     *getSpent() = *other.getSpent();
+    *getPlan() = *other.getPlan();
     *getDepend() = *other.getDepend();
     *getCommand() = *other.getCommand();
     return *this;
@@ -168,7 +180,11 @@ void DiaryEntry::init(bool clearBase)
     impl->m_entryType.calc = 'O';
     getProps()->clear();
     getTime()->clear();
+    getBaseline()->clear(false);
+    getRepeat()->clear();
+    getPriority()->clear();
     getSpent()->clear();
+    getPlan()->clear();
     getDepend()->clear();
     getCommand()->clear();
     impl->m_needRecalculate = true;
@@ -201,17 +217,17 @@ EntryTime* DiaryEntry::getTime() const
 
 EntryBaseline* DiaryEntry::getBaseline() const
 {
-    return nullptr;
+    return static_cast<EntryBaseline*>(getAspect(BaselineSlot));
 }
 
 EntryRepeat* DiaryEntry::getRepeat() const
 {
-    return nullptr;
+    return static_cast<EntryRepeat*>(getAspect(RepeatSlot));
 }
 
 EntryPriority* DiaryEntry::getPriority() const
 {
-    return nullptr;
+    return static_cast<EntryPriority*>(getAspect(PrioritySlot));
 }
 
 EntrySpent* DiaryEntry::getSpent() const
@@ -221,7 +237,7 @@ EntrySpent* DiaryEntry::getSpent() const
 
 EntryPlan* DiaryEntry::getPlan() const
 {
-    return nullptr;
+    return static_cast<EntryPlan*>(getAspect(PlanSlot));
 }
 
 EntryDepend* DiaryEntry::getDepend() const
@@ -244,6 +260,10 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
         OVSrlValue<char> entryType(&impl->m_entryType.orig);
         OV_CHECK(serialiseValue(in, out, prefix, "et", entryType));
         for (int slot = 0; slot < AspectCount; ++slot) {
+            if (slot == BaselineSlot) {
+                OV_CHECK(serialiseBaseline(in, out, prefix, flags));
+                continue;
+            }
             if (Aspect* aspect = getAspect(slot))
                 OV_CHECK(aspect->serialise(in, out, prefix, flags));
         }
@@ -253,6 +273,22 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
             OV_CHECK(getCommand()->parseCommands());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int DiaryEntry::serialiseBaseline(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    EntryBaseline* baseline = getBaseline();
+    OV_CHECK(baseline->serialiseInEntry(in, out, prefix, flags));
+    if (in) {
+        // An older file holds the baseline as a member object "bl" instead
+        // of the inline tags.  It is read after them, since the inline
+        // defaults would otherwise wipe what it gave; only the inline form is
+        // written, so such a block is converted at the next save.
+        OVSrlObject<EntryBaseline> older(baseline, flags);
+        OV_CHECK(serialiseObject(in, nullptr, prefix, "bl", older));
     }
     return OVErrC_ok;
 }
@@ -598,6 +634,8 @@ OVDate DiaryEntry::getDate() const
 
 void DiaryEntry::markChanged(bool recalculate)
 {
+    getRepeat()->clearSlotCache();
+    getPlan()->clearPredicted();
     if (!recalculate)
         return;
     if (Diary* diary = getDiary())

@@ -16,6 +16,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace Omvari {
@@ -54,6 +55,7 @@ struct Diary::Impl
     bool m_hasPlans = false; // some entry has planned time; set by each recalculation step
     DiarySettings m_settings; // the plan settings
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
+    std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
 };
 
 // ---------------------------------------------------------------------------
@@ -415,6 +417,31 @@ int Diary::checkLoadedTree()
         }
     }
     return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Work already under way
+
+void Diary::addStartedDue(int resourceId, const OVDate& due)
+{
+    if (!due.isValid())
+        return;
+    auto found = impl->m_startedDue.find(resourceId);
+    if (found == impl->m_startedDue.end())
+        impl->m_startedDue.emplace(resourceId, due);
+    else if (found->second < due)
+        found->second = due;
+}
+
+bool Diary::isDueWithinStartedWork(int resourceId, const OVDate& due) const
+{
+    auto found = impl->m_startedDue.find(resourceId);
+    return found != impl->m_startedDue.end() && due <= found->second;
+}
+
+void Diary::clearStartedDue()
+{
+    impl->m_startedDue.clear();
 }
 
 } // namespace Omvari

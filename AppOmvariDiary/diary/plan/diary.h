@@ -134,6 +134,14 @@ public:
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
 
+    // --- Work already under way (for the priorities) ------------------------------
+    // Keeps per resource the latest due date of the work whose planned start
+    // has come; filled by the entries' plan steps in every pass run.
+    void addStartedDue(int resourceId, const OVDate& due);
+    // due is on or before the latest such due date of the resource.
+    bool isDueWithinStartedWork(int resourceId, const OVDate& due) const;
+    void clearStartedDue();
+
     // --- Time-recording session ----------------------------------------------------
     // Stops the running session, then starts one on the entry for the resource.
     int startSession(int entryId, int resourceId);
