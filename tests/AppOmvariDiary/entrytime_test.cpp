@@ -1,5 +1,4 @@
-// Entry times: stored form, pass-1 dates from the parent, the dependency spread, children,
-// progress.
+// Entry times: stored form, dates from the parent, dependency spread, children, progress.
 #include "entrytestplan.h"
 
 #include "AppOmvariDiary/diary/entry/entryplan.h"

@@ -1,5 +1,4 @@
-// What the time and spent-time aspects ask of the repeat and plan aspects and of the plan's busy
-// time.
+// What the time and spent-time aspects ask of the repeat and plan aspects and of busy time.
 #pragma once
 
 #include "LibDate/date/ovdate.h"

@@ -1,5 +1,4 @@
-// DependencySpread: carries calculated start-after and due dates along the expanded dependency
-// lists.
+// DependencySpread: pushes calculated start-after and due dates along dependency lists.
 #pragma once
 
 #include "LibDate/date/ovdate.h"
