@@ -42,6 +42,12 @@ RepeatFacts repeatFactsOf(const DiaryEntry& entry)
     return facts;
 }
 
+bool isRepeating(const DiaryEntry& entry)
+{
+    const EntryRepeat* repeat = entry.getRepeat();
+    return repeat && repeat->isRepeating();
+}
+
 PlanFacts planFactsOf(const DiaryEntry& entry)
 {
     PlanFacts facts;

@@ -36,6 +36,8 @@ struct PlanFacts
 
 // Answered by the entry's repeat and plan aspects.
 RepeatFacts repeatFactsOf(const DiaryEntry& entry);
+// Only the repeating flag, without counting occurrences.
+bool isRepeating(const DiaryEntry& entry);
 PlanFacts planFactsOf(const DiaryEntry& entry);
 int setMustStart(DiaryEntry& entry, const OVDate& date);
 // Drops booked slots that the recorded work of the resource makes needless.
