@@ -1,6 +1,8 @@
 // Entry times: stored form, dates from the parent, dependency spread, children, progress.
 #include "entrytestplan.h"
 
+#include "tests/common/raisedcapture.h"
+
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovdateslot.h"
@@ -82,6 +84,17 @@ TEST(EntryTime, SettersTouchAndAskForRecalculationOnlyOnChange)
     otherZone.setTimeZone(3600);
     time.setDue(otherZone);
     EXPECT_GT(task->getLastUpdate(), stamp) << "the zone is part of the date";
+}
+
+TEST(EntryTime, CalculationNeedsItsEntry)
+{
+    TestPlan t;
+    EntryTime loose;
+    const OvTest::Raised raised
+        = OvTest::catchRaised([&] { loose.initCalculated(nullptr, t.plan, std::string()); });
+    EXPECT_EQ(raised.details, "Assertion Failed: get_parent() != nullptr");
+    EXPECT_TRUE(loose.getStartAfter().isInfinite());
+    EXPECT_EQ(loose.getStartAfterNotes(), "");
 }
 
 TEST(EntryTime, ParentBoundsTheCalculatedDates)
