@@ -81,6 +81,17 @@ std::vector<std::string> withName(const std::string& text, const std::string& ti
     return { out };
 }
 
+TEST(EntryDepend, CircleCodeIsRegisteredWithItsMessage)
+{
+    const OVErrCode& code = OVError::instance()->errorCode(OVErrC_CircularDependancy);
+    EXPECT_EQ(code.name(), "OVErrC_CircularDependancy");
+    EXPECT_EQ(code.description(), "The entries contain a circular dependancy.");
+    TablePlan t({ { "A", "", { "A" } } });
+    ASSERT_EQ(t.expand(), OVErrC_ok);
+    ASSERT_EQ(t.plan.getChecker().getItemCount(), 1);
+    EXPECT_EQ(t.plan.getChecker().getItem(0)->getMessage(), "Circular Dependancy");
+}
+
 TEST(EntryDepend, ExpansionOfTablePlans)
 {
     struct Case

@@ -70,7 +70,7 @@ public:
         entry->getDepend()->addDepend(prerequisite->getId());
     }
 
-    int expand() { return EntryDepend::expandPlan(plan); }
+    int expand() { return plan.expandDependencies(); }
 
     // The titles of the entries of an id list, in list order.
     std::vector<std::string> titles(const std::vector<int>& ids) const

@@ -208,4 +208,111 @@ TEST(EntryTime, LongChainsExpandAndSpreadOnASmallStack)
     }
 }
 
+TEST(EntryTime, GroupsTakeDatesFromTheirOpenChildren)
+{
+    struct Case
+    {
+        std::vector<OVDate> starts; // of the open children; an infinite one: unset
+        std::vector<OVDate> dues;
+        OVDate ownDue;
+        OVDate expectedStart;
+        OVDate expectedDue;
+    };
+    const OVDate unset = OVDate::infinite();
+    const Case cases[] = {
+        { { utc(2026, 5, 5), utc(2026, 5, 8) }, { utc(2026, 6, 10), utc(2026, 6, 20) },
+            utc(2026, 6, 30), utc(2026, 5, 5), utc(2026, 6, 20) },
+        { { utc(2026, 5, 5), utc(2026, 5, 8), unset }, { utc(2026, 6, 10), unset },
+            utc(2026, 6, 15), unset, utc(2026, 6, 15) },
+        { { utc(2026, 5, 5) }, { utc(2026, 6, 10) }, utc(2026, 6, 1), utc(2026, 5, 5),
+            utc(2026, 6, 1) },
+    };
+    for (const Case& c : cases) {
+        TestPlan t;
+        DiaryEntry* group = t.add("Group");
+        group->getTime()->setDue(c.ownDue);
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            DiaryEntry* child = t.add("c" + std::to_string(i), group);
+            child->getTime()->setStartAfter(c.starts[i]);
+            if (i < c.dues.size())
+                child->getTime()->setDue(c.dues[i]);
+        }
+        // A complete child counts for nothing.
+        DiaryEntry* done = t.add("done", group);
+        done->getTime()->setStartAfter(utc(2026, 1, 1));
+        done->getTime()->setDue(utc(2027, 1, 1));
+        done->getTime()->setCompletion(100);
+        prepare(t);
+        EntryTime& time = *group->getTime();
+        ASSERT_EQ(time.calcStartFromChildren(), OVErrC_ok);
+        ASSERT_EQ(time.calcDueFromChildren(), OVErrC_ok);
+        EXPECT_EQ(time.getStartAfter(), c.expectedStart);
+        EXPECT_EQ(time.getDue(), c.expectedDue);
+        EXPECT_EQ(time.getDueNotes(), "Own due date");
+    }
+}
+
+TEST(EntryTime, AutomaticProgressFromSpentTimeAndFromTheRange)
+{
+    struct Case
+    {
+        int mode;
+        OVDate start;
+        OVDate due;
+        double spentHours;
+        OVDate now;
+        double expected; // 100: the entry is complete
+    };
+    const OVDate unset = OVDate::infinite();
+    const Case cases[] = {
+        { 1, unset, unset, 1, utc(2026, 6, 1), 25 },
+        { 1, unset, unset, 5, utc(2026, 6, 1), 100 },
+        { 2, utc(2026, 6, 1, 9), utc(2026, 6, 11, 9), 0, utc(2026, 6, 6, 9), 50 },
+        { 2, utc(2026, 6, 1, 9), utc(2026, 6, 11, 9), 0, utc(2026, 5, 6, 9), 0 },
+        { 2, utc(2026, 6, 1, 9), utc(2026, 6, 11, 9), 0, utc(2026, 6, 12), 100 },
+        // No start-after and no sessions: the due minus the 4 hours of work.
+        { 2, unset, utc(2026, 6, 11, 9), 0, utc(2026, 6, 11, 7), 50 },
+        // Without a due date the range gives nothing.
+        { 2, utc(2026, 6, 1, 9), unset, 0, utc(2026, 6, 6, 9), 0 },
+    };
+    for (const Case& c : cases) {
+        TestPlan t;
+        DiaryEntry* task = t.add("Task");
+        EntryTime& time = *task->getTime();
+        time.setDuration(hours(4));
+        time.setStartAfter(c.start);
+        time.setDue(c.due);
+        time.setAutoProgress(c.mode);
+        if (c.spentHours > 0)
+            task->getSpent()->addSpent(utc(2026, 5, 1, 9), hours(c.spentHours), 1);
+        task->getSpent()->calcTimeSpent(true);
+        FixedClock clock(c.now);
+        prepare(t);
+        ASSERT_EQ(time.calcAutoProgress(true), OVErrC_ok);
+        EXPECT_NEAR(time.getCompletion(), c.expected, 1e-6) << c.mode << " " << c.now.format("");
+        EXPECT_EQ(task->isComplete(), c.expected >= 100);
+    }
+}
+
+TEST(EntryTime, ProgressOfAppointmentsJournalsAndGroups)
+{
+    TestPlan t;
+    DiaryEntry* group = t.add("Group");
+    DiaryEntry* a = t.add("A", group);
+    DiaryEntry* b = t.add("B", group);
+    DiaryEntry* note = t.add("Note", nullptr, 'J');
+    a->getTime()->setDuration(hours(4));
+    a->getTime()->setCompletion(50);
+    b->getTime()->setDuration(hours(6));
+    note->getSpent()->initDate(OVDateSlot(utc(2026, 6, 1, 9), utc(2026, 6, 1, 10, 30)));
+    for (DiaryEntry* entry : { a, b, group, note })
+        ASSERT_EQ(entry->getTime()->calcProgress(true), OVErrC_ok);
+    EXPECT_EQ(group->getTime()->getCalcDuration(), hours(10));
+    EXPECT_EQ(group->getTime()->getTotalRemaining(), hours(8));
+    EXPECT_EQ(group->getTime()->getDuration(), hours(10));
+    EXPECT_EQ(note->getTime()->getDuration(), hours(1.5));
+    EXPECT_EQ(note->getTime()->getCompletion(), 100);
+    EXPECT_EQ(a->getTime()->getTotalDuration(), hours(4));
+}
+
 } // namespace

@@ -2,13 +2,18 @@
 // again byte for byte the same.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 
@@ -22,6 +27,35 @@ using namespace Omvari;
 using OvPlanTest::addEntry;
 using OvPlanTest::planText;
 using OvPlanTest::readPlan;
+
+// The time, spent-time, dependency and command aspects' stored values,
+// varied by n.
+void fillAspects(DiaryEntry& entry, int n)
+{
+    EntryTime& time = *entry.getTime();
+    time.setStartAfter(OVDate(2026, 4, n, 9, 30, 0, 0, 0));
+    time.setDue(n % 4 == 0 ? OVDate::infinite() : OVDate(2026, 5, n, 17, 0, 0, 0, 0));
+    time.setDuration(OVDuration(1800 * (n + 1)));
+    time.setCompletion(n * 7 % 100);
+    time.setAutoProgress(n % 3);
+    EntrySpent& spent = *entry.getSpent();
+    spent.initDate(
+        OVDateSlot(OVDate(2026, 3, n, 8, 0, 0, 0, 0), OVDate(2026, 3, n, 9, 15, 0, 0, 0)));
+    if (n % 2 == 0)
+        spent.addSpent(OVDate(2026, 3, n, 10, 0, 0, 0, 0), OVDuration(2700), 10 + n);
+    EntryDepend& depend = *entry.getDepend();
+    if (n > 0)
+        depend.addDepend(entry.getId() - 1);
+    if (n % 3 == 0)
+        depend.addDependTitle("T level 0");
+    depend.setPreventOthers(n % 5 == 1);
+    depend.setPreventDepend(n % 5 == 2);
+    EntryCommand& command = *entry.getCommand();
+    command.setCommandsText("@AUTOSTART\nopen " + std::to_string(n) + "\n@AUTOEND\nclose");
+    bool complete = false;
+    if (n % 2 == 1)
+        command.runCommand("open " + std::to_string(n), complete);
+}
 
 // The stored values of the repeat, priority, plan and baseline aspects.
 void fillScheduling(DiaryEntry& entry, int n)
@@ -64,6 +98,7 @@ void fillPlan(Diary& plan)
             props.setBookmark(n % 2 == 0);
             props.setPreserve(n % 3 == 1);
             props.setReport(n % 4 == 2);
+            fillAspects(*parent, n);
             fillScheduling(*parent, n);
             ++n;
         }
@@ -101,6 +136,10 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
     EXPECT_EQ(back.getSettings().getSortOrder(), 5);
     EXPECT_TRUE(back.getSettings().isSetUp());
     EXPECT_EQ(planText(back), written);
+    for (const char* tag : { "!sa!", "!du!", "!ap!", "!dr!", "!Jd!", "@se", "!dp!", "!dt!", "!dpo!",
+             "!dpd!", "!cd!", "!ex!", "!bd!", "!st!", "!pg!", "!ab!", "!rp!", "!rs!", "!rd!",
+             "!rr!", "!er!", "!pr!", "@pl" })
+        EXPECT_NE(written.find(tag), std::string::npos) << tag;
 }
 
 TEST(PlanFile, PlanBlockNamingAParentStillWritesAReadablePlan)

@@ -102,8 +102,8 @@ public:
     static void collectCircularIds(
         const Diary& plan, const DiaryEntry& entry, std::vector<int>& out, bool descendantsOnly);
 
-    // Runs the whole expansion over the plan; the plan document's
-    // dependency expansion.
+    // The whole expansion over the plan, with one look-up of the entries for
+    // all steps; Diary::expandDependencies runs it.
     static int expandPlan(Diary& plan);
 
 private:

@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
@@ -344,6 +345,12 @@ int Diary::getEntries(
 // Recalculation request
 
 void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) { }
+
+int Diary::expandDependencies()
+{
+    OV_CHECK(EntryDepend::expandPlan(*this));
+    return OVErrC_ok;
+}
 
 // ---------------------------------------------------------------------------
 // Time-recording session

@@ -130,6 +130,9 @@ public:
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Rebuilds every entry's expanded dependency lists and the checker's
+    // circle findings; runs before the entry passes of a full recalculation.
+    int expandDependencies();
 
     // --- Work already under way (for the priorities) ------------------------------
     // Keeps per resource the latest due date of the work whose planned start
