@@ -1,6 +1,7 @@
 // DayTypeEntry: members, stored form and the time-of-day texts of a slot.
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovsrl.h"
@@ -8,7 +9,7 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("DayTypeEntry", &DayTypeEntry::create);
+const OVObjectRegistrar registrar(DiaryClassName::DayTypeEntry, &DayTypeEntry::create);
 
 constexpr int secondsPerDay = 86400;
 } // namespace
@@ -53,12 +54,12 @@ DayTypeEntry::~DayTypeEntry() = default;
 
 int DayTypeEntry::create(OVObject** out, const OVObject* source)
 {
-    return createObjectOf<DayTypeEntry>(out, source, "DayTypeEntry");
+    return createObjectOf<DayTypeEntry>(out, source, DiaryClassName::DayTypeEntry);
 }
 
 void DayTypeEntry::initClassId()
 {
-    identifyClass("DayTypeEntry", &create);
+    identifyClass(DiaryClassName::DayTypeEntry, &create);
 }
 
 std::ostream& DayTypeEntry::dump(std::ostream& os, int indent) const

@@ -1,13 +1,14 @@
 // ResourceCalEntry: members, weekday flags, stored form and start order of an exception.
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibObject/object/ovsrl.h"
 
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("ResourceCalEntry", &ResourceCalEntry::create);
+const OVObjectRegistrar registrar(DiaryClassName::ResourceCalEntry, &ResourceCalEntry::create);
 
 constexpr int daysPerWeek = 7;
 } // namespace
@@ -39,12 +40,12 @@ ResourceCalEntry::~ResourceCalEntry() = default;
 
 int ResourceCalEntry::create(OVObject** out, const OVObject* source)
 {
-    return createObjectOf<ResourceCalEntry>(out, source, "ResourceCalEntry");
+    return createObjectOf<ResourceCalEntry>(out, source, DiaryClassName::ResourceCalEntry);
 }
 
 void ResourceCalEntry::initClassId()
 {
-    identifyClass("ResourceCalEntry", &create);
+    identifyClass(DiaryClassName::ResourceCalEntry, &create);
 }
 
 void ResourceCalEntry::reset(bool clearRead)

@@ -1,13 +1,14 @@
 // TimeType: the name, its stored form and the class registration.
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("TimeType", &TimeType::create);
+const OVObjectRegistrar registrar(DiaryClassName::TimeType, &TimeType::create);
 } // namespace
 
 struct TimeType::Impl
@@ -32,12 +33,12 @@ TimeType::~TimeType() = default;
 
 int TimeType::create(OVObject** out, const OVObject* source)
 {
-    return createObjectOf<TimeType>(out, source, "TimeType");
+    return createObjectOf<TimeType>(out, source, DiaryClassName::TimeType);
 }
 
 void TimeType::initClassId()
 {
-    identifyClass("TimeType", &create);
+    identifyClass(DiaryClassName::TimeType, &create);
 }
 
 std::ostream& TimeType::dump(std::ostream& os, int indent) const
