@@ -213,6 +213,16 @@ TEST_F(Availability, ResourceDatesCutTheRange)
     }
 }
 
+TEST_F(Availability, DaysFollowTheLocalZoneAcrossTheClockChange)
+{
+    // Summer time starts on Sunday 29 March 2026 in this zone: the working
+    // day stays 09:00 to 17:00 local time on both sides, no day lost or doubled.
+    ZoneScope berlin(tzBerlin);
+    EXPECT_EQ(build(march(26, 23), march(31, 20)),
+        "Work: 27.08:00-27.16:00 30.07:00-30.15:00 31.07:00-31.15:00");
+    EXPECT_EQ(m_resource.getWorkDays().getDayCount(-1), 2);
+}
+
 TEST_F(Availability, RangeEndsMustBeRealDates)
 {
     m_resource.getAvailability().addSlot(OVDateSlot(march(1, 9), march(1, 10)), 1, "Work", false);
