@@ -1,8 +1,8 @@
 // DayType: slots, their order and overlap check, stored form, and expansion into dated slots.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/diary/worktime/workdaylist.h"

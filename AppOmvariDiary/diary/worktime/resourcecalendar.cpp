@@ -364,6 +364,7 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
     OVDateSetGroup* availability, WorkDayList* workDays, const ResourceCalendar* defaultCalendar,
     const Diary* plan) const
 {
+    OV_ASSERT(availability && workDays && plan);
     availability->clear();
     workDays->clear();
     // The day loop stops at the first day after to: without a real date at
