@@ -223,6 +223,19 @@ TEST_F(Availability, DaysFollowTheLocalZoneAcrossTheClockChange)
     EXPECT_EQ(m_resource.getWorkDays().getDayCount(-1), 2);
 }
 
+TEST_F(Availability, CopiesCarryTheTimeButNotTheDays)
+{
+    const std::string built = build(march(6), march(9, 20));
+    ASSERT_NE(listedDays(m_resource.getWorkDays()), "");
+    Resource copy(m_resource);
+    EXPECT_EQ(describe(copy.getAvailability(), { "Work" }), built);
+    EXPECT_EQ(listedDays(copy.getWorkDays()), "");
+    Resource assigned;
+    assigned = m_resource;
+    EXPECT_EQ(describe(assigned.getAvailability(), { "Work" }), built);
+    EXPECT_EQ(listedDays(assigned.getWorkDays()), "");
+}
+
 TEST_F(Availability, RangeEndsMustBeRealDates)
 {
     m_resource.getAvailability().addSlot(OVDateSlot(march(1, 9), march(1, 10)), 1, "Work", false);
