@@ -113,4 +113,22 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
     EXPECT_EQ(planText(back), written);
 }
 
+TEST(PlanFile, PlanBlockNamingAParentStillWritesAReadablePlan)
+{
+    Diary plan;
+    addEntry(plan, nullptr, 'T', "task");
+    std::string text = planText(plan);
+    const std::string rootId = "!D+I!0\n";
+    const size_t at = text.find(rootId);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + rootId.size(), "!D+P!0\n");
+
+    Diary damaged;
+    ASSERT_EQ(readPlan(damaged, text), OVErrC_ok);
+    EXPECT_EQ(damaged.getParentId(), -1);
+    Diary again;
+    EXPECT_EQ(readPlan(again, planText(damaged)), OVErrC_ok);
+    EXPECT_EQ(again.getTopEntryCount(), 1);
+}
+
 } // namespace
