@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -278,8 +279,9 @@ int OVDatabase::takeObject(
     std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state)
 {
     const int id = object->getId();
-    // Ids are never negative: such a block is damage and is left out.
-    if (id < 0)
+    // Ids are never negative, and the largest int leaves no id for the next
+    // object: such a block is damage and is left out.
+    if (id < 0 || id == std::numeric_limits<int>::max())
         return OVErrC_ok;
     if (id == OVDBObject::getId()) {
         const auto* header = dynamic_cast<const OVDatabase*>(object.get());

@@ -224,4 +224,23 @@ TEST(EntryBaseline, OlderMemberBlockIsReadAndConvertedAtTheNextSave)
     EXPECT_NE(saved.find("!ab!3"), std::string::npos);
 }
 
+TEST(EntryBaseline, ASecondOlderBlockIsNotKeptForTheNextRead)
+{
+    TestPlan t;
+    t.add("Task");
+    std::string text = OvPlanTest::planText(t.plan);
+    const std::string inlineTags = "!st!000000000009999000000=000000000009999000000\n";
+    const size_t at = text.find(inlineTags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, inlineTags.size(),
+        "@bl\n{EntryBaseline\n!dur!0000000000007200@\n}\n@bl\n{NoSuchBaseline\n!dur!1\n}\n");
+    Diary back;
+    ASSERT_EQ(OvPlanTest::readPlan(back, text), OVErrC_ok);
+    EXPECT_EQ(back.getTopEntry(0)->getBaseline()->getDuration(), hours(2));
+    const std::string saved = OvPlanTest::planText(back);
+    EXPECT_EQ(saved.find("@bl"), std::string::npos);
+    Diary again;
+    EXPECT_EQ(OvPlanTest::readPlan(again, saved), OVErrC_ok);
+}
+
 } // namespace

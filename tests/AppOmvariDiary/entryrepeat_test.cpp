@@ -2,7 +2,10 @@
 // counting, the next occurrence, the cache and the recalculation step.
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
+#include "tests/AppOmvariDiary/worktimefixture.h"
 #include "tests/LibDate/datetextfixture.h"
 #include "tests/common/raisedcapture.h"
 
@@ -326,6 +329,46 @@ TEST_F(EntryRepeatTest, RecalculationPlacesTheFirstOccurrenceAndCompletesAfterTh
     repeat.setRepeatRange(OVDateSlot(local(2024, 1, 1, 0, 0, 0), local(2024, 3, 1, 0, 0, 0)));
     calculate(entry);
     EXPECT_EQ(repeat.getRepeatRange(), OVDateSlot(OVDate::Infinite));
+}
+
+} // namespace
+
+namespace {
+
+using namespace Omvari;
+using WorkTimeTest::march;
+
+class RepeatWorkDaysTest : public WorkTimeTest::WorkTimeFixture
+{
+};
+
+// With a resource, working-day rules follow the resource's days of the
+// entry's time type.
+TEST_F(RepeatWorkDaysTest, RulesFollowTheResourcesWorkingDays)
+{
+    auto* resource = new Resource();
+    resource->setName("Ann");
+    ASSERT_EQ(m_plan->addObject(resource, m_plan.get(), "R", "", -1, ""), OVErrC_ok);
+    ASSERT_EQ(
+        resource->calculateAvailability(march(1), march(14), &m_default, m_plan.get()), OVErrC_ok);
+    DiaryEntry* entry = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+    entry->setEntryType('T');
+    EntryProperties& props = *entry->getProps();
+    props.setResource(resource->getId());
+    props.calcResource(props.getOwnResource());
+    RepeatRun run;
+    run.workDays = entry->getRepeat()->getWorkDays();
+
+    props.setTimeType(m_work->getId());
+    props.calcTimeType(props.getOwnTimeType());
+    const OVDate afterFriday = run.apply("next workday", march(6, 10));
+    EXPECT_TRUE(afterFriday >= march(9) && afterFriday < march(10));
+
+    // The resource never travels: no listed day is a working day of "Travel".
+    props.setTimeType(m_travel->getId());
+    props.calcTimeType(props.getOwnTimeType());
+    EXPECT_TRUE(run.apply("next workday", march(6, 10)) >= march(15));
 }
 
 } // namespace

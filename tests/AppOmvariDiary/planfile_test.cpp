@@ -13,6 +13,12 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
@@ -108,10 +114,45 @@ void fillPlan(Diary& plan)
     plan.getSettings().setSetUp(true);
 }
 
+// Two time types, the default calendar of a new plan with a holiday, and two
+// resources with working dates and calendars of their own.
+void fillWorkTime(Diary& plan)
+{
+    TimeType* work = nullptr;
+    for (const char* name : { "Work", "Travel" }) {
+        auto* timeType = new TimeType();
+        timeType->setName(name);
+        ASSERT_EQ(plan.addObject(timeType, &plan, "T", "", -1, ""), OVErrC_ok);
+        work = work ? work : timeType;
+    }
+    const OVDate may(2026, 4, 0, 0, 0, 0, 0, 0);
+    ResourceCalendar& fallback = *plan.editCalendar();
+    ASSERT_EQ(fallback.createDefaultDayTypes(true, true, work), OVErrC_ok);
+    auto* holiday = new ResourceCalEntry();
+    holiday->setDate(OVDateSlot(may, may + OVDuration(1, 0, 0)));
+    holiday->setDayType(fallback.findDayTypeByName("Public Holiday")->getId());
+    holiday->setComment("Labour Day");
+    fallback.addEntry(holiday);
+    for (const char* name : { "Ann", "Bert" }) {
+        auto* resource = new Resource();
+        resource->setName(name);
+        resource->setStartDate(may);
+        ResourceCalendar& own = resource->editCalendar();
+        own.createDefaultDayTypes(false, true, work);
+        auto* leave = new ResourceCalEntry();
+        leave->setDate(OVDateSlot(may + OVDuration(10, 0, 0), may + OVDuration(20, 0, 0)));
+        leave->setDayType(own.findDayTypeByName("On Leave")->getId());
+        leave->setAppliesToDay(3, false);
+        own.addEntry(leave);
+        ASSERT_EQ(plan.addObject(resource, &plan, "R", "", -1, ""), OVErrC_ok);
+    }
+}
+
 TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
 {
     Diary plan;
     fillPlan(plan);
+    fillWorkTime(plan);
     const std::string written = planText(plan);
 
     Diary back;
@@ -135,9 +176,15 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
     }
     EXPECT_EQ(back.getSettings().getSortOrder(), 5);
     EXPECT_TRUE(back.getSettings().isSetUp());
+    ASSERT_EQ(back.getTimeTypeCount(), 2);
+    EXPECT_EQ(back.getTimeTypeAt(1)->getName(), "Travel");
+    ASSERT_EQ(back.getResourceCount(), 2);
+    EXPECT_EQ(back.getResourceAt(1)->getCalendar().getEntryCount(), 1);
+    EXPECT_EQ(back.getCalendar()->getEntry(0)->getComment(), "Labour Day");
     EXPECT_EQ(planText(back), written);
     for (const char* tag : { "!sa!", "!du!", "!ap!", "!dr!", "!Jd!", "@se", "!dp!", "!dt!", "!dpo!",
-             "!dpd!", "!cd!", "!ex!" })
+             "!dpd!", "!cd!", "!ex!", "!bd!", "!st!", "!pg!", "!ab!", "!rp!", "!rs!", "!rd!",
+             "!rr!", "!er!", "!pr!", "@pl" })
         EXPECT_NE(written.find(tag), std::string::npos) << tag;
 }
 

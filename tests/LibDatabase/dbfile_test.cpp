@@ -177,6 +177,18 @@ TEST_F(DBFile, ABlockForAnIdAlreadyHeldUpdatesThatObject)
     EXPECT_EQ(db.getObjectCount(), 3);
 }
 
+TEST_F(DBFile, BlocksWithIdsNoObjectCanHoldAreLeftOut)
+{
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(readText(db,
+                  std::string(exampleHeader) + userBlock(-3, "Minus") + userBlock(2147483647, "Max")
+                      + userBlock(1, "Ann")),
+        OVErrC_ok);
+    EXPECT_EQ(nameOf(db, 1), "Ann");
+    EXPECT_EQ(nameOf(db, 2147483647), "<none>");
+    EXPECT_EQ(db.getObjectCount(), 2);
+}
+
 TEST_F(DBFile, DeletedObjectsLeaveTheWholeWriteAWeekAfterTheirLastChange)
 {
     // 2024-03-01 12:00:00 UTC is now; modification times of the tombstones.

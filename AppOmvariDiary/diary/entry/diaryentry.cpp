@@ -21,6 +21,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <array>
@@ -289,6 +290,16 @@ int DiaryEntry::serialiseBaseline(
         // written, so such a block is converted at the next save.
         OVSrlObject<EntryBaseline> older(baseline, flags);
         OV_CHECK(serialiseObject(in, nullptr, prefix, "bl", older));
+        // Further "bl" blocks would stay behind as unread entries and be
+        // written out again, to be taken as the baseline at the next read.
+        std::string olderTag;
+        composeTag(prefix, "bl", olderTag);
+        for (int i = readEntryCount(); i-- > 0;) {
+            const OVSerialisationEntry* entry = readEntryAt(i);
+            if (entry->getEntryType() == OVSerialisationEntry::Member
+                && entry->getTag() == olderTag)
+                removeReadEntry(i);
+        }
     }
     return OVErrC_ok;
 }

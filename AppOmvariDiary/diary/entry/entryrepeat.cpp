@@ -7,6 +7,10 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/diary/worktime/workdaylist.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
@@ -25,7 +29,10 @@ namespace Omvari {
 
 namespace {
 // The repeat aspect as the work-day list of its entry's own rules, so that a
-// rule counting working days passes over the excluded days.
+// rule counting working days passes over the excluded days and follows the
+// working days of whoever does the work: the resource's days of the named
+// time type (else the entry's own; every day when it has none), or Monday to
+// Friday without a resource.
 class RepeatWorkDays : public OVWorkDayList
 {
 public:
@@ -33,11 +40,23 @@ public:
         : m_repeat(repeat)
     {
     }
-    bool isWorkDay(const OVDateDetails& day, const std::string&) const override
+    bool isWorkDay(const OVDateDetails& day, const std::string& calendar) const override
     {
         if (m_repeat.isExcluded(day.toDate(90001)))
             return false;
-        return day.isWeekday();
+        const DiaryEntry* entry = m_repeat.get_parent();
+        const Diary* plan = entry ? entry->getDiary() : nullptr;
+        const EntryProperties* props = entry ? entry->getProps() : nullptr;
+        const Resource* resource = plan && props && props->getResource() >= 0
+            ? plan->getResource(props->getResource())
+            : nullptr;
+        if (!resource)
+            return day.isWeekday();
+        const TimeType* named = calendar.empty() ? nullptr : plan->findTimeType(calendar);
+        const int timeType = named ? named->getId() : props->getTimeType();
+        if (timeType < 0)
+            return true;
+        return resource->getWorkDays().isWorkDay(day, timeType);
     }
 
 private:

@@ -84,7 +84,7 @@ public:
     int calculate(bool active, EntryTime* time, EntryCommand* command);
 
     // The entry as the work-day list of its own rules: its excluded days are
-    // no working days; otherwise Monday to Friday.
+    // no working days; otherwise those of its resource, or Monday to Friday.
     const OVWorkDayList* getWorkDays() const;
 
 private:

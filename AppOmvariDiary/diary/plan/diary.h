@@ -107,7 +107,7 @@ public:
     std::string getTimeTypeName(int id) const;
 
     // --- Members ---------------------------------------------------------------
-    // Null while the calendar class is not built.
+    // The default calendar, stored under "calendar".
     const ResourceCalendar* getCalendar() const;
     // Marks the plan modified and gives the calendar for change.
     ResourceCalendar* editCalendar();
