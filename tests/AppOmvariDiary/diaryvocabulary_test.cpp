@@ -37,7 +37,10 @@ TEST(DiaryVocabulary, IconSlotsStartEmpty)
 }
 
 // The planner's stored classes built so far; each later class joins this list.
-const char* const builtClasses[] = { DiaryClassName::Diary, DiaryClassName::DiaryEntry };
+const char* const builtClasses[] = { DiaryClassName::Diary, DiaryClassName::DiaryEntry,
+    DiaryClassName::TimeType, DiaryClassName::DayType, DiaryClassName::DayTypeEntry,
+    DiaryClassName::ResourceCalEntry, DiaryClassName::ResourceCalendar, DiaryClassName::Resource,
+    DiaryClassName::EntryBaseline };
 
 TEST(DiaryVocabulary, StoredClassesAreRegisteredAndRefuseAStranger)
 {

@@ -2,7 +2,15 @@
 // and item ids.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
@@ -13,6 +21,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <array>
@@ -58,34 +67,48 @@ OVDate calcDate(const DiaryEntry* entry)
     return entry->getDate();
 }
 
-double calcPriority(const DiaryEntry*)
+// Creates the aspects whose classes are part of the build.
+void createAspects(std::array<std::unique_ptr<Aspect>, DiaryEntry::AspectCount>& aspects)
 {
-    return 0.0;
+    aspects[DiaryEntry::PropsSlot] = std::make_unique<EntryProperties>();
+    aspects[DiaryEntry::TimeSlot] = std::make_unique<EntryTime>();
+    aspects[DiaryEntry::BaselineSlot] = std::make_unique<EntryBaseline>();
+    aspects[DiaryEntry::RepeatSlot] = std::make_unique<EntryRepeat>();
+    aspects[DiaryEntry::PrioritySlot] = std::make_unique<EntryPriority>();
+    aspects[DiaryEntry::SpentSlot] = std::make_unique<EntrySpent>();
+    aspects[DiaryEntry::PlanSlot] = std::make_unique<EntryPlan>();
+    aspects[DiaryEntry::DependSlot] = std::make_unique<EntryDepend>();
+    aspects[DiaryEntry::CommandSlot] = std::make_unique<EntryCommand>();
 }
 
-double maxChildPriority(const DiaryEntry*)
+double calcPriority(const DiaryEntry* entry)
 {
-    return 0.0;
+    return entry->getPriority()->getPriority();
 }
 
-int displayOrder(const DiaryEntry*)
+double maxChildPriority(const DiaryEntry* entry)
 {
-    return 0;
+    return entry->getPriority()->getMaxChildPriority();
 }
 
-OVDate calcDue(const DiaryEntry*)
+int displayOrder(const DiaryEntry* entry)
 {
-    return OVDate::infinite();
+    return entry->getPriority()->getDisplayOrder();
 }
 
-OVDate calcStartAfter(const DiaryEntry*)
+OVDate calcDue(const DiaryEntry* entry)
 {
-    return OVDate::infinite();
+    return entry->getTime()->getDue();
 }
 
-int activeDependCount(const DiaryEntry*)
+OVDate calcStartAfter(const DiaryEntry* entry)
 {
-    return 0;
+    return entry->getTime()->getStartAfter();
+}
+
+int activeDependCount(const DiaryEntry* entry)
+{
+    return entry->getDepend()->getActiveDepends();
 }
 
 const std::string& titleOf(const DiaryEntry* entry)
@@ -103,7 +126,7 @@ const std::string& titleOf(const DiaryEntry* entry)
 DiaryEntry::DiaryEntry()
     : impl(std::make_unique<Impl>())
 {
-    impl->m_aspect[PropsSlot] = std::make_unique<EntryProperties>();
+    createAspects(impl->m_aspect);
     init(false);
 }
 
@@ -111,7 +134,7 @@ DiaryEntry::DiaryEntry(const DiaryEntry& other)
     : OVDBObject(other)
     , impl(std::make_unique<Impl>())
 {
-    impl->m_aspect[PropsSlot] = std::make_unique<EntryProperties>();
+    createAspects(impl->m_aspect);
     init(false);
     *this = other;
 }
@@ -123,6 +146,14 @@ DiaryEntry& DiaryEntry::operator=(const DiaryEntry& other)
     OVDBObject::copyFrom(other);
     impl->m_entryType = other.impl->m_entryType;
     *getProps() = *other.getProps();
+    *getTime() = *other.getTime();
+    *getBaseline() = *other.getBaseline();
+    *getRepeat() = *other.getRepeat();
+    *getPriority() = *other.getPriority();
+    *getSpent() = *other.getSpent();
+    *getPlan() = *other.getPlan();
+    *getDepend() = *other.getDepend();
+    *getCommand() = *other.getCommand();
     return *this;
 }
 
@@ -149,6 +180,14 @@ void DiaryEntry::init(bool clearBase)
     impl->m_entryType.orig = 'O';
     impl->m_entryType.calc = 'O';
     getProps()->clear();
+    getTime()->clear();
+    getBaseline()->clear(false);
+    getRepeat()->clear();
+    getPriority()->clear();
+    getSpent()->clear();
+    getPlan()->clear();
+    getDepend()->clear();
+    getCommand()->clear();
     impl->m_needRecalculate = true;
     impl->m_lastRecalculate = 0;
     initClassId();
@@ -174,42 +213,42 @@ EntryProperties* DiaryEntry::getProps() const
 // The aspects below are created here once their classes are part of the build.
 EntryTime* DiaryEntry::getTime() const
 {
-    return nullptr;
+    return static_cast<EntryTime*>(getAspect(TimeSlot));
 }
 
 EntryBaseline* DiaryEntry::getBaseline() const
 {
-    return nullptr;
+    return static_cast<EntryBaseline*>(getAspect(BaselineSlot));
 }
 
 EntryRepeat* DiaryEntry::getRepeat() const
 {
-    return nullptr;
+    return static_cast<EntryRepeat*>(getAspect(RepeatSlot));
 }
 
 EntryPriority* DiaryEntry::getPriority() const
 {
-    return nullptr;
+    return static_cast<EntryPriority*>(getAspect(PrioritySlot));
 }
 
 EntrySpent* DiaryEntry::getSpent() const
 {
-    return nullptr;
+    return static_cast<EntrySpent*>(getAspect(SpentSlot));
 }
 
 EntryPlan* DiaryEntry::getPlan() const
 {
-    return nullptr;
+    return static_cast<EntryPlan*>(getAspect(PlanSlot));
 }
 
 EntryDepend* DiaryEntry::getDepend() const
 {
-    return nullptr;
+    return static_cast<EntryDepend*>(getAspect(DependSlot));
 }
 
 EntryCommand* DiaryEntry::getCommand() const
 {
-    return nullptr;
+    return static_cast<EntryCommand*>(getAspect(CommandSlot));
 }
 
 // ---------------------------------------------------------------------------
@@ -222,12 +261,45 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
         OVSrlValue<char> entryType(&impl->m_entryType.orig);
         OV_CHECK(serialiseValue(in, out, prefix, "et", entryType));
         for (int slot = 0; slot < AspectCount; ++slot) {
+            if (slot == BaselineSlot) {
+                OV_CHECK(serialiseBaseline(in, out, prefix, flags));
+                continue;
+            }
             if (Aspect* aspect = getAspect(slot))
                 OV_CHECK(aspect->serialise(in, out, prefix, flags));
         }
         OV_CHECK(OVDBObject::serialise(in, out, "D", flags));
+        // The commands expand the entry's variables, read only now.
+        if (in)
+            OV_CHECK(getCommand()->parseCommands());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int DiaryEntry::serialiseBaseline(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    EntryBaseline* baseline = getBaseline();
+    OV_CHECK(baseline->serialiseInEntry(in, out, prefix, flags));
+    if (in) {
+        // An older file holds the baseline as a member object "bl" instead
+        // of the inline tags.  It is read after them, since the inline
+        // defaults would otherwise wipe what it gave; only the inline form is
+        // written, so such a block is converted at the next save.
+        OVSrlObject<EntryBaseline> older(baseline, flags);
+        OV_CHECK(serialiseObject(in, nullptr, prefix, "bl", older));
+        // Further "bl" blocks would stay behind as unread entries and be
+        // written out again, to be taken as the baseline at the next read.
+        std::string olderTag;
+        composeTag(prefix, "bl", olderTag);
+        for (int i = readEntryCount(); i-- > 0;) {
+            const OVSerialisationEntry* entry = readEntryAt(i);
+            if (entry->getEntryType() == OVSerialisationEntry::Member
+                && entry->getTag() == olderTag)
+                removeReadEntry(i);
+        }
     }
     return OVErrC_ok;
 }
@@ -248,6 +320,7 @@ int DiaryEntry::changeId(int oldId, int newId)
 {
     OV_CHECK(OVDBObject::changeId(oldId, newId));
     getProps()->changeId(oldId, newId);
+    getDepend()->changeId(oldId, newId);
     return OVErrC_ok;
 }
 
@@ -258,6 +331,7 @@ bool DiaryEntry::createsChildren() const
 
 int DiaryEntry::onRemove()
 {
+    getDepend()->clearExpansion();
     return OVErrC_ok;
 }
 
@@ -545,7 +619,7 @@ DiaryEntry::CompareFunc DiaryEntry::getCompareFunc(int order)
 
 bool DiaryEntry::isComplete() const
 {
-    return false;
+    return getTime()->getCompletion() >= 100;
 }
 
 bool DiaryEntry::isActive() const
@@ -566,11 +640,13 @@ bool DiaryEntry::isActive() const
 
 OVDate DiaryEntry::getDate() const
 {
-    return OVDate();
+    return getSpent()->getCalcDate().getStart();
 }
 
 void DiaryEntry::markChanged(bool recalculate)
 {
+    getRepeat()->clearSlotCache();
+    getPlan()->clearPredicted();
     if (!recalculate)
         return;
     if (Diary* diary = getDiary())

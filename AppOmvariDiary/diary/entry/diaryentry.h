@@ -180,6 +180,10 @@ public:
     static constexpr int ItemKindFactor = 100000;
 
 private:
+    // The baseline's inline tags; reading also takes the older member "bl".
+    int serialiseBaseline(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

@@ -3,18 +3,25 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbuser.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibObject/object/ovsrl.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace Omvari {
@@ -50,9 +57,11 @@ struct Diary::Impl
     OVDBContainer<DiaryEntry> m_entries { entriesTag }; // the top-level entries
     OVDBContainer<OVDBObject> m_resources { resourcesTag }; // the resources
     OVDBContainer<OVDBObject> m_timeTypes { timeTypesTag }; // the time types
+    ResourceCalendar m_calendar; // the default calendar every resource falls back on
     bool m_hasPlans = false; // some entry has planned time; set by each recalculation step
     DiarySettings m_settings; // the plan settings
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
+    std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
 };
 
 // ---------------------------------------------------------------------------
@@ -70,6 +79,7 @@ Diary::Diary(const Diary& other)
     , impl(std::make_unique<Impl>())
 {
     wire();
+    impl->m_calendar = other.impl->m_calendar;
     impl->m_settings = other.impl->m_settings;
     impl->m_sessionId = other.impl->m_sessionId;
 }
@@ -119,6 +129,8 @@ int Diary::serialise(std::istream* in, std::ostream* out, const std::string& pre
 {
     try {
         OV_CHECK(impl->m_settings.serialise(in, out, prefix, flags));
+        OVSrlObject<ResourceCalendar> calendar(&impl->m_calendar, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "calendar", calendar));
         // The database part's prefix is fixed, not composed with the plan's.
         OV_CHECK(OVDatabase::serialise(in, out, "D", flags));
     } catch (const OVErrDetails&) {
@@ -130,7 +142,7 @@ int Diary::serialise(std::istream* in, std::ostream* out, const std::string& pre
 std::ostream& Diary::dump(std::ostream& os, int indent) const
 {
     OVDump d("Diary", os, indent);
-    d.heading("impl->m_calendar");
+    d.addObject("impl->m_calendar", impl->m_calendar);
     OV_DUMP(d, impl->m_hasPlans);
     d.addObject("impl->m_settings", impl->m_settings);
     OV_DUMP(d, impl->m_sessionId);
@@ -210,6 +222,46 @@ DiaryEntry* Diary::getTopEntry(int index) const
     return impl->m_entries.objects()[index];
 }
 
+Resource* Diary::getResource(int id) const
+{
+    return dynamic_cast<Resource*>(getObject(id));
+}
+
+TimeType* Diary::getTimeType(int id) const
+{
+    return dynamic_cast<TimeType*>(getObject(id));
+}
+
+Resource* Diary::getResourceAt(int index) const
+{
+    return dynamic_cast<Resource*>(impl->m_resources.objects().valueAt(index));
+}
+
+TimeType* Diary::getTimeTypeAt(int index) const
+{
+    return dynamic_cast<TimeType*>(impl->m_timeTypes.objects().valueAt(index));
+}
+
+Resource* Diary::findResource(const std::string& name) const
+{
+    for (OVDBObject* object : impl->m_resources.objects()) {
+        auto* resource = dynamic_cast<Resource*>(object);
+        if (resource && resource->getName() == name)
+            return resource;
+    }
+    return nullptr;
+}
+
+TimeType* Diary::findTimeType(const std::string& name) const
+{
+    for (OVDBObject* object : impl->m_timeTypes.objects()) {
+        auto* timeType = dynamic_cast<TimeType*>(object);
+        if (timeType && compareNoCase(timeType->getName(), name))
+            return timeType;
+    }
+    return nullptr;
+}
+
 int Diary::getTopEntryCount() const
 {
     return impl->m_entries.count();
@@ -231,18 +283,19 @@ std::string Diary::getTimeTypeName(int id) const
         return DiaryTimeTypeName::Blocking;
     if (id == DiaryId::Free)
         return DiaryTimeTypeName::Free;
-    return std::string();
+    const TimeType* timeType = getTimeType(id);
+    return timeType ? timeType->getName() : std::string();
 }
 
 const ResourceCalendar* Diary::getCalendar() const
 {
-    return nullptr;
+    return &impl->m_calendar;
 }
 
 ResourceCalendar* Diary::editCalendar()
 {
     markModified();
-    return nullptr;
+    return &impl->m_calendar;
 }
 
 DiarySettings& Diary::getSettings() const
@@ -343,6 +396,12 @@ int Diary::getEntries(
 
 void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) { }
 
+int Diary::expandDependencies()
+{
+    OV_CHECK(EntryDepend::expandPlan(*this));
+    return OVErrC_ok;
+}
+
 // ---------------------------------------------------------------------------
 // Time-recording session
 
@@ -408,6 +467,31 @@ int Diary::checkLoadedTree()
         }
     }
     return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Work already under way
+
+void Diary::addStartedDue(int resourceId, const OVDate& due)
+{
+    if (!due.isValid())
+        return;
+    auto found = impl->m_startedDue.find(resourceId);
+    if (found == impl->m_startedDue.end())
+        impl->m_startedDue.emplace(resourceId, due);
+    else if (found->second < due)
+        found->second = due;
+}
+
+bool Diary::isDueWithinStartedWork(int resourceId, const OVDate& due) const
+{
+    auto found = impl->m_startedDue.find(resourceId);
+    return found != impl->m_startedDue.end() && due <= found->second;
+}
+
+void Diary::clearStartedDue()
+{
+    impl->m_startedDue.clear();
 }
 
 } // namespace Omvari

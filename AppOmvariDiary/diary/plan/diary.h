@@ -107,7 +107,7 @@ public:
     std::string getTimeTypeName(int id) const;
 
     // --- Members ---------------------------------------------------------------
-    // Null while the calendar class is not built.
+    // The default calendar, stored under "calendar".
     const ResourceCalendar* getCalendar() const;
     // Marks the plan modified and gives the calendar for change.
     ResourceCalendar* editCalendar();
@@ -130,6 +130,17 @@ public:
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Rebuilds every entry's expanded dependency lists and the checker's
+    // circle findings; runs before the entry passes of a full recalculation.
+    int expandDependencies();
+
+    // --- Work already under way (for the priorities) ------------------------------
+    // Keeps per resource the latest due date of the work whose planned start
+    // has come; filled by the entries' plan steps in every pass run.
+    void addStartedDue(int resourceId, const OVDate& due);
+    // due is on or before the latest such due date of the resource.
+    bool isDueWithinStartedWork(int resourceId, const OVDate& due) const;
+    void clearStartedDue();
 
     // --- Time-recording session ----------------------------------------------------
     // Stops the running session, then starts one on the entry for the resource.
