@@ -1,5 +1,4 @@
-// Entry dependencies: expansion over the tree, circles, titles, link checks, stored form, large
-// plans.
+// Entry dependencies: expansion, circles, titles, link checks, stored form, large plans.
 #include "entrytestplan.h"
 
 #include <QThread>

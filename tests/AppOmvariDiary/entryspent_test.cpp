@@ -3,6 +3,7 @@
 
 #include "tests/common/raisedcapture.h"
 
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
@@ -62,14 +63,17 @@ TEST(EntrySpent, WholeDayFillsTheUnbookedTimeFromMidnight)
     TestPlan t;
     DiaryEntry* other = t.add("Other");
     DiaryEntry* task = t.add("Task");
-    // 01:00 to 02:00 is booked already for resource 4; resource 5's time is not its.
+    // For resource 4, 01:00 to 02:00 is recorded and 03:00 to 04:00 booked
+    // already; resource 5's time is not its.
     other->getSpent()->addSpent(utc(2026, 6, 1, 1), hours(1), 4);
     other->getSpent()->addSpent(utc(2026, 6, 1, 2), hours(1), 5);
+    other->getPlan()->editPlanned().addSlot(OVDateSlot(utc(2026, 6, 1, 3), utc(2026, 6, 1, 4)), 4);
     EntrySpent& spent = *task->getSpent();
-    ASSERT_EQ(spent.addSpent(utc(2026, 6, 1), hours(3), 4), OVErrC_ok);
+    ASSERT_EQ(spent.addSpent(utc(2026, 6, 1), hours(4), 4), OVErrC_ok);
     const std::vector<std::pair<OVDateSlot, int>> expected
         = { { OVDateSlot(utc(2026, 6, 1, 0), utc(2026, 6, 1, 1)), 4 },
-              { OVDateSlot(utc(2026, 6, 1, 2), utc(2026, 6, 1, 4)), 4 } };
+              { OVDateSlot(utc(2026, 6, 1, 2), utc(2026, 6, 1, 3)), 4 },
+              { OVDateSlot(utc(2026, 6, 1, 4), utc(2026, 6, 1, 6)), 4 } };
     EXPECT_EQ(sessionsOf(spent), expected);
 }
 

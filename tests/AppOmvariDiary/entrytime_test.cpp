@@ -1,9 +1,13 @@
-// Entry times: stored form, pass-1 dates from the parent, the dependency spread, children,
-// progress.
+// Entry times: stored form, dates from the parent, dependency spread, children, progress.
 #include "entrytestplan.h"
 
+#include "tests/common/raisedcapture.h"
+
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovprogress.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibObject/container/ovcalcpair.h"
 
 #include <QThread>
@@ -80,6 +84,17 @@ TEST(EntryTime, SettersTouchAndAskForRecalculationOnlyOnChange)
     otherZone.setTimeZone(3600);
     time.setDue(otherZone);
     EXPECT_GT(task->getLastUpdate(), stamp) << "the zone is part of the date";
+}
+
+TEST(EntryTime, CalculationNeedsItsEntry)
+{
+    TestPlan t;
+    EntryTime loose;
+    const OvTest::Raised raised
+        = OvTest::catchRaised([&] { loose.initCalculated(nullptr, t.plan, std::string()); });
+    EXPECT_EQ(raised.details, "Assertion Failed: get_parent() != nullptr");
+    EXPECT_TRUE(loose.getStartAfter().isInfinite());
+    EXPECT_EQ(loose.getStartAfterNotes(), "");
 }
 
 TEST(EntryTime, ParentBoundsTheCalculatedDates)
@@ -313,6 +328,55 @@ TEST(EntryTime, ProgressOfAppointmentsJournalsAndGroups)
     EXPECT_EQ(note->getTime()->getDuration(), hours(1.5));
     EXPECT_EQ(note->getTime()->getCompletion(), 100);
     EXPECT_EQ(a->getTime()->getTotalDuration(), hours(4));
+}
+
+TEST(EntryTime, RepeatingEntriesKeepPushedDatesInTheirRangeAndCountOccurrences)
+{
+    FixedClock clock(utc(2026, 6, 10, 12));
+    TestPlan t;
+    DiaryEntry* parent = t.add("Project");
+    DiaryEntry* task = t.add("Weekly", parent);
+    parent->getTime()->setStartAfter(utc(2026, 6, 12));
+    task->getTime()->setDue(utc(2026, 6, 10, 17));
+    task->getTime()->setDuration(hours(1));
+    task->getTime()->setCompletion(50);
+    EntryRepeat& repeat = *task->getRepeat();
+    repeat.setRepeating(true);
+    repeat.setDueRepeat("+1 Day");
+    repeat.setRepeatRange(OVDateSlot(utc(2026, 6, 7), OVDate::infinite()));
+    prepare(t);
+    EXPECT_TRUE(task->getTime()->getStartAfter().isInfinite())
+        << "a start-after after its entered due is not taken";
+    EXPECT_EQ(task->getTime()->getStartAfterNotes(), "Own start date");
+
+    // Three occurrences past and the current one, half an hour of it done.
+    ASSERT_EQ(repeat.buildSlots(utc(2026, 6, 11), true, true, true), OVErrC_ok);
+    ASSERT_EQ(repeat.getOccurrenceCount(), 4);
+    ASSERT_EQ(repeat.getBackCount(), 3);
+    ASSERT_EQ(task->getTime()->calcProgress(true), OVErrC_ok);
+    EXPECT_EQ(task->getTime()->getTotalDuration(), hours(4));
+    EXPECT_NEAR(task->getTime()->getTotalCompletion(), 87.5, 1e-6);
+}
+
+TEST(EntryTime, PredictedDueNarrowsTheDueAndSetsTheMustStart)
+{
+    TestPlan t;
+    DiaryEntry* task = t.add("Task");
+    task->getTime()->setDue(utc(2026, 6, 30, 17));
+    task->getTime()->setDuration(hours(8));
+    OVDateSet none;
+    task->getPlan()->setAllocation(OVDate::infinite(), OVDate::infinite(), none, OVDate::infinite(),
+        "", utc(2026, 6, 20, 12), "Predicted by the scheduler");
+    prepare(t);
+    ASSERT_EQ(task->getTime()->calcDueFromChildren(), OVErrC_ok);
+    EXPECT_EQ(task->getTime()->getDue(), utc(2026, 6, 20, 12));
+    EXPECT_EQ(task->getTime()->getDueNotes(), "Predicted by the scheduler");
+    EXPECT_EQ(task->getPlan()->getMustStart(), utc(2026, 6, 20, 4));
+
+    // A must-start already set stays.
+    task->getPlan()->setMustStart(utc(2026, 6, 1));
+    ASSERT_EQ(task->getTime()->calcDueFromChildren(), OVErrC_ok);
+    EXPECT_EQ(task->getPlan()->getMustStart(), utc(2026, 6, 1));
 }
 
 } // namespace

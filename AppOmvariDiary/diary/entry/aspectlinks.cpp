@@ -1,5 +1,4 @@
-// The time and spent-time aspects' questions to the repeat and plan aspects and the plan's busy
-// time.
+// Answers to the time and spent-time aspects from the repeat and plan aspects and busy time.
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -41,6 +40,12 @@ RepeatFacts repeatFactsOf(const DiaryEntry& entry)
     facts.pastOccurrences = repeat->getBackCount();
     facts.rangeEnd = repeat->getRepeatRange().getEnd();
     return facts;
+}
+
+bool isRepeating(const DiaryEntry& entry)
+{
+    const EntryRepeat* repeat = entry.getRepeat();
+    return repeat && repeat->isRepeating();
 }
 
 PlanFacts planFactsOf(const DiaryEntry& entry)

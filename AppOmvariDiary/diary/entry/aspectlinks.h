@@ -1,5 +1,4 @@
-// What the time and spent-time aspects ask of the repeat and plan aspects and of the plan's busy
-// time.
+// What the time and spent-time aspects ask of the repeat and plan aspects and of busy time.
 #pragma once
 
 #include "LibDate/date/ovdate.h"
@@ -37,6 +36,8 @@ struct PlanFacts
 
 // Answered by the entry's repeat and plan aspects.
 RepeatFacts repeatFactsOf(const DiaryEntry& entry);
+// Only the repeating flag, without counting occurrences.
+bool isRepeating(const DiaryEntry& entry);
 PlanFacts planFactsOf(const DiaryEntry& entry);
 int setMustStart(DiaryEntry& entry, const OVDate& date);
 // Drops booked slots that the recorded work of the resource makes needless.

@@ -27,16 +27,10 @@ IdPositions::IdPositions(const std::vector<int>& ids)
     }
 }
 
-int IdPositions::find(int id) const
+int IdPositions::findSparse(int id) const
 {
-    if (!m_dense) {
-        const auto found = m_sparse.find(id);
-        return found == m_sparse.end() ? -1 : found->second;
-    }
-    const std::int64_t at = std::int64_t(id) - m_base;
-    if (at < 0 || at >= std::int64_t(m_table.size()))
-        return -1;
-    return m_table[static_cast<size_t>(at)];
+    const auto found = m_sparse.find(id);
+    return found == m_sparse.end() ? -1 : found->second;
 }
 
 std::vector<int> dependencyOrder(
@@ -57,12 +51,16 @@ std::vector<int> dependencyOrder(
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
             const std::vector<int>* targets = nodes[node].targets;
-            if (targets && next < targets->size()) {
+            const size_t size = targets ? targets->size() : 0;
+            int unseen = -1;
+            while (next < size && unseen < 0) {
                 const int target = positions.find((*targets)[next++]);
-                if (target >= 0 && target < count && !seen[target]) {
-                    seen[target] = 1;
-                    stack.emplace_back(target, 0);
-                }
+                if (target >= 0 && target < count && !seen[target])
+                    unseen = target;
+            }
+            if (unseen >= 0) {
+                seen[unseen] = 1;
+                stack.emplace_back(unseen, 0);
                 continue;
             }
             postOrder.push_back(node);

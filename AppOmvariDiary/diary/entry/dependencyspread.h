@@ -1,5 +1,4 @@
-// DependencySpread: carries calculated start-after and due dates along the expanded dependency
-// lists.
+// DependencySpread: pushes calculated start-after and due dates along dependency lists.
 #pragma once
 
 #include "LibDate/date/ovdate.h"
@@ -19,10 +18,21 @@ public:
     IdPositions() = default;
     // The position of ids[i] is i.
     explicit IdPositions(const std::vector<int>& ids);
-    // -1 for an id not in the list.
-    int find(int id) const;
+    // -1 for an id not in the list.  Inline: the spread asks once per list
+    // element.
+    int find(int id) const
+    {
+        if (!m_dense)
+            return findSparse(id);
+        const long long at = static_cast<long long>(id) - m_base;
+        if (at < 0 || at >= static_cast<long long>(m_table.size()))
+            return -1;
+        return m_table[static_cast<size_t>(at)];
+    }
 
 private:
+    int findSparse(int id) const;
+
     int m_base = 0; // the smallest id, when m_dense
     bool m_dense = true; // positions in m_table, else in m_sparse
     std::vector<int> m_table; // id - m_base -> position or -1

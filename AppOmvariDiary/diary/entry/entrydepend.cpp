@@ -613,26 +613,54 @@ void EntryDepend::addDependant(
 
 void EntryDepend::collectDependants(Expansion& x)
 {
-    // Every expanded leaf joins the lists of what it waits for, in id order,
-    // so each list comes out sorted; the sizes are counted first, so each
-    // list is allocated once.
+    // Every open expanded leaf joins the lists of what it waits for, in id
+    // order, so each list comes out sorted.  The sizes are counted first and
+    // each list is written through its own cursor: along a long chain these
+    // lists hold millions of ids.
     std::vector<DiaryEntry*>& leaves = x.finished;
+    leaves.erase(std::remove_if(leaves.begin(), leaves.end(),
+                     [](const DiaryEntry* leaf) { return leaf->isComplete(); }),
+        leaves.end());
     std::sort(leaves.begin(), leaves.end(),
         [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
-    std::vector<size_t> counts(x.entries.size(), 0);
+    std::vector<size_t> counts(x.depends.size(), 0);
     for (const DiaryEntry* leaf : leaves) {
-        if (leaf->isComplete())
-            continue;
         for (int id : leaf->getDepend()->impl->m_fullDepend) {
             const int at = x.positions.find(id);
             if (at >= 0)
                 ++counts[static_cast<size_t>(at)];
         }
     }
-    for (size_t i = 0; i < x.depends.size(); ++i)
-        x.depends[i]->impl->m_dependOnThis.reserve(counts[i]);
-    for (const DiaryEntry* leaf : leaves)
-        addDependant(x, *leaf, leaf->getDepend()->impl->m_fullDepend);
+    std::vector<int*> cursors(x.depends.size(), nullptr);
+    for (size_t i = 0; i < x.depends.size(); ++i) {
+        std::vector<int>& list = x.depends[i]->impl->m_dependOnThis;
+        const size_t before = list.size();
+        list.resize(before + counts[i]);
+        cursors[i] = list.data() + before;
+    }
+    // The lists are written a band of ids at a time, so that the few lists
+    // of a band stay in the cache while all leaves pass; each leaf's sorted
+    // list is read on from where the band before stopped.
+    std::vector<int> ids;
+    ids.reserve(x.entries.size());
+    for (const DiaryEntry* entry : x.entries)
+        ids.push_back(entry->getId());
+    std::sort(ids.begin(), ids.end());
+    std::vector<size_t> readFrom(leaves.size(), 0);
+    constexpr size_t band = 512;
+    for (size_t first = 0; first < ids.size(); first += band) {
+        const int high = ids[std::min(first + band, ids.size()) - 1];
+        for (size_t i = 0; i < leaves.size(); ++i) {
+            const std::vector<int>& full = leaves[i]->getDepend()->impl->m_fullDepend;
+            const int id = leaves[i]->getId();
+            size_t& next = readFrom[i];
+            for (; next < full.size() && full[next] <= high; ++next) {
+                const int at = x.positions.find(full[next]);
+                if (at >= 0)
+                    *cursors[static_cast<size_t>(at)]++ = id;
+            }
+        }
+    }
     leaves.clear();
 }
 

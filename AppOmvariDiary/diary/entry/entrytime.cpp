@@ -65,7 +65,7 @@ OVDate limitOf(const DiaryEntry& entry, DependencySpread::Direction direction)
     const EntryTime& time = *entry.getTime();
     const OVDate bound
         = direction == DependencySpread::Later ? time.getOwnDue() : time.getOwnStartAfter();
-    if (!repeatFactsOf(entry).repeating || bound.isInfinite())
+    if (!isRepeating(entry) || bound.isInfinite())
         return OVDate::infinite();
     return bound;
 }
