@@ -209,9 +209,26 @@ TEST(DiaryEntry, ChildrenByKindGroupLettersAndSortNamesByTitle)
     ASSERT_EQ(parent->getChildren(allSlot, sorted, DiaryEntry::SortByKind, 0), OVErrC_ok);
     // Appointments and journal notes without dates keep their order; open
     // tasks without due dates go by id; the rest by title.
-    EXPECT_EQ(titlesOf(sorted),
-        (std::vector<std::string> { "a1", "a2", "t1", "t2", "a-street", "b-street", "adam", "zoe",
-            "j1", "j2", "extra", "misc" }));
+    const std::vector<std::string> byKind { "a1", "a2", "t1", "t2", "a-street", "b-street", "adam",
+        "zoe", "j1", "j2", "extra", "misc" };
+    EXPECT_EQ(titlesOf(sorted), byKind);
+
+    // With their own keys all equal, the date, display-order, due-date and
+    // priority orders fall back on the kind order; the child-priority order
+    // on the ids.
+    for (int order : { DiaryEntry::SortByDate, DiaryEntry::SortByDisplayOrder,
+             DiaryEntry::SortByDueDate, DiaryEntry::SortByPriority }) {
+        SCOPED_TRACE(order);
+        OVPtrArray<DiaryEntry> fallback(false);
+        ASSERT_EQ(parent->getChildren(allSlot, fallback, order, 0), OVErrC_ok);
+        EXPECT_EQ(titlesOf(fallback), byKind);
+    }
+    OVPtrArray<DiaryEntry> byId(false);
+    ASSERT_EQ(parent->getChildren(allSlot, byId, DiaryEntry::SortByChildPriority, 0), OVErrC_ok);
+    std::vector<std::string> inOrder;
+    for (const auto& child : children)
+        inOrder.push_back(child.title);
+    EXPECT_EQ(titlesOf(byId), inOrder);
 }
 
 TEST(DiaryEntry, ChildrenFollowTheirParentDownToTheDepth)
