@@ -149,6 +149,52 @@ TEST(DependencySpread, OnePassGivesTheDatesOfTheRecursion)
     }
 }
 
+TEST(DependencySpread, LimitsOfTheReceiversAsTheRecursionHasThem)
+{
+    // Two layers: open leaves push once each to receivers that push nothing,
+    // so every receiver sees the same dates in both walks, limits included.
+    std::mt19937 random(1618);
+    for (int round = 0; round < 2000; ++round) {
+        const int senders = 1 + static_cast<int>(random() % 4);
+        const int receivers = 1 + static_cast<int>(random() % 4);
+        Graph graph;
+        graph.nodes.resize(static_cast<size_t>(senders + receivers));
+        graph.lists.resize(graph.nodes.size());
+        for (int i = 0; i < senders + receivers; ++i) {
+            Node& node = graph.nodes[i];
+            node.date = random() % 4 == 0 ? OVDate::infinite()
+                                          : utc(2026, 6, 1 + random() % 3, 8 + random() % 8);
+            node.step = hours(random() % 12);
+            node.pushNotes = "from " + std::to_string(i);
+            if (i >= senders) {
+                node.open = random() % 3 != 0;
+                node.leaf = false;
+                if (random() % 2 == 0)
+                    node.limit = utc(2026, 6, 1 + random() % 3, random() % 24);
+                continue;
+            }
+            for (int j = senders; j < senders + receivers; ++j) {
+                if (random() % 2 == 0)
+                    graph.lists[i].push_back(j);
+            }
+        }
+        graph.link();
+        std::vector<int> visitOrder(graph.nodes.size());
+        std::iota(visitOrder.begin(), visitOrder.end(), 0);
+        std::shuffle(visitOrder.begin(), visitOrder.end(), random);
+        for (auto direction : { DependencySpread::Later, DependencySpread::Earlier }) {
+            const DependencySpread spread(direction);
+            Graph expected = graph;
+            expected.link();
+            recursivePass(spread, expected.nodes, visitOrder);
+            Graph actual = graph;
+            actual.link();
+            spread.spreadAll(actual.nodes, actual.positions);
+            ASSERT_EQ(datesOf(actual.nodes), datesOf(expected.nodes)) << "round " << round;
+        }
+    }
+}
+
 TEST(DependencySpread, NotesNameTheEntryWhoseEndGaveTheDate)
 {
     // a (9:00 + 2 h) and b (8:00 + 1 h) both push c; a's end is later.

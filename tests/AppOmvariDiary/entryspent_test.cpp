@@ -5,6 +5,7 @@
 
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 
@@ -145,6 +146,24 @@ TEST(EntrySpent, DatesAndTexts)
     EXPECT_EQ(spent.getTimeSpent(), hours(1));
     ASSERT_EQ(spent.calcDate(), OVErrC_ok);
     EXPECT_EQ(spent.getCalcDate(), spent.getDate());
+}
+
+TEST(EntrySpent, UnsetStartShowsAParentStartOfAnotherZone)
+{
+    TestPlan t;
+    DiaryEntry* parent = t.add("Trip");
+    DiaryEntry* child = t.add("Flight", parent);
+    child->getSpent()->setDate(OVDateSlot(OVDate::Infinite));
+    OVDate elsewhere = utc(2026, 6, 1, 9);
+    elsewhere.setTimeZone(OVLocale::instance().getLocalTimeZone() == 3600 ? 7200 : 3600);
+    parent->getSpent()->setDate(OVDateSlot(elsewhere, elsewhere));
+    EXPECT_EQ(child->getSpent()->getStartText(), elsewhere.format(" %z"));
+    EXPECT_FALSE(child->getSpent()->getStartText().empty());
+
+    OVDate local = utc(2026, 6, 1, 9);
+    local.setTimeZone(OVLocale::instance().getLocalTimeZone());
+    parent->getSpent()->setDate(OVDateSlot(local, local));
+    EXPECT_EQ(child->getSpent()->getStartText(), "");
 }
 
 TEST(EntrySpent, CalculatedSlotAndTotalOfAGroup)

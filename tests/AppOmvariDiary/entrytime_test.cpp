@@ -3,6 +3,7 @@
 
 #include "tests/common/raisedcapture.h"
 
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovdateslot.h"
@@ -377,6 +378,32 @@ TEST(EntryTime, PredictedDueNarrowsTheDueAndSetsTheMustStart)
     task->getPlan()->setMustStart(utc(2026, 6, 1));
     ASSERT_EQ(task->getTime()->calcDueFromChildren(), OVErrC_ok);
     EXPECT_EQ(task->getPlan()->getMustStart(), utc(2026, 6, 1));
+}
+
+TEST(EntryTime, AspectDumpsNameTheirMembers)
+{
+    TestPlan t;
+    DiaryEntry* first = t.add("First");
+    DiaryEntry* task = t.add("Task");
+    DiaryEntry* last = t.add("Last");
+    task->getCommand()->setCommandsText("a");
+    t.dependOn(task, first);
+    t.dependOn(last, task);
+    task->getDepend()->addDependTitle("First");
+    ASSERT_EQ(t.expand(), OVErrC_ok);
+    std::ostringstream out;
+    task->dump(out, 0);
+    const std::string text = out.str();
+    for (const char* label :
+        { "EntryTime", " startAfter.orig", " startAfter.calc", " startAfter.notes", " due.orig",
+            " due.calc", " due.notes", " duration.orig", " duration.calc", " totalDuration",
+            " duration.notes", " autoProgress", "EntrySpent", " date.orig", " date.calc",
+            " session", " currentSession", " timeSpent", "EntryDepend", " dependId[0]",
+            " dependTitle[0]", " preventOthers", " preventDepend", " baseDepend[0]",
+            " baseBlock[0]", " isExpanded", " fullDepend[0]", " dependOnThis[0]", " activeDepends",
+            " doDebug", " debugInfo", "EntryCommand", " commands", " executedCommands",
+            " Command Status", "DiaryCommand", " command", " executed", " autoStart", " autoEnd" })
+        EXPECT_NE(text.find(label), std::string::npos) << label;
 }
 
 } // namespace
