@@ -315,9 +315,8 @@ PriorityGraph chain(int length, bool ascending, bool closed)
     return g;
 }
 
-void expectChainValues(const PriorityGraph& g, bool ascending)
+void expectChainValues(const PriorityGraph& g, bool ascending, int length)
 {
-    const int length = static_cast<int>(g.nodes.size());
     double expected = 3;
     for (int k = 0; k < length; ++k) {
         const int at = ascending ? k : length - 1 - k;
@@ -332,11 +331,19 @@ TEST(PriorityGraph, LongDependencyChainsAreDerived)
         SCOPED_TRACE(ascending ? "ascending" : "descending");
         PriorityGraph direct = chain(10000, ascending, false);
         direct.derive();
-        expectChainValues(direct, ascending);
-        // Depth first, the full lists would take cubic work: settled once instead.
-        PriorityGraph closed = chain(1500, ascending, true);
-        closed.derive();
-        expectChainValues(closed, ascending);
+        expectChainValues(direct, ascending, 10000);
+        // Depth first, the full lists would take cubic work: settled once
+        // instead, whether the plan has orders (one more task with its own)
+        // or not.
+        for (bool ordered : { false, true }) {
+            PriorityGraph closed = chain(1500, ascending, true);
+            if (ordered) {
+                closed.nodes.emplace_back();
+                closed.nodes.back().order = 0.01;
+            }
+            closed.derive();
+            expectChainValues(closed, ascending, 1500);
+        }
     }
 }
 

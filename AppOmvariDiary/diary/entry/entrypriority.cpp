@@ -20,7 +20,7 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace Omvari {
 
@@ -319,12 +319,11 @@ double EntryPriority::applyPriority(
 namespace {
 // Appends entry and its descendants, parents first, in pass order.
 void collectNodes(DiaryEntry* entry, int parent, std::vector<DiaryEntry*>& entries,
-    std::vector<PriorityGraph::Node>& nodes, std::unordered_map<int, int>& indexOf)
+    std::vector<PriorityGraph::Node>& nodes)
 {
     const int index = static_cast<int>(entries.size());
     entries.push_back(entry);
     nodes.emplace_back();
-    indexOf[entry->getId()] = index;
     PriorityGraph::Node& node = nodes.back();
     const EntryPriority* priority = entry->getPriority();
     node.own = priority->getOwnPriority();
@@ -336,28 +335,28 @@ void collectNodes(DiaryEntry* entry, int parent, std::vector<DiaryEntry*>& entri
     for (int i = 0; i < entry->getChildCount(); ++i) {
         const int child = static_cast<int>(entries.size());
         nodes[static_cast<size_t>(index)].children.push_back(child);
-        collectNodes(entry->getChild(i), index, entries, nodes, indexOf);
+        collectNodes(entry->getChild(i), index, entries, nodes);
     }
 }
+
 } // namespace
 
 int EntryPriority::derivePlan(Diary& plan)
 {
     std::vector<DiaryEntry*> entries;
     PriorityGraph graph;
-    std::unordered_map<int, int> indexOf;
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
-        collectNodes(plan.getTopEntry(i), -1, entries, graph.nodes, indexOf);
+        collectNodes(plan.getTopEntry(i), -1, entries, graph.nodes);
+    int maxId = -1;
+    for (const DiaryEntry* entry : entries)
+        maxId = std::max(maxId, entry->getId());
+    graph.indexOfId.assign(static_cast<size_t>(maxId + 1), -1);
     for (size_t i = 0; i < entries.size(); ++i) {
-        PriorityGraph::Node& node = graph.nodes[i];
+        if (entries[i]->getId() >= 0)
+            graph.indexOfId[static_cast<size_t>(entries[i]->getId())] = static_cast<int>(i);
         const EntryDepend* depend = entries[i]->getDepend();
-        if (!node.children.empty() || !depend)
-            continue;
-        for (int id : depend->getFullDepend()) {
-            auto found = indexOf.find(id);
-            if (found != indexOf.end() && !graph.nodes[static_cast<size_t>(found->second)].complete)
-                node.depends.push_back(found->second);
-        }
+        if (graph.nodes[i].children.empty() && depend)
+            graph.nodes[i].dependIds = &depend->getFullDepend();
     }
     graph.derive();
     for (size_t i = 0; i < entries.size(); ++i) {

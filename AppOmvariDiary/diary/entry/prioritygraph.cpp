@@ -26,6 +26,31 @@ bool PriorityGraph::offer(int index, double value, bool flagged, int source, int
     return true;
 }
 
+size_t PriorityGraph::dependCount(const Node& node) const
+{
+    return node.dependIds ? node.dependIds->size() : node.depends.size();
+}
+
+int PriorityGraph::dependAt(const Node& node, size_t k) const
+{
+    if (!node.dependIds)
+        return node.depends[k];
+    const int id = (*node.dependIds)[k];
+    if (id < 0 || static_cast<size_t>(id) >= indexOfId.size())
+        return -1;
+    return indexOfId[static_cast<size_t>(id)];
+}
+
+size_t PriorityGraph::targetCount(const Node& node) const
+{
+    return node.children.empty() ? dependCount(node) : node.children.size();
+}
+
+int PriorityGraph::targetAt(const Node& node, size_t k) const
+{
+    return node.children.empty() ? dependAt(node, k) : node.children[k];
+}
+
 double PriorityGraph::pushedValue(int index, double value, bool flagged) const
 {
     double pushed = value + DependStep;
@@ -81,7 +106,7 @@ void PriorityGraph::pushFrom(int index)
         }
         return;
     }
-    if (node.depends.empty())
+    if (dependCount(node) == 0)
         return;
     double pushed = 0;
     bool any = false;
@@ -94,8 +119,11 @@ void PriorityGraph::pushFrom(int index)
         if (!any || plain > pushed)
             pushed = plain;
     }
-    for (size_t k = node.depends.size(); k-- > 0;)
-        offer(node.depends[k], pushed, false, FromDependant, index);
+    for (size_t k = dependCount(node); k-- > 0;) {
+        const int target = dependAt(node, k);
+        if (target >= 0)
+            offer(target, pushed, false, FromDependant, index);
+    }
 }
 
 void PriorityGraph::deriveSettled()
@@ -108,9 +136,11 @@ void PriorityGraph::deriveSettled()
     // it has been.
     std::vector<int> waiting(nodes.size(), 0);
     for (const Node& node : nodes) {
-        const std::vector<int>& targets = node.children.empty() ? node.depends : node.children;
-        for (int target : targets)
-            ++waiting[static_cast<size_t>(target)];
+        for (size_t k = 0; k < targetCount(node); ++k) {
+            const int target = targetAt(node, k);
+            if (target >= 0)
+                ++waiting[static_cast<size_t>(target)];
+        }
     }
     std::deque<int> ready;
     for (int i = 0; i < count; ++i) {
@@ -122,9 +152,9 @@ void PriorityGraph::deriveSettled()
         settled[static_cast<size_t>(index)] = true;
         pushFrom(index);
         const Node& node = nodes[static_cast<size_t>(index)];
-        const std::vector<int>& targets = node.children.empty() ? node.depends : node.children;
-        for (int target : targets) {
-            if (--waiting[static_cast<size_t>(target)] == 0
+        for (size_t k = 0; k < targetCount(node); ++k) {
+            const int target = targetAt(node, k);
+            if (target >= 0 && --waiting[static_cast<size_t>(target)] == 0
                 && !settled[static_cast<size_t>(target)])
                 ready.push_back(target);
         }
@@ -171,9 +201,9 @@ bool PriorityGraph::deriveDepthFirst(long budget)
         node.from = from;
         if (!node.children.empty())
             stack.push_back({ index, value, flagged, true, node.children.size() });
-        else if (!node.depends.empty())
+        else if (dependCount(node) > 0)
             stack.push_back(
-                { index, pushedValue(index, value, flagged), false, false, node.depends.size() });
+                { index, pushedValue(index, value, flagged), false, false, dependCount(node) });
         return true;
     };
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -203,7 +233,9 @@ bool PriorityGraph::deriveDepthFirst(long budget)
             const Frame frame = top;
             const Node& pusher = nodes[static_cast<size_t>(frame.node)];
             const int target
-                = frame.children ? pusher.children[frame.next] : pusher.depends[frame.next];
+                = frame.children ? pusher.children[frame.next] : dependAt(pusher, frame.next);
+            if (target < 0)
+                continue;
             if (!push(target, frame.value, frame.flagged,
                     frame.children ? FromParent : FromDependant, frame.node))
                 return false;
@@ -215,13 +247,22 @@ bool PriorityGraph::deriveDepthFirst(long budget)
 void PriorityGraph::derive()
 {
     long edges = 0;
-    for (const Node& node : nodes)
-        edges += static_cast<long>(node.children.size() + node.depends.size());
+    bool ordered = false;
+    for (const Node& node : nodes) {
+        edges += static_cast<long>(node.children.size() + dependCount(node));
+        ordered = ordered || node.order != 0;
+    }
+    // Without orders every value is taken exactly when it is higher, and
+    // settling once gives the depth-first values directly.
+    if (!ordered) {
+        deriveSettled();
+        return;
+    }
     std::vector<std::tuple<double, int, int>> start;
     start.reserve(nodes.size());
     for (const Node& node : nodes)
         start.emplace_back(node.value, node.source, node.from);
-    if (deriveDepthFirst(8 * (static_cast<long>(nodes.size()) + edges) + 1000))
+    if (deriveDepthFirst(2 * (static_cast<long>(nodes.size()) + edges) + 1000))
         return;
     for (size_t i = 0; i < nodes.size(); ++i)
         std::tie(nodes[i].value, nodes[i].source, nodes[i].from) = start[i];

@@ -17,9 +17,11 @@ namespace Omvari {
 // pushing would settle over and over again (cubic work), goes over the
 // budget; the derivation then starts again and settles every entry once, in
 // dependency order, each passing on only the highest value it took.  Where
-// priority orders are zero the two give the same values; with orders, a
-// value arriving within the receiver's order of another is then compared
-// with the highest one rather than with whichever came first.
+// priority orders are zero the two give the same values, and a plan without
+// orders is settled once straight away (of two equal values pushed onto one
+// entry, the notes may then name the other dependant).  With orders, a value
+// arriving within the receiver's order of another is compared with the
+// highest one rather than with whichever came first.
 class PriorityGraph
 {
 public:
@@ -49,6 +51,9 @@ public:
         int parent = -1; // node index; -1 for a top-level entry
         std::vector<int> children; // node indexes, in child order
         std::vector<int> depends; // node indexes of the open prerequisites of a leaf
+        // Instead of depends: the prerequisites' entry ids, through indexOfId
+        // (a plan's expanded lists are long; they are read, not copied).
+        const std::vector<int>* dependIds = nullptr;
         // Results
         double value = ResetValue; // the derived priority
         int source = FromPass;
@@ -62,6 +67,8 @@ public:
 
     // Nodes in visiting order: every parent before its children.
     std::vector<Node> nodes;
+    // The node index of each entry id that dependIds name; -1 for none.
+    std::vector<int> indexOfId;
 
     // Depth first within the budget, else settled once (above).
     void derive();
@@ -78,6 +85,12 @@ public:
     double pushedValue(int index, double value, bool flagged) const;
 
 private:
+    size_t dependCount(const Node& node) const;
+    // The node index of the k-th prerequisite; -1 when it is not in the graph.
+    int dependAt(const Node& node, size_t k) const;
+    // The children of a node with children, else its prerequisites.
+    size_t targetCount(const Node& node) const;
+    int targetAt(const Node& node, size_t k) const;
     // Passes a settled node's values on to its children or prerequisites.
     void pushFrom(int index);
 };
