@@ -3,11 +3,11 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/fileutils/ovfileio.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -279,10 +279,13 @@ int OVDatabase::takeObject(
     std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state)
 {
     const int id = object->getId();
-    // Ids are never negative, and the largest int leaves no id for the next
-    // object: such a block is damage and is left out.
-    if (id < 0 || id == std::numeric_limits<int>::max())
+    // Ids are never negative: such a block is damage and is left out.
+    if (id < 0)
         return OVErrC_ok;
+    // The next id after it could not be counted.
+    if (id == std::numeric_limits<int>::max())
+        return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
+            "The plan holds the object id %d, which is out of range.", id);
     if (id == OVDBObject::getId()) {
         const auto* header = dynamic_cast<const OVDatabase*>(object.get());
         impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
@@ -301,12 +304,8 @@ int OVDatabase::takeObject(
 
 int OVDatabase::finishRead(ReadState& state)
 {
-    if (state.hasHeader) {
+    if (state.hasHeader)
         OV_CHECK(readFromText(state.headerText, impl->m_appFileVersion));
-        // The own part is the root of every tree: a parent named in its block
-        // would make every object's parents lead back to it on the next read.
-        attach(nullptr, this);
-    }
     if (state.nextId > impl->m_uniqueId)
         impl->m_uniqueId = state.nextId;
     OV_CHECK(relinkObjects());
