@@ -155,6 +155,15 @@ TEST_F(EntryCalendar, BusySlotsOfAnyResourceCutEverySlotOfTheSubtree)
     untouched.addSlot(OVDateSlot(utc(2024, 3, 11, 8), utc(2024, 3, 11, 18)), 3);
     ASSERT_EQ(parent->getBusySlots(untouched, 3, false), OVErrC_ok);
     EXPECT_EQ(untouched.getTotalDuration(), hours(10)); // the child books resource 4
+
+    DiaryEntry* dentist = add("Dentist", 'A', 3);
+    dentist->getSpent()->setDate(OVDateSlot(utc(2024, 3, 11, 9), utc(2024, 3, 11, 10)));
+    dentist->getProps()->setTimeType(DiaryId::Blocking);
+    dentist->getProps()->calcTimeType(DiaryId::None);
+    ASSERT_EQ(dentist->getBusySlots(untouched, 4, false), OVErrC_ok);
+    EXPECT_EQ(untouched.getTotalDuration(), hours(10)); // another resource's appointment
+    ASSERT_EQ(dentist->getBusySlots(untouched, 3, false), OVErrC_ok);
+    EXPECT_EQ(untouched.getTotalDuration(), hours(9));
 }
 
 TEST_F(EntryCalendar, SpentAndPlannedTimeInsideASlot)
