@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
@@ -51,6 +52,11 @@ TEST(EntryCalculation, FullCalculationByIdDigitChangeAndKind)
     doneTask->setEntryType('T');
     doneTask->setCalcEntryType(doneTask->computeCalcEntryType());
     doneTask->getTime()->setCompletion(100);
+    DiaryEntry* doneRepeating = journalWithId(t, 17);
+    doneRepeating->setEntryType('T');
+    doneRepeating->setCalcEntryType(doneRepeating->computeCalcEntryType());
+    doneRepeating->getTime()->setCompletion(100);
+    doneRepeating->getRepeat()->setRepeating(true);
 
     struct Case
     {
@@ -60,10 +66,9 @@ TEST(EntryCalculation, FullCalculationByIdDigitChangeAndKind)
     };
     const Case cases[] = {
         { note13, 23, true }, // its digit
-        { note14, 23, false },
-        { note14, 24, true }, // the next run takes it
+        { note14, 23, false }, { note14, 24, true }, // the next run takes it
         { openTask, 23, true }, // open work is always calculated
-        { doneTask, 23, false },
+        { doneTask, 23, false }, { doneRepeating, 23, true }, // its repeating has no end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entry->getId()) + " at " + std::to_string(c.counter));
