@@ -1,6 +1,7 @@
 // Entry alerts: the warnings that hold now, their messages and kinds, and the alert level.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDate/date/ovdateslot.h"
@@ -120,14 +121,16 @@ TEST(EntryAlerts, SpentTimeOfARunningSession)
         int recordedMinutes; // before the session
         int sessionMinutes; // of the running session; 0: none runs
         double completion; // of one hour's work
+        bool repeating; // started two hours ago: the earlier time is another occurrence's
         Alerts expected;
         int level;
     };
     const Case cases[] = {
-        { "over", 60, 30, 0, { { 500, "Over Spent: Write" } }, 2 },
+        { "over", 60, 30, 0, false, { { 500, "Over Spent: Write" } }, 2 },
         // 10 + 55 minutes is more than an hour and ten seconds.
-        { "may over", 10, 40, 100.0 / 12, { { 200, "May Over Spend: Write" } }, 1 },
-        { "not running", 120, 0, 0, {}, 0 },
+        { "may over", 10, 40, 100.0 / 12, false, { { 200, "May Over Spend: Write" } }, 1 },
+        { "not running", 120, 0, 0, false, {}, 0 },
+        { "this occurrence only", 60, 30, 0, true, {}, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +139,11 @@ TEST(EntryAlerts, SpentTimeOfARunningSession)
         DiaryEntry* task = t.add("Write");
         task->getTime()->setDuration(hours(1));
         task->getTime()->setCompletion(c.completion);
+        if (c.repeating) {
+            task->getRepeat()->setRepeating(true);
+            task->getTime()->setStartAfter(now - OVDuration(2 * 3600));
+            ASSERT_EQ(task->getTime()->initCalculated(nullptr, t.plan, std::string()), OVErrC_ok);
+        }
         EntrySpent& spent = *task->getSpent();
         ASSERT_EQ(
             spent.addSpent(utc(2026, 6, 1, 8), OVDuration(c.recordedMinutes * 60), 1), OVErrC_ok);
