@@ -42,10 +42,8 @@ PlanFacts planFactsOf(const DiaryEntry& entry);
 int setMustStart(DiaryEntry& entry, const OVDate& date);
 // Drops booked slots that the recorded work of the resource makes needless.
 int trimPlanned(DiaryEntry& entry, int resourceId);
-// Cuts out of free everything booked for the resource: planned slots,
-// blocking appointments with their occurrences, and recorded sessions.
+// Cuts out of free the busy time of the resource in every entry of the plan
+// (DiaryEntry::getBusySlots with the recorded sessions).
 int cutBusyTime(Diary& plan, OVDateSet& free, int resourceId);
-// Completes the entry at date (a repeating one moves to its next occurrence).
-int completeEntry(DiaryEntry& entry, const OVDate& date);
 
 } // namespace Omvari

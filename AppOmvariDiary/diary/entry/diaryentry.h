@@ -2,10 +2,12 @@
 #pragma once
 
 #include "LibDatabase/db/ovdbobject.h"
+#include "LibDate/date/ovworkdaylist.h"
 
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -19,8 +21,11 @@ class EntryProperties;
 class EntryRepeat;
 class EntrySpent;
 class EntryTime;
+class OVCalendar;
 class OVDate;
+class OVDateSet;
 class OVDateSlot;
+class OVDuration;
 template <class T> class OVCalcPair;
 template <class T> class OVDBContainer;
 template <class T> class OVDBObjectChild;
@@ -37,7 +42,10 @@ template <class T> class OVPtrArray;
 //
 // The calculated type letter is not stored: reading gives 'O' until
 // setEntryType or the next calculation recomputes it.
-class DiaryEntry : public OVDBObject
+//
+// The entry is also the work-day list through which its date texts and
+// repeat rules count working days: those of its resource for its time type.
+class DiaryEntry : public OVDBObject, public OVWorkDayList
 {
 public:
     // The aspects in member order: the order of clearing, copying, storing
@@ -202,6 +210,67 @@ public:
 
     // The notes of "Priority", "Due_Date" or "Start_After"; else empty.
     std::string getFieldNotes(const std::string& fieldName) const;
+
+    // --- Fields by name (the names of EntryField) -----------------------------
+    // The association is ignored.  An unknown name reads empty.
+    std::string getFieldText(const std::string& tag, const std::string& assoc) const override;
+    // An unknown or computed field changes nothing; always OK.
+    int setFieldText(
+        const std::string& tag, const std::string& assoc, const std::string& value) override;
+    // Start_Time, End_Time, Complete and Duration of an entry with children.
+    bool isFieldReadOnly(const std::string& tag) const override;
+    // A date field refuses a text that gives no date; errorText then says so.
+    bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
+        std::string& errorText) const override;
+
+    // --- Where the entry lies in time ----------------------------------------
+    // A range starting at infinity means all time.  The entry's own slots for
+    // the resource (not its children's), appended to out.
+    void getDateSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
+        bool allAppointments, bool allTasks) const;
+    // Display items of the subtree for the resource.
+    int fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
+    // The subtree's time the allocator must avoid: the resource's planned
+    // task slots and blocking appointments.  Clash lists are left to the
+    // caller, which empties them once for all resources.
+    int fillBusyCalendar(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const;
+    // Cuts the subtree's busy time of the resource (any for a negative id)
+    // out of free: sessions (withSpent), planned slots of leaves, blocking
+    // appointments with their occurrences up to a year from now.
+    int getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const;
+    OVDuration sumTimeSpent(const OVDateSlot& slot, int resourceId) const;
+    // Planned, predicted and appointment time of the subtree inside the part
+    // of slot that lies after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Not an excluded repeat date, and a working day of the resource for the
+    // named time type (else the entry's own); Monday to Friday without a
+    // plan or resource.
+    bool isWorkDay(const OVDateDetails& day, const std::string& timeTypeName) const override;
+
+    // --- Actions (inside the caller's transaction) ----------------------------
+    // Completes at date; a repeating entry moves to its next occurrence.
+    int complete(const OVDate& date);
+    // 100 or more completes (an entry already complete is left untouched).
+    void setCompletion(double percent, bool noTouch);
+    // Records command as executed; completes the entry when that was the
+    // last of its commands and it carries the auto-end marker.
+    int runCommand(const std::string& command);
+    // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
+    // planned slot or session.  Texts are read after the current date; a
+    // "+" text is an offset from it.
+    void setTimeItem(const std::string& startText, const std::string& endText, int itemId);
+    int deleteTimeItem(int itemId);
+    // Folds the children of a complete entry into it.  When a child may not
+    // be folded, nothing of this entry changes.
+    int compact(bool force);
+    bool moveToRepeat(bool testOnly);
+    int saveBaseline(bool withDate);
+    int clearResource(int resourceId);
+    int clearTimeType(int timeTypeId);
+    bool usesResource(int resourceId) const;
+    // outMessage (when given) gets " is used by the entry \"title\"".
+    bool isTimeTypeUsed(int timeTypeId, std::string* outMessage) const;
+    void clearSpentSessions();
 
     // Item-id kinds.
     static constexpr int ItemKindFactor = 100000;

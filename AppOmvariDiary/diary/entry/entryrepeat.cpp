@@ -28,41 +28,6 @@
 namespace Omvari {
 
 namespace {
-// The repeat aspect as the work-day list of its entry's own rules, so that a
-// rule counting working days passes over the excluded days and follows the
-// working days of whoever does the work: the resource's days of the named
-// time type (else the entry's own; every day when it has none), or Monday to
-// Friday without a resource.
-class RepeatWorkDays : public OVWorkDayList
-{
-public:
-    explicit RepeatWorkDays(const EntryRepeat& repeat)
-        : m_repeat(repeat)
-    {
-    }
-    bool isWorkDay(const OVDateDetails& day, const std::string& calendar) const override
-    {
-        if (m_repeat.isExcluded(day.toDate(90001)))
-            return false;
-        const DiaryEntry* entry = m_repeat.get_parent();
-        const Diary* plan = entry ? entry->getDiary() : nullptr;
-        const EntryProperties* props = entry ? entry->getProps() : nullptr;
-        const Resource* resource = plan && props && props->getResource() >= 0
-            ? plan->getResource(props->getResource())
-            : nullptr;
-        if (!resource)
-            return day.isWeekday();
-        const TimeType* named = calendar.empty() ? nullptr : plan->findTimeType(calendar);
-        const int timeType = named ? named->getId() : props->getTimeType();
-        if (timeType < 0)
-            return true;
-        return resource->getWorkDays().isWorkDay(day, timeType);
-    }
-
-private:
-    const EntryRepeat& m_repeat;
-};
-
 // Rules already reported as over the limit.  Recalculation in the background
 // reads a fresh copy of the plan every time; the user hears of each entry's
 // rules once, not at every run.
@@ -90,10 +55,7 @@ ReportedLimits& reportedLimits()
 
 struct EntryRepeat::Impl
 {
-    explicit Impl(const EntryRepeat& owner)
-        : m_workDays(owner)
-    {
-    }
+    Impl() = default;
     Impl& operator=(const Impl& other)
     {
         m_repeating = other.m_repeating;
@@ -115,11 +77,10 @@ struct EntryRepeat::Impl
     std::vector<OVDateSlot> m_excludeRepDates; // the exclusion text as slots
     std::vector<OVDateSlot> m_slotCache; // occurrences, the current one first
     int m_backCount = -1; // occurrences before now; -1 until counted
-    RepeatWorkDays m_workDays; // this aspect as its rules' work-day list
 };
 
 EntryRepeat::EntryRepeat()
-    : impl(std::make_unique<Impl>(*this))
+    : impl(std::make_unique<Impl>())
 {
     // clear leaves the range as used alone; a new entry repeats without limits.
     impl->m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
@@ -128,7 +89,7 @@ EntryRepeat::EntryRepeat()
 
 EntryRepeat::EntryRepeat(const EntryRepeat& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*this))
+    , impl(std::make_unique<Impl>())
 {
     *impl = *other.impl;
 }
@@ -285,7 +246,7 @@ int EntryRepeat::getBackCount() const
 
 const OVWorkDayList* EntryRepeat::getWorkDays() const
 {
-    return &impl->m_workDays;
+    return get_parent();
 }
 
 void EntryRepeat::prepareRun(RepeatRun& run) const

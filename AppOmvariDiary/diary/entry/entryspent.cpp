@@ -3,9 +3,12 @@
 
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
@@ -155,6 +158,37 @@ std::string EntrySpent::getEndText() const
     if (end.isInfinite())
         return impl->m_date.orig.getStart().format("%E %z ");
     return end.format("");
+}
+
+namespace {
+// Sort grouping of session items, after the planned (7) and predicted (8) ones.
+constexpr int SessionGrouping = 9;
+} // namespace
+
+OVDateSet& EntrySpent::editSession()
+{
+    touch();
+    return impl->m_session;
+}
+
+int EntrySpent::addCalendarItems(
+    const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
+{
+    const DiaryEntry* entry = get_parent();
+    if (!entry)
+        return OVErrC_ok;
+    const std::string title = entry->getProps() ? entry->getProps()->getTitle() : std::string();
+    const OVDateSet& sessions = impl->m_session;
+    for (int i = 0; i < sessions.size(); ++i) {
+        const OVDateSetEntry* item = sessions.getEntry(i);
+        OVDateSlot part;
+        if (item->getId() != resourceId || !item->getSlot().intersect(range, part))
+            continue;
+        calendar.addEntry(new OVCalendarEntry(entry->getId(), DiaryEntry::makeItemId(i, 's'), 's',
+            SessionGrouping, std::string(), title, std::string(), part, std::string(), 3, 0,
+            false));
+    }
+    return OVErrC_ok;
 }
 
 void EntrySpent::record(const OVDateSlot& slot, int resourceId)

@@ -10,6 +10,7 @@
 namespace Omvari {
 
 class DiaryEntry;
+class OVCalendar;
 class OVDate;
 class OVDateSet;
 class OVDateSetEntry;
@@ -64,6 +65,10 @@ public:
     int stopSession();
     // Records the running session up to now.
     int updateSession();
+    // The sessions for change: touches the entry first.
+    OVDateSet& editSession();
+    // Calendar items ('s') of the resource's sessions inside range.
+    int addCalendarItems(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
     // Cuts the resource's sessions (every resource's for a negative id) out of set.
     int removeSessionsFrom(OVDateSet& set, int resourceId) const;
 

@@ -578,7 +578,7 @@ int EntryTime::calcAutoProgress(bool needsRecalculate)
     if (percent < 100)
         impl->m_duration.orig.setCompletion(percent);
     else if (!owner.isComplete())
-        OV_CHECK(completeEntry(owner, OVDate::now()));
+        OV_CHECK(owner.complete(OVDate::now()));
     return OVErrC_ok;
 }
 

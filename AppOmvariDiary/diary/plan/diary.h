@@ -82,6 +82,9 @@ public:
     // "RESOURCES": resource names; any other name nothing.  Always OK.
     int getValueList(const std::string& name, std::vector<std::string>& outList) override;
     OVDatabase* createDatabase(const std::string& appType) const override;
+    // Puts one system-value variable per entry field ahead of the spec's
+    // own, in the catalogue's order; a tag already present is kept.  OK.
+    int getFieldSpecs(OVObjectSpec* spec) override;
 
     // --- Creation --------------------------------------------------------------
     int createEntry(
@@ -126,6 +129,10 @@ public:
     // down to depth more levels; sorted by orders 0 to 5.  A negative depth
     // leaves out untouched; an owning out is refused.
     int getEntries(const OVDateSlot& slot, OVPtrArray<DiaryEntry>& out, int order, int depth) const;
+
+    // The bookmarked live entries whose spec can hold children of the entry
+    // type (-1 any), in object order; withPlan puts the plan's id first.
+    std::vector<int> getBookmarks(int entryType, bool withPlan) const;
 
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
