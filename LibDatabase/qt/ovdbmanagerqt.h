@@ -11,6 +11,7 @@
 #include <string>
 
 class QCloseEvent;
+class QMenu;
 
 namespace Omvari {
 
@@ -59,6 +60,40 @@ public:
     void startTimers(int interval);
     int updateInterval() const;
 
+    // --- Opening and creating plan files (ovdbmanagerfilesqt.cpp) -----------
+    // Opens (or creates) the first file and starts the timers; OVErrC_okShutdown
+    // when the user chose to quit in a prompt.
+    int startUp(const std::string& path, int interval, const std::string& defaultName);
+    int loadFile(
+        const std::string& path, bool tolerateSchemaErrors, bool create, bool closeCurrent);
+    int createFile(const std::string& path, bool tolerateSchemaErrors);
+    int openOrCreate(const std::string& path, bool create, bool closeCurrent);
+    // The chosen template's path, or empty for none.
+    int newFromTemplate(std::string& templatePath);
+    int newFile(const std::string& caption, const std::string& filter, const std::string& directory,
+        bool closeCurrent);
+    int openFile(const std::string& caption, const std::string& filter, bool closeCurrent);
+    int addMenuAction(QMenu* menu, QObject* receiver, const char* slot);
+
+    // --- Saving, exporting, importing and closing -----------------------------
+    int saveDatabase(bool includeManualExternals);
+    int save();
+    int saveAndPush();
+    // The new file is locked before it is written; the old lock and the
+    // recent-file entry move only once the write succeeded.
+    int saveAs();
+    int exportAs();
+    int importFile(
+        const std::string& caption, const std::string& filter, bool askType, bool replaceByDefault);
+    // The close prompt and the shutdown of the database; OVErrC_okCancel
+    // when the user cancelled.  A failed save keeps the plan open and locked.
+    int confirmClose();
+    int closeWindow(bool closeLast, bool closeWidget);
+    static int quit();
+    // Without prompts: stops the worker and releases the lock, so that the
+    // plan document can go.
+    void releaseDatabase();
+
     static OVDBManagerQt* firstManager();
     OVDBManagerQt* nextManager() const;
 
@@ -78,6 +113,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+    // A close whose prompt was cancelled, or whose save failed, is refused.
+    void closeEvent(QCloseEvent* event) override;
+
 signals:
     void push_state_changed();
     void schema_changed();
@@ -95,6 +134,13 @@ private:
     void joinChain();
     void leaveChain();
     int runCycle();
+    int askMissingFile(std::string& path, bool& create, std::string& templatePath,
+        bool closeCurrent, bool& done, int& result);
+    int lockOrAsk(const std::string& path);
+    int openFailed(const std::string& path, bool tolerateSchemaErrors, int& result);
+    int askAutoSave(bool created);
+    // "Saving..." and the like, painted before the work starts.
+    void showBusy(const std::string& message);
     int mergeAndRecalculate();
     int addCheckerNotifications();
     int checkSpecsAndQueries();
