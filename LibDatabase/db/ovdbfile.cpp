@@ -3,11 +3,11 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/fileutils/ovfileio.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -96,11 +96,16 @@ int OVDatabase::writeDatabaseStream(
         }
         if (since == 0 || isChangedSince(since))
             OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *ownPart(), out, flags));
-        const OVDate cutoff = deletionCutoff();
-        for (const OVDBObject* object : impl->m_object) {
-            const bool wanted = since == 0 ? !isDroppedFromWholeWrite(*object, cutoff)
-                                           : object->isChangedSince(since);
-            if (wanted)
+        if (since == 0) {
+            const OVDate cutoff = deletionCutoff();
+            for (const OVDBObject* object : impl->m_object) {
+                if (!isDroppedFromWholeWrite(*object, cutoff))
+                    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+            }
+        } else {
+            std::vector<const OVDBObject*> changed;
+            OV_CHECK(collectChangedObjects(since, changed));
+            for (const OVDBObject* object : changed)
                 OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
         }
     } catch (const OVErrDetails&) {
@@ -108,6 +113,22 @@ int OVDatabase::writeDatabaseStream(
     }
     if (!out.good())
         return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+// The change list answers at once; when it cannot, the table is searched
+// and the list starts again from what the search found.
+int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>& out)
+{
+    if (listChangedObjects(since, out))
+        return OVErrC_ok;
+    out.clear();
+    for (const OVDBObject* object : impl->m_object) {
+        if (object->isChangedSince(since))
+            out.push_back(object);
+    }
+    if (since > 0)
+        restartChangeList(since, out);
     return OVErrC_ok;
 }
 
@@ -290,7 +311,7 @@ int OVDatabase::takeObject(
         OV_CHECK(existing->readFromText(block, impl->m_appFileVersion));
     } else {
         object->setLinks(nullptr, this);
-        impl->m_object.add(object.release(), id);
+        enterObject(object.release(), id);
     }
     if (id >= state.nextId)
         state.nextId = id + 1;

@@ -100,6 +100,7 @@ struct OVDBObject::Impl
     OVDate m_modifyTime = OVDate::infinite();
     OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
     OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+    int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
 };
 
 OVDBObject::OVDBObject()
@@ -153,6 +154,8 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         OV_CHECK(copyChildCopies(source));
     }
     markChanged();
+    if (impl->m_database)
+        impl->m_database->noteObjectChanged(*this);
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
@@ -529,6 +532,18 @@ void OVDBObject::markModified()
 {
     impl->m_modifyTime = OVDate::now();
     markChanged();
+    if (impl->m_database)
+        impl->m_database->noteObjectChanged(*this);
+}
+
+int OVDBObject::getEntryOrder() const
+{
+    return impl->m_entryOrder;
+}
+
+void OVDBObject::setEntryOrder(int order)
+{
+    impl->m_entryOrder = order;
 }
 
 // ---------------------------------------------------------------------------
