@@ -48,6 +48,16 @@ public:
         out << *m_member;
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        m_member->assign(text);
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int) override
+    {
+        out += *m_member;
+        return OVErrC_ok;
+    }
 
 private:
     std::string* m_member;
@@ -78,6 +88,16 @@ public:
     int writeValue(std::ostream& out, int index) override
     {
         out << element(*m_list, index);
+        return OVErrC_ok;
+    }
+    int readText(std::string_view text) override
+    {
+        append(*m_list, std::string(text));
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        out += element(*m_list, index);
         return OVErrC_ok;
     }
 
@@ -287,10 +307,10 @@ int OVObject::writeObject(std::ostream& out, int flags) const
     try {
         OVObjectIndexEntry* entry = nullptr;
         OV_CHECK(getIndexEntry(std::string(), &entry));
-        out << '{' << entry->name() << std::endl;
+        out << '{' << entry->name() << '\n';
         OV_CHECK(serialiseForWriting(out, flags));
         OV_CHECK(writeUnreadEntries(out));
-        out << '}' << std::endl;
+        out << "}\n";
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -381,9 +401,7 @@ int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& seri
             ++i;
             continue;
         }
-        std::istringstream value(entry->getValue());
-        value.imbue(std::locale::classic());
-        OV_CHECK(serialiser.readValue(value));
+        OV_CHECK(serialiser.readText(entry->getValue()));
         OV_CHECK(entries.remove(i));
         taken = true;
         if (!serialiser.isMultiple())
@@ -420,14 +438,10 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::str
         // same tag: that entry would otherwise be taken for the member on the
         // next read.
         const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(fullTag);
-        std::ostringstream value;
-        value.imbue(std::locale::classic());
         for (int i = 0; i < serialiser.count(); ++i) {
             if (skipDefault && serialiser.isDefault())
                 continue;
-            value.str(std::string());
-            OV_CHECK(serialiser.writeValue(value, i));
-            OV_CHECK(writeTaggedValue(fullTag, value.str(), *out));
+            OV_CHECK(writeTaggedSrlValue(fullTag, serialiser, i, *out));
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();

@@ -4,12 +4,15 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibObject/object/ovobject.h"
+#include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace Omvari {
 
@@ -33,12 +36,35 @@ int writeFailure(const std::string& location)
     return raiseInternalError(OVErrC_FileWrite, location, "%s", "Write operation failed.");
 }
 
-// Every line ends with a line feed and a flush.
-int writeLine(std::ostream& out, const std::string& text)
+bool needsEscape(char c)
 {
-    out << text << std::endl;
-    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+    return c == '\n' || c == '\\' || c == '\r' || c == '\0';
 }
+
+// A line, built in a buffer of the thread that is kept between lines.
+class LineBuffer
+{
+public:
+    LineBuffer()
+    {
+        if (t_depth == t_pool.size())
+            t_pool.push_back(std::make_unique<std::string>());
+        m_text = t_pool[t_depth++].get();
+        m_text->clear();
+    }
+    ~LineBuffer() { --t_depth; }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    std::string& operator*() const { return *m_text; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<std::string>> t_pool;
+    static thread_local size_t t_depth;
+    std::string* m_text;
+};
+
+thread_local std::vector<std::unique_ptr<std::string>> LineBuffer::t_pool;
+thread_local size_t LineBuffer::t_depth = 0;
 
 // Skips to the next open line; false at the end of the input.
 bool findOpenLine(std::istream& in, std::string& className)
@@ -157,7 +183,7 @@ int OVSerialisationEntry::write(std::ostream& out) const
             break;
         case Member:
             OV_CHECK(writeMemberLine(m_tag, out));
-            out << m_value << std::flush;
+            out << m_value;
             break;
         default:
             OV_CHECK(writePlainValue(m_value, out));
@@ -171,9 +197,63 @@ int OVSerialisationEntry::write(std::ostream& out) const
 
 // ---------------------------------------------------------------------------
 
+int writeLineText(std::string_view text, std::ostream& out)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.put('\n');
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+void appendEscapedText(std::string& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!needsEscape(c))
+            continue;
+        out.append(text.data() + start, i - start);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+void escapeTextFrom(std::string& text, size_t from)
+{
+    size_t first = from;
+    while (first < text.size() && !needsEscape(text[first]))
+        ++first;
+    if (first == text.size())
+        return;
+    LineBuffer rest;
+    (*rest).assign(text, first, std::string::npos);
+    text.resize(first);
+    appendEscapedText(text, *rest);
+}
+
 int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out)
 {
-    return writeLine(out, escapeText("!" + tag + "!" + value));
+    LineBuffer line;
+    *line += '!';
+    appendEscapedText(*line, tag);
+    *line += '!';
+    appendEscapedText(*line, value);
+    return writeLineText(*line, out);
+}
+
+int writeTaggedSrlValue(const std::string& tag, OVSrl& serialiser, int index, std::ostream& out)
+{
+    LineBuffer line;
+    *line += '!';
+    appendEscapedText(*line, tag);
+    *line += '!';
+    const size_t valueStart = (*line).size();
+    OV_CHECK(serialiser.appendText(*line, index));
+    escapeTextFrom(*line, valueStart);
+    return writeLineText(*line, out);
 }
 
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -204,18 +284,21 @@ int writeObjectMember(const std::string& tag, const OVObject& object, std::ostre
 
 int writeMemberLine(const std::string& tag, std::ostream& out)
 {
-    return writeLine(out, "@" + escapeText(tag));
+    LineBuffer line;
+    *line += '@';
+    appendEscapedText(*line, tag);
+    return writeLineText(*line, out);
 }
 
 int writePlainValue(const std::string& value, std::ostream& out)
 {
-    const std::string escaped = escapeText(value);
+    LineBuffer line;
+    appendEscapedText(*line, value);
     // A leading backslash keeps the line from reading as another line kind.
-    if (!escaped.empty() && std::string("\\!@{}").find(escaped[0]) != std::string::npos)
-        out << '\\';
-    if (!out.good())
-        return writeFailure(OV_HERE);
-    return writeLine(out, escaped);
+    const std::string& escaped = *line;
+    if (!escaped.empty() && std::string_view("\\!@{}").find(escaped[0]) != std::string_view::npos)
+        (*line).insert((*line).begin(), '\\');
+    return writeLineText(*line, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +364,10 @@ int createFromText(const std::string& text, OVObject** out, int flags)
 
 void composeTag(const std::string& prefix, const std::string& tag, std::string& out)
 {
-    out = prefix.empty() ? tag : prefix + "+" + tag;
+    out = prefix;
+    if (!prefix.empty())
+        out += '+';
+    out += tag;
 }
 
 } // namespace Omvari

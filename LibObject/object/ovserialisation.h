@@ -5,10 +5,12 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 
 class OVObject;
+class OVSrl;
 
 // One entry line of an object block as read: a tagged value, a member (its
 // tag and its whole block as text) or a plain value.
@@ -43,8 +45,8 @@ private:
     std::string m_value; // unescaped value, or a member's block lines each ending in "\n"
 };
 
-// Line writers.  Each line ends with a line feed and a flush; a stream that is
-// not good afterwards raises OVErrC_FileWrite.
+// Line writers.  Each line ends with a line feed (the caller flushes once
+// at the end); a stream that is not good afterwards raises OVErrC_FileWrite.
 int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out);
 // printf-formatted value; outside input never becomes the format.
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -53,6 +55,15 @@ int writeObjectMember(const std::string& tag, const OVObject& object, std::ostre
 int writePlainValue(const std::string& value, std::ostream& out);
 // The member line ("@" and the escaped tag) that precedes a member's block.
 int writeMemberLine(const std::string& tag, std::ostream& out);
+// The tagged line of the serialiser's value at index.
+int writeTaggedSrlValue(const std::string& tag, OVSrl& serialiser, int index, std::ostream& out);
+// Writes the text and a line feed as they are.
+int writeLineText(std::string_view text, std::ostream& out);
+// Appends text escaped as the writers escape a line: a line feed becomes
+// "\n", a backslash is doubled, carriage returns and zero bytes are dropped.
+void appendEscapedText(std::string& out, std::string_view text);
+// Escapes, in place, the part of text from position from on.
+void escapeTextFrom(std::string& text, size_t from);
 
 // The object reader: skips to the next open line, then creates an object of
 // the class it names (out) or reads into an existing one (into); exactly one

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -38,12 +39,40 @@ public:
     virtual int readValue(std::istream& in) { return OVErrC_ok; }
     // Writes the value at index.
     virtual int writeValue(std::ostream& out, int index) { return OVErrC_ok; }
+    // The member helpers read and write through these two.  The defaults
+    // hand the text to readValue and writeValue through a stream in the C
+    // locale; a serialiser overrides them to convert its values directly.
+    // Reads one value from its unescaped text.
+    virtual int readText(std::string_view text);
+    // Appends the value at index, unescaped, to out.
+    virtual int appendText(std::string& out, int index);
 
 protected:
     // Raises OVErrC_ArrayBounds with the formatted details.
     static int rangeError(const std::string& location, const char* format, ...)
         OV_PRINTF_FORMAT(2, 3);
 };
+
+// Direct conversions of the common value types, in the same text as the
+// stream's; false where the stream must decide (any text not in the form the
+// writer gives, and the types without a conversion of their own).  Types of
+// other libraries add overloads beside their stream operators.
+bool parseSrlText(std::string_view text, int& value);
+bool parseSrlText(std::string_view text, bool& value);
+bool parseSrlText(std::string_view text, char& value);
+bool parseSrlText(std::string_view text, double& value);
+template <class T> bool parseSrlText(std::string_view, T&)
+{
+    return false;
+}
+bool appendSrlText(std::string& out, int value, int precision);
+bool appendSrlText(std::string& out, bool value, int precision);
+bool appendSrlText(std::string& out, char value, int precision);
+bool appendSrlText(std::string& out, double value, int precision);
+template <class T> bool appendSrlText(std::string&, const T&, int)
+{
+    return false;
+}
 
 // A value's text form.  A precision above 0 gives fixed notation with that
 // many decimals; otherwise the stream's default formatting, except that a
@@ -97,6 +126,15 @@ public:
     {
         writeSrlValue(out, *m_member, m_precision);
         return OVErrC_ok;
+    }
+    int readText(std::string_view text) override
+    {
+        return parseSrlText(text, *m_member) ? OVErrC_ok : OVSrl::readText(text);
+    }
+    int appendText(std::string& out, int index) override
+    {
+        return appendSrlText(out, *m_member, m_precision) ? OVErrC_ok
+                                                          : OVSrl::appendText(out, index);
     }
 
 private:
@@ -228,6 +266,21 @@ public:
         writeSrlValue(out, value, -1);
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        T value {};
+        if (!parseSrlText(text, value))
+            return OVSrl::readText(text);
+        m_vector->push_back(value);
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Index %d out of range %d", index, count());
+        const T value = (*m_vector)[static_cast<size_t>(index)];
+        return appendSrlText(out, value, -1) ? OVErrC_ok : OVSrl::appendText(out, index);
+    }
 
 private:
     std::vector<T>* m_vector; // not owned
@@ -268,6 +321,21 @@ public:
         writeSrlValue(out, *(*m_array)[index], -1);
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        T value {};
+        if (!parseSrlText(text, value))
+            return OVSrl::readText(text);
+        m_array->add(new T(value));
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Index %d out of range %d", index, count());
+        return appendSrlText(out, *(*m_array)[index], -1) ? OVErrC_ok
+                                                          : OVSrl::appendText(out, index);
+    }
 
 private:
     OVPtrArray<T>* m_array; // not owned; an owning array deletes on clear
@@ -293,6 +361,8 @@ public:
     int clear() override;
     int readValue(std::istream& in) override;
     int writeValue(std::ostream& out, int index) override;
+    int readText(std::string_view text) override;
+    int appendText(std::string& out, int index) override;
 
 private:
     Map* m_map; // not owned
