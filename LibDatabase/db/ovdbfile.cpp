@@ -116,16 +116,17 @@ int OVDatabase::writeDatabaseStream(
     return OVErrC_ok;
 }
 
-// The change list answers at once; when it cannot, the table is searched
-// and the list starts again from what the search found.
+// The change list answers when it can, else the table is searched; either
+// way the list starts again from what was found, so that it holds only the
+// objects a later commit (from a later count) may still have to write.
 int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>& out)
 {
-    if (listChangedObjects(since, out))
-        return OVErrC_ok;
-    out.clear();
-    for (const OVDBObject* object : impl->m_object) {
-        if (object->isChangedSince(since))
-            out.push_back(object);
+    if (!listChangedObjects(since, out)) {
+        out.clear();
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->isChangedSince(since))
+                out.push_back(object);
+        }
     }
     if (since > 0)
         restartChangeList(since, out);

@@ -127,12 +127,55 @@ private:
     List* m_list;
 };
 
+// The entries of one block being read, and the texts they need, one set
+// per nesting level on this thread; kept between blocks for their memory.
+class EntryScratch
+{
+public:
+    struct Set
+    {
+        std::vector<OVEntryView> views;
+        OVEntryStore store;
+    };
+
+    EntryScratch()
+    {
+        if (t_depth == t_pool.size())
+            t_pool.push_back(std::make_unique<Set>());
+        m_set = t_pool[t_depth++].get();
+        m_set->views.clear();
+        m_set->store.reset();
+    }
+    ~EntryScratch() { --t_depth; }
+    EntryScratch(const EntryScratch&) = delete;
+    EntryScratch& operator=(const EntryScratch&) = delete;
+    Set& operator*() const { return *m_set; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<Set>> t_pool;
+    static thread_local size_t t_depth;
+    Set* m_set;
+};
+
+thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
+thread_local size_t EntryScratch::t_depth = 0;
+
+// The stream handed to serialise while reading from a text: serialise only
+// tells reading from writing by it.
+std::istream* readingMark()
+{
+    thread_local std::istringstream none;
+    return &none;
+}
+
 } // namespace
 
 struct OVObject::Impl
 {
     // Owning: the entries of the last read that no member took.
     OVPtrArray<OVSerialisationEntry> m_readEntries { true };
+    // The entries of the read from a text under way; null outside one.
+    std::vector<OVEntryView>* m_pending = nullptr;
     // Owned; null unless the object has connections.
     std::unique_ptr<OVConnectionData> m_connections;
     // Registry id of the most derived stored class; -1 until identified.
@@ -271,8 +314,56 @@ int OVObject::readFromStream(std::istream& in, int flags)
 
 int OVObject::readFromText(const std::string& text, int flags)
 {
-    std::istringstream in(text);
-    return readFromStream(in, flags);
+    OVTextLines lines(text);
+    try {
+        const int status = readObjectLines(lines, nullptr, this, flags);
+        OV_CHECK(status);
+        return status;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+int OVObject::readMembersFrom(OVTextLines& lines, int flags)
+{
+    clearReadEntries();
+    EntryScratch scratch;
+    std::vector<OVEntryView>& views = (*scratch).views;
+    // Whatever happens, the entries that no member took stay as read entries.
+    const auto keepUntaken = [&] {
+        impl->m_pending = nullptr;
+        for (const OVEntryView& entry : views) {
+            if (!entry.taken)
+                impl->m_readEntries.add(new OVSerialisationEntry(
+                    entry.type, std::string(entry.tag), std::string(entry.value)));
+        }
+    };
+    const auto readAll = [&]() -> int {
+        for (;;) {
+            OVEntryView entry;
+            const int status = readEntryView(lines, entry, (*scratch).store);
+            OV_CHECK(status);
+            if (status == OVErrC_okEndOfRecord)
+                break;
+            views.push_back(entry);
+        }
+        // A block cut off by the end of the input is not a whole object.
+        if (lines.exhausted())
+            return raiseInternalError(
+                OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
+        impl->m_pending = &views;
+        OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
+        return OVErrC_ok;
+    };
+    int status = OVErrC_ok;
+    try {
+        status = readAll();
+    } catch (const OVErrDetails&) {
+        keepUntaken();
+        OV_RETHROW();
+    }
+    keepUntaken();
+    return status;
 }
 
 int OVObject::readEntries(std::istream& in)
@@ -364,6 +455,10 @@ bool OVObject::serialisedEquals(const OVObject& other, int flags) const
 void OVObject::clearReadEntries()
 {
     impl->m_readEntries.clear();
+    if (impl->m_pending) {
+        for (OVEntryView& entry : *impl->m_pending)
+            entry.taken = true;
+    }
 }
 
 int OVObject::readEntryCount() const
@@ -393,6 +488,19 @@ int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& seri
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
+    if (impl->m_pending) {
+        for (OVEntryView& entry : *impl->m_pending) {
+            if (entry.taken || entry.tag != fullTag
+                || (entryType != AnyEntryType && entry.type != entryType))
+                continue;
+            OV_CHECK(serialiser.readText(entry.value));
+            entry.taken = true;
+            taken = true;
+            if (!serialiser.isMultiple())
+                break;
+        }
+        return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
+    }
     OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
     for (int i = 0; i < entries.count();) {
         const OVSerialisationEntry* entry = entries[i];

@@ -12,6 +12,7 @@ namespace Omvari {
 
 class OVConnectionData;
 class OVSerialisationEntry;
+class OVTextLines;
 class OVSignal;
 class OVSrl;
 template <class T> class OVPtrArray;
@@ -59,6 +60,10 @@ public:
     int readFromText(const std::string& text, int flags);
     // Replaces the read entries by the entries up to the block's close line.
     int readEntries(std::istream& in);
+    // Reads the entries up to the block's close line and then the members
+    // from them, as readEntries and serialise do together; the entries that
+    // no member took become the read entries.
+    int readMembersFrom(OVTextLines& lines, int flags);
     // Writes the object's block: class line, members, leftovers, close line.
     // Writing does not change the object.
     int writeObject(std::ostream& out, int flags) const;

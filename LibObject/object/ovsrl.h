@@ -165,6 +165,13 @@ public:
             return OV_TRACE();
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        OVTextLines lines(text);
+        if (isFatalError(readObjectLines(lines, nullptr, m_object, m_flags)))
+            return OV_TRACE();
+        return OVErrC_ok;
+    }
     int writeValue(std::ostream& out, int) override
     {
         if (isFatalError(m_object->writeObject(out, m_flags)))
@@ -201,10 +208,30 @@ public:
     }
     int readValue(std::istream& in) override
     {
+        return readOne([&](OVObject** created) { return createFromStream(in, created, m_flags); });
+    }
+    int readText(std::string_view text) override
+    {
+        return readOne(
+            [&](OVObject** created) { return createFromTextView(text, created, m_flags); });
+    }
+    int writeValue(std::ostream& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Array index %d out of bounds %d", index, count());
+        if (isFatalError((*m_array)[index]->writeObject(out, m_flags)))
+            return OV_TRACE();
+        return OVErrC_ok;
+    }
+
+private:
+    // Adds the object that read creates.
+    template <class Read> int readOne(Read read)
+    {
         OVObject* created = nullptr;
         int status = OVErrC_ok;
         try {
-            status = createFromStream(in, &created, m_flags);
+            status = read(&created);
         } catch (const OVErrDetails&) {
             delete created; // the reader hands over the object even when it fails
             OV_RETHROW();
@@ -221,16 +248,7 @@ public:
         m_array->add(typed);
         return OVErrC_ok;
     }
-    int writeValue(std::ostream& out, int index) override
-    {
-        if (index < 0 || index >= count())
-            return rangeError(OV_HERE, "Array index %d out of bounds %d", index, count());
-        if (isFatalError((*m_array)[index]->writeObject(out, m_flags)))
-            return OV_TRACE();
-        return OVErrC_ok;
-    }
 
-private:
     OVPtrArray<T>* m_array; // not owned; an owning array deletes on clear
     int m_flags; // handed on to each element's serialise
 };
