@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -20,6 +21,8 @@ class OVIdString;
 class OVExternalDB;
 class OVObjectSpec;
 class OVQuery;
+class OVTextLines;
+struct OVEntryView;
 
 // The database owns every stored object of a plan in its object table; the
 // containers of the objects (and of the database's own part) only refer to
@@ -408,12 +411,12 @@ private:
     bool isTargetSafeToWrite(const OVExternalDB& external) const;
     // Plan file text (ovdbfile.cpp).
     struct ReadState;
-    int readEntriesOf(std::istream& in, ReadState& state);
-    int takeEntry(const OVSerialisationEntry& entry, ReadState& state);
+    int readEntriesOf(OVTextLines& lines, ReadState& state);
+    int takeEntry(const OVEntryView& entry, ReadState& state);
     int applyPending(ReadState& state);
     int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
-    int createBlockObject(const std::string& block, std::unique_ptr<OVDBObject>& out);
-    int takeObject(std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state);
+    int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out);
+    int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state);
     // Enters the object into the table under id.
     void enterObject(OVDBObject* object, int id);
     // The objects changed since the count, in table order; false when the
