@@ -23,6 +23,31 @@ std::string streamText(std::istream& in)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A member's tag: the prefix, "+" and the tag, or the tag alone for an
+// empty prefix (composeTag), compared without being put together.
+struct MemberTag
+{
+    std::string_view prefix;
+    std::string_view tag;
+
+    bool matches(std::string_view text) const
+    {
+        if (prefix.empty())
+            return text == tag;
+        return text.size() == prefix.size() + 1 + tag.size()
+            && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '+'
+            && text.substr(prefix.size() + 1) == tag;
+    }
+    std::string text() const
+    {
+        std::string out(prefix);
+        if (!prefix.empty())
+            out += '+';
+        out += tag;
+        return out;
+    }
+};
+
 // A text member; with emptyIsDefault the empty text is its default.
 class TextSrl : public OVSrl
 {
@@ -483,14 +508,16 @@ int OVObject::removeReadEntry(int index)
 
 // ---------------------------------------------------------------------------
 
-int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& serialiser)
+int OVObject::takeEntries(
+    int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser)
 {
+    const MemberTag name { prefix, tag };
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
     if (impl->m_pending) {
         for (OVEntryView& entry : *impl->m_pending) {
-            if (entry.taken || entry.tag != fullTag
+            if (entry.taken || !name.matches(entry.tag)
                 || (entryType != AnyEntryType && entry.type != entryType))
                 continue;
             OV_CHECK(serialiser.readText(entry.value));
@@ -504,7 +531,7 @@ int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& seri
     OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
     for (int i = 0; i < entries.count();) {
         const OVSerialisationEntry* entry = entries[i];
-        if (!entry || entry->getTag() != fullTag
+        if (!entry || !name.matches(entry->getTag())
             || (entryType != AnyEntryType && entry->getEntryType() != entryType)) {
             ++i;
             continue;
@@ -519,24 +546,24 @@ int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& seri
     return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
 }
 
-bool OVObject::hasTaggedLeftover(const std::string& fullTag) const
+bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) const
 {
+    const MemberTag name { prefix, tag };
     for (const OVSerialisationEntry* entry : impl->m_readEntries) {
         if (entry && entry->getEntryType() == OVSerialisationEntry::TaggedValue
-            && entry->getTag() == fullTag)
+            && name.matches(entry->getTag()))
             return true;
     }
     return false;
 }
 
-int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
         if (in) {
-            const int status = takeEntries(OVSerialisationEntry::TaggedValue, fullTag, serialiser);
+            const int status
+                = takeEntries(OVSerialisationEntry::TaggedValue, prefix, tag, serialiser);
             OV_CHECK(status);
             return status;
         }
@@ -545,11 +572,11 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::str
         // A default value is not written, unless a leftover entry carries the
         // same tag: that entry would otherwise be taken for the member on the
         // next read.
-        const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(fullTag);
+        const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(prefix, tag);
         for (int i = 0; i < serialiser.count(); ++i) {
             if (skipDefault && serialiser.isDefault())
                 continue;
-            OV_CHECK(writeTaggedSrlValue(fullTag, serialiser, i, *out));
+            OV_CHECK(writeTaggedSrlValue(prefix, tag, serialiser, i, *out));
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -557,19 +584,18 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::str
     return OVErrC_ok;
 }
 
-int OVObject::serialiseObject(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
         if (in) {
-            const int status = takeEntries(OVSerialisationEntry::Member, fullTag, serialiser);
+            const int status = takeEntries(OVSerialisationEntry::Member, prefix, tag, serialiser);
             OV_CHECK(status);
             return status;
         }
-        if (!out)
+        if (!out || serialiser.count() == 0)
             return OVErrC_ok;
+        const std::string fullTag = MemberTag { prefix, tag }.text();
         for (int i = 0; i < serialiser.count(); ++i) {
             OV_CHECK(writeMemberLine(fullTag, *out));
             OV_CHECK(serialiser.writeValue(*out, i));
@@ -580,37 +606,35 @@ int OVObject::serialiseObject(std::istream* in, std::ostream* out, const std::st
     return OVErrC_ok;
 }
 
-int OVObject::serialiseString(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, std::string& member, bool emptyIsDefault)
+int OVObject::serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, std::string& member, bool emptyIsDefault)
 {
     TextSrl serialiser(&member, emptyIsDefault);
     return serialiseValue(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVPtrArray<std::string>& member)
+int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVPtrArray<std::string>& member)
 {
     TextListSrl<OVPtrArray<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, std::vector<std::string>& member)
+int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, std::vector<std::string>& member)
 {
     TextListSrl<std::vector<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
 // Lists of texts take every entry with their tag, whatever its kind.
-int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
     if (!in)
         return serialiseValue(in, out, prefix, tag, serialiser);
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
-        OV_CHECK(takeEntries(AnyEntryType, fullTag, serialiser));
+        OV_CHECK(takeEntries(AnyEntryType, prefix, tag, serialiser));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -83,16 +84,16 @@ public:
     // --- Member helpers for serialise ----------------------------------------
     // Each reads when in is given, else writes when out is given; the tag is
     // composed with the prefix (composeTag).
-    int serialiseValue(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
-    int serialiseObject(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
-    int serialiseString(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, std::string& member, bool emptyIsDefault);
-    int serialiseStringArray(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVPtrArray<std::string>& member);
-    int serialiseStringVector(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, std::vector<std::string>& member);
+    int serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
+    int serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
+    int serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, std::string& member, bool emptyIsDefault);
+    int serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVPtrArray<std::string>& member);
+    int serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, std::vector<std::string>& member);
 
     // --- Signals -------------------------------------------------------------
     // Calls the handlers of this object's connections for the signal.
@@ -110,10 +111,11 @@ private:
     // directions; with no input stream it changes nothing).
     int serialiseForWriting(std::ostream& out, int flags) const;
     // Reads the read entries of one kind and tag into serialiser.
-    int takeEntries(int entryType, const std::string& fullTag, OVSrl& serialiser);
-    bool hasTaggedLeftover(const std::string& fullTag) const;
-    int serialiseTextList(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
+    int takeEntries(
+        int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser);
+    bool hasTaggedLeftover(std::string_view prefix, std::string_view tag) const;
+    int serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
     OVConnectionData& ensureConnectionData();
     // A copied connection data makes its owner known to the receivers.
     friend class OVConnectionData;

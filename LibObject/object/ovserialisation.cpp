@@ -359,6 +359,18 @@ int writeLineText(std::string_view text, std::ostream& out)
     return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
 }
 
+namespace {
+
+// The line in the buffer and its line feed in one write.
+int writeBufferedLine(std::string& line, std::ostream& out)
+{
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+} // namespace
+
 void appendEscapedText(std::string& out, std::string_view text)
 {
     size_t start = 0;
@@ -396,19 +408,24 @@ int writeTaggedValue(const std::string& tag, const std::string& value, std::ostr
     appendEscapedText(*line, tag);
     *line += '!';
     appendEscapedText(*line, value);
-    return writeLineText(*line, out);
+    return writeBufferedLine(*line, out);
 }
 
-int writeTaggedSrlValue(const std::string& tag, OVSrl& serialiser, int index, std::ostream& out)
+int writeTaggedSrlValue(
+    std::string_view prefix, std::string_view tag, OVSrl& serialiser, int index, std::ostream& out)
 {
     LineBuffer line;
     *line += '!';
+    if (!prefix.empty()) {
+        appendEscapedText(*line, prefix);
+        *line += '+';
+    }
     appendEscapedText(*line, tag);
     *line += '!';
     const size_t valueStart = (*line).size();
     OV_CHECK(serialiser.appendText(*line, index));
     escapeTextFrom(*line, valueStart);
-    return writeLineText(*line, out);
+    return writeBufferedLine(*line, out);
 }
 
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -442,7 +459,7 @@ int writeMemberLine(const std::string& tag, std::ostream& out)
     LineBuffer line;
     *line += '@';
     appendEscapedText(*line, tag);
-    return writeLineText(*line, out);
+    return writeBufferedLine(*line, out);
 }
 
 int writePlainValue(const std::string& value, std::ostream& out)
@@ -453,7 +470,7 @@ int writePlainValue(const std::string& value, std::ostream& out)
     const std::string& escaped = *line;
     if (!escaped.empty() && std::string_view("\\!@{}").find(escaped[0]) != std::string_view::npos)
         (*line).insert((*line).begin(), '\\');
-    return writeLineText(*line, out);
+    return writeBufferedLine(*line, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -123,7 +123,9 @@ int writePlainValue(const std::string& value, std::ostream& out);
 // The member line ("@" and the escaped tag) that precedes a member's block.
 int writeMemberLine(const std::string& tag, std::ostream& out);
 // The tagged line of the serialiser's value at index.
-int writeTaggedSrlValue(const std::string& tag, OVSrl& serialiser, int index, std::ostream& out);
+// The tag is composed of prefix and tag (composeTag).
+int writeTaggedSrlValue(
+    std::string_view prefix, std::string_view tag, OVSrl& serialiser, int index, std::ostream& out);
 // Writes the text and a line feed as they are.
 int writeLineText(std::string_view text, std::ostream& out);
 // Appends text escaped as the writers escape a line: a line feed becomes
