@@ -266,7 +266,28 @@ int OVObject::classId() const
 
 int OVObject::identifyClass(const std::string& className, OVCreateFunction create)
 {
+    // Every constructor of every stored object asks, level by level; the
+    // registry never forgets a class, so the last answers of this thread
+    // stay right and spare the search by name.
+    struct Known
+    {
+        OVCreateFunction create = nullptr;
+        std::string name;
+        int id = -1;
+    };
+    thread_local Known known[4];
+    thread_local size_t next = 0;
+    for (const Known& each : known) {
+        if (each.create == create && each.id >= 0 && each.name == className) {
+            impl->m_classId = each.id;
+            return each.id;
+        }
+    }
     OVObjectIndex::instance()->add(className, create, impl->m_classId);
+    Known& slot = known[next++ % 4];
+    slot.create = create;
+    slot.name = className;
+    slot.id = impl->m_classId;
     return impl->m_classId;
 }
 
