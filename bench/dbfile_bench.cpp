@@ -111,7 +111,8 @@ double getlineSeconds(const std::string& file)
     return best;
 }
 
-// Seconds per iteration as a multiple of the reference.
+// The best time of an iteration against the reference: the shared machine
+// only ever makes a run slower.
 void reportAgainstReference(benchmark::State& state, const std::string& file, double seconds)
 {
     const auto bytes = static_cast<double>(readAll(file).size());
@@ -146,7 +147,7 @@ void getlineReference(benchmark::State& state)
 void load(benchmark::State& state)
 {
     const std::string& file = planFile(static_cast<int>(state.range(0)));
-    double total = 0;
+    double best = 1e9;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         {
@@ -154,12 +155,12 @@ void load(benchmark::State& state)
             std::ifstream in(file, std::ios::binary);
             if (isError(db.readDatabaseStream(in, false, false)))
                 state.SkipWithError("load failed");
-            total += secondsOf(start);
+            best = std::min(best, secondsOf(start));
             state.PauseTiming(); // the objects are deleted outside the measurement
         }
         state.ResumeTiming();
     }
-    reportAgainstReference(state, file, total / static_cast<double>(state.iterations()));
+    reportAgainstReference(state, file, best);
 }
 
 void fullSave(benchmark::State& state)
@@ -173,14 +174,14 @@ void fullSave(benchmark::State& state)
     const std::string saved = file + ".saved.ovp";
     db.setFileName(saved);
     db.setBackupCount(0);
-    double total = 0;
+    double best = 1e9;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (isError(db.saveDatabase(false, false)))
             state.SkipWithError("save failed");
-        total += secondsOf(start);
+        best = std::min(best, secondsOf(start));
     }
-    reportAgainstReference(state, saved, total / static_cast<double>(state.iterations()));
+    reportAgainstReference(state, saved, best);
 }
 
 // Heap in use by a loaded plan, per object.
@@ -247,8 +248,9 @@ void commitToDisk(benchmark::State& state)
 } // namespace
 
 BENCHMARK(getlineReference)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(fullSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(load)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(fullSave)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(loadedMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(commitText)
     ->Arg(10000)

@@ -417,6 +417,8 @@ private:
     int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
     int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out);
     int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state);
+    // The object of the table with that id; null when there is none.
+    OVDBObject* heldObject(int id) const;
     // Enters the object into the table under id.
     void enterObject(OVDBObject* object, int id);
     // The objects changed since the count, in table order; false when the

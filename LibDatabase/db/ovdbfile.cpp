@@ -331,7 +331,7 @@ int OVDatabase::takeObject(
         impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
         state.headerText.assign(block);
         state.hasHeader = true;
-    } else if (OVDBObject* existing = impl->m_object.lookup(id)) {
+    } else if (OVDBObject* existing = heldObject(id)) {
         OVTextLines lines(block);
         OV_CHECK(readObjectLines(lines, nullptr, existing, impl->m_appFileVersion));
     } else {
@@ -341,6 +341,16 @@ int OVDatabase::takeObject(
     if (id >= state.nextId)
         state.nextId = id + 1;
     return OVErrC_ok;
+}
+
+// A plan file lists its objects by rising id: an id above the highest held
+// needs no search.
+OVDBObject* OVDatabase::heldObject(int id) const
+{
+    const auto& index = impl->m_object.index();
+    if (index.empty() || id > index.rbegin()->first)
+        return nullptr;
+    return impl->m_object.lookup(id);
 }
 
 int OVDatabase::finishRead(ReadState& state)
