@@ -694,8 +694,9 @@ void OVDatabase::noteObjectChanged(const OVDBObject& object)
         return;
     // An object changed many times between commits is listed as often; past
     // a bound the list is given up and the next commit searches the table.
-    constexpr size_t leastBound = 4096;
-    const size_t bound = std::max(leastBound, static_cast<size_t>(impl->m_object.count()) / 4);
+    // (The bound is fixed: the worker thread may note a change while the
+    // owner's thread changes the table.)
+    constexpr size_t bound = 1 << 16;
     if (impl->m_changedIds.size() >= bound) {
         impl->m_changeListComplete = false;
         std::vector<int>().swap(impl->m_changedIds);

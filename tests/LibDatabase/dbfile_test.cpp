@@ -226,7 +226,7 @@ TEST_F(DBFile, APartialWriteHoldsTheObjectsChangedSinceItsCountInTableOrder)
             } },
         { "more changes than the change list keeps",
             [&] {
-                for (int i = 0; i < 5000; ++i)
+                for (int i = 0; i < 70000; ++i)
                     db.getObject(8)->markModified();
                 db.getObject(1)->markModified();
             } },
