@@ -18,6 +18,8 @@ namespace OVFileIO {
 
 namespace {
 
+DurabilityHook* installedHook = nullptr; // set by tests only
+
 QString qPath(const std::string& path)
 {
     return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
@@ -63,8 +65,22 @@ bool writeAll(QFile& file, const std::string& data, bool sync)
     return ok && file.error() == QFileDevice::NoError;
 }
 
+int writeFileUnobserved(const std::string& path, const std::string& data, QIODevice::OpenMode mode,
+    bool sync, int severity);
+
 int writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync,
     int severity)
+{
+    if (installedHook)
+        installedHook->beforeWrite(path);
+    const int status = writeFileUnobserved(path, data, mode, sync, severity);
+    if (installedHook && sync && !isError(status))
+        installedHook->afterSync(path);
+    return status;
+}
+
+int writeFileUnobserved(const std::string& path, const std::string& data, QIODevice::OpenMode mode,
+    bool sync, int severity)
 {
     QFile file(qPath(path));
     if (!file.open(mode))
@@ -110,8 +126,10 @@ void syncFolder(const std::string& path)
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0)
         return;
-    ::fsync(handle);
+    const bool synced = ::fsync(handle) == 0;
     ::close(handle);
+    if (synced && installedHook)
+        installedHook->afterFolderSync(path);
 #else
     (void)path;
 #endif
@@ -128,6 +146,26 @@ int readWholeFile(const std::string& path, std::string& out)
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
     out.assign(data.constData(), static_cast<size_t>(data.size()));
     return OVErrC_ok;
+}
+
+DurabilityHook::~DurabilityHook() = default;
+
+void DurabilityHook::beforeWrite(const std::string&) { }
+
+void DurabilityHook::afterSync(const std::string&) { }
+
+void DurabilityHook::beforeRename(const std::string&, const std::string&) { }
+
+void DurabilityHook::afterFolderSync(const std::string&) { }
+
+void setDurabilityHook(DurabilityHook* hook)
+{
+    installedHook = hook;
+}
+
+DurabilityHook* durabilityHook()
+{
+    return installedHook;
 }
 
 } // namespace OVFileIO

@@ -40,7 +40,10 @@ public:
     }
 
     // The element at position, or null outside 0..count()-1; raises nothing.
-    T* valueAt(int position) const { return isValidPosition(position) ? (*this)[position] : nullptr; }
+    T* valueAt(int position) const
+    {
+        return isValidPosition(position) ? (*this)[position] : nullptr;
+    }
 
     bool isOwning() const { return m_owning; }
     // Only an empty array may change its flag (OVErrC_ArrayFull otherwise).
@@ -105,6 +108,13 @@ public:
         T* entry = (*this)[position];
         m_entries.erase(m_entries.begin() + position);
         return entry;
+    }
+    // Empties the array without deleting: every entry, in order, passes to the caller.
+    std::vector<T*> takeAll()
+    {
+        std::vector<T*> entries;
+        entries.swap(m_entries);
+        return entries;
     }
     // Removes the first position holding entry.
     int removePointer(const T* entry)
