@@ -84,8 +84,15 @@ struct OVDBObject::Impl
     int m_id = -1; // unique within the database; -1 until added
     std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
     char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
-    // Not owning: the children's containers in registration order, by tag.
-    OVPtrArrayIndex<OVDBContainerBase, std::string> m_containers { false };
+    // Not owning: the children's containers in registration order, by tag;
+    // null until the first is registered (most objects have none).
+    std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
+
+    const OVPtrArrayIndex<OVDBContainerBase, std::string>& containers() const
+    {
+        static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
+        return m_containers ? *m_containers : none;
+    }
     int m_parentId = -1; // -1 for none
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
     std::string m_containerTag; // the parent's container holding this object
@@ -205,8 +212,8 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_id);
     d.add("m_backup", impl->m_backup ? "set" : "NULL");
     OV_DUMP(d, impl->m_state);
-    for (int i = 0; i < impl->m_containers.count(); ++i)
-        d.add("m_containers", impl->m_containers[i]->getTag(), i);
+    for (int i = 0; i < impl->containers().count(); ++i)
+        d.add("m_containers", impl->containers()[i]->getTag(), i);
     OV_DUMP(d, impl->m_parentId);
     OV_DUMP(d, impl->m_containerTag);
     OV_DUMP(d, impl->m_memberTag);
@@ -343,7 +350,7 @@ std::string OVDBObject::getDisplayName() const
 
 OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 {
-    for (const OVDBContainerBase* container : impl->m_containers) {
+    for (const OVDBContainerBase* container : impl->containers()) {
         if (OVDBObject* child = container->findByMemberTag(memberTag))
             return child;
     }
@@ -353,7 +360,7 @@ OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 int OVDBObject::countChildren(const std::string& memberTag) const
 {
     int count = 0;
-    for (const OVDBContainerBase* container : impl->m_containers)
+    for (const OVDBContainerBase* container : impl->containers())
         count += container->countByMemberTag(memberTag);
     return count;
 }
@@ -562,17 +569,20 @@ void OVDBObject::setEntryOrder(int order)
 
 void OVDBObject::addContainer(OVDBContainerBase* container)
 {
-    impl->m_containers.add(container, container ? container->getTag() : std::string());
+    if (!impl->m_containers)
+        impl->m_containers
+            = std::make_unique<OVPtrArrayIndex<OVDBContainerBase, std::string>>(false);
+    impl->m_containers->add(container, container ? container->getTag() : std::string());
 }
 
 OVDBContainerBase* OVDBObject::getContainer(const std::string& tag) const
 {
-    return impl->m_containers.lookup(tag);
+    return impl->containers().lookup(tag);
 }
 
 int OVDBObject::clearContainers()
 {
-    for (OVDBContainerBase* container : impl->m_containers)
+    for (OVDBContainerBase* container : impl->containers())
         OV_CHECK(container->clear());
     return OVErrC_ok;
 }
@@ -580,7 +590,7 @@ int OVDBObject::clearContainers()
 int OVDBObject::getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>& out) const
 {
     OV_CHECK(out.setOwning(false));
-    for (const OVDBContainerBase* container : impl->m_containers)
+    for (const OVDBContainerBase* container : impl->containers())
         container->collectByMemberTag(memberTag, out);
     return OVErrC_ok;
 }
