@@ -99,14 +99,31 @@ struct OVDBObject::Impl
     std::string m_memberTag; // the child entry of the parent's spec this object fills
     OVDatabase* m_database = nullptr; // not owned; null until added, never stored
     int m_specId = -1; // the object specification followed; -1 for none
-    OVPtrArray<OVVariable> m_variable { true }; // owning, in order
     bool m_objectSerialised = false; // just read from the stored form
     bool m_triggerUpdateVars = false; // variables changed since the last update
     bool m_isNew = false; // the edit under way creates the object; not copied or stored
     OVDate m_createTime = OVDate::infinite();
     OVDate m_modifyTime = OVDate::infinite();
-    OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
-    OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+    // The lists that most objects leave empty: made with their first element.
+    struct Lists
+    {
+        OVPtrArray<OVVariable> m_variable { true }; // owning, in order
+        OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
+        OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+    };
+    std::unique_ptr<Lists> m_lists; // null while all three are empty
+
+    const Lists& lists() const
+    {
+        static const Lists none;
+        return m_lists ? *m_lists : none;
+    }
+    Lists& ensureLists()
+    {
+        if (!m_lists)
+            m_lists = std::make_unique<Lists>();
+        return *m_lists;
+    }
     int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
 };
 
@@ -156,8 +173,11 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         impl->m_objectSerialised = from.m_objectSerialised;
         impl->m_createTime = from.m_createTime;
         impl->m_modifyTime = from.m_modifyTime;
-        impl->m_variable.copyFrom(from.m_variable);
-        impl->m_script.copyFrom(from.m_script);
+        if (from.m_lists || impl->m_lists) {
+            Impl::Lists& lists = impl->ensureLists();
+            lists.m_variable.copyFrom(from.lists().m_variable);
+            lists.m_script.copyFrom(from.lists().m_script);
+        }
         OV_CHECK(copyChildCopies(source));
     }
     markChanged();
@@ -169,15 +189,16 @@ int OVDBObject::copyFrom(const OVDBObject& source)
 
 int OVDBObject::copyChildCopies(const OVDBObject& source)
 {
-    impl->m_child.clear();
-    for (const OVDBObject* child : source.impl->m_child) {
+    if (impl->m_lists)
+        impl->m_lists->m_child.clear();
+    for (const OVDBObject* child : source.impl->lists().m_child) {
         std::unique_ptr<OVObject> copy(child->clone());
         auto* typed = dynamic_cast<OVDBObject*>(copy.get());
         if (!typed)
             return raiseInternalError(
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not duplicate this object.");
         copy.release();
-        impl->m_child.add(typed);
+        impl->ensureLists().m_child.add(typed);
     }
     return OVErrC_ok;
 }
@@ -193,13 +214,11 @@ void OVDBObject::clear()
     impl->m_containerTag.clear();
     impl->m_memberTag.clear();
     impl->m_specId = -1;
-    impl->m_variable.clear();
+    impl->m_lists.reset();
     impl->m_objectSerialised = false;
     impl->m_triggerUpdateVars = false;
     impl->m_createTime = OVDate::infinite();
     impl->m_modifyTime = OVDate::infinite();
-    impl->m_child.clear();
-    impl->m_script.clear();
     initClassId();
 }
 
@@ -218,14 +237,15 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_containerTag);
     OV_DUMP(d, impl->m_memberTag);
     OV_DUMP(d, impl->m_specId);
-    for (int i = 0; i < impl->m_variable.count(); ++i)
-        d.add("m_variable", variableRecord(*impl->m_variable[i]), i);
+    const Impl::Lists& lists = impl->lists();
+    for (int i = 0; i < lists.m_variable.count(); ++i)
+        d.add("m_variable", variableRecord(*lists.m_variable[i]), i);
     OV_DUMP(d, impl->m_objectSerialised);
     OV_DUMP(d, impl->m_triggerUpdateVars);
     OV_DUMP(d, impl->m_createTime);
     OV_DUMP(d, impl->m_modifyTime);
-    d.addObjects("m_child", impl->m_child);
-    d.addObjects("m_script", impl->m_script);
+    d.addObjects("m_child", lists.m_child);
+    d.addObjects("m_script", lists.m_script);
     d.base<OVObject>(*this);
     d.base<OVUpdateCounter>(*this);
     return d.base<OVLockable>(*this);
@@ -252,7 +272,7 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
         OV_CHECK(serialiseValue(in, out, prefix, "O", specId));
 
         std::vector<std::string> records;
-        for (const OVVariable* variable : impl->m_variable) {
+        for (const OVVariable* variable : impl->lists().m_variable) {
             if (out && variable && isStoredVariable(*variable))
                 records.push_back(variableRecord(*variable));
         }
@@ -273,10 +293,18 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
             OV_CHECK(serialiseValue(nullptr, out, prefix, "MT", modifyTime));
         }
 
-        OVSrlObjectArray<OVDBObject> children(&impl->m_child, flags);
+        // Read into lists of their own unless the object has its lists already.
+        OVPtrArray<OVDBObject> readChildren { true };
+        OVPtrArray<OVDBScript> readScripts { true };
+        Impl::Lists* lists = impl->m_lists.get();
+        OVSrlObjectArray<OVDBObject> children(lists ? &lists->m_child : &readChildren, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "MC", children));
-        OVSrlObjectArray<OVDBScript> scripts(&impl->m_script, flags);
+        OVSrlObjectArray<OVDBScript> scripts(lists ? &lists->m_script : &readScripts, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "SC", scripts));
+        for (OVDBObject* child : readChildren.takeAll())
+            impl->ensureLists().m_child.add(child);
+        for (OVDBScript* script : readScripts.takeAll())
+            impl->ensureLists().m_script.add(script);
         OV_CHECK(OVObject::serialise(in, out, "OVObject", flags));
         if (!in)
             return OVErrC_ok;
@@ -597,13 +625,15 @@ int OVDBObject::getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>
 
 int OVDBObject::insertChildCopy(OVDBObject* copy)
 {
-    OV_CHECK(impl->m_child.insert(0, copy));
+    OV_CHECK(impl->ensureLists().m_child.insert(0, copy));
     return OVErrC_ok;
 }
 
 OVDBObject* OVDBObject::takeChildCopy()
 {
-    return impl->m_child.isEmpty() ? nullptr : impl->m_child.take(0);
+    if (!impl->m_lists || impl->m_lists->m_child.isEmpty())
+        return nullptr;
+    return impl->m_lists->m_child.take(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,7 +641,7 @@ OVDBObject* OVDBObject::takeChildCopy()
 
 int OVDBObject::getVariableCount(bool includeParents) const
 {
-    const int own = impl->m_variable.count();
+    const int own = impl->lists().m_variable.count();
     if (!includeParents || !impl->m_parent)
         return own;
     return own + impl->m_parent->getVariableCount(true);
@@ -621,9 +651,9 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 {
     if (index < 0)
         return nullptr;
-    const int own = impl->m_variable.count();
+    const int own = impl->lists().m_variable.count();
     if (index < own)
-        return impl->m_variable[index];
+        return impl->lists().m_variable[index];
     if (!includeParents || !impl->m_parent)
         return nullptr;
     return impl->m_parent->getVariable(index - own, true);
@@ -631,7 +661,7 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 
 OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents) const
 {
-    for (OVVariable* variable : impl->m_variable) {
+    for (OVVariable* variable : impl->lists().m_variable) {
         if (variable && variable->getTag() == tag)
             return variable;
     }
@@ -642,41 +672,43 @@ OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents
 
 OVVariable* OVDBObject::addVariable(OVVariable* variable)
 {
-    impl->m_variable.add(variable);
+    impl->ensureLists().m_variable.add(variable);
     setTriggerUpdateVars();
     return variable;
 }
 
 int OVDBObject::addScript(OVDBScript* script)
 {
-    const int before = impl->m_script.count();
-    impl->m_script.add(script);
-    return impl->m_script.count() == before ? OV_TRACE() : OVErrC_ok;
+    OVPtrArray<OVDBScript>& scripts = impl->ensureLists().m_script;
+    const int before = scripts.count();
+    scripts.add(script);
+    return scripts.count() == before ? OV_TRACE() : OVErrC_ok;
 }
 
 int OVDBObject::getScriptCount() const
 {
-    return impl->m_script.count();
+    return impl->lists().m_script.count();
 }
 
 int OVDBObject::clearScripts()
 {
-    impl->m_script.clear();
+    if (impl->m_lists)
+        impl->m_lists->m_script.clear();
     return OVErrC_ok;
 }
 
 int OVDBObject::removeVariable(int index)
 {
-    if (index >= 0 && index < impl->m_variable.count())
-        OV_CHECK(impl->m_variable.remove(index));
+    if (index >= 0 && index < impl->lists().m_variable.count())
+        OV_CHECK(impl->m_lists->m_variable.remove(index));
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
 
 int OVDBObject::removeScript(int index)
 {
-    if (index >= 0 && index < impl->m_script.count())
-        OV_CHECK(impl->m_script.remove(index));
+    if (index >= 0 && index < impl->lists().m_script.count())
+        OV_CHECK(impl->m_lists->m_script.remove(index));
     return OVErrC_ok;
 }
 
@@ -697,7 +729,7 @@ void OVDBObject::clearTriggerUpdateVars()
 
 OVDBScript* OVDBObject::getScript(int index) const
 {
-    return impl->m_script.valueAt(index);
+    return impl->lists().m_script.valueAt(index);
 }
 
 // ---------------------------------------------------------------------------
@@ -741,7 +773,7 @@ int OVDBObject::endEdit()
 {
     OV_CHECK(checkEditing());
     impl->m_backup.reset();
-    for (OVVariable* variable : impl->m_variable) {
+    for (OVVariable* variable : impl->lists().m_variable) {
         if (variable)
             variable->markInitialised();
     }
