@@ -176,7 +176,9 @@ void checkTree(const QWidget* parent, QStringList& problems)
         auto* child = qobject_cast<const QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisible())
             continue;
-        if (!parent->rect().contains(child->geometry()))
+        // A scroll area's contents may reach past its viewport: they scroll.
+        const bool scrolled = parent->objectName() == QLatin1String("qt_scrollarea_viewport");
+        if (!scrolled && !parent->rect().contains(child->geometry()))
             problems << describe(child) + " lies outside " + describe(parent);
         for (const QWidget* sibling : shown) {
             if (sibling->geometry().intersects(child->geometry()))
