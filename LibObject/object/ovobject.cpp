@@ -377,12 +377,8 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
     std::vector<OVEntryView>& views = (*scratch).views;
     // Whatever happens, the entries that no member took stay as read entries.
     const auto keepUntaken = [&] {
-        impl->m_pending = nullptr;
-        for (const OVEntryView& entry : views) {
-            if (!entry.taken)
-                impl->m_readEntries.add(new OVSerialisationEntry(
-                    entry.type, std::string(entry.tag), std::string(entry.value)));
-        }
+        impl->m_pending = &views;
+        keepPendingEntries();
     };
     const auto readAll = [&]() -> int {
         for (;;) {
@@ -507,18 +503,35 @@ void OVObject::clearReadEntries()
     }
 }
 
+void OVObject::keepPendingEntries() const
+{
+    if (!impl->m_pending)
+        return;
+    for (OVEntryView& entry : *impl->m_pending) {
+        if (entry.taken)
+            continue;
+        impl->m_readEntries.add(
+            new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
+        entry.taken = true;
+    }
+    impl->m_pending = nullptr;
+}
+
 int OVObject::readEntryCount() const
 {
+    keepPendingEntries();
     return impl->m_readEntries.count();
 }
 
 OVSerialisationEntry* OVObject::readEntryAt(int index) const
 {
+    keepPendingEntries();
     return impl->m_readEntries.valueAt(index);
 }
 
 int OVObject::removeReadEntry(int index)
 {
+    keepPendingEntries();
     try {
         OV_CHECK(impl->m_readEntries.remove(index));
     } catch (const OVErrDetails&) {

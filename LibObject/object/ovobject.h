@@ -114,6 +114,10 @@ private:
     int takeEntries(
         int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser);
     bool hasTaggedLeftover(std::string_view prefix, std::string_view tag) const;
+    // During a read from a text, turns the entries no member has taken yet
+    // into read entries, so that a class's serialise sees them as it would
+    // after a read from a stream; the rest of the read then takes from them.
+    void keepPendingEntries() const;
     int serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
         std::string_view tag, OVSrl& serialiser);
     OVConnectionData& ensureConnectionData();
