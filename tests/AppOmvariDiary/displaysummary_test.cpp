@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibGui/base/ovnotifylist.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/displaypagesfixture.h"
 
@@ -349,6 +350,37 @@ TEST_F(Summary, RandomPlansKeepTheOrderAndTheSets)
                     << "round " << round << " id " << id;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Shows what the list holds now.
+class ShownList : public OVNotifyList
+{
+public:
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const OVNotifyItem* item : notifications())
+            out.push_back(item->getMessage());
+        return out;
+    }
+};
+
+TEST_F(Summary, NotificationsOfLiveEntriesOnly)
+{
+    DiaryEntry* late = task("Late");
+    DiaryEntry* gone = task("Gone");
+    late->getProps()->addNotifyItem(
+        OVNotifyItem("Late is overdue", late->getId(), 900, OVDate::now()));
+    gone->getProps()->addNotifyItem(
+        OVNotifyItem("Gone is overdue", gone->getId(), 900, OVDate::now()));
+    gone->setState('D');
+    ShownList list;
+    ASSERT_EQ(display.collectNotifications(list), OVErrC_ok);
+    EXPECT_EQ(list.messages(), std::vector<std::string> { "Late is overdue" });
 }
 
 } // namespace
