@@ -161,6 +161,21 @@ TEST_F(DetailsPage, TaskRowsFollowTheirConditions)
     EXPECT_TRUE(hasLabel(mixed, "Priority"));
 }
 
+TEST_F(DetailsPage, ProjectProductNamesThePerson)
+{
+    const PageSamples samples = buildSamples();
+    EXPECT_FALSE(hasLabel(detailRows(display.getEntryDetails(samples.task, anna, true)), "Person"));
+    DiaryEntry* stranger = t.add("Stranger's", nullptr, 'T');
+    stranger->getProps()->setResource(4321);
+    runPasses();
+    ProjectScope project;
+    const Rows rows = detailRows(display.getEntryDetails(samples.task, anna, true));
+    const Rows unknown = detailRows(display.getEntryDetails(stranger->getId(), anna, false));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), Rows::value_type("Person", "Anna")), 1);
+    EXPECT_FALSE(hasLabel(rows, "Time Type"));
+    EXPECT_EQ(std::count(unknown.begin(), unknown.end(), Rows::value_type("Person", "4321")), 1);
+}
+
 TEST_F(DetailsPage, JournalShowsTimeAndDurationsOnly)
 {
     const PageSamples samples = buildSamples();

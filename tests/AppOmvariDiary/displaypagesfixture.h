@@ -25,6 +25,13 @@ struct PageSamples
     int person = -1;
 };
 
+// The project product for one scope.
+struct ProjectScope
+{
+    ProjectScope() { Diary::setProject(true); }
+    ~ProjectScope() { Diary::setProject(false); }
+};
+
 // Wednesday 3 June 2026, 11:00 UTC.
 class PagesFixture : public ::testing::Test
 {

@@ -188,11 +188,7 @@ TEST_F(Summary, ProjectTitlesNameThePerson)
     pressing->getPriority()->setPriority(450);
     runPasses();
     soon->getPlan()->setMustStart(tomorrow);
-    struct ProjectScope
-    {
-        ProjectScope() { Diary::setProject(true); }
-        ~ProjectScope() { Diary::setProject(false); }
-    } project;
+    ProjectScope project;
     Result r = summary(false);
     EXPECT_EQ(ids(*subSet(r.set, "Today for Anna")), std::vector<int> { pressing->getId() });
     EXPECT_EQ(ids(*subSet(r.set, "Anna Tomorrow")), std::vector<int> { soon->getId() });
