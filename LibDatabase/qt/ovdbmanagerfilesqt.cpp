@@ -83,6 +83,19 @@ std::string defaultNameFor(const std::string& file)
     return joinPath(OVApplication::documentsLocation(), fileNamePart(file));
 }
 
+// Under this program's lock nobody else writes the plan: a full-save
+// temporary beside it is the unfinished write of a session that died, while
+// the plan file itself always holds one whole version.  Left there, it
+// would stop every later open.
+int removeDeadSaveTemporaries(const std::string& plan)
+{
+    if (!fileExists(plan))
+        return OVErrC_ok;
+    OV_CHECK(deleteFile(plan + OVDBConst::NewExtension, false));
+    OV_CHECK(deleteFile(plan + OVDBConst::OldExtension, false));
+    return OVErrC_ok;
+}
+
 } // namespace
 
 void OVDBManagerQt::showBusy(const std::string& message)
@@ -164,6 +177,7 @@ int OVDBManagerQt::loadFile(
     const int locked = lockOrAsk(file);
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
+    OV_CHECK(removeDeadSaveTemporaries(file));
     const int opened = db->openWritable(file, createFlag, templatePath, true,
         db->hasPartialFile(file), false, impl->m_specFileImport, tolerateSchemaErrors);
     if (isError(opened)) {

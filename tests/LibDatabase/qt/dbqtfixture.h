@@ -123,7 +123,16 @@ protected:
 
     OvTest::TempParams params;
     OvTest::FakeTray tray;
-    OvTest::BoxRecorder boxes;
+    struct Boxes : OvTest::BoxRecorder
+    {
+        std::vector<std::string> titles() const
+        {
+            std::vector<std::string> out;
+            for (const auto& box : boxes)
+                out.push_back(box.title + ": " + box.text);
+            return out;
+        }
+    } boxes;
     Plan db;
     std::string m_file;
 };
