@@ -5,6 +5,8 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/exchange/diaryimport.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -60,6 +62,7 @@ struct Diary::Impl
     ResourceCalendar m_calendar; // the default calendar every resource falls back on
     bool m_hasPlans = false; // some entry has planned time; set by each recalculation step
     DiarySettings m_settings; // the plan settings
+    DiaryImport m_diaryImport; // the task-import definitions
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
     std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
 };
@@ -82,6 +85,9 @@ Diary::Diary(const Diary& other)
     impl->m_calendar = other.impl->m_calendar;
     impl->m_settings = other.impl->m_settings;
     impl->m_sessionId = other.impl->m_sessionId;
+    // A copy of the list object starts empty: the definitions come one by one.
+    for (int i = 0; i < other.impl->m_diaryImport.getCount(); ++i)
+        impl->m_diaryImport.setImportTasks(*other.impl->m_diaryImport.getImportTasks(i), i);
 }
 
 Diary::~Diary()
@@ -129,6 +135,8 @@ int Diary::serialise(std::istream* in, std::ostream* out, const std::string& pre
 {
     try {
         OV_CHECK(impl->m_settings.serialise(in, out, prefix, flags));
+        OVSrlObject<DiaryImport> imports(&impl->m_diaryImport, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "diaryImport", imports));
         OVSrlObject<ResourceCalendar> calendar(&impl->m_calendar, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "calendar", calendar));
         // The database part's prefix is fixed, not composed with the plan's.
@@ -147,13 +155,14 @@ std::ostream& Diary::dump(std::ostream& os, int indent) const
     d.addObject("impl->m_settings", impl->m_settings);
     OV_DUMP(d, impl->m_sessionId);
     d.heading("impl->m_recalcMgr");
-    d.heading("impl->m_diaryImport");
+    d.addObject("impl->m_diaryImport", impl->m_diaryImport);
     return d.base<OVDatabase>(*this);
 }
 
 int Diary::changeId(int oldId, int newId)
 {
     OV_CHECK(OVDBObject::changeId(oldId, newId));
+    impl->m_diaryImport.replaceId(oldId, newId);
     return OVErrC_ok;
 }
 
@@ -305,7 +314,7 @@ DiarySettings& Diary::getSettings() const
 
 DiaryImport* Diary::getDiaryImport() const
 {
-    return nullptr;
+    return &impl->m_diaryImport;
 }
 
 RecalculateMgr* Diary::getRecalculateMgr() const
