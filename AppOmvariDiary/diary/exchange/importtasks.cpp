@@ -15,6 +15,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "LibObject/object/ovobjectindex.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -104,6 +105,18 @@ struct ImportTasks::Impl
         for (int i = 0; i < plan->getTopEntryCount(); ++i)
             out.push_back(plan->getTopEntry(i));
         return out;
+    }
+
+    // No time recorded and no progress.  The entered completion and the
+    // sessions count as well as the calculated totals, which are only as
+    // fresh as the last recalculation.
+    static bool isUntouched(const DiaryEntry& entry)
+    {
+        const EntrySpent& spent = *entry.getSpent();
+        const EntryTime& time = *entry.getTime();
+        return spent.getTimeSpent().getTotalSeconds() == 0
+            && spent.getSession().getTotalDuration().getTotalSeconds() == 0
+            && time.getTotalCompletion() == 0.0 && time.getCompletion() == 0.0;
     }
 
     bool hasSpec(const DiaryEntry& entry) const
@@ -440,8 +453,7 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
             OV_CHECK(preClose(*entry.getChild(i), now));
         return OVErrC_ok;
     }
-    if (hasSpec(entry) && entry.getSpent()->getTimeSpent().getTotalSeconds() == 0
-        && entry.getTime()->getTotalCompletion() == 0.0)
+    if (hasSpec(entry) && isUntouched(entry))
         (void)entry.complete(now);
     return OVErrC_ok;
 }
@@ -481,8 +493,7 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
                 OV_CHECK(entry.setVariable(header, field, false));
         }
     }
-    const bool untouched = entry.getSpent()->getTimeSpent().getTotalSeconds() == 0
-        && entry.getTime()->getTotalCompletion() == 0.0;
+    const bool untouched = isUntouched(entry);
     const double seconds = entry.getTime()->getDuration().getTotalSeconds();
     if (row.remaining >= 0.0 && (m_updateRemaining || untouched) && seconds > 0) {
         const double remaining = row.remaining * 3600.0;
