@@ -551,6 +551,11 @@ std::string doubleToText(double value, const std::string& format, double emptyVa
     return formatNumber(checkedNumberFormat(format, RealLetters, "", "%f"), value);
 }
 
+bool isRealNumberFormat(const std::string& format)
+{
+    return !checkedNumberFormat(format, RealLetters, "", "").empty();
+}
+
 std::string boolToText(bool value)
 {
     return value ? "1" : "0";

@@ -89,6 +89,8 @@ std::string intToText(int value, const std::string& format);
 std::string longToText(long value, const std::string& format);
 // Empty when value == emptyValue (never for NaN).
 std::string doubleToText(double value, const std::string& format, double emptyValue);
+// Whether doubleToText takes format as it stands rather than the default.
+bool isRealNumberFormat(const std::string& format);
 std::string boolToText(bool value);
 
 // The default for an empty text; otherwise the longest numeric prefix after
