@@ -8,10 +8,12 @@
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/plan/diaryquery.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/diary/worktime/workdaylist.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -21,6 +23,9 @@
 #include "LibDatabase/db/ovdbuser.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <map>
@@ -174,6 +179,11 @@ std::string Diary::getContainerTag() const
 bool Diary::usesObjectSpec() const
 {
     return true;
+}
+
+OVQuery* Diary::createQuery()
+{
+    return new DiaryQuery();
 }
 
 OVDatabase* Diary::createDatabase(const std::string&) const
@@ -501,6 +511,74 @@ bool Diary::isDueWithinStartedWork(int resourceId, const OVDate& due) const
 void Diary::clearStartedDue()
 {
     impl->m_startedDue.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Working time of a resource over a slot
+
+namespace {
+
+// A copy of the resource whose availability covers the slot; null when the
+// copy cannot be built.
+std::unique_ptr<Resource> availabilityOver(const Resource& resource, const OVDateSlot& slot,
+    const ResourceCalendar& calendar, const Diary& plan)
+{
+    auto copy = std::make_unique<Resource>(resource);
+    if (isError(copy->calculateAvailability(slot.getStart(), slot.getEnd(), &calendar, &plan)))
+        return nullptr;
+    return copy;
+}
+
+} // namespace
+
+OVDuration Diary::getAvailableTime(const OVDateSlot& slot, int resourceId) const
+{
+    OVDuration total(0);
+    const Resource* resource = getResource(resourceId);
+    if (!resource)
+        return total;
+    std::unique_ptr<Resource> copy = availabilityOver(*resource, slot, impl->m_calendar, *this);
+    if (!copy)
+        return total;
+    OVDateSetGroup& sets = copy->getAvailability();
+    for (int i = 0; i < sets.size(); ++i)
+        total += sets.getSet(i)->getTotalDuration();
+    return total;
+}
+
+OVDuration Diary::getFreeTime(const OVDateSlot& slot, int resourceId) const
+{
+    const OVDuration available = getAvailableTime(slot, resourceId);
+    OVDuration held(0);
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        const DiaryEntry* entry = getTopEntry(i);
+        held += entry->sumTimeSpent(slot, resourceId);
+        held += entry->getPlannedTime(slot, resourceId);
+    }
+    if (available.getTotalSeconds() > held.getTotalSeconds())
+        return available - held;
+    return OVDuration(0);
+}
+
+OVDuration Diary::getPlannedTime(const OVDateSlot& slot, int resourceId) const
+{
+    OVDuration total(0);
+    for (int i = 0; i < getTopEntryCount(); ++i)
+        total += getTopEntry(i)->getPlannedTime(slot, resourceId);
+    return total;
+}
+
+int Diary::countLeaveDays(const OVDateSlot& slot, int resourceId) const
+{
+    const Resource* resource = getResource(resourceId);
+    const Resource* first = getResourceAt(0);
+    if (!resource || !first)
+        return 0;
+    std::unique_ptr<Resource> own = availabilityOver(*resource, slot, impl->m_calendar, *this);
+    std::unique_ptr<Resource> usual = availabilityOver(*first, slot, impl->m_calendar, *this);
+    if (!own || !usual)
+        return 0;
+    return own->getWorkDays().getDayCount(-1) - usual->getWorkDays().getDayCount(-1);
 }
 
 } // namespace Omvari

@@ -13,6 +13,7 @@ class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
 class OVDateSlot;
+class OVDuration;
 class RecalculateMgr;
 class Resource;
 class ResourceCalendar;
@@ -82,6 +83,8 @@ public:
     // "RESOURCES": resource names; any other name nothing.  Always OK.
     int getValueList(const std::string& name, std::vector<std::string>& outList) override;
     OVDatabase* createDatabase(const std::string& appType) const override;
+    // Every query of a plan is a DiaryQuery.
+    OVQuery* createQuery() override;
     // Puts one system-value variable per entry field ahead of the spec's
     // own, in the catalogue's order; a tag already present is kept.  OK.
     int getFieldSpecs(OVObjectSpec* spec) override;
@@ -133,6 +136,20 @@ public:
     // The bookmarked live entries whose spec can hold children of the entry
     // type (-1 any), in object order; withPlan puts the plan's id first.
     std::vector<int> getBookmarks(int entryType, bool withPlan) const;
+
+    // --- Working time of a resource over a slot --------------------------------------
+    // Built on a copy of the resource with the default calendar, so the
+    // live resource's availability stays as the last recalculation left it.
+    // Each gives zero when the id names no resource.
+    OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const;
+    // Available time less what the top-level entries hold of it (spent and
+    // planned); zero when they hold all of it.
+    OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
+    // Planned time of all entries for the resource after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Days without work of the resource beyond those of the plan's first
+    // resource (the plan's ordinary days off); 0 without resources.
+    int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
