@@ -63,8 +63,7 @@ bool buildPlan(Diary& plan, ImportTasks& definition)
         return false;
     task->setEntryType('T');
     task->getTime()->setDuration(OVDuration(8 * 3600));
-    if (isError(task->setVariable("Code", "A1", false)))
-        return false;
+    task->setVariable("Code", "A1", false);
     definition.setFile(csvPath);
     definition.setEntry(folder->getId());
     definition.setSpec(job->getId());

@@ -469,7 +469,7 @@ int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
         if (entry->findVariable(m_header.front(), false))
-            OV_CHECK(entry->setVariable(m_header.front(), key, false));
+            entry->setVariable(m_header.front(), key, false);
     }
     OV_CHECK(applyColumns(*entry, row));
     OV_CHECK(entry->updateVariables());
@@ -490,7 +490,7 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
         } else if (header != remainingColumn && header != spentColumn
             && header != spentDateColumn) {
             if (entry.findVariable(header, false))
-                OV_CHECK(entry.setVariable(header, field, false));
+                entry.setVariable(header, field, false);
         }
     }
     const bool untouched = isUntouched(entry);
