@@ -531,24 +531,10 @@ std::unique_ptr<Resource> availabilityOver(const Resource& resource, const OVDat
 
 } // namespace
 
-OVDuration Diary::getAvailableTime(const OVDateSlot& slot, int resourceId) const
-{
-    OVDuration total(0);
-    const Resource* resource = getResource(resourceId);
-    if (!resource)
-        return total;
-    std::unique_ptr<Resource> copy = availabilityOver(*resource, slot, impl->m_calendar, *this);
-    if (!copy)
-        return total;
-    OVDateSetGroup& sets = copy->getAvailability();
-    for (int i = 0; i < sets.size(); ++i)
-        total += sets.getSet(i)->getTotalDuration();
-    return total;
-}
-
 OVDuration Diary::getFreeTime(const OVDateSlot& slot, int resourceId) const
 {
-    const OVDuration available = getAvailableTime(slot, resourceId);
+    OVDuration available;
+    getAvailableTime(available, slot, resourceId);
     OVDuration held(0);
     for (int i = 0; i < getTopEntryCount(); ++i) {
         const DiaryEntry* entry = getTopEntry(i);

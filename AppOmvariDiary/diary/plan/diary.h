@@ -137,18 +137,17 @@ public:
     // type (-1 any), in object order; withPlan puts the plan's id first.
     std::vector<int> getBookmarks(int entryType, bool withPlan) const;
 
-    // --- Working time of a resource over a slot --------------------------------------
-    // Built on a copy of the resource with the default calendar, so the
-    // live resource's availability stays as the last recalculation left it.
-    // Each gives zero when the id names no resource.
-    OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const;
+    // The resource's working time inside slot, from a copy of the resource
+    // whose availability is built over the slot; zero for an unknown id.
+    void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
     // Available time less what the top-level entries hold of it (spent and
-    // planned); zero when they hold all of it.
+    // planned); zero when they hold all of it or the id names no resource.
     OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
     // Planned time of all entries for the resource after now.
     OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
     // Days without work of the resource beyond those of the plan's first
-    // resource (the plan's ordinary days off); 0 without resources.
+    // resource (the plan's ordinary days off), from copies of both whose
+    // availability is built over the slot; 0 without resources.
     int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Recalculation -----------------------------------------------------------
