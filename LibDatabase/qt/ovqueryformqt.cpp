@@ -41,7 +41,11 @@ OVQueryFormQt::OVQueryFormQt(OVQuery* query, QWidget* parent)
         impl->form->addItem(new OVFormItemQt(prompt->getTitle(), prompt->getValue(), false));
     }
     impl->form->layoutItems();
-    layout->addWidget(impl->form, 1);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    body->addWidget(impl->form);
+    body->addStretch(1);
+    layout->addLayout(body, 1);
     auto* buttons = new OVButtonBoxQt(this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
