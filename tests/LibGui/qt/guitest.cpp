@@ -45,6 +45,14 @@ void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int tri
 {
     QTimer::singleShot(10, [answer, triesLeft]() {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Shortcuts and default buttons act only in the active window; on
+            // a loaded machine activation can lag behind the show, so answer
+            // once the dialog has become active.
+            if (QApplication::activeWindow() != modal->window() && triesLeft > 0) {
+                QApplication::setActiveWindow(modal->window());
+                pollForModal(answer, triesLeft - 1);
+                return;
+            }
             (*answer)(modal);
             return;
         }
