@@ -14,6 +14,7 @@ class DiaryImport;
 class DiarySettings;
 class OVDate;
 class OVDateSlot;
+class OVDuration;
 class RecalculateMgr;
 class Resource;
 class ResourceCalendar;
@@ -134,6 +135,10 @@ public:
     // The bookmarked live entries whose spec can hold children of the entry
     // type (-1 any), in object order; withPlan puts the plan's id first.
     std::vector<int> getBookmarks(int entryType, bool withPlan) const;
+
+    // The resource's working time inside slot, from a copy of the resource
+    // whose availability is built over the slot; zero for an unknown id.
+    void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
 
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
