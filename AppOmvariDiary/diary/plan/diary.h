@@ -12,6 +12,7 @@ namespace Omvari {
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
+class OVDate;
 class OVDateSlot;
 class OVDuration;
 class RecalculateMgr;
@@ -83,6 +84,8 @@ public:
     // "RESOURCES": resource names; any other name nothing.  Always OK.
     int getValueList(const std::string& name, std::vector<std::string>& outList) override;
     OVDatabase* createDatabase(const std::string& appType) const override;
+    // Every query of a plan is a DiaryQuery.
+    OVQuery* createQuery() override;
     // Puts one system-value variable per entry field ahead of the spec's
     // own, in the catalogue's order; a tag already present is kept.  OK.
     int getFieldSpecs(OVObjectSpec* spec) override;
@@ -138,6 +141,15 @@ public:
     // The resource's working time inside slot, from a copy of the resource
     // whose availability is built over the slot; zero for an unknown id.
     void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+    // Available time less what the top-level entries hold of it (spent and
+    // planned); zero when they hold all of it or the id names no resource.
+    OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
+    // Planned time of all entries for the resource after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Days without work of the resource beyond those of the plan's first
+    // resource (the plan's ordinary days off), from copies of both whose
+    // availability is built over the slot; 0 without resources.
+    int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
@@ -145,6 +157,27 @@ public:
     // Rebuilds every entry's expanded dependency lists and the checker's
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
+    // One periodic step: settings, availability, default resource and time
+    // type, session, priority ranks, entry passes and display orders.
+    int recalculateStep() override;
+    // The full recalculation: dependencies, passes, allocation, passes.
+    int recalculate();
+    // The six entry passes over every entry tree; always OK.
+    int runEntryPasses();
+    // The time allocator over the look-ahead, then the clash marks.
+    int allocateTime();
+    // Each entry's clash list names the entries whose planned slots on one
+    // resource overlap its own from now to the look-ahead date.
+    int markClashes();
+    // Available time of the first resource, or of the first ten with the
+    // product flag.
+    int buildAvailability(const OVDate& start, const OVDate& end);
+    int updateDisplayOrder();
+    int updatePriorityRanks();
+    // The plan's thread was asked to stop.
+    bool isCancelled() const;
+    // Increased after every run of the six passes, in any plan.
+    static int getPassCounter();
 
     // --- Work already under way (for the priorities) ------------------------------
     // Keeps per resource the latest due date of the work whose planned start
