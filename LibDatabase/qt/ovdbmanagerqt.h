@@ -23,6 +23,7 @@ class OVIdList;
 class OVLockFile;
 class OVNotifyList;
 class OVNotifyListQt;
+class OVSettingsQt;
 
 // Every manager window of the process is in one chain, oldest first.  The
 // update cycle merges external changes, recalculates, checks, autosaves and
@@ -110,6 +111,10 @@ public:
     virtual int selectNotified(OVIdList* ids);
     virtual int notificationContext(QPoint point, int id);
     virtual int guiStarted();
+
+    // The plan file's page, and the cloud page where the platform has a
+    // cloud store (touch mode only), added to settings.
+    static int showSettingsPages(OVSettingsQt* settings, OVDatabase* database, bool withCloud);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
