@@ -11,6 +11,7 @@
 #include "LibGui/qt/ovslotrule.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -83,8 +84,12 @@ void OVSearchFieldQt::buildForm()
     impl->searchField->setObjectName(QStringLiteral("searchField"));
     impl->searchField->setToolTip(QStringLiteral("The phrase to search for"));
     row->addWidget(impl->searchField, 1);
+    // The application's own Find picture when it has one, else the toolkit's.
+    const char* findIcon = QFile::exists(QStringLiteral(":/images/32/Find.png"))
+        ? ":/images/32/Find.png"
+        : ":/LibGui/images/32/Find.png";
     impl->searchButton = flatIconButton(
-        impl->mainFrame, "searchButton", ":/images/32/Find.png", "Search for the entered phrase");
+        impl->mainFrame, "searchButton", findIcon, "Search for the entered phrase");
     row->addWidget(impl->searchButton);
     impl->tabCheckBox = new QCheckBox(QStringLiteral("results page"), impl->mainFrame);
     impl->tabCheckBox->setObjectName(QStringLiteral("tabCheckBox"));
