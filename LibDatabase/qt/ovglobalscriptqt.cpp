@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
@@ -61,13 +62,37 @@ int OVGlobalScriptQt::load()
     return OVErrC_ok;
 }
 
+namespace {
+
+// The stored form of the database's own scripts, to tell whether they changed.
+std::string scriptsText(const OVDatabase& database)
+{
+    std::string text;
+    for (int i = 0; i < database.getScriptCount(); ++i) {
+        if (const OVDBScript* script = database.getScript(i)) {
+            text += script->getName() + '\n' + script->getShortcut() + '\n' + script->getScript()
+                + '\0';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 int OVGlobalScriptQt::showGlobalScripts(OVDatabase* database, QWidget* parent)
 {
+    const std::string before = scriptsText(*database);
     OVGlobalScriptQt dialog(parent);
     OV_CHECK(dialog.setDatabase(database));
     const int result = execDialog(&dialog);
     if (isError(result))
         return OV_TRACE();
+    // Changed scripts are a change of the plan: autosave writes them and
+    // closing asks about them, like any other change.
+    if (scriptsText(*database) != before) {
+        database->markModified();
+        OV_CHECK(database->commitTransaction("Edit Script"));
+    }
     return OVErrC_ok;
 }
 

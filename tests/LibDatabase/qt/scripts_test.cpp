@@ -1,8 +1,9 @@
-// The script editor on a copy, read-only schema scripts, the stored error and the test build, and
-// the script list's delete.
+// The script editor on a copy, read-only schema scripts, the stored error and the test build, the
+// script list's delete, and global scripts as a change of the plan.
 #include "dbqtfixture.h"
 
 #include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
@@ -11,6 +12,8 @@
 #include "LibGui/qt/ovtexteditqt.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace OvDbQtTest {
@@ -153,6 +156,40 @@ TEST_F(ScriptsTest, DeleteAsksAndTheIdsAreTheIndexesAgainAfterwards)
         EXPECT_EQ(
             owner->getScript(OVTreeWidgetQt::itemId(item))->getName(), item->text(0).toStdString());
     }
+}
+
+TEST_F(ScriptsTest, AGlobalScriptAddedIsAChangeOfThePlanAndIsStoredWithIt)
+{
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_FALSE(db.isModified());
+    OvTest::answerModal([](QWidget* widget) {
+        auto* dialog = qobject_cast<OVGlobalScriptQt*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        onEditor([](OVScriptEditQt* editor) {
+            editor->nameField()->setText("Weekly summary");
+            editor->ok_pressed();
+        });
+        dialog->scriptList()->on_addScriptButton_pressed();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &escape);
+    });
+    ASSERT_EQ(OVGlobalScriptQt::showGlobalScripts(&db, nullptr), OVErrC_ok);
+    EXPECT_EQ(names(db), (std::vector<std::string> { "Weekly summary" }));
+    EXPECT_TRUE(db.isModified()) << "autosave and the close prompt see it";
+
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    db.close();
+    Plan again;
+    ASSERT_EQ(again.openWritable(m_file, false, "", false, false, false, "", false), OVErrC_ok);
+    EXPECT_EQ(names(again), (std::vector<std::string> { "Weekly summary" }));
+    again.close();
+
+    // Opened and closed without a change: the plan stays as it was.
+    ASSERT_EQ(db.openWritable(m_file, false, "", false, false, false, "", false), OVErrC_ok);
+    OvTest::answerModal(
+        [](QWidget* widget) { qobject_cast<OVGlobalScriptQt*>(widget)->close_pressed(); });
+    ASSERT_EQ(OVGlobalScriptQt::showGlobalScripts(&db, nullptr), OVErrC_ok);
+    EXPECT_FALSE(db.isModified());
 }
 
 } // namespace
