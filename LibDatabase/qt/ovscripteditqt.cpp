@@ -1,9 +1,14 @@
 // The script editor: the fields of one script, its stored error, the test build, and editScript.
 #include "LibDatabase/qt/ovscripteditqt.h"
 
+#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
@@ -13,10 +18,14 @@
 #include "LibGui/qt/ovtextbrowserqt.h"
 #include "LibGui/qt/ovtexteditqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
+#include "LibProcess/process/ovprocess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScriptEngine>
 #include <QScriptSyntaxCheckResult>
 #include <QVBoxLayout>
@@ -37,6 +46,11 @@ struct OVScriptEditQt::Impl
     OVTextEditQt* scriptField = nullptr;
     OVTextBrowserQt* errorText = nullptr; // the stored or the test build's error
     OVButtonBoxQt* buttonBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* buildButton = nullptr;
+    QPushButton* editButton = nullptr; // only with an external editor named
+    OVProcess* m_editor = nullptr; // the running external editor; on edit_pressed's stack
 };
 
 namespace {
@@ -221,6 +235,100 @@ void OVScriptEditQt::build_pressed()
         : check.errorMessage();
     impl->errorText->setPlainText(message);
     impl->errorText->show();
+}
+
+int OVScriptEditQt::cancelDialog()
+{
+    if (impl->m_editor)
+        return OVErrC_ok;
+    return OVDialogQt::cancelDialog();
+}
+
+std::string OVScriptEditQt::tempFilePath() const
+{
+    const std::string file = impl->m_database ? impl->m_database->getCompleteFile() : "";
+    const int id = impl->m_object ? impl->m_object->getId() : -1;
+    return joinPath(
+        OVApplication::cacheLocation(), fileNamePart(file) + ".editSpec." + intToText(id, ""));
+}
+
+bool OVScriptEditQt::externalEditRunning() const
+{
+    return impl->m_editor != nullptr;
+}
+
+void OVScriptEditQt::edit_pressed()
+{
+    if (impl->m_editor || !impl->m_editable)
+        return;
+    OV_SLOT({
+        OV_CHECK(externalEdit());
+        return OVErrC_ok;
+    });
+}
+
+int OVScriptEditQt::externalEdit()
+{
+    std::string program = OVParam::instance()->value(OVHelpEditorParam);
+    if (program.empty())
+        return OVErrC_ok;
+    const std::string path = tempFilePath();
+    QDir().mkpath(qt(directoryPart(path)));
+    // The editor starts from what the field shows, so nothing typed is lost;
+    // only OK writes the script.
+    const QByteArray text = impl->scriptField->toPlainText().toUtf8();
+    QFile out(qt(path));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()
+        || !out.flush()) {
+        out.close();
+        deleteFile(path, false);
+        return raiseUserError(
+            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
+    }
+    out.close();
+
+    std::vector<std::string> arguments;
+    takeFirstArgument(program, program, arguments);
+    arguments.push_back(path);
+    OVProcess editor;
+    impl->m_editor = &editor;
+    setEditing(true);
+    // The window stays live meanwhile: repaints and timers go on.
+    const int started = editor.start(program, arguments, 2, false);
+    setEditing(false);
+    impl->m_editor = nullptr;
+    if (isError(started)) {
+        deleteFile(path, false);
+        return OV_TRACE();
+    }
+    QFile in(qt(path));
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        deleteFile(path, false);
+        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
+    }
+    std::string edited;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        edited += line.toStdString() + "\n";
+    }
+    in.close();
+    deleteFile(path, false);
+    impl->scriptField->setPlainText(qt(edited));
+    return OVErrC_ok;
+}
+
+void OVScriptEditQt::setEditing(bool running)
+{
+    for (QPushButton* button :
+        { impl->okButton, impl->cancelButton, impl->buildButton, impl->editButton }) {
+        if (button)
+            button->setEnabled(!running);
+    }
+    impl->nameField->setReadOnly(running);
+    impl->shortcutField->setReadOnly(running);
+    impl->scriptField->setReadOnly(running);
 }
 
 int OVScriptEditQt::editScript(

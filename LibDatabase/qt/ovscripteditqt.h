@@ -4,6 +4,7 @@
 #include "LibGui/qt/ovdialogqt.h"
 
 #include <memory>
+#include <string>
 
 namespace Omvari {
 
@@ -30,6 +31,9 @@ public:
 
     std::ostream& dump(std::ostream& os, int indent) const override;
     int load() override;
+    // While the external editor runs the dialog stays open: its end would
+    // pull the text's destination from under the waiting edit.
+    int cancelDialog() override;
 
     // Edits a copy of the object's script at index (a new one for a negative
     // index), or views its entry type's script read-only, and writes the
@@ -42,15 +46,22 @@ public:
     OVTextEditQt* scriptField() const;
     OVTextBrowserQt* errorText() const;
     OVButtonBoxQt* buttonBox() const;
+    // The external edit's temporary file for the edited object.
+    std::string tempFilePath() const;
+    bool externalEditRunning() const;
 
 public slots:
     void ok_pressed();
     void cancel_pressed();
     void build_pressed();
+    void edit_pressed();
 
 private:
     void buildForm();
     void setUpButtons();
+    int externalEdit();
+    // The buttons and fields that wait while the external editor runs.
+    void setEditing(bool running);
 
     struct Impl;
     std::unique_ptr<Impl> impl;
