@@ -12,16 +12,19 @@
 
 class QCloseEvent;
 class QMenu;
+class QTreeWidget;
 
 namespace Omvari {
 
 class OVDatabase;
 class OVDBClipboardQt;
 class OVDBObject;
+class OVDBScript;
 class OVFormQt;
 class OVIdList;
 class OVLockFile;
 class OVNotifyList;
+class OVNotifyBarQt;
 class OVNotifyListQt;
 class OVSettingsQt;
 
@@ -116,6 +119,12 @@ public:
     // cloud store (touch mode only), added to settings.
     static int showSettingsPages(OVSettingsQt* settings, OVDatabase* database, bool withCloud);
 
+    // --- Notification routing and the schema command (ovdbmanagernotifyqt.cpp)
+    int attachNotifyBar(OVNotifyBarQt* bar, const std::string& iconPath);
+    int attachNotifyTree(QTreeWidget* tree, const std::string& iconPath);
+    // Offers a save of a changed plan, then opens the schema dialog.
+    int editSpecs();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
@@ -133,6 +142,9 @@ public slots:
     void object_specs_applied();
     void do_update();
     void gui_started();
+    void notify_selected(const Omvari::OVIdList& selected);
+    void notify_triggered(int id);
+    void notify_context(const QPoint& point, int id);
 
 private:
     void connectTimers();
@@ -156,6 +168,9 @@ private:
     // A failed save on a change of application state is shown, and the
     // program goes on with its changes in the partial-change file.
     void showStateError(int status);
+    // The script editor on a copy of an object's faulty script; OK stores
+    // it as one step "Edit Script".  The update cycle waits meanwhile.
+    int editFaultyScript(int objectId, OVDBScript* script);
 
     struct Impl;
     std::unique_ptr<Impl> impl;
