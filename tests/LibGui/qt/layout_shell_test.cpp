@@ -11,8 +11,14 @@
 #include "LibGui/qt/ovhelpviewerqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QTimer>
+
 #include <QTest>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,50 @@ TEST(Layout, ApplicationMenu)
     page.popup(window.mapToGlobal(QPoint(20, 20)));
     checkShown(&page, "application_menu");
     page.hide();
+}
+
+} // namespace
+
+namespace {
+
+// On a real screen the menu runs at the cursor; its chosen entry's window
+// opens before showMenu returns.
+TEST(Layout, ApplicationMenuRunsAtTheCursor)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TempParams params;
+    OvTest::IdentityScope identity;
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<std::string> entries;
+    std::string opened;
+    // Polls until the menu is up; the test keeps the poll alive meanwhile.
+    std::function<void(int)> poll;
+    poll = [&](int left) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (left > 0)
+                QTimer::singleShot(10, [&poll, left]() { poll(left - 1); });
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            if (action->text() == "About")
+                menu->setActiveAction(action);
+        }
+        OvTest::answerModal([&](QWidget* modal) {
+            opened = modal->metaObject()->className();
+            modal->close();
+        });
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+    QTimer::singleShot(50, [&poll]() { poll(300); });
+    EXPECT_EQ(OVAppPageQt::showMenu("", {}, &window, "", &window), 0);
+    EXPECT_EQ(entries, (std::vector<std::string> { "-", "About", "Feedback", "User Manual", "-" }));
+    EXPECT_EQ(opened, "Omvari::OVAboutBoxQt");
 }
 
 } // namespace
