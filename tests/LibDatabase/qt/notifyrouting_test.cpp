@@ -94,6 +94,31 @@ TEST_F(RoutingTest, AnObjectsFaultyScriptIsSelectedAndEditedAsOneStep)
     window.releaseDatabase();
 }
 
+TEST_F(RoutingTest, AnEntryTypesFaultyScriptOpensTheSchemaDialog)
+{
+    RoutingWindow window(&db);
+    const int taskSpec = spec("Task", "");
+    OVObjectSpec* task = db.getObjectSpec(taskSpec);
+    ASSERT_EQ(task->addScript(new OVDBScript("bad", "throw 'broken';")), OVErrC_ok);
+    task->getScript(0)->run(entry(nullptr, "a task", "", taskSpec));
+    ASSERT_FALSE(task->getScript(0)->getErrorText().empty());
+
+    window.notify_selected(idList({ -102 }));
+    bool opened = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<OVSpecListQt*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        opened = true;
+        dialog->cancelDialog();
+    });
+    window.notify_triggered(-102);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(window.selections, (std::vector<std::vector<int>> { {} }))
+        << "an entry type's script adds no object to select";
+    EXPECT_TRUE(boxes.boxes.empty());
+    window.releaseDatabase();
+}
+
 TEST_F(RoutingTest, TheSchemaCommandOffersASaveOfAChangedPlanFirst)
 {
     RoutingWindow window(&db);
