@@ -13,8 +13,10 @@
 #include "LibGui/qt/ovtreewidgetqt.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 namespace OvDbQtTest {
 namespace {
@@ -156,6 +158,25 @@ TEST_F(ScriptsTest, DeleteAsksAndTheIdsAreTheIndexesAgainAfterwards)
         EXPECT_EQ(
             owner->getScript(OVTreeWidgetQt::itemId(item))->getName(), item->text(0).toStdString());
     }
+}
+
+TEST_F(ScriptsTest, AScriptThatIsNoLongerThereEndsTheLoopWithItsStatus)
+{
+    Entry* owner = entry(nullptr, "owner");
+    OVScriptListQt list;
+    ASSERT_EQ(list.setObject(&db, owner), OVErrC_ok);
+    QEventLoop loop;
+    QTimer::singleShot(0, &list, [&list] { list.user_id_activated(3); });
+    QTimer::singleShot(3000, &loop, [&loop] { loop.exit(-1); });
+    const int code = loop.exec();
+    EXPECT_TRUE(isFatalError(code)) << code;
+    EXPECT_EQ(owner->getScriptCount(), 0);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    // Ending the loops marks the thread as quitting until the application's
+    // own loop runs; later tests need working loops again.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 TEST_F(ScriptsTest, AGlobalScriptAddedIsAChangeOfThePlanAndIsStoredWithIt)
