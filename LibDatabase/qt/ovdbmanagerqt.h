@@ -12,17 +12,21 @@
 
 class QCloseEvent;
 class QMenu;
+class QTreeWidget;
 
 namespace Omvari {
 
 class OVDatabase;
 class OVDBClipboardQt;
 class OVDBObject;
+class OVDBScript;
 class OVFormQt;
 class OVIdList;
 class OVLockFile;
 class OVNotifyList;
+class OVNotifyBarQt;
 class OVNotifyListQt;
+class OVSettingsQt;
 
 // Every manager window of the process is in one chain, oldest first.  The
 // update cycle merges external changes, recalculates, checks, autosaves and
@@ -111,6 +115,16 @@ public:
     virtual int notificationContext(QPoint point, int id);
     virtual int guiStarted();
 
+    // The plan file's page, and the cloud page where the platform has a
+    // cloud store (touch mode only), added to settings.
+    static int showSettingsPages(OVSettingsQt* settings, OVDatabase* database, bool withCloud);
+
+    // --- Notification routing and the schema command (ovdbmanagernotifyqt.cpp)
+    int attachNotifyBar(OVNotifyBarQt* bar, const std::string& iconPath);
+    int attachNotifyTree(QTreeWidget* tree, const std::string& iconPath);
+    // Offers a save of a changed plan, then opens the schema dialog.
+    int editSpecs();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
@@ -128,6 +142,9 @@ public slots:
     void object_specs_applied();
     void do_update();
     void gui_started();
+    void notify_selected(const Omvari::OVIdList& selected);
+    void notify_triggered(int id);
+    void notify_context(const QPoint& point, int id);
 
 private:
     void connectTimers();
@@ -151,6 +168,9 @@ private:
     // A failed save on a change of application state is shown, and the
     // program goes on with its changes in the partial-change file.
     void showStateError(int status);
+    // The script editor on a copy of an object's faulty script; OK stores
+    // it as one step "Edit Script".  The update cycle waits meanwhile.
+    int editFaultyScript(int objectId, OVDBScript* script);
 
     struct Impl;
     std::unique_ptr<Impl> impl;
