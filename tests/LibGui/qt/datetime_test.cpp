@@ -1,6 +1,7 @@
 // The time field and the date and time picker.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
@@ -30,6 +31,9 @@ struct TimeFieldTest : ::testing::Test
     OVTimeSelectQt field;
     void SetUp() override
     {
+        // Typing into a cleared hours field takes today's day: today is the
+        // field's own day, so the readings do not depend on when the suite runs.
+        OVClock::setFixed(1770886400LL * 1000000); // the field's day, 09:33 UTC
         field.setTime(OVDate(2026, 2, 11, 8, 30, 0, 0, gmt));
         field.show();
         QApplication::setActiveWindow(&field);
@@ -41,6 +45,7 @@ struct TimeFieldTest : ::testing::Test
         target->clear();
         QTest::keyClicks(target, text);
     }
+    void TearDown() override { OVClock::clearFixed(); }
     OVDateDetails shown() const { return OVDateDetails(field.getTime(), 90001); }
 };
 
