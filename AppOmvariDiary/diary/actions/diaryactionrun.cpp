@@ -199,10 +199,8 @@ int DiaryActionMgr::doNamedAction(OVPrompter* prompter, const std::string& outer
             record.getDayRange(), new BorrowedPrompter(*prompter));
     }
     record.setFromAction(action, s1, s2, s3, s4);
-    if (id >= 0) {
-        record.editSelectedId().remove(id, -1);
-        record.editSelectedId().add(id, -1);
-    }
+    if (id >= 0)
+        record.editSelectedId().add(id, -1); // replaces every pair of the id
     try {
         OV_CHECK(doAction(action, &record, outerTransaction));
     } catch (const OVErrDetails&) {

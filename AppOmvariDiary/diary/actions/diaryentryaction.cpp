@@ -242,11 +242,10 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
                     param.getDate(), param.getDuration(), resource->getId()));
             caption("Add Session");
         } else if (action == A::ClearSession) {
-            if (const Resource* resource = plan.findResource(param.getUserName())) {
+            // Editing the sessions touches the entry, so the commit takes the cut in.
+            if (const Resource* resource = plan.findResource(param.getUserName()))
                 entry->getSpent()->editSession().removeTime(
                     daySlot(param.getDate()), resource->getId());
-                entry->markModified();
-            }
             caption("Clear Session");
         } else if (action == A::Plan) {
             OV_CHECK(hook(entryId));
