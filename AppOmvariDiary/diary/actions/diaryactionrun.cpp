@@ -254,6 +254,11 @@ int DiaryActionMgr::doAction(
         OV_CHECK(commitAction(outerTransaction));
     } catch (const OVErrDetails&) {
         impl->m_outerTransaction.clear();
+        try {
+            failAction(action, OVErrC_Error, outerTransaction);
+        } catch (const OVErrDetails&) {
+            OVError::instance()->popPendingError(); // the commit's own; the action's goes on
+        }
         OV_RETHROW();
     }
     return OVErrC_ok;

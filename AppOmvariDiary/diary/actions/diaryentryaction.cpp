@@ -102,9 +102,14 @@ std::vector<std::string> DiaryActionMgr::splitCommandLine(
 
 bool DiaryActionMgr::allowsCommands(OVPrompter* prompter)
 {
+    const std::string& file = impl->m_diary->getCompleteFile();
+    // The answer belongs to one plan file; the plan may have opened another since.
+    if (file != impl->m_commandsFile) {
+        impl->m_commandsFile = file;
+        impl->m_commandsAllowed = -1;
+    }
     if (impl->m_commandsAllowed >= 0)
         return impl->m_commandsAllowed == 1;
-    const std::string& file = impl->m_diary->getCompleteFile();
     if (!file.empty() && allowedPlans().contains(file)) {
         impl->m_commandsAllowed = 1;
     } else if (!file.empty() && refusedPlans().contains(file)) {
