@@ -2,10 +2,10 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <algorithm>
 #include <sstream>
@@ -36,6 +36,7 @@ int OVDatabase::savePartial(const std::string& caption)
     }
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_firstPartialWrite = false;
+    restartChangeList(impl->m_lastPartialWrite, {});
     return OVErrC_ok;
 }
 

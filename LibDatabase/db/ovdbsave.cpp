@@ -2,11 +2,11 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabaseimpl.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <sstream>
 
@@ -101,6 +101,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(impl->m_dbIndex.markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
+        restartChangeList(impl->m_lastPartialWrite, {});
         if (syncExternals)
             OV_CHECK(pushExternals(includeManual));
     } catch (const OVErrDetails&) {
@@ -220,6 +221,7 @@ bool OVDatabase::moveCompanionIndex(const std::string& from)
 {
     if (from.empty() || from == impl->m_indexFile || !fileExists(from))
         return false;
+    impl->m_dbIndex.closeFile();
     return !isError(moveCompanion(from, impl->m_indexFile));
 }
 
