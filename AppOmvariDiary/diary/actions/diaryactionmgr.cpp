@@ -86,8 +86,7 @@ bool refuse(std::string& reason, const char* message)
     return false;
 }
 
-bool postponeAvailable(
-    const Diary& plan, const DiaryEntry& entry, int sequence, std::string& reason)
+bool postponeAvailable(const DiaryEntry& entry, int sequence, std::string& reason)
 {
     if (sequence > 0) {
         const int kind = DiaryEntry::getItemKind(sequence);
@@ -96,7 +95,6 @@ bool postponeAvailable(
         if (kind != 'r')
             return refuse(reason, "Must be either planned or spent time.");
     }
-    (void)plan;
     const char type = entry.getEntryType();
     if (type != 'T' && type != 'A' && type != 'J')
         return refuse(reason, "Must be a task, appointment or journal.");
@@ -168,7 +166,7 @@ bool answersForAnyEntry(const std::string& action, const Diary& plan, const Diar
     } else if (action == A::Compact) {
         answer = entry.isComplete() || refuse(reason, "You can only compact complete tasks.");
     } else if (isOneOf(action, { A::Postpone, A::PostponeDay })) {
-        answer = postponeAvailable(plan, entry, sequence, reason);
+        answer = postponeAvailable(entry, sequence, reason);
     } else if (action == A::StartSession) {
         answer = plan.getSessionEntry() != &entry || refuse(reason, "A session is already active.");
     } else if (action == A::StopSession) {
