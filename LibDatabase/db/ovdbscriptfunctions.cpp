@@ -7,11 +7,11 @@
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/base/ovactionmgr.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <QScriptContext>
 
@@ -273,8 +273,9 @@ QScriptValue ovGuiCall(Call& call)
             parameter[i].clear();
     }
     WaitingPrompter prompter;
-    const int status = manager->doNamedAction(
-        &prompter, -1, call.text(0), parameter[0], parameter[1], parameter[2], parameter[3]);
+    // The running script keeps its unit of work open and commits it itself.
+    const int status = manager->doNamedAction(&prompter, call.engine().getScriptName(), -1,
+        call.text(0), parameter[0], parameter[1], parameter[2], parameter[3]);
     if (isError(status))
         return call.failed();
     return call.first();

@@ -28,8 +28,8 @@ bool OVActionMgr::isAvailable(const std::string&, int, OVActionParam*, std::stri
     return false;
 }
 
-int OVActionMgr::doNamedAction(OVPrompter*, int, const std::string&, const std::string&,
-    const std::string&, const std::string&, const std::string&)
+int OVActionMgr::doNamedAction(OVPrompter*, const std::string&, int, const std::string&,
+    const std::string&, const std::string&, const std::string&, const std::string&)
 {
     return OVErrC_ok;
 }

@@ -38,10 +38,12 @@ public:
 
     // Runs the action with the user reached through the prompter (borrowed
     // for the call, may be null); selectedId 0 or more is added to the
-    // selection, and arguments the action does not need are empty.
-    virtual int doNamedAction(OVPrompter* prompter, int selectedId, const std::string& action,
-        const std::string& arg1, const std::string& arg2, const std::string& arg3,
-        const std::string& arg4);
+    // selection, and arguments the action does not need are empty.  A caller
+    // that keeps its own unit of work open (a running script) names it in
+    // outerTransaction and commits the action's changes itself.
+    virtual int doNamedAction(OVPrompter* prompter, const std::string& outerTransaction,
+        int selectedId, const std::string& action, const std::string& arg1, const std::string& arg2,
+        const std::string& arg3, const std::string& arg4);
 };
 
 } // namespace Omvari

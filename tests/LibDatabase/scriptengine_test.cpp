@@ -4,8 +4,8 @@
 #include "scriptfixture.h"
 
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibGui/base/ovactionmgr.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <chrono>
 #include <functional>
@@ -51,11 +51,12 @@ public:
 class RecordingActions : public OVActionMgr
 {
 public:
-    int doNamedAction(OVPrompter*, int selectedId, const std::string& action,
-        const std::string& arg1, const std::string& arg2, const std::string& arg3,
-        const std::string& arg4) override
+    int doNamedAction(OVPrompter*, const std::string& outerTransaction, int selectedId,
+        const std::string& action, const std::string& arg1, const std::string& arg2,
+        const std::string& arg3, const std::string& arg4) override
     {
         m_calls.push_back({ std::to_string(selectedId), action, arg1, arg2, arg3, arg4 });
+        m_outer.push_back(outerTransaction);
         if (m_then)
             m_then();
         if (m_fail)
@@ -64,6 +65,7 @@ public:
     }
 
     std::vector<std::vector<std::string>> m_calls;
+    std::vector<std::string> m_outer; // the unit of work each call was given
     bool m_fail = false;
     std::function<void()> m_then;
 };
@@ -199,6 +201,8 @@ TEST_F(ScriptEngine, ActionsRunThroughTheActionManager)
     ASSERT_EQ(actions.m_calls.size(), 2u);
     EXPECT_EQ(actions.m_calls[0], (std::vector<std::string> { "-1", "act", "", "", "", "" }));
     EXPECT_EQ(actions.m_calls[1], (std::vector<std::string> { "-1", "act", "1", "two", "", "" }));
+    // The script's own name keeps the action's changes in the script's unit of work.
+    EXPECT_EQ(actions.m_outer, (std::vector<std::string> { "test", "test" }));
 
     actions.m_fail = true;
     EXPECT_NE(runText(*node, "OVGuiCall('act');").getErrorText().find("The action was refused."),

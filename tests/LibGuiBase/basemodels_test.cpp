@@ -62,8 +62,8 @@ TEST(ActionMgr, BaseRunsNothingAndSucceeds)
 {
     OVActionMgr mgr;
     RefusingPrompter prompter;
-    EXPECT_EQ(mgr.doNamedAction(nullptr, -1, "Save", "", "", "", ""), OVErrC_ok);
-    EXPECT_EQ(mgr.doNamedAction(&prompter, 5, "Save", "a", "b", "c", "d"), OVErrC_ok);
+    EXPECT_EQ(mgr.doNamedAction(nullptr, "", -1, "Save", "", "", "", ""), OVErrC_ok);
+    EXPECT_EQ(mgr.doNamedAction(&prompter, "Script", 5, "Save", "a", "b", "c", "d"), OVErrC_ok);
 }
 
 TEST(ActionMgr, Dumps)

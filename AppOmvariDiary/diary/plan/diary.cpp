@@ -4,6 +4,7 @@
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
@@ -455,6 +456,24 @@ int Diary::getSessionId() const
 DiaryEntry* Diary::getSessionEntry() const
 {
     return impl->m_sessionId < 0 ? nullptr : getEntry(impl->m_sessionId);
+}
+
+// ---------------------------------------------------------------------------
+// Plans of every entry
+
+// The entry aspect walks the descendants itself, so only the top entries are visited.
+int Diary::lockSessions(const OVDateSlot& slot)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i)
+        OV_CHECK(getTopEntry(i)->getPlan()->lockSessions(slot));
+    return OVErrC_ok;
+}
+
+int Diary::clearPlans(const OVDateSlot& slot)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i)
+        OV_CHECK(getTopEntry(i)->getPlan()->clearPlans(slot));
+    return OVErrC_ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -197,6 +197,14 @@ public:
     // Null when no session runs.
     DiaryEntry* getSessionEntry() const;
 
+    // --- Plans of every entry ------------------------------------------------------
+    // Books the predicted slots overlapping slot (all of them for a zero-length
+    // slot) in every entry.
+    int lockSessions(const OVDateSlot& slot);
+    // Removes the planned slots overlapping slot (all of them for a
+    // zero-length slot) from every entry.
+    int clearPlans(const OVDateSlot& slot);
+
 protected:
     // Refuses an entry tree deeper than MaxEntryDepth.
     int checkLoadedTree() override;

@@ -1,0 +1,101 @@
+// DiaryActionMgr: the planner's named actions: whether they can run, and running each as one undo
+// step.
+#pragma once
+
+#include "LibGui/base/ovactionmgr.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class Diary;
+class DiaryActionParam;
+class DiaryEntry;
+class OVPrompter;
+
+// Every menu command and every script's OVGuiCall passes through here.  The
+// plan-level work is done here; dialogs, views, the clipboard and files are
+// the window's, reached through doViewAction, and programs are started only
+// through runProgram.  The changes of one action are committed once, under
+// the action's caption, so that one Undo takes back the whole action.
+class DiaryActionMgr : public OVActionMgr
+{
+public:
+    explicit DiaryActionMgr(Diary* diary);
+    ~DiaryActionMgr() override;
+    DiaryActionMgr(const DiaryActionMgr&) = delete;
+    DiaryActionMgr& operator=(const DiaryActionMgr&) = delete;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // param must be a DiaryActionParam; id 0 or more checks that entry alone.
+    // Changes nothing in the plan.
+    bool isAvailable(
+        const std::string& action, int id, OVActionParam* param, std::string& reason) override;
+
+    // Builds a fresh record, lets the window fill it, adds the texts and the
+    // id, and runs the action.  A record the window leaves without a
+    // prompter asks through the caller's prompter instead.
+    int doNamedAction(OVPrompter* prompter, const std::string& outerTransaction, int id,
+        const std::string& action, const std::string& s1, const std::string& s2,
+        const std::string& s3, const std::string& s4) override;
+
+    // Runs the action for the record as one undo step; a non-empty
+    // outerTransaction leaves the commit to the caller.
+    virtual int doAction(
+        const std::string& action, OVActionParam* param, const std::string& outerTransaction);
+
+    // The window's side of an action; this class does nothing.
+    virtual int doViewAction(const std::string& action, OVActionParam* param, int entryId,
+        int sequence, bool isLast, bool& stop);
+    // Fills a fresh record from the window; this class does nothing.
+    virtual void fillParam(DiaryActionParam& param);
+    // The window's runner: starts program with the arguments as they are,
+    // never through a shell.  This class starts nothing.
+    virtual int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+    // Commits the plan's open transaction under the pending caption, unless
+    // there is none or the caller keeps its own unit of work open.
+    int commitAction(const std::string& outerTransaction);
+
+    // One action on one selected pair; the caption it sets is committed by doAction.
+    int doEntryAction(const std::string& action, DiaryActionParam& param, int entryId, int sequence,
+        OVPrompter* prompter, bool isLast, bool& stop);
+    // Runs the unbroken run of automatic-start commands that follows the
+    // commands already run, each once.
+    int doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool isLast, bool& stop);
+
+    // A command line as a program and its arguments: the line is split first
+    // (blanks separate, double or single quotes group, a backslash in double
+    // quotes keeps the next character), then expand is applied to each word,
+    // so that an expanded value always stays one argument.
+    static std::vector<std::string> splitCommandLine(
+        const std::string& line, const std::function<void(std::string&)>& expand);
+
+    Diary* getDiary() const;
+    const std::string& getCaption() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    int dispatch(const std::string& action, DiaryActionParam& param, OVPrompter& prompter);
+    int failAction(const std::string& action, int status, const std::string& outerTransaction);
+    int deleteSteps(DiaryActionParam& param, OVPrompter& prompter);
+    int completeSessionSteps(DiaryActionParam& param, OVPrompter& prompter);
+    void linkSteps(const DiaryActionParam& param);
+    int walkSelection(const std::string& action, DiaryActionParam& param);
+    // Runs command index of the entry when the plan's commands may run;
+    // ran tells whether it did.
+    int runEntryCommand(DiaryEntry& entry, int index, OVPrompter* prompter, bool& ran);
+    // Asks once per plan, and remembers, whether its commands may run.
+    bool allowsCommands(OVPrompter* prompter);
+    // While a script runs the action, asks the user before it reaches a file
+    // or a program; a No is an error that fails the script's call.
+    int confirmFromScript(OVPrompter& prompter, const std::string& action, const std::string& what);
+};
+
+} // namespace Omvari

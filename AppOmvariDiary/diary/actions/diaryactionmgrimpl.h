@@ -1,0 +1,30 @@
+// DiaryActionMgr's private record, shared by the files of the action manager.
+#pragma once
+
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace Omvari {
+
+struct DiaryActionMgr::Impl
+{
+    Diary* m_diary = nullptr; // the plan the actions read and change; not owned
+    std::string m_caption; // undo caption of the running action; empty: nothing to commit
+    // The action that is running, for the questions it asks.
+    std::string m_action;
+    // The running script's name while an action runs for it, else empty.
+    std::string m_outerTransaction;
+    // The plan's change count when the running action began.
+    int m_changesBefore = 0;
+    // Whether the commands of the plan file m_commandsFile may run: -1 not
+    // asked yet, 0 no, 1 yes.
+    int m_commandsAllowed = -1;
+    std::string m_commandsFile;
+};
+
+// Whether action is one of names, compared exactly.
+bool isOneOf(const std::string& action, std::initializer_list<const char*> names);
+
+} // namespace Omvari

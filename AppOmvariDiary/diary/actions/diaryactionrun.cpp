@@ -1,0 +1,390 @@
+// DiaryActionMgr: running an action as one undo step: the dispatch, the plan-level steps and the
+// commit.
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+
+#include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibGui/base/ovprompter.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Omvari {
+
+namespace A = DiaryAction;
+
+namespace {
+
+// Yes is the only answer that confirms; closing the question is No.
+bool confirmed(OVPrompter& prompter, const std::string& title, const std::string& message)
+{
+    return prompter.prompt(title, message, OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
+        == OVPrompter::Yes;
+}
+
+// A zero-length slot at the beginning of time stands for all time.
+OVDateSlot allTime()
+{
+    return OVDateSlot(OVDate::beginning(), OVDate::beginning());
+}
+
+// The undo caption each action commits under; a failed or declined action
+// commits what it changed so far under the same caption.
+std::string ownCaption(const std::string& action)
+{
+    static const std::map<std::string, std::string> captions = {
+        { A::Cut, "Cut Entry" },
+        { A::Copy, "Copy Entry" },
+        { A::Delete, "Delete Entry" },
+        { A::AddEntry, "Create Entry" },
+        { A::AddTask, "Create Entry" },
+        { A::AddAppointment, "Create Entry" },
+        { A::AddJournal, "Create Entry" },
+        { A::AddPerson, "Create Entry" },
+        { A::AddAddress, "Create Entry" },
+        { A::CompleteSession, "Complete Running Task" },
+        { A::Link, "Link Tasks" },
+        { A::LockDay, "Lock Day" },
+        { A::LockAll, "Lock All Tasks" },
+        { A::UnlockDay, "Unlock Day" },
+        { A::UnlockAll, "Unlock All" },
+        { A::Edit, "Edit Entry" },
+        { A::Paste, "Edit Entry" },
+        { A::PasteAs, "Edit Entry" },
+        { A::Complete, "Complete Task" },
+        { A::Compact, "Compact Entry" },
+        { A::Postpone, "Postpone" },
+        { A::PostponeDay, "Postpone 1 Day" },
+        { A::AdjComplete, "Adjust Completion" },
+        { A::BaselineHours, "Save Baseline Hours" },
+        { A::BaselineDate, "Save Baseline Hours and Date" },
+        { A::CreateChild, "Create Child" },
+        { A::CreateSibling, "Create Sibling" },
+        { A::AddSession, "Add Session" },
+        { A::ClearSession, "Clear Session" },
+        { A::Plan, "Plan Time" },
+        { A::MovePlanUp, "Move Plan Up" },
+        { A::MovePlanDown, "Move Plan Down" },
+        { A::LockSession, "Lock Predicted Session" },
+        { A::LockTaskDay, "Lock Task for Day" },
+        { A::LockTaskAll, "Lock Task" },
+        { A::UnlockTaskDay, "Unlock Task for Day" },
+        { A::UnlockTaskAll, "Unlock Task" },
+        { A::CommandRun, "Run Command" },
+        { A::CommandRunAll, "Run All Commands" },
+        { A::CommandSkip, "Skip Command" },
+        { A::CommandClear, "Clear Command" },
+    };
+    const auto found = captions.find(action);
+    return found == captions.end() ? std::string() : found->second;
+}
+
+// Removes the selected planned slots, for "Plan" when the user wants the old
+// plans cleared out first.
+void redoPlans(Diary& plan, const OVIdList& selection, OVPrompter& prompter)
+{
+    const auto plannedSlot = [&](int i) {
+        const int sequence = selection.getSeq(i);
+        return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'p'
+            && plan.getEntry(selection.getId(i));
+    };
+    bool any = false;
+    for (int i = 0; i < selection.count() && !any; ++i)
+        any = plannedSlot(i);
+    if (!any || !confirmed(prompter, "Re-do Plans", "Do you want to clear out the old plans?"))
+        return;
+    // Later planned first, so that removing one leaves the item ids of the
+    // others of the same entry pointing where they did.
+    std::vector<std::pair<int, int>> planned;
+    for (int i = 0; i < selection.count(); ++i) {
+        if (plannedSlot(i))
+            planned.emplace_back(selection.getId(i), selection.getSeq(i));
+    }
+    std::sort(planned.begin(), planned.end(),
+        [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [id, sequence] : planned)
+        plan.getEntry(id)->deleteTimeItem(sequence); // a slot already gone is no failure
+}
+
+// The actions whose whole work is the window's.
+bool isViewAction(const std::string& action)
+{
+    return isOneOf(action,
+        { A::Find, A::GoID, A::CalNextDay, A::CalLastDay, A::CalNextWeek, A::CalLastWeek,
+            A::CalNextMonth, A::CalLastMonth, A::CalNextYear, A::CalLastYear, A::CalToday,
+            A::CalGoDate, A::GoSession, A::GoFirstTask, A::GoNextTask, A::GoLastTask,
+            A::GoFirstPlan, A::GoNextPlan, A::GoLastPlan, A::Details, A::Refresh, A::Recalculate,
+            A::Collapse, A::TreeView, A::DayView, A::WeekView, A::MonthView, A::SummaryView,
+            A::JournalView, A::TimesheetView, A::CloseTab, A::Query, A::ExportTree, A::ExportQuery,
+            A::ImportTasks });
+}
+
+// The actions whose hook reads or writes a file.
+bool isFileAction(const std::string& action)
+{
+    return isOneOf(action, { A::ExportTree, A::ExportQuery, A::ImportTasks });
+}
+
+// The actions whose hook also sets a caption.
+std::string hookCaption(const std::string& action)
+{
+    if (isOneOf(action,
+            { A::Cut, A::Copy, A::AddEntry, A::AddTask, A::AddAppointment, A::AddJournal,
+                A::AddPerson, A::AddAddress }))
+        return ownCaption(action);
+    return std::string();
+}
+
+// Hands a borrowed prompter to a record that deletes what it holds.
+class BorrowedPrompter : public OVPrompter
+{
+public:
+    explicit BorrowedPrompter(OVPrompter& lender)
+        : m_lender(lender)
+    {
+    }
+    int prompt(const std::string& title, const std::string& text, int first, int second,
+        int third) override
+    {
+        return m_lender.prompt(title, text, first, second, third);
+    }
+
+private:
+    OVPrompter& m_lender; // the caller's; outlives the record
+};
+
+} // namespace
+
+int DiaryActionMgr::doViewAction(const std::string&, OVActionParam*, int, int, bool, bool&)
+{
+    return OVErrC_ok;
+}
+
+void DiaryActionMgr::fillParam(DiaryActionParam&) { }
+
+int DiaryActionMgr::runProgram(const std::string&, const std::vector<std::string>&)
+{
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::commitAction(const std::string& outerTransaction)
+{
+    if (impl->m_caption.empty() || !outerTransaction.empty())
+        return OVErrC_ok;
+    try {
+        OV_CHECK(impl->m_diary->commitTransaction(impl->m_caption));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::doNamedAction(OVPrompter* prompter, const std::string& outerTransaction, int id,
+    const std::string& action, const std::string& s1, const std::string& s2, const std::string& s3,
+    const std::string& s4)
+{
+    DiaryActionParam record;
+    fillParam(record);
+    if (!record.getPrompter() && prompter) {
+        record.setContext(record.getSelectedId(), record.getSelectedCmd(), record.getUserId(),
+            record.getDayRange(), new BorrowedPrompter(*prompter));
+    }
+    record.setFromAction(action, s1, s2, s3, s4);
+    if (id >= 0)
+        record.editSelectedId().add(id, -1); // replaces every pair of the id
+    try {
+        OV_CHECK(doAction(action, &record, outerTransaction));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Ends a failed or declined action: what it changed so far becomes its own
+// undo step, so that the next command's step does not take it in.  The
+// action's own error stays the one reported.
+int DiaryActionMgr::failAction(
+    const std::string& action, int status, const std::string& outerTransaction)
+{
+    if (!outerTransaction.empty() || impl->m_changesBefore == impl->m_diary->getLastChangeCount())
+        return status;
+    if (impl->m_caption.empty())
+        impl->m_caption = ownCaption(action);
+    if (impl->m_caption.empty())
+        return status;
+    const int commit = impl->m_diary->commitTransaction(impl->m_caption);
+    if (!isError(status))
+        return isError(commit) ? OV_TRACE() : status;
+    if (isError(commit))
+        OVError::instance()->popPendingError();
+    return status;
+}
+
+int DiaryActionMgr::doAction(
+    const std::string& action, OVActionParam* param, const std::string& outerTransaction)
+{
+    auto* record = dynamic_cast<DiaryActionParam*>(param);
+    if (!record)
+        return raiseInternalError(
+            OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to DiaryActionParam");
+    OVPrompter* prompter = record->getPrompter();
+    if (!prompter)
+        return raiseInternalError(OVErrC_NullPointer, OV_HERE, "%s", "No prompter supplied.");
+    impl->m_caption.clear();
+    impl->m_outerTransaction = outerTransaction;
+    impl->m_action = action;
+    impl->m_changesBefore = impl->m_diary->getLastChangeCount();
+    try {
+        const int status = dispatch(action, *record, *prompter);
+        impl->m_outerTransaction.clear();
+        if (isError(status))
+            return failAction(action, OV_TRACE(), outerTransaction);
+        if (status == OVErrC_okCancel)
+            return isError(failAction(action, OVErrC_ok, outerTransaction)) ? OV_TRACE()
+                                                                            : OVErrC_ok;
+        OV_CHECK(commitAction(outerTransaction));
+    } catch (const OVErrDetails&) {
+        impl->m_outerTransaction.clear();
+        try {
+            failAction(action, OVErrC_Error, outerTransaction);
+        } catch (const OVErrDetails&) {
+            OVError::instance()->popPendingError(); // the commit's own; the action's goes on
+        }
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::dispatch(
+    const std::string& action, DiaryActionParam& record, OVPrompter& prompter)
+{
+    Diary& plan = *impl->m_diary;
+    bool stop = false;
+    if (action == A::Plan)
+        redoPlans(plan, record.getSelectedId(), prompter);
+    if (isFileAction(action))
+        OV_CHECK(confirmFromScript(prompter, action, "the file \"" + record.getFileName() + "\""));
+
+    if (isViewAction(action) || hookCaption(action).size()) {
+        OV_CHECK(doViewAction(action, &record, -1, -1, true, stop));
+        impl->m_caption = hookCaption(action);
+    } else if (action == A::Undo) {
+        OV_CHECK(plan.undo());
+    } else if (action == A::Redo) {
+        OV_CHECK(plan.redo());
+    } else if (action == A::Delete) {
+        return deleteSteps(record, prompter);
+    } else if (action == A::StopSession) {
+        OV_CHECK(doViewAction(action, &record, -1, -1, true, stop));
+        OV_CHECK(plan.stopSession());
+    } else if (action == A::CompleteSession) {
+        OV_CHECK(completeSessionSteps(record, prompter));
+    } else if (action == A::Link) {
+        if (record.getSelectedId().count() >= 2) {
+            linkSteps(record);
+            impl->m_caption = ownCaption(action);
+        } else {
+            OV_CHECK(doViewAction(action, &record, -1, -1, true, stop));
+        }
+    } else if (action == A::LockDay || action == A::LockAll) {
+        OV_CHECK(plan.lockSessions(action == A::LockDay ? record.getDayRange() : allTime()));
+        impl->m_caption = ownCaption(action);
+    } else if (action == A::UnlockDay || action == A::UnlockAll) {
+        OV_CHECK(plan.clearPlans(action == A::UnlockDay ? record.getDayRange() : allTime()));
+        impl->m_caption = ownCaption(action);
+    } else {
+        OV_CHECK(walkSelection(action, record));
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::walkSelection(const std::string& action, DiaryActionParam& record)
+{
+    // A copy, as the window may change the selection while the walk runs.
+    const OVIdList selection = record.getSelectedId();
+    for (int i = 0; i < selection.count(); ++i) {
+        bool stop = false;
+        OV_CHECK(doEntryAction(action, record, selection.getId(i), selection.getSeq(i),
+            record.getPrompter(), i == selection.count() - 1, stop));
+        if (stop)
+            break;
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::deleteSteps(DiaryActionParam& record, OVPrompter& prompter)
+{
+    Diary& plan = *impl->m_diary;
+    const OVIdList selection = record.getSelectedId();
+    bool asked = false;
+    for (int i = 0; i < selection.count(); ++i) {
+        if (selection.getSeq(i) <= 0)
+            continue;
+        if (!asked) {
+            if (!confirmed(
+                    prompter, "Delete Time", "Are you sure you want to delete this time record?"))
+                return OVErrC_okCancel;
+            asked = true;
+        }
+        if (DiaryEntry* entry = plan.getEntry(selection.getId(i)))
+            OV_CHECK(entry->deleteTimeItem(selection.getSeq(i)));
+    }
+    OVDateSlot always;
+    always.setInfinite();
+    for (int i = 0; i < selection.count(); ++i) {
+        const DiaryEntry* entry = plan.getEntry(selection.getId(i));
+        if (selection.getSeq(i) > 0 || !entry
+            || entry->sumTimeSpent(always, -1).getTotalSeconds() <= 0)
+            continue;
+        if (!confirmed(prompter, "Delete Time",
+                "This entry records spent time.   Are you sure you want to delete it?"))
+            return OVErrC_okCancel;
+        break;
+    }
+    bool stop = false;
+    OV_CHECK(doViewAction(A::Delete, &record, -1, -1, true, stop));
+    impl->m_caption = ownCaption(A::Delete);
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& prompter)
+{
+    Diary& plan = *impl->m_diary;
+    DiaryEntry* entry = plan.getSessionEntry();
+    if (!entry)
+        return OVErrC_ok;
+    OV_CHECK(plan.stopSession());
+    entry->complete(OVDate::now()); // a repeat that cannot move on still counts as done
+    bool stop = false;
+    OV_CHECK(doEntryAction(A::CommandRunAll, record, entry->getId(), -1, &prompter, false, stop));
+    impl->m_caption = ownCaption(A::CompleteSession);
+    return OVErrC_ok;
+}
+
+void DiaryActionMgr::linkSteps(const DiaryActionParam& record)
+{
+    Diary& plan = *impl->m_diary;
+    const OVIdList& selection = record.getSelectedId();
+    for (int i = 1; i < selection.count(); ++i) {
+        DiaryEntry* entry = plan.getEntry(selection.getId(i));
+        if (!entry)
+            continue;
+        std::vector<int> circular;
+        EntryDepend::collectCircularIds(plan, *entry, circular, false);
+        const int previous = selection.getId(i - 1);
+        // A link that would close a circle is passed over.
+        if (std::find(circular.begin(), circular.end(), previous) == circular.end())
+            entry->getDepend()->addDepend(previous);
+    }
+}
+
+} // namespace Omvari

@@ -1,0 +1,324 @@
+// Tests of running planner actions: the questions, the steps, and one undo step per command.
+#include "actiontestsupport.h"
+
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDatabase/db/ovvariable.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "tests/common/raisedcapture.h"
+
+namespace OvActionTest {
+namespace {
+
+OVDateSlot hour(int day, int at)
+{
+    return OVDateSlot(
+        OVDate(2024, 2, day, at, 0, 0, 0, 0), OVDate(2024, 2, day, at + 1, 0, 0, 0, 0));
+}
+
+class ActionRun : public ActionPlan
+{
+protected:
+    void SetUp() override
+    {
+        ActionPlan::SetUp();
+        a = add("A");
+        b = add("B");
+        c = add("C");
+        ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);
+    }
+    void addSessions(int id, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            at(id).getSpent()->editSession().addSlot(hour(5, 9 + 2 * i), 1);
+    }
+    int sessions(int id) { return at(id).getSpent()->getSession().size(); }
+    int planned(int id) { return at(id).getPlan()->getPlanned().size(); }
+    static int item(int index, char kind) { return DiaryEntry::makeItemId(index, kind); }
+
+    int a = -1, b = -1, c = -1;
+};
+
+TEST_F(ActionRun, DeleteAsksOnceAndANoDeletesNothing)
+{
+    addSessions(a, 2);
+    ASSERT_EQ(plan.commitTransaction("Sessions"), OVErrC_ok);
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("Delete", { { a, item(0, 's') }, { a, item(1, 's') }, { b, -1 } }), OVErrC_ok);
+    EXPECT_EQ(questions.titles, (std::vector<std::string> { "Delete Time" }));
+    EXPECT_EQ(questions.messages[0], "Are you sure you want to delete this time record?");
+    EXPECT_EQ(sessions(a), 2);
+    EXPECT_TRUE(mgr.m_hooks.empty());
+    EXPECT_EQ(plan.getUndoText(), "Sessions");
+}
+
+TEST_F(ActionRun, DeleteOfAnEntryWithoutTimeAsksNothing)
+{
+    EXPECT_EQ(run("Delete", { { b, -1 } }), OVErrC_ok);
+    EXPECT_TRUE(questions.titles.empty());
+    EXPECT_EQ(mgr.m_hooks, (std::vector<std::string> { "Delete:-1" }));
+    EXPECT_EQ(plan.getUndoText(), "Delete Entry");
+}
+
+TEST_F(ActionRun, TimeDeletedBeforeTheEntriesWereDeclinedIsItsOwnStep)
+{
+    addSessions(a, 2);
+    addSessions(b, 1);
+    ASSERT_EQ(plan.commitTransaction("Sessions"), OVErrC_ok);
+    questions.answers = { OVPrompter::Yes, OVPrompter::No };
+    EXPECT_EQ(run("Delete", { { a, item(0, 's') }, { b, -1 } }), OVErrC_ok);
+    EXPECT_EQ(questions.messages.back(),
+        "This entry records spent time.   Are you sure you want to delete it?");
+    EXPECT_EQ(sessions(a), 1);
+    EXPECT_TRUE(mgr.m_hooks.empty());
+    EXPECT_EQ(plan.getUndoText(), "Delete Entry");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(sessions(a), 2);
+    EXPECT_EQ(plan.getUndoText(), "Sessions");
+}
+
+TEST_F(ActionRun, PlanClearsTheOldPlansInTheSameStep)
+{
+    at(a).getPlan()->editPlanned().addSlot(hour(6, 9), 1);
+    at(a).getPlan()->editPlanned().addSlot(hour(6, 11), 1);
+    ASSERT_EQ(plan.commitTransaction("Plans"), OVErrC_ok);
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("Plan", { { a, item(1, 'p') } }), OVErrC_ok);
+    EXPECT_EQ(questions.titles, (std::vector<std::string> { "Re-do Plans" }));
+    EXPECT_EQ(questions.messages[0], "Do you want to clear out the old plans?");
+    EXPECT_EQ(planned(a), 1);
+    EXPECT_EQ(mgr.m_hooks, (std::vector<std::string> { "Plan:" + std::to_string(a) }));
+    EXPECT_EQ(plan.getUndoText(), "Plan Time");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(planned(a), 2);
+    EXPECT_EQ(plan.getUndoText(), "Plans");
+
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("Plan", { { a, item(1, 'p') } }), OVErrC_ok);
+    EXPECT_EQ(planned(a), 2);
+}
+
+TEST_F(ActionRun, LinkChainsTheSelectionInOneStep)
+{
+    EXPECT_EQ(run("Link", { { a, -1 }, { b, -1 }, { c, -1 } }), OVErrC_ok);
+    EXPECT_EQ(at(b).getDepend()->getDependId(0), a);
+    EXPECT_EQ(at(c).getDepend()->getDependId(0), b);
+    EXPECT_EQ(plan.getUndoText(), "Link Tasks");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(at(b).getDepend()->getDependIdCount(), 0);
+    EXPECT_EQ(at(c).getDepend()->getDependIdCount(), 0);
+
+    // One entry: the window remembers it; nothing is committed.
+    EXPECT_EQ(run("Link", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(mgr.m_hooks.back(), "Link:-1");
+    EXPECT_EQ(plan.getUndoText(), "Setup");
+}
+
+TEST_F(ActionRun, PlanWideLocksAndTheirUndo)
+{
+    at(a).getPlan()->editPlanned().addSlot(hour(6, 9), 1);
+    at(b).getPlan()->editPlanned().addSlot(hour(7, 9), 1);
+    ASSERT_EQ(plan.commitTransaction("Plans"), OVErrC_ok);
+    EXPECT_EQ(run("UnlockAll", {}), OVErrC_ok);
+    EXPECT_EQ(planned(a) + planned(b), 0);
+    EXPECT_EQ(plan.getUndoText(), "Unlock All");
+
+    EXPECT_EQ(run("LockDay", {}), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Lock Day");
+    EXPECT_EQ(run("Undo", {}), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Unlock All");
+    EXPECT_EQ(plan.getRedoText(), "Lock Day");
+}
+
+TEST_F(ActionRun, AnOuterTransactionKeepsTheCommit)
+{
+    at(a).getPlan()->editPlanned().addSlot(hour(6, 9), 1);
+    ASSERT_EQ(plan.commitTransaction("Plans"), OVErrC_ok);
+    EXPECT_EQ(mgr.doNamedAction(nullptr, "Script", -1, "UnlockAll", "", "", "", ""), OVErrC_ok);
+    EXPECT_EQ(planned(a), 0);
+    EXPECT_EQ(plan.getUndoText(), "Plans");
+}
+
+TEST_F(ActionRun, CompleteSessionWithoutASessionCommitsNothing)
+{
+    EXPECT_EQ(run("CompleteSession", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Setup");
+    EXPECT_FALSE(at(a).isComplete());
+
+    ASSERT_EQ(plan.startSession(a, -1), OVErrC_ok);
+    EXPECT_EQ(run("CompleteSession", { { b, -1 } }), OVErrC_ok);
+    EXPECT_TRUE(at(a).isComplete());
+    EXPECT_EQ(plan.getSessionEntry(), nullptr);
+    EXPECT_EQ(plan.getUndoText(), "Complete Running Task");
+}
+
+TEST_F(ActionRun, EveryActionNeedsAPrompter)
+{
+    DiaryActionParam bare;
+    for (const char* action : { "Refresh", "TreeView", "Edit" }) {
+        const OvTest::Raised raised = OvTest::catchRaised([&] { mgr.doAction(action, &bare, ""); });
+        EXPECT_EQ(raised.code, OVErrC_NullPointer) << action;
+        EXPECT_EQ(raised.details, "No prompter supplied.") << action;
+    }
+    EXPECT_TRUE(mgr.m_hooks.empty());
+}
+
+TEST_F(ActionRun, EntryActionsSetTheirCaptions)
+{
+    const int resource = addResource("Ann");
+    ASSERT_EQ(plan.commitTransaction("Resource"), OVErrC_ok);
+    const struct
+    {
+        const char* action;
+        const char* caption;
+    } rows[] = { { "Edit", "Edit Entry" }, { "Complete", "Complete Task" },
+        { "BaselineHours", "Save Baseline Hours" }, { "AdjComplete", "Adjust Completion" },
+        { "CreateChild", "Create Child" }, { "Cut", "Cut Entry" }, { "AddTask", "Create Entry" },
+        { "CommandSkip", "Skip Command" }, { "PostponeDay", "Postpone 1 Day" } };
+    for (const auto& row : rows) {
+        EXPECT_EQ(run(row.action, { { b, -1 } }), OVErrC_ok) << row.action;
+        EXPECT_EQ(mgr.getCaption(), row.caption) << row.action;
+    }
+
+    auto param = record({ { c, -1 } });
+    param->setFromAction("AddSession", "2024-02-05 09:00", "2h", "Nobody", "");
+    EXPECT_EQ(mgr.doAction("AddSession", param.get(), ""), OVErrC_ok);
+    EXPECT_EQ(sessions(c), 0);
+    EXPECT_EQ(mgr.getCaption(), "Add Session");
+    param->setFromAction("AddSession", "2024-02-05 09:00", "2h", "Ann", "");
+    EXPECT_EQ(mgr.doAction("AddSession", param.get(), ""), OVErrC_ok);
+    OVDateSlot always;
+    always.setInfinite();
+    EXPECT_EQ(at(c).sumTimeSpent(always, resource), OVDuration(7200));
+
+    param->setFromAction("ClearSession", "2024-02-05 12:00", "Ann", "", "");
+    EXPECT_EQ(mgr.doAction("ClearSession", param.get(), ""), OVErrC_ok);
+    EXPECT_EQ(at(c).sumTimeSpent(always, resource), OVDuration(0));
+    EXPECT_EQ(plan.getUndoText(), "Clear Session");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(at(c).sumTimeSpent(always, resource), OVDuration(7200));
+}
+
+TEST_F(ActionRun, AFailedActionIsItsOwnUndoStep)
+{
+    mgr.m_change = [&](const std::string&, int id) {
+        if (id >= 0)
+            at(id).getTime()->setCompletion(40);
+    };
+    mgr.m_failHook = true;
+    const OvTest::Raised raised = OvTest::catchRaised([&] { run("Edit", { { a, -1 } }); });
+    EXPECT_EQ(raised.details, "The window failed.");
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+    mgr.m_failHook = false;
+    mgr.m_change = nullptr;
+    EXPECT_EQ(run("Link", { { b, -1 }, { c, -1 } }), OVErrC_ok);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(at(a).getTime()->getCompletion(), 40);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(at(a).getTime()->getCompletion(), 0);
+}
+
+class CommandRun : public ActionRun
+{
+protected:
+    void commandsOf(int id, const std::string& text) { at(id).getCommand()->setCommandsText(text); }
+};
+
+TEST_F(CommandRun, StartSessionRunsTheAutomaticRunOnce)
+{
+    commandsOf(a, "@AUTOSTART\none\ntwo\n@AUTOSTART=0\nthree\n@AUTOSTART\nfour");
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(mgr.m_runs, (std::vector<std::vector<std::string>> { { "one" }, { "two" } }));
+    EXPECT_EQ(questions.titles, (std::vector<std::string> { "Run Commands" }));
+    EXPECT_EQ(plan.getSessionEntry(), &at(a));
+    EXPECT_EQ(plan.getUndoText(), "Setup"); // a session start is no step of its own
+
+    // Running the manual one goes on with the automatic one after it.
+    auto param = record({ { a, -1 } });
+    OVIdList third;
+    third.add(2, -1);
+    param->setSelectedCmd(third);
+    EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
+    EXPECT_EQ(mgr.m_runs.size(), 4u);
+    EXPECT_EQ(mgr.m_runs[3], (std::vector<std::string> { "four" }));
+    EXPECT_EQ(plan.getUndoText(), "Run Command");
+    EXPECT_EQ(questions.titles.size(), 1u); // asked once for the plan
+}
+
+TEST_F(CommandRun, AValueStaysOneArgument)
+{
+    at(a).addVariable(new OVVariable("Name", "\"; rm -rf ~\"", true));
+    at(a).addVariable(new OVVariable("Odd", "it's \"half", true));
+    commandsOf(a, "edit --title=$<Name> \"two words\" $<Odd>\nshow 'a b' x\\ y");
+    questions.answers = { OVPrompter::Yes };
+    auto param = record({ { a, -1 } });
+    EXPECT_EQ(mgr.doAction("CommandRunAll", param.get(), ""), OVErrC_ok);
+    ASSERT_EQ(mgr.m_runs.size(), 2u);
+    EXPECT_EQ(mgr.m_runs[0],
+        (std::vector<std::string> {
+            "edit", "--title=\"; rm -rf ~\"", "two words", "it's \"half" }));
+    EXPECT_EQ(mgr.m_runs[1], (std::vector<std::string> { "show", "a b", "x\\", "y" }));
+    EXPECT_TRUE(at(a).getCommand()->getCommands()[1].isExecuted());
+    EXPECT_EQ(plan.getUndoText(), "Run All Commands");
+}
+
+TEST_F(CommandRun, APlanAnsweredNoRunsNone)
+{
+    commandsOf(a, "@AUTOSTART\none\ntwo");
+    commandsOf(b, "three");
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
+    auto param = record({ { b, -1 } });
+    OVIdList first;
+    first.add(0, -1);
+    param->setSelectedCmd(first);
+    EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    EXPECT_EQ(questions.titles.size(), 1u);
+    EXPECT_FALSE(at(b).getCommand()->getCommands()[0].isExecuted());
+
+    // The answer holds for this plan on this machine, in a new manager too.
+    Questions fresh;
+    RecordingMgr again(&plan, fresh);
+    fresh.answers = { OVPrompter::Yes };
+    EXPECT_EQ(again.doNamedAction(nullptr, "", b, "CommandRunAll", "", "", "", ""), OVErrC_ok);
+    EXPECT_TRUE(again.m_runs.empty());
+    EXPECT_TRUE(fresh.titles.empty());
+}
+
+TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
+{
+    const std::string target = m_dir.path().toStdString() + "/tree.csv";
+    questions.answers = { OVPrompter::No };
+    const OvTest::Raised refused = OvTest::catchRaised(
+        [&] { mgr.doNamedAction(nullptr, "Opened", -1, "ExportTree", target, "", "", ""); });
+    EXPECT_NE(refused.code, -1);
+    EXPECT_TRUE(mgr.m_hooks.empty());
+    ASSERT_EQ(questions.messages.size(), 1u);
+    EXPECT_NE(questions.messages[0].find("\"ExportTree\""), std::string::npos);
+    EXPECT_NE(questions.messages[0].find(target), std::string::npos);
+
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(
+        mgr.doNamedAction(nullptr, "Opened", -1, "ExportTree", target, "2", "", ""), OVErrC_ok);
+    EXPECT_EQ(mgr.m_hooks, (std::vector<std::string> { "ExportTree:-1" }));
+    // Only scripts are asked.
+    EXPECT_EQ(mgr.doNamedAction(nullptr, "", -1, "ExportTree", target, "2", "", ""), OVErrC_ok);
+    EXPECT_EQ(questions.messages.size(), 2u);
+
+    commandsOf(a, "one");
+    questions.answers = { OVPrompter::Yes, OVPrompter::No };
+    const OvTest::Raised program = OvTest::catchRaised(
+        [&] { mgr.doNamedAction(nullptr, "Opened", a, "CommandRunAll", "", "", "", ""); });
+    EXPECT_NE(program.code, -1);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    EXPECT_NE(questions.messages.back().find("\"one\""), std::string::npos);
+}
+
+} // namespace
+} // namespace OvActionTest
