@@ -232,12 +232,11 @@ TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
     m_plan->runEntryPasses();
     const OVDateSlot days(march(2, 8), march(3, 23));
     OVDateSet whole;
-    ASSERT_EQ(m_plan->getAvailableSlots(whole, days, task->getId(), false, OVDuration()),
-        OVErrC_ok);
+    ASSERT_EQ(
+        m_plan->getAvailableSlots(whole, days, task->getId(), false, OVDuration()), OVErrC_ok);
     EXPECT_EQ(slotsOf(whole), "2.09:00-2.17:00 3.09:00-3.17:00");
     OVDateSet cut;
-    ASSERT_EQ(
-        m_plan->getAvailableSlots(cut, days, task->getId(), true, hours(1)), OVErrC_ok);
+    ASSERT_EQ(m_plan->getAvailableSlots(cut, days, task->getId(), true, hours(1)), OVErrC_ok);
     EXPECT_EQ(slotsOf(cut), "2.09:00-2.10:00 3.09:00-3.10:00");
     OVDate shown = march(2);
     shown.setTimeZone(90002);
@@ -248,8 +247,8 @@ TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
     // No entry: the slot itself less what anyone is busy with.
     planned("Busy", { OVDateSlot(march(3, 13), march(3, 15)) });
     OVDateSet open;
-    ASSERT_EQ(m_plan->getAvailableSlots(open, OVDateSlot(march(3, 8), march(3, 18)), 987654,
-                  false, OVDuration()),
+    ASSERT_EQ(m_plan->getAvailableSlots(
+                  open, OVDateSlot(march(3, 8), march(3, 18)), 987654, false, OVDuration()),
         OVErrC_ok);
     EXPECT_EQ(slotsOf(open), "3.08:00-3.13:00 3.15:00-3.18:00");
     // A plan without resources answers nothing and does not fail.
@@ -313,8 +312,8 @@ TEST_F(ResourceTime, MovesToTheEdgeOfAdjacentFreeTime)
     m_plan->runEntryPasses();
     OVCalendar calendar;
     addItems(calendar, task);
-    ASSERT_EQ(m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), true, calendar),
-        OVErrC_ok);
+    ASSERT_EQ(
+        m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), true, calendar), OVErrC_ok);
     EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.09:00-3.11:00");
     calendar.clearEntries();
     addItems(calendar, task);
@@ -331,8 +330,8 @@ TEST_F(ResourceTime, MovingTheLaterOfTwoOwnSlotsMovesTheEarlierOne)
     m_plan->runEntryPasses();
     OVCalendar calendar;
     addItems(calendar, task);
-    ASSERT_EQ(m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(1, 'p'), true, calendar),
-        OVErrC_ok);
+    ASSERT_EQ(
+        m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(1, 'p'), true, calendar), OVErrC_ok);
     EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "2.09:00-2.11:00 3.09:00-3.11:00");
 }
 

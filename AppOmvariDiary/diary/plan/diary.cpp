@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -62,6 +63,7 @@ struct Diary::Impl
     DiarySettings m_settings; // the plan settings
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
     std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
+    RecalculateMgr m_recalcMgr; // when and where this plan is recalculated
 };
 
 // ---------------------------------------------------------------------------
@@ -146,7 +148,7 @@ std::ostream& Diary::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_hasPlans);
     d.addObject("impl->m_settings", impl->m_settings);
     OV_DUMP(d, impl->m_sessionId);
-    d.heading("impl->m_recalcMgr");
+    d.addObject("impl->m_recalcMgr", impl->m_recalcMgr);
     d.heading("impl->m_diaryImport");
     return d.base<OVDatabase>(*this);
 }
@@ -310,7 +312,7 @@ DiaryImport* Diary::getDiaryImport() const
 
 RecalculateMgr* Diary::getRecalculateMgr() const
 {
-    return nullptr;
+    return &impl->m_recalcMgr;
 }
 
 bool Diary::hasPlans() const
@@ -394,7 +396,10 @@ int Diary::getEntries(
 // ---------------------------------------------------------------------------
 // Recalculation request
 
-void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) { }
+void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
+{
+    impl->m_recalcMgr.requestRecalc(needsAvailability, needsTimeSlots, false, foreground);
+}
 
 int Diary::expandDependencies()
 {
