@@ -194,19 +194,15 @@ TEST_F(ResourceTime, FreeTimeIsNeverNegative)
         SetUp();
         if (c.plannedHours)
             planned("Task", { OVDateSlot(march(2, 8), march(2, 8 + c.plannedHours)) });
-        OVDuration free;
-        m_plan->getFreeTime(free, monday, m_alice->getId());
-        EXPECT_EQ(free, hours(c.freeHours)) << c.plannedHours;
-        OVDuration plannedTime;
-        m_plan->getPlannedTime(plannedTime, monday, m_alice->getId());
-        EXPECT_EQ(plannedTime, hours(c.plannedHours));
+        EXPECT_EQ(m_plan->getFreeTime(monday, m_alice->getId()), hours(c.freeHours))
+            << c.plannedHours;
+        EXPECT_EQ(m_plan->getPlannedTime(monday, m_alice->getId()), hours(c.plannedHours));
         TearDown();
     }
     OVDuration none;
     m_plan->getAvailableTime(none, monday, m_work->getId());
     EXPECT_EQ(none, OVDuration()) << "the id of a time type";
-    m_plan->getFreeTime(none, monday, m_work->getId());
-    EXPECT_EQ(none, OVDuration());
+    EXPECT_EQ(m_plan->getFreeTime(monday, m_work->getId()), OVDuration());
 }
 
 TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
@@ -219,11 +215,11 @@ TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
     leave->setDayType(own.findDayTypeByName("On Leave")->getId());
     own.addEntry(leave);
     const OVDateSlot week(march(2), march(7));
-    EXPECT_EQ(m_plan->getLeaveDays(week, m_alice->getId()), 0);
-    EXPECT_EQ(m_plan->getLeaveDays(week, bob->getId()), 1);
-    EXPECT_EQ(m_plan->getLeaveDays(week, m_work->getId()), 0);
+    EXPECT_EQ(m_plan->countLeaveDays(week, m_alice->getId()), 0);
+    EXPECT_EQ(m_plan->countLeaveDays(week, bob->getId()), 1);
+    EXPECT_EQ(m_plan->countLeaveDays(week, m_work->getId()), 0);
     Diary empty;
-    EXPECT_EQ(empty.getLeaveDays(week, 1), 0);
+    EXPECT_EQ(empty.countLeaveDays(week, 1), 0);
 }
 
 TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)

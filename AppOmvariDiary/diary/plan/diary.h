@@ -86,6 +86,8 @@ public:
     // "RESOURCES": resource names; any other name nothing.  Always OK.
     int getValueList(const std::string& name, std::vector<std::string>& outList) override;
     OVDatabase* createDatabase(const std::string& appType) const override;
+    // Every query of a plan is a DiaryQuery.
+    OVQuery* createQuery() override;
     // Puts one system-value variable per entry field ahead of the spec's
     // own, in the catalogue's order; a tag already present is kept.  OK.
     int getFieldSpecs(OVObjectSpec* spec) override;
@@ -141,6 +143,15 @@ public:
     // The resource's working time inside slot, from a copy of the resource
     // whose availability is built over the slot; zero for an unknown id.
     void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+    // Available time less what the top-level entries hold of it (spent and
+    // planned); zero when they hold all of it or the id names no resource.
+    OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
+    // Planned time of all entries for the resource after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Days without work of the resource beyond those of the plan's first
+    // resource (the plan's ordinary days off), from copies of both whose
+    // availability is built over the slot; 0 without resources.
+    int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Set-up and housekeeping -----------------------------------------------------
     // After opening: the database's own set-up, a resource "Default" when
@@ -163,12 +174,7 @@ public:
     int lockSessions(const OVDateSlot& slot);
     int setSortOrder(int order);
 
-    // --- Resource time ----------------------------------------------------------------
-    // Available time less the time spent and planned from now on; never negative.
-    void getFreeTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
-    // Days without working time of the resource less those of the first resource.
-    int getLeaveDays(const OVDateSlot& slot, int resourceId) const;
-    void getPlannedTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+    // --- Free slots and plan moves ------------------------------------------------------
     // The free time an entry could be planned into (slots cut to maxLength
     // when it is not zero); a plan without availability gives none.
     int getAvailableSlots(OVDateSet& out, const OVDateSlot& slot, int entryId, bool allTimeTypes,

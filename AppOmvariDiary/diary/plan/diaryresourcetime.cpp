@@ -1,10 +1,9 @@
-// Diary: resources' free, planned and busy time, free slots and plan moves.
+// Diary: the resources' busy time, free slots and plan moves.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/diary/worktime/workdaylist.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
@@ -21,17 +20,6 @@ namespace {
 
 constexpr int boundedSlotZone = 90002;
 
-// Days without working time in the resource's work-day list over slot; the
-// copy keeps the live availability untouched.
-int countLeaveDays(const Resource& resource, const OVDateSlot& slot, const Diary& plan)
-{
-    Resource copy(resource);
-    if (copy.calculateAvailability(slot.getStart(), slot.getEnd(), plan.getCalendar(), &plan)
-        != OVErrC_ok)
-        OV_TRACE();
-    return copy.getWorkDays().getDayCount(-1);
-}
-
 // Replaces the planned slot at index by the given pieces, on the same resource.
 void replacePlanned(EntryPlan& plan, int index, const OVDateSlot& with, const OVDateSlot& extra)
 {
@@ -44,44 +32,6 @@ void replacePlanned(EntryPlan& plan, int index, const OVDateSlot& with, const OV
 }
 
 } // namespace
-
-void Diary::getFreeTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const
-{
-    OVDuration available;
-    getAvailableTime(available, slot, resourceId);
-    out = OVDuration();
-    if (!getResource(resourceId))
-        return;
-    OVDuration busy;
-    for (int i = 0; i < getTopEntryCount(); ++i) {
-        if (const DiaryEntry* entry = getTopEntry(i)) {
-            busy += entry->sumTimeSpent(slot, resourceId);
-            busy += entry->getPlannedTime(slot, resourceId);
-        }
-    }
-    if (busy < available)
-        out = available - busy;
-}
-
-int Diary::getLeaveDays(const OVDateSlot& slot, int resourceId) const
-{
-    if (getResourceCount() == 0)
-        return 0;
-    const Resource* first = getResourceAt(0);
-    const Resource* resource = getResource(resourceId);
-    if (!first || !resource)
-        return 0;
-    return countLeaveDays(*resource, slot, *this) - countLeaveDays(*first, slot, *this);
-}
-
-void Diary::getPlannedTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const
-{
-    out = OVDuration();
-    for (int i = 0; i < getTopEntryCount(); ++i) {
-        if (const DiaryEntry* entry = getTopEntry(i))
-            out += entry->getPlannedTime(slot, resourceId);
-    }
-}
 
 int Diary::getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const
 {
