@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -71,6 +72,7 @@ struct Diary::Impl
     DiaryImport m_diaryImport; // the task-import definitions
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
     std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
+    RecalculateMgr m_recalcMgr; // when and where this plan is recalculated
 };
 
 // ---------------------------------------------------------------------------
@@ -160,7 +162,7 @@ std::ostream& Diary::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_hasPlans);
     d.addObject("impl->m_settings", impl->m_settings);
     OV_DUMP(d, impl->m_sessionId);
-    d.heading("impl->m_recalcMgr");
+    d.addObject("impl->m_recalcMgr", impl->m_recalcMgr);
     d.addObject("impl->m_diaryImport", impl->m_diaryImport);
     return d.base<OVDatabase>(*this);
 }
@@ -330,7 +332,7 @@ DiaryImport* Diary::getDiaryImport() const
 
 RecalculateMgr* Diary::getRecalculateMgr() const
 {
-    return nullptr;
+    return &impl->m_recalcMgr;
 }
 
 bool Diary::hasPlans() const
@@ -414,7 +416,10 @@ int Diary::getEntries(
 // ---------------------------------------------------------------------------
 // Recalculation request
 
-void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) { }
+void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
+{
+    impl->m_recalcMgr.requestRecalc(needsAvailability, needsTimeSlots, false, foreground);
+}
 
 int Diary::expandDependencies()
 {

@@ -14,6 +14,8 @@ class DiaryImport;
 class DiarySettings;
 class OVDate;
 class OVDateSlot;
+class OVCalendar;
+class OVDateSet;
 class OVDuration;
 class RecalculateMgr;
 class Resource;
@@ -151,9 +153,52 @@ public:
     // availability is built over the slot; 0 without resources.
     int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
+    // --- Set-up and housekeeping -----------------------------------------------------
+    // After opening: the database's own set-up, a resource "Default" when
+    // there is none, the time type "Work" and the default day types, the
+    // specifications applied again and the hours per day in the locale.
+    int initialise(bool continuePastUserErrors) override;
+    // Finds or creates "Work" (any case) and completes the default calendar
+    // and every resource's calendar that is not yet default-created.
+    int ensureWorkTimeType();
+    // Entries naming the object fall back to their parent's; one undo step.
+    int deleteResource(int resourceId);
+    int deleteTimeType(int timeTypeId);
+    bool isResourceUsed(int resourceId) const;
+    // False, with the message untouched, for an id that names no time type.
+    bool checkTimeTypeUsed(int timeTypeId, std::string* outMessage) const;
+    // The entries' items for the slot and the resource, and a "Current Time"
+    // item when now lies in the slot.
+    int fillCalendar(const OVDateSlot& slot, OVCalendar& calendar, int resourceId) const;
+    int clearPlans(const OVDateSlot& slot);
+    int lockSessions(const OVDateSlot& slot);
+    int setSortOrder(int order);
+
+    // --- Free slots and plan moves ------------------------------------------------------
+    // The free time an entry could be planned into (slots cut to maxLength
+    // when it is not zero); a plan without availability gives none.
+    int getAvailableSlots(OVDateSet& out, const OVDateSlot& slot, int entryId, bool allTimeTypes,
+        const OVDuration& maxLength) const;
+    int getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const;
+    // Moves a planned slot one step earlier (up) or later in the calendar.
+    int movePlan(int entryId, int itemId, bool up, const OVCalendar& calendar);
+
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Requests availability, time slots and calendar, not at once.  OK.
+    int recalculateAll() override;
+    // The worker's body; a failure is kept for the next step to report and
+    // the worker goes on.
+    int backgroundRecalculate() override;
+    // The worker computes or a deferred request waits.
+    bool isRecalculating() const;
+    bool needsCalendarUpdate();
+    // Recalculations completed or taken over so far.
+    int getRecalcCount() const;
+    // Makes this plan a background copy working for parent, held in memory
+    // only (loaded and read-only).
+    void setRecalcParent(Diary* parent);
     // Rebuilds every entry's expanded dependency lists and the checker's
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
@@ -174,7 +219,8 @@ public:
     int buildAvailability(const OVDate& start, const OVDate& end);
     int updateDisplayOrder();
     int updatePriorityRanks();
-    // The plan's thread was asked to stop.
+    // The plan's thread, or that of the live plan this copy works for, was
+    // asked to stop.
     bool isCancelled() const;
     // Increased after every run of the six passes, in any plan.
     static int getPassCounter();

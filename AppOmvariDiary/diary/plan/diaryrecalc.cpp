@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -66,6 +67,10 @@ int Diary::recalculateStep()
             break;
         }
     }
+    RecalculateMgr& mgr = *getRecalculateMgr();
+    OVDate lookahead;
+    settings.getLookaheadDate(lookahead);
+    OV_CHECK(mgr.updateAvailability(*this, OVDate::parse("now +-2 months"), lookahead));
     if (getResourceCount() == 1) {
         const int resourceId = getResourceAt(0)->getId();
         for (int i = 0; i < tops; ++i) {
@@ -83,9 +88,11 @@ int Diary::recalculateStep()
         }
     }
     OV_CHECK(updateSession());
+    OV_CHECK(mgr.applyResults(*this));
     updatePriorityRanks();
     runEntryPasses();
     updateDisplayOrder();
+    OV_CHECK(mgr.recalculate(*this));
     return OVErrC_ok;
 }
 
@@ -97,7 +104,51 @@ int Diary::recalculate()
     OV_CHECK(runEntryPasses());
     OV_CHECK(allocateTime());
     OV_CHECK(runEntryPasses());
+    getRecalculateMgr()->requestRecalc(false, false, true, false);
     return OVErrC_ok;
+}
+
+int Diary::recalculateAll()
+{
+    getRecalculateMgr()->requestRecalc(true, true, true, false);
+    return OVErrC_ok;
+}
+
+int Diary::backgroundRecalculate()
+{
+    RecalculateMgr& mgr = *getRecalculateMgr();
+    if (isError(mgr.runBackground(*this))) {
+        // Kept pending with its trace for the GUI thread to report; ending
+        // the worker here would stop every later background run.
+        mgr.setWorkerFailure(OV_TRACE());
+    }
+    return OVErrC_ok;
+}
+
+bool Diary::isRecalculating() const
+{
+    return getRecalculateMgr()->isBusy();
+}
+
+bool Diary::needsCalendarUpdate()
+{
+    return getRecalculateMgr()->needsCalendarUpdate();
+}
+
+int Diary::getRecalcCount() const
+{
+    return getRecalculateMgr()->getRecalcCount();
+}
+
+void Diary::setRecalcParent(Diary* parent)
+{
+    getRecalculateMgr()->setParent(parent);
+    if (parent) {
+        // A copy in memory: its set-up commits like an opened plan's, and
+        // being read-only it never writes a file of its own.
+        setLoaded(true);
+        setReadOnly(true);
+    }
 }
 
 int Diary::runEntryPasses()
@@ -180,7 +231,7 @@ int Diary::updatePriorityRanks()
 
 bool Diary::isCancelled() const
 {
-    return stopRequested();
+    return getRecalculateMgr()->isParentStopping() || stopRequested();
 }
 
 } // namespace Omvari

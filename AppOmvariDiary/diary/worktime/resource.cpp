@@ -122,6 +122,11 @@ OVDateSetGroup& Resource::getAvailability()
     return impl->m_availability;
 }
 
+const OVDateSetGroup& Resource::getAvailability() const
+{
+    return impl->m_availability;
+}
+
 const WorkDayList& Resource::getWorkDays() const
 {
     return impl->m_workDays;

@@ -48,6 +48,7 @@ public:
     ResourceCalendar& editCalendar();
 
     OVDateSetGroup& getAvailability();
+    const OVDateSetGroup& getAvailability() const;
     const WorkDayList& getWorkDays() const;
 
     // Rebuilds the availability and the work-day list over from .. to, cut to

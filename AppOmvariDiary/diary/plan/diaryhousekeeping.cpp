@@ -1,0 +1,185 @@
+// Diary: set-up after opening and the plan-wide housekeeping that the forms call.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+
+#include <memory>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int currentTimeItemId = -110;
+constexpr int currentTimeViewType = 10;
+
+} // namespace
+
+int Diary::initialise(bool continuePastUserErrors)
+{
+    // Left initialising after a failure, so that no recalculation starts on a
+    // plan that is not set up.
+    RecalculateMgr& mgr = *getRecalculateMgr();
+    mgr.setInitialising(true);
+    OV_CHECK(mgr.initialise(this));
+    OV_CHECK(OVDatabase::initialise(continuePastUserErrors));
+    if (getResourceCount() == 0) {
+        auto resource = std::make_unique<Resource>();
+        resource->setName("Default");
+        Resource* raw = resource.get();
+        const int status = addObject(raw, this, "R", "", -1, "Initialise");
+        // The table owns the resource once it holds it, even after a failure.
+        if (getObject(raw->getId()) == raw)
+            resource.release();
+        OV_CHECK(status);
+    }
+    if (!getCalendar()->isDefaultCreated())
+        OV_CHECK(ensureWorkTimeType());
+    OV_CHECK(applyAllSpecs());
+    // The locale is the process's: a background copy, on the worker, leaves
+    // it to the live plan, whose settings it shares.
+    if (!mgr.getParent())
+        OVLocale::instance().setHoursPerDay(getSettings().getWorkHours());
+    mgr.setInitialising(false);
+    return OVErrC_ok;
+}
+
+int Diary::ensureWorkTimeType()
+{
+    TimeType* work = findTimeType("Work");
+    if (!work) {
+        auto created = std::make_unique<TimeType>();
+        created->setName("Work");
+        TimeType* raw = created.get();
+        const int status = addObject(raw, this, "T", "", -1, "Create Time Type");
+        if (getObject(raw->getId()) == raw)
+            created.release();
+        OV_CHECK(status);
+        work = raw;
+    }
+    if (!getCalendar()->isDefaultCreated())
+        OV_CHECK(editCalendar()->createDefaultDayTypes(true, isProject(), work));
+    for (int i = 0; i < getResourceCount(); ++i) {
+        Resource* resource = getResourceAt(i);
+        if (resource && !resource->getCalendar().isDefaultCreated())
+            OV_CHECK(resource->editCalendar().createDefaultDayTypes(false, isProject(), work));
+    }
+    return OVErrC_ok;
+}
+
+int Diary::deleteResource(int resourceId)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = getTopEntry(i))
+            OV_CHECK(entry->clearResource(resourceId));
+    }
+    OV_CHECK(deleteObject(resourceId, "Delete Resource"));
+    return OVErrC_ok;
+}
+
+int Diary::deleteTimeType(int timeTypeId)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = getTopEntry(i))
+            OV_CHECK(entry->clearTimeType(timeTypeId));
+    }
+    OV_CHECK(deleteObject(timeTypeId, "Delete Time Type"));
+    return OVErrC_ok;
+}
+
+bool Diary::isResourceUsed(int resourceId) const
+{
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        const DiaryEntry* entry = getTopEntry(i);
+        if (entry && entry->usesResource(resourceId))
+            return true;
+    }
+    return false;
+}
+
+bool Diary::checkTimeTypeUsed(int timeTypeId, std::string* outMessage) const
+{
+    const TimeType* timeType = getTimeType(timeTypeId);
+    if (!timeType)
+        return false;
+    std::string calendarName = "the default calendar";
+    std::string dayTypeName;
+    bool used = getCalendar()->isTimeTypeUsed(timeTypeId, dayTypeName);
+    for (int i = 0; !used && i < getResourceCount(); ++i) {
+        const Resource* resource = getResourceAt(i);
+        if (!resource)
+            continue;
+        calendarName = resource->getName();
+        used = resource->getCalendar().isTimeTypeUsed(timeTypeId, dayTypeName);
+    }
+    if (used) {
+        if (outMessage)
+            *outMessage = "The " + timeType->getName() + " time type is used by " + calendarName
+                + "/" + dayTypeName + " day type.";
+        return true;
+    }
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        const DiaryEntry* entry = getTopEntry(i);
+        std::string entryText;
+        if (entry && entry->isTimeTypeUsed(timeTypeId, &entryText)) {
+            if (outMessage)
+                *outMessage = "The " + timeType->getName() + entryText;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Diary::fillCalendar(const OVDateSlot& slot, OVCalendar& calendar, int resourceId) const
+{
+    calendar.clearEntries();
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (const DiaryEntry* entry = getTopEntry(i))
+            OV_CHECK(entry->fillCalendar(slot, calendar, resourceId));
+    }
+    const OVDate now = OVDate::now();
+    if (!(now < slot.getStart()) && now < slot.getEnd()) {
+        calendar.addEntry(new OVCalendarEntry(currentTimeItemId, 0, 'n', -2, "", "Current Time", "",
+            OVDateSlot(now, now), "Current Time", currentTimeViewType, 0, false));
+    }
+    return OVErrC_ok;
+}
+
+int Diary::clearPlans(const OVDateSlot& slot)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        DiaryEntry* entry = getTopEntry(i);
+        if (entry && entry->getPlan())
+            OV_CHECK(entry->getPlan()->clearPlans(slot));
+    }
+    return OVErrC_ok;
+}
+
+int Diary::lockSessions(const OVDateSlot& slot)
+{
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        DiaryEntry* entry = getTopEntry(i);
+        if (entry && entry->getPlan())
+            OV_CHECK(entry->getPlan()->lockSessions(slot));
+    }
+    return OVErrC_ok;
+}
+
+int Diary::setSortOrder(int order)
+{
+    getSettings().setSortOrder(order);
+    OV_CHECK(updateDisplayOrder());
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,359 @@
+// RecalculateMgr: the deferral, the snapshot hand-over, the worker's run and the take-over of
+// its results.
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "LibComms/thread/ovmutex.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovupdatechecker.h"
+#include "LibDate/date/ovdate.h"
+
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+namespace Omvari {
+
+namespace {
+
+constexpr std::int64_t availabilityTimeout = 300;
+constexpr std::int64_t timeSlotsTimeout = 300;
+constexpr std::int64_t noTimeout = -1;
+
+// The wall-clock second of the last recalculate_needed of any manager.
+std::atomic<std::int64_t> lastEmittedSecond { 0 };
+
+// The live plan as text, with what it was written from.
+struct Snapshot
+{
+    std::string text;
+    int structure = 0; // the live plan's last structure change when written
+    int generation = 0; // the manager's foreground generation when written
+};
+
+struct Result
+{
+    std::unique_ptr<Diary> plan;
+    int structure = 0;
+    int generation = 0;
+};
+
+} // namespace
+
+struct RecalculateMgr::Impl
+{
+    OVUpdateChecker m_needsAvail; // availability must be rebuilt
+    OVUpdateChecker m_needsTimeslots; // the plan must be recalculated
+    OVUpdateChecker m_needsCalendar; // the calendar views must be refreshed
+    std::unique_ptr<Snapshot> m_snapshot; // waiting for the worker
+    OVMutex m_snapshotMutex;
+    std::unique_ptr<Result> m_result; // waiting to be applied
+    OVMutex m_resultMutex;
+    bool m_isRecalculate = false; // the worker is inside its run
+    int m_workerStatus = 0; // a worker failure not yet reported
+    OVMutex m_stateMutex; // guards m_isRecalculate and m_workerStatus
+    // GUI thread only (a background copy's manager: its worker only).
+    bool m_foreground = false;
+    bool m_initialising = false;
+    int m_recalcCount = 0;
+    // Results of snapshots written before the last foreground run are out of date.
+    int m_generation = 0;
+    Diary* m_parent = nullptr; // in a background copy: the live plan
+    QTimer m_timer;
+    bool m_timerFired = false;
+
+    void setRecalculating(bool on)
+    {
+        OVMutexLocker hold(&m_stateMutex);
+        m_isRecalculate = on;
+    }
+};
+
+RecalculateMgr::RecalculateMgr()
+    : impl(std::make_unique<Impl>())
+{
+    connect(&impl->m_timer, &QTimer::timeout, this, &RecalculateMgr::timer_expired,
+        Qt::UniqueConnection);
+    reset();
+}
+
+RecalculateMgr::~RecalculateMgr() = default;
+
+std::ostream& RecalculateMgr::dump(std::ostream& os, int indent) const
+{
+    OVDump d("RecalculateMgr", os, indent);
+    d.addObject("m_needsAvail", impl->m_needsAvail);
+    d.addObject("m_needsTimeslots", impl->m_needsTimeslots);
+    d.addObject("m_needsCalendar", impl->m_needsCalendar);
+    bool isRecalculate = false;
+    {
+        OVMutexLocker hold(&impl->m_stateMutex);
+        isRecalculate = impl->m_isRecalculate;
+    }
+    d.add("m_isRecalculate", isRecalculate);
+    OV_DUMP(d, impl->m_foreground);
+    OV_DUMP(d, impl->m_initialising);
+    OV_DUMP(d, impl->m_recalcCount);
+    return os;
+}
+
+void RecalculateMgr::reset()
+{
+    impl->m_needsAvail.clear();
+    impl->m_needsTimeslots.clear();
+    impl->m_needsCalendar.clear();
+    {
+        OVMutexLocker hold(&impl->m_snapshotMutex);
+        impl->m_snapshot.reset();
+    }
+    {
+        OVMutexLocker hold(&impl->m_resultMutex);
+        impl->m_result.reset();
+    }
+    {
+        OVMutexLocker hold(&impl->m_stateMutex);
+        impl->m_isRecalculate = false;
+        impl->m_workerStatus = 0;
+    }
+    impl->m_foreground = false;
+    impl->m_initialising = false;
+    impl->m_timerFired = false;
+    impl->m_recalcCount = 0;
+    impl->m_parent = nullptr;
+    impl->m_timer.stop();
+}
+
+int RecalculateMgr::initialise(Diary* plan)
+{
+    OV_CHECK(impl->m_needsAvail.watch(plan, OVUpdateChecker::NoChange, availabilityTimeout));
+    OV_CHECK(
+        impl->m_needsTimeslots.watch(plan, OVUpdateChecker::StructureChange, timeSlotsTimeout));
+    OV_CHECK(impl->m_needsCalendar.watch(plan, OVUpdateChecker::NoChange, noTimeout));
+    // Stamps the current structure count and time.
+    impl->m_needsTimeslots.isUpdateDue();
+    return OVErrC_ok;
+}
+
+void RecalculateMgr::setInitialising(bool initialising)
+{
+    impl->m_initialising = initialising;
+}
+
+void RecalculateMgr::requestRecalc(
+    bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground)
+{
+    if (needsAvailability)
+        impl->m_needsAvail.reset();
+    if (needsTimeSlots)
+        impl->m_needsTimeslots.reset();
+    if (needsCalendar)
+        impl->m_needsCalendar.reset();
+    impl->m_foreground = foreground;
+}
+
+int RecalculateMgr::updateAvailability(Diary& plan, const OVDate& start, const OVDate& end)
+{
+    if (impl->m_needsAvail.isUpdateDue())
+        OV_CHECK(plan.buildAvailability(start, end));
+    return OVErrC_ok;
+}
+
+int RecalculateMgr::applyResults(Diary& live)
+{
+    for (;;) {
+        int failure = 0;
+        {
+            OVMutexLocker hold(&impl->m_stateMutex);
+            failure = impl->m_workerStatus;
+            impl->m_workerStatus = 0;
+        }
+        // Reported once; the next request recalculates again.
+        if (isError(failure))
+            return failure;
+        std::unique_ptr<Result> result;
+        {
+            OVMutexLocker hold(&impl->m_resultMutex);
+            result = std::move(impl->m_result);
+        }
+        if (!result)
+            return OVErrC_ok;
+        // Computed from a plan whose entries have since been added, removed or
+        // moved, or overtaken by a foreground run: not applied, and the
+        // request is renewed.
+        if (result->generation != impl->m_generation
+            || result->structure != live.getLastStructureChange()) {
+            impl->m_needsTimeslots.reset();
+            continue;
+        }
+        const Diary& copy = *result->plan;
+        for (int i = 0; i < live.getTopEntryCount(); ++i) {
+            if (DiaryEntry* entry = live.getTopEntry(i))
+                OV_CHECK(entry->copyCalculatedFrom(copy));
+        }
+        // The copy found the circles anew: older findings would pile up or
+        // outlive a circle the user has broken.
+        live.getChecker().removeItems(OVErrC_CircularDependancy);
+        live.getChecker().addItems(copy.getChecker());
+        ++impl->m_recalcCount;
+        impl->m_needsCalendar.reset();
+    }
+}
+
+int RecalculateMgr::recalculate(Diary& plan)
+{
+    if (!impl->m_needsTimeslots.isUpdateDue())
+        return OVErrC_ok;
+    if (plan.getSettings().getLookahead().empty() || impl->m_initialising)
+        return OVErrC_ok;
+    const bool background = plan.isRunning() && !impl->m_foreground;
+    if (!impl->m_timerFired && background) {
+        impl->m_needsTimeslots.reset();
+        impl->m_timer.stop();
+        impl->m_timer.setInterval(deferralMs);
+        impl->m_timer.setSingleShot(true);
+        impl->m_timer.start();
+        return OVErrC_ok;
+    }
+    impl->m_timerFired = false;
+    if (background) {
+        bool busy = false;
+        {
+            OVMutexLocker hold(&impl->m_stateMutex);
+            busy = impl->m_isRecalculate;
+        }
+        if (busy) {
+            impl->m_needsTimeslots.reset();
+            return OVErrC_ok;
+        }
+        auto snapshot = std::make_unique<Snapshot>();
+        std::ostringstream out;
+        OV_CHECK(plan.writeDatabaseStream(out, 0, false, std::string()));
+        snapshot->text = out.str();
+        snapshot->structure = plan.getLastStructureChange();
+        snapshot->generation = impl->m_generation;
+        {
+            OVMutexLocker hold(&impl->m_snapshotMutex);
+            impl->m_snapshot = std::move(snapshot);
+        }
+        OV_CHECK(plan.wakeBackgroundThread());
+        return OVErrC_ok;
+    }
+    OV_CHECK(plan.runTriggers(OVDBConst::EventRecalculate));
+    OV_CHECK(plan.recalculate());
+    ++impl->m_recalcCount;
+    impl->m_foreground = false;
+    ++impl->m_generation;
+    {
+        OVMutexLocker hold(&impl->m_resultMutex);
+        impl->m_result.reset();
+    }
+    OVDate lookahead;
+    plan.getSettings().getLookaheadDate(lookahead);
+    OV_CHECK(plan.buildAvailability(OVDate::parse("now +-2 months"), lookahead));
+    return OVErrC_ok;
+}
+
+int RecalculateMgr::runBackground(Diary& live)
+{
+    impl->setRecalculating(true);
+    for (;;) {
+        std::unique_ptr<Snapshot> snapshot;
+        {
+            OVMutexLocker hold(&impl->m_snapshotMutex);
+            snapshot = std::move(impl->m_snapshot);
+        }
+        if (!snapshot)
+            break;
+        auto copy = std::make_unique<Diary>();
+        copy->setRecalcParent(&live);
+        int status = OVErrC_ok;
+        {
+            std::istringstream in(snapshot->text);
+            status = copy->readDatabaseStream(in, false, false);
+        }
+        if (!isError(status) && !live.stopRequested()) {
+            status = copy->initialise(true);
+            if (!isError(status)) {
+                copy->requestRecalculate(true, true, true);
+                status = copy->OVDatabase::recalculate();
+            }
+        }
+        if (isError(status)) {
+            impl->setRecalculating(false);
+            return OV_TRACE();
+        }
+        // A run cut short by a stop is partial: never handed over.
+        if (live.stopRequested())
+            break;
+        auto result = std::make_unique<Result>();
+        result->plan = std::move(copy);
+        result->structure = snapshot->structure;
+        result->generation = snapshot->generation;
+        {
+            OVMutexLocker hold(&impl->m_resultMutex);
+            impl->m_result = std::move(result);
+        }
+        live.requestRecalc();
+    }
+    impl->setRecalculating(false);
+    return OVErrC_ok;
+}
+
+void RecalculateMgr::setWorkerFailure(int status)
+{
+    OVMutexLocker hold(&impl->m_stateMutex);
+    impl->m_workerStatus = status;
+}
+
+bool RecalculateMgr::isBusy() const
+{
+    const bool deferring = impl->m_timer.isActive();
+    OVMutexLocker hold(&impl->m_stateMutex);
+    return impl->m_isRecalculate || deferring;
+}
+
+bool RecalculateMgr::isParentStopping() const
+{
+    return impl->m_parent && impl->m_parent->stopRequested();
+}
+
+void RecalculateMgr::setParent(Diary* parent)
+{
+    impl->m_parent = parent;
+}
+
+Diary* RecalculateMgr::getParent() const
+{
+    return impl->m_parent;
+}
+
+bool RecalculateMgr::needsCalendarUpdate()
+{
+    return impl->m_needsCalendar.isUpdateDue();
+}
+
+int RecalculateMgr::getRecalcCount() const
+{
+    return impl->m_recalcCount;
+}
+
+void RecalculateMgr::timer_expired()
+{
+    const std::int64_t now = OVClock::nowSeconds();
+    if (lastEmittedSecond.exchange(now) == now)
+        return;
+    impl->m_timerFired = true;
+    impl->m_timer.stop();
+    emit recalculate_needed();
+}
+
+} // namespace Omvari

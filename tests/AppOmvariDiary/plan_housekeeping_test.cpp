@@ -1,0 +1,344 @@
+// Tests of the plan's set-up after opening, its housekeeping, the resources' free and busy
+// time, free slots and plan moves.
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovduration.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/schedulefixture.h"
+
+using namespace ScheduleTest;
+
+namespace {
+
+// A plan that takes captioned transactions as after opening a file.
+class OpenedPlan : public Diary
+{
+public:
+    OpenedPlan() { setLoaded(true); }
+};
+
+int countNamed(const Diary& plan, const std::string& name, bool resources)
+{
+    int count = 0;
+    const int total = resources ? plan.getResourceCount() : plan.getTimeTypeCount();
+    for (int i = 0; i < total; ++i) {
+        const std::string own
+            = resources ? plan.getResourceAt(i)->getName() : plan.getTimeTypeAt(i)->getName();
+        if (QString::fromStdString(own).compare(QString::fromStdString(name), Qt::CaseInsensitive)
+            == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
+{
+    for (const char* existing : { "", "WORK", "Work" }) {
+        SCOPED_TRACE(existing);
+        OpenedPlan plan;
+        if (*existing) {
+            auto* timeType = new TimeType();
+            timeType->setName(existing);
+            ASSERT_EQ(plan.addObject(timeType, &plan, "T", "", -1, ""), OVErrC_ok);
+        }
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(plan.initialise(false), OVErrC_ok);
+            EXPECT_EQ(plan.getResourceCount(), 1);
+            EXPECT_EQ(countNamed(plan, "Default", true), 1);
+            EXPECT_EQ(countNamed(plan, "Work", false), 1);
+            EXPECT_TRUE(plan.getCalendar()->isDefaultCreated());
+            EXPECT_TRUE(plan.getResourceAt(0)->getCalendar().isDefaultCreated());
+        }
+        const TimeType* work = plan.findTimeType("Work");
+        ASSERT_NE(work, nullptr);
+        std::string dayType;
+        EXPECT_TRUE(plan.getCalendar()->isTimeTypeUsed(work->getId(), dayType));
+        if (*existing)
+            EXPECT_EQ(work->getName(), existing) << "the plan's own spelling is kept";
+    }
+}
+
+class Housekeeping : public ScheduleFixture
+{
+};
+
+TEST_F(Housekeeping, TimeTypeInUseMessages)
+{
+    Resource* alice = addResource("Alice");
+    const std::string untouched = "untouched";
+    struct Case
+    {
+        int id;
+        bool used;
+        std::string message;
+    };
+    const Case cases[] = {
+        { m_work->getId(), true,
+            "The Work time type is used by the default calendar/Standard Work Day day type." },
+        { m_travel->getId(), false, untouched },
+        { -4, false, untouched },
+        { alice->getId(), false, untouched },
+        { 987654, false, untouched },
+    };
+    for (const Case& c : cases) {
+        std::string message = untouched;
+        EXPECT_EQ(m_plan->checkTimeTypeUsed(c.id, &message), c.used) << c.id;
+        EXPECT_EQ(message, c.message) << c.id;
+        EXPECT_EQ(m_plan->checkTimeTypeUsed(c.id, nullptr), c.used) << c.id;
+    }
+    // An entry naming a time type that no calendar uses.
+    DiaryEntry* task = addTask("Trip", 1, alice);
+    task->getProps()->setTimeType(m_travel->getId());
+    std::string message;
+    EXPECT_TRUE(m_plan->checkTimeTypeUsed(m_travel->getId(), &message));
+    EXPECT_EQ(message, "The Travel is used by the entry \"Trip\"");
+}
+
+TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
+{
+    OpenedPlan plan;
+    ASSERT_EQ(plan.initialise(false), OVErrC_ok);
+    auto* bob = new Resource();
+    bob->setName("Bob");
+    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
+    auto* travel = new TimeType();
+    travel->setName("Travel");
+    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    const int aliceId = plan.getResourceAt(0)->getId();
+    DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
+    DiaryEntry* child = OvPlanTest::addEntry(plan, task, 'T', "Child");
+    DiaryEntry* other = OvPlanTest::addEntry(plan, nullptr, 'T', "Other");
+    child->getProps()->setResource(aliceId);
+    other->getProps()->setResource(bob->getId());
+    EXPECT_TRUE(plan.isResourceUsed(aliceId));
+    EXPECT_FALSE(plan.isResourceUsed(987654));
+
+    ASSERT_EQ(plan.deleteResource(aliceId), OVErrC_ok);
+    ASSERT_EQ(plan.getResourceCount(), 1);
+    EXPECT_EQ(plan.getResourceAt(0), bob);
+    EXPECT_EQ(child->getProps()->getOwnResource(), -2);
+    EXPECT_EQ(other->getProps()->getOwnResource(), bob->getId());
+    EXPECT_FALSE(plan.isResourceUsed(aliceId));
+
+    const int travelId = travel->getId();
+    other->getProps()->setTimeType(travelId);
+    ASSERT_EQ(plan.deleteTimeType(travelId), OVErrC_ok);
+    EXPECT_EQ(plan.findTimeType("Travel"), nullptr);
+    EXPECT_EQ(other->getProps()->getOwnTimeType(), -2);
+}
+
+TEST_F(Housekeeping, CurrentTimeItemOnlyWhenNowLiesInTheSlot)
+{
+    const OVDate now = OVDate::now();
+    const OVDuration day(86400);
+    struct Case
+    {
+        const char* what;
+        OVDateSlot slot;
+        int items;
+    };
+    const Case cases[] = {
+        { "yesterday to tomorrow", OVDateSlot(now - day, now + day), 1 },
+        { "last week", OVDateSlot(now - OVDuration(8 * 86400), now - day), 0 },
+        { "ending now", OVDateSlot(now - day, now), 0 },
+        { "starting now", OVDateSlot(now, now + day), 1 },
+    };
+    for (const Case& c : cases) {
+        OVCalendar calendar;
+        calendar.addEntry(new OVCalendarEntry());
+        ASSERT_EQ(m_plan->fillCalendar(c.slot, calendar, -1), OVErrC_ok);
+        ASSERT_EQ(calendar.getEntryCount(), c.items) << c.what << ": the old items are gone";
+        if (c.items) {
+            const OVCalendarEntry* item = calendar.getEntry(0);
+            EXPECT_EQ(item->getId(), -110);
+            EXPECT_EQ(item->getDataType(), 'n');
+            EXPECT_EQ(item->getTime().getStart(), now);
+            EXPECT_EQ(item->getTime().getEnd(), now);
+        }
+    }
+}
+
+// Resource time: Monday 2 and Tuesday 3 March are 09:00-17:00 working days.
+class ResourceTime : public ScheduleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleFixture::SetUp();
+        m_alice = addResource("Alice");
+        ASSERT_EQ(m_plan->buildAvailability(march(1), march(31)), OVErrC_ok);
+    }
+
+    DiaryEntry* planned(const std::string& title, std::vector<OVDateSlot> pieces)
+    {
+        DiaryEntry* entry = addTask(title, 1, m_alice);
+        for (const OVDateSlot& slot : pieces)
+            entry->getPlan()->editPlanned().addSlot(slot, m_alice->getId());
+        return entry;
+    }
+
+    Resource* m_alice = nullptr;
+};
+
+TEST_F(ResourceTime, FreeTimeIsNeverNegative)
+{
+    const OVDateSlot monday(march(2), march(3));
+    struct Case
+    {
+        int plannedHours;
+        int freeHours;
+    };
+    for (const Case& c : { Case { 0, 8 }, Case { 2, 6 }, Case { 8, 0 }, Case { 10, 0 } }) {
+        SetUp();
+        if (c.plannedHours)
+            planned("Task", { OVDateSlot(march(2, 8), march(2, 8 + c.plannedHours)) });
+        EXPECT_EQ(m_plan->getFreeTime(monday, m_alice->getId()), hours(c.freeHours))
+            << c.plannedHours;
+        EXPECT_EQ(m_plan->getPlannedTime(monday, m_alice->getId()), hours(c.plannedHours));
+        TearDown();
+    }
+    OVDuration none;
+    m_plan->getAvailableTime(none, monday, m_work->getId());
+    EXPECT_EQ(none, OVDuration()) << "the id of a time type";
+    EXPECT_EQ(m_plan->getFreeTime(monday, m_work->getId()), OVDuration());
+}
+
+TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
+{
+    Resource* bob = addResource("Bob");
+    ResourceCalendar& own = bob->editCalendar();
+    ASSERT_EQ(own.createDefaultDayTypes(false, true, m_work), OVErrC_ok);
+    auto* leave = new ResourceCalEntry();
+    leave->setDate(OVDateSlot(march(3), march(4)));
+    leave->setDayType(own.findDayTypeByName("On Leave")->getId());
+    own.addEntry(leave);
+    const OVDateSlot week(march(2), march(7));
+    EXPECT_EQ(m_plan->countLeaveDays(week, m_alice->getId()), 0);
+    EXPECT_EQ(m_plan->countLeaveDays(week, bob->getId()), 1);
+    EXPECT_EQ(m_plan->countLeaveDays(week, m_work->getId()), 0);
+    Diary empty;
+    EXPECT_EQ(empty.countLeaveDays(week, 1), 0);
+}
+
+TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
+{
+    DiaryEntry* task = planned("Task", {});
+    m_plan->runEntryPasses();
+    const OVDateSlot days(march(2, 8), march(3, 23));
+    OVDateSet whole;
+    ASSERT_EQ(
+        m_plan->getAvailableSlots(whole, days, task->getId(), false, OVDuration()), OVErrC_ok);
+    EXPECT_EQ(slotsOf(whole), "2.09:00-2.17:00 3.09:00-3.17:00");
+    OVDateSet cut;
+    ASSERT_EQ(m_plan->getAvailableSlots(cut, days, task->getId(), true, hours(1)), OVErrC_ok);
+    EXPECT_EQ(slotsOf(cut), "2.09:00-2.10:00 3.09:00-3.10:00");
+    OVDate shown = march(2);
+    shown.setTimeZone(90002);
+    for (int i = 0; i < cut.size(); ++i) {
+        EXPECT_EQ(cut.getEntry(i)->getSlot().getStart().getTimeZone(), shown.getTimeZone());
+        EXPECT_EQ(cut.getEntry(i)->getSlot().getEnd().getTimeZone(), shown.getTimeZone());
+    }
+    // No entry: the slot itself less what anyone is busy with.
+    planned("Busy", { OVDateSlot(march(3, 13), march(3, 15)) });
+    OVDateSet open;
+    ASSERT_EQ(m_plan->getAvailableSlots(
+                  open, OVDateSlot(march(3, 8), march(3, 18)), 987654, false, OVDuration()),
+        OVErrC_ok);
+    EXPECT_EQ(slotsOf(open), "3.08:00-3.13:00 3.15:00-3.18:00");
+    // A plan without resources answers nothing and does not fail.
+    Diary bare;
+    DiaryEntry* lone = nullptr;
+    ASSERT_EQ(bare.createEntry(nullptr, "", -1, &lone), OVErrC_ok);
+    OVDateSet nothing;
+    EXPECT_EQ(bare.getAvailableSlots(nothing, days, lone->getId(), false, hours(1)), OVErrC_ok);
+    EXPECT_EQ(nothing.size(), 0);
+}
+
+// The view's calendar: one 'p' item per planned slot.
+void addItems(OVCalendar& calendar, const DiaryEntry* entry)
+{
+    const OVDateSet& set = entry->getPlan()->getPlanned();
+    for (int i = 0; i < set.size(); ++i)
+        calendar.addEntry(new OVCalendarEntry(entry->getId(), DiaryEntry::makeItemId(i, 'p'), 'p',
+            -1, "", "", "", set.getEntry(i)->getSlot(), "", 3, 0, false));
+}
+
+TEST_F(ResourceTime, MovesIntoFreeTimeOrSwapsWithTheNeighbour)
+{
+    struct Case
+    {
+        bool up;
+        OVDateSlot other; // the neighbour's slot; the moved one is 3.13:00-3.15:00
+        const char* moved;
+        const char* neighbour;
+    };
+    // Touching slots of one entry and resource merge.
+    const Case cases[] = {
+        { true, { march(3, 11), march(3, 13) }, "3.11:00-3.13:00", "3.13:00-3.15:00" },
+        { true, { march(3, 12), march(3, 13) }, "3.12:00-3.14:00", "3.14:00-3.15:00" },
+        { true, { march(3, 10), march(3, 13) }, "3.10:00-3.12:00", "3.12:00-3.15:00" },
+        { false, { march(3, 15), march(3, 17) }, "3.15:00-3.17:00", "3.13:00-3.15:00" },
+        { false, { march(3, 15), march(3, 16) }, "3.14:00-3.16:00", "3.13:00-3.14:00" },
+        { false, { march(3, 15), march(3, 18) }, "3.16:00-3.18:00", "3.13:00-3.16:00" },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // No availability: nothing is free, so every move is a swap.
+        m_alice->getAvailability().clear();
+        DiaryEntry* moved = planned("Moved", { OVDateSlot(march(3, 13), march(3, 15)) });
+        DiaryEntry* other = planned("Other", { c.other });
+        OVCalendar calendar;
+        addItems(calendar, moved);
+        addItems(calendar, other);
+        ASSERT_EQ(m_plan->movePlan(moved->getId(), DiaryEntry::makeItemId(0, 'p'), c.up, calendar),
+            OVErrC_ok);
+        EXPECT_EQ(slotsOf(moved->getPlan()->getPlanned()), c.moved)
+            << (c.up ? "up " : "down ") << stamp(c.other.getStart());
+        EXPECT_EQ(slotsOf(other->getPlan()->getPlanned()), c.neighbour)
+            << (c.up ? "up " : "down ") << stamp(c.other.getStart());
+        TearDown();
+    }
+}
+
+TEST_F(ResourceTime, MovesToTheEdgeOfAdjacentFreeTime)
+{
+    DiaryEntry* task = planned("Task", { OVDateSlot(march(3, 13), march(3, 15)) });
+    m_plan->runEntryPasses();
+    OVCalendar calendar;
+    addItems(calendar, task);
+    ASSERT_EQ(
+        m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), true, calendar), OVErrC_ok);
+    EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.09:00-3.11:00");
+    calendar.clearEntries();
+    addItems(calendar, task);
+    ASSERT_EQ(m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), false, calendar),
+        OVErrC_ok);
+    EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.15:00-3.17:00");
+}
+
+TEST_F(ResourceTime, MovingTheLaterOfTwoOwnSlotsMovesTheEarlierOne)
+{
+    // Nothing but the night lies between the two.
+    DiaryEntry* task = planned(
+        "Task", { OVDateSlot(march(2, 15), march(2, 17)), OVDateSlot(march(3, 9), march(3, 11)) });
+    m_plan->runEntryPasses();
+    OVCalendar calendar;
+    addItems(calendar, task);
+    ASSERT_EQ(
+        m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(1, 'p'), true, calendar), OVErrC_ok);
+    EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "2.09:00-2.11:00 3.09:00-3.11:00");
+}
+
+TEST_F(ResourceTime, MovesThatChangeNothing)
+{
+    DiaryEntry* task = planned("Task", { OVDateSlot(march(3, 13), march(3, 15)) });
+    const OVCalendar calendar;
+    for (int item : { DiaryEntry::makeItemId(1, 'p'), DiaryEntry::makeItemId(0, 's') })
+        EXPECT_EQ(m_plan->movePlan(task->getId(), item, true, calendar), OVErrC_ok);
+    EXPECT_EQ(m_plan->movePlan(987654, DiaryEntry::makeItemId(0, 'p'), true, calendar), OVErrC_ok);
+    EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.13:00-3.15:00");
+}
+
+} // namespace

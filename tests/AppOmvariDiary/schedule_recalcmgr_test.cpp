@@ -1,0 +1,290 @@
+// Tests of background recalculation: the deferral, the hand-over to the worker, the take-over
+// of its results, and their agreement with a recalculation at once.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "bench/scheduleworkload.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using namespace Omvari;
+
+namespace {
+
+// A plan that takes captioned transactions as after opening a file.
+class OpenedPlan : public Diary
+{
+public:
+    OpenedPlan() { setLoaded(true); }
+};
+
+// 1 March 2026, 08:00 UTC: the workload's year has begun.
+constexpr std::int64_t startMicros = 1772352000LL * 1000000;
+
+// Every entry's calculated plan, repeat and dependency state, by id.
+std::string calculated(const Diary& plan)
+{
+    std::ostringstream out;
+    std::function<void(const DiaryEntry&)> walk = [&](const DiaryEntry& entry) {
+        out << entry.getId() << ':';
+        if (const EntryPlan* aspect = entry.getPlan()) {
+            // Less the mark that results were stored, which taking them over
+            // sets, and the cached total, which taking them over computes
+            // afresh while a pass's clearing of the predictions zeroes it.
+            std::ostringstream dump;
+            aspect->dump(dump, 0);
+            std::istringstream lines(dump.str());
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("predictedTrans") == std::string::npos
+                    && line.find("totalPlan") == std::string::npos)
+                    out << line << '\n';
+            }
+        }
+        out << '\n';
+        for (int i = 0; i < entry.getChildCount(); ++i)
+            walk(*entry.getChild(i));
+    };
+    for (int i = 0; i < plan.getTopEntryCount(); ++i)
+        walk(*plan.getTopEntry(i));
+    return out.str();
+}
+
+// Waits (at most 60 s) until the worker says that a result is waiting.
+bool waitForResult(Diary& plan)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (plan.takeRecalcRequest())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class BackgroundRecalc : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVClock::setFixed(startMicros);
+        m_emitted = 0;
+    }
+    void TearDown() override
+    {
+        if (m_plan)
+            m_plan->stopBackgroundThread();
+        m_plan.reset();
+        OVClock::clearFixed();
+    }
+
+    // An opened plan of tasks with its worker running.
+    Diary& openPlan(int tasks, bool worker)
+    {
+        m_plan = std::make_unique<OpenedPlan>();
+        ScheduleWorkload::buildPlan(*m_plan, ScheduleWorkload::makeWorkload(tasks));
+        EXPECT_EQ(m_plan->initialise(false), OVErrC_ok);
+        QObject::connect(m_plan->getRecalculateMgr(), &RecalculateMgr::recalculate_needed,
+            [this] { ++m_emitted; });
+        if (worker)
+            EXPECT_EQ(m_plan->startBackgroundThread(0), OVErrC_ok);
+        return *m_plan;
+    }
+
+    // A request as an edit files it, then one step.
+    int editStep()
+    {
+        m_plan->requestRecalculate(true, true, false);
+        return m_plan->recalculateStep();
+    }
+
+    // The timer runs out (a second later than the last emission), then the
+    // main window's request and step: the snapshot goes to the worker.
+    void handOver()
+    {
+        // The last emission is process-wide: every hand-over gets a second of its own.
+        static std::int64_t seconds = 0;
+        OVClock::setFixed(startMicros + (++seconds) * 1000000);
+        m_plan->getRecalculateMgr()->timer_expired();
+        ASSERT_EQ(editStep(), OVErrC_ok);
+    }
+
+    std::unique_ptr<Diary> m_plan;
+    int m_emitted = 0;
+};
+
+TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
+{
+    Diary& live = openPlan(1000, true);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    ASSERT_TRUE(waitForResult(live));
+    // Taken over alone: the step's passes would mark entries changed, and a
+    // plan without a worker would then recalculate again at once.
+    ASSERT_EQ(live.getRecalculateMgr()->applyResults(live), OVErrC_ok);
+    ASSERT_EQ(live.getRecalcCount(), 1);
+    EXPECT_TRUE(live.needsCalendarUpdate());
+    EXPECT_FALSE(live.needsCalendarUpdate());
+
+    // The same plan at the same instant, recalculated at once.
+    OpenedPlan foreground;
+    ScheduleWorkload::buildPlan(foreground, ScheduleWorkload::makeWorkload(1000));
+    ASSERT_EQ(foreground.initialise(false), OVErrC_ok);
+    foreground.requestRecalculate(true, true, true);
+    ASSERT_EQ(foreground.recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(foreground.getRecalcCount(), 1);
+    const std::string expected = calculated(foreground);
+    EXPECT_EQ(calculated(live), expected);
+}
+
+TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)
+{
+    Diary& live = openPlan(20, true);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        EXPECT_TRUE(live.isRecalculating()) << "the 6 s wait runs";
+    }
+    // No snapshot went out: nothing comes back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(live.takeRecalcRequest());
+    EXPECT_EQ(live.getRecalcCount(), 0);
+
+    // Twice within one second: one emission.
+    OVClock::setFixed(startMicros - 1000000);
+    live.getRecalculateMgr()->timer_expired();
+    live.getRecalculateMgr()->timer_expired();
+    EXPECT_EQ(m_emitted, 1);
+    EXPECT_FALSE(live.isRecalculating());
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+}
+
+TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
+{
+    Diary& live = openPlan(200, true);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    // A foreground request while the worker computes: the step recalculates
+    // at once, and the result written before it is never taken over, whether
+    // it was waiting already or comes later.
+    live.requestRecalculate(true, true, true);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    const int count = live.getRecalcCount();
+    EXPECT_GE(count, 1);
+    ASSERT_TRUE(waitForResult(live) || count == 2);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), count);
+}
+
+TEST_F(BackgroundRecalc, StepDuringInitialisationConsumesTheRequest)
+{
+    Diary& live = openPlan(20, false);
+    RecalculateMgr& mgr = *live.getRecalculateMgr();
+    mgr.setInitialising(true);
+    live.requestRecalculate(true, true, true);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    mgr.setInitialising(false);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 0);
+    live.requestRecalculate(true, true, true);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+}
+
+TEST_F(BackgroundRecalc, StructuralChangeDuringARunDiscardsIt)
+{
+    Diary& live = openPlan(20, true);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    DiaryEntry* added = OvPlanTest::addEntry(live, nullptr, 'T', "Added");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 0);
+    EXPECT_TRUE(live.isRecalculating()) << "a new wait for a new snapshot";
+    handOver();
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+}
+
+TEST_F(BackgroundRecalc, WorkerFailureIsReportedOnceAndRecalculationGoesOn)
+{
+    Diary& live = openPlan(5, true);
+    // A tree too deep to be read back: the worker's copy fails to read.
+    DiaryEntry* parent = nullptr;
+    DiaryEntry* top = nullptr;
+    for (int depth = 0; depth <= Diary::MaxEntryDepth; ++depth) {
+        parent = OvPlanTest::addEntry(live, parent, 'T', "Deep");
+        if (!top)
+            top = parent;
+    }
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    bool reported = false;
+    for (int i = 0; i < 6000 && !reported; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reported = isError(live.recalculateStep());
+    }
+    ASSERT_TRUE(reported);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    EXPECT_EQ(live.recalculateStep(), OVErrC_ok) << "reported once";
+    EXPECT_TRUE(live.isRunning()) << "the worker goes on";
+
+    ASSERT_EQ(live.deleteObject(top->getId(), "Delete"), OVErrC_ok);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+}
+
+TEST_F(BackgroundRecalc, StopDuringARunAppliesNoPartialResult)
+{
+    Diary& live = openPlan(1000, true);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
+    EXPECT_FALSE(live.takeRecalcRequest());
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 0);
+}
+
+// Edits, requests, steps, results and a stop, with the worker running all along.
+TEST_F(BackgroundRecalc, StressOfEditsStepsAndResults)
+{
+    Diary& live = openPlan(60, true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int round = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ++round;
+        if (round % 3 == 0)
+            OvPlanTest::addEntry(live, nullptr, 'T', "Edit " + std::to_string(round));
+        if (round % 2 == 0) {
+            handOver();
+        } else {
+            ASSERT_EQ(editStep(), OVErrC_ok);
+        }
+        live.takeRecalcRequest();
+        if (round % 7 == 0)
+            live.recalculateAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_GE(live.getRecalcCount(), 0);
+}
+
+} // namespace
