@@ -165,10 +165,17 @@ std::string writeProject(const Workload& w)
     return tjp.str();
 }
 
+// Processor time, which a busy machine does not stretch as it does the wall time.
+double cpuOf(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs tj3 on the project, stopped after the time limit; its wall time and peak memory, or
 // false when it did not run, failed or was stopped.
-bool runTj3(
-    const std::string& folder, int limitSeconds, double& seconds, double& megabytes, bool& stopped)
+bool runTj3(const std::string& folder, int limitSeconds, double& seconds, double& cpuSeconds,
+    double& megabytes, bool& stopped)
 {
     const std::string project = folder + "/bench.tjp";
     std::vector<std::string> argv { "tj3", "--no-color", "--output-dir", folder, project };
@@ -203,6 +210,7 @@ bool runTj3(
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     megabytes = usage.ru_maxrss / 1024.0;
+    cpuSeconds = cpuOf(usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -284,6 +292,8 @@ int main(int argc, char** argv)
     plan->getSettings().refresh();
     // As the recalculation step does: the entry passes run once before the recalculation,
     // so that the first spreading of dates along dependencies knows each task's remaining work.
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     plan->runEntryPasses();
     if (isError(plan->recalculate())) {
@@ -294,6 +304,7 @@ int main(int argc, char** argv)
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
+    const double hereCpu = cpuOf(usage) - cpuOf(before);
     const double hereMegabytes = usage.ru_maxrss / 1024.0;
     std::map<int, Span> here;
     std::map<int, double> hereBooked;
@@ -320,8 +331,8 @@ int main(int argc, char** argv)
                 static_cast<int>(i));
     }
     std::printf("%d tasks (booked hours and late tasks without the repeating ones)\n"
-                "  here: %.3f s, peak %.1f MB, booked %.0f h, late %d\n",
-        taskCount, hereSeconds, hereMegabytes, ours.bookedHours, ours.late);
+                "  here: %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
+        taskCount, hereSeconds, hereCpu, hereMegabytes, ours.bookedHours, ours.late);
 
     char folderTemplate[] = "/tmp/ov-tj3-XXXXXX";
     const char* folder = mkdtemp(folderTemplate);
@@ -339,21 +350,23 @@ int main(int argc, char** argv)
     }
     double tjSeconds = 0;
     double tjMegabytes = 0;
+    double tjCpu = 0;
     bool stopped = false;
-    if (!runTj3(folder, limitSeconds, tjSeconds, tjMegabytes, stopped)) {
+    if (!runTj3(folder, limitSeconds, tjSeconds, tjCpu, tjMegabytes, stopped)) {
         if (stopped)
-            std::printf("  tj3: stopped after %d s, peak %.1f MB so far (project in %s)\n",
-                limitSeconds, tjMegabytes, folder);
+            std::printf("  tj3: stopped after %d s (processor %.1f s), peak %.1f MB so far"
+                        " (project in %s)\n",
+                limitSeconds, tjCpu, tjMegabytes, folder);
         else
             std::printf("  tj3: did not run or failed (project and messages in %s)\n", folder);
         return 0;
     }
     const std::map<int, Span> theirs = readReport(std::string(folder) + "/tasks.csv");
     const Summary tj = summarise(w, theirs, tj3Effort);
-    std::printf("  tj3:  %.3f s, peak %.1f MB, booked %.0f h, late %d\n", tjSeconds, tjMegabytes,
-        tj.bookedHours, tj.late);
-    std::printf("  ratios: %.0f times the speed, %.2f of the memory\n", tjSeconds / hereSeconds,
-        hereMegabytes / tjMegabytes);
+    std::printf("  tj3:  %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
+        tjSeconds, tjCpu, tjMegabytes, tj.bookedHours, tj.late);
+    std::printf("  ratios: %.0f times the speed (%.0f in processor time), %.2f of the memory\n",
+        tjSeconds / hereSeconds, tjCpu / hereCpu, hereMegabytes / tjMegabytes);
     std::vector<double> startDiff;
     std::vector<double> endDiff;
     for (const auto& entry : here) {
