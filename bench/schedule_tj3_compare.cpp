@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,9 +30,9 @@ using namespace ScheduleWorkload;
 
 namespace {
 
-// Now, and the nine months both sides schedule within.
+// Now, and the end of tj3's project (the nine months here are the settings' look-ahead).
 constexpr int nowDay = 59; // 1 March 2026
-constexpr int lastDay = nowDay + 275;
+constexpr int tj3LastDay = nowDay + 5 * 365;
 
 std::string dateText(int dayOfYear, int hour)
 {
@@ -73,13 +75,18 @@ struct Span
 // Tasks that could not follow a rule of the comparison, by rule.
 std::map<std::string, std::vector<int>> exceptions;
 
+// The effort written for each task, in hours.
+std::map<int, double> tj3Effort;
+
 // The project: finish-to-start links without gap, one resource per task at
 // full time, effort in hours, the same working hours, holidays, now and zone.
 std::string writeProject(const Workload& w)
 {
     std::ostringstream tjp;
-    tjp << "project ov \"Omvari workload\" " << dateText(nowDay, 8) << " - " << dateText(lastDay, 8)
-        << " {\n  timezone \"UTC\"\n  now " << dateText(nowDay, 8)
+    // tj3 gives up on a project whose work does not fit before its end, so its project runs on
+    // past the nine months; work booked here stops at their end (named below).
+    tjp << "project ov \"Omvari workload\" " << dateText(nowDay, 8) << " - "
+        << dateText(tj3LastDay, 8) << " {\n  timezone \"UTC\"\n  now " << dateText(nowDay, 8)
         << "\n  timingresolution 60min\n  workinghours mon - fri 9:00 - 17:00\n"
         << "  workinghours sat, sun off\n  dailyworkinghours 8\n}\n";
     for (int h : w.holidays)
@@ -102,6 +109,7 @@ std::string writeProject(const Workload& w)
     // tj3 priorities run from 1 to 1000.
     const double count = static_cast<double>(w.tasks.size());
     std::map<int, int> priorityUse;
+    std::ostringstream startAfters;
     for (size_t i = 0; i < w.tasks.size(); ++i) {
         const Task& t = w.tasks[i];
         if (i % 10 == 0)
@@ -122,26 +130,52 @@ std::string writeProject(const Workload& w)
             exceptions["repeating: only the first occurrence is written"].push_back(
                 static_cast<int>(i));
         tjp << "  task t" << i << " \"Task " << i << "\" {\n";
+        tj3Effort[static_cast<int>(i)] = hours;
         if (hours > 0)
             tjp << "    effort " << hours << "h\n    allocate p" << t.resource << "\n";
         else
             tjp << "    milestone\n";
         tjp << "    priority " << priority << "\n";
-        if (t.startAfter >= 0)
-            tjp << "    start " << dateText(std::max(t.startAfter, nowDay), 9) << "\n";
-        for (int d : t.depends)
-            tjp << "    depends g" << w.tasks[static_cast<size_t>(d)].group << ".t" << d << "\n";
+        // tj3 takes a start date as fixed and then fails on a later dependency; a
+        // milestone at the start-after date to depend on makes it "no earlier than".
+        std::vector<std::string> links;
+        if (t.startAfter >= 0) {
+            links.push_back("sa" + std::to_string(i));
+            startAfters << "task sa" << i << " \"Start after " << i << "\" {\n  milestone\n  start "
+                        << dateText(std::max(t.startAfter, nowDay), 9) << "\n}\n";
+        }
+        // tj3 refuses a dependency named twice.
+        std::vector<int> depends = t.depends;
+        std::sort(depends.begin(), depends.end());
+        depends.erase(std::unique(depends.begin(), depends.end()), depends.end());
+        for (int d : depends)
+            links.push_back("g" + std::to_string(w.tasks[static_cast<size_t>(d)].group) + ".t"
+                + std::to_string(d));
+        for (size_t k = 0; k < links.size(); ++k)
+            tjp << (k ? ", " : "    depends ") << links[k];
+        if (!links.empty())
+            tjp << "\n";
         tjp << "  }\n";
     }
     if (!w.tasks.empty())
         tjp << "}\n";
+    tjp << startAfters.str();
     tjp << "taskreport \"tasks\" {\n  formats csv\n  columns id, start, end\n"
         << "  timeformat \"%Y-%m-%d-%H:%M\"\n}\n";
     return tjp.str();
 }
 
-// Runs tj3 on the project; its wall time and peak memory, or false when it did not run.
-bool runTj3(const std::string& folder, double& seconds, double& megabytes)
+// Processor time, which a busy machine does not stretch as it does the wall time.
+double cpuOf(const rusage& usage)
+{
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs tj3 on the project, stopped after the time limit; its wall time and peak memory, or
+// false when it did not run, failed or was stopped.
+bool runTj3(const std::string& folder, int limitSeconds, double& seconds, double& cpuSeconds,
+    double& megabytes, bool& stopped)
 {
     const std::string project = folder + "/bench.tjp";
     std::vector<std::string> argv { "tj3", "--no-color", "--output-dir", folder, project };
@@ -151,13 +185,32 @@ bool runTj3(const std::string& folder, double& seconds, double& megabytes)
     args.push_back(nullptr);
     pid_t child = 0;
     const auto start = std::chrono::steady_clock::now();
-    if (posix_spawnp(&child, "tj3", nullptr, nullptr, args.data(), environ) != 0)
+    // Its progress bars and messages go to files beside the project.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(
+        &files, STDOUT_FILENO, (folder + "/tj3.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &files, STDERR_FILENO, (folder + "/tj3.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawnp(&child, "tj3", &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
         return false;
     int status = 0;
     rusage usage {};
-    wait4(child, &status, 0, &usage);
+    stopped = false;
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(limitSeconds)) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            stopped = true;
+            break;
+        }
+        usleep(20000);
+    }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     megabytes = usage.ru_maxrss / 1024.0;
+    cpuSeconds = cpuOf(usage);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -197,6 +250,8 @@ Summary summarise(
     Summary s;
     for (const auto& entry : spans) {
         const Task& t = w.tasks[static_cast<size_t>(entry.first)];
+        if (t.weekly)
+            continue; // only its first occurrence went to tj3
         const auto hours = booked.find(entry.first);
         s.bookedHours += hours == booked.end() ? t.hours : hours->second;
         if (t.due >= 0 && entry.second.end > secondsOf(day(t.due, 17)))
@@ -227,6 +282,7 @@ int main(int argc, char** argv)
     tzset();
     OVClock::setFixed(day(nowDay, 8).toTimeT() * 1000000);
     const int taskCount = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int limitSeconds = argc > 2 ? std::atoi(argv[2]) : 600;
     const Workload w = makeWorkload(taskCount);
 
     // Here: the foreground path of a full recalculation.
@@ -234,7 +290,12 @@ int main(int argc, char** argv)
     auto plan = std::make_unique<Diary>();
     buildPlan(*plan, w);
     plan->getSettings().refresh();
+    // As the recalculation step does: the entry passes run once before the recalculation,
+    // so that the first spreading of dates along dependencies knows each task's remaining work.
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
+    plan->runEntryPasses();
     if (isError(plan->recalculate())) {
         std::fprintf(stderr, "recalculation failed\n");
         return 1;
@@ -243,6 +304,7 @@ int main(int argc, char** argv)
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
+    const double hereCpu = cpuOf(usage) - cpuOf(before);
     const double hereMegabytes = usage.ru_maxrss / 1024.0;
     std::map<int, Span> here;
     std::map<int, double> hereBooked;
@@ -260,8 +322,17 @@ int main(int argc, char** argv)
             here[index] = { secondsOf(predicted.getStart()), secondsOf(predicted.getEnd()) };
     }
     const Summary ours = summarise(w, here, hereBooked);
-    std::printf("%d tasks\n  here: %.3f s, peak %.1f MB, booked %.0f h, late %d\n", taskCount,
-        hereSeconds, hereMegabytes, ours.bookedHours, ours.late);
+    for (size_t i = 0; i < w.tasks.size(); ++i) {
+        const Task& t = w.tasks[i];
+        const auto booked = hereBooked.find(static_cast<int>(i));
+        const int work = t.manualDay >= 0 ? std::max(0, t.hours - 2) : t.hours;
+        if (!t.weekly && booked != hereBooked.end() && booked->second + 1e-6 < work)
+            exceptions["not booked in full inside the nine months here, tj3 runs on"].push_back(
+                static_cast<int>(i));
+    }
+    std::printf("%d tasks (booked hours and late tasks without the repeating ones)\n"
+                "  here: %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
+        taskCount, hereSeconds, hereCpu, hereMegabytes, ours.bookedHours, ours.late);
 
     char folderTemplate[] = "/tmp/ov-tj3-XXXXXX";
     const char* folder = mkdtemp(folderTemplate);
@@ -279,16 +350,23 @@ int main(int argc, char** argv)
     }
     double tjSeconds = 0;
     double tjMegabytes = 0;
-    if (!runTj3(folder, tjSeconds, tjMegabytes)) {
-        std::printf("  tj3: did not run or failed (project in %s)\n", folder);
+    double tjCpu = 0;
+    bool stopped = false;
+    if (!runTj3(folder, limitSeconds, tjSeconds, tjCpu, tjMegabytes, stopped)) {
+        if (stopped)
+            std::printf("  tj3: stopped after %d s (processor %.1f s), peak %.1f MB so far"
+                        " (project in %s)\n",
+                limitSeconds, tjCpu, tjMegabytes, folder);
+        else
+            std::printf("  tj3: did not run or failed (project and messages in %s)\n", folder);
         return 0;
     }
     const std::map<int, Span> theirs = readReport(std::string(folder) + "/tasks.csv");
-    const Summary tj = summarise(w, theirs, {});
-    std::printf("  tj3:  %.3f s, peak %.1f MB, booked %.0f h, late %d\n", tjSeconds, tjMegabytes,
-        tj.bookedHours, tj.late);
-    std::printf("  ratios: %.0f times the speed, %.2f of the memory\n", tjSeconds / hereSeconds,
-        hereMegabytes / tjMegabytes);
+    const Summary tj = summarise(w, theirs, tj3Effort);
+    std::printf("  tj3:  %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
+        tjSeconds, tjCpu, tjMegabytes, tj.bookedHours, tj.late);
+    std::printf("  ratios: %.0f times the speed (%.0f in processor time), %.2f of the memory\n",
+        tjSeconds / hereSeconds, tjCpu / hereCpu, hereMegabytes / tjMegabytes);
     std::vector<double> startDiff;
     std::vector<double> endDiff;
     for (const auto& entry : here) {

@@ -154,9 +154,11 @@ TEST_F(ScheduleProperty, BookingsStayInFreeTimeAndExchangesKeepTotals)
     }
 }
 
-// The entry passes fold a run's predicted due dates and must-starts into the
-// dates and priorities the next run starts from, so a fresh plan's first run
-// may differ from its second; from then on every run repeats the last.
+// The date spreading along dependencies (pass 2) steps by each task's
+// calculated remaining work, which only pass 3 computes: on a plan whose passes
+// never ran, the first recalculation's spreading steps by nothing, so a fresh
+// plan's first run may differ from its second; from then on every run repeats
+// the last.
 TEST_F(ScheduleProperty, RunsRepeatOnceThePassesHoldAPrediction)
 {
     for (unsigned seed = 100; seed <= 115; ++seed) {
@@ -164,6 +166,22 @@ TEST_F(ScheduleProperty, RunsRepeatOnceThePassesHoldAPrediction)
         SetUp();
         buildPlan(seed);
         ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+        ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+        const std::string first = results();
+        ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+        EXPECT_EQ(results(), first) << seed;
+    }
+}
+
+// The recalculation step runs the passes before it recalculates; after one
+// run of them the first recalculation is already the one every run repeats.
+TEST_F(ScheduleProperty, FirstRunIsFinalAfterOneRunOfThePasses)
+{
+    for (unsigned seed = 100; seed <= 115; ++seed) {
+        TearDown();
+        SetUp();
+        buildPlan(seed);
+        m_plan->runEntryPasses();
         ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
         const std::string first = results();
         ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
