@@ -228,6 +228,45 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
     }
 }
 
+TEST_F(ImportTest, AFailureWhileApplyingTakesBackWhatWasApplied)
+{
+    OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
+    a1->getSpent()->addSpent(utc(2026, 3, 2, 9), hours(1), -1);
+    ASSERT_EQ(plan.commitTransaction("Spent"), OVErrC_ok);
+    definition.setPreClose(true);
+    definition.setClearTime(true);
+    const std::string partial = OVDatabase::makePartialPath(path("plan.ovp"));
+    const std::string before = OvPlanTest::planText(plan);
+    const std::string recorded = OvTest::readFile(partial);
+    const int folderId = folder->getId();
+    const std::string csv = "Code,Resource,Remaining,Spent\n"
+                            "B1,Kim,2,1h\n"
+                            "A1,Kim,1,2h\n"
+                            "B2,Lee,3,\n";
+    // A failing first, middle and last row, and a failing commit.
+    for (const int step : { 2, 3, 4, 5 }) {
+        SCOPED_TRACE(step);
+        ImportTasks::setFailingStepForTest(step);
+        const OvTest::Raised raised = import(csv);
+        ImportTasks::setFailingStepForTest(0);
+        EXPECT_TRUE(isError(status));
+        EXPECT_NE(raised.code, -1);
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(OvTest::readFile(partial), recorded);
+        EXPECT_EQ(plan.getUndoText(), "Spent");
+        EXPECT_EQ(plan.findResource("Kim"), nullptr);
+    }
+
+    // The plan goes on: the same file imports once nothing fails.
+    ASSERT_EQ(import(csv).code, -1);
+    folder = plan.getEntry(folderId);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(byCode("B2"), nullptr);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+}
+
 TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)
 {
     // An empty key is skipped, the key twice updates the one new object, the
