@@ -357,6 +357,11 @@ void OVDBClipboard::setWereCopied(bool copied)
     impl->m_wereCopied = copied;
 }
 
+OVDatabase* OVDBClipboard::getDatabase() const
+{
+    return impl->m_database;
+}
+
 const std::string& OVDBClipboard::getClipboardFile() const
 {
     return impl->m_clipboardFile;

@@ -70,6 +70,8 @@ public:
     bool getWereCopied() const;
     void setWereCopied(bool copied);
     const std::string& getClipboardFile() const;
+    // Not owned; null for a clipboard made by the class registry.
+    OVDatabase* getDatabase() const;
 
 private:
     int addCopy(OVDBObject& object, OVDBObject* parent, const std::string& memberTag, int specId,

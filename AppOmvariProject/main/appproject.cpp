@@ -1,0 +1,123 @@
+// AppProject: the product's identity, its command-line options and the start of its main window.
+#include "AppOmvariProject/main/appproject.h"
+
+#include "AppOmvariProject/main/projectfunctions.h"
+#include "AppOmvariProject/main/projectwindows.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparamcmdline.h"
+#include "LibCore/param/ovparamfile.h"
+#include "LibCore/param/ovparamoption.h"
+#include "LibDatabase/db/ovdbmanager.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibGui/qt/ovpageintroqt.h"
+
+#include <QPointer>
+
+namespace Omvari {
+
+namespace {
+
+// The maker's addresses stay in a domain that can never reach anyone.
+const char* const makerDomain = "omvari.invalid";
+
+} // namespace
+
+struct AppProject::Impl
+{
+    std::string m_diaryDB; // plan file named on the command line
+    ProjectFunctions m_functions; // what the planner asks of the project kind
+    std::string m_specFileImport; // schema file to import at start
+    std::string m_specFileExport; // schema file to export when the plan closes
+    std::string m_startupUser; // user to start with
+    bool m_compile = false; // compile the schemas and quit
+    QPointer<OVDBManagerQt> m_mainWindow; // deletes itself when closed
+    OVPageIntroTourQt m_tour; // what the help buttons open
+};
+
+AppProject::AppProject(int argc, char** argv, OVQtApp* qtApp)
+    : OVApplicationQt(argc, argv, qtApp, "OmvariProject", "Omvari Project", ".ovp", "2.0",
+        "OmvariProject-2-0-00-98", "12-Dec-2026", "Plans, schedules and journals of projects.",
+        "Omvari", makerDomain, "Copyright (C) 2026 Omvari", "The Omvari team",
+        ":///images/original/OmvariProject.png", "support@omvari.invalid",
+        "https://www.omvari.invalid/")
+    , impl(std::make_unique<Impl>())
+{
+    init();
+    OVQuickTourQt::install(&impl->m_tour);
+}
+
+AppProject::~AppProject()
+{
+    OVQuickTourQt::install(nullptr);
+}
+
+void AppProject::init()
+{
+    impl->m_diaryDB.clear();
+    impl->m_specFileImport.clear();
+    impl->m_specFileExport.clear();
+    impl->m_startupUser.clear();
+    impl->m_compile = false;
+}
+
+std::ostream& AppProject::dump(std::ostream& os, int indent) const
+{
+    OVDump d("AppDiary", os, indent);
+    OV_DUMP(d, impl->m_diaryDB);
+    OV_DUMP(d, impl->m_specFileImport);
+    OV_DUMP(d, impl->m_specFileExport);
+    OV_DUMP(d, impl->m_startupUser);
+    return d.base<OVApplicationQt>(*this);
+}
+
+int AppProject::addOptions(OVParam*, OVParamCmdLine* commandLine, OVParamFile* paramFile)
+{
+    OVParamValueGroup form("", "Specify the diary to load", "");
+    OVParamOptionGroup db("DB", "Options for standard database mode.");
+    OVParamOption editor("Editor", "External editor", false, true, false, "");
+    editor.readEnvironment("EDITOR");
+    db.addOption(editor);
+    OVDBManager::addOptions(db);
+    db.addOption(OVParamOption("user", "User name to start with", &impl->m_startupUser, false, ""));
+    db.addOption(
+        OVParamOption("importSpec", "Spec file to import", &impl->m_specFileImport, false, ""));
+    db.addOption(
+        OVParamOption("exportSpec", "Spec file to export", &impl->m_specFileExport, false, ""));
+    db.addOption(OVParamOption(
+        "compile", "Compile the specs but don't start the GUI", &impl->m_compile, ""));
+    form.addOptionGroup(db);
+    form.addValue(OVParamValue("diary", "Name of the diary file.", &impl->m_diaryDB, false));
+    commandLine->addValueGroup(form);
+    paramFile->addValueGroup(form);
+    return OVErrC_ok;
+}
+
+int AppProject::start()
+{
+    OVDBManagerQt* window = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status
+            = createProjectWindow(impl->m_diaryDB, impl->m_specFileImport, impl->m_specFileExport,
+                impl->m_compile, true, impl->m_startupUser, &impl->m_functions, true, &window);
+    } catch (const OVErrDetails&) {
+        impl->m_mainWindow = window;
+        OV_RETHROW();
+    }
+    impl->m_mainWindow = window;
+    if (isError(status)) {
+        OV_TRACE();
+        return currentStatus();
+    }
+    return status == OVErrC_okShutdown ? OVErrC_okShutdown : OVErrC_ok;
+}
+
+int AppProject::openFile(const std::string& path)
+{
+    if (impl->m_mainWindow)
+        impl->m_mainWindow->loadFile(path, true, false, true);
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,23 @@
+// ProjectFunctions: what the project kind offers beyond the plain planner: baselines and ten
+// resources.
+#pragma once
+
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+
+namespace Omvari {
+
+class ProjectFunctions : public DiaryFunctions
+{
+public:
+    ProjectFunctions() = default;
+    ~ProjectFunctions() override;
+
+    // "BaselineDate" with the dates, else "BaselineHours".
+    std::string getBaselineAction(bool withDate) override;
+    // The baseline fields of the entry that it has and that are not private.
+    int addEntryFields(OVFormQt* form, OVDBObject* entry, OVPtrArray<OVFormItemQt>& items) override;
+    // The plan's first ten resources, in plan order.
+    void getResources(Diary& plan, OVPtrArray<Resource>& out) override;
+};
+
+} // namespace Omvari

@@ -1,0 +1,684 @@
+// OVDBManagerQt: opening, creating, saving, exporting, importing and closing plan files, and Quit.
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDatabase/qt/ovdbmanagerqtimpl.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovdirectory.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbconstants.h"
+#include "LibGui/qt/ovmessageboxqt.h"
+#include "LibGui/qt/ovquestionsqt.h"
+#include "LibGui/qt/ovsetcursorqt.h"
+#include "LibGui/qt/ovslotrule.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int shownFor = 5000; // ms a finished file command stays in the status bar
+constexpr int pollInterval = 500; // ms
+constexpr int guiStartDelay = 100; // ms
+
+const char* const quitSpec = "Quit#Shortcut:q";
+
+QString qt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string fromQt(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// printf with one text argument; the formats are this file's own.
+std::string withPath(const char* format, const std::string& path)
+{
+    const int size = std::snprintf(nullptr, 0, format, path.c_str());
+    std::string out(static_cast<std::size_t>(size) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, path.c_str());
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+// Whether answer is the button of that caption (the spec's text before any flag).
+bool pressed(const std::string& answer, const std::string& caption)
+{
+    return answer.substr(0, answer.find('#')) == caption;
+}
+
+void warn(const std::string& title, const std::string& text, QWidget* parent)
+{
+    showMessageBox(title, text, std::string(), msgBoxOk, std::string(), std::string(),
+        std::string(), QIcon(), parent);
+}
+
+// The first of path + ".bak", ".bak1", ".bak2", ... that names no file yet,
+// so that no earlier rescued copy is lost.
+std::string unusedBackupName(const std::string& path)
+{
+    std::string name = path + ".bak";
+    for (int n = 1; fileExists(name); ++n)
+        name = path + ".bak" + std::to_string(n);
+    return name;
+}
+
+std::string defaultNameFor(const std::string& file)
+{
+    return joinPath(OVApplication::documentsLocation(), fileNamePart(file));
+}
+
+// Under this program's lock nobody else writes the plan: a full-save
+// temporary beside it is the unfinished write of a session that died, while
+// the plan file itself always holds one whole version.  Left there, it
+// would stop every later open.
+int removeDeadSaveTemporaries(const std::string& plan)
+{
+    if (!fileExists(plan))
+        return OVErrC_ok;
+    OV_CHECK(deleteFile(plan + OVDBConst::NewExtension, false));
+    OV_CHECK(deleteFile(plan + OVDBConst::OldExtension, false));
+    return OVErrC_ok;
+}
+
+} // namespace
+
+void OVDBManagerQt::showBusy(const std::string& message)
+{
+    statusBar()->showMessage(qt(message));
+    repaint();
+    const bool wasBusy = impl->m_busy;
+    impl->m_busy = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    impl->m_busy = wasBusy;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and creating
+
+int OVDBManagerQt::startUp(const std::string& path, int interval, const std::string& defaultName)
+{
+    OV_CHECK(loadRecentFiles());
+    std::string chosen = path;
+    bool create = false;
+    if (chosen.empty() && loadRecent() && !recentFiles().empty())
+        chosen = recentFiles().front();
+    if (chosen.empty()) {
+        chosen = makeDatabasePath(defaultName);
+        create = true;
+    }
+    if (!impl->m_startHidden) {
+        OVMainWindowQt::showWindow();
+        QCoreApplication::processEvents();
+    }
+    const int status = loadFile(chosen, true, create, true);
+    if (status == OVErrC_okShutdown)
+        return status;
+    if (isError(status))
+        return OV_TRACE();
+    if (!chosen.empty())
+        OV_CHECK(addRecentFile(chosen));
+    if (!impl->m_startHidden) {
+        const int shown = showWindow();
+        if (shown == OVErrC_okShutdown)
+            return shown;
+        OV_CHECK(shown);
+    }
+    OV_CHECK(recalculate());
+    startTimers(interval);
+    QTimer::singleShot(guiStartDelay, this, &OVDBManagerQt::gui_started);
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::loadFile(
+    const std::string& path, bool tolerateSchemaErrors, bool create, bool closeCurrent)
+{
+    OVDatabase* db = impl->m_database;
+    if (db->isLoaded()) {
+        if (path == db->getCompleteFile() || !closeCurrent)
+            return OVErrC_ok;
+        const int closed = confirmClose();
+        if (isError(closed))
+            return OV_TRACE();
+        if (closed == OVErrC_okCancel)
+            return closed;
+    }
+    if (path.empty())
+        return OVErrC_ok;
+    std::string file = path;
+    std::string templatePath;
+    bool createFlag = create;
+    if (!fileExists(file)) {
+        if (createFlag) {
+            OV_CHECK(newFromTemplate(templatePath));
+        } else {
+            bool done = false;
+            int result = OVErrC_ok;
+            OV_CHECK(askMissingFile(file, createFlag, templatePath, closeCurrent, done, result));
+            if (done)
+                return result;
+        }
+    }
+    const int locked = lockOrAsk(file);
+    if (locked == OVErrC_okShutdown || isError(locked))
+        return isError(locked) ? OV_TRACE() : locked;
+    OV_CHECK(removeDeadSaveTemporaries(file));
+    const int opened = db->openWritable(file, createFlag, templatePath, true,
+        db->hasPartialFile(file), false, impl->m_specFileImport, tolerateSchemaErrors);
+    if (isError(opened)) {
+        int result = OVErrC_ok;
+        const int handled = openFailed(file, tolerateSchemaErrors, result);
+        if (isError(handled))
+            return OV_TRACE();
+        if (result != OVErrC_ok)
+            return result;
+    }
+    OV_CHECK(impl->m_dbClipboard->readClipboardFile());
+    OV_CHECK(askAutoSave(createFlag));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& templatePath,
+    bool closeCurrent, bool& done, int& result)
+{
+    const std::string previous = recentFiles().size() > 1 ? "Previous" : "";
+    const std::string answer
+        = askQuestion("Load File", withPath("Could not find or access %s.   Do you want to:", path),
+            "Find It", "Create New", previous, quitSpec, this);
+    if (pressed(answer, "Find It")) {
+        const int found
+            = openFile(path, "*" + OVApplication::instance()->extension(), closeCurrent);
+        done = true;
+        result = found == OVErrC_ok ? OVErrC_ok : OVErrC_okShutdown;
+        return OVErrC_ok;
+    }
+    if (pressed(answer, "Create New")) {
+        create = true;
+        OV_CHECK(newFromTemplate(templatePath));
+        return OVErrC_ok;
+    }
+    if (!previous.empty() && pressed(answer, previous)) {
+        std::vector<std::string>& files = recentFiles();
+        if (!files.empty()) {
+            files.erase(files.begin());
+            OV_CHECK(saveRecentFiles());
+            if (!files.empty())
+                path = files.front();
+        }
+        return OVErrC_ok;
+    }
+    done = true;
+    result = OVErrC_okShutdown;
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::lockOrAsk(const std::string& path)
+{
+    while (true) {
+        const int status = impl->m_lockFile->lockDatabaseFile(path, false);
+        if (isError(status))
+            return OV_TRACE();
+        if (status == OVErrC_ok)
+            return OVErrC_ok;
+        const std::string answer = askQuestion("Load File",
+            withPath("%s is locked by another user.  Do you want to:", path), quitSpec,
+            "Open Anyway", "Try Again", this);
+        if (pressed(answer, "Quit"))
+            return OVErrC_okShutdown;
+        if (pressed(answer, "Open Anyway")) {
+            OV_CHECK(impl->m_lockFile->lockDatabaseFile(path, true));
+            return OVErrC_ok;
+        }
+    }
+}
+
+int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors, int& result)
+{
+    OVDatabase* db = impl->m_database;
+    OVError* errors = OVError::instance();
+    if (errors->pendingCode() == OVErrC_CorruptPartial) {
+        // Closing the box through its frame must not delete the user's changes.
+        const std::string answer = askQuestion("Partial Save",
+            "A partially saved version of " + path
+                + " has been located, but is corrupt.\nThe application may not have been shut "
+                  "down cleanly last time is was run.  You can delete the file, or just quit.",
+            msgBoxDelete, "Quit#Escape#Shortcut:q", this);
+        if (!pressed(answer, "Delete")) {
+            result = errors->notifyDelayedHandlers(false);
+            if (result == OVErrC_ok)
+                result = OVErrC_okShutdown;
+            return OVErrC_ok;
+        }
+        errors->popPendingError();
+        confirmClose();
+        OV_CHECK(db->deletePartialFile(path));
+        OV_CHECK(db->openWritable(path, false, std::string(), true, false, false,
+            impl->m_specFileImport, tolerateSchemaErrors));
+        return OVErrC_ok;
+    }
+    std::string answer = askQuestion("Corrupt File",
+        "There was a problem opening " + path
+            + ".  Press OK to view the error details.\nIf the file is corrupt, then you can delete "
+              "it, and restore from a backup.",
+        msgBoxOk, msgBoxDelete, this);
+    if (pressed(answer, "Delete"))
+        answer = askQuestion("Corrupt File", "Are you sure you want to delete " + path, msgBoxOk,
+            msgBoxCancel, this);
+    else
+        answer.clear();
+    if (!pressed(answer, "Ok")) {
+        result = errors->notifyDelayedHandlers(false);
+        if (result == OVErrC_ok)
+            result = OVErrC_okShutdown;
+        return OVErrC_ok;
+    }
+    errors->popPendingError();
+    confirmClose();
+    OV_CHECK(renameFile(path, unusedBackupName(path), false));
+    impl->m_lockFile->unlock();
+    OV_CHECK(createFile(path, true));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::askAutoSave(bool created)
+{
+    if (!OVParam::instance()->systemValue(OVDBConst::AutoSaveKey).empty())
+        return OVErrC_ok;
+    if (created) {
+        impl->m_database->setAutoSave(true);
+        return OVErrC_ok;
+    }
+    const std::string answer = askQuestion("Auto-Save",
+        withPath("Would you like to switch on auto-save for %s",
+            OVApplication::instance()->application()),
+        msgBoxYes, msgBoxNo, this);
+    impl->m_database->setAutoSave(answer == msgBoxYes);
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors)
+{
+    OVDatabase* db = impl->m_database;
+    if (db->isLoaded() || path.empty())
+        return OVErrC_ok;
+    const std::string lockedText = withPath("%s is locked by another user.", path);
+    if (fileExists(path)) {
+        if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
+            showInformation("Create file", lockedText, this);
+            return OVErrC_ok;
+        }
+        const int answer
+            = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question, "Overwrite File",
+                qt("The file " + path + " already exists.\nDo you want to overwrite it?"),
+                { { "&Yes", QMessageBox::AcceptRole }, { "&No", QMessageBox::RejectRole },
+                    { "&Quit", QMessageBox::RejectRole } },
+                0);
+        bool sure = false;
+        if (answer == 0)
+            sure = pressed(askQuestion("Overwrite File",
+                               "Overwriting will delete everything in " + path
+                                   + ".  Are you sure you want to continue?",
+                               "Yes#Shortcut:y", "No#Default#Escape#Shortcut:n", this),
+                "Yes");
+        if (!sure) {
+            // The file stays as it was, and so must its lock: free for others.
+            impl->m_lockFile->unlock();
+            return answer == 2 ? OVErrC_okShutdown : OVErrC_ok;
+        }
+        OV_CHECK(db->deletePartialFile(path));
+        OV_CHECK(deleteFile(path, false));
+    }
+    if (impl->m_lockFile->lockDatabaseFile(path, false) != OVErrC_ok) {
+        showInformation("Create file", lockedText, this);
+        return OVErrC_ok;
+    }
+    std::string templatePath;
+    OV_CHECK(newFromTemplate(templatePath));
+    OV_CHECK(db->openWritable(path, true, templatePath, false, false, false, impl->m_specFileImport,
+        tolerateSchemaErrors));
+    OV_CHECK(impl->m_dbClipboard->readClipboardFile());
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::openOrCreate(const std::string& path, bool create, bool closeCurrent)
+{
+    const int status
+        = create ? createFile(path, false) : loadFile(path, false, false, closeCurrent);
+    return isError(status) ? OV_TRACE() : status;
+}
+
+int OVDBManagerQt::newFromTemplate(std::string& templatePath)
+{
+    templatePath.clear();
+    OVDatabase* db = impl->m_database;
+    OVDirectory folder(OVApplication::instance()->executableDirectory());
+    OV_CHECK(folder.scan("*." + db->getAppType(), false));
+    if (folder.count() == 0)
+        return OVErrC_ok;
+    if (folder.count() == 1) {
+        templatePath = folder.entry(0)->pathName();
+        return OVErrC_ok;
+    }
+    QStringList items;
+    std::vector<std::string> paths;
+    for (int i = 0; i < folder.count(); ++i) {
+        const std::string& file = folder.entry(i)->pathName();
+        std::unique_ptr<OVObject> made(db->clone());
+        auto* other = dynamic_cast<OVDatabase*>(made.get());
+        if (!other)
+            continue;
+        OV_CHECK(other->openReadOnly(file, false, false, std::string(), true));
+        items << qt(removeExtension(fileNamePart(file)) + " - " + other->getComment());
+        paths.push_back(file);
+        other->close();
+    }
+    bool ok = false;
+    const QString answer = OVQuestionsQt::instance()->inputItem(
+        this, "New...", "Please select a template to use", items, 0, true, &ok);
+    if (!ok || answer.isEmpty())
+        return OVErrC_ok;
+    const int at = items.indexOf(answer);
+    if (at >= 0)
+        templatePath = paths[static_cast<std::size_t>(at)];
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::newFile(const std::string& caption, const std::string& filter,
+    const std::string& directory, bool closeCurrent)
+{
+    if (impl->m_database->isLoaded()) {
+        if (!closeCurrent) {
+            warn("File Already Loaded", "There is already a file loaded.", this);
+            return OVErrC_ok;
+        }
+        const int closed = confirmClose();
+        if (isError(closed))
+            return OV_TRACE();
+        if (closed == OVErrC_okCancel)
+            return closed;
+    }
+    const std::string name = fromQt(
+        OVQuestionsQt::instance()->saveFileName(this, qt(caption), qt(directory), qt(filter)));
+    if (name.empty())
+        return OVErrC_okCancel;
+    OV_CHECK(createFile(name, true));
+    OV_CHECK(addRecentFile(name));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::openFile(
+    const std::string& caption, const std::string& filter, bool closeCurrent)
+{
+    if (impl->m_database->isLoaded() && !closeCurrent) {
+        warn("File Already Loaded", "There is already a file loaded.", this);
+        return OVErrC_ok;
+    }
+    const std::string name = fromQt(OVQuestionsQt::instance()->openFileName(
+        this, qt(caption), qt(OVApplication::appDataLocation()), qt(filter)));
+    if (name.empty())
+        return OVErrC_okCancel;
+    const int status = loadFile(name, true, false, closeCurrent);
+    if (isError(status))
+        return OV_TRACE();
+    if (status == OVErrC_okCancel || status == OVErrC_okShutdown)
+        return status;
+    OV_CHECK(addRecentFile(name));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::addMenuAction(QMenu* menu, QObject* receiver, const char* slot)
+{
+    OV_CHECK(loadRecentFiles());
+    if (recentFiles().size() < 2) {
+        menu->menuAction()->setVisible(false);
+        return OVErrC_ok;
+    }
+    for (const std::string& file : recentFiles()) {
+        QAction* action = menu->addAction(qt(file));
+        QObject::connect(action, SIGNAL(triggered()), receiver, slot);
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Saving, exporting and importing
+
+int OVDBManagerQt::saveDatabase(bool includeManualExternals)
+{
+    OVDatabase* db = impl->m_database;
+    if (!db->isLoaded()) {
+        warn("Save", "There is no database file loaded.", this);
+        return OVErrC_ok;
+    }
+    showBusy("Saving...");
+    OVSetCursorQt wait(Qt::WaitCursor);
+    OV_CHECK(db->saveDatabase(true, includeManualExternals));
+    statusBar()->showMessage("Saved", shownFor);
+    emit push_state_changed();
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::save()
+{
+    OV_CHECK(saveDatabase(false));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::saveAndPush()
+{
+    OV_CHECK(saveDatabase(true));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::saveAs()
+{
+    OVDatabase* db = impl->m_database;
+    const std::string name = fromQt(OVQuestionsQt::instance()->saveFileName(
+        this, "Save As", qt(defaultNameFor(db->getCompleteFile())), QString()));
+    if (name.empty())
+        return OVErrC_ok;
+    // No other program may write the new file while, or after, this one does.
+    auto newLock = std::make_unique<OVLockFile>();
+    const int locked = newLock->lockDatabaseFile(name, false);
+    if (isError(locked))
+        return OV_TRACE();
+    if (locked != OVErrC_ok) {
+        showInformation("Save As", withPath("%s is locked by another user.", name), this);
+        return OVErrC_ok;
+    }
+    showBusy("Saving...");
+    OVSetCursorQt wait(Qt::WaitCursor);
+    OV_CHECK(db->saveAs(name, false));
+    impl->m_lockFile->unlock();
+    impl->m_lockFile = std::move(newLock);
+    OV_CHECK(addRecentFile(name));
+    statusBar()->showMessage("Saved", shownFor);
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::exportAs()
+{
+    OVDatabase* db = impl->m_database;
+    const std::string name = fromQt(OVQuestionsQt::instance()->saveFileName(
+        this, "Export As", qt(defaultNameFor(db->getCompleteFile())), QString()));
+    if (name.empty())
+        return OVErrC_ok;
+    showBusy("Exporting...");
+    OVSetCursorQt wait(Qt::WaitCursor);
+    OV_CHECK(db->exportDatabase(name, nullptr, true));
+    statusBar()->showMessage("Exported", shownFor);
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::importFile(
+    const std::string& caption, const std::string& filter, bool askType, bool replaceByDefault)
+{
+    OVDatabase* db = impl->m_database;
+    const std::string name
+        = fromQt(OVQuestionsQt::instance()->openFileName(this, qt(caption), QString(), qt(filter)));
+    if (name.empty())
+        return OVErrC_ok;
+    std::string type = "Merge";
+    if (askType)
+        type = askQuestion("Import Type",
+            "You can either merge this file into the application data or replace the "
+            "application data with this file.\n(If you already have data in this version of the "
+            "app, choose the Merge option).",
+            "Merge", "Replace", msgBoxCancel, this);
+    else if (replaceByDefault)
+        type = "Replace";
+    if (pressed(type, "Merge")) {
+        showBusy("Importing...");
+        OVSetCursorQt wait(Qt::WaitCursor);
+        OV_CHECK(db->importDatabase(name, nullptr));
+        statusBar()->showMessage("Imported", shownFor);
+    } else if (pressed(type, "Replace")) {
+        std::ifstream in(name, std::ios::binary);
+        if (!in)
+            return raiseUserError(
+                OVErrC_FileRead, OV_HERE, "Could not open the file %s", name.c_str());
+        std::string text;
+        for (std::string line; std::getline(in, line);)
+            text += line + "\n";
+        // The plan as it was stays among the backups: a replace is easily regretted.
+        OV_CHECK(db->takeSnapshot(false));
+        OV_CHECK(db->replaceWithFile(text));
+        OV_CHECK(db->pushExternals(true));
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Closing and quitting
+
+int OVDBManagerQt::confirmClose()
+{
+    OVDatabase* db = impl->m_database;
+    if (!db->isLoaded())
+        return OVErrC_ok;
+    const std::string& file = db->getCompleteFile();
+    if (db->isModified()) {
+        if (db->getAutoSave()) {
+            OV_CHECK(db->saveDatabase(true, true));
+        } else {
+            const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question,
+                "Save", qt(file + " has changes and needs to be saved."),
+                { { "&Save", QMessageBox::AcceptRole }, { "&Discard", QMessageBox::RejectRole },
+                    { "&Cancel", QMessageBox::RejectRole } },
+                0);
+            if (answer == 0) {
+                showBusy("Saving...");
+                OVSetCursorQt wait(Qt::WaitCursor);
+                OV_CHECK(db->saveDatabase(true, true));
+                statusBar()->showMessage("Saved", shownFor);
+            } else if (answer == 1) {
+                OV_CHECK(db->deletePartialFile(std::string()));
+            } else {
+                return OVErrC_okCancel;
+            }
+        }
+    }
+    if (!impl->m_dbClipboard->hasCutObjects()) {
+        OV_CHECK(impl->m_dbClipboard->deleteClipboardFile());
+    } else {
+        const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question, "Save",
+            qt(file + " has data on the clipboard that will be lost if you quit."),
+            { { "&Discard", QMessageBox::RejectRole }, { "&Cancel", QMessageBox::RejectRole } }, 0);
+        if (answer != 0)
+            return OVErrC_okCancel;
+        OV_CHECK(impl->m_dbClipboard->deleteClipboardFile());
+    }
+    if (!impl->m_specFileExport.empty()) {
+        const int exported = db->exportSpecFile(impl->m_specFileExport);
+        if (isFatalError(exported))
+            return OV_TRACE();
+        if (isError(exported))
+            OVError::instance()->handlePendingError(exported);
+    }
+    if (recordRecent()) {
+        OV_CHECK(addRecentFile(file));
+        OV_CHECK(saveRecentFiles());
+    }
+    OV_CHECK(db->stopBackgroundThread());
+    OV_CHECK(db->close());
+    OV_CHECK(impl->m_lockFile->unlock());
+    return OVErrC_ok;
+}
+
+void OVDBManagerQt::releaseDatabase()
+{
+    impl->m_database->stopBackgroundThread();
+    impl->m_lockFile->unlock();
+}
+
+void OVDBManagerQt::closeEvent(QCloseEvent* event)
+{
+    int status = OVErrC_ok;
+    try {
+        status = confirmClose();
+        if (isError(status))
+            status = OV_TRACE();
+    } catch (const OVErrDetails&) {
+        status = OV_TRACE();
+    }
+    if (status == OVErrC_okCancel) {
+        event->ignore();
+        return;
+    }
+    if (isError(status)) {
+        // The plan could not be written: the window stays with it, so that
+        // the user can save it elsewhere or try again.
+        event->ignore();
+        endSlot(status);
+        return;
+    }
+    OVMainWindowQt::closeEvent(event);
+}
+
+int OVDBManagerQt::closeWindow(bool closeLast, bool closeWidget)
+{
+    const int status = confirmClose();
+    if (isError(status))
+        return OV_TRACE();
+    if (status == OVErrC_okCancel)
+        return status;
+    const bool alone = firstManager() == this && !nextManager();
+    if (alone && !closeLast)
+        return OVErrC_ok;
+    if (closeWidget)
+        close();
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::quit()
+{
+    for (OVDBManagerQt* window = firstManager(); window;) {
+        const int status = window->confirmClose();
+        if (isError(status))
+            return OV_TRACE();
+        if (status == OVErrC_okCancel)
+            return status;
+        OVDBManagerQt* next = window->nextManager();
+        window->close();
+        window = next;
+    }
+    QCoreApplication::exit(0);
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

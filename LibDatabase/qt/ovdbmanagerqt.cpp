@@ -1,0 +1,490 @@
+// OVDBManagerQt: construction, the chain of windows, the timers, the update cycle and application
+// states.
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDatabase/qt/ovdbmanagerqtimpl.h"
+
+#include "LibCore/application/ovclock.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/ovapplicationqt.h"
+#include "LibGui/qt/ovnotifylistqt.h"
+#include "LibGui/qt/ovpageintroqt.h"
+#include "LibGui/qt/ovqtapp.h"
+#include "LibGui/qt/ovsetcursorqt.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdint>
+
+namespace Omvari {
+
+namespace {
+
+OVDBManagerQt* s_firstManager = nullptr; // the oldest live window
+std::int64_t s_lastRecalcPoll = 0; // seconds; the last poll tick of any window
+
+constexpr int cycleScheme = 1000; // kind of the cycle's own notifications
+constexpr int queryErrorsId = -101;
+constexpr int scriptErrorsId = -102;
+constexpr int maxCheckerNotifications = 100;
+constexpr int pollInterval = 500; // ms
+constexpr std::int64_t pollSilence = 5; // seconds without any poll that force a cycle
+constexpr int rerunAfterMerge = 1000; // ms
+
+OVNotifyItem cycleNotification(const std::string& message, int objectId)
+{
+    return OVNotifyItem(message, objectId, cycleScheme, OVDate::infinite());
+}
+
+// A step's status with its location traced; a thrown error becomes its status.
+int runTraced(const std::function<int()>& work)
+{
+    try {
+        const int status = work();
+        return isError(status) ? OV_TRACE() : status;
+    } catch (const OVErrDetails&) {
+        return OV_TRACE();
+    }
+}
+
+} // namespace
+
+OVDBManagerQt::OVDBManagerQt(OVDatabase* database, QWidget* parent)
+    : OVMainWindowQt(parent)
+    , OVDBManager(database)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_database = database;
+    impl->m_dbClipboard = std::make_unique<OVDBClipboardQt>(database);
+    impl->m_lockFile = std::make_unique<OVLockFile>();
+    impl->m_notifyList = std::make_unique<OVNotifyListQt>();
+    connectTimers();
+    joinChain();
+    if (OVApplicationQt::hasInstance() && qApp) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &OVDBManagerQt::app_state_changed);
+    }
+}
+
+OVDBManagerQt::~OVDBManagerQt()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    // The tour must never reach a database that is about to go.
+    if (OVPageIntroQt::database() == impl->m_database)
+        OVPageIntroQt::setDatabase(nullptr);
+    leaveChain();
+}
+
+void OVDBManagerQt::connectTimers()
+{
+    impl->m_startHidden = false;
+    impl->m_notifyList->reset(true);
+    impl->m_specFileImport.clear();
+    impl->m_specFileExport.clear();
+    impl->m_resolveSpecs = true;
+    impl->m_parseQueries = true;
+    impl->m_queryErrors = false;
+    impl->m_editorsOpen = 0;
+    impl->m_suspended = false;
+    impl->m_updateTimer.setTimerType(Qt::CoarseTimer);
+    impl->m_recalcTimer.setTimerType(Qt::CoarseTimer);
+    connect(&impl->m_updateTimer, &QTimer::timeout, this, &OVDBManagerQt::timer_expired);
+    connect(&impl->m_recalcTimer, &QTimer::timeout, this, &OVDBManagerQt::recalc_timer_expired);
+    const OVParam* param = OVParam::instance();
+    if (param->valueCount("noLastDBRecord") > 0)
+        setRecordRecent(false);
+    if (param->valueCount("noLastDBLoad") > 0)
+        setLoadRecent(false);
+}
+
+void OVDBManagerQt::joinChain()
+{
+    OVDBManagerQt* last = s_firstManager;
+    while (last && last->impl->m_nextManager)
+        last = last->impl->m_nextManager;
+    impl->m_prevManager = last;
+    impl->m_nextManager = nullptr;
+    if (last)
+        last->impl->m_nextManager = this;
+    else
+        s_firstManager = this;
+}
+
+void OVDBManagerQt::leaveChain()
+{
+    if (s_firstManager == this)
+        s_firstManager = impl->m_nextManager;
+    if (impl->m_prevManager)
+        impl->m_prevManager->impl->m_nextManager = impl->m_nextManager;
+    if (impl->m_nextManager)
+        impl->m_nextManager->impl->m_prevManager = impl->m_prevManager;
+    impl->m_prevManager = impl->m_nextManager = nullptr;
+}
+
+std::ostream& OVDBManagerQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDBManagerQt", os, indent);
+    OV_DUMP(d, impl->m_startHidden);
+    OV_DUMP(d, impl->m_specFileImport);
+    OV_DUMP(d, impl->m_specFileExport);
+    return d.base<OVMainWindowQt>(*this);
+}
+
+void OVDBManagerQt::setSpecFileImport(const std::string& path)
+{
+    impl->m_specFileImport = path;
+}
+void OVDBManagerQt::setSpecFileExport(const std::string& path)
+{
+    impl->m_specFileExport = path;
+}
+const std::string& OVDBManagerQt::specFileImport() const
+{
+    return impl->m_specFileImport;
+}
+const std::string& OVDBManagerQt::specFileExport() const
+{
+    return impl->m_specFileExport;
+}
+OVDBManagerQt* OVDBManagerQt::firstManager()
+{
+    return s_firstManager;
+}
+OVDBManagerQt* OVDBManagerQt::nextManager() const
+{
+    return impl->m_nextManager;
+}
+OVDatabase* OVDBManagerQt::database() const
+{
+    return impl->m_database;
+}
+OVDBClipboardQt* OVDBManagerQt::getClipboard() const
+{
+    return impl->m_dbClipboard.get();
+}
+OVNotifyListQt* OVDBManagerQt::getNotifyListQt() const
+{
+    return impl->m_notifyList.get();
+}
+OVNotifyList* OVDBManagerQt::getNotifyList() const
+{
+    return impl->m_notifyList.get();
+}
+OVLockFile* OVDBManagerQt::lockFile() const
+{
+    return impl->m_lockFile.get();
+}
+int OVDBManagerQt::updateInterval() const
+{
+    return impl->m_updateTimer.interval();
+}
+
+void OVDBManagerQt::setEditorOpen(bool open)
+{
+    if (open)
+        ++impl->m_editorsOpen;
+    else if (impl->m_editorsOpen > 0)
+        --impl->m_editorsOpen;
+}
+
+bool OVDBManagerQt::isUpdatePaused() const
+{
+    return impl->m_editorsOpen > 0 || impl->m_suspended;
+}
+
+void OVDBManagerQt::startTimers(int interval)
+{
+    if (interval <= 0)
+        return;
+    impl->m_updateTimer.start(interval);
+    impl->m_recalcTimer.start(pollInterval);
+}
+
+int OVDBManagerQt::recalculated()
+{
+    return OVErrC_ok;
+}
+int OVDBManagerQt::addNotifications(OVNotifyList*)
+{
+    return OVErrC_ok;
+}
+int OVDBManagerQt::notificationTriggered(int)
+{
+    return OVErrC_ok;
+}
+int OVDBManagerQt::selectNotified(OVIdList*)
+{
+    return OVErrC_ok;
+}
+int OVDBManagerQt::notificationContext(QPoint, int)
+{
+    return OVErrC_ok;
+}
+int OVDBManagerQt::guiStarted()
+{
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// The update cycle
+
+int OVDBManagerQt::recalculate()
+{
+    OVDatabase* db = impl->m_database;
+    if (!db || !db->isLoaded())
+        return OVErrC_ok;
+    statusBar()->showMessage("Recalculating...");
+    repaint();
+    // Paints the message before a long step; ticks that arrive meanwhile
+    // find the cycle busy and are dropped.
+    const bool wasBusy = impl->m_busy;
+    impl->m_busy = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    impl->m_busy = wasBusy;
+    OVSetCursorQt wait(Qt::WaitCursor);
+    if (isUpdatePaused())
+        return OVErrC_ok;
+    OV_CHECK(runCycle());
+    statusBar()->showMessage("Recalculated", 100);
+    emit push_state_changed();
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::runCycle()
+{
+    OVDatabase* db = impl->m_database;
+    OV_CHECK(mergeAndRecalculate());
+    OV_CHECK(addCheckerNotifications());
+    OV_CHECK(checkSpecsAndQueries());
+    OV_CHECK(addScriptErrorNotification());
+    OV_CHECK(autoSave(false));
+    const int mergeState = db->getMergeState();
+    if (mergeState == 2 || mergeState == 3)
+        QTimer::singleShot(rerunAfterMerge, this, &OVDBManagerQt::timer_expired);
+    OV_CHECK(updateWindow());
+    OVPageIntroQt::setDatabase(db);
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::mergeAndRecalculate()
+{
+    OVDatabase* db = impl->m_database;
+    OV_CHECK(db->pullExternals(!db->isModified()));
+    OV_CHECK(db->recalculateStep());
+    OV_CHECK(recalculated());
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::addCheckerNotifications()
+{
+    OVNotifyList* list = getNotifyList();
+    list->clearAll();
+    OVDBChecker& checker = impl->m_database->getChecker();
+    OV_CHECK(checker.runCheck(1, true));
+    const int count = std::min(checker.getItemCount(), maxCheckerNotifications);
+    for (int i = 0; i < count; ++i) {
+        const OVDBCheckItem* item = checker.getItem(i);
+        list->add(cycleNotification(item->getMessage(), item->getId()));
+    }
+    OV_CHECK(addNotifications(list));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::checkSpecsAndQueries()
+{
+    OVDatabase* db = impl->m_database;
+    if (impl->m_resolveSpecs) {
+        // A schema that fails to resolve shows in its own editor, not here.
+        const int status = db->resolveAllSpecs(false);
+        if (isFatalError(status))
+            return OV_TRACE();
+        if (isError(status))
+            OVError::instance()->popPendingError();
+        impl->m_resolveSpecs = false;
+    }
+    if (impl->m_parseQueries) {
+        impl->m_queryErrors = false;
+        const int status = db->parseAllQueries(false);
+        if (isFatalError(status))
+            return OV_TRACE();
+        if (isError(status)) {
+            impl->m_queryErrors = true;
+            OVError::instance()->popPendingError();
+        }
+        impl->m_parseQueries = false;
+    }
+    if (impl->m_queryErrors)
+        getNotifyList()->add(cycleNotification("Query errors", queryErrorsId));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::addScriptErrorNotification()
+{
+    int objectId = -1;
+    int specId = -1;
+    const OVDBScript* script = impl->m_database->findNextScriptError(nullptr, objectId, specId);
+    if (script)
+        getNotifyList()->add(
+            cycleNotification("Script errors in " + script->getName(), scriptErrorsId));
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::updateWindow()
+{
+    OV_CHECK(impl->m_notifyList->update());
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::update()
+{
+    OVDatabase* db = impl->m_database;
+    if (db && db->isLoaded()) {
+        OV_CHECK(recalculate());
+        return OVErrC_ok;
+    }
+    getNotifyList()->clearAll();
+    OV_CHECK(updateWindow());
+    return OVErrC_ok;
+}
+
+int OVDBManagerQt::requestUpdate()
+{
+    OV_CHECK(update());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Slots
+
+int OVDBManagerQt::runGuarded(const std::function<int()>& work)
+{
+    if (impl->m_busy)
+        return OVErrC_ok;
+    impl->m_busy = true;
+    // The error box of the slot rule runs inside the guard as well.
+    const int status = runSlot(OV_HERE, work);
+    impl->m_busy = false;
+    return status;
+}
+
+void OVDBManagerQt::timer_expired()
+{
+    runGuarded([this] {
+        OVSetCursorQt wait(Qt::WaitCursor);
+        OV_CHECK(recalculate());
+        return OVErrC_ok;
+    });
+}
+
+void OVDBManagerQt::recalc_timer_expired()
+{
+    const std::int64_t now = OVClock::nowSeconds();
+    const bool due = impl->m_database->takeRecalcRequest() || now > s_lastRecalcPoll + pollSilence;
+    if (!due || impl->m_busy) {
+        s_lastRecalcPoll = now;
+        return;
+    }
+    const int status = runGuarded([this] {
+        OVSetCursorQt wait(Qt::WaitCursor);
+        OV_CHECK(recalculate());
+        return OVErrC_ok;
+    });
+    if (isError(status))
+        return;
+    impl->m_updateTimer.start();
+    s_lastRecalcPoll = now;
+}
+
+void OVDBManagerQt::object_specs_applied()
+{
+    runGuarded([this] {
+        OV_CHECK(recalculate());
+        return OVErrC_ok;
+    });
+}
+
+void OVDBManagerQt::do_update()
+{
+    runGuarded([this] {
+        OV_CHECK(update());
+        return OVErrC_ok;
+    });
+}
+
+void OVDBManagerQt::gui_started()
+{
+    OV_SLOT({
+        OV_CHECK(guiStarted());
+        return OVErrC_ok;
+    });
+}
+
+void OVDBManagerQt::showStateError(int status)
+{
+    if (!isError(status))
+        return;
+    impl->m_busy = true;
+    endSlot(status);
+    impl->m_busy = false;
+}
+
+void OVDBManagerQt::app_state_changed(Qt::ApplicationState state)
+{
+    OVDatabase* db = impl->m_database;
+    switch (state) {
+    case Qt::ApplicationActive:
+        impl->m_suspended = false;
+        timer_expired();
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationInactive:
+        showStateError(runTraced([this] { return autoSave(true); }));
+        impl->m_suspended = false;
+        break;
+    case Qt::ApplicationSuspended: {
+        impl->m_suspended = true;
+        if (!db || !db->isLoaded())
+            break;
+        int status = OVErrC_ok;
+        if (db->isModified())
+            status = runTraced([db] { return db->saveDatabase(false, false); });
+        // The partial-change file holds every change since the last full
+        // write: it goes only once that write has succeeded.
+        if (!isError(status))
+            status = runTraced([db] { return db->removeSessionFiles(false, true); });
+        showStateError(status);
+        break;
+    }
+    }
+}
+
+bool OVDBManagerQt::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::Gesture:
+        setLastActivity(static_cast<std::int32_t>(OVClock::nowSeconds()));
+        break;
+    default:
+        break;
+    }
+    return OVMainWindowQt::eventFilter(watched, event);
+}
+
+} // namespace Omvari

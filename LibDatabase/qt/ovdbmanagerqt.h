@@ -1,0 +1,190 @@
+// OVDBManagerQt: the main window over one open plan database, its update cycle and its hooks.
+#pragma once
+
+#include "LibDatabase/db/ovdbmanager.h"
+#include "LibGui/qt/ovmainwindowqt.h"
+
+#include <QPoint>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCloseEvent;
+class QMenu;
+class QTreeWidget;
+
+namespace Omvari {
+
+class OVDatabase;
+class OVDBClipboardQt;
+class OVDBObject;
+class OVDBScript;
+class OVFormQt;
+class OVIdList;
+class OVLockFile;
+class OVNotifyList;
+class OVNotifyBarQt;
+class OVNotifyListQt;
+class OVSettingsQt;
+
+// Every manager window of the process is in one chain, oldest first.  The
+// update cycle merges external changes, recalculates, checks, autosaves and
+// refreshes; it never runs while it already runs, while its own error box is
+// open, or while it is paused.  It pauses while an entry editor is open (a
+// count, so that two editors need two closes) and while the application is
+// suspended; the two causes are kept apart, so that a switch to another
+// program and back never lifts an editor's pause.
+class OVDBManagerQt : public OVMainWindowQt, public OVDBManager
+{
+    Q_OBJECT
+
+public:
+    // The database is not owned and must outlive the window.
+    OVDBManagerQt(OVDatabase* database, QWidget* parent = nullptr);
+    ~OVDBManagerQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    void setSpecFileImport(const std::string& path);
+    void setSpecFileExport(const std::string& path);
+    const std::string& specFileImport() const;
+    const std::string& specFileExport() const;
+
+    // One run of the update cycle.
+    int recalculate();
+    // The cycle when a file is loaded, else an emptied notification list and a refresh.
+    int update();
+    int requestUpdate() override;
+    int updateWindow() override;
+    // An entry editor opened (true) or closed (false).
+    void setEditorOpen(bool open);
+    bool isUpdatePaused() const;
+    // Starts the cycle timer with interval (ms) and the 500 ms poll.
+    void startTimers(int interval);
+    int updateInterval() const;
+
+    // --- Opening and creating plan files (ovdbmanagerfilesqt.cpp) -----------
+    // Opens (or creates) the first file and starts the timers; OVErrC_okShutdown
+    // when the user chose to quit in a prompt.
+    int startUp(const std::string& path, int interval, const std::string& defaultName);
+    int loadFile(
+        const std::string& path, bool tolerateSchemaErrors, bool create, bool closeCurrent);
+    int createFile(const std::string& path, bool tolerateSchemaErrors);
+    int openOrCreate(const std::string& path, bool create, bool closeCurrent);
+    // The chosen template's path, or empty for none.
+    int newFromTemplate(std::string& templatePath);
+    int newFile(const std::string& caption, const std::string& filter, const std::string& directory,
+        bool closeCurrent);
+    int openFile(const std::string& caption, const std::string& filter, bool closeCurrent);
+    int addMenuAction(QMenu* menu, QObject* receiver, const char* slot);
+
+    // --- Saving, exporting, importing and closing -----------------------------
+    int saveDatabase(bool includeManualExternals);
+    int save();
+    int saveAndPush();
+    // The new file is locked before it is written; the old lock and the
+    // recent-file entry move only once the write succeeded.
+    int saveAs();
+    int exportAs();
+    int importFile(
+        const std::string& caption, const std::string& filter, bool askType, bool replaceByDefault);
+    // The close prompt and the shutdown of the database; OVErrC_okCancel
+    // when the user cancelled.  A failed save keeps the plan open and locked.
+    int confirmClose();
+    int closeWindow(bool closeLast, bool closeWidget);
+    static int quit();
+    // Without prompts: stops the worker and releases the lock, so that the
+    // plan document can go.
+    void releaseDatabase();
+
+    static OVDBManagerQt* firstManager();
+    OVDBManagerQt* nextManager() const;
+
+    OVDatabase* database() const;
+    OVDBClipboardQt* getClipboard() const;
+    OVNotifyListQt* getNotifyListQt() const;
+    OVNotifyList* getNotifyList() const;
+    OVLockFile* lockFile() const;
+
+    // Hooks of the derived window; the base only answers OVErrC_ok.
+    virtual int recalculated();
+    virtual int addNotifications(OVNotifyList* list);
+    virtual int notificationTriggered(int id);
+    virtual int selectNotified(OVIdList* ids);
+    virtual int notificationContext(QPoint point, int id);
+    virtual int guiStarted();
+
+    // The plan file's page, and the cloud page where the platform has a
+    // cloud store (touch mode only), added to settings.
+    static int showSettingsPages(OVSettingsQt* settings, OVDatabase* database, bool withCloud);
+
+    // --- Notification routing and the schema command (ovdbmanagernotifyqt.cpp)
+    int attachNotifyBar(OVNotifyBarQt* bar, const std::string& iconPath);
+    int attachNotifyTree(QTreeWidget* tree, const std::string& iconPath);
+    // Offers a save of a changed plan, then opens the schema dialog.
+    int editSpecs();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    // A close whose prompt was cancelled, or whose save failed, is refused.
+    void closeEvent(QCloseEvent* event) override;
+
+signals:
+    void push_state_changed();
+    void schema_changed();
+
+public slots:
+    void app_state_changed(Qt::ApplicationState state);
+    void timer_expired();
+    void recalc_timer_expired();
+    void object_specs_applied();
+    void do_update();
+    void gui_started();
+    void notify_selected(const Omvari::OVIdList& selected);
+    void notify_triggered(int id);
+    void notify_context(const QPoint& point, int id);
+
+private:
+    void connectTimers();
+    void joinChain();
+    void leaveChain();
+    int runCycle();
+    int askMissingFile(std::string& path, bool& create, std::string& templatePath,
+        bool closeCurrent, bool& done, int& result);
+    int lockOrAsk(const std::string& path);
+    int openFailed(const std::string& path, bool tolerateSchemaErrors, int& result);
+    int askAutoSave(bool created);
+    // "Saving..." and the like, painted before the work starts.
+    void showBusy(const std::string& message);
+    int mergeAndRecalculate();
+    int addCheckerNotifications();
+    int checkSpecsAndQueries();
+    int addScriptErrorNotification();
+    // Runs work as a slot unless the cycle is busy; ticks that come while
+    // the cycle or its error box runs are dropped, not stacked.
+    int runGuarded(const std::function<int()>& work);
+    // A failed save on a change of application state is shown, and the
+    // program goes on with its changes in the partial-change file.
+    void showStateError(int status);
+    // The script editor on a copy of an object's faulty script; OK stores
+    // it as one step "Edit Script".  The update cycle waits meanwhile.
+    int editFaultyScript(int objectId, OVDBScript* script);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// Form fields of an object's variables, found and named by their tags.
+int addObjectVarField(OVDatabase* database, OVDBObject* object, bool includeParents,
+    const std::string& tag, const std::string& toolTip, bool showPrivate, OVFormQt* form,
+    bool allReadOnly, bool plainText);
+int addObjectVarFields(OVDatabase* database, OVDBObject* object, bool includeParents,
+    bool showSystemValues, bool showPrivate, OVFormQt* form);
+// Stores an edited text in the variable's own form.  OVErrC_InvalidValue
+// (nothing raised) with errorText when the object refuses it.
+int setObjectVarText(const std::string& tag, const std::string& text, OVDBObject* object,
+    bool includeParents, std::string& errorText);
+
+} // namespace Omvari

@@ -1,0 +1,161 @@
+// Form fields of an object's variables, and edited texts written back in each variable's stored
+// form.
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/ovvariable.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/ovformqt.h"
+
+namespace Omvari {
+
+namespace {
+
+std::vector<std::string> splitChoices(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        out.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return out;
+        start = comma + 1;
+    }
+}
+
+int setTypedField(
+    OVDatabase* database, const OVVariable& var, bool isNew, bool plainText, OVFormItemQt* field)
+{
+    const std::string& tag = var.getTag();
+    const std::string& value = var.getValue();
+    const std::string& param = var.getConstraintParam();
+    switch (var.getConstraint()) {
+    case OVVarSpec::TypeBool:
+        field->setBool(tag, textToBool(value, false));
+        break;
+    case OVVarSpec::TypeChoice:
+        field->setChoice(tag, value, splitChoices(param));
+        break;
+    case OVVarSpec::TypeDate:
+        field->setDate(tag, value);
+        break;
+    case OVVarSpec::TypeFloat:
+        field->setReal(tag, textToDouble(value, 0), param);
+        break;
+    case OVVarSpec::TypeInt:
+        field->setInt(tag, textToInt(value, 0), param);
+        break;
+    case OVVarSpec::TypeNone:
+        if (isNew && !plainText) {
+            std::vector<std::string> values;
+            OV_CHECK(database->getVariableValues(tag, values));
+            field->setTextWithChoices(tag, value, values);
+        } else {
+            field->setText(tag, value);
+        }
+        break;
+    case OVVarSpec::TypePath:
+        field->setFile(tag, value, true, std::string(), std::string());
+        break;
+    case OVVarSpec::TypeReference:
+        if (isNew) {
+            std::vector<std::string> values;
+            OV_CHECK(database->getReferenceValues(param, values));
+            field->setChoice(tag, value, values);
+        } else {
+            // A copy: setChoice takes the list by reference and replaces it.
+            const std::vector<std::string> own = field->choices();
+            field->setChoice(tag, value, own);
+        }
+        break;
+    case OVVarSpec::TypeDuration:
+        field->setDuration(tag, OVDuration::fromText(value));
+        break;
+    default:
+        break;
+    }
+    return OVErrC_ok;
+}
+
+// The text in the form the variable keeps; empty texts stay as entered.
+std::string storedForm(const OVVariable& var, const std::string& text)
+{
+    if (var.isSysValue() || text.empty())
+        return text;
+    const std::string& param = var.getConstraintParam();
+    switch (var.getConstraint()) {
+    case OVVarSpec::TypeDate:
+        return OVDate::fromText(text).format(std::string());
+    case OVVarSpec::TypeFloat:
+        return doubleToText(
+            OVLocale::instance().toDouble(text), param, std::numeric_limits<double>::quiet_NaN());
+    case OVVarSpec::TypeInt:
+        return longToText(OVLocale::instance().toInt(text), param);
+    case OVVarSpec::TypeDuration:
+        return OVDuration::fromText(text).toText(false);
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+int addObjectVarField(OVDatabase* database, OVDBObject* object, bool includeParents,
+    const std::string& tag, const std::string& toolTip, bool showPrivate, OVFormQt* form,
+    bool allReadOnly, bool plainText)
+{
+    const OVVariable* var = object->findVariable(tag, includeParents);
+    if (!var || (var->isPrivate() && !showPrivate))
+        return OVErrC_ok;
+    OVFormItemQt* field = form->findItem(tag);
+    const bool isNew = !field;
+    if (isNew) {
+        field = new OVFormItemQt;
+        field->setSignalFinalEdit(true);
+        form->addItem(field);
+    }
+    if (var->isDerived() || object->isFieldReadOnly(tag) || allReadOnly)
+        field->setReadOnlyText(tag, var->getValue());
+    else
+        OV_CHECK(setTypedField(database, *var, isNew, plainText, field));
+    if (!toolTip.empty())
+        field->setToolTip(toolTip);
+    return OVErrC_ok;
+}
+
+int addObjectVarFields(OVDatabase* database, OVDBObject* object, bool includeParents,
+    bool showSystemValues, bool showPrivate, OVFormQt* form)
+{
+    const int count = object->getVariableCount(includeParents);
+    for (int i = 0; i < count; ++i) {
+        const OVVariable* var = object->getVariable(i, includeParents);
+        if (!var || (var->isSysValue() && !showSystemValues) || (var->isPrivate() && !showPrivate))
+            continue;
+        OV_CHECK(addObjectVarField(database, object, includeParents, var->getTag(), std::string(),
+            showPrivate, form, false, false));
+    }
+    return OVErrC_ok;
+}
+
+int setObjectVarText(const std::string& tag, const std::string& text, OVDBObject* object,
+    bool includeParents, std::string& errorText)
+{
+    errorText.clear();
+    if (!object->checkFieldText(tag, text, errorText))
+        return OVErrC_InvalidValue;
+    const OVVariable* var = object->findVariable(tag, includeParents);
+    if (var)
+        OV_CHECK(object->setVariable(tag, storedForm(*var, text), includeParents));
+    OV_CHECK(object->updateVariables());
+    if (!object->validateVariables(errorText))
+        return OVErrC_InvalidValue;
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

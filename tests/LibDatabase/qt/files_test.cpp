@@ -1,0 +1,315 @@
+// OVDBManagerQt file commands: the prompts of loading, the close prompt and its refusals, Save As,
+// import and Quit.
+#include "dbqtfixture.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+
+#include <QCloseEvent>
+#include <QDir>
+
+#include <deque>
+
+namespace OvDbQtTest {
+namespace {
+
+// Answers message boxes by caption and the button questions from a queue
+// (-1, the box closed, when it runs dry); file dialogs answer fileAnswer.
+class FileBoxes : public OvTest::BoxRecorder
+{
+public:
+    // Plain captions ("Previous") carry no flags to match on.
+    std::string messageBox(const std::string& title, const std::string& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon,
+        QWidget* parent) override
+    {
+        const std::string answer = BoxRecorder::messageBox(
+            title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
+            if (*spec == pressCaption)
+                return *spec;
+        }
+        return answer;
+    }
+    int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+        const Buttons& buttons, int) override
+    {
+        std::string line = title.toStdString() + ": " + text.toStdString() + " [";
+        for (const auto& button : buttons)
+            line += button.first.toStdString() + ";";
+        chosen.push_back(line + "]");
+        if (choices.empty())
+            return -1;
+        const int answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        dialogs.push_back("open " + caption.toStdString());
+        return fileAnswer;
+    }
+    QString saveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        dialogs.push_back("save " + caption.toStdString());
+        return fileAnswer;
+    }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (const auto& box : boxes)
+            out.push_back(box.title + ": " + box.text);
+        return out;
+    }
+
+    std::vector<std::string> chosen; // title: text [captions;]
+    std::deque<int> choices;
+    std::vector<std::string> dialogs;
+    QString fileAnswer;
+};
+
+// A window over a plan of its own that is not opened yet.
+class FilesTest : public PlanTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanTest::SetUp();
+        params.set("AutoSave", "0");
+        window = std::make_unique<OVDBManagerQt>(&plan);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (plan.isLoaded())
+            plan.close();
+        PlanTest::TearDown();
+    }
+    std::string existing(const std::string& name)
+    {
+        Plan made;
+        const std::string file = path(name);
+        EXPECT_EQ(made.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        EXPECT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+        made.close();
+        return file;
+    }
+    void setRecent(const std::vector<std::string>& files)
+    {
+        std::string text;
+        for (const std::string& file : files)
+            text += file + ";";
+        params.set("LastFile", text);
+        ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
+    }
+
+    OvTest::TempParams params;
+    OvTest::FakeTray tray;
+    FileBoxes boxes;
+    Plan plan;
+    std::unique_ptr<OVDBManagerQt> window;
+};
+
+TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
+{
+    const std::string missing = path("gone.ovp");
+    const std::string older = existing("older.ovp");
+    const struct
+    {
+        std::vector<std::string> recent;
+        std::string press;
+        int status;
+        std::vector<std::string> buttons;
+        bool opened;
+    } cases[] = {
+        { { missing }, "Quit", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Shortcut:q" },
+            false },
+        { { missing, older }, "Previous", OVErrC_ok,
+            { "Find It", "Create New", "Previous", "Quit#Shortcut:q" }, true },
+        { { missing }, "Find It", OVErrC_okShutdown, { "Find It", "Create New", "Quit#Shortcut:q" },
+            false },
+        { { missing }, "Create New", OVErrC_ok, { "Find It", "Create New", "Quit#Shortcut:q" },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        setRecent(c.recent);
+        boxes.boxes.clear();
+        boxes.pressCaption = c.press;
+        EXPECT_EQ(window->loadFile(missing, true, false, true), c.status);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes[0].title, "Load File");
+        EXPECT_EQ(
+            boxes.boxes[0].text, "Could not find or access " + missing + ".   Do you want to:");
+        EXPECT_EQ(boxes.boxes[0].specs, c.buttons);
+        EXPECT_EQ(plan.isLoaded(), c.opened);
+        if (plan.isLoaded())
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+    // "Previous" dropped the missing file from the stored list.
+    ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
+}
+
+TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
+{
+    const std::string file = existing("shared.ovp");
+    params.set("AutoSave", "");
+    OVLockFile other;
+    ASSERT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+
+    boxes.pressCaption = "Quit";
+    EXPECT_EQ(window->loadFile(file, true, false, true), OVErrC_okShutdown);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> {
+            "Load File: " + file + " is locked by another user.  Do you want to:" }));
+    EXPECT_FALSE(plan.isLoaded());
+
+    // Its owner still runs: opening anyway is refused with a warning.
+    boxes.pressCaption = "Open Anyway";
+    const int refused = window->loadFile(file, true, false, true);
+    EXPECT_TRUE(isError(refused) && !isFatalError(refused)) << refused;
+    EXPECT_NE(
+        OVError::instance()->pendingDetails()->aspect(0).find("Could not lock"), std::string::npos);
+    OVError::instance()->popPendingError();
+    EXPECT_FALSE(plan.isLoaded());
+
+    // Free again: it opens, and autosave is asked about once.
+    other.unlock();
+    boxes.boxes.clear();
+    boxes.pressCaption = "Yes";
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_TRUE(plan.isLoaded());
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Auto-Save: Would you like to switch on auto-save for "
+            + OVApplication::instance()->application() }));
+    EXPECT_TRUE(plan.getAutoSave());
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    boxes.boxes.clear();
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    plan.setAutoSave(true);
+    auto* added = new Entry;
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    // The plan file cannot be replaced: a folder stands in its place.
+    QFile::remove(QString::fromStdString(file));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(file)));
+
+    OvTest::DelayedHandlerCount shown;
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(plan.isLoaded());
+    OVLockFile other;
+    EXPECT_NE(other.lockDatabaseFile(file, false), OVErrC_ok) << "the lock is still held";
+    EXPECT_TRUE(plan.hasPartialFile(std::string()));
+    QDir().rmdir(QString::fromStdString(file));
+}
+
+TEST_F(FilesTest, ClosePromptSavesDiscardsOrCancels)
+{
+    const std::string file = existing("plan.ovp");
+    const struct
+    {
+        int choice;
+        int status;
+        bool stillOpen;
+        bool partialKept;
+    } cases[] = {
+        { -1, OVErrC_okCancel, true, true }, // closed through the frame
+        { 2, OVErrC_okCancel, true, true },
+        { 1, OVErrC_ok, false, false },
+        { 0, OVErrC_ok, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        if (!plan.isLoaded())
+            ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* added = new Entry;
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        boxes.chosen.clear();
+        boxes.choices = { c.choice };
+        EXPECT_EQ(window->confirmClose(), c.status);
+        EXPECT_EQ(boxes.chosen,
+            (std::vector<std::string> { "Save: " + file
+                + " has changes and needs to be saved. [&Save;&Discard;&Cancel;]" }));
+        EXPECT_EQ(plan.isLoaded(), c.stillOpen);
+        EXPECT_EQ(plan.hasPartialFile(file), c.partialKept);
+    }
+}
+
+TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    const std::string copy = path("copy.ovp");
+    boxes.fileAnswer = QString::fromStdString(copy);
+    ASSERT_EQ(window->saveAs(), OVErrC_ok);
+    EXPECT_EQ(plan.getCompleteFile(), copy);
+    OVLockFile probe;
+    EXPECT_NE(probe.lockDatabaseFile(copy, false), OVErrC_ok) << "the new file is locked";
+    EXPECT_EQ(probe.lockDatabaseFile(file, false), OVErrC_ok) << "the old lock is gone";
+    EXPECT_EQ(window->recentFiles().front(), copy);
+
+    // A target another program holds is refused before anything is written.
+    const std::string held = existing("held.ovp");
+    OVLockFile other;
+    ASSERT_EQ(other.lockDatabaseFile(held, false), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(held);
+    boxes.boxes.clear();
+    ASSERT_EQ(window->saveAs(), OVErrC_ok);
+    EXPECT_EQ(plan.getCompleteFile(), copy);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "Save As: " + held + " is locked by another user." }));
+}
+
+TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(existing("other.ovp"));
+    boxes.pressCaption = "Cancel";
+    const int changes = plan.getLastChangeCount();
+    ASSERT_EQ(window->importFile("Import", "*.ovp", true, false), OVErrC_ok);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Import Type");
+    EXPECT_EQ(
+        boxes.boxes[0].specs, (std::vector<std::string> { "Merge", "Replace", "Cancel#Escape" }));
+    EXPECT_EQ(plan.getLastChangeCount(), changes);
+}
+
+TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)
+{
+    ASSERT_EQ(window->loadFile(existing("first.ovp"), true, false, true), OVErrC_ok);
+    Plan otherPlan;
+    OVDBManagerQt second(&otherPlan);
+    ASSERT_EQ(second.loadFile(existing("second.ovp"), true, false, true), OVErrC_ok);
+    for (Plan* each : { &plan, &otherPlan }) {
+        each->setAutoSave(false);
+        auto* added = new Entry;
+        ASSERT_EQ(each->addObject(added, each, "E", "", -1, "Add"), OVErrC_ok);
+    }
+    window->show();
+    second.show();
+    boxes.choices = { 0, 2 }; // the first saves, the second cancels
+    EXPECT_EQ(OVDBManagerQt::quit(), OVErrC_okCancel);
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(otherPlan.isLoaded());
+    EXPECT_TRUE(second.isVisible());
+    otherPlan.close();
+}
+
+} // namespace
+} // namespace OvDbQtTest

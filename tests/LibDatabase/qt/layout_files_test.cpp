@@ -1,0 +1,86 @@
+// The layout check of the file prompts: "Load File", "Save" and "Import Type" as the user sees
+// them.
+#include "dbqtfixture.h"
+
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibGui/qt/ovquestionsqt.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace OvDbQtTest {
+namespace {
+
+// Only the file dialogs answer at once; every box is the real one.
+class ChosenFile : public OVQuestionsQt
+{
+public:
+    explicit ChosenFile(const std::string& file)
+        : m_file(QString::fromStdString(file))
+    {
+        install(this);
+    }
+    ~ChosenFile() override { install(nullptr); }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return m_file;
+    }
+
+private:
+    QString m_file;
+};
+
+// Checks and keeps the shown box, then presses the button of that caption.
+void answerShown(const QString& screenshot, const QString& press, std::string& problems)
+{
+    OvTest::answerModal([=, &problems](QWidget* box) {
+        QTest::qWaitForWindowExposed(box);
+        QTest::qWait(50);
+        problems = OvTest::layoutProblems(box).join('\n').toStdString();
+        EXPECT_FALSE(OvTest::saveScreenshot(box, screenshot).isEmpty());
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove('&') == press) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << press.toStdString();
+    });
+}
+
+class LayoutFiles : public PlanQtTest
+{
+};
+
+TEST_F(LayoutFiles, LoadFileSaveAndImportTypePrompts)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    ASSERT_EQ(db.close(), OVErrC_ok);
+    params.set("AutoSave", "1");
+    ChosenFile chosen(m_file);
+    OVDBManagerQt window(&db);
+    window.resize(700, 500);
+    window.show();
+
+    std::string problems;
+    answerShown("load_file_prompt", "Quit", problems);
+    EXPECT_EQ(window.loadFile(path("Quarterly plan for the new office.ovp"), true, false, true),
+        OVErrC_okShutdown);
+    EXPECT_EQ(problems, "");
+
+    ASSERT_EQ(window.loadFile(m_file, true, false, true), OVErrC_ok);
+    db.setAutoSave(false);
+    entry(nullptr, "Order the desks");
+    answerShown("save_prompt", "Cancel", problems);
+    EXPECT_EQ(window.confirmClose(), OVErrC_okCancel);
+    EXPECT_EQ(problems, "");
+
+    answerShown("import_type_prompt", "Cancel", problems);
+    EXPECT_EQ(window.importFile("Import", "*.ovp", true, false), OVErrC_ok);
+    EXPECT_EQ(problems, "");
+    db.setAutoSave(true);
+}
+
+} // namespace
+} // namespace OvDbQtTest

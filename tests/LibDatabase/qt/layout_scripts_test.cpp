@@ -1,0 +1,60 @@
+// The layout checks of the script editor, editable with an error and read-only, and of the global
+// scripts.
+#include "dbqtfixture.h"
+
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/qt/ovglobalscriptqt.h"
+#include "LibDatabase/qt/ovscripteditqt.h"
+#include "LibDatabase/qt/ovscriptlistqt.h"
+
+#include <QTest>
+
+namespace OvDbQtTest {
+namespace {
+
+class LayoutScripts : public PlanQtTest
+{
+protected:
+    static void checkShown(QWidget* window, const char* name)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+        QTest::qWait(50);
+        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
+        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
+    }
+};
+
+TEST_F(LayoutScripts, ScriptEditorAndGlobalScripts)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    Entry* owner = entry(nullptr, "owner");
+    OVDBScript script("Close finished tasks",
+        "var done = 0;\nfor (var i = 0; i < 3; ++i)\n  done += i;\nthrow 'Nothing to close';\n",
+        "cft");
+    script.run(owner);
+
+    OVScriptEditQt editable(&db, owner, &script, true);
+    editable.setDeleteOnClose(false);
+    ASSERT_EQ(editable.showWindow(), 0);
+    checkShown(&editable, "script_edit_with_error");
+    editable.hideWindow();
+
+    OVScriptEditQt readOnly(&db, owner, &script, false);
+    readOnly.setDeleteOnClose(false);
+    ASSERT_EQ(readOnly.showWindow(), 0);
+    checkShown(&readOnly, "script_edit_read_only");
+    readOnly.hideWindow();
+
+    for (const char* name : { "Weekly summary", "Mark overdue" })
+        ASSERT_EQ(db.addScript(new OVDBScript(name, "", name[0] == 'W' ? "ws" : "")), OVErrC_ok);
+    OVGlobalScriptQt global;
+    global.setDeleteOnClose(false);
+    ASSERT_EQ(global.setDatabase(&db), OVErrC_ok);
+    ASSERT_EQ(global.showWindow(), 0);
+    checkShown(&global, "global_scripts");
+    global.hideWindow();
+}
+
+} // namespace
+} // namespace OvDbQtTest

@@ -1,0 +1,118 @@
+// Form fields of object variables: which show, how each type is shown, and edited texts stored in
+// the variable's form.
+#include "dbqtfixture.h"
+
+#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/ovformqt.h"
+
+namespace OvDbQtTest {
+namespace {
+
+class VarFieldsTest : public PlanQtTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanQtTest::SetUp();
+        const int task = spec("Task",
+            "$<Done> = init(\"1\");\n"
+            "$<Kind> = init(\"Red\");\n"
+            "$<Cost> = init(\"1.5\");\n"
+            "$<Count> = init(\"3\");\n"
+            "$<Note> = init(\"first\");\n"
+            "$<Length> = init(\"2h\");\n"
+            "$<Secret> = init(\"s\");\n"
+            "$<Total> = eval(\"7\");\n"
+            "constrain $<Done> bool;\n"
+            "constrain $<Kind> choice \"Red,Green\";\n"
+            "constrain $<Cost> float \"%.2f\";\n"
+            "constrain $<Count> int \"%03ld\";\n"
+            "constrain $<Length> duration;\n"
+            "private $<Secret>;\n");
+        object = entry(nullptr, "task", "", task);
+        other = entry(nullptr, "other", "", task);
+        other->setVariable("Note", "second");
+    }
+    std::string value(const std::string& tag) const
+    {
+        return object->findVariable(tag)->getValue();
+    }
+
+    Entry* object = nullptr;
+    Entry* other = nullptr;
+    OVFormQt form;
+};
+
+TEST_F(VarFieldsTest, FieldsShowByTypeWithPrivateOnlyWhenAsked)
+{
+    ASSERT_EQ(addObjectVarFields(&db, object, false, false, false, &form), OVErrC_ok);
+    std::vector<std::string> labels;
+    for (int i = 0; i < form.itemCount(); ++i)
+        labels.push_back(form.item(i)->label());
+    EXPECT_EQ(labels.end(), std::find(labels.begin(), labels.end(), "Secret"));
+    for (const char* tag : { "Done", "Kind", "Cost", "Count", "Note", "Length", "Total" })
+        EXPECT_NE(labels.end(), std::find(labels.begin(), labels.end(), tag)) << tag;
+
+    // Kinds: 0 read-only, 1 text, 2 bool, 3 whole, 4 real, 6 duration, 8 choice.
+    const std::pair<const char*, int> kinds[] = { { "Total", 0 }, { "Note", 1 }, { "Done", 2 },
+        { "Count", 3 }, { "Cost", 4 }, { "Length", 6 }, { "Kind", 8 } };
+    for (const auto& [tag, kind] : kinds)
+        EXPECT_EQ(form.findItem(tag)->dataType(), kind) << tag;
+    EXPECT_EQ(form.findItem("Total")->value(), "7");
+    EXPECT_EQ(form.findItem("Kind")->value(), "Red");
+
+    ASSERT_EQ(addObjectVarField(
+                  &db, object, false, "Secret", "Only you see this.", false, &form, false, false),
+        OVErrC_ok);
+    EXPECT_EQ(form.findItem("Secret"), nullptr);
+    ASSERT_EQ(addObjectVarField(
+                  &db, object, false, "Secret", "Only you see this.", true, &form, false, false),
+        OVErrC_ok);
+    ASSERT_NE(form.findItem("Secret"), nullptr);
+
+    // Everything read-only shows as the read-only kind, and refreshes in place.
+    const int count = form.itemCount();
+    ASSERT_EQ(
+        addObjectVarField(&db, object, false, "Cost", "", false, &form, true, false), OVErrC_ok);
+    EXPECT_EQ(form.itemCount(), count);
+    EXPECT_EQ(form.findItem("Cost")->dataType(), 0);
+}
+
+TEST_F(VarFieldsTest, EditedTextsAreStoredInTheVariablesForm)
+{
+    OVLocale& locale = OVLocale::instance();
+    locale.setDecimal(",");
+    locale.setGroupSep(".");
+    const struct
+    {
+        const char* tag;
+        const char* text;
+        const char* stored;
+    } cases[] = {
+        { "Cost", "1.234,5", "1234.50" },
+        { "Count", "7", "007" },
+        { "Length", "90m", "01:30" },
+        { "Note", "as typed", "as typed" },
+        { "Cost", "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag + std::string(" ") + c.text);
+        std::string error = "stale";
+        EXPECT_EQ(setObjectVarText(c.tag, c.text, object, false, error), OVErrC_ok);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(value(c.tag), c.stored);
+    }
+    locale.setDecimal(".");
+    locale.setGroupSep(",");
+
+    std::string error;
+    EXPECT_EQ(setObjectVarText("Note", "forbidden", object, false, error), OVErrC_InvalidValue);
+    EXPECT_EQ(error, "Not allowed here.");
+    EXPECT_EQ(value("Note"), "as typed");
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
+} // namespace
+} // namespace OvDbQtTest
