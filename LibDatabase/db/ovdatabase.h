@@ -222,6 +222,11 @@ public:
     // Records the changes since the last commit under the caption.  A read-only
     // database, or one without a file, records nothing.
     int commitTransaction(const std::string& caption);
+    // Takes back every change made since the last commit: the plan is read
+    // again from its committed state, the way undo does, and the history
+    // stays.  Pointers to the plan's objects are stale afterwards.  A plan
+    // without a file has no committed state to return to and is refused.
+    int dropUncommittedChanges();
     int runTriggers(const std::string& name);
     // Reload the plan with the last done transaction undone (the first undone
     // one redone).  Nothing to do is no failure.

@@ -90,6 +90,22 @@ int OVDatabase::commitTransaction(const std::string& caption)
     return OVErrC_ok;
 }
 
+int OVDatabase::dropUncommittedChanges()
+{
+    try {
+        OV_CHECK(checkLoaded());
+        if (impl->m_completeFile.empty())
+            return raiseInternalError(OVErrC_FileName, OV_HERE, "%s",
+                "The plan has no file to take its changes back from.");
+        // Uncommitted changes never reach the partial-change file, so reading
+        // the base copy and that file again gives the last committed state.
+        OV_CHECK(reload());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
 int OVDatabase::runTriggers(const std::string& name)
 {
     try {

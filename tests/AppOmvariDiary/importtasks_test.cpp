@@ -34,16 +34,17 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(plan.createNew(path("plan.ovp"), true, "", false), OVErrC_ok);
+        // Defined by their text, so that the specs read back from the files
+        // (a take-back does) are the ones the run started with.
         auto* job = new OVObjectSpec("Job");
-        job->addVarSpec(new OVVarSpec("Code"));
-        job->addVarSpec(new OVVarSpec("Owner"));
+        job->setText("$<Code> = init(\"\");\n$<Owner> = init(\"\");\n");
         ASSERT_EQ(plan.addObjectSpec(job), OVErrC_ok);
+        ASSERT_EQ(plan.resolveSpecInheritance(job, nullptr), OVErrC_ok);
         jobSpec = job->getId();
         auto* project = new OVObjectSpec("Project");
-        auto* jobs = new OVObjectSpecChild("Job", "", "E", false, true, false, -1);
-        jobs->setSpecId(jobSpec);
-        ASSERT_EQ(project->addChild(jobs), OVErrC_ok);
+        project->setText("$[E] = ${Job}[];\n");
         ASSERT_EQ(plan.addObjectSpec(project), OVErrC_ok);
+        ASSERT_EQ(plan.resolveSpecInheritance(project, nullptr), OVErrC_ok);
 
         ASSERT_EQ(plan.createEntry(nullptr, "", project->getId(), &folder), OVErrC_ok);
         folder->getProps()->setTitle("Folder");
@@ -226,6 +227,48 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
         EXPECT_TRUE(OvPlanTest::planText(plan) == before);
         EXPECT_EQ(plan.getUndoText(), "Spent");
     }
+}
+
+TEST_F(ImportTest, AFailureWhileApplyingTakesBackWhatWasApplied)
+{
+    OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
+    DiaryEntry* kept = OvPlanTest::addEntry(plan, nullptr, 'T', "Kept");
+    kept->getTime()->setDuration(hours(8));
+    kept->getSpent()->addSpent(utc(2026, 3, 2, 9), hours(1), -1);
+    ASSERT_EQ(plan.commitTransaction("Spent"), OVErrC_ok);
+    // Top-level tasks keyed by their title; every step of applying has work.
+    definition.setEntry(plan.getId());
+    definition.setSpec(plan.findObjectSpec("Default")->getId());
+    definition.setPreClose(true);
+    definition.setClearTime(true);
+    // The plan as its files hold it, which is what a take-back returns to.
+    ASSERT_EQ(plan.dropUncommittedChanges(), OVErrC_ok);
+    const std::string partial = OVDatabase::makePartialPath(path("plan.ovp"));
+    const std::string before = OvPlanTest::planText(plan);
+    const std::string recorded = OvTest::readFile(partial);
+    const std::string csv = "Title,Resource,Remaining,Spent\n"
+                            "New one,Kim,2,1h\n"
+                            "Kept,Kim,1,2h\n"
+                            "New two,Lee,3,\n";
+    // A failing first, middle and last row, and a failing commit.
+    for (const int step : { 2, 3, 4, 5 }) {
+        SCOPED_TRACE(step);
+        ImportTasks::setFailingStepForTest(step);
+        const OvTest::Raised raised = import(csv);
+        ImportTasks::setFailingStepForTest(0);
+        EXPECT_NE(raised.details.find("as the test asked"), std::string::npos) << raised.details;
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(OvTest::readFile(partial), recorded);
+        EXPECT_EQ(plan.getUndoText(), "Spent");
+        EXPECT_EQ(plan.findResource("Kim"), nullptr);
+    }
+
+    // The plan goes on: the same file imports once nothing fails.
+    const OvTest::Raised succeeded = import(csv);
+    ASSERT_EQ(succeeded.code, -1) << succeeded.details;
+    EXPECT_NE(plan.findResource("Lee"), nullptr);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+    EXPECT_NE(OvTest::readFile(partial), recorded);
 }
 
 TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)

@@ -145,6 +145,32 @@ TEST_F(DBEdit, AFailedReloadLeavesThePlanAndTheIndexAsTheyWere)
     EXPECT_FALSE(m_db.canRedo());
 }
 
+TEST_F(DBEdit, DroppingUncommittedChangesReturnsToTheLastCommitAndKeepsTheHistory)
+{
+    ASSERT_EQ(renameUser(m_db, m_ann, "Bea", "Rename"), OVErrC_ok);
+    const std::string partial = OVDatabase::makePartialPath(m_file);
+    const std::string recorded = readFile(partial);
+    ASSERT_EQ(renameUser(m_db, m_ann, "Cid", ""), OVErrC_ok);
+    const int eve = addUser(m_db, "Eve", "");
+
+    ASSERT_EQ(m_db.dropUncommittedChanges(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(m_db.getObject(eve), nullptr);
+    EXPECT_EQ(readFile(partial), recorded);
+    EXPECT_EQ(m_db.getUndoText(), "Rename");
+
+    // The dropped changes do not come back with the next step or its undo.
+    ASSERT_EQ(renameUser(m_db, m_ann, "Dan", "Again"), OVErrC_ok);
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Ann" } }));
+
+    OVDatabase fileless("OmvariProject");
+    ASSERT_EQ(fileless.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+    EXPECT_NE(catchRaised([&] { fileless.dropUncommittedChanges(); }).code, -1);
+}
+
 TEST_F(DBEdit, UndoAndRedoWithNothingToDoChangeNothing)
 {
     const int before = m_db.getLastChangeCount();

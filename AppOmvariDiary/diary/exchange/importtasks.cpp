@@ -64,6 +64,9 @@ struct RowPlan
     OVDate spentDate;
 };
 
+// The test seam's step that fails (0: none).
+int failingStep = 0;
+
 } // namespace
 
 struct ImportTasks::Impl
@@ -167,6 +170,8 @@ struct ImportTasks::Impl
     int readFile(std::vector<RowPlan>& rows);
     int checkRow(RowPlan& row, bool canCreate) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
+    int apply(const std::vector<RowPlan>& rows, const std::string& tag);
+    void takeBack();
     int applyRow(const RowPlan& row, const std::string& tag);
     int applyColumns(DiaryEntry& entry, const RowPlan& row);
     int useResource(DiaryEntry& entry, const std::string& name);
@@ -336,10 +341,16 @@ void ImportTasks::replaceId(int oldId, int newId)
         impl->m_spec = newId;
 }
 
+void ImportTasks::setFailingStepForTest(int step)
+{
+    failingStep = step;
+}
+
 // ---------------------------------------------------------------------------
 // The run: everything the file says is read and checked first, so that a
 // refused file leaves the plan untouched; then the plan changes and the
-// changes are committed as one transaction.
+// changes are committed as one transaction.  A failure while applying takes
+// back what was applied, so a failed run changes nothing.
 
 int ImportTasks::run(Diary& plan)
 {
@@ -359,24 +370,60 @@ int ImportTasks::run(Diary& plan)
         for (RowPlan& row : rows)
             OV_CHECK(impl->checkRow(row, !tag.empty()));
 
-        const OVDate now = OVDate::now();
-        for (DiaryEntry* root : impl->roots()) {
-            if (impl->m_preClose)
-                OV_CHECK(impl->preClose(*root, now));
+        int status = OVErrC_ok;
+        try {
+            status = impl->apply(rows, tag);
+        } catch (const OVErrDetails&) {
+            impl->takeBack();
+            OV_RETHROW();
         }
-        for (DiaryEntry* root : impl->roots()) {
-            if (impl->m_clearTime)
-                root->clearSpentSessions();
+        if (isError(status)) {
+            impl->takeBack();
+            return OV_TRACE();
         }
-        for (const RowPlan& row : rows)
-            OV_CHECK(impl->applyRow(row, tag));
-        OV_CHECK(plan.commitTransaction("Import Tasks"));
     } catch (const OVErrDetails&) {
         impl->m_header.clear();
         OV_RETHROW();
     }
     impl->m_header.clear();
     return OVErrC_ok;
+}
+
+int ImportTasks::Impl::apply(const std::vector<RowPlan>& rows, const std::string& tag)
+{
+    const OVDate now = OVDate::now();
+    for (DiaryEntry* root : roots()) {
+        if (m_preClose)
+            OV_CHECK(preClose(*root, now));
+    }
+    for (DiaryEntry* root : roots()) {
+        if (m_clearTime)
+            root->clearSpentSessions();
+    }
+    for (const RowPlan& row : rows) {
+        if (row.row == failingStep)
+            return raiseInternalError(
+                OVErrC_InvalidState, OV_HERE, "Row %d: failing as the test asked.", row.row);
+        OV_CHECK(applyRow(row, tag));
+    }
+    if (failingStep > 0 && (rows.empty() || failingStep > rows.back().row))
+        return raiseInternalError(
+            OVErrC_InvalidState, OV_HERE, "%s", "The commit is failing as the test asked.");
+    OV_CHECK(plan->commitTransaction("Import Tasks"));
+    return OVErrC_ok;
+}
+
+// The plan returns to its last commit.  The target entry goes with the old
+// objects; the failure that led here is the one reported.
+void ImportTasks::Impl::takeBack()
+{
+    target = nullptr;
+    try {
+        const int status = plan->dropUncommittedChanges();
+        if (isError(status))
+            OV_TRACE();
+    } catch (const OVErrDetails&) {
+    }
 }
 
 int ImportTasks::Impl::readFile(std::vector<RowPlan>& rows)

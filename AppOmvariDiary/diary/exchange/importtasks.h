@@ -16,7 +16,8 @@ class Diary;
 // (the plan's own id: the top level) and created there when missing.
 //
 // A run is all or nothing: the whole file is read and checked before the
-// plan changes, and the changes are committed as one transaction.
+// plan changes, and the changes are committed as one transaction; a failure
+// while applying takes back what was applied.
 class ImportTasks : public OVObject
 {
 public:
@@ -61,6 +62,9 @@ public:
     // Reads the file and applies it to the plan; a refused file leaves the
     // plan as it was.
     int run(Diary& plan);
+    // Test seam: applying fails at that file row, or at the commit when the
+    // step lies past the last row; 0 turns the failure off.
+    static void setFailingStepForTest(int step);
 
 private:
     struct Impl;
