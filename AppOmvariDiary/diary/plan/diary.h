@@ -12,6 +12,7 @@ namespace Omvari {
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
+class OVDate;
 class OVDateSlot;
 class OVDuration;
 class RecalculateMgr;
@@ -145,6 +146,27 @@ public:
     // Rebuilds every entry's expanded dependency lists and the checker's
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
+    // One periodic step: settings, availability, default resource and time
+    // type, session, priority ranks, entry passes and display orders.
+    int recalculateStep() override;
+    // The full recalculation: dependencies, passes, allocation, passes.
+    int recalculate();
+    // The six entry passes over every entry tree; always OK.
+    int runEntryPasses();
+    // The time allocator over the look-ahead, then the clash marks.
+    int allocateTime();
+    // Each entry's clash list names the entries whose planned slots on one
+    // resource overlap its own from now to the look-ahead date.
+    int markClashes();
+    // Available time of the first resource, or of the first ten with the
+    // product flag.
+    int buildAvailability(const OVDate& start, const OVDate& end);
+    int updateDisplayOrder();
+    int updatePriorityRanks();
+    // The plan's thread was asked to stop.
+    bool isCancelled() const;
+    // Increased after every run of the six passes, in any plan.
+    static int getPassCounter();
 
     // --- Work already under way (for the priorities) ------------------------------
     // Keeps per resource the latest due date of the work whose planned start
