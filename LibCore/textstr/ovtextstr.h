@@ -54,6 +54,11 @@ std::string replaceText(const std::string& text, const std::string& from, const 
 std::string quoteText(const std::string& text);
 // Fields of the next comma-separated record; a quoted field may span lines.
 std::vector<std::string> readCsvRecord(std::istream& stream);
+// One quoted field of a CSV line.  A spreadsheet evaluates a cell that
+// begins with "=", "+", "-" or "@" as a formula, so such a text gets an
+// apostrophe in front, inside the quotes, unless the whole text is a plain
+// number ("-12.5" stays a number).
+std::string csvField(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Cleaning and single-line escaping.
@@ -89,6 +94,8 @@ std::string intToText(int value, const std::string& format);
 std::string longToText(long value, const std::string& format);
 // Empty when value == emptyValue (never for NaN).
 std::string doubleToText(double value, const std::string& format, double emptyValue);
+// Whether doubleToText takes format as it stands rather than the default.
+bool isRealNumberFormat(const std::string& format);
 std::string boolToText(bool value);
 
 // The default for an empty text; otherwise the longest numeric prefix after

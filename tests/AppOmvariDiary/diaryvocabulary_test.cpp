@@ -37,10 +37,11 @@ TEST(DiaryVocabulary, IconSlotsStartEmpty)
 }
 
 // The planner's stored classes built so far; each later class joins this list.
-const char* const builtClasses[] = { DiaryClassName::Diary, DiaryClassName::DiaryEntry,
-    DiaryClassName::TimeType, DiaryClassName::DayType, DiaryClassName::DayTypeEntry,
-    DiaryClassName::ResourceCalEntry, DiaryClassName::ResourceCalendar, DiaryClassName::Resource,
-    DiaryClassName::EntryBaseline };
+const char* const builtClasses[]
+    = { DiaryClassName::Diary, DiaryClassName::DiaryEntry, DiaryClassName::TimeType,
+          DiaryClassName::DayType, DiaryClassName::DayTypeEntry, DiaryClassName::ResourceCalEntry,
+          DiaryClassName::ResourceCalendar, DiaryClassName::Resource, DiaryClassName::EntryBaseline,
+          DiaryClassName::DiaryQuery, DiaryClassName::ImportTasks, DiaryClassName::DiaryImport };
 
 TEST(DiaryVocabulary, StoredClassesAreRegisteredAndRefuseAStranger)
 {

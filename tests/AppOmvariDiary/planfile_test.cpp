@@ -10,6 +10,8 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/exchange/diaryimport.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
@@ -148,11 +150,24 @@ void fillWorkTime(Diary& plan)
     }
 }
 
+// A task-import definition (plan queries need a loaded plan: their stored
+// form is tested with the queries).
+void fillExchange(Diary& plan)
+{
+    ImportTasks definition;
+    definition.setName("Weekly");
+    definition.setFile("tasks.csv");
+    definition.setEntry(plan.getId());
+    definition.setClearTime(true);
+    plan.getDiaryImport()->setImportTasks(definition, 0);
+}
+
 TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
 {
     Diary plan;
     fillPlan(plan);
     fillWorkTime(plan);
+    fillExchange(plan);
     const std::string written = planText(plan);
 
     Diary back;
@@ -181,6 +196,8 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
     ASSERT_EQ(back.getResourceCount(), 2);
     EXPECT_EQ(back.getResourceAt(1)->getCalendar().getEntryCount(), 1);
     EXPECT_EQ(back.getCalendar()->getEntry(0)->getComment(), "Labour Day");
+    ASSERT_EQ(back.getDiaryImport()->getCount(), 1);
+    EXPECT_TRUE(back.getDiaryImport()->findImportTasks("Weekly")->getClearTime());
     EXPECT_EQ(planText(back), written);
     for (const char* tag : { "!sa!", "!du!", "!ap!", "!dr!", "!Jd!", "@se", "!dp!", "!dt!", "!dpo!",
              "!dpd!", "!cd!", "!ex!", "!bd!", "!st!", "!pg!", "!ab!", "!rp!", "!rs!", "!rd!",

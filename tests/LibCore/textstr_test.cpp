@@ -458,6 +458,10 @@ TEST(TextNumbers, NumberToText)
     };
     for (const DoubleCase& c : doubleCases)
         EXPECT_EQ(doubleToText(c.value, c.format, c.emptyValue), c.text) << c.format;
+    for (const char* format : { "%.1f", "%8.3e h", "100%% %g" })
+        EXPECT_TRUE(isRealNumberFormat(format)) << format;
+    for (const char* format : { "", "%d", "%f %f", "%s", "days", "%.9999f" })
+        EXPECT_FALSE(isRealNumberFormat(format)) << format;
 
     // Output longer than the usual 111 characters is kept whole.
     const std::string huge = doubleToText(1e300, "", 0.0);

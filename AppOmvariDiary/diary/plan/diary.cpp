@@ -5,11 +5,15 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/exchange/diaryimport.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/plan/diaryquery.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/diary/worktime/workdaylist.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -19,6 +23,9 @@
 #include "LibDatabase/db/ovdbuser.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <map>
@@ -60,6 +67,7 @@ struct Diary::Impl
     ResourceCalendar m_calendar; // the default calendar every resource falls back on
     bool m_hasPlans = false; // some entry has planned time; set by each recalculation step
     DiarySettings m_settings; // the plan settings
+    DiaryImport m_diaryImport; // the task-import definitions
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
     std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
 };
@@ -82,6 +90,9 @@ Diary::Diary(const Diary& other)
     impl->m_calendar = other.impl->m_calendar;
     impl->m_settings = other.impl->m_settings;
     impl->m_sessionId = other.impl->m_sessionId;
+    // A copy of the list object starts empty: the definitions come one by one.
+    for (int i = 0; i < other.impl->m_diaryImport.getCount(); ++i)
+        impl->m_diaryImport.setImportTasks(*other.impl->m_diaryImport.getImportTasks(i), i);
 }
 
 Diary::~Diary()
@@ -129,6 +140,8 @@ int Diary::serialise(std::istream* in, std::ostream* out, const std::string& pre
 {
     try {
         OV_CHECK(impl->m_settings.serialise(in, out, prefix, flags));
+        OVSrlObject<DiaryImport> imports(&impl->m_diaryImport, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "diaryImport", imports));
         OVSrlObject<ResourceCalendar> calendar(&impl->m_calendar, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "calendar", calendar));
         // The database part's prefix is fixed, not composed with the plan's.
@@ -147,13 +160,14 @@ std::ostream& Diary::dump(std::ostream& os, int indent) const
     d.addObject("impl->m_settings", impl->m_settings);
     OV_DUMP(d, impl->m_sessionId);
     d.heading("impl->m_recalcMgr");
-    d.heading("impl->m_diaryImport");
+    d.addObject("impl->m_diaryImport", impl->m_diaryImport);
     return d.base<OVDatabase>(*this);
 }
 
 int Diary::changeId(int oldId, int newId)
 {
     OV_CHECK(OVDBObject::changeId(oldId, newId));
+    impl->m_diaryImport.replaceId(oldId, newId);
     return OVErrC_ok;
 }
 
@@ -165,6 +179,11 @@ std::string Diary::getContainerTag() const
 bool Diary::usesObjectSpec() const
 {
     return true;
+}
+
+OVQuery* Diary::createQuery()
+{
+    return new DiaryQuery();
 }
 
 OVDatabase* Diary::createDatabase(const std::string&) const
@@ -305,7 +324,7 @@ DiarySettings& Diary::getSettings() const
 
 DiaryImport* Diary::getDiaryImport() const
 {
-    return nullptr;
+    return &impl->m_diaryImport;
 }
 
 RecalculateMgr* Diary::getRecalculateMgr() const
@@ -492,6 +511,60 @@ bool Diary::isDueWithinStartedWork(int resourceId, const OVDate& due) const
 void Diary::clearStartedDue()
 {
     impl->m_startedDue.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Working time of a resource over a slot
+
+namespace {
+
+// A copy of the resource whose availability covers the slot; null when the
+// copy cannot be built.
+std::unique_ptr<Resource> availabilityOver(const Resource& resource, const OVDateSlot& slot,
+    const ResourceCalendar& calendar, const Diary& plan)
+{
+    auto copy = std::make_unique<Resource>(resource);
+    if (isError(copy->calculateAvailability(slot.getStart(), slot.getEnd(), &calendar, &plan)))
+        return nullptr;
+    return copy;
+}
+
+} // namespace
+
+OVDuration Diary::getFreeTime(const OVDateSlot& slot, int resourceId) const
+{
+    OVDuration available;
+    getAvailableTime(available, slot, resourceId);
+    OVDuration held(0);
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        const DiaryEntry* entry = getTopEntry(i);
+        held += entry->sumTimeSpent(slot, resourceId);
+        held += entry->getPlannedTime(slot, resourceId);
+    }
+    if (available.getTotalSeconds() > held.getTotalSeconds())
+        return available - held;
+    return OVDuration(0);
+}
+
+OVDuration Diary::getPlannedTime(const OVDateSlot& slot, int resourceId) const
+{
+    OVDuration total(0);
+    for (int i = 0; i < getTopEntryCount(); ++i)
+        total += getTopEntry(i)->getPlannedTime(slot, resourceId);
+    return total;
+}
+
+int Diary::countLeaveDays(const OVDateSlot& slot, int resourceId) const
+{
+    const Resource* resource = getResource(resourceId);
+    const Resource* first = getResourceAt(0);
+    if (!resource || !first)
+        return 0;
+    std::unique_ptr<Resource> own = availabilityOver(*resource, slot, impl->m_calendar, *this);
+    std::unique_ptr<Resource> usual = availabilityOver(*first, slot, impl->m_calendar, *this);
+    if (!own || !usual)
+        return 0;
+    return own->getWorkDays().getDayCount(-1) - usual->getWorkDays().getDayCount(-1);
 }
 
 } // namespace Omvari

@@ -84,6 +84,8 @@ public:
     // "RESOURCES": resource names; any other name nothing.  Always OK.
     int getValueList(const std::string& name, std::vector<std::string>& outList) override;
     OVDatabase* createDatabase(const std::string& appType) const override;
+    // Every query of a plan is a DiaryQuery.
+    OVQuery* createQuery() override;
     // Puts one system-value variable per entry field ahead of the spec's
     // own, in the catalogue's order; a tag already present is kept.  OK.
     int getFieldSpecs(OVObjectSpec* spec) override;
@@ -139,6 +141,15 @@ public:
     // The resource's working time inside slot, from a copy of the resource
     // whose availability is built over the slot; zero for an unknown id.
     void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+    // Available time less what the top-level entries hold of it (spent and
+    // planned); zero when they hold all of it or the id names no resource.
+    OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
+    // Planned time of all entries for the resource after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Days without work of the resource beyond those of the plan's first
+    // resource (the plan's ordinary days off), from copies of both whose
+    // availability is built over the slot; 0 without resources.
+    int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).

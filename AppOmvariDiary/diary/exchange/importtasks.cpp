@@ -1,0 +1,536 @@
+// ImportTasks: registration, stored form and the run that brings a CSV file of tasks into the plan.
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibObject/object/ovobjectindex.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+const OVObjectRegistrar registrar(DiaryClassName::ImportTasks, &ImportTasks::create);
+
+const char* const detailsColumn = "Details";
+const char* const remainingColumn = "Remaining";
+const char* const resourceColumn = "Resource";
+const char* const spentColumn = "Spent";
+const char* const spentDateColumn = "SpentDate";
+
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The whole text as a finite decimal number (white space around it allowed).
+bool readNumber(const std::string& text, double& out)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value) || !isBlank(std::string(end)))
+        return false;
+    out = value;
+    return true;
+}
+
+// What one data row asks for, read and checked before the plan changes.
+struct RowPlan
+{
+    int row = 0; // row number in the file, the header being row 1
+    std::vector<std::string> fields;
+    double remaining = -1.0; // hours; below 0 when the row gives none
+    OVDuration spent { 0 };
+    OVDate spentDate;
+};
+
+} // namespace
+
+struct ImportTasks::Impl
+{
+    std::string m_name; // shown in the list and used to find the definition
+    std::string m_file; // path of the CSV file
+    int m_entry = -1; // target entry, or the plan's own id for the top level
+    int m_spec = -1; // spec of the objects matched and created
+    bool m_update = true; // update objects that exist already
+    bool m_details = true; // take the "Details" column
+    bool m_updateRemaining = true; // "Remaining" sets the completion of touched objects too
+    bool m_preClose = true; // complete the untouched leaf objects of the spec first
+    bool m_clearTime = false; // remove all spent time under the target first
+    std::vector<std::string> m_header; // the file's first row, during a run only
+
+    // The run's context.
+    Diary* plan = nullptr;
+    DiaryEntry* target = nullptr; // null: the top level
+
+    void copyStored(const Impl& other)
+    {
+        m_name = other.m_name;
+        m_file = other.m_file;
+        m_entry = other.m_entry;
+        m_spec = other.m_spec;
+        m_update = other.m_update;
+        m_details = other.m_details;
+        m_updateRemaining = other.m_updateRemaining;
+        m_preClose = other.m_preClose;
+        m_clearTime = other.m_clearTime;
+    }
+
+    // The target's entries: the target itself, or every top-level entry.
+    std::vector<DiaryEntry*> roots() const
+    {
+        if (target)
+            return { target };
+        std::vector<DiaryEntry*> out;
+        for (int i = 0; i < plan->getTopEntryCount(); ++i)
+            out.push_back(plan->getTopEntry(i));
+        return out;
+    }
+
+    // No time recorded and no progress.  The entered completion and the
+    // sessions count as well as the calculated totals, which are only as
+    // fresh as the last recalculation.
+    static bool isUntouched(const DiaryEntry& entry)
+    {
+        const EntrySpent& spent = *entry.getSpent();
+        const EntryTime& time = *entry.getTime();
+        return spent.getTimeSpent().getTotalSeconds() == 0
+            && spent.getSession().getTotalDuration().getTotalSeconds() == 0
+            && time.getTotalCompletion() == 0.0 && time.getCompletion() == 0.0;
+    }
+
+    bool hasSpec(const DiaryEntry& entry) const
+    {
+        return entry.getSpecId() == m_spec || plan->inheritsSpec(m_spec, entry.getSpecId());
+    }
+
+    DiaryEntry* findIn(DiaryEntry* entry, const std::string& key) const
+    {
+        if (hasSpec(*entry) && entry->getVariableText(m_header.front(), false, false) == key)
+            return entry;
+        for (int i = 0; i < entry->getChildCount(); ++i) {
+            if (DiaryEntry* found = findIn(entry->getChild(i), key))
+                return found;
+        }
+        return nullptr;
+    }
+
+    DiaryEntry* findObject(const std::string& key) const
+    {
+        for (DiaryEntry* root : roots()) {
+            if (DiaryEntry* found = findIn(root, key))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The member tag under which new objects enter the target; empty when
+    // the target's spec holds no array of them (or there is no spec).
+    std::string memberTag() const
+    {
+        const int parentSpec = target ? target->getSpecId() : plan->getSpecId();
+        const OVObjectSpec* spec = plan->getObjectSpec(parentSpec);
+        std::string tag;
+        for (int i = 0; spec && i < spec->getChildCount(); ++i) {
+            const OVObjectSpecChild* child = spec->getChild(i);
+            if (child->isArray() && child->getSpecId() == m_spec)
+                tag = child->getMemberTag();
+        }
+        return tag;
+    }
+
+    std::string targetName() const
+    {
+        return target ? target->getProps()->getTitle() : "the top level of the database";
+    }
+
+    int readFile(std::vector<RowPlan>& rows);
+    int checkRow(RowPlan& row, bool canCreate) const;
+    int preClose(DiaryEntry& entry, const OVDate& now);
+    int applyRow(const RowPlan& row, const std::string& tag);
+    int applyColumns(DiaryEntry& entry, const RowPlan& row);
+    int useResource(DiaryEntry& entry, const std::string& name);
+};
+
+// ---------------------------------------------------------------------------
+// Construction, registration, stored form
+
+ImportTasks::ImportTasks()
+    : impl(std::make_unique<Impl>())
+{
+    initClassId();
+}
+
+ImportTasks::ImportTasks(const ImportTasks& other)
+    : OVObject(other)
+    , impl(std::make_unique<Impl>())
+{
+    impl->copyStored(*other.impl);
+    initClassId();
+}
+
+ImportTasks& ImportTasks::operator=(const ImportTasks& other)
+{
+    if (this != &other) {
+        OVObject::operator=(other);
+        impl->copyStored(*other.impl);
+    }
+    return *this;
+}
+
+ImportTasks::~ImportTasks() = default;
+
+int ImportTasks::create(OVObject** out, const OVObject* source)
+{
+    return createObjectOf<ImportTasks>(out, source, DiaryClassName::ImportTasks);
+}
+
+void ImportTasks::initClassId()
+{
+    identifyClass(DiaryClassName::ImportTasks, &create);
+}
+
+std::ostream& ImportTasks::dump(std::ostream& os, int indent) const
+{
+    OVDump d("ImportTasks", os, indent);
+    OV_DUMP(d, impl->m_name);
+    OV_DUMP(d, impl->m_file);
+    OV_DUMP(d, impl->m_entry);
+    OV_DUMP(d, impl->m_spec);
+    OV_DUMP(d, impl->m_update);
+    OV_DUMP(d, impl->m_details);
+    OV_DUMP(d, impl->m_updateRemaining);
+    OV_DUMP(d, impl->m_preClose);
+    OV_DUMP(d, impl->m_clearTime);
+    return d.base<OVObject>(*this);
+}
+
+int ImportTasks::serialise(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    (void)flags;
+    OVSrlValue<int> entry(&impl->m_entry);
+    OVSrlValue<int> spec(&impl->m_spec);
+    OVSrlValue<bool> update(&impl->m_update);
+    OVSrlValue<bool> details(&impl->m_details);
+    OVSrlValue<bool> updateRemaining(&impl->m_updateRemaining);
+    OVSrlValue<bool> preClose(&impl->m_preClose);
+    OVSrlValue<bool> clearTime(&impl->m_clearTime);
+    try {
+        OV_CHECK(serialiseString(in, out, prefix, "name", impl->m_name, false));
+        OV_CHECK(serialiseString(in, out, prefix, "file", impl->m_file, false));
+        OV_CHECK(serialiseValue(in, out, prefix, "entry", entry));
+        OV_CHECK(serialiseValue(in, out, prefix, "spec", spec));
+        OV_CHECK(serialiseValue(in, out, prefix, "update", update));
+        OV_CHECK(serialiseValue(in, out, prefix, "details", details));
+        OV_CHECK(serialiseValue(in, out, prefix, "updateRemaining", updateRemaining));
+        OV_CHECK(serialiseValue(in, out, prefix, "preClose", preClose));
+        OV_CHECK(serialiseValue(in, out, prefix, "clearTime", clearTime));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Members
+
+const std::string& ImportTasks::getName() const
+{
+    return impl->m_name;
+}
+const std::string& ImportTasks::getFile() const
+{
+    return impl->m_file;
+}
+int ImportTasks::getEntry() const
+{
+    return impl->m_entry;
+}
+int ImportTasks::getSpec() const
+{
+    return impl->m_spec;
+}
+bool ImportTasks::getUpdate() const
+{
+    return impl->m_update;
+}
+bool ImportTasks::getDetails() const
+{
+    return impl->m_details;
+}
+bool ImportTasks::getUpdateRemaining() const
+{
+    return impl->m_updateRemaining;
+}
+bool ImportTasks::getPreClose() const
+{
+    return impl->m_preClose;
+}
+bool ImportTasks::getClearTime() const
+{
+    return impl->m_clearTime;
+}
+void ImportTasks::setName(const std::string& name)
+{
+    impl->m_name = name;
+}
+void ImportTasks::setFile(const std::string& file)
+{
+    impl->m_file = file;
+}
+void ImportTasks::setEntry(int id)
+{
+    impl->m_entry = id;
+}
+void ImportTasks::setSpec(int id)
+{
+    impl->m_spec = id;
+}
+void ImportTasks::setUpdate(bool update)
+{
+    impl->m_update = update;
+}
+void ImportTasks::setDetails(bool details)
+{
+    impl->m_details = details;
+}
+void ImportTasks::setUpdateRemaining(bool updateRemaining)
+{
+    impl->m_updateRemaining = updateRemaining;
+}
+void ImportTasks::setPreClose(bool preClose)
+{
+    impl->m_preClose = preClose;
+}
+void ImportTasks::setClearTime(bool clearTime)
+{
+    impl->m_clearTime = clearTime;
+}
+
+void ImportTasks::replaceId(int oldId, int newId)
+{
+    if (impl->m_entry == oldId)
+        impl->m_entry = newId;
+    if (impl->m_spec == oldId)
+        impl->m_spec = newId;
+}
+
+// ---------------------------------------------------------------------------
+// The run: everything the file says is read and checked first, so that a
+// refused file leaves the plan untouched; then the plan changes and the
+// changes are committed as one transaction.
+
+int ImportTasks::run(Diary& plan)
+{
+    impl->plan = &plan;
+    impl->target = nullptr;
+    impl->m_header.clear();
+    if (impl->m_entry != plan.getId()) {
+        impl->target = plan.getEntry(impl->m_entry);
+        if (!impl->target)
+            return raiseUserError(
+                OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate the entry to import to.");
+    }
+    std::vector<RowPlan> rows;
+    try {
+        OV_CHECK(impl->readFile(rows));
+        const std::string tag = impl->memberTag();
+        for (RowPlan& row : rows)
+            OV_CHECK(impl->checkRow(row, !tag.empty()));
+
+        const OVDate now = OVDate::now();
+        for (DiaryEntry* root : impl->roots()) {
+            if (impl->m_preClose)
+                OV_CHECK(impl->preClose(*root, now));
+        }
+        for (DiaryEntry* root : impl->roots()) {
+            if (impl->m_clearTime)
+                root->clearSpentSessions();
+        }
+        for (const RowPlan& row : rows)
+            OV_CHECK(impl->applyRow(row, tag));
+        OV_CHECK(plan.commitTransaction("Import Tasks"));
+    } catch (const OVErrDetails&) {
+        impl->m_header.clear();
+        OV_RETHROW();
+    }
+    impl->m_header.clear();
+    return OVErrC_ok;
+}
+
+int ImportTasks::Impl::readFile(std::vector<RowPlan>& rows)
+{
+    std::ifstream in(m_file, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(
+            OVErrC_FileOpen, OV_HERE, "Could not open the file %s", m_file.c_str());
+    m_header = readCsvRecord(in);
+    if (m_header.empty())
+        return raiseUserError(
+            OVErrC_InvalidValue, OV_HERE, "%s", "Row 1: There are no columns in the CSV file.");
+    const OVObjectSpec* spec = plan->getObjectSpec(m_spec);
+    if (!spec)
+        return raiseUserError(
+            OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate that object spec.");
+    if (!spec->findVarSpec(m_header.front()))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "Row 1: Cannot find the %s variable in that spec.", m_header.front().c_str());
+    for (int row = 2;; ++row) {
+        std::vector<std::string> fields = readCsvRecord(in);
+        if (fields.empty())
+            break;
+        if (fields.size() != m_header.size())
+            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+                "Row %d: Number of columns does not match Row 1.", row);
+        RowPlan plan;
+        plan.row = row;
+        plan.fields = std::move(fields);
+        rows.push_back(std::move(plan));
+    }
+    return OVErrC_ok;
+}
+
+// Reads the row's values and finds out whether the row can be applied; a
+// row that the run will skip is not checked.
+int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate) const
+{
+    const std::string& key = row.fields.front();
+    if (key.empty())
+        return OVErrC_ok;
+    const DiaryEntry* found = findObject(key);
+    if (found && !m_update)
+        return OVErrC_ok;
+    if (!found && !canCreate)
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "Row %d: Cannot create objects of that type at %s.", row.row, targetName().c_str());
+    row.spentDate = startOfDay(OVDate::now());
+    for (size_t column = 1; column < row.fields.size(); ++column) {
+        const std::string& header = m_header[column];
+        const std::string& field = row.fields[column];
+        if (isBlank(field))
+            continue;
+        bool valid = true;
+        if (header == remainingColumn) {
+            valid = readNumber(field, row.remaining);
+        } else if (header == spentColumn) {
+            valid = row.spent.setText(field, -1) && row.spent.getTotalSeconds() >= 0;
+        } else if (header == spentDateColumn) {
+            valid = row.spentDate.setText("12:00AM " + field) && row.spentDate.isValid();
+        }
+        if (!valid)
+            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+                "Row %d: The %s value \"%s\" cannot be read.", row.row, header.c_str(),
+                field.c_str());
+    }
+    return OVErrC_ok;
+}
+
+int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
+{
+    if (entry.getChildCount() > 0) {
+        for (int i = 0; i < entry.getChildCount(); ++i)
+            OV_CHECK(preClose(*entry.getChild(i), now));
+        return OVErrC_ok;
+    }
+    if (hasSpec(entry) && isUntouched(entry))
+        (void)entry.complete(now);
+    return OVErrC_ok;
+}
+
+int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
+{
+    const std::string& key = row.fields.front();
+    if (key.empty())
+        return OVErrC_ok;
+    DiaryEntry* entry = findObject(key);
+    if (entry && !m_update)
+        return OVErrC_ok;
+    if (!entry) {
+        OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
+        if (entry->findVariable(m_header.front(), false))
+            entry->setVariable(m_header.front(), key, false);
+    }
+    OV_CHECK(applyColumns(*entry, row));
+    OV_CHECK(entry->updateVariables());
+    return OVErrC_ok;
+}
+
+int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
+{
+    for (size_t column = 1; column < row.fields.size(); ++column) {
+        const std::string& header = m_header[column];
+        const std::string& field = row.fields[column];
+        if (header == detailsColumn) {
+            if (m_details)
+                entry.getProps()->setDetails(field);
+        } else if (header == resourceColumn) {
+            if (!isBlank(field))
+                OV_CHECK(useResource(entry, field));
+        } else if (header != remainingColumn && header != spentColumn
+            && header != spentDateColumn) {
+            if (entry.findVariable(header, false))
+                entry.setVariable(header, field, false);
+        }
+    }
+    const bool untouched = isUntouched(entry);
+    const double seconds = entry.getTime()->getDuration().getTotalSeconds();
+    if (row.remaining >= 0.0 && (m_updateRemaining || untouched) && seconds > 0) {
+        const double remaining = row.remaining * 3600.0;
+        const double most = std::max(remaining, seconds);
+        entry.setCompletion((most - remaining) / most * 100.0, false);
+    }
+    if (row.spent.getTotalSeconds() > 0)
+        OV_CHECK(
+            entry.getSpent()->addSpent(row.spentDate, row.spent, entry.getProps()->getResource()));
+    return OVErrC_ok;
+}
+
+// The resource of that exact name, made once when the plan has none; it
+// enters the plan inside the import's own transaction.
+int ImportTasks::Impl::useResource(DiaryEntry& entry, const std::string& name)
+{
+    Resource* resource = plan->findResource(name);
+    if (!resource) {
+        auto* made = new Resource();
+        made->setName(name);
+        int status = OVErrC_ok;
+        try {
+            status = plan->addObject(made, plan, "R", std::string(), -1, std::string());
+        } catch (const OVErrDetails&) {
+            if (plan->getObject(made->getId()) != made)
+                delete made;
+            OV_RETHROW();
+        }
+        if (isError(status)) {
+            if (plan->getObject(made->getId()) != made)
+                delete made;
+            return OV_TRACE();
+        }
+        resource = made;
+    }
+    entry.getProps()->setResource(resource->getId());
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,303 @@
+// Timesheet: the days of a period, loading the rows from the plan, and saving edits as spent time.
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/exchange/timesheetrow.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/dateset/ovdateset.h"
+
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int DaysInWeek = 7;
+constexpr char DeletedState = 'D';
+const OVDuration RecentSpan(14, 0, 0); // completed work this long before the period still shows
+const OVDuration AheadSpan(28, 0, 0); // open work starting this long after the period still shows
+
+// Sort by title in byte order: non-zero when a belongs after b.
+int titleAfter(const TimesheetRow* a, const TimesheetRow* b)
+{
+    return a->getTitle() > b->getTitle() ? 1 : 0;
+}
+
+} // namespace
+
+struct Timesheet::Impl
+{
+    int m_user = -1; // resource whose time is shown
+    OVDate m_startDate; // first day as given to setPeriod
+    int m_days = DaysInWeek; // the usual length; the real one is m_day's size
+    std::vector<OVDateSlot> m_day; // one slot per day, in date order
+    std::vector<OVDuration> m_avail; // the user's available time per day, once loaded
+    OVPtrArray<TimesheetRow> m_row { true }; // the rows, sorted by title after load
+
+    OVDateSlot period() const
+    {
+        if (m_day.empty())
+            return OVDateSlot(1);
+        return OVDateSlot(m_day.front().getStart(), m_day.back().getEnd(), true);
+    }
+
+    bool isPlannedWork(const DiaryEntry& entry, const OVDateSlot& period) const;
+    bool spentValues(
+        const DiaryEntry& entry, const OVDateSlot& period, std::vector<OVDuration>& values) const;
+};
+
+// ---------------------------------------------------------------------------
+// Construction and days
+
+Timesheet::Timesheet()
+    : impl(std::make_unique<Impl>())
+{
+    clear(false);
+    setThisWeek();
+}
+
+Timesheet::~Timesheet() = default;
+
+void Timesheet::initClassId() { }
+
+std::ostream& Timesheet::dump(std::ostream& os, int indent) const
+{
+    OVDump d("Timesheet", os, indent);
+    OV_DUMP(d, impl->m_user);
+    d.add("impl->m_startDate", impl->m_startDate.format("%E"));
+    OV_DUMP(d, impl->m_days);
+    for (size_t i = 0; i < impl->m_day.size(); ++i)
+        d.add("impl->m_day", impl->m_day[i].getStart().format("%E"), static_cast<int>(i));
+    for (size_t i = 0; i < impl->m_avail.size(); ++i)
+        d.add("impl->m_avail", impl->m_avail[i].toText(true), static_cast<int>(i));
+    d.addObjects("impl->m_row", impl->m_row);
+    return d.base<OVObject>(*this);
+}
+
+void Timesheet::clear(bool resetBase)
+{
+    if (resetBase)
+        clearReadEntries();
+    impl->m_user = -1;
+    impl->m_startDate = OVDate(2);
+    impl->m_days = DaysInWeek;
+    impl->m_day.clear();
+    impl->m_avail.clear();
+    impl->m_row.clear();
+    initClassId();
+}
+
+void Timesheet::setUser(int resourceId)
+{
+    impl->m_user = resourceId;
+    impl->m_row.clear();
+}
+
+int Timesheet::getUser() const
+{
+    return impl->m_user;
+}
+
+int Timesheet::setThisWeek()
+{
+    const OVDate now = OVDate::now();
+    OVDateDetails day(now, now.getTimeZone());
+    day.setDayInWeek(OVLocale::instance().getFirstDay(), day.m_dayMonth, day.m_month, day.m_year);
+    return setPeriod(day.toDate(now.getTimeZone()), DaysInWeek);
+}
+
+int Timesheet::setPeriod(const OVDate& start, int count)
+{
+    impl->m_day.clear();
+    impl->m_row.clear();
+    impl->m_startDate = start;
+    const OVDateDetails first(start, start.getTimeZone());
+    const int zone = OVLocale::instance().getTimeZone();
+    for (int d = 0; d < count; ++d) {
+        OVDateDetails day = first;
+        day.m_timeZone = zone;
+        day.m_dayMonth += d;
+        day.m_hour = 0;
+        day.m_minute = 0;
+        day.m_second = 0;
+        day.normalise();
+        OVDateDetails last = day;
+        last.m_hour = 23;
+        last.m_minute = 59;
+        last.m_second = 59;
+        last.normalise();
+        impl->m_day.emplace_back(day.toDate(zone), last.toDate(zone));
+    }
+    return OVErrC_ok;
+}
+
+const OVDate& Timesheet::getStartDate() const
+{
+    return impl->m_startDate;
+}
+
+int Timesheet::getDayCount() const
+{
+    return static_cast<int>(impl->m_day.size());
+}
+
+const OVDateSlot* Timesheet::getDay(int index) const
+{
+    if (index < 0 || index >= getDayCount())
+        return nullptr;
+    return &impl->m_day[static_cast<size_t>(index)];
+}
+
+OVDuration Timesheet::getAvailable(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(impl->m_avail.size()))
+        return OVDuration(0);
+    return impl->m_avail[static_cast<size_t>(index)];
+}
+
+int Timesheet::getRowCount() const
+{
+    return impl->m_row.count();
+}
+
+TimesheetRow* Timesheet::getRow(int index) const
+{
+    return impl->m_row.valueAt(index);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// The user's own open (or lately finished) task or appointment that lies
+// near the period.
+bool Timesheet::Impl::isPlannedWork(const DiaryEntry& entry, const OVDateSlot& period) const
+{
+    const char type = entry.getCalcEntryType();
+    if ((type != 'T' && type != 'A') || entry.getChildCount() > 0
+        || entry.getProps()->getResource() != m_user)
+        return false;
+    const OVDateSlot spentDate = entry.getSpent()->getCalcDate();
+    const bool ofInterest = !entry.isComplete()
+        || (spentDate.isValid() && spentDate.getEnd() > period.getStart() - RecentSpan)
+        || entry.getPlan()->getPredicted().size() > 0;
+    if (!ofInterest)
+        return false;
+    const OVDate horizon = period.getEnd() + AheadSpan;
+    if (type == 'A')
+        return spentDate.getStart() < horizon;
+    const OVDate startAfter = entry.getTime()->getStartAfter();
+    if (!startAfter.isValid() || startAfter < horizon)
+        return true;
+    const EntryRepeat& repeat = *entry.getRepeat();
+    const OVDate repeatStart = repeat.getRepeatRange().getStart();
+    return repeat.isRepeating() && (!repeatStart.isValid() || repeatStart < period.getEnd());
+}
+
+// The user's time on the entry per day, when its sessions reach into the
+// period; true when some day has any.
+bool Timesheet::Impl::spentValues(
+    const DiaryEntry& entry, const OVDateSlot& period, std::vector<OVDuration>& values) const
+{
+    const OVDateSet& sessions = entry.getSpent()->getSession();
+    if (sessions.size() == 0 || period.getEnd() < sessions.getStart()
+        || sessions.getEnd() < period.getStart())
+        return false;
+    bool any = false;
+    for (size_t d = 0; d < m_day.size(); ++d) {
+        values[d] = entry.sumTimeSpent(m_day[d], m_user);
+        any = any || values[d].getTotalSeconds() > 0;
+    }
+    return any;
+}
+
+int Timesheet::load(Diary& plan)
+{
+    const OVDateSlot period = impl->period();
+    impl->m_row.clear();
+    impl->m_avail.clear();
+    for (const OVDateSlot& day : impl->m_day) {
+        OVDuration available;
+        plan.getAvailableTime(available, day, impl->m_user);
+        impl->m_avail.push_back(available);
+    }
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
+        if (!entry || entry->getState() == DeletedState)
+            continue;
+        std::vector<OVDuration> values(impl->m_day.size(), OVDuration(0));
+        const bool planned = impl->isPlannedWork(*entry, period);
+        const bool spent = impl->spentValues(*entry, period, values);
+        if (!planned && !spent)
+            continue;
+        auto* row = new TimesheetRow(entry->getId(), getDayCount());
+        row->setTitle(entry->getProps()->getTitle());
+        for (int d = 0; d < getDayCount(); ++d)
+            row->setLoaded(d, values[static_cast<size_t>(d)]);
+        row->setReadOnly(entry->getChildCount() > 0);
+        impl->m_row.add(row);
+    }
+    impl->m_row.sort(&titleAfter);
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+bool Timesheet::isChanged() const
+{
+    for (const TimesheetRow* row : impl->m_row) {
+        if (row->isChanged())
+            return true;
+    }
+    return false;
+}
+
+int Timesheet::clearChanges()
+{
+    for (TimesheetRow* row : impl->m_row)
+        row->clearChanges();
+    return OVErrC_ok;
+}
+
+int Timesheet::save(Diary& plan)
+{
+    const int days = getDayCount();
+    for (const TimesheetRow* row : impl->m_row) {
+        DiaryEntry* entry = plan.getEntry(row->getId());
+        if (!entry || row->isReadOnly())
+            continue;
+        for (int d = 0; d < days && d < row->getDayCount(); ++d) {
+            if (row->isChanged(d))
+                entry->getSpent()->editSession().removeTime(
+                    impl->m_day[static_cast<size_t>(d)], impl->m_user);
+        }
+    }
+    for (const TimesheetRow* row : impl->m_row) {
+        DiaryEntry* entry = plan.getEntry(row->getId());
+        if (!entry || row->isReadOnly())
+            continue;
+        for (int d = 0; d < days && d < row->getDayCount(); ++d) {
+            if (!row->isChanged(d))
+                continue;
+            const OVDate midnight = impl->m_day[static_cast<size_t>(d)].getStart();
+            if (isError(entry->getSpent()->addSpent(midnight, row->getUpdated(d), impl->m_user)))
+                return OV_TRACE();
+        }
+    }
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

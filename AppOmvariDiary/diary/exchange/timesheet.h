@@ -1,0 +1,67 @@
+// Timesheet: one user's time spent on entries over a few days, for editing and saving back.
+#pragma once
+
+#include "LibObject/object/ovobject.h"
+
+#include <iosfwd>
+#include <memory>
+
+namespace Omvari {
+
+class Diary;
+class OVDate;
+class OVDateSlot;
+class OVDuration;
+class TimesheetRow;
+
+// A working object of the timesheet window: never stored, not in the class
+// registry.  It holds entry ids, not entries, and reads the plan only in
+// load and save.  Edits live in the rows until save or clearChanges.
+class Timesheet : public OVObject
+{
+public:
+    // The current week, no user, no rows.
+    Timesheet();
+    Timesheet(const Timesheet&) = delete;
+    Timesheet& operator=(const Timesheet&) = delete;
+    ~Timesheet() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    void initClassId() override;
+
+    // No user, no days, no rows; resetBase also forgets the base's read entries.
+    void clear(bool resetBase);
+    // The rows go; days and availability stay until the next load.
+    void setUser(int resourceId);
+    int getUser() const;
+    // The week holding now, from the locale's first weekday.
+    int setThisWeek();
+    // count days from start's calendar date, each 00:00:00 to 23:59:59.
+    int setPeriod(const OVDate& start, int count);
+    const OVDate& getStartDate() const;
+    int getDayCount() const;
+    // Null outside the days.
+    const OVDateSlot* getDay(int index) const;
+    // Zero outside the days.
+    OVDuration getAvailable(int index) const;
+    int getRowCount() const;
+    // Null outside the rows.
+    TimesheetRow* getRow(int index) const;
+
+    // The user's availability per day and one row per entry that has the
+    // user's time in the period or is the user's open work near it; rows
+    // sorted by title.
+    int load(Diary& plan);
+    bool isChanged() const;
+    int clearChanges();
+    // Each changed cell replaces the user's sessions of that day on that
+    // entry: all removals first, then the new values from midnight.  Opens
+    // and commits no transaction.
+    int save(Diary& plan);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

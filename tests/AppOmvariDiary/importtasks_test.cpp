@@ -1,0 +1,341 @@
+// Task import from CSV files: the definitions' stored form and list, the checks that refuse a file,
+// and the rows' effects.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/exchange/diaryimport.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "LibCore/idstring/ovidstring.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/ovvarspec.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "entrytestplan.h"
+#include "plantestsupport.h"
+#include "tests/common/raisedcapture.h"
+#include "tests/common/testfiles.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace Omvari;
+using OvEntryTest::hours;
+using OvEntryTest::utc;
+
+// A plan file with a "Job" spec (key variable "Code") that a "Project"
+// entry holds as an array, and one project with two jobs in it.
+class ImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(plan.createNew(path("plan.ovp"), true, "", false), OVErrC_ok);
+        auto* job = new OVObjectSpec("Job");
+        job->addVarSpec(new OVVarSpec("Code"));
+        job->addVarSpec(new OVVarSpec("Owner"));
+        ASSERT_EQ(plan.addObjectSpec(job), OVErrC_ok);
+        jobSpec = job->getId();
+        auto* project = new OVObjectSpec("Project");
+        auto* jobs = new OVObjectSpecChild("Job", "", "E", false, true, false, -1);
+        jobs->setSpecId(jobSpec);
+        ASSERT_EQ(project->addChild(jobs), OVErrC_ok);
+        ASSERT_EQ(plan.addObjectSpec(project), OVErrC_ok);
+
+        ASSERT_EQ(plan.createEntry(nullptr, "", project->getId(), &folder), OVErrC_ok);
+        folder->getProps()->setTitle("Folder");
+        a1 = addJob("A1", 8);
+        a2 = addJob("A2", 8);
+        ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);
+
+        definition.setName("Weekly");
+        definition.setFile(path("tasks.csv"));
+        definition.setEntry(folder->getId());
+        definition.setSpec(jobSpec);
+        definition.setPreClose(false);
+    }
+
+    std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+
+    DiaryEntry* addJob(const std::string& code, double durationHours)
+    {
+        DiaryEntry* entry = nullptr;
+        EXPECT_EQ(plan.createEntry(folder, "E", jobSpec, &entry), OVErrC_ok);
+        entry->setEntryType('T');
+        entry->getProps()->setTitle("Job " + code);
+        entry->setVariable("Code", code, false);
+        entry->getTime()->setDuration(hours(durationHours));
+        return entry;
+    }
+
+    // Writes the file and runs the definition; the error it raised, if any.
+    OvTest::Raised import(const std::string& csv)
+    {
+        OvTest::writeFile(path("tasks.csv"), csv);
+        return OvTest::catchRaised([&] { status = definition.run(plan); });
+    }
+
+    DiaryEntry* byCode(const std::string& code)
+    {
+        for (int i = 0; i < folder->getChildCount(); ++i) {
+            if (folder->getChild(i)->getVariableText("Code", false, false) == code)
+                return folder->getChild(i);
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    Diary plan;
+    int jobSpec = -1;
+    DiaryEntry* folder = nullptr;
+    DiaryEntry* a1 = nullptr;
+    DiaryEntry* a2 = nullptr;
+    ImportTasks definition;
+    int status = OVErrC_ok;
+};
+
+TEST(DiaryImport, ListOperationsFindByExactNameAndFollowIds)
+{
+    DiaryImport list;
+    ImportTasks weekly;
+    weekly.setName("Weekly");
+    weekly.setEntry(7);
+    weekly.setSpec(9);
+    ImportTasks daily;
+    daily.setName("Daily");
+    EXPECT_EQ(list.setImportTasks(weekly, 5), OVErrC_ok); // outside: appended
+    EXPECT_EQ(list.setImportTasks(daily, -1), OVErrC_ok);
+    EXPECT_EQ(list.findImportTasks("Weekly"), list.getImportTasks(0));
+    EXPECT_EQ(list.findImportTasks("weekly"), nullptr);
+    EXPECT_EQ(list.getImportTasks(2), nullptr);
+
+    daily.setFile("new.csv");
+    EXPECT_EQ(list.setImportTasks(daily, 1), OVErrC_ok); // inside: replaced
+    EXPECT_EQ(list.getCount(), 2);
+    EXPECT_EQ(list.getImportTasks(1)->getFile(), "new.csv");
+    const OVIdString names = list.getNames();
+    ASSERT_EQ(names.count(), 2);
+    EXPECT_EQ(names.idAt(1), 1);
+    EXPECT_EQ(names.nameAt(1), "Daily");
+
+    list.replaceId(7, 70);
+    list.replaceId(9, 90);
+    EXPECT_EQ(list.getImportTasks(0)->getEntry(), 70);
+    EXPECT_EQ(list.getImportTasks(0)->getSpec(), 90);
+    EXPECT_EQ(list.getImportTasks(0)->getName(), "Weekly");
+    EXPECT_TRUE(list.getImportTasks(0)->getUpdate());
+
+    list.removeImportTasks(2);
+    list.removeImportTasks(0);
+    ASSERT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.getImportTasks(0)->getName(), "Daily");
+    EXPECT_EQ(DiaryImport(list).getCount(), 0); // a copy starts empty
+}
+
+TEST(DiaryImport, DefinitionsTravelWithThePlanFile)
+{
+    Diary plan;
+    ImportTasks definition;
+    definition.setName("Weekly, \"all\"");
+    definition.setFile("/tmp/tasks.csv");
+    definition.setEntry(12);
+    definition.setSpec(4);
+    definition.setUpdate(false);
+    definition.setDetails(false);
+    definition.setUpdateRemaining(false);
+    definition.setPreClose(false);
+    definition.setClearTime(true);
+    plan.getDiaryImport()->setImportTasks(definition, -1);
+    plan.getDiaryImport()->setImportTasks(ImportTasks(), -1);
+
+    const std::string text = OvPlanTest::planText(plan);
+    Diary read;
+    ASSERT_EQ(OvPlanTest::readPlan(read, text), OVErrC_ok);
+    ASSERT_EQ(read.getDiaryImport()->getCount(), 2);
+    const ImportTasks* back = read.getDiaryImport()->getImportTasks(0);
+    EXPECT_EQ(back->getName(), "Weekly, \"all\"");
+    EXPECT_EQ(back->getFile(), "/tmp/tasks.csv");
+    EXPECT_EQ(back->getEntry(), 12);
+    EXPECT_EQ(back->getSpec(), 4);
+    EXPECT_FALSE(back->getUpdate());
+    EXPECT_FALSE(back->getDetails());
+    EXPECT_FALSE(back->getUpdateRemaining());
+    EXPECT_FALSE(back->getPreClose());
+    EXPECT_TRUE(back->getClearTime());
+    EXPECT_TRUE(read.getDiaryImport()->getImportTasks(1)->getPreClose());
+    EXPECT_EQ(OvPlanTest::planText(read), text);
+    EXPECT_EQ(Diary(read).getDiaryImport()->getCount(), 2);
+
+    // The plan renumbering an object moves the definitions with it.
+    ASSERT_EQ(read.changeId(12, 40), OVErrC_ok);
+    EXPECT_EQ(read.getDiaryImport()->getImportTasks(0)->getEntry(), 40);
+}
+
+TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
+{
+    a1->getSpent()->addSpent(utc(2026, 3, 2, 9), hours(1), -1);
+    ASSERT_EQ(plan.commitTransaction("Spent"), OVErrC_ok);
+    definition.setPreClose(true);
+    definition.setClearTime(true);
+    const std::string before = OvPlanTest::planText(plan);
+    const int folderId = folder->getId();
+    const struct
+    {
+        const char* name;
+        const char* csv;
+        int spec; // 0: the job spec
+        int entry; // 0: the folder; -2 the plan's own id
+        const char* message;
+    } cases[] = {
+        { "missing file", nullptr, 0, 0, "Could not open the file " },
+        { "no target", "Code\nA1\n", 0, 999, "Could not locate the entry to import to." },
+        { "empty first line", "\nCode\n", 0, 0, "Row 1: There are no columns in the CSV file." },
+        { "unknown spec", "Code\n", 999, 0, "Could not locate that object spec." },
+        { "bad key", "Colour,Code\nx,A1\n", 0, 0,
+            "Row 1: Cannot find the Colour variable in that spec." },
+        { "ragged fifth record", "Code,Owner\nB1,x\nB2,y\nB3,z\nB4\n", 0, 0,
+            "Row 5: Number of columns does not match Row 1." },
+        { "field too many", "Code,Owner\nB1,x,extra\n", 0, 0,
+            "Row 2: Number of columns does not match Row 1." },
+        { "not a number", "Code,Remaining\nB1,2\nA1,soon\n", 0, 0,
+            "Row 3: The Remaining value \"soon\" cannot be read." },
+        { "no time", "Code,Spent\nB1,lots\n", 0, 0,
+            "Row 2: The Spent value \"lots\" cannot be read." },
+        { "no day", "Code,SpentDate\nB1,someday\n", 0, 0,
+            "Row 2: The SpentDate value \"someday\" cannot be read." },
+        { "cannot hold", "Code\nB1\n", 0, -2,
+            "Row 2: Cannot create objects of that type at the top level of the database." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        definition.setSpec(c.spec ? c.spec : jobSpec);
+        definition.setEntry(c.entry == -2 ? plan.getId() : c.entry ? c.entry : folderId);
+        OvTest::Raised raised;
+        if (c.csv) {
+            raised = import(c.csv);
+        } else {
+            definition.setFile(path("absent.csv"));
+            raised = OvTest::catchRaised([&] { status = definition.run(plan); });
+            definition.setFile(path("tasks.csv"));
+        }
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.details.rfind(c.message, 0), 0u) << raised.details;
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(plan.getUndoText(), "Spent");
+    }
+}
+
+TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)
+{
+    // An empty key is skipped, the key twice updates the one new object, the
+    // empty line ends the data.
+    const OvTest::Raised raised = import("Code,Owner,Details\n"
+                                         "A1,Ann,\"first, with a comma\"\n"
+                                         ",Nobody,ignored\n"
+                                         "B1,Bob,made\n"
+                                         "B1,Bea,again\n"
+                                         "\n"
+                                         "C1,Cid,never\n");
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    ASSERT_EQ(folder->getChildCount(), 3);
+    EXPECT_EQ(a1->getVariableText("Owner", false, false), "Ann");
+    EXPECT_EQ(a1->getProps()->getDetails(), "first, with a comma");
+    DiaryEntry* b1 = byCode("B1");
+    ASSERT_NE(b1, nullptr);
+    EXPECT_EQ(b1->getVariableText("Owner", false, false), "Bea");
+    EXPECT_EQ(b1->getProps()->getDetails(), "again");
+    EXPECT_EQ(byCode("C1"), nullptr);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+
+    // Without updates, known keys stay as they are while new ones are made in full.
+    definition.setUpdate(false);
+    definition.setDetails(false);
+    ASSERT_EQ(import("Code,Owner,Details\nA1,Zed,changed\nD1,Dan,new\n").code, -1);
+    EXPECT_EQ(a1->getVariableText("Owner", false, false), "Ann");
+    EXPECT_EQ(a1->getProps()->getDetails(), "first, with a comma");
+    ASSERT_NE(byCode("D1"), nullptr);
+    EXPECT_EQ(byCode("D1")->getVariableText("Owner", false, false), "Dan");
+    EXPECT_EQ(byCode("D1")->getProps()->getDetails(), "");
+}
+
+TEST_F(ImportTest, RemainingHoursSetTheCompletion)
+{
+    const struct
+    {
+        const char* remaining;
+        bool updateRemaining;
+        double before;
+        double after;
+    } cases[] = {
+        { "0", true, 0, 100 }, { "2", true, 0, 75 }, { "10", true, 0, 0 },
+        { "", true, 50, 50 }, // blank: no value
+        { " 2 ", true, 50, 75 }, { "2", false, 50, 50 }, // touched, and the file may not change it
+        { "2", false, 0, 75 }, // untouched
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.remaining) + (c.updateRemaining ? " update" : " keep"));
+        DiaryEntry* entry = addJob("R", 8);
+        entry->setCompletion(c.before, false);
+        definition.setUpdateRemaining(c.updateRemaining);
+        const OvTest::Raised raised
+            = import(std::string("Code,Remaining\nR,") + c.remaining + "\n");
+        ASSERT_EQ(status, OVErrC_ok) << raised.details;
+        EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.after);
+        entry->getProps()->setTitle("done");
+        entry->setVariable("Code", "old", false);
+    }
+}
+
+TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
+{
+    OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
+    const OvTest::Raised raised = import("Code,Resource,Spent,SpentDate\n"
+                                         "A1,Kim,2h,4-Mar-2026\n"
+                                         "A2,Kim,1h,\n"
+                                         "B1,Kim,0,\n");
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    int kims = 0;
+    for (int i = 0; i < plan.getResourceCount(); ++i)
+        kims += plan.getResourceAt(i)->getName() == "Kim" ? 1 : 0;
+    EXPECT_EQ(kims, 1);
+    const Resource* kim = plan.findResource("Kim");
+    ASSERT_NE(kim, nullptr);
+    EXPECT_EQ(a1->getProps()->getResource(), kim->getId());
+    EXPECT_EQ(byCode("B1")->getProps()->getResource(), kim->getId());
+    const OVDateSet& a1Spent = a1->getSpent()->getSession();
+    ASSERT_GT(a1Spent.size(), 0);
+    EXPECT_EQ(a1Spent.getDuration(OVDateSlot(utc(2026, 3, 4), utc(2026, 3, 5), true), kim->getId()),
+        hours(2));
+    EXPECT_EQ(a2->getSpent()->getSession().getDuration(
+                  OVDateSlot(utc(2026, 3, 11), utc(2026, 3, 12), true), kim->getId()),
+        hours(1));
+    EXPECT_EQ(byCode("B1")->getSpent()->getSession().size(), 0);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+}
+
+TEST_F(ImportTest, PreCloseAndClearTimeWorkOnTheTargetOnly)
+{
+    DiaryEntry* other = OvPlanTest::addEntry(plan, nullptr, 'T', "Elsewhere");
+    other->getSpent()->addSpent(utc(2026, 3, 2, 9), hours(1), -1);
+    a2->getSpent()->addSpent(utc(2026, 3, 2, 9), hours(1), -1);
+    DiaryEntry* a3 = addJob("A3", 8);
+    definition.setPreClose(true);
+    definition.setClearTime(true);
+    ASSERT_EQ(import("Code,Remaining\nA3,2\n").code, -1);
+    EXPECT_TRUE(a1->isComplete()); // untouched and not in the file
+    EXPECT_FALSE(a2->isComplete()); // it had time spent, which is now gone
+    EXPECT_EQ(a2->getSpent()->getSession().size(), 0);
+    EXPECT_DOUBLE_EQ(a3->getTime()->getCompletion(), 75); // found again
+    EXPECT_GT(other->getSpent()->getSession().size(), 0);
+
+    // Without updating the remaining hours, a listed task stays completed.
+    DiaryEntry* a4 = addJob("A4", 8);
+    definition.setUpdateRemaining(false);
+    ASSERT_EQ(import("Code,Remaining\nA4,2\n").code, -1);
+    EXPECT_TRUE(a4->isComplete());
+}
+
+} // namespace
