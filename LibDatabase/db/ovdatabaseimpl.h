@@ -8,6 +8,7 @@
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/ovdbobjecttable.h"
 #include "LibDatabase/db/ovexternaldb.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
@@ -27,7 +28,7 @@ struct OVDatabase::Impl
 {
     // Owning: every stored object but the own part, in the order entered,
     // indexed by id.
-    OVPtrArrayIndex<OVDBObject, int> m_object { true };
+    OVDBObjectTable m_object;
     // The object specs and stored queries, registered on the own part.
     OVDBContainer<OVObjectSpec> m_objectSpec { OVDBConst::ObjectSpecContainer };
     OVDBContainer<OVQuery> m_query { OVDBConst::QueryContainer };

@@ -352,8 +352,7 @@ int OVDatabase::takeObject(
 // needs no search.
 OVDBObject* OVDatabase::heldObject(int id) const
 {
-    const auto& index = impl->m_object.index();
-    if (index.empty() || id > index.rbegin()->first)
+    if (impl->m_object.isAboveAll(id))
         return nullptr;
     return impl->m_object.lookup(id);
 }

@@ -81,9 +81,10 @@ bool isStoredVariable(const OVVariable& variable)
 
 struct OVDBObject::Impl
 {
+    // The small fields lie together, so that the record carries no padding.
     int m_id = -1; // unique within the database; -1 until added
+    int m_parentId = -1; // -1 for none
     std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
-    char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
     // Not owning: the children's containers in registration order, by tag;
     // null until the first is registered (most objects have none).
     std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
@@ -93,12 +94,13 @@ struct OVDBObject::Impl
         static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
         return m_containers ? *m_containers : none;
     }
-    int m_parentId = -1; // -1 for none
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
     std::string m_containerTag; // the parent's container holding this object
     std::string m_memberTag; // the child entry of the parent's spec this object fills
     OVDatabase* m_database = nullptr; // not owned; null until added, never stored
     int m_specId = -1; // the object specification followed; -1 for none
+    int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
+    char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
     bool m_objectSerialised = false; // just read from the stored form
     bool m_triggerUpdateVars = false; // variables changed since the last update
     bool m_isNew = false; // the edit under way creates the object; not copied or stored
@@ -124,7 +126,6 @@ struct OVDBObject::Impl
             m_lists = std::make_unique<Lists>();
         return *m_lists;
     }
-    int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
 };
 
 OVDBObject::OVDBObject()

@@ -534,7 +534,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
 // renamed is never taken for it, and each object is visited once.
 int OVDatabase::renumberImported(OVDatabase& other)
 {
-    const OVPtrArrayIndex<OVDBObject, int>& table = other.impl->m_object;
+    const OVDBObjectTable& table = other.impl->m_object;
     const long long first = impl->m_uniqueId;
     const long long count = table.count();
     if (first < 0 || first + count >= std::numeric_limits<int>::max())

@@ -1,37 +1,40 @@
-// OVLockable: taking and giving back the edit lock under its own mutex.
+// OVLockable: taking and giving back the edit lock by one atomic exchange of its state and holder.
 #include "LibDatabase/db/ovlockable.h"
 
-#include "LibComms/thread/ovmutex.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdbcodes.h"
-
-#include <atomic>
 
 namespace Omvari {
 
 namespace {
 constexpr int stateLocked = 0;
 constexpr int stateUnlocked = 1;
+
+// The state in the high half, the holder's id (-1 while unlocked) in the low half.
+constexpr std::uint64_t word(int state, int id)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state)) << 32)
+        | static_cast<std::uint32_t>(id);
+}
+int stateOf(std::uint64_t word)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(word >> 32));
+}
+int idOf(std::uint64_t word)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(word));
+}
+constexpr std::uint64_t unlockedWord = word(stateUnlocked, -1);
 } // namespace
 
-struct OVLockable::Impl
-{
-    // Holder's id while locked, -1 otherwise.
-    int m_id = -1;
-    // Atomic because isLocked reads it without the mutex.
-    std::atomic<int> m_state { stateUnlocked };
-    // Guards the test and change of both fields.
-    OVMutex m_mutex;
-};
-
 OVLockable::OVLockable()
-    : impl(std::make_unique<Impl>())
+    : m_word(unlockedWord)
 {
 }
 
 OVLockable::OVLockable(const OVLockable&)
-    : impl(std::make_unique<Impl>())
+    : m_word(unlockedWord)
 {
 }
 
@@ -44,40 +47,33 @@ OVLockable::~OVLockable() = default;
 
 std::ostream& OVLockable::dump(std::ostream& os, int indent) const
 {
+    const std::uint64_t now = m_word.load();
     OVDump d("OVLockable", os, indent);
-    d.add("id", impl->m_id);
-    d.add("state", impl->m_state.load());
+    d.add("id", idOf(now));
+    d.add("state", stateOf(now));
     return os;
 }
 
 bool OVLockable::isLocked() const
 {
-    return impl->m_state.load() == stateLocked;
+    return stateOf(m_word.load()) == stateLocked;
 }
 
 int OVLockable::lock(int id)
 {
-    {
-        OVMutexLocker locker(&impl->m_mutex);
-        if (impl->m_state.load() == stateUnlocked) {
-            impl->m_id = id;
-            impl->m_state.store(stateLocked);
-            return OVErrC_ok;
-        }
-    }
-    // Raised with the mutex released: the raise may throw.
+    // Unlocked always carries the id -1, so one exchange tests and takes.
+    std::uint64_t expected = unlockedWord;
+    if (m_word.compare_exchange_strong(expected, word(stateLocked, id)))
+        return OVErrC_ok;
     return raiseInternalError(OVErrC_ObjectLocked, OV_HERE, "Could not lock for ID %d", id);
 }
 
 int OVLockable::unlock()
 {
-    {
-        OVMutexLocker locker(&impl->m_mutex);
-        if (impl->m_state.load() == stateLocked) {
-            impl->m_id = -1;
-            impl->m_state.store(stateUnlocked);
+    std::uint64_t now = m_word.load();
+    while (stateOf(now) == stateLocked) {
+        if (m_word.compare_exchange_weak(now, unlockedWord))
             return OVErrC_ok;
-        }
     }
     return raiseInternalError(OVErrC_ObjectNotLocked, OV_HERE, "%s", "Object already unlocked.");
 }

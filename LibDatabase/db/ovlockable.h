@@ -1,8 +1,9 @@
 // OVLockable: the edit lock of one stored object, with the id of its holder.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <iosfwd>
-#include <memory>
 
 namespace Omvari {
 
@@ -26,8 +27,10 @@ public:
     int unlock();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    // The state and the holder's id in one word, changed together by one
+    // atomic exchange: every stored object carries a lock, so it holds no
+    // mutex and no private record of its own (two allocations an object).
+    std::atomic<std::uint64_t> m_word;
 };
 
 } // namespace Omvari
