@@ -1,5 +1,6 @@
 // The schema editors' shared form, test build, external edit, OK and Cancel.
 #include "LibDatabase/qt/ovschemaeditqt.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
@@ -43,6 +44,7 @@ QString qtText(const std::string& text)
 
 struct OVSchemaEditQt::Impl
 {
+    std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
     OVDatabase* m_database = nullptr; // not owned
     OVDBObject* m_object = nullptr; // in the database, which owns it
     Texts m_texts {};
@@ -65,6 +67,7 @@ OVSchemaEditQt::OVSchemaEditQt(
     , impl(std::make_unique<Impl>())
 {
     impl->m_database = database;
+    impl->m_pause = std::make_unique<OVUpdatePauseQt>(database);
     impl->m_object = object;
     impl->m_texts = texts;
     buildForm(texts);

@@ -1,5 +1,6 @@
 // The script editor: the fields of one script, its stored error, the test build, and editScript.
 #include "LibDatabase/qt/ovscripteditqt.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
@@ -36,6 +37,7 @@ namespace Omvari {
 
 struct OVScriptEditQt::Impl
 {
+    std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
     OVDatabase* m_database = nullptr; // of the edited object; not owned
     OVDBObject* m_object = nullptr; // whose script is edited; not owned
     OVDBScript* m_script = nullptr; // read by load, written by OK; not owned
@@ -95,6 +97,8 @@ OVScriptEditQt::OVScriptEditQt(
     impl->m_object = object;
     impl->m_script = script;
     impl->m_editable = editable;
+    if (editable)
+        impl->m_pause = std::make_unique<OVUpdatePauseQt>(database);
     buildForm();
     setUpButtons();
 }

@@ -1,6 +1,7 @@
 // The spec and query editors: test build, OK, Cancel and the external edit.
 #include "tests/LibDatabase/qt/schemafixture.h"
 
+#include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovqueryeditqt.h"
 #include "LibDatabase/qt/ovspeceditqt.h"
 
@@ -216,3 +217,19 @@ TEST_F(OddPlanName, TempPathIsOneArgument)
 }
 
 } // namespace
+
+// The editor changes the locked object at every keystroke: the window that
+// shows the plan holds its update cycle (and so its autosave) while the
+// editor is open, and only that window.
+TEST_F(Editors, AnOpenEditorHoldsTheUpdateCycleOfItsPlansWindow)
+{
+    OVDBManagerQt window(&db);
+    OVDatabase other("OmvariProject");
+    OVDBManagerQt otherWindow(&other);
+    {
+        OVSpecEditQt editor(&db, spec);
+        EXPECT_TRUE(window.isUpdatePaused());
+        EXPECT_FALSE(otherWindow.isUpdatePaused());
+    }
+    EXPECT_FALSE(window.isUpdatePaused());
+}
