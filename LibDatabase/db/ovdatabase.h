@@ -144,7 +144,7 @@ public:
     // Not owned; the database never calls it.
     void setActionMgr(OVActionMgr* actionMgr);
 
-    // --- Specs, queries and definition files (ovdbspecs.cpp) ---------------------------
+    // --- Specs, queries and definition files (ovdatabase_specs.cpp) ---------------------------
     // Both take the object over and commit its addition; null is ignored.
     int addObjectSpec(OVObjectSpec* spec);
     int addQuery(OVQuery* query);
@@ -206,7 +206,7 @@ public:
     // Creates the "Default" and "TopLevel" specs when missing.
     int ensureDefaultSpecs();
 
-    // --- Edit cycle, transactions, undo and redo (ovdbedit.cpp) -------------------
+    // --- Edit cycle, transactions, undo and redo (ovdatabase_edit.cpp) -------------------
     // Every caller passes -1 as lockId; isNew makes a cancel remove the object.
     int beginEdit(int id, bool isNew, int lockId);
     // A non-empty caption commits; an empty one leaves the change to the next commit.
@@ -226,7 +226,7 @@ public:
     std::string getUndoText() const;
     std::string getRedoText() const;
 
-    // --- Open, load, merge and import (ovdbopen.cpp) ---------------------------------
+    // --- Open, load, merge and import (ovdatabase_open.cpp) ---------------------------------
     // A read-only open never writes, renames or deletes a file.
     int openDatabase(const std::string& path, bool readOnly, bool create,
         const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
@@ -260,7 +260,7 @@ public:
     // isModified, or an external database not yet written since the last save.
     bool needsSave() const;
 
-    // --- External databases (ovdbexternal.cpp) ---------------------------------------
+    // --- External databases (ovdatabase_external.cpp) ---------------------------------------
     // mode 1 takes the external data, 0 gives it ours, others merge both ways.
     // A target added here counts as set up by the user on this machine.
     int addExternal(int type, const std::string& fileName, int mode, OVExternalDB** outExternal);
@@ -313,7 +313,7 @@ public:
     // leftover that exists.
     int removeSessionFiles(bool keepPartial, bool remove);
 
-    // --- Plan file text (ovdbfile.cpp) ------------------------------------------------
+    // --- Plan file text (ovdatabase_file.cpp) ------------------------------------------------
     // since 0: the whole database.  Otherwise only what changed after since,
     // starting with the magic line when newPartialFile (-1: every change); a
     // caption (since not 0) is recorded in the index first and written as
@@ -336,7 +336,7 @@ public:
     // The transaction index of the plan file.
     OVDBIndex& getDBIndex() const;
 
-    // --- Partial-change file (ovdbpartial.cpp) -------------------------------------------
+    // --- Partial-change file (ovdatabase_partial.cpp) -------------------------------------------
     // Appends the objects changed since the last partial write, under the
     // caption as a transaction, in one write that is flushed to disk.
     int savePartial(const std::string& caption);
@@ -349,7 +349,7 @@ public:
     // its last whole transaction, and the warning is returned.
     int replayPartialFile(bool skipSaved);
 
-    // --- Full save, backups and snapshots (ovdbsave.cpp) ---------------------------------
+    // --- Full save, backups and snapshots (ovdatabase_save.cpp) ---------------------------------
     // The plan file is never absent: the new text is flushed to disk beside
     // it and renamed over it in one step.
     int saveDatabase(bool syncExternals, bool includeManual);
@@ -389,7 +389,7 @@ private:
     int emptyAllContainers();
     void registerOwnContainers();
     void readSettings();
-    // Edit cycle, open and external databases (ovdbedit.cpp, ovdbopen.cpp, ovdbexternal.cpp).
+    // Edit cycle, open and external databases (ovdatabase_edit.cpp, ovdatabase_open.cpp, ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
     int openExistingFile(const std::string& expectedType, bool loadPartial,
@@ -403,7 +403,7 @@ private:
     int mergeObjectsOf(const OVDatabase& other);
     int renumberImported(OVDatabase& other);
     bool isTargetSafeToWrite(const OVExternalDB& external) const;
-    // Plan file text (ovdbfile.cpp).
+    // Plan file text (ovdatabase_file.cpp).
     struct ReadState;
     int readEntriesOf(std::istream& in, ReadState& state);
     int takeEntry(const OVSerialisationEntry& entry, ReadState& state);
@@ -414,7 +414,7 @@ private:
     int finishRead(ReadState& state);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
     int compareWritten(const OVDBObject& object, const OVDatabase& written) const;
-    // Full save and partial-change file (ovdbsave.cpp, ovdbpartial.cpp).
+    // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     int writeWholeText(std::string& text);
     int replacePlanFile(const std::string& text, bool& existed);

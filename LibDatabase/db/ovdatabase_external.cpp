@@ -3,7 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 
 #include <QDir>

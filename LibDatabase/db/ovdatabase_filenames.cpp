@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 
 #include <QCryptographicHash>

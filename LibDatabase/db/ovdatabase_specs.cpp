@@ -4,7 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbparser.h"
