@@ -6,12 +6,13 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <ostream>
 
 namespace Omvari {
@@ -61,11 +62,6 @@ std::string changeTimeText(const OVDate& date)
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
 }
 
-QString qtPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
-}
-
 } // namespace
 
 struct OVLocalFile::Impl
@@ -111,9 +107,9 @@ int OVLocalFile::read()
         return OVErrC_ok;
     // The time is taken before the content: a change during the read then
     // shows as one more change next time instead of being lost.
-    const QFileInfo info(qtPath(path));
+    const QFileInfo info(toQString(path));
     FileStamp stamp = stampOf(info, QByteArray());
-    QFile file(qtPath(path));
+    QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly | textMode))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
     const QByteArray bytes = file.readAll();
@@ -136,20 +132,11 @@ int OVLocalFile::read()
 int OVLocalFile::write(const std::string& content)
 {
     const std::string& path = fileName();
-    // Written beside the file and renamed over it, so a failure at any point
-    // leaves the old file whole.
-    QSaveFile file(qtPath(path));
-    if (!file.open(QIODevice::WriteOnly | textMode))
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    const qint64 size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size || !file.commit())
-        return raiseUserError(
-            OVErrC_FileWrite, OV_HERE, "Could not write to the file %s", path.c_str());
+    OV_CHECK(OVFileIO::replaceDurably(path, content));
     clearData();
 
-    const QFileInfo info(qtPath(path));
-    impl->m_stamp = stampOf(info, digestOf(content.data(), size));
+    const QFileInfo info(toQString(path));
+    impl->m_stamp = stampOf(info, digestOf(content.data(), static_cast<qint64>(content.size())));
     impl->m_lastMod = fromQDateTime(info.lastModified());
     const OVDate now = OVDate::now();
     if (now > impl->m_lastMod)

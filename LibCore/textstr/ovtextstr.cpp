@@ -411,6 +411,50 @@ std::string quoteText(const std::string& text)
     return '"' + replaceText(text, "\"", "\"\"") + '"';
 }
 
+namespace {
+
+// Digits from pos on; pos moves past them.  True when there was at least one.
+bool skipDigits(const std::string& text, std::size_t& pos)
+{
+    const std::size_t start = pos;
+    while (pos < text.size() && isDigitByte(text[pos]))
+        ++pos;
+    return pos > start;
+}
+
+// A sign, digits with an optional fraction, and an optional exponent: the
+// whole text, nothing around it.
+bool isPlainNumber(const std::string& text)
+{
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        ++pos;
+    bool digits = skipDigits(text, pos);
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        digits = skipDigits(text, pos) || digits;
+    }
+    if (!digits)
+        return false;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            ++pos;
+        if (!skipDigits(text, pos))
+            return false;
+    }
+    return pos == text.size();
+}
+
+} // namespace
+
+std::string csvField(const std::string& text)
+{
+    const bool formulaStart
+        = !text.empty() && std::strchr("=+-@", text.front()) != nullptr && !isPlainNumber(text);
+    return quoteText(formulaStart ? "'" + text : text);
+}
+
 std::vector<std::string> readCsvRecord(std::istream& stream)
 {
     CsvRecordReader reader;
@@ -604,6 +648,17 @@ char* copyText(const char* source, char** slot, bool replace)
     if (slot)
         *slot = copy;
     return copy;
+}
+
+QString toQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string fromQString(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace Omvari

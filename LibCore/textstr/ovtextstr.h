@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 namespace Omvari {
 
 // Texts are byte strings; no character set is assumed.  Case and character
@@ -54,6 +56,11 @@ std::string replaceText(const std::string& text, const std::string& from, const 
 std::string quoteText(const std::string& text);
 // Fields of the next comma-separated record; a quoted field may span lines.
 std::vector<std::string> readCsvRecord(std::istream& stream);
+// One quoted field of a CSV line.  A spreadsheet evaluates a cell that
+// begins with "=", "+", "-" or "@" as a formula, so such a text gets an
+// apostrophe in front, inside the quotes, unless the whole text is a plain
+// number ("-12.5" stays a number).
+std::string csvField(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Cleaning and single-line escaping.
@@ -112,5 +119,12 @@ bool matchPattern(
 // given; with replace the buffer *slot held before is freed first.  Null when
 // the allocation fails.
 char* copyText(const char* source, char** slot, bool replace);
+
+// ---------------------------------------------------------------------------
+// Qt's strings, at the calls into Qt: texts are UTF-8 on both sides, and every
+// byte counts (a zero byte does not end the text).
+// ---------------------------------------------------------------------------
+QString toQString(const std::string& text);
+std::string fromQString(const QString& text);
 
 } // namespace Omvari

@@ -5,6 +5,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ ConfirmedTargets& confirmedTargets()
 // One spelling per file, so that a plan cannot slip past by naming it otherwise.
 std::string targetKey(const std::string& fileName)
 {
-    const QFileInfo info(QString::fromUtf8(fileName.c_str()));
+    const QFileInfo info(toQString(fileName));
     return QDir::cleanPath(info.absoluteFilePath()).toStdString();
 }
 
@@ -95,7 +96,7 @@ void rememberTarget(const std::string& fileName)
 // A file that is absent or holds a plan may be replaced by one.
 bool holdsPlanOrNothing(const std::string& fileName)
 {
-    QFile file(QString::fromUtf8(fileName.c_str()));
+    QFile file(toQString(fileName));
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly))

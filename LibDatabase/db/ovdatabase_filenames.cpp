@@ -7,6 +7,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,7 +22,7 @@ namespace {
 // need not exist yet.
 QString canonicalPlanPath(const std::string& path)
 {
-    const QFileInfo info(QString::fromUtf8(cleanPath(path, true).c_str()));
+    const QFileInfo info(toQString(cleanPath(path, true)));
     const QDir folder = info.absoluteDir();
     QString folderPath = folder.canonicalPath();
     if (folderPath.isEmpty())

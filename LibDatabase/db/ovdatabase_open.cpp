@@ -6,9 +6,10 @@
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibCore/fileutils/ovfileio.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -40,20 +41,6 @@ int readPlanFile(OVDatabase& db, const std::string& path)
         setPendingErrorMessage("%s contains invalid data.", path.c_str());
         OV_RETHROW();
     }
-    return OVErrC_ok;
-}
-
-// Writes text as the whole file at path, replacing it in one step.
-int writeWholeFile(const std::string& path, const std::string& text)
-{
-    QSaveFile file(QString::fromUtf8(path.c_str()));
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(text.data(), static_cast<qint64>(text.size()))
-            == static_cast<qint64>(text.size())
-        && file.commit();
-    if (!written)
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
     return OVErrC_ok;
 }
 
@@ -352,7 +339,7 @@ int OVDatabase::replaceWithFile(const std::string& text)
                 OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
         const std::string kept = plan + replacedExtension;
         OV_CHECK(renameFile(plan, kept, true));
-        int status = writeWholeFile(plan, text);
+        int status = OVFileIO::replaceDurably(plan, text);
         if (!isError(status))
             status = close();
         if (!isError(status)) {

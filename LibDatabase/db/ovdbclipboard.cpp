@@ -10,9 +10,10 @@
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibObject/object/ovsrl.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibCore/fileutils/ovfileio.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -26,11 +27,6 @@ namespace {
 const OVObjectRegistrar registrar("OVDBClipboard", &OVDBClipboard::create);
 
 const char* const pasteCaption = "Paste objects";
-
-QString qtPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
-}
 
 // Whether name is in the sorted list.
 bool containsName(const std::vector<std::string>& sorted, const std::string& name)
@@ -304,14 +300,7 @@ int OVDBClipboard::writeClipboardFile()
         std::ostringstream text;
         const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
         OV_CHECK(writeObject(text, flags));
-        const std::string data = text.str();
-        QSaveFile file(qtPath(impl->m_clipboardFile));
-        const qint64 size = static_cast<qint64>(data.size());
-        const bool written = file.open(QIODevice::WriteOnly)
-            && file.write(data.data(), size) == size && file.commit();
-        if (!written)
-            return raiseInternalError(OVErrC_FileCreate, OV_HERE, "Could not create the file %s",
-                impl->m_clipboardFile.c_str());
+        OV_CHECK(OVFileIO::replaceDurably(impl->m_clipboardFile, text.str(), 3));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -320,7 +309,7 @@ int OVDBClipboard::writeClipboardFile()
 
 int OVDBClipboard::deleteClipboardFile()
 {
-    QFile::remove(qtPath(impl->m_clipboardFile));
+    QFile::remove(toQString(impl->m_clipboardFile));
     return OVErrC_ok;
 }
 

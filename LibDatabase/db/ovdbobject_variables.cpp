@@ -7,6 +7,7 @@
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QString>
 
@@ -62,7 +63,7 @@ Reference parseReference(const std::string& text, std::size_t start)
 
 std::string applyCase(const std::string& value, char letter)
 {
-    const QString text = QString::fromUtf8(value.data(), static_cast<int>(value.size()));
+    const QString text = toQString(value);
     if (letter == 'L' || letter == 'l')
         return text.toLower().toStdString();
     if (letter == 'U' || letter == 'u')
