@@ -164,7 +164,9 @@ void OVDatabase::resetState(bool clearObjectPart)
     registerOwnContainers();
     impl->m_uniqueId = 1;
     markModified();
-    setId(impl->m_uniqueId - 1, OVDate::now());
+    // The own part keeps the creation time it has (infinite after a clear):
+    // the plan file's header carries only its modification time.
+    setId(impl->m_uniqueId - 1, getCreateTime());
     readSettings();
 }
 
