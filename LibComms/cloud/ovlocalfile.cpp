@@ -52,16 +52,6 @@ FileStamp stampOf(const QFileInfo& info, const QByteArray& digest)
     return { info.size(), info.lastModified().toMSecsSinceEpoch(), digest };
 }
 
-// The change time as the status shows it; empty while the store has none.
-// Stands in for the date library's "%C" form, which it does not offer yet.
-std::string changeTimeText(const OVDate& date)
-{
-    if (!date.isValid())
-        return std::string();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(date.toTimeT());
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
-
 } // namespace
 
 struct OVLocalFile::Impl
@@ -152,7 +142,7 @@ std::string OVLocalFile::description() const
 std::string OVLocalFile::statusText() const
 {
     return "Reading from " + fileName() + ", which was last changed at "
-        + changeTimeText(impl->m_lastMod) + ".";
+        + impl->m_lastMod.format("%C") + ".";
 }
 
 } // namespace Omvari

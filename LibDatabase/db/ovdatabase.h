@@ -151,7 +151,8 @@ public:
     // Resets the checker, makes sure the default specs exist, applies every
     // object's own spec (creating missing mandatory children) and recalculates.
     int applyAllSpecs();
-    // By id: null when absent, deleted or of another class.  By name: the
+    // By id: null when absent, deleted or of another class.  By position in
+    // the order added: null out of range, raising nothing.  By name: the
     // first exact match in the order added.
     OVObjectSpec* getObjectSpec(int id) const;
     OVObjectSpec* getObjectSpecAt(int index) const;

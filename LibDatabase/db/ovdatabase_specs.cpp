@@ -271,7 +271,7 @@ OVObjectSpec* OVDatabase::getObjectSpec(int id) const
 
 OVObjectSpec* OVDatabase::getObjectSpecAt(int index) const
 {
-    return impl->m_objectSpec.at(index);
+    return impl->m_objectSpec.valueAt(index);
 }
 
 int OVDatabase::getObjectSpecCount() const
@@ -296,7 +296,7 @@ OVQuery* OVDatabase::getQuery(int id) const
 
 OVQuery* OVDatabase::getQueryAt(int index) const
 {
-    return impl->m_query.at(index);
+    return impl->m_query.valueAt(index);
 }
 
 int OVDatabase::getQueryCount() const

@@ -69,11 +69,10 @@ bool OVNotifyItem::operator==(const OVNotifyItem& other) const
 std::ostream& OVNotifyItem::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVNotifyItem", os, indent);
-    d.add("m_message", m_message);
-    d.add("m_objectId", m_objectId);
-    d.add("m_scheme", m_scheme);
-    // The date's own text form; dates have no display formatting here.
-    d.add("m_schedule", m_schedule);
+    OV_DUMP(d, m_message);
+    OV_DUMP(d, m_objectId);
+    OV_DUMP(d, m_scheme);
+    d.add("m_schedule", m_schedule.format(""));
     return os;
 }
 

@@ -302,6 +302,17 @@ TEST_F(SpecsTest, InitialiseCreatesTheDefaultSpecsOnce)
     EXPECT_EQ(db.getObjectSpecCount(), 2);
 }
 
+TEST_F(SpecsTest, PositionsOutOfRangeAnswerNullAndRaiseNothing)
+{
+    ASSERT_EQ(db.initialise(false), OVErrC_ok);
+    ASSERT_NE(db.getObjectSpecAt(1), nullptr);
+    for (int position : { -1, 2, 1000 })
+        EXPECT_EQ(db.getObjectSpecAt(position), nullptr) << position;
+    for (int position : { -1, 0, 1 })
+        EXPECT_EQ(db.getQueryAt(position), nullptr) << position;
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
 // ---------------------------------------------------------------------------
 // Applying specs
 
