@@ -323,6 +323,14 @@ int OVDatabase::checkLoaded() const
         impl->m_completeFile.c_str());
 }
 
+int OVDatabase::checkNotReadOnly() const
+{
+    if (!impl->m_readOnly)
+        return OVErrC_ok;
+    return raiseInternalError(
+        OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+}
+
 int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::string& containerTag,
     const std::string& memberTag, int specId, const std::string& caption)
 {
@@ -406,21 +414,31 @@ std::string OVDatabase::defaultMemberTag(const OVDBObject& parent) const
     return spec->getChild(0)->getMemberTag();
 }
 
+int OVDatabase::addOwned(std::unique_ptr<OVDBObject> object, const std::function<int()>& add)
+{
+    OVDBObject* const added = object.get();
+    const auto settle = [&] {
+        if (added && impl->m_object.lookup(added->getId()) == added)
+            object.release();
+    };
+    try {
+        const int status = add();
+        settle();
+        return status;
+    } catch (const OVErrDetails&) {
+        settle();
+        OV_RETHROW();
+    }
+}
+
 // Parents before children, siblings in the order carried.
 int OVDatabase::addChildCopies(OVDBObject& object)
 {
     while (OVDBObject* child = object.takeChildCopy()) {
-        try {
-            const int status = addObject(child, &object, child->getContainerTag(),
-                child->getMemberTag(), child->getSpecId(), std::string());
-            if (impl->m_object.lookup(child->getId()) != child)
-                delete child;
-            OV_CHECK(status);
-        } catch (const OVErrDetails&) {
-            if (impl->m_object.lookup(child->getId()) != child)
-                delete child;
-            OV_RETHROW();
-        }
+        OV_CHECK(addOwned(std::unique_ptr<OVDBObject>(child), [&] {
+            return addObject(child, &object, child->getContainerTag(), child->getMemberTag(),
+                child->getSpecId(), std::string());
+        }));
     }
     return OVErrC_ok;
 }

@@ -5,6 +5,7 @@
 #include "LibDatabase/db/ovdbobject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,11 @@ public:
     // carried child copies are added beneath it.  A non-empty caption commits.
     int addObject(OVDBObject* object, OVDBObject* parent, const std::string& containerTag,
         const std::string& memberTag, int specId, const std::string& caption);
+    // Runs add, which enters object through addObject, addObjectSpec or
+    // addQuery, and settles who owns it: the table when it took the object,
+    // else nobody, and the object is deleted (also when add throws).
+    // Returns add's status.
+    int addOwned(std::unique_ptr<OVDBObject> object, const std::function<int()>& add);
     // Turns the object and its live descendants into tombstones; outCopy
     // receives a detached copy carrying copies of the descendants.
     int removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool recalculate);
@@ -377,6 +383,8 @@ private:
 
     OVDBObject* ownPart() const;
     int checkLoaded() const;
+    // The one refusal of every write, save and removal of a read-only database.
+    int checkNotReadOnly() const;
     void giveNewId(OVDBObject& object);
     bool replaceTombstone(const OVDBObject& object);
     int linkObject(OVDBObject& object, OVDBObject* parent, const std::string& containerTag,

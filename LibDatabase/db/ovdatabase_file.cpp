@@ -78,9 +78,7 @@ struct OVDatabase::ReadState
 int OVDatabase::writeDatabaseStream(
     std::ostream& out, int since, bool newPartialFile, const std::string& caption)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     const int flags = impl->m_appFileVersion;
     try {
         if (since == 0 || newPartialFile) {

@@ -86,9 +86,7 @@ bool OVDatabase::hasPartialFile(const std::string& path) const
 
 int OVDatabase::removeSessionFiles(bool keepPartial, bool remove)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     const std::string& plan = impl->m_completeFile;
     if (plan.empty())
         return OVErrC_ok;

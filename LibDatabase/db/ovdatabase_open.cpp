@@ -181,9 +181,7 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
     const std::string& definitionFile, bool continuePastUserErrors)
 {
     try {
-        if (impl->m_readOnly)
-            return raiseInternalError(
-                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        OV_CHECK(checkNotReadOnly());
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
                 "Database file %s already loaded.", impl->m_completeFile.c_str());
@@ -329,9 +327,7 @@ int OVDatabase::takeContentOf(OVDatabase& fresh)
 int OVDatabase::replaceWithFile(const std::string& text)
 {
     try {
-        if (impl->m_readOnly)
-            return raiseInternalError(
-                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        OV_CHECK(checkNotReadOnly());
         OV_CHECK(checkLoaded());
         const std::string plan = impl->m_completeFile;
         if (plan.empty())

@@ -41,9 +41,7 @@ int OVDatabase::savePartial(const std::string& caption)
 
 int OVDatabase::deletePartialFile(const std::string& path)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     try {
         if (!path.empty()) {
             OV_CHECK(deleteFile(path + OVDBConst::PartialExtension, false));

@@ -53,9 +53,7 @@ bool isRotationDue(const OVDate& lastBackup)
 
 int OVDatabase::checkWritable() const
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     return checkLoaded();
 }
 

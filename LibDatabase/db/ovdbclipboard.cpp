@@ -248,19 +248,12 @@ int OVDBClipboard::addCopy(OVDBObject& object, OVDBObject* parent, const std::st
     if (!copy)
         return raiseInternalError(
             OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
+    clone.release();
     OVDatabase& database = *impl->m_database;
-    int status = OVErrC_ok;
-    try {
-        status = database.addObject(
+    OV_CHECK(database.addOwned(std::unique_ptr<OVDBObject>(copy), [&] {
+        return database.addObject(
             copy, parent, copy->getContainerTag(), memberTag, specId, std::string());
-    } catch (const OVErrDetails&) {
-        if (database.getObject(copy->getId()) == copy)
-            clone.release();
-        OV_RETHROW();
-    }
-    if (database.getObject(copy->getId()) == copy)
-        clone.release();
-    OV_CHECK(status);
+    }));
     out.add(copy);
     impl->m_notifyOverwrite = false;
     return OVErrC_ok;

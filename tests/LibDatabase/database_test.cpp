@@ -308,6 +308,26 @@ TEST_F(DatabaseTest, AddFailuresLeaveTheObjectWithTheCaller)
     EXPECT_NE(db.getObject(object->getId()), object.get());
 }
 
+TEST_F(DatabaseTest, AnOwnedAddGivesTheObjectToTheTableOrDeletesIt)
+{
+    // The leak checker sees an object that neither the table nor anybody
+    // else holds; a refused add and a thrown one must delete it.
+    Node* parent = add();
+    auto* taken = new Node;
+    EXPECT_EQ(db.addOwned(std::unique_ptr<OVDBObject>(taken),
+                  [&] { return db.addObject(taken, parent, "C", "", -1, ""); }),
+        OVErrC_ok);
+    EXPECT_EQ(db.getObject(taken->getId()), taken);
+
+    auto* refused = new Node;
+    const Raised raised = catchRaised([&] {
+        db.addOwned(std::unique_ptr<OVDBObject>(refused),
+            [&] { return db.addObject(refused, parent, "X", "", -1, ""); });
+    });
+    EXPECT_EQ(raised.details, "The parent container tag X could not be located.");
+    EXPECT_EQ(db.getObjectCount(), 3);
+}
+
 TEST_F(DatabaseTest, ChangeOfIdUpdatesEveryReference)
 {
     Node* parent = add();
