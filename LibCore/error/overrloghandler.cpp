@@ -20,7 +20,7 @@ OVErrHandlerLogfile::~OVErrHandlerLogfile() = default;
 void OVErrHandlerLogfile::dump(std::ostream& out, int indent) const
 {
     OVDump d("OVErrHandlerLogfile", out, indent);
-    d.add("m_logName", m_logName);
+    OV_DUMP(d, m_logName);
     d.base<OVErrHandler>(*this);
 }
 

@@ -17,7 +17,6 @@ namespace Omvari {
 
 namespace {
 
-const OVObjectRegistrar registrar("OVDatabase", &OVDatabase::create);
 
 constexpr char deletedState = 'D';
 
@@ -92,10 +91,7 @@ OVDatabase::~OVDatabase()
     stopBackgroundThread();
 }
 
-int OVDatabase::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDatabase>(out, source, "OVDatabase");
-}
+OV_STORED_CLASS(OVDatabase);
 
 int OVDatabase::copyFrom(const OVDatabase& other)
 {
@@ -290,11 +286,6 @@ int OVDatabase::getValueList(const std::string&, std::vector<std::string>&)
 OVDatabase* OVDatabase::createDatabase(const std::string& appType) const
 {
     return new OVDatabase(appType);
-}
-
-void OVDatabase::initClassId()
-{
-    identifyClass("OVDatabase", &create);
 }
 
 std::string OVDatabase::getContainerTag() const

@@ -24,7 +24,6 @@ namespace Omvari {
 
 namespace {
 
-const OVObjectRegistrar registrar("OVDBClipboard", &OVDBClipboard::create);
 
 const char* const pasteCaption = "Paste objects";
 
@@ -76,15 +75,7 @@ OVDBClipboard::OVDBClipboard(const OVDBClipboard& other)
 
 OVDBClipboard::~OVDBClipboard() = default;
 
-int OVDBClipboard::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBClipboard>(out, source, "OVDBClipboard");
-}
-
-void OVDBClipboard::initClassId()
-{
-    identifyClass("OVDBClipboard", &create);
-}
+OV_STORED_CLASS(OVDBClipboard);
 
 std::ostream& OVDBClipboard::dump(std::ostream& os, int indent) const
 {

@@ -142,11 +142,11 @@ std::string OVNotifyScheme::getParamKey() const
 std::ostream& OVNotifyScheme::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVNotifyScheme", os, indent);
-    d.add("m_id", m_id);
-    d.add("m_name", m_name);
-    d.add("m_response", m_response);
-    d.add("m_hasList", m_hasList);
-    d.add("m_icon", m_icon);
+    OV_DUMP(d, m_id);
+    OV_DUMP(d, m_name);
+    OV_DUMP(d, m_response);
+    OV_DUMP(d, m_hasList);
+    OV_DUMP(d, m_icon);
     d.addObject("m_colour", m_colour);
     return os;
 }
@@ -345,8 +345,8 @@ std::ostream& OVNotifyList::dump(std::ostream& os, int indent) const
     addElements(d, "impl->m_removed", impl->m_removed);
     addElements(d, "impl->m_scheduled", impl->m_scheduled);
     addElements(d, "impl->m_scheme", impl->m_scheme);
-    d.add("impl->m_trayIcon", impl->m_trayIcon);
-    d.add("impl->m_useTray", impl->m_useTray);
+    OV_DUMP(d, impl->m_trayIcon);
+    OV_DUMP(d, impl->m_useTray);
     return os;
 }
 

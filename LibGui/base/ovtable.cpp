@@ -70,8 +70,8 @@ OVTableEntry::~OVTableEntry() = default;
 std::ostream& OVTableEntry::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVTableEntry", os, indent);
-    d.add("m_text", m_text);
-    d.add("m_id", m_id);
+    OV_DUMP(d, m_text);
+    OV_DUMP(d, m_id);
     d.addObject("m_colour", m_colour);
     return os;
 }
@@ -284,14 +284,14 @@ std::ostream& OVTable::dump(std::ostream& os, int indent) const
     for (int i = 0; i < impl->m_columnHandler.count(); ++i) {
         d.add("impl->m_columnHandler", dumpToText(*impl->m_columnHandler[i]), i);
     }
-    d.add("impl->m_useColumnHeaders", impl->m_useColumnHeaders);
+    OV_DUMP(d, impl->m_useColumnHeaders);
     for (std::size_t i = 0; i < impl->m_rowHeader.size(); ++i) {
         d.add("impl->m_rowHeader", dumpToText(impl->m_rowHeader[i]), static_cast<int>(i));
     }
     for (int i = 0; i < impl->m_rowHandler.count(); ++i) {
         d.add("impl->m_rowHandler", dumpToText(*impl->m_rowHandler[i]), i);
     }
-    d.add("impl->m_useRowHeaders", impl->m_useRowHeaders);
+    OV_DUMP(d, impl->m_useRowHeaders);
     for (const Row& row : impl->m_cells) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             d.add("row", dumpToText(row[c]), static_cast<int>(c));
