@@ -1,7 +1,7 @@
 // The local store: change detection, whole-file reads and crash-safe writes.
 #include "LibComms/cloud/ovlocalfile.h"
 
-#include "LibComms/cloud/ovqdatetime.h"
+#include "LibDate/date/ovqdatetime.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
