@@ -1,13 +1,13 @@
 // The local store: change detection, whole-file reads and crash-safe writes.
 #include "LibComms/cloud/ovlocalfile.h"
 
-#include "LibDate/date/ovqdatetime.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/fileutils/ovfileutils.h"
-#include "LibDate/date/ovdate.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovqdatetime.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

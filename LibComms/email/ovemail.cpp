@@ -89,8 +89,7 @@ int sendmailMessage(const std::string& subject, const std::string& to, const std
 
     QProcess mailer;
     mailer.start(QStringLiteral("sendmail"),
-        { QStringLiteral("-t"), QStringLiteral("-f"),
-            toQString(from) });
+        { QStringLiteral("-t"), QStringLiteral("-f"), toQString(from) });
     if (!mailer.waitForStarted(mailProgramWaitMs))
         return mailAgentFailed(OV_HERE);
     mailer.write(message.data(), static_cast<qint64>(message.size()));

@@ -44,7 +44,8 @@ enum class Outcome { Written, NotCreated, NotWritten };
 
 // Every byte written, the buffers flushed, the data on disk when asked, and
 // the close without error.
-Outcome writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
+Outcome writeFile(
+    const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
 {
     QFile file(toQString(path));
     if (!file.open(mode))
@@ -63,7 +64,8 @@ int report(Outcome outcome, const std::string& path, int severity, const std::st
     case Outcome::Written:
         return OVErrC_ok;
     case Outcome::NotCreated:
-        return fileFailure(OVErrC_FileCreate, severity, location, "Could not create the file " + path);
+        return fileFailure(
+            OVErrC_FileCreate, severity, location, "Could not create the file " + path);
     case Outcome::NotWritten:
         break;
     }
@@ -79,7 +81,8 @@ std::string temporaryFor(const std::string& path)
 Outcome writeTemporary(const std::string& path, const std::string& data)
 {
     const std::string temporary = temporaryFor(path);
-    const Outcome outcome = writeFile(temporary, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
+    const Outcome outcome
+        = writeFile(temporary, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
     if (outcome != Outcome::Written)
         QFile::remove(toQString(temporary));
     return outcome;
@@ -89,17 +92,18 @@ Outcome writeTemporary(const std::string& path, const std::string& data)
 
 int appendDurably(const std::string& path, const std::string& data, bool sync, int severity)
 {
-    return report(
-        writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync), path, severity, OV_HERE);
+    return report(writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync), path,
+        severity, OV_HERE);
 }
 
 int writeDurably(const std::string& path, const std::string& data, int severity)
 {
-    return report(
-        writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true), path, severity, OV_HERE);
+    return report(writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true), path,
+        severity, OV_HERE);
 }
 
-int replaceDurably(const std::string& path, const std::string& data, int severity, bool nameTemporary)
+int replaceDurably(
+    const std::string& path, const std::string& data, int severity, bool nameTemporary)
 {
     const Outcome outcome = writeTemporary(path, data);
     if (outcome != Outcome::Written)

@@ -40,7 +40,10 @@ public:
     }
 
     // The element at position, or null outside 0..count()-1; raises nothing.
-    T* valueAt(int position) const { return isValidPosition(position) ? (*this)[position] : nullptr; }
+    T* valueAt(int position) const
+    {
+        return isValidPosition(position) ? (*this)[position] : nullptr;
+    }
 
     bool isOwning() const { return m_owning; }
     // Only an empty array may change its flag (OVErrC_ArrayFull otherwise).

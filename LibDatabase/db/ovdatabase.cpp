@@ -17,7 +17,6 @@ namespace Omvari {
 
 namespace {
 
-
 constexpr char deletedState = 'D';
 
 bool isLive(const OVDBObject& object)

@@ -398,7 +398,8 @@ private:
     int emptyAllContainers();
     void registerOwnContainers();
     void readSettings();
-    // Edit cycle, open and external databases (ovdatabase_edit.cpp, ovdatabase_open.cpp, ovdatabase_external.cpp).
+    // Edit cycle, open and external databases (ovdatabase_edit.cpp, ovdatabase_open.cpp,
+    // ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
     int openExistingFile(const std::string& expectedType, bool loadPartial,

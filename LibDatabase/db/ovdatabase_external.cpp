@@ -3,9 +3,9 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
 #include <QFile>

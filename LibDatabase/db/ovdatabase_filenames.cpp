@@ -5,9 +5,9 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/textstr/ovtextstr.h"
 
 #include <QCryptographicHash>
 #include <QDir>

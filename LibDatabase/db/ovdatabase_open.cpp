@@ -2,12 +2,12 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
-#include "LibCore/textstr/ovtextstr.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <QByteArray>
 #include <QString>

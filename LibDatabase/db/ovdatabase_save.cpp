@@ -2,11 +2,11 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <sstream>
 

@@ -144,7 +144,8 @@ int addDefaultSpec(OVDatabase& db, const std::string& name, const std::string& t
 {
     auto* spec = new OVObjectSpec(name);
     spec->setText(text);
-    OV_CHECK(db.addOwned(std::unique_ptr<OVDBObject>(spec), [&] { return db.addObjectSpec(spec); }));
+    OV_CHECK(
+        db.addOwned(std::unique_ptr<OVDBObject>(spec), [&] { return db.addObjectSpec(spec); }));
     OV_CHECK(db.resolveSpecInheritance(spec, nullptr));
     return OVErrC_ok;
 }

@@ -4,14 +4,14 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibObject/object/ovsrl.h"
-#include "LibCore/textstr/ovtextstr.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <QFile>
 #include <QString>
@@ -23,7 +23,6 @@
 namespace Omvari {
 
 namespace {
-
 
 const char* const pasteCaption = "Paste objects";
 

@@ -15,7 +15,8 @@ OV_ERROR_CODE(OVErrC_ExtraVariables, "This object has extra un-needed variables.
 OV_ERROR_CODE(OVErrC_InvalidChild, "This object type cannot have a child of that type.");
 OV_ERROR_CODE(OVErrC_InvalidDatabaseVersion, "The database file version is not recognised.");
 OV_ERROR_CODE(OVErrC_InvalidObjectSpec, "Cannot use that object spec with this type of object.");
-OV_ERROR_CODE(OVErrC_NewerAppVersion, "The database file was written with a newer version of the app.");
+OV_ERROR_CODE(
+    OVErrC_NewerAppVersion, "The database file was written with a newer version of the app.");
 OV_ERROR_CODE(OVErrC_NotADatabase, "The specified file is not a OVDatabase file.");
 OV_ERROR_CODE(OVErrC_ObjectIdNotFound, "Could not find the specified object ID in the database.");
 OV_ERROR_CODE(OVErrC_UnfilledVariables, "Not all variables have been filled in.");

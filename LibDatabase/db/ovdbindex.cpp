@@ -3,9 +3,9 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdbconstants.h"
-#include "LibCore/fileutils/ovfileio.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -18,7 +18,6 @@
 namespace Omvari {
 
 namespace {
-
 
 using Entries = std::vector<std::unique_ptr<OVSerialisationEntry>>;
 

@@ -21,7 +21,6 @@ namespace Omvari {
 
 namespace {
 
-
 constexpr char stateNormal = 'N';
 
 // Gives the edit lock back when a step that holds it fails or throws.

@@ -1,5 +1,6 @@
 // OVDBObject: variable values, the expansion of references and "$=(" parts, and script lookup.
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbobject.h"
@@ -7,7 +8,6 @@
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
-#include "LibCore/textstr/ovtextstr.h"
 
 #include <QString>
 

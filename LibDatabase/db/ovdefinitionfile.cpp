@@ -2,9 +2,9 @@
 #include "LibDatabase/db/ovdefinitionfile.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdbconstants.h"
-#include "LibCore/fileutils/ovfileio.h"
 
 #include <QFile>
 #include <QString>

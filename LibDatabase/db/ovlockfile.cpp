@@ -4,8 +4,8 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabase.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase.h"
 
 #include <QLockFile>
 #include <QString>

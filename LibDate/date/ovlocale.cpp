@@ -250,7 +250,8 @@ void OVLocale::setNames()
         impl->m_weekdayLong.push_back(fromQString(system.dayName(qtDay, QLocale::LongFormat)));
     }
     for (int month = 0; month < 12; ++month) {
-        impl->m_monthShort.push_back(fromQString(system.monthName(month + 1, QLocale::ShortFormat)));
+        impl->m_monthShort.push_back(
+            fromQString(system.monthName(month + 1, QLocale::ShortFormat)));
         impl->m_monthLong.push_back(fromQString(system.monthName(month + 1, QLocale::LongFormat)));
     }
     impl->m_weekdayDShort = builtInDayShort;

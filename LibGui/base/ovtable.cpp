@@ -4,8 +4,8 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
-#include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovdumptext.h"
 

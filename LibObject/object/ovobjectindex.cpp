@@ -17,9 +17,11 @@ std::string indentText(int indent)
 } // namespace
 
 // The order of these definitions is the order of registration.
-OV_ERROR_CODE(OVErrC_ObjectFuncNotRegistered, "The object creator function has not been registered.");
+OV_ERROR_CODE(
+    OVErrC_ObjectFuncNotRegistered, "The object creator function has not been registered.");
 OV_ERROR_CODE(OVErrC_ObjectUnknown, "Could not find a reference to the supplied object name.");
-OV_ERROR_CODE(OVErrC_ObjectNotRegistered, "That object has not been registered in the object database.");
+OV_ERROR_CODE(
+    OVErrC_ObjectNotRegistered, "That object has not been registered in the object database.");
 
 // ---------------------------------------------------------------------------
 

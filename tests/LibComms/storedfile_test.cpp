@@ -174,7 +174,8 @@ TEST_F(StoredFileTest, DescriptionAndStatusText)
     ASSERT_EQ(store.write("x\n"), OVErrC_ok);
     const std::string changed = OVDate::now().format("%C");
     ASSERT_FALSE(changed.empty());
-    EXPECT_EQ(store.statusText(), "Reading from " + file + ", which was last changed at " + changed + ".");
+    EXPECT_EQ(store.statusText(),
+        "Reading from " + file + ", which was last changed at " + changed + ".");
     OVCloudFile bare;
     EXPECT_EQ(bare.description(), "???");
     EXPECT_EQ(bare.statusText(), "???");

@@ -90,7 +90,6 @@ TEST_F(DBFile, AnEmptyDatabaseWritesTheTwelveLinesOfTheHeader)
     ASSERT_EQ(readText(db, exampleHeader), OVErrC_ok);
     EXPECT_EQ(db.getAppType(), "OmvariProject");
     EXPECT_EQ(wholeText(db), exampleHeader);
-
 }
 
 TEST_F(DBFile, ANewDatabaseWritesTheExampleWithOnlyItsModificationTime)

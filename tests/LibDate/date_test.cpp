@@ -10,10 +10,10 @@
 
 #include "LibCore/application/ovclock.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdateparser.h"
-#include "LibDate/date/ovqdatetime.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovqdatetime.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/LibDate/zonescope.h"
 
