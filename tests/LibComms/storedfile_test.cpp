@@ -5,6 +5,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "tests/common/errorscope.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,7 @@ namespace {
 
 void clearPendingErrors()
 {
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
+    OvTest::dropPendingErrors();
 }
 
 class StoredFileTest : public ::testing::Test

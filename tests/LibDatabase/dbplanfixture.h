@@ -8,6 +8,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbuser.h"
+#include "tests/common/errorscope.h"
 
 #include <QTemporaryDir>
 
@@ -73,8 +74,7 @@ protected:
     void TearDown() override
     {
         OVClock::clearFixed();
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 
     // Moves the clock on, so that times written later compare as later.

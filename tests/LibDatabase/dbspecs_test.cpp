@@ -10,6 +10,7 @@
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibObject/object/ovobjectindex.h"
+#include "tests/common/errorscope.h"
 
 #include <QTemporaryDir>
 
@@ -124,8 +125,7 @@ class SpecsTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 
     std::string file(const std::string& name, const std::string& text) const

@@ -9,6 +9,7 @@
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,7 @@ protected:
     void TearDown() override
     {
         OVScriptEvaluation::setBudgets(0, 0);
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 
     // A new node under parent (the database when null) with a variable "Out".
