@@ -1,6 +1,7 @@
 // Opening plans: the open flags, recovery of unsaved changes, read-only opens, replacement and
 // import.
 #include "dbplanfixture.h"
+#include "dbtestentry.h"
 
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbcontainer.h"
@@ -191,32 +192,6 @@ TEST_F(DBOpen, ReplacingThePlanPutsItBackWhenTheNewTextFails)
     db.close();
 }
 
-// A stored object with a container "C" for children, so that parent ids matter.
-class TreeNode : public OVDBObject
-{
-public:
-    TreeNode() { init(); }
-    TreeNode(const TreeNode& source)
-        : OVDBObject(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<TreeNode>(out, source, "OpenTestTreeNode");
-    }
-    void initClassId() override { identifyClass("OpenTestTreeNode", &create); }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "C" };
-};
-const OVObjectRegistrar treeNodeRegistrar("OpenTestTreeNode", &TreeNode::create);
-
 TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
 {
     // A chain of three nodes, each under the one before.
@@ -226,8 +201,8 @@ TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
         ASSERT_EQ(db.openWritable(source, true, "", false, false, false, "", true), OVErrC_ok);
         OVDBObject* parent = nullptr;
         for (int i = 0; i < 3; ++i) {
-            auto* node = new TreeNode;
-            ASSERT_EQ(db.addObject(node, parent, parent ? "C" : "", "", -1, ""), OVErrC_ok);
+            auto* node = new TestEntry;
+            ASSERT_EQ(db.addObject(node, parent, parent ? "E" : "", "", -1, ""), OVErrC_ok);
             parent = node;
         }
         ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
@@ -246,7 +221,7 @@ TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
     for (int i = first; i < db.getObjectCount(); ++i) {
         OVDBObject* object = db.getObjectAt(i);
         EXPECT_EQ(object->getId(), next + i - first);
-        if (dynamic_cast<TreeNode*>(object))
+        if (dynamic_cast<TestEntry*>(object))
             nodes.push_back(object);
     }
     ASSERT_EQ(nodes.size(), 3u);

@@ -7,6 +7,7 @@
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -343,13 +344,7 @@ protected:
         OVParam::setInstance(store, true);
         ASSERT_EQ(OVParam::instance(), store);
     }
-    std::string fileText() const
-    {
-        std::ifstream in(m_file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string fileText() const { return OvTest::readFile(m_file); }
 
     QTemporaryDir m_dir;
     std::string m_file;
