@@ -165,6 +165,7 @@ endfunction()
 
 # ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI])
 # One GoogleTest executable of every .cpp in the folder, registered with CTest.
+# GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
   cmake_parse_arguments(ARG "GUI" "FOLDER" "LIBS" ${ARGN})
   ov_require_folder(${target} ${ARG_FOLDER})
@@ -175,9 +176,11 @@ function(ov_add_test target)
   endif()
   add_executable(${target} ${sources})
   ov_link_whole(${target} ${ARG_LIBS})
-  target_link_libraries(${target} PRIVATE ov_testmain GTest::gtest)
   if(ARG_GUI)
-    target_link_libraries(${target} PRIVATE Qt5::Widgets)
+    # Widgets need a QApplication; the tests drive them with QTest.
+    target_link_libraries(${target} PRIVATE ov_guitestmain GTest::gtest Qt5::Widgets Qt5::Test)
+  else()
+    target_link_libraries(${target} PRIVATE ov_testmain GTest::gtest)
   endif()
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES

@@ -1,0 +1,28 @@
+// OVPrompterQt: the prompter that asks in a message box.
+#pragma once
+
+#include "LibGui/base/ovprompter.h"
+
+class QWidget;
+
+namespace Omvari {
+
+// Shows GUI-free code's questions in a message box over its parent and
+// answers the kind of the button pressed: Yes, No, Ok or Cancel, or
+// NoChoice for anything else.
+class OVPrompterQt : public OVPrompter
+{
+public:
+    explicit OVPrompterQt(QWidget* parent);
+    ~OVPrompterQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // first is the rightmost button; a kind other than the four shows none.
+    int prompt(const std::string& title, const std::string& text, int first, int second,
+        int third) override;
+
+private:
+    QWidget* m_parent; // where the boxes open; not owned
+};
+
+} // namespace Omvari

@@ -1,0 +1,60 @@
+// OVQuestionsQt: the one way the program puts a modal question to the user.
+#pragma once
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace Omvari {
+
+// Message boxes, file and folder choices and input dialogs all go through
+// the installed instance.  The default shows the real dialogs; a test
+// installs one that answers at once, so that nothing blocks on a window.
+class OVQuestionsQt
+{
+public:
+    OVQuestionsQt() = default;
+    virtual ~OVQuestionsQt();
+    OVQuestionsQt(const OVQuestionsQt&) = delete;
+    OVQuestionsQt& operator=(const OVQuestionsQt&) = delete;
+
+    // The installed instance; the real dialogs when none is installed.
+    static OVQuestionsQt* instance();
+    // Installs questions (not owned) until it is uninstalled with null.
+    static void install(OVQuestionsQt* questions);
+
+    // The spec of the button pressed in a message box (showMessageBox).
+    virtual std::string messageBox(const std::string& title, const std::string& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
+
+    // A file to open, a file to save, an existing folder; empty when cancelled.
+    virtual QString openFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+    virtual QString saveFileName(
+        QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+    virtual QString existingDirectory(
+        QWidget* parent, const QString& caption, const QString& folder);
+
+    // A line of text, or one of the items; ok tells whether it was given.
+    virtual QString inputText(
+        QWidget* parent, const QString& title, const QString& label, const QString& text, bool* ok);
+    virtual QString inputItem(QWidget* parent, const QString& title, const QString& label,
+        const QStringList& items, int current, bool editable, bool* ok);
+
+    // A question with buttons of the given captions ("&Save") and roles;
+    // answers the index of the button pressed, or -1 when the box was closed
+    // without one.  defaultIndex is the button Enter presses.
+    using Buttons = std::vector<std::pair<QString, QMessageBox::ButtonRole>>;
+    virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+        const QString& text, const Buttons& buttons, int defaultIndex);
+};
+
+} // namespace Omvari

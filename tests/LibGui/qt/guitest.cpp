@@ -1,0 +1,214 @@
+// Helpers of the widget tests and the touch-mode switch of the test build.
+#include "tests/LibGui/qt/guitest.h"
+
+#include "tests/common/paramstorescope.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparam.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+bool s_touchMode = false;
+} // namespace
+
+// The library asks this for touch mode; only test executables define it.
+extern "C" bool ovTouchModeTestSwitch()
+{
+    return s_touchMode;
+}
+
+namespace OvTest {
+
+TouchModeScope::TouchModeScope()
+{
+    s_touchMode = true;
+}
+
+TouchModeScope::~TouchModeScope()
+{
+    s_touchMode = false;
+}
+
+namespace {
+
+void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int triesLeft)
+{
+    QTimer::singleShot(10, [answer, triesLeft]() {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            (*answer)(modal);
+            return;
+        }
+        // Touch mode runs dialogs shown as they are, in a local loop.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->inherits("QDialog")) {
+                QApplication::setActiveWindow(window);
+                (*answer)(window);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            pollForModal(answer, triesLeft - 1);
+    });
+}
+
+} // namespace
+
+void answerModal(std::function<void(QWidget*)> answer)
+{
+    pollForModal(std::make_shared<std::function<void(QWidget*)>>(std::move(answer)), 500);
+}
+
+TempParams::TempParams()
+    : m_scope(
+        std::make_unique<ParamStoreScope>(m_dir.filePath(QStringLiteral("test.cfg")).toStdString()))
+{
+}
+
+TempParams::~TempParams() = default;
+
+std::string TempParams::value(const std::string& tag) const
+{
+    return Omvari::OVParam::instance()->systemValue(tag);
+}
+
+void TempParams::set(const std::string& tag, const std::string& value) const
+{
+    Omvari::OVParam::instance()->setSystemValue(tag, value);
+}
+
+QString TempParams::path() const
+{
+    return m_dir.filePath(QStringLiteral("test.cfg"));
+}
+
+struct DelayedHandlerCount::Handler : Omvari::OVErrHandler
+{
+    Handler()
+        : OVErrHandler(false, true, false)
+    {
+    }
+    int handle(const Omvari::OVErrDetails& details) override
+    {
+        ++count;
+        lastCode = details.code();
+        return details.status();
+    }
+    int count = 0;
+    int lastCode = -1;
+};
+
+DelayedHandlerCount::DelayedHandlerCount()
+    : m_handler(std::make_unique<Handler>())
+{
+    Omvari::OVError::instance()->addHandler(m_handler.get());
+}
+
+DelayedHandlerCount::~DelayedHandlerCount()
+{
+    Omvari::OVError::instance()->removeHandler(m_handler.get());
+}
+
+int DelayedHandlerCount::count() const
+{
+    return m_handler->count;
+}
+
+int DelayedHandlerCount::lastCode() const
+{
+    return m_handler->lastCode;
+}
+
+namespace {
+
+QString describe(const QWidget* widget)
+{
+    return QString::fromLatin1(widget->metaObject()->className()) + " \"" + widget->objectName()
+        + "\"";
+}
+
+// The room a text needs in its widget, and the room it has.
+void checkText(const QWidget* widget, QStringList& problems)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return;
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height())
+                problems << describe(widget)
+                        + QString(" wrapped text is cut off (%1 > %2)")
+                              .arg(label->heightForWidth(label->width()))
+                              .arg(label->height());
+            return;
+        }
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (needed > label->contentsRect().width())
+            problems << describe(widget) + " text is clipped";
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty() && button->sizeHint().width() > button->width())
+            problems << describe(widget) + " text is clipped";
+    } else if (auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            // A tab partly scrolled out of its bar is clipped as well.
+            const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+            if (needed > tabs->tabRect(i).width() || !tabs->rect().contains(tabs->tabRect(i)))
+                problems << describe(widget) + " tab \"" + tabs->tabText(i) + "\" is clipped";
+        }
+    }
+}
+
+void checkTree(const QWidget* parent, QStringList& problems)
+{
+    // A tab bar's scroll buttons are its own business; its tab texts are checked.
+    if (qobject_cast<const QTabBar*>(parent))
+        return;
+    QList<const QWidget*> shown;
+    for (const QObject* object : parent->children()) {
+        auto* child = qobject_cast<const QWidget*>(object);
+        if (!child || child->isWindow() || !child->isVisible())
+            continue;
+        if (!parent->rect().contains(child->geometry()))
+            problems << describe(child) + " lies outside " + describe(parent);
+        for (const QWidget* sibling : shown) {
+            if (sibling->geometry().intersects(child->geometry()))
+                problems << describe(child) + " overlaps " + describe(sibling);
+        }
+        shown << child;
+        checkText(child, problems);
+        checkTree(child, problems);
+    }
+}
+
+} // namespace
+
+QStringList layoutProblems(QWidget* window)
+{
+    QStringList problems;
+    checkTree(window, problems);
+    return problems;
+}
+
+bool onRealScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString saveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("OV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return window->grab().save(path) ? path : QString();
+}
+
+} // namespace OvTest

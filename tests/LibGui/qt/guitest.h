@@ -1,0 +1,83 @@
+// Helpers of the widget tests: touch switch, modal answers, settings files, layout check.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+class ParamStoreScope;
+
+namespace OvTest {
+
+// Turns touch mode on for one scope; the library reads it through the
+// switch that only test executables define.
+class TouchModeScope
+{
+public:
+    TouchModeScope();
+    ~TouchModeScope();
+    TouchModeScope(const TouchModeScope&) = delete;
+    TouchModeScope& operator=(const TouchModeScope&) = delete;
+};
+
+// Once a modal widget is active, or in touch mode a dialog is shown
+// (checked every 10 ms, up to 5 s), runs answer on it.  Call before the
+// call that runs the dialog's loop.
+void answerModal(std::function<void(QWidget*)> answer);
+
+// A settings store over a parameter file in a fresh temporary folder.
+class TempParams
+{
+public:
+    TempParams();
+    ~TempParams();
+    TempParams(const TempParams&) = delete;
+    TempParams& operator=(const TempParams&) = delete;
+
+    // The stored value of a "System" tag; empty when absent.
+    std::string value(const std::string& tag) const;
+    void set(const std::string& tag, const std::string& value) const;
+    // Path of the parameter file; it exists only once a setting was written.
+    QString path() const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ParamStoreScope> m_scope;
+};
+
+// Every fault the layout check finds in the visible widget tree: a child
+// outside its parent, overlapping siblings, a label, button or tab text
+// wider than its widget.  Empty when the layout is sound.
+QStringList layoutProblems(QWidget* window);
+
+// Counts the delayed error handler runs (where the error box is shown)
+// while it lives.
+class DelayedHandlerCount
+{
+public:
+    DelayedHandlerCount();
+    ~DelayedHandlerCount();
+    DelayedHandlerCount(const DelayedHandlerCount&) = delete;
+    DelayedHandlerCount& operator=(const DelayedHandlerCount&) = delete;
+
+    int count() const;
+    int lastCode() const;
+
+private:
+    struct Handler;
+    std::unique_ptr<Handler> m_handler;
+};
+
+// Whether the layout check can run: a real X server (the layout test runs
+// under xvfb-run with the platform "xcb").
+bool onRealScreen();
+
+// Saves window->grab() as <OV_SCREENSHOT_DIR>/<name>.png; the path, or empty.
+QString saveScreenshot(QWidget* window, const QString& name);
+
+} // namespace OvTest
