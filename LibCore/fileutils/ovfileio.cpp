@@ -7,8 +7,6 @@
 
 #include <QFile>
 
-#include <cstdio>
-
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -121,7 +119,7 @@ bool replaceQuietly(const std::string& path, const std::string& data)
     if (writeTemporary(path, data) != Outcome::Written)
         return false;
     const std::string temporary = temporaryFor(path);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!replaceAtomically(temporary, path)) {
         QFile::remove(toQString(temporary));
         return false;
     }

@@ -40,19 +40,6 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// Replaces to by from in one step: a reader sees either file, never neither.
-bool replaceAtomically(const std::string& from, const std::string& to)
-{
-#ifdef _WIN32
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(toQString(from).utf16()),
-               reinterpret_cast<LPCWSTR>(toQString(to).utf16()),
-               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
-
 // The checks every copy and rename ends with.
 int checkMoved(const std::string& from, const std::string& to, bool fromMustBeGone)
 {
@@ -201,6 +188,19 @@ int copyFile(const std::string& from, const std::string& to, bool overwrite)
             OVErrC_FileDelete, OV_HERE, "Could not copy %s to %s", from.c_str(), to.c_str());
     OV_CHECK(checkMoved(from, to, false));
     return OVErrC_ok;
+}
+
+// A reader sees either file, never neither.
+bool replaceAtomically(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(toQString(from).utf16()),
+               reinterpret_cast<LPCWSTR>(toQString(to).utf16()),
+               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
 int renameFile(const std::string& from, const std::string& to, bool overwrite)
