@@ -4,8 +4,8 @@
 #include "LibCore/error/overrloghandler.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrstreamhandler.h"
-#include "tests/common/testfiles.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QFile>
