@@ -191,7 +191,10 @@ endfunction()
 # ov_add_fuzz(<name> SOURCE <file> [SECONDS <n>])
 # A libFuzzer target, linked with the libraries whose headers its source
 # includes and everything they depend on; the test suite runs it for a few
-# seconds so a crash fails.
+# seconds so a crash fails.  The run starts from the seeds in
+# fuzz/corpus/<name>/ and, when there is one, uses the dictionary
+# fuzz/dict/<name>.dict; what it finds goes to a folder of the build tree,
+# never into the seeds.
 function(ov_add_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "" ${ARGN})
   set(source "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE}")
@@ -205,7 +208,18 @@ function(ov_add_fuzz name)
   add_executable(${name} ${ARG_SOURCE})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   ov_link_whole(${name} ${libs})
+  set(inputs)
+  set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/dict/${name}.dict)
+  if(EXISTS ${dictionary})
+    list(APPEND inputs -dict=${dictionary})
+  endif()
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(EXISTS ${seeds})
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+    file(MAKE_DIRECTORY ${found})
+    list(APPEND inputs ${found} ${seeds})
+  endif()
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -seed=1
-           -rss_limit_mb=2048 -timeout=10)
+           -rss_limit_mb=2048 -timeout=10 ${inputs})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()

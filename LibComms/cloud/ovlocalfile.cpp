@@ -47,6 +47,27 @@ QByteArray digestOf(const char* data, qint64 size)
         QByteArray::fromRawData(data, static_cast<int>(size)), QCryptographicHash::Sha1);
 }
 
+// Reads the file to its end; false, with the read stopped, once it holds
+// more than OVLocalFile::MaxReadSize bytes.
+bool readBounded(QFile& file, QByteArray& out)
+{
+    constexpr qint64 chunk = 1 << 20;
+    for (;;) {
+        const QByteArray part = file.read(chunk);
+        if (part.isEmpty())
+            return true;
+        if (out.size() + part.size() > OVLocalFile::MaxReadSize)
+            return false;
+        out.append(part);
+    }
+}
+
+int tooLarge(const std::string& path)
+{
+    return raiseUserError(OVErrC_FileRead, OV_HERE,
+        "The file %s was not read: it is not a regular file of at most 1 GiB.", path.c_str());
+}
+
 FileStamp stampOf(const QFileInfo& info, const QByteArray& digest)
 {
     return { info.size(), info.lastModified().toMSecsSinceEpoch(), digest };
@@ -99,10 +120,16 @@ int OVLocalFile::read()
     // shows as one more change next time instead of being lost.
     const QFileInfo info(toQString(path));
     FileStamp stamp = stampOf(info, QByteArray());
+    // A device or a pipe may never end, and a file that claims no size may
+    // yield any amount.
+    if (!info.isFile() || info.size() > MaxReadSize)
+        return tooLarge(path);
     QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly | textMode))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!readBounded(file, bytes))
+        return tooLarge(path);
     if (file.error() != QFileDevice::NoError)
         return raiseUserError(
             OVErrC_FileRead, OV_HERE, "Could not read from the file %s", path.c_str());

@@ -17,7 +17,12 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
     // Another name forgets what the store knew about the old file.
     void setFileName(const std::string& name) override;
-    // A missing file or an empty name is no failure: nothing is read.
+    // The largest file read, checked before and while reading.
+    static constexpr long long MaxReadSize = 1LL << 30;
+
+    // A missing file or an empty name is no failure: nothing is read.  A file
+    // that is not a regular file or holds more than MaxReadSize bytes is
+    // refused without being read whole.
     int read() override;
     int write(const std::string& content) override;
     // "File: " and the file's name without its folder.

@@ -19,6 +19,8 @@ namespace OVFileIO {
 
 namespace {
 
+DurabilityHook* installedHook = nullptr; // set by tests only
+
 // A user error (severity 1) names the file in both of its texts, as the
 // user-error raise does; other severities keep the code's default user text.
 int fileFailure(int code, int severity, const std::string& location, const std::string& text)
@@ -42,7 +44,7 @@ enum class Outcome { Written, NotCreated, NotWritten };
 
 // Every byte written, the buffers flushed, the data on disk when asked, and
 // the close without error.
-Outcome writeFile(
+Outcome writeFileUnobserved(
     const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
 {
     QFile file(toQString(path));
@@ -54,6 +56,17 @@ Outcome writeFile(
         ok = syncHandle(file.handle());
     file.close();
     return ok && file.error() == QFileDevice::NoError ? Outcome::Written : Outcome::NotWritten;
+}
+
+Outcome writeFile(
+    const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
+{
+    if (installedHook)
+        installedHook->beforeWrite(path);
+    const Outcome outcome = writeFileUnobserved(path, data, mode, sync);
+    if (installedHook && sync && outcome == Outcome::Written)
+        installedHook->afterSync(path);
+    return outcome;
 }
 
 int report(Outcome outcome, const std::string& path, int severity, const std::string& location)
@@ -119,6 +132,8 @@ bool replaceQuietly(const std::string& path, const std::string& data)
     if (writeTemporary(path, data) != Outcome::Written)
         return false;
     const std::string temporary = temporaryFor(path);
+    if (installedHook)
+        installedHook->beforeRename(temporary, path);
     if (!replaceAtomically(temporary, path)) {
         QFile::remove(toQString(temporary));
         return false;
@@ -134,8 +149,10 @@ void syncFolder(const std::string& path)
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (handle < 0)
         return;
-    ::fsync(handle);
+    const bool synced = ::fsync(handle) == 0;
     ::close(handle);
+    if (synced && installedHook)
+        installedHook->afterFolderSync(path);
 #else
     (void)path;
 #endif
@@ -152,6 +169,26 @@ int readWholeFile(const std::string& path, std::string& out)
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
     out.assign(data.constData(), static_cast<size_t>(data.size()));
     return OVErrC_ok;
+}
+
+DurabilityHook::~DurabilityHook() = default;
+
+void DurabilityHook::beforeWrite(const std::string&) { }
+
+void DurabilityHook::afterSync(const std::string&) { }
+
+void DurabilityHook::beforeRename(const std::string&, const std::string&) { }
+
+void DurabilityHook::afterFolderSync(const std::string&) { }
+
+void setDurabilityHook(DurabilityHook* hook)
+{
+    installedHook = hook;
+}
+
+DurabilityHook* durabilityHook()
+{
+    return installedHook;
 }
 
 } // namespace OVFileIO

@@ -33,5 +33,25 @@ void syncFolder(const std::string& path);
 // cannot be opened or read.
 int readWholeFile(const std::string& path, std::string& out);
 
+// Sees every step that decides what survives a power failure, so that a test
+// can play one: what was written since a file's last flush, and renames whose
+// folder was not flushed since, are then lost.  Only tests install one.
+class DurabilityHook
+{
+public:
+    virtual ~DurabilityHook();
+    // Data is about to be written to path, appended or after truncation.
+    virtual void beforeWrite(const std::string& path);
+    // The data written to path is on disk.
+    virtual void afterSync(const std::string& path);
+    // from is about to replace to, or take its name.
+    virtual void beforeRename(const std::string& from, const std::string& to);
+    // The entry list of path's folder is on disk.
+    virtual void afterFolderSync(const std::string& path);
+};
+// Not owned; null removes it.  Not for use while other threads write files.
+void setDurabilityHook(DurabilityHook* hook);
+DurabilityHook* durabilityHook();
+
 } // namespace OVFileIO
 } // namespace Omvari

@@ -2,6 +2,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
@@ -209,6 +210,8 @@ int renameFile(const std::string& from, const std::string& to, bool overwrite)
         return missingSource(from);
     if (!overwrite && fileExists(to))
         return existingTarget(to);
+    if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook())
+        hook->beforeRename(from, to);
     // With overwrite the old target is never deleted first: the rename
     // replaces it in one step.
     const bool renamed

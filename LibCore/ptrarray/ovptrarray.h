@@ -109,6 +109,13 @@ public:
         m_entries.erase(m_entries.begin() + position);
         return entry;
     }
+    // Empties the array without deleting: every entry, in order, passes to the caller.
+    std::vector<T*> takeAll()
+    {
+        std::vector<T*> entries;
+        entries.swap(m_entries);
+        return entries;
+    }
     // Removes the first position holding entry.
     int removePointer(const T* entry)
     {

@@ -88,6 +88,13 @@ public:
         return Base::take(position);
     }
 
+    // Empties the index and the array without deleting; see OVPtrArray::takeAll.
+    std::vector<T*> takeAll()
+    {
+        m_index.clear();
+        return Base::takeAll();
+    }
+
     // Empties the index, then the array (deleting when owning).
     void clear()
     {

@@ -11,6 +11,7 @@
 #include "LibDatabase/db/ovquery.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace Omvari {
@@ -147,6 +148,9 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_comment.clear();
     impl->m_checker.reset();
     impl->m_external.clear();
+    impl->m_unreadReported.clear();
+    impl->m_scriptTrust = ScriptsTrusted;
+    impl->m_scriptHeldBack = false;
     impl->m_writeTime = OVDate::infinite();
     impl->m_mergeState = 0;
     {
@@ -339,7 +343,7 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
 
         const bool isNew = !replaceTombstone(*object);
         if (isNew)
-            giveNewId(*object);
+            OV_CHECK(giveNewId(*object));
         OV_CHECK(linkObject(*object, parent, containerTag, memberTag));
         impl->m_object.add(object, object->getId());
         OV_CHECK(object->onAdd());
@@ -355,10 +359,23 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
     return OVErrC_ok;
 }
 
-void OVDatabase::giveNewId(OVDBObject& object)
+int OVDatabase::giveNewId(OVDBObject& object)
 {
-    object.setId(impl->m_uniqueId++, OVDate::now());
+    int id = -1;
+    OV_CHECK(takeNextId(id));
+    object.setId(id, OVDate::now());
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeNextId(int& id)
+{
+    // The counter must never step past the largest id.
+    if (impl->m_uniqueId < 0 || impl->m_uniqueId == std::numeric_limits<int>::max())
+        return raiseUserError(
+            OVErrC_CorruptDatabase, OV_HERE, "%s", "The plan has no object ids left.");
+    id = impl->m_uniqueId++;
     markModified();
+    return OVErrC_ok;
 }
 
 // The object takes the place of the tombstone that carries its id, if any.
@@ -591,11 +608,14 @@ int OVDatabase::mergeObject(const OVDBObject* object)
     try {
         OV_ASSERT(object != nullptr);
         const int id = object->getId();
+        if (id == std::numeric_limits<int>::max())
+            return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
+                "The plan holds the object id %d, which is out of range.", id);
         if (id >= impl->m_uniqueId)
             impl->m_uniqueId = id + 1;
         if (OVDBObject* local = impl->m_object.lookup(id)) {
-            const int newId = impl->m_uniqueId++;
-            markModified();
+            int newId = -1;
+            OV_CHECK(takeNextId(newId));
             OV_CHECK(changeObjectId(local, newId));
         }
         std::unique_ptr<OVDBObject> copy = cloneStored(*object);

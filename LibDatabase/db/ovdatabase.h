@@ -267,6 +267,15 @@ public:
     // isModified, or an external database not yet written since the last save.
     bool needsSave() const;
 
+    // --- Scripts of received plans (ovdatabase_scripttrust.cpp) ------------------------------
+    // Whether scripts and "$=(" expressions of this plan may run: a plan
+    // created or trusted on this machine, a plan without a file, and a plan
+    // that asks for nothing to run may; a plan received from elsewhere may
+    // once the user agreed.  Any thread.
+    bool mayRunScripts() const;
+    // Something of this plan wanted to run and was held back; any thread.
+    void noteScriptHeldBack();
+
     // --- External databases (ovdatabase_external.cpp) ---------------------------------------
     // mode 1 takes the external data, 0 gives it ours, others merge both ways.
     // A target added here counts as set up by the user on this machine.
@@ -286,6 +295,10 @@ public:
     // The user's confirmation of a target listed by a plan that came from
     // elsewhere; remembered on this machine.
     void confirmExternal(const OVExternalDB* external);
+    // Whether a pull may read the external database's file: a target the
+    // user set up or confirmed for this plan, holding nothing or a regular
+    // file of a plan's size.  Else refusal says why.
+    bool mayReadExternal(const OVExternalDB& external, std::string& refusal) const;
 
     // --- Background thread (owner's thread unless marked) --------------------------
     // Priority kinds as OVThread::start; a running thread is not started twice.
@@ -385,7 +398,21 @@ private:
     int checkLoaded() const;
     // The one refusal of every write, save and removal of a read-only database.
     int checkNotReadOnly() const;
-    void giveNewId(OVDBObject& object);
+    int giveNewId(OVDBObject& object);
+    // The start-up steps of an open under one allowance of script time, with
+    // the question whether a received plan may run its scripts.
+    int initialiseOpened(bool pullExternals, bool continuePastUserErrors);
+    // Trusted, refused for this run, or to be asked once something wants to run.
+    void takeScriptTrustOfFile();
+    // A plan made here, or from a template trusted here, is trusted.
+    void trustCreatedPlan(const std::string& templatePath);
+    // Asks whether a received plan whose scripts were held back may run
+    // them, and runs what was held back when it may.
+    int askScriptTrust(bool continuePastUserErrors);
+    // Says once that the open's allowance of script time ran out.
+    void warnCalculationsCut();
+    // The next free id, counted on; refused once the ids are used up.
+    int takeNextId(int& id);
     bool replaceTombstone(const OVDBObject& object);
     int linkObject(OVDBObject& object, OVDBObject* parent, const std::string& containerTag,
         const std::string& memberTag);

@@ -1,96 +1,69 @@
 // OVDatabase: the external databases: adding, removing, pulling, pushing and the write guard.
 #include "LibDatabase/db/ovdatabase.h"
 
+#include "LibComms/cloud/ovlocalfile.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovsettinglist.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
 #include <set>
+
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 namespace Omvari {
 
 namespace {
 
-// The setting that lists the targets the user set up or confirmed on this
-// machine, separated by '|', which no file path holds.
-const char* const confirmedTargetsKey = "ConfirmedExternals";
-const char targetSeparator = '|';
+// The external copies the user set up or confirmed on this machine, each for
+// one plan: a copy confirmed for one plan is not thereby confirmed for
+// another that names it.
+OVSettingList& confirmedCopies()
+{
+    static OVSettingList copies("ConfirmedExternalCopies", true);
+    return copies;
+}
+
 const char planMagic[] = "OVDatabase:7685";
 
-// The confirmed targets of this run; the setting carries them to the next.
-struct ConfirmedTargets
+bool isPseudoFile(const std::string& fileName)
 {
-    std::mutex m_mutex; // the set is reached from any database of the process
-    std::set<std::string> m_paths; // absolute, cleaned paths
-};
-
-ConfirmedTargets& confirmedTargets()
-{
-    static ConfirmedTargets targets;
-    return targets;
+#ifdef __linux__
+    struct statfs info;
+    if (::statfs(fileName.c_str(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == 0x9fa0 /* proc */ || type == 0x62656572 /* sysfs */
+        || type == 0x64626720 /* debugfs */;
+#else
+    (void)fileName;
+    return false;
+#endif
 }
 
-// One spelling per file, so that a plan cannot slip past by naming it otherwise.
-std::string targetKey(const std::string& fileName)
+// Whether the file is one that reading cannot hang on or exhaust memory
+// with: absent, or a regular file of at most OVLocalFile::MaxReadSize bytes outside the
+// kernel's pseudo-file systems (whose files claim no size and yield any amount).
+bool isReadableFile(const std::string& fileName, std::string& reason)
 {
     const QFileInfo info(toQString(fileName));
-    return QDir::cleanPath(info.absoluteFilePath()).toStdString();
-}
-
-std::set<std::string> storedTargets()
-{
-    std::set<std::string> paths;
-    const std::string stored = OVParam::instance()->systemValue(confirmedTargetsKey);
-    size_t start = 0;
-    while (start < stored.size()) {
-        size_t end = stored.find(targetSeparator, start);
-        if (end == std::string::npos)
-            end = stored.size();
-        if (end > start)
-            paths.insert(stored.substr(start, end - start));
-        start = end + 1;
+    if (!info.exists())
+        return true;
+    if (!info.isFile() || isPseudoFile(fileName)) {
+        reason = "it is not a regular file";
+        return false;
     }
-    return paths;
-}
-
-bool isConfirmedTarget(const std::string& fileName)
-{
-    const std::string key = targetKey(fileName);
-    {
-        ConfirmedTargets& targets = confirmedTargets();
-        std::lock_guard<std::mutex> hold(targets.m_mutex);
-        if (targets.m_paths.count(key))
-            return true;
+    if (info.size() > OVLocalFile::MaxReadSize) {
+        reason = "it is larger than 1 GiB";
+        return false;
     }
-    return storedTargets().count(key) > 0;
-}
-
-void rememberTarget(const std::string& fileName)
-{
-    const std::string key = targetKey(fileName);
-    if (key.find(targetSeparator) != std::string::npos)
-        return;
-    {
-        ConfirmedTargets& targets = confirmedTargets();
-        std::lock_guard<std::mutex> hold(targets.m_mutex);
-        targets.m_paths.insert(key);
-    }
-    std::set<std::string> paths = storedTargets();
-    if (!paths.insert(key).second)
-        return;
-    std::string joined;
-    for (const std::string& path : paths)
-        joined += (joined.empty() ? "" : std::string(1, targetSeparator)) + path;
-    // Without a parameter file the confirmation holds for this run only.
-    if (isError(OVParam::instance()->setSystemValue(confirmedTargetsKey, joined)))
-        OVError::instance()->popPendingError();
+    return true;
 }
 
 // A file that is absent or holds a plan may be replaced by one.
@@ -121,7 +94,7 @@ int OVDatabase::addExternal(
         markModified();
         // Added by the user's own action on this machine.
         if (!fileName.empty())
-            rememberTarget(fileName);
+            confirmedCopies().add(impl->m_completeFile, fileName, true);
         std::string details;
         if (mode == 1) {
             impl->m_writeTime = OVDate::infinite();
@@ -193,12 +166,22 @@ int OVDatabase::pullExternals(bool mayReplace)
         // Two copies that list each other could hand the plan back and forth
         // for ever: each store replaces the plan at most once per pull.
         std::set<std::string> replacedFrom;
+        std::string refusals; // one line per copy left unread
         for (int i = 0; i < impl->m_external.count();) {
             OVExternalDB* entry = impl->m_external[i];
             if (!entry)
                 return raiseInternalError(
                     OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: ext != nullptr");
             const std::string name = entry->getFileName();
+            std::string refusal;
+            if (!mayReadExternal(*entry, refusal)) {
+                entry->setDetails(refusal);
+                // Every later pull leaves it out too, without saying so again.
+                if (impl->m_unreadReported.insert(refusal).second)
+                    refusals += (refusals.empty() ? "" : "\n") + refusal;
+                ++i;
+                continue;
+            }
             const bool replaceable = mayReplace && !impl->m_readOnly && !replacedFrom.count(name);
             std::string details;
             const int status = mergeNewerData(entry, replaceable, details);
@@ -217,8 +200,12 @@ int OVDatabase::pullExternals(bool mayReplace)
                 external->setDetails(details);
             }
             i = 0;
+            refusals.clear();
         }
         OV_CHECK(relinkObjects());
+        // Said once for the whole pull; the plan stays open without them.
+        if (!refusals.empty())
+            raiseWarning(OVErrC_FileRead, OV_HERE, "%s", refusals.c_str());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -274,13 +261,27 @@ int OVDatabase::pushExternal(OVExternalDB* external)
 bool OVDatabase::isExternalConfirmed(const OVExternalDB* external) const
 {
     return external && !external->getFileName().empty()
-        && isConfirmedTarget(external->getFileName());
+        && confirmedCopies().contains(impl->m_completeFile, external->getFileName());
 }
 
 void OVDatabase::confirmExternal(const OVExternalDB* external)
 {
     if (external && !external->getFileName().empty())
-        rememberTarget(external->getFileName());
+        confirmedCopies().add(impl->m_completeFile, external->getFileName(), true);
+}
+
+// A received plan names its copies: reading them unasked would read any file
+// the sender chose, merge it into the plan or replace the plan by it.
+bool OVDatabase::mayReadExternal(const OVExternalDB& external, std::string& refusal) const
+{
+    const std::string& name = external.getFileName();
+    if (name.empty() || external.getType() != 'l')
+        return true;
+    std::string reason = "it was not set up on this computer";
+    if (isExternalConfirmed(&external) && isReadableFile(name, reason))
+        return true;
+    refusal = "The external copy " + name + " was not read: " + reason + ".";
+    return false;
 }
 
 bool OVDatabase::isTargetSafeToWrite(const OVExternalDB& external) const

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -279,6 +280,10 @@ int OVDatabase::takeObject(
     // Ids are never negative: such a block is damage and is left out.
     if (id < 0)
         return OVErrC_ok;
+    // The next id after it could not be counted.
+    if (id == std::numeric_limits<int>::max())
+        return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
+            "The plan holds the object id %d, which is out of range.", id);
     if (id == OVDBObject::getId()) {
         const auto* header = dynamic_cast<const OVDatabase*>(object.get());
         impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;

@@ -8,6 +8,7 @@
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/ovdbscriptbudget.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,6 +78,7 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
                 return OVErrC_ok;
             }
             OV_CHECK(copyFile(templatePath, plan, false));
+            trustCreatedPlan(templatePath);
         }
         if (!skipCompanionCheck && !readOnly)
             OV_CHECK(removeSessionFiles(keepPartial, removeTemporaries));
@@ -124,11 +126,29 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
             "%s is not a %s data file (it is a %s data file).", plan.c_str(), expectedType.c_str(),
             impl->m_appType.c_str());
     OV_CHECK(readDefinitionIfGiven(definitionFile));
-    // Recovered changes are never replaced by an external copy, and a
-    // read-only plan never writes its file.
-    if (pullExternals)
-        OV_CHECK(this->pullExternals(!impl->m_readOnly && !isModified()));
-    OV_CHECK(initialise(continuePastUserErrors));
+    takeScriptTrustOfFile();
+    OV_CHECK(initialiseOpened(pullExternals, continuePastUserErrors));
+    return OVErrC_ok;
+}
+
+int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
+{
+    int status = OVErrC_ok;
+    bool spent = false;
+    {
+        OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
+        // Recovered changes are never replaced by an external copy, and a
+        // read-only plan never writes its file.
+        if (pullExternals)
+            status = this->pullExternals(!impl->m_readOnly && !isModified());
+        if (!isError(status))
+            status = initialise(continuePastUserErrors);
+        spent = allowance.isSpent();
+    }
+    if (spent)
+        warnCalculationsCut();
+    OV_CHECK(status);
+    OV_CHECK(askScriptTrust(continuePastUserErrors));
     return OVErrC_ok;
 }
 
@@ -189,6 +209,7 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
         if (!path.empty() && fileExists(path) && !overwrite)
             return raiseUserError(
                 OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
+        trustCreatedPlan(std::string());
         OV_CHECK(removeSessionFiles(false, true));
         impl->m_firstPartialWrite = true;
         impl->m_isLoaded = true;
@@ -378,6 +399,11 @@ int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::str
 {
     try {
         OV_ASSERT(external != nullptr);
+        std::string refusal;
+        if (!mayReadExternal(*external, refusal)) {
+            message += refusal + "\n";
+            return OVErrC_ok;
+        }
         if (!external->hasNewData())
             return OVErrC_ok;
         std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
@@ -471,9 +497,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
             OV_CHECK(other->readDatabaseStream(in, false, false));
         }
         OV_CHECK(renumberImported(*other));
-        OVPtrArrayIndex<OVDBObject, int>& theirs = other->impl->m_object;
-        while (!theirs.isEmpty()) {
-            OVDBObject* object = theirs.takeAt(0);
+        for (OVDBObject* object : other->impl->m_object.takeAll()) {
             object->setLinks(nullptr, this);
             impl->m_object.add(object, object->getId());
         }
@@ -485,35 +509,31 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
 }
 
 // Every object takes the next id of this database, in other's table order,
-// and every reference inside other follows.  The objects first move to
-// interim ids above every id in use on either side: renaming straight to
-// the final ids could hit an id still to be renamed, and negative interim
-// ids would be taken for the "no parent" mark -1.
+// and every reference inside other follows.  All ids change at once through
+// one table of changes, so that a new id that equals an old one still to be
+// renamed is never taken for it, and each object is visited once.
 int OVDatabase::renumberImported(OVDatabase& other)
 {
     const OVPtrArrayIndex<OVDBObject, int>& table = other.impl->m_object;
-    const auto renumber = [&table](OVDBObject& object, int newId) {
-        const int oldId = object.getId();
-        object.setId(newId, object.getCreateTime());
-        for (OVDBObject* each : table)
-            OV_CHECK(each->changeId(oldId, newId));
-        return OVErrC_ok;
-    };
-    long long highest = impl->m_uniqueId;
-    for (const OVDBObject* object : table)
-        highest = std::max<long long>(highest, object->getId());
+    const long long first = impl->m_uniqueId;
     const long long count = table.count();
-    if (highest + 2 * count + 1 > std::numeric_limits<int>::max())
+    if (first < 0 || first + count >= std::numeric_limits<int>::max())
         return raiseUserError(
             OVErrC_CorruptDatabase, OV_HERE, "%s", "The imported plan holds ids out of range.");
-    int interim = static_cast<int>(highest + 1);
-    for (OVDBObject* object : table)
-        OV_CHECK(renumber(*object, interim++));
+    OVIdChanges changes;
+    changes.reserve(static_cast<size_t>(count));
+    int next = impl->m_uniqueId;
+    for (const OVDBObject* object : table)
+        changes[object->getId()] = next++;
     for (OVDBObject* object : table) {
-        const int newId = impl->m_uniqueId++;
-        markModified();
-        OV_CHECK(renumber(*object, newId));
+        object->setId(changes.at(object->getId()), object->getCreateTime());
+        // The next partial write carries every imported object, also one
+        // whose id stayed the same.
+        object->markModified();
+        OV_CHECK(object->changeIds(changes));
     }
+    impl->m_uniqueId = next;
+    markModified();
     return OVErrC_ok;
 }
 

@@ -14,11 +14,14 @@
 #include "LibDate/date/ovdate.h"
 
 #include <atomic>
+#include <set>
 #include <string>
 
 namespace Omvari {
 
 // Every field but the thread's hand-over state belongs to the owner's thread.
+enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
+
 struct OVDatabase::Impl
 {
     // Owning: every stored object but the own part, in the order entered,
@@ -65,6 +68,13 @@ struct OVDatabase::Impl
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;
+    // Whether the plan's scripts may run: ScriptsTrusted, ScriptsRefused or
+    // ScriptsUndecided (held back until the user is asked); read by any thread.
+    std::atomic<int> m_scriptTrust { ScriptsTrusted };
+    // Something wanted to run while the trust was undecided; any thread.
+    std::atomic<bool> m_scriptHeldBack { false };
+    // The external copies a pull left unread and said so, by the text said.
+    std::set<std::string> m_unreadReported;
 };
 
 } // namespace Omvari

@@ -561,9 +561,11 @@ int OVDatabase::resolveSpecInheritance(OVObjectSpec* spec, int* line)
 int OVDatabase::resolveAllSpecs(bool continuePastUserErrors)
 {
     try {
+        // One resolver for all: a base many specs inherit is resolved once.
+        DatabaseSpecResolver resolver(*this);
         for (int i = 0; i < getObjectSpecCount(); ++i) {
-            if (stopsLoop(
-                    resolveSpecInheritance(getObjectSpecAt(i), nullptr), continuePastUserErrors))
+            OVObjectSpec* spec = getObjectSpecAt(i);
+            if (spec && stopsLoop(resolver.resolveOnce(*spec, nullptr), continuePastUserErrors))
                 return OV_TRACE();
         }
     } catch (const OVErrDetails&) {

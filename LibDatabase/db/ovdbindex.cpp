@@ -40,6 +40,22 @@ void readRecords(std::istream& in, Entries& out)
     }
 }
 
+// The record of text.  The reader hands the object over before it reads its
+// body, so a body that fails to read must not take the object with it.
+int createRecord(const std::string& text, int flags, std::unique_ptr<OVObject>& out)
+{
+    OVObject* created = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status = createFromText(text, &created, flags);
+    } catch (const OVErrDetails&) {
+        delete created;
+        OV_RETHROW();
+    }
+    out.reset(created);
+    return status;
+}
+
 // Each transaction adds a record of some forty bytes, so a sound file holds
 // no id beyond a fraction of its size; a larger one is damage and must not
 // make the list grow to it.
@@ -267,10 +283,8 @@ int OVDBIndex::read()
         for (const auto& entry : entries) {
             if (entry->getEntryType() != OVSerialisationEntry::Member)
                 continue;
-            OVObject* created = nullptr;
-            const int status = createFromText(entry->getValue(), &created, m_recordFlags);
-            std::unique_ptr<OVObject> record(created);
-            OV_CHECK(status);
+            std::unique_ptr<OVObject> record;
+            OV_CHECK(createRecord(entry->getValue(), m_recordFlags, record));
             if (record)
                 OV_CHECK(applyRecord(*record, entry->getTag(), maxId));
         }

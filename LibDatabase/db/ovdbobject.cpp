@@ -302,6 +302,17 @@ int OVDBObject::changeId(int oldId, int newId)
     return OVErrC_ok;
 }
 
+int OVDBObject::changeIds(const OVIdChanges& changes)
+{
+    const auto parent = changes.find(impl->m_parentId);
+    if (parent != changes.end())
+        impl->m_parentId = parent->second;
+    const auto spec = changes.find(impl->m_specId);
+    if (spec != changes.end())
+        impl->m_specId = spec->second;
+    return OVErrC_ok;
+}
+
 std::string OVDBObject::getContainerTag() const
 {
     return impl->m_containerTag;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Omvari {
 
@@ -19,6 +20,9 @@ class OVObjectSpec;
 class OVDate;
 class OVVariable;
 template <class T> class OVPtrArray;
+
+// Old id to new id, for renumbering many objects at once.
+using OVIdChanges = std::unordered_map<int, int>;
 
 // An object belongs to its database (or, while it travels as a copy, to the
 // object carrying it).  It owns its backup, variables, carried child copies
@@ -45,6 +49,9 @@ public:
     void initClassId() override;
     // Replaces oldId by newId in the parent and spec ids.
     virtual int changeId(int oldId, int newId);
+    // Replaces every id that changes lists by its new id, all at once; a
+    // class that refers to more ids overrides both.
+    virtual int changeIds(const OVIdChanges& changes);
     virtual std::string getContainerTag() const;
     // Whether the database also creates the children the object spec asks for.
     virtual bool createsChildren() const;

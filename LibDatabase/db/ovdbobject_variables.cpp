@@ -3,6 +3,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
@@ -199,13 +200,37 @@ int OVDBObject::updateVariables()
     return OVErrC_ok;
 }
 
+namespace {
+// Whether the variable's value comes from a "$=(" part of its spec.
+bool needsScript(const OVVariable& variable)
+{
+    return variable.getSpec().find(OVDBConst::ExpressionOpen) != std::string::npos;
+}
+
+// Whether the object's plan holds its scripts back; then notes that one wanted to run.
+bool scriptsHeldBack(const OVDBObject& object)
+{
+    OVDatabase* db = object.getDatabase();
+    if (!db || db->mayRunScripts())
+        return false;
+    db->noteScriptHeldBack();
+    return true;
+}
+
+// A value a held-back script would compute keeps the text last stored.
+bool keepsStoredValue(const OVDBObject& object, const OVVariable& variable)
+{
+    return needsScript(variable) && scriptsHeldBack(object);
+}
+} // namespace
+
 int OVDBObject::refreshOrResetVariables()
 {
     for (int i = 0; i < getVariableCount(false); ++i) {
         OVVariable* variable = getVariable(i, false);
         const std::string& tag = variable->getTag();
-        const bool keeps
-            = (!variable->isDerived() && variable->isInitialised()) || isFieldReadOnly(tag);
+        const bool keeps = (!variable->isDerived() && variable->isInitialised())
+            || isFieldReadOnly(tag) || keepsStoredValue(*this, *variable);
         if (!keeps)
             variable->resetValue();
         else if (variable->isSysValue())
@@ -230,7 +255,8 @@ int OVDBObject::computeVariablesInSweeps()
         bool finishedOne = false;
         for (int i = 0; i < getVariableCount(false); ++i) {
             OVVariable* variable = getVariable(i, false);
-            if (!isComputed(*variable) || isFieldReadOnly(variable->getTag()))
+            if (!isComputed(*variable) || isFieldReadOnly(variable->getTag())
+                || keepsStoredValue(*this, *variable))
                 continue;
             const int status = computeVariable(variable);
             OV_CHECK(status);
@@ -250,7 +276,8 @@ int OVDBObject::writeBackSysValues()
 {
     for (int i = 0; i < getVariableCount(false); ++i) {
         const OVVariable* variable = getVariable(i, false);
-        if (variable->isSysValue() && isComputed(*variable) && !isFieldReadOnly(variable->getTag()))
+        if (variable->isSysValue() && isComputed(*variable) && !isFieldReadOnly(variable->getTag())
+            && !keepsStoredValue(*this, *variable))
             OV_CHECK(setFieldTextByName(variable->getTag(), variable->getValue()));
     }
     return OVErrC_ok;
@@ -301,8 +328,8 @@ int OVDBObject::evaluateVariable(std::string& text, bool advanceAuto, OVDBScript
         return OVErrC_okNotFinished;
 
     for (int slot = 0; slot < maxExpressions; ++slot) {
-        const std::size_t start = text.find("$=(");
-        if (start == std::string::npos)
+        const std::size_t start = text.find(OVDBConst::ExpressionOpen);
+        if (start == std::string::npos || scriptsHeldBack(*this))
             break;
         const std::size_t end = expressionEnd(text, start);
         const std::string expression = text.substr(start, end - start);

@@ -72,6 +72,16 @@ int OVDBScript::run(OVDBObject* object)
     OV_ASSERT(object != nullptr);
     clearError();
     OVDatabase* db = object->getDatabase();
+    // A plan received from elsewhere runs nothing until the user agrees.
+    if (db && !db->mayRunScripts()) {
+        db->noteScriptHeldBack();
+        return OVErrC_ok;
+    }
+    if (!OVScriptEvaluation::mayBegin()) {
+        m_errorText = "The script was not run: the time for calculations while opening the plan "
+                      "was used up.";
+        return OVErrC_ok;
+    }
     const bool outermost = OVDBScriptEngineQt::runDepth() == 0;
     const int changesBefore = OVUpdateCounter::getGlobalCount(false);
     const std::string name = m_name;
@@ -97,6 +107,12 @@ int OVDBScript::run(OVDBObject* object)
 void OVDBScript::recordOutcome(const OVScriptEvaluation& evaluation, const QScriptEngine& engine,
     const std::string& resultText)
 {
+    if (evaluation.wasStoppedForMemory()) {
+        m_errorLine = std::max(evaluation.stoppedLine() - 1, 0);
+        m_errorText = formatString("The script was stopped: it took more than %lld MiB of memory.",
+            OVScriptEvaluation::memoryLimit() >> 20);
+        return;
+    }
     if (evaluation.wasStopped()) {
         m_errorLine = std::max(evaluation.stoppedLine() - 1, 0);
         m_errorText = formatString("The script was stopped: it ran longer than %d ms.",

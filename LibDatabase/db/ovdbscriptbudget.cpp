@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 namespace Omvari {
 
@@ -23,6 +28,25 @@ constexpr int pollIntervalMs = 20;
 
 std::atomic<int> scriptBudgetMs { OVScriptEvaluation::DefaultScriptBudget };
 std::atomic<int> expressionBudgetMs { OVScriptEvaluation::DefaultExpressionBudget };
+std::atomic<int> openBudgetMs { OVScriptEvaluation::DefaultOpenBudget };
+std::atomic<long long> memoryLimitBytes { OVScriptEvaluation::DefaultMemoryLimit };
+
+// The resident size of the process in bytes; 0 where it cannot be read.
+long long processSize()
+{
+#ifdef __linux__
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    long long pages = 0;
+    long long resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * ::sysconf(_SC_PAGESIZE) : 0;
+#else
+    return 0;
+#endif
+}
 
 // Budget time of one thread: elapsed time less the time spent in pauses.
 struct BudgetClock
@@ -33,6 +57,9 @@ struct BudgetClock
     int m_pauseDepth = 0; // pauses alive
     int m_level = 0; // evaluations alive
     long long m_deadline = 0; // of the innermost evaluation alive
+    int m_allowances = 0; // allowances alive
+    long long m_allowanceEnd = 0; // end of the outermost allowance alive
+    bool m_allowanceSpent = false; // an evaluation ran into its end
 
     long long elapsed()
     {
@@ -90,9 +117,12 @@ OVScriptEvaluation::OVScriptEvaluation(QScriptEngine& engine, int budgetMs, bool
         clock.m_pauseDepth = 0;
     }
     m_begun = clock.elapsed();
-    const long long own = clock.now() + std::max(1, budgetMs);
+    long long own = clock.now() + std::max(1, budgetMs);
+    if (clock.m_allowances > 0)
+        own = std::min(own, clock.m_allowanceEnd);
     const bool enclosed = clock.m_level > 0 && m_pausesOutside == 0;
     m_deadline = enclosed ? std::min(own, clock.m_deadline) : own;
+    m_startSize = processSize();
     m_outerDeadline = clock.m_deadline;
     m_level = ++clock.m_level;
     clock.m_deadline = m_deadline;
@@ -127,6 +157,7 @@ std::ostream& OVScriptEvaluation::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_outerDeadline);
     OV_DUMP(d, m_level);
     OV_DUMP(d, m_stopped);
+    OV_DUMP(d, m_stoppedForMemory);
     OV_DUMP(d, m_stoppedLine);
     return os;
 }
@@ -143,8 +174,15 @@ void OVScriptEvaluation::check()
     // once control is back in its engine.
     if (m_stopped || clock.m_level != m_level || clock.m_pauseDepth > 0)
         return;
-    if (clock.now() < m_deadline || !m_engine.isEvaluating())
+    if (!m_engine.isEvaluating())
         return;
+    const long long limit = memoryLimitBytes;
+    m_stoppedForMemory = m_startSize > 0 && processSize() - m_startSize > limit;
+    const long long now = clock.now();
+    if (now < m_deadline && !m_stoppedForMemory)
+        return;
+    if (clock.m_allowances > 0 && now >= clock.m_allowanceEnd)
+        clock.m_allowanceSpent = true;
     m_stopped = true;
     m_stoppedLine = currentLine();
     m_engine.abortEvaluation();
@@ -169,6 +207,56 @@ int OVScriptEvaluation::scriptBudget()
 int OVScriptEvaluation::expressionBudget()
 {
     return expressionBudgetMs;
+}
+
+void OVScriptEvaluation::setOpenBudget(int ms)
+{
+    openBudgetMs = ms > 0 ? ms : DefaultOpenBudget;
+}
+
+int OVScriptEvaluation::openBudget()
+{
+    return openBudgetMs;
+}
+
+void OVScriptEvaluation::setMemoryLimit(long long bytes)
+{
+    memoryLimitBytes = bytes > 0 ? bytes : DefaultMemoryLimit;
+}
+
+long long OVScriptEvaluation::memoryLimit()
+{
+    return memoryLimitBytes;
+}
+
+OVScriptEvaluation::Allowance::Allowance(int totalMs)
+{
+    BudgetClock& clock = budgetClock;
+    m_outermost = clock.m_allowances++ == 0;
+    if (!m_outermost)
+        return;
+    clock.m_allowanceEnd = clock.now() + std::max(1, totalMs);
+    clock.m_allowanceSpent = false;
+}
+
+OVScriptEvaluation::Allowance::~Allowance()
+{
+    --budgetClock.m_allowances;
+}
+
+bool OVScriptEvaluation::Allowance::isSpent() const
+{
+    // The outermost allowance answers for all, so that it is said once.
+    return m_outermost && budgetClock.m_allowanceSpent;
+}
+
+bool OVScriptEvaluation::mayBegin()
+{
+    BudgetClock& clock = budgetClock;
+    if (clock.m_allowances == 0 || clock.now() < clock.m_allowanceEnd)
+        return true;
+    clock.m_allowanceSpent = true;
+    return false;
 }
 
 OVScriptEvaluation::Pause::Pause()

@@ -50,6 +50,9 @@ long long OVDBScriptCache::evaluationCount()
 
 std::string evaluateScriptExpression(const std::string& expression)
 {
+    // Left out once the open's total is spent: it fails, and is cached as failed.
+    if (!OVScriptEvaluation::mayBegin())
+        return expression;
     ++evaluations;
     QScriptEngine engine;
     OVScriptEvaluation evaluation(engine, OVScriptEvaluation::expressionBudget());

@@ -39,7 +39,8 @@ private:
 };
 
 // One evaluation of expression on a plain engine, under the expression time
-// budget; the expression's own text when it throws or runs out of time.
+// budget and the memory limit; the expression's own text when it throws, runs
+// out of time or memory, or when the allowance of the thread is spent.
 std::string evaluateScriptExpression(const std::string& expression);
 
 } // namespace Omvari

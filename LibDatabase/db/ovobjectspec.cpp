@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Omvari {
 
@@ -460,9 +461,9 @@ int OVObjectSpec::inheritFrom(const OVObjectSpec& base)
             if (!hasScriptNamed(script->getName()))
                 OV_CHECK(addScript(new OVDBScript(*script)));
         }
+        std::unordered_set<std::string> known(impl->m_inherit.begin(), impl->m_inherit.end());
         for (const std::string& name : base.impl->m_inherit) {
-            if (std::find(impl->m_inherit.begin(), impl->m_inherit.end(), name)
-                == impl->m_inherit.end())
+            if (known.insert(name).second)
                 impl->m_inherit.push_back(name);
         }
     } catch (const OVErrDetails&) {
@@ -511,6 +512,15 @@ int OVSpecResolver::resolveSpecInheritance(OVObjectSpec& spec, int* line)
     return OVErrC_ok;
 }
 
+int OVSpecResolver::resolveOnce(OVObjectSpec& spec, int* line)
+{
+    if (m_shared.m_resolved.count(&spec))
+        return OVErrC_ok;
+    m_shared.m_loopFound = false;
+    OV_CHECK(resolveSpec(spec, line, m_shared));
+    return OVErrC_ok;
+}
+
 int OVSpecResolver::resolveSpec(OVObjectSpec& spec, int* line, Resolution& resolution)
 {
     resolution.m_chain.push_back(&spec);
@@ -518,7 +528,7 @@ int OVSpecResolver::resolveSpec(OVObjectSpec& spec, int* line, Resolution& resol
     resolution.m_chain.pop_back();
     if (isError(status))
         return OV_TRACE();
-    resolution.m_resolved.push_back(&spec);
+    resolution.m_resolved.insert(&spec);
     return OVErrC_ok;
 }
 
@@ -527,8 +537,10 @@ int OVSpecResolver::resolveDefinition(OVObjectSpec& spec, int* line, Resolution&
     OV_CHECK(spec.clearDefinition());
     OV_CHECK(getFieldSpecs(&spec));
     OV_CHECK(spec.compile(line));
-    // The merge appends the bases' own bases, so the count is read on every step.
-    for (int i = 0; i < spec.getInheritCount(); ++i) {
+    // A resolved base carries its own bases merged already, and the merge
+    // appends their names: only the names the spec lists itself need a step.
+    const int listed = spec.getInheritCount();
+    for (int i = 0; i < listed; ++i) {
         const std::string name = spec.getInherit(i);
         OVObjectSpec* base = findObjectSpec(name);
         if (!base)
@@ -546,8 +558,7 @@ int OVSpecResolver::resolveBase(OVObjectSpec& spec, OVObjectSpec& base, Resoluti
 {
     // Resolving gives the same definition every time within one resolution,
     // so a base that several specs name is resolved once.
-    const std::vector<const OVObjectSpec*>& resolved = resolution.m_resolved;
-    if (std::find(resolved.begin(), resolved.end(), &base) != resolved.end())
+    if (resolution.m_resolved.count(&base))
         return OVErrC_ok;
     const std::vector<const OVObjectSpec*>& chain = resolution.m_chain;
     const auto repeat = std::find(chain.begin(), chain.end(), &base);

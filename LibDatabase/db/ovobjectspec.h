@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Omvari {
@@ -164,15 +165,20 @@ public:
     // entries' spec ids.  A spec that inherits itself, directly or through
     // others, is a user error instead of endless recursion.
     int resolveSpecInheritance(OVObjectSpec& spec, int* line);
+    // Resolves spec unless this resolver resolved it already: each spec is
+    // resolved once, bases first, so that resolving every spec of a plan
+    // takes time in proportion to the specs' total size.
+    int resolveOnce(OVObjectSpec& spec, int* line);
 
 private:
     // The state of one resolution.
     struct Resolution
     {
         std::vector<const OVObjectSpec*> m_chain; // specs being resolved, outermost first
-        std::vector<const OVObjectSpec*> m_resolved; // specs resolved so far
+        std::unordered_set<const OVObjectSpec*> m_resolved; // specs resolved so far
         bool m_loopFound = false; // a spec was found to inherit itself
     };
+    Resolution m_shared; // what resolveOnce resolved so far
 
     int resolveSpec(OVObjectSpec& spec, int* line, Resolution& resolution);
     int resolveDefinition(OVObjectSpec& spec, int* line, Resolution& resolution);

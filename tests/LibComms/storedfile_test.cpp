@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Omvari;
 
 namespace {
@@ -145,6 +148,34 @@ TEST_F(StoredFileTest, NoFileIsNoFailure)
         EXPECT_FALSE(store->hasNewData(true));
     }
     EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
+// A pipe or a device may never end and a larger file would take memory
+// without bound: none is read.  A pipe or a device counts as no file; a file
+// too large is refused.
+TEST_F(StoredFileTest, OnlyARegularFileOfBoundedSizeIsRead)
+{
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = path("huge.txt");
+    writeOutside(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), OVLocalFile::MaxReadSize + 1), 0); // sparse
+    const struct
+    {
+        std::string file;
+        int status;
+    } cases[] = {
+        { pipe, OVErrC_ok },
+        { "/dev/zero", OVErrC_ok },
+        { huge, 100000 + OVErrC_FileRead },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OVLocalFile store(c.file);
+        EXPECT_EQ(store.read(), c.status);
+        EXPECT_EQ(store.takeData(), "");
+        clearPendingErrors();
+    }
 }
 
 TEST_F(StoredFileTest, ANewNameForgetsTheOldFile)

@@ -1,16 +1,24 @@
-// Crash safety: processes that commit and save a large plan are killed at random moments.
+// Crash safety: processes that open, commit and save a large plan are killed at random moments,
+// or lose their power.
 #include "dbplanfixture.h"
+
+#include "LibCore/fileutils/ovfileio.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,12 +26,27 @@ namespace OvDbTest {
 namespace {
 
 constexpr int userCount = 10000;
-constexpr int killCount = 200;
-// The kills are shared among lanes that run side by side, each with a plan
+// Half of the rounds end in a power loss, a quarter in a kill once the plan
+// is open, a quarter in a kill at any moment from the start of the process,
+// the open included.
+constexpr int roundCount = 400;
+// The rounds are shared among lanes that run side by side, each with a plan
 // of its own, so that the test stays short on a machine with several cores.
 constexpr int laneCount = 4;
 constexpr int commitsPerSave = 2;
 constexpr int longestLifeMicros = 250000;
+// A power loss comes at one of the first steps of a round that decide what
+// survives one (writes, flushes, renames): the open's own steps included.
+constexpr int latestPowerLossStep = 60;
+
+enum class RoundEnd { PowerLoss, KillWhenOpen, KillAnyTime };
+
+RoundEnd endOf(int round)
+{
+    static const RoundEnd pattern[] = { RoundEnd::PowerLoss, RoundEnd::KillWhenOpen,
+        RoundEnd::PowerLoss, RoundEnd::KillAnyTime };
+    return pattern[round % 4];
+}
 
 // What the committing process reports after each commit has returned.
 struct Ack
@@ -83,11 +106,115 @@ bool maybeLanded(const OVDatabase& db, const Ack& maybe)
     return user && user->getName() == maybe.name;
 }
 
-// The process of one round: opens the plan after the previous kill, checks
+long long sizeOf(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+// Plays a power loss at the given step: what was written to a file since its
+// last flush is lost (the file is cut back to its length then), and so are
+// renames whose folder was not flushed since; then the process dies at once.
+class PowerLoss : public OVFileIO::DurabilityHook
+{
+public:
+    explicit PowerLoss(int step)
+        : m_stepsLeft(step)
+    {
+    }
+    void beforeWrite(const std::string& path) override
+    {
+        step();
+        if (!m_durableSize.count(path))
+            m_durableSize[path] = std::max(0LL, sizeOf(path));
+        m_unflushed.insert(path);
+    }
+    void afterSync(const std::string& path) override
+    {
+        m_durableSize[path] = sizeOf(path);
+        m_unflushed.erase(path);
+        step();
+    }
+    void beforeRename(const std::string& from, const std::string& to) override
+    {
+        step();
+        Rename rename { from, to, std::string() };
+        if (sizeOf(to) >= 0) {
+            rename.replaced = to + ".replaced" + std::to_string(m_renames.size());
+            if (::link(to.c_str(), rename.replaced.c_str()) != 0)
+                rename.replaced.clear();
+        }
+        moveRecord(from, to);
+        m_renames.push_back(rename);
+    }
+    void afterFolderSync(const std::string& path) override
+    {
+        const std::string folder = directoryPart(path);
+        std::vector<Rename> pending;
+        for (const Rename& rename : m_renames) {
+            if (directoryPart(rename.to) != folder) {
+                pending.push_back(rename);
+                continue;
+            }
+            if (!rename.replaced.empty())
+                ::unlink(rename.replaced.c_str());
+        }
+        m_renames.swap(pending);
+        step();
+    }
+
+private:
+    struct Rename
+    {
+        std::string from, to;
+        std::string replaced; // a link to the file it replaced; empty when none
+    };
+
+    void step()
+    {
+        if (--m_stepsLeft > 0)
+            return;
+        for (auto it = m_renames.rbegin(); it != m_renames.rend(); ++it) {
+            ::rename(it->to.c_str(), it->from.c_str());
+            moveRecord(it->to, it->from);
+            if (!it->replaced.empty())
+                ::rename(it->replaced.c_str(), it->to.c_str());
+        }
+        for (const std::string& path : m_unflushed) {
+            if (sizeOf(path) > m_durableSize[path])
+                (void)::truncate(path.c_str(), m_durableSize[path]);
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+
+    void moveRecord(const std::string& from, const std::string& to)
+    {
+        m_unflushed.erase(to);
+        m_durableSize.erase(to);
+        if (m_durableSize.count(from)) {
+            m_durableSize[to] = m_durableSize[from];
+            m_durableSize.erase(from);
+        }
+        if (m_unflushed.erase(from))
+            m_unflushed.insert(to);
+    }
+
+    int m_stepsLeft; // steps until the power goes
+    std::map<std::string, long long> m_durableSize; // length on disk of each file written
+    std::set<std::string> m_unflushed; // files written since their last flush
+    std::vector<Rename> m_renames; // renames whose folder was not flushed since, in order
+};
+
+// The process of one round: opens the plan after the previous crash, checks
 // it, then commits changes and saves until it is killed.  Never returns.
 [[noreturn]] void openAndCommit(const std::string& plan, const Names& model, const Ack& maybe,
-    const std::vector<int>& ids, int round, int ackFd)
+    const std::vector<int>& ids, int round, int powerLossStep, int ackFd)
 {
+    std::unique_ptr<PowerLoss> powerLoss;
+    if (powerLossStep > 0) {
+        powerLoss = std::make_unique<PowerLoss>(powerLossStep);
+        OVFileIO::setDurabilityHook(powerLoss.get());
+    }
     OVDatabase db("OmvariProject");
     if (isError(reopen(db, plan)))
         _exit(6);
@@ -124,8 +251,60 @@ bool makeLargePlan(const std::string& plan, Names& model, std::vector<int>& ids)
         && !isError(db.close());
 }
 
-// One lane: rounds of a process that opens, checks, commits and saves,
-// killed at a random moment after its open.  One more open checks the end.
+// What the committing process reported: whether the plan opened whole, and
+// the changes acknowledged after it.
+struct Reports
+{
+    bool ready = false;
+    bool lost = false;
+    bool maybeLanded = false;
+    std::vector<Ack> changes;
+};
+
+// The reports left in the pipe, after first when it was read already.
+Reports readReports(int fd, const Ack* first)
+{
+    Reports reports;
+    const auto take = [&reports](const Ack& ack) {
+        if (reports.ready || reports.lost) {
+            reports.changes.push_back(ack);
+            return;
+        }
+        reports.lost = ack.id == lostId;
+        reports.ready = ack.id == readyId || ack.id == readyWithMaybeId;
+        reports.maybeLanded = ack.id == readyWithMaybeId;
+    };
+    if (first)
+        take(*first);
+    Ack ack {};
+    while (::read(fd, &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack))
+        take(ack);
+    return reports;
+}
+
+// Why a committing process did not end by the test's kill, or empty.
+std::string unexpectedEnd(int status)
+{
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return std::string();
+    if (WIFSIGNALED(status))
+        return "the committing process died of signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 7)
+        return "the plan lost a committed change";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 6)
+        return "the plan does not open";
+    return "the committing process stopped by itself with "
+        + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// Waits for the first report, up to the process's end; whether it came.
+bool awaitReady(int fd, Ack& first)
+{
+    return ::read(fd, &first, sizeof first) == static_cast<ssize_t>(sizeof first);
+}
+
+// One lane: rounds of a process that opens, checks, commits and saves, ended
+// at a random moment by a kill or a power loss.  One more open checks the end.
 bool runLane(const std::string& plan, int lane, int rounds)
 {
     Names model;
@@ -134,44 +313,54 @@ bool runLane(const std::string& plan, int lane, int rounds)
         return false;
     std::mt19937 random(static_cast<unsigned>(16 + lane));
     std::uniform_int_distribution<int> lifeMicros(0, longestLifeMicros);
+    std::uniform_int_distribution<int> powerLossStep(1, latestPowerLossStep);
+    long long openMicros = longestLifeMicros; // how long an open took last
     Ack maybe {}; // the change that may have landed without being acknowledged
     for (int round = 0; round < rounds; ++round) {
+        const RoundEnd end = endOf(round);
+        const int step = end == RoundEnd::PowerLoss ? powerLossStep(random) : 0;
         int fds[2];
         if (::pipe(fds) != 0)
             return fail("no pipe", round);
+        QElapsedTimer clock;
+        clock.start();
         const pid_t child = ::fork();
         if (child < 0)
             return fail("no fork", round);
         if (child == 0) {
             ::close(fds[0]);
-            openAndCommit(plan, model, maybe, ids, lane * rounds + round, fds[1]);
+            openAndCommit(plan, model, maybe, ids, lane * rounds + round, step, fds[1]);
         }
         ::close(fds[1]);
-        Ack ack {};
-        const bool ready = ::read(fds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)
-            && (ack.id == readyId || ack.id == readyWithMaybeId);
-        if (ready && ack.id == readyWithMaybeId)
-            model[maybe.id] = maybe.name;
-        if (ready) {
+        Ack first {};
+        bool firstRead = false;
+        if (end == RoundEnd::KillWhenOpen) {
+            firstRead = awaitReady(fds[0], first);
+            openMicros = clock.nsecsElapsed() / 1000;
             ::usleep(static_cast<useconds_t>(lifeMicros(random)));
+            ::kill(child, SIGKILL);
+        } else if (end == RoundEnd::KillAnyTime) {
+            std::uniform_int_distribution<long long> moment(0, openMicros + longestLifeMicros / 4);
+            ::usleep(static_cast<useconds_t>(moment(random)));
             ::kill(child, SIGKILL);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!ready)
-            return fail(WIFEXITED(status) && WEXITSTATUS(status) == 7
-                    ? "the plan lost a committed change"
-                    : "the plan does not open",
-                round);
-        if (!WIFSIGNALED(status))
-            return fail("the committing process stopped by itself", round);
-        int acknowledged = 0;
-        while (::read(fds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) {
-            model[ack.id] = ack.name;
-            ++acknowledged;
-        }
+        const Reports reports = readReports(fds[0], firstRead ? &first : nullptr);
         ::close(fds[0]);
-        maybe = changeOf(ids, lane * rounds + round, acknowledged);
+        const std::string why = unexpectedEnd(status);
+        if (!why.empty())
+            return fail(why.c_str(), round);
+        if (reports.lost)
+            return fail("the plan lost a committed change", round);
+        // Killed before it reported: the plan is as the last round left it.
+        if (!reports.ready)
+            continue;
+        if (reports.maybeLanded)
+            model[maybe.id] = maybe.name;
+        for (const Ack& change : reports.changes)
+            model[change.id] = change.name;
+        maybe = changeOf(ids, lane * rounds + round, static_cast<int>(reports.changes.size()));
     }
     OVDatabase db("OmvariProject");
     if (isError(reopen(db, plan)))
@@ -183,7 +372,9 @@ class DBCrash : public PlanTest
 {
 };
 
-TEST_F(DBCrash, KilledAtAnyMomentThePlanKeepsEveryCommittedChange)
+// A process may only end by the test's kill or power loss: one that aborts,
+// say on a sanitizer report, fails the test.
+TEST_F(DBCrash, KilledAtAnyMomentOrWithoutPowerThePlanKeepsEveryCommittedChange)
 {
     std::vector<pid_t> lanes;
     for (int lane = 0; lane < laneCount; ++lane) {
@@ -192,7 +383,7 @@ TEST_F(DBCrash, KilledAtAnyMomentThePlanKeepsEveryCommittedChange)
         const pid_t worker = ::fork();
         ASSERT_GE(worker, 0);
         if (worker == 0)
-            _exit(runLane(plan, lane, killCount / laneCount) ? 0 : 1);
+            _exit(runLane(plan, lane, roundCount / laneCount) ? 0 : 1);
         lanes.push_back(worker);
     }
     for (pid_t worker : lanes) {

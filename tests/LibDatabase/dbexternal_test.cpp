@@ -5,6 +5,10 @@
 #include "LibDatabase/db/ovexternaldb.h"
 
 #include <set>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OvDbTest {
 namespace {
@@ -17,6 +21,25 @@ std::set<std::string> nameSet(const OVDatabase& db)
     for (const auto& entry : namesOf(db))
         names.insert(entry.second);
     return names;
+}
+
+// A plan made elsewhere, at file, that lists the given local copies in its header.
+void writeReceivedPlan(const std::string& file, const std::vector<std::string>& copies)
+{
+    OVDatabase sender("OmvariProject");
+    ASSERT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+    addUser(sender, "Own", "");
+    std::string text;
+    ASSERT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+    std::string listed;
+    for (const std::string& copy : copies)
+        listed += "@External\n" + textOf(OVExternalDB('l', copy));
+    const std::string header = "@O:\n{OVDatabase\n";
+    const size_t at = text.find(header);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + header.size(), listed);
+    sender.close();
+    writeFile(file, text);
 }
 
 TEST_F(DBExternal, TwoPlansShareTheirChangesThroughALocalCopy)
@@ -139,6 +162,106 @@ TEST_F(DBExternal, TheListReportsEachCopyAndRemovesByType)
     EXPECT_GT(db.getLastChangeCount(), before);
     EXPECT_EQ(db.removeExternal('n'), OVErrC_ok);
     EXPECT_EQ(db.getExternalCount(), 0);
+}
+
+// Opening a received plan pulls only the copies the user set up or confirmed
+// for that plan, and only regular files of a plan's size: anything else is
+// left unread, said once, and the plan opens as it is.
+TEST_F(DBExternal, APullReadsOnlyConfirmedRegularCopiesOfAPlansSize)
+{
+    const std::string newer = makePlan("newer.ovp", { "Intruder" });
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = path("huge.ovp");
+    writeFile(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), (1LL << 30) + 1), 0); // sparse: takes no room
+    struct Case
+    {
+        const char* name;
+        std::string copy;
+        bool confirm;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "unconfirmed plan", newer, false, "it was not set up on this computer" },
+        { "unconfirmed pseudo-file", "/proc/self/pagemap", false,
+            "it was not set up on this computer" },
+        { "confirmed pseudo-file", "/proc/self/pagemap", true, "it is not a regular file" },
+        { "confirmed pipe", pipe, true, "it is not a regular file" },
+        { "confirmed device", "/dev/zero", true, "it is not a regular file" },
+        { "confirmed, too large", huge, true, "it is larger than 1 GiB" },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("received" + std::to_string(++round) + ".ovp");
+        writeReceivedPlan(file, { c.copy });
+        if (c.confirm) {
+            OVDatabase db("OmvariProject");
+            ASSERT_EQ(db.openDatabase(
+                          file, false, false, "", false, false, false, false, "", true, false),
+                OVErrC_ok);
+            db.confirmExternal(db.getExternalAt(0));
+            db.close();
+        }
+        advance(60);
+        OVDatabase db("OmvariProject");
+        Raised said = catchRaised([&] { EXPECT_EQ(openPlan(db, file), OVErrC_ok); });
+        const std::string refusal
+            = "The external copy " + c.copy + " was not read: " + c.reason + ".";
+        EXPECT_EQ(said.details, refusal);
+        EXPECT_EQ(db.getMergeState(), 1);
+        EXPECT_EQ(nameSet(db), (std::set<std::string> { "Own" }));
+        EXPECT_NE(db.getExternalDetails().find(refusal), std::string::npos);
+        // Said once: a later pull leaves it out quietly.
+        Raised again = catchRaised([&] { EXPECT_EQ(db.pullExternals(false), OVErrC_ok); });
+        EXPECT_EQ(again.code, -1);
+        EXPECT_EQ(nameSet(db), (std::set<std::string> { "Own" }));
+        db.close();
+    }
+
+    // Confirmed for this plan, a regular plan file is read.
+    const std::string file = path("confirmed.ovp");
+    writeReceivedPlan(file, { newer });
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(
+            db.openDatabase(file, false, false, "", false, false, false, false, "", true, false),
+            OVErrC_ok);
+        db.confirmExternal(db.getExternalAt(0));
+        db.close();
+    }
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    EXPECT_NE(db.getMergeState(), 1);
+    EXPECT_EQ(nameSet(db).count("Intruder"), 1u);
+    db.close();
+}
+
+// A copy the user confirmed for one plan is not confirmed for another plan
+// that lists it: that plan neither reads it nor writes over it.
+TEST_F(DBExternal, AConfirmationHoldsForItsOwnPlanOnly)
+{
+    const std::string copy = path("copy.ovp");
+    OVDatabase own("OmvariProject");
+    ASSERT_EQ(openPlan(own, makePlan("own.ovp", { "Ann" })), OVErrC_ok);
+    ASSERT_EQ(own.addExternal('l', copy, 0, nullptr), OVErrC_ok);
+    EXPECT_TRUE(own.isExternalConfirmed(own.getExternalAt(0)));
+    const std::string written = readFile(copy);
+
+    const std::string received = path("received.ovp");
+    writeReceivedPlan(received, { copy });
+    advance(60);
+    OVDatabase other("OmvariProject");
+    Raised said = catchRaised([&] { EXPECT_EQ(openPlan(other, received), OVErrC_ok); });
+    EXPECT_NE(said.details.find("was not set up on this computer"), std::string::npos);
+    EXPECT_EQ(nameSet(other), (std::set<std::string> { "Own" }));
+    EXPECT_FALSE(other.isExternalConfirmed(other.getExternalAt(0)));
+    Raised refused = catchRaised([&] { other.pushExternals(true); });
+    EXPECT_NE(refused.details.find("was not set up on this computer"), std::string::npos);
+    EXPECT_EQ(readFile(copy), written);
+    other.close();
+    own.close();
 }
 
 } // namespace

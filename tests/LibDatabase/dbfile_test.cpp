@@ -202,6 +202,30 @@ TEST_F(DBFile, ABlockForAnIdAlreadyHeldUpdatesThatObject)
     EXPECT_EQ(db.getObjectCount(), 3);
 }
 
+// The id after the largest id cannot be counted: such a plan is refused,
+// naming the id; the counter hands out ids up to the one below it.
+TEST_F(DBFile, AnIdAtTheEndOfTheRangeIsRefusedAndTheCounterNeverOverflows)
+{
+    for (const char* id : { "2147483647", "99999999999" }) {
+        SCOPED_TRACE(id);
+        OVDatabase db("OmvariProject");
+        Raised raised = catchRaised([&] {
+            readText(
+                db, std::string(exampleHeader) + "@O:\n{OVDBUser\n!Name!x\n!D+I!" + id + "\n}\n");
+        });
+        EXPECT_EQ(raised.code, OVErrC_CorruptDatabase);
+        EXPECT_NE(raised.details.find("object id 2147483647"), std::string::npos);
+    }
+
+    LoadedDatabase db;
+    ASSERT_EQ(readText(db, std::string(exampleHeader) + userBlock(2147483645, "Last")), OVErrC_ok);
+    EXPECT_EQ(addUser(db, "last one", ""), 2147483646);
+    auto refused = std::make_unique<OVDBUser>();
+    Raised full = catchRaised([&] { db.addObject(refused.get(), nullptr, "", "", -1, ""); });
+    EXPECT_EQ(full.code, OVErrC_CorruptDatabase);
+    EXPECT_EQ(db.getObjectCount(), 3);
+}
+
 TEST_F(DBFile, DeletedObjectsLeaveTheWholeWriteAWeekAfterTheirLastChange)
 {
     // 2024-03-01 12:00:00 UTC is now; modification times of the tombstones.

@@ -123,6 +123,24 @@ TEST_F(DBIndex, ReadingTakesTheLastRecordOfEachIdAndIgnoresDamage)
     EXPECT_EQ(raised.details, "Could not cast to a OVDBTransaction.");
 }
 
+// A record whose body cannot be read is refused; the half-built record must
+// not outlive the read (the leak check of the test run catches it).
+TEST_F(DBIndex, ADamagedRecordIsRefusedWithoutLeakingIt)
+{
+    const char* const damaged[] = {
+        "@T:\n{OVDBTransaction\n@X:\n}\n",
+        "@I:\n{OVDBIndex\n@X:\n}\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        writeFile(path("damaged.ovdbindex"), text);
+        OVDBIndex index;
+        index.setFileName(path("damaged.ovdbindex"));
+        Raised raised = catchRaised([&] { index.read(); });
+        EXPECT_NE(raised.code, 0);
+    }
+}
+
 TEST_F(DBIndex, TransactionIdsParseFromTheirLeadingDigits)
 {
     EXPECT_EQ(OVDBTransaction::parseId("12:Edit Entry"), 12);

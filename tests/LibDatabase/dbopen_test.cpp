@@ -123,6 +123,10 @@ TEST_F(DBOpen, ChangesOfASessionThatNeverClosedAreRecovered)
     {
         OVDatabase other("OmvariProject");
         ASSERT_EQ(openPlan(other, shared), OVErrC_ok);
+        // A confirmation holds for one plan: the other side confirms its own.
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        other.confirmExternal(other.findExternalByFile(shared));
         addUser(other, "Zed", "Add Zed");
         ASSERT_EQ(other.saveDatabase(true, true), OVErrC_ok);
         other.close();
@@ -192,6 +196,36 @@ TEST_F(DBOpen, ReplacingThePlanPutsItBackWhenTheNewTextFails)
     db.close();
 }
 
+// An entry that counts the calls that renumbered it, by any entry.
+class TreeNode : public TestEntry
+{
+public:
+    TreeNode() { initClassId(); }
+    TreeNode(const TreeNode& source)
+        : TestEntry(source)
+    {
+        initClassId();
+    }
+    static int create(OVObject** out, const OVObject* source)
+    {
+        return createObjectOf<TreeNode>(out, source, "OpenTestTreeNode");
+    }
+    void initClassId() override { identifyClass("OpenTestTreeNode", &create); }
+    int changeId(int oldId, int newId) override
+    {
+        ++renumberVisits;
+        return OVDBObject::changeId(oldId, newId);
+    }
+    int changeIds(const OVIdChanges& changes) override
+    {
+        ++renumberVisits;
+        return OVDBObject::changeIds(changes);
+    }
+
+    static inline long long renumberVisits = 0;
+};
+const OVObjectRegistrar treeNodeRegistrar("OpenTestTreeNode", &TreeNode::create);
+
 TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
 {
     // A chain of three nodes, each under the one before.
@@ -232,6 +266,47 @@ TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
     }
     const int expectedId = next + db.getObjectCount() - first;
     EXPECT_EQ(addUser(db, "after", ""), expectedId);
+}
+
+// Renumbering visits each imported object once, not once per object renamed:
+// a plan of thousands of objects imports in linear time.
+TEST_F(DBOpen, AnImportVisitsEachObjectOnceAndKeepsItsReferences)
+{
+    const int count = 4000;
+    std::string text;
+    {
+        OVDatabase source("OmvariProject");
+        ASSERT_EQ(source.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+        OVDBObject* root = nullptr;
+        for (int i = 0; i < count; ++i) {
+            auto* node = new TreeNode;
+            ASSERT_EQ(source.addObject(node, root, root ? "E" : "", "", -1, ""), OVErrC_ok);
+            if (!root)
+                root = node;
+        }
+        ASSERT_EQ(source.exportDatabase("", &text, false), OVErrC_ok);
+        source.close();
+    }
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(db.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+    for (int i = 0; i < 5; ++i)
+        addUser(db, "filler", "");
+    const int first = db.getObjectCount();
+    TreeNode::renumberVisits = 0;
+    ASSERT_EQ(db.importDatabase("", &text), OVErrC_ok);
+    EXPECT_EQ(TreeNode::renumberVisits, count);
+
+    std::vector<const OVDBObject*> nodes;
+    for (int i = first; i < db.getObjectCount(); ++i) {
+        if (const auto* node = dynamic_cast<const TreeNode*>(db.getObjectAt(i)))
+            nodes.push_back(node);
+    }
+    ASSERT_EQ(nodes.size(), static_cast<size_t>(count));
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        ASSERT_EQ(nodes[i]->getParentId(), nodes[0]->getId());
+        ASSERT_EQ(nodes[i]->getParent(), nodes[0]);
+    }
+    db.close();
 }
 
 } // namespace

@@ -230,6 +230,42 @@ TEST_F(SpecsTest, InheritanceCycleIsReportedAndTheOtherSpecsStillResolve)
     EXPECT_EQ(db.findObjectSpec("C")->getChild(0)->getSpecId(), db.findObjectSpec("A")->getId());
 }
 
+// A plan can hold a long chain of specs each inheriting the one before:
+// resolving them all resolves each spec once, bases first, and the last one
+// still carries every base's variables.
+TEST_F(SpecsTest, ALongInheritanceChainResolvesEachSpecOnce)
+{
+    class CountingDatabase : public SpecDatabase
+    {
+    public:
+        int getFieldSpecs(OVObjectSpec* spec) override
+        {
+            ++resolutions;
+            return SpecDatabase::getFieldSpecs(spec);
+        }
+        int resolutions = 0;
+    };
+    const int count = 300;
+    std::string definitions;
+    for (int i = 0; i < count; ++i) {
+        definitions += "{S" + std::to_string(i) + "\n";
+        if (i > 0)
+            definitions += "inherits S" + std::to_string(i - 1) + ";\n";
+        definitions += "$<V" + std::to_string(i) + "> = init(\"" + std::to_string(i) + "\");\n}\n";
+    }
+    CountingDatabase chained;
+    ASSERT_EQ(chained.readDefinitionFile(file("chain.def", definitions)), OVErrC_ok);
+    chained.resolutions = 0;
+    ASSERT_EQ(chained.resolveAllSpecs(false), OVErrC_ok);
+    EXPECT_EQ(chained.resolutions, chained.getObjectSpecCount());
+
+    const OVObjectSpec* last = chained.findObjectSpec("S" + std::to_string(count - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getInheritCount(), count - 1);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(last->findVarSpec("V" + std::to_string(i)), nullptr) << i;
+}
+
 TEST_F(SpecsTest, ErrorOfAnInheritedSpecReplacesTheBasesOwn)
 {
     spec("Broken", "");

@@ -1,0 +1,36 @@
+// OVSettingList: a set of paths, or pairs of paths, kept in one setting and held for the run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+// What the user decided on this machine about files: the entries live for
+// this run in the process and, when asked, in the setting of the given tag,
+// where their paths follow each other separated by '|'.  An entry is one path
+// or, with pairs, two paths.  Paths that hold '|' are never remembered.
+class OVSettingList
+{
+public:
+    OVSettingList(const char* tag, bool pairs);
+    ~OVSettingList();
+    OVSettingList(const OVSettingList&) = delete;
+    OVSettingList& operator=(const OVSettingList&) = delete;
+
+    // One spelling per file, so that a plan cannot slip past by naming it
+    // otherwise: the canonical path of a file that exists, else the cleaned
+    // absolute path; empty for an empty name.
+    static std::string pathKey(const std::string& fileName);
+
+    // second is ignored unless the list holds pairs.
+    bool contains(const std::string& first, const std::string& second = std::string()) const;
+    // keep: also store it in the setting, so that it holds in later runs.
+    void add(const std::string& first, const std::string& second, bool keep);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

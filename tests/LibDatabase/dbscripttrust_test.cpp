@@ -1,0 +1,234 @@
+// Scripts of plans received from elsewhere: held back until the user agrees, the open's total
+// time for calculations, and the memory bound of one evaluation.
+#include "dbplanfixture.h"
+
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/ovdbscriptbudget.h"
+#include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/ovdbscriptprompter.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/ovvariable.h"
+
+#include <QElapsedTimer>
+#include <QScriptEngine>
+
+namespace OvDbTest {
+namespace {
+
+// Answers the yes/no question as told and counts how often it was asked.
+class TrustPrompter : public OVScriptPrompter
+{
+public:
+    explicit TrustPrompter(int answer)
+        : m_answer(answer)
+    {
+        install(this);
+    }
+    ~TrustPrompter() override { install(nullptr); }
+    int prompt(const std::string&, const std::string& text, int, int, int) override
+    {
+        m_text = text;
+        ++m_asked;
+        return m_answer;
+    }
+    int m_answer;
+    int m_asked = 0;
+    std::string m_text;
+};
+
+class ScriptTrust : public PlanTest
+{
+protected:
+    void TearDown() override
+    {
+        OVScriptEvaluation::setBudgets(0, 0);
+        OVScriptEvaluation::setOpenBudget(0);
+        OVScriptEvaluation::setMemoryLimit(0);
+        PlanTest::TearDown();
+    }
+
+    // A plan file made elsewhere: a spec whose derived value Calc comes from
+    // the expression, whose Note starts as "none", and whose script "mark"
+    // sets Note to "marked"; and a user of that spec.  Derived values are
+    // not stored.
+    std::string receivedPlan(const std::string& name, const std::string& expression)
+    {
+        const std::string placeholder = "'placeholder'";
+        std::string text;
+        {
+            OVDatabase sender("OmvariProject");
+            EXPECT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+            auto* spec = new OVObjectSpec("Calculated");
+            spec->setText("$<Calc> = eval(\"$=(" + placeholder
+                + ")\");\n"
+                  "$<Note> = init(\"none\");\n"
+                  "@Script mark >\"OVSet('Note', 'marked');\"<;\n");
+            EXPECT_EQ(sender.addObjectSpec(spec), OVErrC_ok);
+            EXPECT_EQ(sender.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+            auto* user = new OVDBUser;
+            EXPECT_EQ(sender.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
+            EXPECT_EQ(user->findVariable("Calc")->getValue(), "placeholder");
+            EXPECT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+            sender.close();
+        }
+        replaceAll(text, placeholder, expression);
+        const std::string file = path(name);
+        writeFile(file, text);
+        return file;
+    }
+
+    static void replaceAll(std::string& text, const std::string& from, const std::string& to)
+    {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to), at += to.size();
+    }
+
+    static OVDBUser* theUser(OVDatabase& db)
+    {
+        for (int i = 0; i < db.getObjectCount(); ++i) {
+            if (auto* user = dynamic_cast<OVDBUser*>(db.getObjectAt(i)))
+                return user;
+        }
+        return nullptr;
+    }
+
+    static std::string valueOf(OVDatabase& db, const std::string& tag)
+    {
+        OVDBUser* user = theUser(db);
+        const OVVariable* variable = user ? user->findVariable(tag) : nullptr;
+        return variable ? variable->getValue() : "<none>";
+    }
+};
+
+// Refused, nothing runs: not the join that would take gigabytes, not a
+// script; the derived value shows what was stored (nothing) and the plan is
+// otherwise usable.  The question is asked once in a run.
+TEST_F(ScriptTrust, AReceivedPlanRunsNothingWhenTheUserRefuses)
+{
+    const std::string file = receivedPlan("join.ovp", "new Array(3e8).join('ab')");
+    TrustPrompter prompter(OVPrompter::No);
+    const long long before = OVDBScriptCache::evaluationCount();
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_NE(prompter.m_text.find(file), std::string::npos);
+    EXPECT_FALSE(db.mayRunScripts());
+    EXPECT_EQ(valueOf(db, "Calc"), "");
+    EXPECT_EQ(valueOf(db, "Note"), "none");
+
+    OVDBUser* user = theUser(db);
+    ASSERT_NE(user, nullptr);
+    OVDBScript* mark = user->findScript("mark");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(mark->run(user), OVErrC_ok);
+    EXPECT_EQ(valueOf(db, "Note"), "none");
+    ASSERT_EQ(db.recalculate(), OVErrC_ok);
+    EXPECT_EQ(valueOf(db, "Calc"), "");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+
+    EXPECT_GT(addUser(db, "Ann", "Add Ann"), 0);
+    EXPECT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(db.close(), OVErrC_ok);
+
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    again.close();
+}
+
+// Agreed once, the held-back values are calculated at once and the plan is
+// trusted from then on; a plan that asks for nothing to run asks nothing.
+TEST_F(ScriptTrust, AReceivedPlanRunsItsScriptsOnceTheUserAgrees)
+{
+    const std::string file = receivedPlan("calc.ovp", "6*7");
+    TrustPrompter prompter(OVPrompter::Yes);
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 1);
+        EXPECT_EQ(valueOf(db, "Calc"), "42");
+        OVDBUser* user = theUser(db);
+        ASSERT_EQ(user->findScript("mark")->run(user), OVErrC_ok);
+        EXPECT_EQ(valueOf(db, "Note"), "marked");
+        db.close();
+    }
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    again.close();
+
+    // A plan made here from a trusted template is trusted; from another, it asks.
+    OVDatabase fromTemplate("OmvariProject");
+    ASSERT_EQ(fromTemplate.openWritable(path("new.ovp"), true, file, false, false, false, "", true),
+        OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_EQ(valueOf(fromTemplate, "Calc"), "42");
+    fromTemplate.close();
+    OVDatabase fromReceived("OmvariProject");
+    const std::string received = receivedPlan("received template.ovp", "6*7");
+    ASSERT_EQ(
+        fromReceived.openWritable(path("other.ovp"), true, received, false, false, false, "", true),
+        OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 2);
+    fromReceived.close();
+
+    OVDatabase plain("OmvariProject");
+    const std::string names = makePlan("plain.ovp", { "Ann" });
+    writeFile(path("plain copy.ovp"), readFile(names));
+    ASSERT_EQ(openPlan(plain, path("plain copy.ovp")), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 2);
+    EXPECT_TRUE(plain.mayRunScripts());
+    plain.close();
+}
+
+// Twenty values whose expressions never end: the open spends its total on
+// them, leaves the rest failed without evaluating them, and says so once.
+TEST_F(ScriptTrust, NeverEndingExpressionsOpenWithinTheOpensTotal)
+{
+    const std::string file = path("endless.ovp");
+    {
+        OVScriptEvaluation::setBudgets(0, 5);
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(db.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        auto* spec = new OVObjectSpec("Endless");
+        spec->setText("$<Hang> = eval(\"$=((function(){ while (true) {} })())\");\n");
+        ASSERT_EQ(db.addObjectSpec(spec), OVErrC_ok);
+        for (int i = 0; i < 20; ++i) {
+            auto* user = new OVDBUser;
+            ASSERT_EQ(db.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
+        }
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        db.close();
+    }
+    OVScriptEvaluation::setBudgets(0, 1000);
+    OVScriptEvaluation::setOpenBudget(1500);
+    const long long before = OVDBScriptCache::evaluationCount();
+    QElapsedTimer clock;
+    clock.start();
+    OVDatabase db("OmvariProject");
+    Raised said = catchRaised([&] { EXPECT_EQ(openPlan(db, file), OVErrC_ok); });
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LE(OVDBScriptCache::evaluationCount() - before, 2);
+    EXPECT_NE(said.details.find("stopped its calculations after 1.5 seconds"), std::string::npos);
+    for (int i = 0; i < db.getObjectCount(); ++i) {
+        if (const auto* user = dynamic_cast<const OVDBUser*>(db.getObjectAt(i)))
+            EXPECT_EQ(
+                user->findVariable("Hang")->getValue(), "$=((function(){ while (true) {} })())");
+    }
+    db.close();
+}
+
+// A loop that keeps taking memory is stopped at the limit, long before its time runs out.
+TEST_F(ScriptTrust, AnEvaluationThatKeepsTakingMemoryIsStopped)
+{
+    OVScriptEvaluation::setMemoryLimit(64LL << 20);
+    QScriptEngine engine;
+    OVScriptEvaluation evaluation(engine, 60000);
+    evaluation.evaluate("var kept = []; for (;;) kept.push(new Array(20000).join('x'));");
+    EXPECT_TRUE(evaluation.wasStopped());
+    EXPECT_TRUE(evaluation.wasStoppedForMemory());
+}
+
+} // namespace
+} // namespace OvDbTest
