@@ -754,9 +754,15 @@ int OVDatabase::relinkObjects()
                 OV_CHECK(container->add(object));
             object->attach(parent, this);
         }
+        OV_CHECK(checkLoadedTree());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    return OVErrC_ok;
+}
+
+int OVDatabase::checkLoadedTree()
+{
     return OVErrC_ok;
 }
 

@@ -386,6 +386,11 @@ public:
     void setBackupCount(int count);
 
 protected:
+    // Called once every container and parent link has been rebuilt from the
+    // stored parent ids (after every read, import and merge): a derived
+    // database refuses here a tree that its own walks cannot handle.  The
+    // base accepts every tree.
+    virtual int checkLoadedTree();
     // Set by opening or creating a file and cleared by closing.
     void setLoaded(bool loaded);
     void setReadOnly(bool readOnly);

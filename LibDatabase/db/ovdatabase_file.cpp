@@ -302,8 +302,12 @@ int OVDatabase::takeObject(
 
 int OVDatabase::finishRead(ReadState& state)
 {
-    if (state.hasHeader)
+    if (state.hasHeader) {
         OV_CHECK(readFromText(state.headerText, impl->m_appFileVersion));
+        // The own part is the root of every tree: a parent named in its block
+        // would make every object's parents lead back to it on the next read.
+        attach(nullptr, this);
+    }
     if (state.nextId > impl->m_uniqueId)
         impl->m_uniqueId = state.nextId;
     OV_CHECK(relinkObjects());

@@ -5,7 +5,7 @@
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
-#include "LibDatabase/db/ovdbscriptprompter.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovsettinglist.h"
 
 namespace Omvari {

@@ -7,7 +7,7 @@
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibDatabase/db/ovdbscriptprompter.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovdate.h"

@@ -202,6 +202,16 @@ TEST_F(DBFile, ABlockForAnIdAlreadyHeldUpdatesThatObject)
     EXPECT_EQ(db.getObjectCount(), 3);
 }
 
+TEST_F(DBFile, BlocksWithNegativeIdsAreLeftOut)
+{
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(
+        readText(db, std::string(exampleHeader) + userBlock(-3, "Minus") + userBlock(1, "Ann")),
+        OVErrC_ok);
+    EXPECT_EQ(nameOf(db, 1), "Ann");
+    EXPECT_EQ(db.getObjectCount(), 2);
+}
+
 // The id after the largest id cannot be counted: such a plan is refused,
 // naming the id; the counter hands out ids up to the one below it.
 TEST_F(DBFile, AnIdAtTheEndOfTheRangeIsRefusedAndTheCounterNeverOverflows)

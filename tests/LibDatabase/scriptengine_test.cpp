@@ -4,7 +4,7 @@
 #include "scriptfixture.h"
 
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibDatabase/db/ovdbscriptprompter.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "LibGui/base/ovactionmgr.h"
 
 #include <chrono>

@@ -45,6 +45,14 @@ void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int tri
 {
     QTimer::singleShot(10, [answer, triesLeft]() {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Shortcuts and default buttons act only in the active window; on
+            // a loaded machine activation can lag behind the show, so answer
+            // once the dialog has become active.
+            if (QApplication::activeWindow() != modal->window() && triesLeft > 0) {
+                QApplication::setActiveWindow(modal->window());
+                pollForModal(answer, triesLeft - 1);
+                return;
+            }
             (*answer)(modal);
             return;
         }
@@ -176,7 +184,9 @@ void checkTree(const QWidget* parent, QStringList& problems)
         auto* child = qobject_cast<const QWidget*>(object);
         if (!child || child->isWindow() || !child->isVisible())
             continue;
-        if (!parent->rect().contains(child->geometry()))
+        // A scroll area's contents may reach past its viewport: they scroll.
+        const bool scrolled = parent->objectName() == QLatin1String("qt_scrollarea_viewport");
+        if (!scrolled && !parent->rect().contains(child->geometry()))
             problems << describe(child) + " lies outside " + describe(parent);
         for (const QWidget* sibling : shown) {
             if (sibling->geometry().intersects(child->geometry()))

@@ -1,5 +1,5 @@
 // OVScriptPrompter: the answers of the base prompter and the installed prompter.
-#include "LibDatabase/db/ovdbscriptprompter.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include "LibCore/debug/ovdump.h"
 

@@ -1,0 +1,101 @@
+// DependencySpread: pushes calculated start-after and due dates along dependency lists.
+#pragma once
+
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Omvari {
+
+// Positions of ids in a list of ids, found in constant time: a table when the
+// ids lie close together (as a plan's ids do), a hash otherwise.
+class IdPositions
+{
+public:
+    IdPositions() = default;
+    // The position of ids[i] is i.
+    explicit IdPositions(const std::vector<int>& ids);
+    // -1 for an id not in the list.  Inline: the spread asks once per list
+    // element.
+    int find(int id) const
+    {
+        if (!m_dense)
+            return findSparse(id);
+        const long long at = static_cast<long long>(id) - m_base;
+        if (at < 0 || at >= static_cast<long long>(m_table.size()))
+            return -1;
+        return m_table[static_cast<size_t>(at)];
+    }
+
+private:
+    int findSparse(int id) const;
+
+    int m_base = 0; // the smallest id, when m_dense
+    bool m_dense = true; // positions in m_table, else in m_sparse
+    std::vector<int> m_table; // id - m_base -> position or -1
+    std::unordered_map<int, int> m_sparse; // id -> position
+};
+
+// A dependant may start only once its prerequisites can have ended, and a
+// prerequisite must end early enough for its dependants to fit before their
+// due dates.  Each entry's date is settled once, after every entry that can
+// push it (in dependency order), so the work grows with the size of the
+// lists and not with the number of paths through them; an entry met again on
+// a cycle is not visited twice.
+//
+// The result equals walking the lists recursively from every pushed entry:
+// a date pushed into an entry is taken when it narrows the entry's date and
+// lies within the entry's limit, and an open entry that received a date
+// pushes its own date on to all of its targets.
+class DependencySpread
+{
+public:
+    // Later: start-after dates move later along "depend on this" lists.
+    // Earlier: due dates move earlier along "full depend" lists.
+    enum Direction { Later, Earlier };
+
+    // One entry of the plan, by its position in the node list.
+    struct Node
+    {
+        OVDate date; // the calculated date; the spread narrows it
+        std::string notes; // where date came from
+        OVDuration step; // from this entry's date to what it pushes on (its work)
+        OVDate limit = OVDate::infinite(); // a pushed date beyond it is not taken
+        bool open = true; // entered completion below 100
+        bool leaf = true; // has no children
+        std::string pushNotes; // the notes an entry gets when this one gives its date
+        const std::vector<int>* targets = nullptr; // ids this one pushes to, in list order
+    };
+
+    explicit DependencySpread(Direction direction);
+
+    // The pass over the whole plan: every open leaf with a date pushes it to
+    // its open targets; whatever receives a date pushes on.  positions finds
+    // the node of a target id.
+    void spreadAll(std::vector<Node>& nodes, const IdPositions& positions) const;
+    // From one entry whose date was just narrowed by a pushed date.
+    void spreadFrom(std::vector<Node>& nodes, const IdPositions& positions, int seed) const;
+
+    // The node's date moved by its step in the spread's direction; a date
+    // that is not set stays as it is, so it is never pushed on.
+    OVDate pushedDate(const Node& node) const;
+    // Whether node takes date: it narrows node's date (or node has none) and
+    // lies within node's limit.
+    bool takes(const Node& node, const OVDate& date) const;
+
+private:
+    void run(
+        std::vector<Node>& nodes, const IdPositions& positions, bool wholePlan, int seed) const;
+
+    Direction m_direction; // which way the dates move
+};
+
+// The positions of nodes in an order in which every node comes before its
+// targets; nodes on a cycle come once each, in the order first met.
+std::vector<int> dependencyOrder(
+    const std::vector<DependencySpread::Node>& nodes, const IdPositions& positions);
+
+} // namespace Omvari

@@ -1,0 +1,52 @@
+// DiaryCommand: one command of an entry after parsing, with its run state and markers.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+// A parsed command line of an entry.  Which commands have run is kept as
+// their texts, so a command is recognised only while its expanded text stays
+// the same.
+class DiaryCommand
+{
+public:
+    // executedCommands: every command run or skipped so far, each followed by ";".
+    DiaryCommand(const std::string& command, const std::string& executedCommands, bool autoStart,
+        bool autoEnd);
+    DiaryCommand(const DiaryCommand&) = default;
+    DiaryCommand& operator=(const DiaryCommand&) = default;
+    virtual ~DiaryCommand();
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    const std::string& getCommand() const { return m_command; }
+    bool isExecuted() const { return m_executed; }
+    bool isAutoStart() const { return m_autoStart; }
+    bool isAutoEnd() const { return m_autoEnd; }
+
+    // Expands the variable references of one command text in place.
+    using Expander = std::function<void(std::string&)>;
+
+    // The commands of a ";"-separated command text, in order.  A piece
+    // beginning with "@" is a marker: "@AUTOSTART" and "@AUTOEND" switch
+    // their flag on, "@WORD=n" sets it to n != 0, anything else is ignored;
+    // a flag holds for every later command until a marker changes it.
+    // expand may be empty (no expansion).
+    static std::vector<DiaryCommand> parse(
+        const std::string& commands, const std::string& executedCommands, const Expander& expand);
+
+    // Whether text equals one of the ";"-separated pieces of executedCommands.
+    static bool isInExecuted(const std::string& text, const std::string& executedCommands);
+
+private:
+    std::string m_command; // the text after trimming and variable expansion
+    bool m_executed = false; // the text is among the executed commands
+    bool m_autoStart = false; // runs by itself once the command before it has run
+    bool m_autoEnd = false; // as the last command, running it completes the entry
+};
+
+} // namespace Omvari

@@ -1,0 +1,260 @@
+// DiaryEntry: one node of the plan's entry tree, with its children and its nine aspects.
+#pragma once
+
+#include "LibDatabase/db/ovdbobject.h"
+#include "LibDate/date/ovworkdaylist.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class Diary;
+class EntryBaseline;
+class EntryCommand;
+class EntryDepend;
+class EntryPlan;
+class EntryPriority;
+class EntryProperties;
+class EntryRepeat;
+class EntrySpent;
+class EntryTime;
+class OVCalendar;
+class OVDate;
+class OVDateSet;
+class OVDateSlot;
+class OVDuration;
+template <class T> class OVCalcPair;
+template <class T> class OVDBContainer;
+template <class T> class OVDBObjectChild;
+template <class T> class OVPtrArray;
+
+// A task ('T'), appointment ('A'), journal note ('J'), person ('P'),
+// address ('D') or plain object ('O', also any other letter) that may group
+// other entries.  Its children are stored objects of their own, held in the
+// container "E" and owned by the database.  Everything the entry knows beyond
+// the stored-object base lives in its aspects, each bound to the entry.
+//
+// An aspect whose class is not part of the build yet is absent: its getter
+// answers null and every operation of the entry passes over it.
+//
+// The calculated type letter is not stored: reading gives 'O' until
+// setEntryType or the next calculation recomputes it.
+//
+// The entry is also the work-day list through which its date texts and
+// repeat rules count working days: those of its resource for its time type.
+class DiaryEntry : public OVDBObject, public OVWorkDayList
+{
+public:
+    // The aspects in member order: the order of clearing, copying, storing
+    // and dumping.
+    enum AspectSlot {
+        PropsSlot = 0,
+        TimeSlot,
+        BaselineSlot,
+        RepeatSlot,
+        PrioritySlot,
+        SpentSlot,
+        PlanSlot,
+        DependSlot,
+        CommandSlot,
+        AspectCount
+    };
+
+    // Sort orders of getChildren and Diary::getEntries.
+    enum SortOrder {
+        SortByKind = 0,
+        SortByTitle = 1,
+        SortByDate = 2,
+        SortByDisplayOrder = 3,
+        SortByDueDate = 4,
+        SortByPriority = 5,
+        SortByChildPriority = 6,
+        Unsorted = 7
+    };
+
+    DiaryEntry();
+    // Copies the type pair and every aspect; not the children, and the copy
+    // is marked for a full calculation.
+    DiaryEntry(const DiaryEntry& other);
+    DiaryEntry& operator=(const DiaryEntry& other);
+    ~DiaryEntry() override;
+
+    // Registered under "DiaryEntry".
+    static int create(OVObject** out, const OVObject* source);
+
+    // --- Overridable operations ---------------------------------------------
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // "et", then each aspect's tags in member order, then the base part under
+    // "D".  Reading also takes an older file's baseline member "bl", which is
+    // never written.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+    // The base change, then each aspect's id change.
+    int changeId(int oldId, int newId) override;
+    // Applying a spec to an entry creates its mandatory children.
+    bool createsChildren() const override;
+    // Empties the dependency expansion before the database marks it deleted.
+    int onRemove() override;
+
+    // Binds the aspects; clearBase also clears the stored-object part.  Then
+    // type 'O'/'O', every aspect cleared, marked for a full calculation.
+    void init(bool clearBase);
+
+    // --- Aspects (null while the aspect's class is not built) -----------------
+    EntryProperties* getProps() const;
+    EntryTime* getTime() const;
+    EntryBaseline* getBaseline() const;
+    EntryRepeat* getRepeat() const;
+    EntryPriority* getPriority() const;
+    EntrySpent* getSpent() const;
+    EntryPlan* getPlan() const;
+    EntryDepend* getDepend() const;
+    EntryCommand* getCommand() const;
+    // The aspect in a slot through its common base; null when absent or the
+    // slot is out of range.
+    OVDBObjectChild<DiaryEntry>* getAspect(int slot) const;
+
+    // --- Type letters ----------------------------------------------------------
+    char getEntryType() const;
+    char getCalcEntryType() const;
+    const OVCalcPair<char>& getEntryTypePair() const;
+    // A different letter is stored, the calculated letter recomputed, the
+    // time type adapted and the entry touched; no recalculation.
+    void setEntryType(char type);
+    // The entered letter, or for an 'O' entry its children's common
+    // calculated letter ('O' when they differ or there are none).
+    char computeCalcEntryType() const;
+    // Stores computeCalcEntryType as the calculated letter.
+    void setCalcEntryType(char type);
+    // Both letters equal type.
+    bool isType(char type) const;
+    // "Task", "Appointment", "Journal", "Person", "Address"; else "Object".
+    static std::string getEntryTypeName(char type);
+    // The letter of one of those names (exact case); else 'O'.
+    static char textToEntryType(const std::string& text);
+
+    // --- Tree ------------------------------------------------------------------
+    int getChildCount() const;
+    // No range check: the caller keeps 0 <= index < getChildCount().
+    DiaryEntry* getChild(int index) const;
+    // Null for a top-level entry (whose parent is the plan).
+    DiaryEntry* getParentEntry() const;
+    // Null before the entry is added to a plan.
+    Diary* getDiary() const;
+    // This entry's or any descendant's entered letter is type.
+    bool containsEntryType(char type) const;
+    // Appends the children whose calculated date slot starts within slot (all
+    // of them for a slot starting at the beginning of time), each followed by
+    // its own children down to depth more levels; then sorts the whole array
+    // by order with the pointer array's insertion sort.  out must not own.
+    int getChildren(
+        const OVDateSlot& slot, OVPtrArray<DiaryEntry>& out, int order, int depth) const;
+    // The comparison of a sort order for OVPtrArray::sort: non-zero when a
+    // belongs after b.  Null for Unsorted and unknown orders.
+    using CompareFunc = int (*)(const DiaryEntry* a, const DiaryEntry* b);
+    static CompareFunc getCompareFunc(int order);
+
+    // --- State -----------------------------------------------------------------
+    // Entered completion 100 or more.
+    bool isComplete() const;
+    // Not complete, no active dependency, and (a leaf) its start-after date
+    // reached or unset, or (a group) some child active.
+    bool isActive() const;
+    // The start of the calculated date slot; null without the spent aspect.
+    OVDate getDate() const;
+    // Empties the repeat occurrences and the plan's prediction; with
+    // recalculate, asks the plan for a recalculation.
+    void markChanged(bool recalculate);
+    bool needsRecalculate() const;
+    void setNeedRecalculate(bool need);
+    int getLastRecalculate() const;
+    void setLastRecalculate(int count);
+
+    // --- Item ids of sub-items -------------------------------------------------
+    // An entry letter gives value; 'a', 'n', 'p', 'r', 's' give
+    // value + kind * 100000; any other kind 0.
+    static int makeItemId(int value, char kind);
+    static int getItemKind(int itemId);
+    static int getItemIndex(int itemId);
+
+    // The notes of "Priority", "Due_Date" or "Start_After"; else empty.
+    std::string getFieldNotes(const std::string& fieldName) const;
+
+    // --- Fields by name (the names of EntryField) -----------------------------
+    // The association is ignored.  An unknown name reads empty.
+    std::string getFieldText(const std::string& tag, const std::string& assoc) const override;
+    // An unknown or computed field changes nothing; always OK.
+    int setFieldText(
+        const std::string& tag, const std::string& assoc, const std::string& value) override;
+    // Start_Time, End_Time, Complete and Duration of an entry with children.
+    bool isFieldReadOnly(const std::string& tag) const override;
+    // A date field refuses a text that gives no date; errorText then says so.
+    bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
+        std::string& errorText) const override;
+
+    // --- Where the entry lies in time ----------------------------------------
+    // A range starting at infinity means all time.  The entry's own slots for
+    // the resource (not its children's), appended to out.
+    void getDateSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
+        bool allAppointments, bool allTasks) const;
+    // Display items of the subtree for the resource.
+    int fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
+    // The subtree's time the allocator must avoid: the resource's planned
+    // task slots and blocking appointments.  Clash lists are left to the
+    // caller, which empties them once for all resources.
+    int fillBusyCalendar(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const;
+    // Cuts the subtree's busy time of the resource (any for a negative id)
+    // out of free: sessions (withSpent), planned slots of leaves, blocking
+    // appointments with their occurrences up to a year from now.
+    int getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const;
+    OVDuration sumTimeSpent(const OVDateSlot& slot, int resourceId) const;
+    // Planned, predicted and appointment time of the subtree inside the part
+    // of slot that lies after now.
+    OVDuration getPlannedTime(const OVDateSlot& slot, int resourceId) const;
+    // Not an excluded repeat date, and a working day of the resource for the
+    // named time type (else the entry's own); Monday to Friday without a
+    // plan or resource.
+    bool isWorkDay(const OVDateDetails& day, const std::string& timeTypeName) const override;
+
+    // --- Actions (inside the caller's transaction) ----------------------------
+    // Completes at date; a repeating entry moves to its next occurrence.
+    int complete(const OVDate& date);
+    // 100 or more completes (an entry already complete is left untouched).
+    void setCompletion(double percent, bool noTouch);
+    // Records command as executed; completes the entry when that was the
+    // last of its commands and it carries the auto-end marker.
+    int runCommand(const std::string& command);
+    // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
+    // planned slot or session.  Texts are read after the current date; a
+    // "+" text is an offset from it.
+    void setTimeItem(const std::string& startText, const std::string& endText, int itemId);
+    int deleteTimeItem(int itemId);
+    // Folds the children of a complete entry into it.  When a child may not
+    // be folded, nothing of this entry changes.
+    int compact(bool force);
+    bool moveToRepeat(bool testOnly);
+    int saveBaseline(bool withDate);
+    int clearResource(int resourceId);
+    int clearTimeType(int timeTypeId);
+    bool usesResource(int resourceId) const;
+    // outMessage (when given) gets " is used by the entry \"title\"".
+    bool isTimeTypeUsed(int timeTypeId, std::string* outMessage) const;
+    void clearSpentSessions();
+
+    // Item-id kinds.
+    static constexpr int ItemKindFactor = 100000;
+
+private:
+    // The baseline's inline tags; reading also takes the older member "bl".
+    int serialiseBaseline(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

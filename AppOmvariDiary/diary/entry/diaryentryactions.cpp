@@ -1,0 +1,436 @@
+// DiaryEntry: the actions that change several aspects at once: completing, time items, compacting,
+// repeat moves, baselines, and the clean-up after a resource or time type goes.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/fields/entryfield.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+
+namespace Omvari {
+
+namespace {
+
+const char* const detailsSeparator = "\n---\n";
+
+OVDateSlot infiniteSlot()
+{
+    OVDateSlot slot;
+    slot.setInfinite();
+    return slot;
+}
+
+// A date text read after the current date: "+" texts are offsets from it and
+// a date or time in the text wins over the current one.
+OVDate applyDateText(const OVDate& current, const std::string& text)
+{
+    if (!current.isValid() && text.compare(0, 1, "+") == 0)
+        return current;
+    return OVDate::fromText(current.format("%E %T ") + text);
+}
+
+// The planned slot or session that an item id names; null for another kind
+// or an index out of range.  Asking for change touches the entry.
+OVDateSetEntry* itemSlot(DiaryEntry& entry, int itemId, bool forChange)
+{
+    const int kind = DiaryEntry::getItemKind(itemId);
+    const int index = DiaryEntry::getItemIndex(itemId);
+    const OVDateSet* set = nullptr;
+    if (kind == 'p' && entry.getPlan())
+        set = &entry.getPlan()->getPlanned();
+    else if (kind == 's' && entry.getSpent())
+        set = &entry.getSpent()->getSession();
+    if (!set || index < 0 || index >= set->size())
+        return nullptr;
+    if (!forChange)
+        return set->getEntry(index);
+    OVDateSet& changed
+        = kind == 'p' ? entry.getPlan()->editPlanned() : entry.getSpent()->editSession();
+    return changed.getEntry(index);
+}
+
+} // namespace
+
+int DiaryEntry::complete(const OVDate& date)
+{
+    EntrySpent* spent = getSpent();
+    EntryTime* time = getTime();
+    EntryRepeat* repeat = getRepeat();
+    EntryPlan* plan = getPlan();
+    const bool task = getEntryType() == 'T';
+    if (spent) {
+        OV_CHECK(spent->stopSession());
+        if (task)
+            spent->setDate(OVDateSlot(date, date));
+    }
+    OVDate start = OVDate::infinite();
+    OVDate due = OVDate::infinite();
+    bool moves = false;
+    if (repeat)
+        OV_CHECK(repeat->nextOccurrence(date, start, due, moves));
+    if (due.isValid()) {
+        if (task && time)
+            time->setDue(due);
+        else if (spent)
+            spent->setDate(OVDateSlot(spent->getDate().getStart(), due, true));
+    }
+    if (start.isValid()) {
+        if (task && time)
+            time->setStartAfter(start);
+        else if (spent)
+            spent->setDate(OVDateSlot(start, spent->getDate().getEnd(), true));
+    }
+    if (moves) {
+        if (time)
+            time->setCompletion(0);
+        // Slots booked for the occurrence just done go; those for the next
+        // one stay.
+        OVDate cutOff = OVDate::now();
+        const OVDate startAfter = time ? time->getOwnStartAfter() : OVDate::infinite();
+        if (!startAfter.isInfinite() && !startAfter.isBeginning() && startAfter > cutOff)
+            cutOff = startAfter;
+        if (plan)
+            OV_CHECK(plan->removePlansBefore(cutOff));
+        if (EntryCommand* command = getCommand())
+            OV_CHECK(command->resetCommands());
+    } else {
+        if (plan)
+            OV_CHECK(plan->removePlansBefore(OVDate::infinite()));
+        if (time)
+            time->setCompletion(100);
+    }
+    OV_CHECK(updateVariables());
+    OV_CHECK(runTrigger(EntryField::TriggerComplete));
+    markModified();
+    markChanged(true);
+    return OVErrC_ok;
+}
+
+void DiaryEntry::setCompletion(double percent, bool noTouch)
+{
+    if (percent >= 100) {
+        if (isComplete())
+            return;
+        // The caller learns of a failure from the pending error.
+        if (isError(complete(OVDate::now())))
+            OV_TRACE();
+    } else {
+        if (getEntryType() == 'T' && getSpent())
+            getSpent()->setDate(infiniteSlot());
+        if (EntryTime* time = getTime())
+            time->setCompletion(percent);
+    }
+    if (!noTouch)
+        markModified();
+}
+
+int DiaryEntry::runCommand(const std::string& command)
+{
+    EntryCommand* commands = getCommand();
+    if (!commands)
+        return OVErrC_ok;
+    bool completes = false;
+    OV_CHECK(commands->runCommand(command, completes));
+    if (completes)
+        OV_CHECK(complete(OVDate::now()));
+    return OVErrC_ok;
+}
+
+void DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)
+{
+    EntrySpent* spent = getSpent();
+    EntryTime* time = getTime();
+    const char type = getEntryType();
+    const bool own = itemId < 1;
+    const bool dated = type == 'J' || type == 'A';
+    OVDate start = OVDate::beginning();
+    OVDate end = OVDate::beginning();
+    const OVDateSetEntry* item = own ? nullptr : itemSlot(*this, itemId, false);
+    if (own && dated && spent) {
+        start = spent->getDate().getStart();
+        end = spent->getDate().getEnd();
+    } else if (own && type == 'T' && time) {
+        start = time->getOwnStartAfter();
+        end = time->getOwnDue();
+    } else if (item) {
+        start = item->getSlot().getStart();
+        end = item->getSlot().getEnd();
+    }
+    start = applyDateText(start, startText);
+    end = applyDateText(end, endText);
+    if (own && dated && spent) {
+        spent->setDate(OVDateSlot(start, end, true));
+    } else if (own && type == 'T' && time) {
+        time->setStartAfter(start);
+        time->setDue(end);
+    } else if (item) {
+        itemSlot(*this, itemId, true)->setSlot(OVDateSlot(start, end, true));
+    }
+    markModified();
+    markChanged(true);
+}
+
+int DiaryEntry::deleteTimeItem(int itemId)
+{
+    const int kind = getItemKind(itemId);
+    if (itemSlot(*this, itemId, false)) {
+        OVDateSet& set = kind == 'p' ? getPlan()->editPlanned() : getSpent()->editSession();
+        set.removeEntry(getItemIndex(itemId));
+    }
+    markModified();
+    markChanged(true);
+    return OVErrC_ok;
+}
+
+int DiaryEntry::compact(bool force)
+{
+    EntryTime* time = getTime();
+    if (!time || time->getCompletion() < 100)
+        return OVErrC_ok;
+    for (int i = 0; i < getChildCount(); ++i)
+        OV_CHECK(getChild(i)->compact(false));
+    // Every check that can stop the folding comes before the first change of
+    // this entry, so that a stopped compaction leaves it as it was.
+    Diary* plan = getDiary();
+    for (int i = 0; i < getChildCount(); ++i) {
+        const DiaryEntry* child = getChild(i);
+        const bool mandatory = plan && plan->isMandatoryChild(child->getId(), true);
+        if ((mandatory && !force) || (child->getProps() && child->getProps()->isPreserve()))
+            return OVErrC_ok;
+    }
+    bool grandchildren = false;
+    for (int i = 0; i < getChildCount(); ++i)
+        grandchildren = grandchildren || getChild(i)->getChildCount() > 0;
+    if (grandchildren) {
+        for (int i = 0; i < getChildCount(); ++i)
+            OV_CHECK(getChild(i)->compact(true));
+        for (int i = 0; i < getChildCount(); ++i) {
+            if (getChild(i)->getChildCount() > 0)
+                return OVErrC_ok;
+        }
+    }
+    if (EntryDepend* depend = getDepend()) {
+        while (depend->getDependIdCount() > 0)
+            depend->removeDependId(depend->getDependId(0));
+        while (depend->getDependTitleCount() > 0)
+            depend->removeDependTitle(depend->getDependTitle(0));
+    }
+
+    EntryBaseline* baseline = getBaseline();
+    EntryPriority* priority = getPriority();
+    EntrySpent* spent = getSpent();
+    EntryProperties* props = getProps();
+    const OVDuration baselineDuration = baseline ? baseline->getCalcDuration() : OVDuration();
+    const OVDateSlot baselineSlot = baseline ? baseline->getStartEnd() : infiniteSlot();
+    const double calcPriority = priority ? priority->getPriority() : 0;
+    const OVDuration duration = time->getCalcDuration();
+    const OVDateSlot dateSlot = spent ? spent->getCalcDate() : infiniteSlot();
+    const OVDate startAfter = time->getStartAfter();
+    const OVDate due = time->getDue();
+    if (spent)
+        spent->editSession().setKeepDuration(true);
+
+    while (getChildCount() > 0) {
+        DiaryEntry* child = getChild(0);
+        if (spent && child->getSpent())
+            spent->editSession().merge(child->getSpent()->getSession());
+        const std::string childDetails = child->getProps() ? child->getProps()->getDetails() : "";
+        if (props && !childDetails.empty())
+            props->setDetails(props->getDetails() + detailsSeparator + childDetails);
+        OV_ASSERT(plan != nullptr);
+        OV_CHECK(plan->deleteObject(child->getId(), std::string()));
+    }
+
+    if (priority)
+        priority->setPriority(calcPriority);
+    const char type = getEntryType();
+    if ((type == 'A' || type == 'J') && spent)
+        spent->setDate(dateSlot);
+    if (type == 'T') {
+        time->setDuration(duration);
+        time->setStartAfter(startAfter);
+        time->setDue(due);
+        if (baseline) {
+            baseline->setDuration(baselineDuration);
+            baseline->setStartEnd(baselineSlot);
+        }
+    }
+    markModified();
+    markStructureChanged();
+    return OVErrC_ok;
+}
+
+bool DiaryEntry::moveToRepeat(bool testOnly)
+{
+    const char type = getEntryType();
+    EntrySpent* spent = getSpent();
+    EntryTime* time = getTime();
+    EntryRepeat* repeat = getRepeat();
+    if (!spent || !time || !repeat)
+        return false;
+    if (testOnly) {
+        const OVDateSlot slot = spent->getDate();
+        if (type == 'A' && !slot.getStart().isValid() && !slot.getEnd().isValid())
+            return true;
+        if (type == 'T' && !time->getOwnStartAfter().isValid() && !time->getOwnDue().isValid())
+            return true;
+    }
+    if (!repeat->isRepeating() || (type != 'T' && type != 'A'))
+        return false;
+    const OVDate now = OVDate::now();
+    const OVDate interval = OVDate::fromText("12PM " + repeat->getDueRepeat());
+    if (!interval.isValid() || interval <= now + OVDuration(500))
+        return false;
+    const OVDuration length = interval - now;
+    const OVDate first = now - length - length;
+
+    // Applies rule from first until stop says so; prev is the last value
+    // before the one that stopped.  A rule that does not move forward fails.
+    auto walk = [this, &first](const std::string& rule, auto stop, OVDate& prev, OVDate& last) {
+        prev = first;
+        last = first;
+        for (;;) {
+            OVDate next = last;
+            const OVDate base = last;
+            if (!next.setText(rule, this, &base) || !next.isValid() || next <= last)
+                return false;
+            prev = last;
+            last = next;
+            if (stop(last))
+                return true;
+        }
+    };
+    OVDate prev;
+    OVDate dueOccurrence;
+    if (!walk(
+            repeat->getDueRepeat(), [&now](const OVDate& d) { return d >= now; }, prev,
+            dueOccurrence))
+        return false;
+    OVDate startOccurrence;
+    OVDate last;
+    if (!walk(
+            repeat->getStartRepeat(),
+            [&dueOccurrence](const OVDate& d) { return d >= dueOccurrence; }, startOccurrence,
+            last))
+        return false;
+
+    if (testOnly) {
+        if (type == 'A')
+            return spent->getDate().getStart() == startOccurrence
+                && spent->getDate().getEnd() == dueOccurrence;
+        return time->getOwnStartAfter() == startOccurrence && time->getOwnDue() == dueOccurrence;
+    }
+    if (type == 'A') {
+        spent->setDate(OVDateSlot(startOccurrence, dueOccurrence, true));
+    } else {
+        time->setStartAfter(startOccurrence);
+        time->setDue(dueOccurrence);
+    }
+    return true;
+}
+
+int DiaryEntry::saveBaseline(bool withDate)
+{
+    for (int i = 0; i < getChildCount(); ++i)
+        OV_CHECK(getChild(i)->saveBaseline(withDate));
+    EntryBaseline* baseline = getBaseline();
+    if (!baseline || !getTime())
+        return OVErrC_ok;
+    baseline->setDuration(getTime()->getDuration());
+    baseline->setStartEnd(withDate && getSpent() ? getSpent()->getCalcDate() : infiniteSlot());
+    markModified();
+    return OVErrC_ok;
+}
+
+int DiaryEntry::clearResource(int resourceId)
+{
+    if (EntryProperties* props = getProps()) {
+        if (props->getOwnResource() == resourceId)
+            props->setResource(-2);
+    }
+    if (EntrySpent* spent = getSpent()) {
+        bool recorded = false;
+        const OVDateSet& sessions = spent->getSession();
+        for (int i = 0; i < sessions.size(); ++i)
+            recorded = recorded || sessions.getEntry(i)->getId() == resourceId;
+        if (recorded) {
+            OVDateSet& changed = spent->editSession();
+            for (int i = 0; i < changed.size(); ++i) {
+                if (changed.getEntry(i)->getId() == resourceId)
+                    changed.getEntry(i)->setId(-1);
+            }
+        }
+    }
+    for (int i = 0; i < getChildCount(); ++i)
+        OV_CHECK(getChild(i)->clearResource(resourceId));
+    return OVErrC_ok;
+}
+
+int DiaryEntry::clearTimeType(int timeTypeId)
+{
+    if (EntryProperties* props = getProps()) {
+        if (props->getOwnTimeType() == timeTypeId)
+            props->setTimeType(-2);
+    }
+    for (int i = 0; i < getChildCount(); ++i)
+        OV_CHECK(getChild(i)->clearTimeType(timeTypeId));
+    return OVErrC_ok;
+}
+
+bool DiaryEntry::usesResource(int resourceId) const
+{
+    if (getProps() && getProps()->getOwnResource() == resourceId)
+        return true;
+    if (const EntrySpent* spent = getSpent()) {
+        const OVDateSet& sessions = spent->getSession();
+        for (int i = 0; i < sessions.size(); ++i) {
+            if (sessions.getEntry(i)->getId() == resourceId)
+                return true;
+        }
+    }
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (getChild(i)->usesResource(resourceId))
+            return true;
+    }
+    return false;
+}
+
+bool DiaryEntry::isTimeTypeUsed(int timeTypeId, std::string* outMessage) const
+{
+    const EntryProperties* props = getProps();
+    if (props && props->getOwnTimeType() == timeTypeId) {
+        if (outMessage)
+            *outMessage = " is used by the entry \"" + props->getTitle() + "\"";
+        return true;
+    }
+    for (int i = 0; i < getChildCount(); ++i) {
+        if (getChild(i)->isTimeTypeUsed(timeTypeId, outMessage))
+            return true;
+    }
+    return false;
+}
+
+void DiaryEntry::clearSpentSessions()
+{
+    for (int i = 0; i < getChildCount(); ++i)
+        getChild(i)->clearSpentSessions();
+    EntrySpent* spent = getSpent();
+    // Emptied sessions touch the entry, so that the next commit stores them.
+    if (spent && spent->getSession().size() > 0)
+        spent->editSession().clear();
+}
+
+} // namespace Omvari

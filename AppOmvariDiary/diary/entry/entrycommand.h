@@ -1,0 +1,59 @@
+// EntryCommand: the commands of an entry as entered, which of them have run, and their parsed form.
+#pragma once
+
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
+#include "LibDatabase/db/ovdbobjectchild.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class DiaryEntry;
+
+// Records state only: starting the programs is the planner actions' work.
+// The parsed commands are rebuilt from the two texts and never stored.
+class EntryCommand : public OVDBObjectChild<DiaryEntry>
+{
+public:
+    EntryCommand();
+    EntryCommand(const EntryCommand& other);
+    EntryCommand& operator=(const EntryCommand& other);
+    ~EntryCommand() override;
+
+    // "cd" and "ex", each only when not empty.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    void clear();
+
+    const std::vector<DiaryCommand>& getCommands() const;
+    const std::string& getCommandsSource() const;
+    const std::string& getExecutedCommands() const;
+    // One line per command, for the editor.
+    std::string getCommandsText() const;
+    // The editor's lines; parses and touches when the text changes.
+    void setCommandsText(const std::string& text);
+    // The stored form as is; touches when it changes and leaves the parse
+    // to the entry's next calculation.
+    void setCommands(const std::string& text);
+
+    // Records command as run or skipped.  complete: every command has run
+    // and the last one ends the entry.
+    int runCommand(const std::string& command, bool& complete);
+    // Forgets that command has run.
+    int clearCommand(const std::string& command);
+    // Every command open again (the entry moved to its next occurrence).
+    int resetCommands();
+    // Rebuilds the parsed commands, expanding variables through the entry.
+    int parseCommands();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

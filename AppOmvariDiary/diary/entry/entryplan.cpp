@@ -1,0 +1,572 @@
+// EntryPlan: scheduler write-backs, booked slots, planned-time questions and the plan flags.
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovsrl.h"
+
+namespace Omvari {
+
+namespace {
+// Calendar groupings of the two kinds of slot: planned before predicted.
+constexpr int PlannedGrouping = 7;
+constexpr int PredictedGrouping = 8;
+
+bool isZeroLength(const OVDateSlot& slot)
+{
+    return slot.getStart() == slot.getEnd();
+}
+
+// Takes incoming when it is a date and earlier than current (or current is none).
+void keepEarliest(OVDate& current, const OVDate& incoming)
+{
+    if (incoming.isValid() && (!current.isValid() || current > incoming))
+        current = incoming;
+}
+
+void keepEarliest(OVCalcPair<OVDate>& current, const OVDate& incoming, const std::string& notes)
+{
+    if (!current.orig.isValid() || current.orig > incoming) {
+        current.orig = incoming;
+        current.notes = notes;
+    }
+}
+} // namespace
+
+struct EntryPlan::Impl
+{
+    OVDateSet m_predicted; // the scheduler's slots of the last recalculation; id = resource
+    OVDateSet m_planned; // the slots the user booked; id = resource; stored
+    bool m_isPlanned = true; // the booked time covers the remaining work
+    bool m_predictedTrans = false; // scheduler results stored since the last change
+    OVDuration m_totalPlan; // planned plus predicted length at the last write-back
+    std::vector<std::string> m_clash; // titles of entries whose bookings overlap this one's
+    OVCalcPair<OVDate> m_predStart; // predicted start (orig) with its explanation
+    OVCalcPair<OVDate> m_predDue; // predicted finish (orig) with its explanation
+    OVDate m_plannedStart; // earliest start the scheduler reported
+    OVDate m_mustStart; // date by which the work must start
+    bool m_likelyOverdue = false; // likely to finish after the due date
+};
+
+EntryPlan::EntryPlan()
+    : impl(std::make_unique<Impl>())
+{
+    clear();
+}
+
+EntryPlan::EntryPlan(const EntryPlan& other)
+    : OVDBObjectChild<DiaryEntry>(other)
+    , impl(std::make_unique<Impl>(*other.impl))
+{
+}
+
+EntryPlan& EntryPlan::operator=(const EntryPlan& other)
+{
+    if (this != &other)
+        *impl = *other.impl;
+    return *this;
+}
+
+EntryPlan::~EntryPlan() = default;
+
+void EntryPlan::clear()
+{
+    Impl& m = *impl;
+    m.m_predicted.clear();
+    m.m_planned.clear();
+    m.m_isPlanned = true;
+    m.m_predictedTrans = false;
+    m.m_totalPlan = OVDuration();
+    m.m_clash.clear();
+    m.m_predStart.orig = m.m_predStart.calc = OVDate::infinite();
+    m.m_predDue.orig = m.m_predDue.calc = OVDate::infinite();
+    m.m_plannedStart = OVDate::infinite();
+    m.m_mustStart = OVDate::infinite();
+    m.m_likelyOverdue = false;
+}
+
+int EntryPlan::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    OVObject* owner = get_parent();
+    if (!owner)
+        return OVErrC_ok;
+    // A block without "pl" has no bookings, whatever the entry held before.
+    if (in)
+        impl->m_planned.clear();
+    OVSrlObject<OVDateSet> planned(&impl->m_planned, flags);
+    OV_CHECK(owner->serialiseObject(in, out, prefix, "pl", planned));
+    return OVErrC_ok;
+}
+
+std::ostream& EntryPlan::dump(std::ostream& os, int indent) const
+{
+    const Impl& m = *impl;
+    OVDump d("EntryPlan", os, indent);
+    OV_DUMP(d, impl->m_isPlanned);
+    OV_DUMP(d, impl->m_predictedTrans);
+    OV_DUMP(d, impl->m_totalPlan);
+    d.addArray("impl->m_clash", m.m_clash);
+    d.add("impl->m_predStart.orig", m.m_predStart.orig);
+    d.add("impl->m_predStart.notes", m.m_predStart.notes);
+    d.add("impl->m_predDue.orig", m.m_predDue.orig);
+    d.add("impl->m_predDue.notes", m.m_predDue.notes);
+    OV_DUMP(d, impl->m_plannedStart);
+    OV_DUMP(d, impl->m_mustStart);
+    OV_DUMP(d, impl->m_likelyOverdue);
+    d.addObject("impl->m_predicted", m.m_predicted);
+    d.addObject("impl->m_planned", m.m_planned);
+    return d.base<OVDBObjectChild<DiaryEntry>>(*this);
+}
+
+void EntryPlan::updateTotalPlan()
+{
+    impl->m_totalPlan = impl->m_planned.getTotalDuration() + impl->m_predicted.getTotalDuration();
+}
+
+void EntryPlan::markChanged()
+{
+    if (DiaryEntry* entry = get_parent())
+        entry->markChanged(true);
+}
+
+void EntryPlan::setAllocation(const OVDate& plannedStart, const OVDate& mustStart,
+    const OVDateSet& allocated, const OVDate& predStart, const std::string& predStartNotes,
+    const OVDate& predDue, const std::string& predDueNotes)
+{
+    Impl& m = *impl;
+    keepEarliest(m.m_mustStart, mustStart);
+    keepEarliest(m.m_plannedStart, plannedStart);
+    m.m_predicted.merge(allocated);
+    m.m_predicted.tidy(true);
+    keepEarliest(m.m_predStart, predStart, predStartNotes);
+    keepEarliest(m.m_predDue, predDue, predDueNotes);
+    updateTotalPlan();
+    m.m_predictedTrans = true;
+}
+
+void EntryPlan::copyCalculated(const EntryPlan* other)
+{
+    Impl& m = *impl;
+    if (other) {
+        const Impl& o = *other->impl;
+        m.m_predicted = o.m_predicted;
+        m.m_mustStart = o.m_mustStart;
+        m.m_plannedStart = o.m_plannedStart;
+        m.m_clash = o.m_clash;
+        m.m_predStart = o.m_predStart;
+        m.m_predDue = o.m_predDue;
+    }
+    m.m_predictedTrans = true;
+    updateTotalPlan();
+}
+
+void EntryPlan::clearPredicted()
+{
+    Impl& m = *impl;
+    m.m_predicted.clear();
+    m.m_plannedStart = OVDate::infinite();
+    m.m_mustStart = OVDate::infinite();
+    m.m_predStart.orig = m.m_predStart.calc = OVDate::infinite();
+    m.m_predDue.orig = m.m_predDue.calc = OVDate::infinite();
+    m.m_predictedTrans = false;
+    m.m_totalPlan = OVDuration();
+}
+
+OVDateSet& EntryPlan::editPlanned()
+{
+    touch();
+    markChanged();
+    return impl->m_planned;
+}
+
+int EntryPlan::takeSlots(const OVDateSlot& slot, bool lock)
+{
+    if (const DiaryEntry* entry = get_parent()) {
+        for (int i = 0; i < entry->getChildCount(); ++i) {
+            EntryPlan* child = entry->getChild(i)->getPlan();
+            if (child)
+                OV_CHECK(child->takeSlots(slot, lock));
+        }
+    }
+    OVDateSet& set = lock ? impl->m_predicted : impl->m_planned;
+    const bool all = isZeroLength(slot);
+    for (int i = 0; i < set.size();) {
+        const OVDateSetEntry* item = set.getEntry(i);
+        if (!all && !item->getSlot().overlaps(slot)) {
+            ++i;
+            continue;
+        }
+        if (lock)
+            impl->m_planned.addSlot(item->getSlot(), item->getId());
+        set.removeEntry(i); // the next slot moves into position i
+    }
+    touch();
+    markChanged();
+    return OVErrC_ok;
+}
+
+int EntryPlan::clearPlans(const OVDateSlot& slot)
+{
+    OV_CHECK(takeSlots(slot, false));
+    return OVErrC_ok;
+}
+
+int EntryPlan::lockSessions(const OVDateSlot& slot)
+{
+    OV_CHECK(takeSlots(slot, true));
+    return OVErrC_ok;
+}
+
+int EntryPlan::lockSession(int itemId)
+{
+    const int index = DiaryEntry::getItemIndex(itemId);
+    if (DiaryEntry::getItemKind(itemId) == 'r' && index >= 0 && index < impl->m_predicted.size()) {
+        const OVDateSetEntry* item = impl->m_predicted.getEntry(index);
+        impl->m_planned.addSlot(item->getSlot(), item->getId());
+        impl->m_predicted.removeEntry(index);
+    }
+    touch();
+    return OVErrC_ok;
+}
+
+int EntryPlan::trimPlanned(int resourceId)
+{
+    const DiaryEntry* entry = get_parent();
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    if (!time)
+        return OVErrC_ok;
+    OVDateSet& planned = impl->m_planned;
+    const OVDuration remaining = time->getRemaining();
+    OVDuration booked = planned.getTotalDuration();
+    const OVDate due = time->getDue();
+    if (!due.isInfinite() && !due.isBeginning())
+        booked = planned.getDuration(OVDateSlot(OVDate(), due), resourceId);
+    if (!(booked > remaining))
+        return OVErrC_ok;
+    OVDuration excess = booked - remaining;
+    for (int i = 0; i < planned.size();) {
+        const OVDateSetEntry* item = planned.getEntry(i);
+        if (item->getId() != resourceId) {
+            ++i;
+            continue;
+        }
+        const OVDuration length = item->getSlot().getDuration();
+        if (length > excess)
+            break;
+        excess -= length;
+        planned.removeEntry(i);
+    }
+    return OVErrC_ok;
+}
+
+int EntryPlan::removePlansBefore(const OVDate& date)
+{
+    OVDateSet& planned = impl->m_planned;
+    const bool all = !date.isValid();
+    for (int i = 0; i < planned.size();) {
+        if (all || planned.getEntry(i)->getSlot().getEnd() <= date)
+            planned.removeEntry(i);
+        else
+            ++i;
+    }
+    touch();
+    return OVErrC_ok;
+}
+
+int EntryPlan::removePlannedFrom(OVDateSet& set, int resourceId) const
+{
+    const OVDateSet& planned = impl->m_planned;
+    for (int i = 0; i < planned.size(); ++i) {
+        const OVDateSetEntry* item = planned.getEntry(i);
+        if (resourceId < 0 || item->getId() == resourceId)
+            set.removeTime(item->getSlot(), -1);
+    }
+    return OVErrC_ok;
+}
+
+int EntryPlan::addCalendarItems(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
+{
+    const DiaryEntry* entry = get_parent();
+    if (!entry)
+        return OVErrC_ok;
+    const EntryProperties* props = entry->getProps();
+    const std::string title = props ? props->getTitle() : std::string();
+    struct Kind
+    {
+        const OVDateSet& set;
+        char letter;
+        int grouping;
+    };
+    const Kind kinds[] = { { impl->m_predicted, 'r', PredictedGrouping },
+        { impl->m_planned, 'p', PlannedGrouping } };
+    for (const Kind& kind : kinds) {
+        if (kind.set.size() == 0 || kind.set.getStart() > range.getEnd()
+            || kind.set.getEnd() < range.getStart())
+            continue;
+        for (int i = 0; i < kind.set.size(); ++i) {
+            const OVDateSetEntry* item = kind.set.getEntry(i);
+            OVDateSlot part;
+            if (item->getId() != resourceId || !item->getSlot().intersect(range, part))
+                continue;
+            // The display service will give the icon, group title and view
+            // type of the entry; until then items show in every view.
+            calendar.addEntry(new OVCalendarEntry(entry->getId(),
+                DiaryEntry::makeItemId(i, kind.letter), kind.letter, kind.grouping, std::string(),
+                title, std::string(), part, std::string(), 3, 0, false));
+        }
+    }
+    return OVErrC_ok;
+}
+
+OVDuration& EntryPlan::getPlannedTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const
+{
+    out = OVDuration();
+    for (const OVDateSet* set : { &impl->m_predicted, &impl->m_planned }) {
+        for (int i = 0; i < set->size(); ++i) {
+            const OVDateSetEntry* item = set->getEntry(i);
+            if ((resourceId < 0 || item->getId() == resourceId) && item->getSlot().overlaps(slot))
+                out += item->getSlot().getDuration();
+        }
+    }
+    return out;
+}
+
+OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
+{
+    const DiaryEntry* entry = get_parent();
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    EntryRepeat* repeat = entry ? entry->getRepeat() : nullptr;
+    if (!time)
+        return OVDuration();
+    const bool repeating = repeat && repeat->isRepeating();
+    const OVDate startAfter = time->getStartAfter();
+    const OVDate due = time->getDue();
+    const OVDuration oneDay(86400);
+
+    if (repeating && date >= due) {
+        OVDuration result = time->getCalcDuration();
+        // A failed generation leaves its error pending; the result then
+        // holds the occurrence's whole duration.
+        repeat->buildSlots(OVDate::fromText("now +1 Year"), true, true, false);
+        OVDateSlot occurrence(date, date);
+        for (const OVDateSlot& slot : repeat->getSlotCache()) {
+            if (slot.overlaps(OVDateSlot(date, date + oneDay))) {
+                occurrence = slot;
+                break;
+            }
+        }
+        if (occurrence.getDuration() > 0)
+            result -= impl->m_planned.getDuration(occurrence, -1);
+        return result;
+    }
+
+    OVDuration result = time->getCalcRemaining();
+    if (startAfter.isValid() && date + oneDay < startAfter)
+        result = time->getCalcDuration();
+    if (result == OVDuration() && repeating && date < startAfter)
+        result = time->getCalcDuration();
+    const OVDuration booked = repeating
+        ? impl->m_planned.getDuration(OVDateSlot(startAfter, due, true), -1)
+        : impl->m_planned.getTotalDuration();
+    return booked > result ? OVDuration() : result - booked;
+}
+
+bool EntryPlan::hasPlans() const
+{
+    if (impl->m_planned.size() > 0)
+        return true;
+    const DiaryEntry* entry = get_parent();
+    if (!entry)
+        return false;
+    for (int i = 0; i < entry->getChildCount(); ++i) {
+        const EntryPlan* child = entry->getChild(i)->getPlan();
+        if (child && child->hasPlans())
+            return true;
+    }
+    return false;
+}
+
+bool EntryPlan::shouldStart() const
+{
+    const OVDateSet& planned = impl->m_planned;
+    if (planned.size() == 0)
+        return false;
+    const OVDate first = planned.getEntry(0)->getSlot().getStart();
+    if (!first.isValid() || OVDate::now() < first)
+        return false;
+    const DiaryEntry* entry = get_parent();
+    const EntrySpent* spent = entry ? entry->getSpent() : nullptr;
+    if (!spent)
+        return true;
+    const OVDateSetEntry& session = spent->getCurrentSession();
+    return session.getId() < 0 && !session.getSlot().getStart().isValid();
+}
+
+int EntryPlan::calcPlanned(bool active)
+{
+    if (!active)
+        return OVErrC_ok;
+    DiaryEntry* entry = get_parent();
+    if (!entry)
+        return OVErrC_ok;
+    Impl& m = *impl;
+    if (entry->getChildCount() > 0) {
+        m.m_isPlanned = true;
+        for (int i = 0; i < entry->getChildCount(); ++i) {
+            const EntryPlan* child = entry->getChild(i)->getPlan();
+            if (child && !child->isPlanned())
+                m.m_isPlanned = false;
+        }
+        return OVErrC_ok;
+    }
+    const EntryTime* time = entry->getTime();
+    if (!time)
+        return OVErrC_ok;
+    const OVDate now = OVDate::now();
+    const OVDate due = time->getDue();
+    OVDuration booked;
+    if (m.m_planned.size() > 0) {
+        booked = m.m_planned.getTotalDuration();
+        if (due.isValid() && due < m.m_planned.getEnd())
+            booked = m.m_planned.getDuration(OVDateSlot(now, due), -1);
+    }
+    if (time->getRemaining() > 0)
+        m.m_isPlanned = booked >= time->getRemaining();
+    else if (time->getStartAfter() > now)
+        m.m_isPlanned = booked >= time->getDuration();
+    else
+        m.m_isPlanned = booked > 0;
+    if (entry->isComplete())
+        m.m_isPlanned = true;
+    if (m.m_plannedStart.isValid() && now >= m.m_plannedStart) {
+        const EntryProperties* props = entry->getProps();
+        if (Diary* plan = entry->getDiary(); plan && props)
+            plan->addStartedDue(props->getResource(), due);
+    }
+    return OVErrC_ok;
+}
+
+int EntryPlan::calcLikelyOverdue()
+{
+    DiaryEntry* entry = get_parent();
+    Impl& m = *impl;
+    m.m_likelyOverdue = false;
+    if (!entry)
+        return OVErrC_ok;
+    const EntryTime* time = entry->getTime();
+    const EntryRepeat* repeat = entry->getRepeat();
+    const bool leafTask = entry->getChildCount() == 0 && entry->getEntryType() == 'T';
+    if (leafTask && time && !time->getDue().isInfinite()) {
+        const OVDate now = OVDate::now();
+        const OVDate due = time->getDue();
+        const bool repeating = repeat && repeat->isRepeating();
+        if (repeating && (m.m_planned.size() > 0 || m.m_predicted.size() > 0)) {
+            OVDuration booked;
+            if (due.isValid() && m.m_planned.size() > 0)
+                booked = m.m_planned.getDuration(OVDateSlot(now, due), -1);
+            if (booked < time->getRemaining())
+                m.m_likelyOverdue = m.m_predicted.dateAfter(time->getRemaining() - booked) > due;
+            else if (time->getStartAfter() > now && booked < time->getDuration())
+                m.m_likelyOverdue = m.m_predicted.dateAfter(time->getDuration() - booked) > due;
+        } else if (!repeating && !entry->isComplete()) {
+            const EntrySpent* spent = entry->getSpent();
+            const OVDate end = spent ? spent->getDatePair().calc.getEnd() : OVDate::infinite();
+            if (!end.isInfinite())
+                m.m_likelyOverdue = end > due;
+        }
+        if (!m.m_likelyOverdue && m.m_predictedTrans)
+            m.m_likelyOverdue = m.m_totalPlan < time->getRemaining();
+    }
+    for (int i = 0; i < entry->getChildCount(); ++i) {
+        const EntryPlan* child = entry->getChild(i)->getPlan();
+        if (child && child->isLikelyOverdue())
+            m.m_likelyOverdue = true;
+    }
+    return OVErrC_ok;
+}
+
+void EntryPlan::addClash(const std::string& title)
+{
+    impl->m_clash.push_back(title);
+}
+
+void EntryPlan::clearClash()
+{
+    impl->m_clash.clear();
+}
+
+const std::vector<std::string>& EntryPlan::getClash() const
+{
+    return impl->m_clash;
+}
+
+const OVDateSet& EntryPlan::getPlanned() const
+{
+    return impl->m_planned;
+}
+
+const OVDateSet& EntryPlan::getPredicted() const
+{
+    return impl->m_predicted;
+}
+
+OVDate EntryPlan::getPlannedStart() const
+{
+    return impl->m_plannedStart;
+}
+
+OVDate EntryPlan::getMustStart() const
+{
+    return impl->m_mustStart;
+}
+
+void EntryPlan::setMustStart(const OVDate& date)
+{
+    impl->m_mustStart = date;
+}
+
+const OVCalcPair<OVDate>& EntryPlan::getPredStart() const
+{
+    return impl->m_predStart;
+}
+
+const OVCalcPair<OVDate>& EntryPlan::getPredDue() const
+{
+    return impl->m_predDue;
+}
+
+OVDuration EntryPlan::getTotalPlan() const
+{
+    return impl->m_totalPlan;
+}
+
+bool EntryPlan::isPlanned() const
+{
+    return impl->m_isPlanned;
+}
+
+bool EntryPlan::isPredictedTrans() const
+{
+    return impl->m_predictedTrans;
+}
+
+bool EntryPlan::isLikelyOverdue() const
+{
+    return impl->m_likelyOverdue;
+}
+
+} // namespace Omvari

@@ -1,0 +1,424 @@
+// EntryRepeat: stored form, setters, the occurrence cache and the recalculation steps.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/diary/worktime/workdaylist.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/error/overrorcodes.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovworkdaylist.h"
+#include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <mutex>
+#include <set>
+
+namespace Omvari {
+
+namespace {
+// Rules already reported as over the limit.  Recalculation in the background
+// reads a fresh copy of the plan every time; the user hears of each entry's
+// rules once, not at every run.
+class ReportedLimits
+{
+public:
+    // True the first time the key is offered.
+    bool firstTime(const std::string& key)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return m_keys.insert(key).second;
+    }
+
+private:
+    std::mutex m_mutex; // offered from the GUI thread and the worker
+    std::set<std::string> m_keys; // entry id and rules
+};
+
+ReportedLimits& reportedLimits()
+{
+    static ReportedLimits limits;
+    return limits;
+}
+} // namespace
+
+struct EntryRepeat::Impl
+{
+    Impl() = default;
+    Impl& operator=(const Impl& other)
+    {
+        m_repeating = other.m_repeating;
+        m_startRepeat = other.m_startRepeat;
+        m_dueRepeat = other.m_dueRepeat;
+        m_repeatRange = other.m_repeatRange;
+        m_excludeRepeat = other.m_excludeRepeat;
+        m_excludeRepDates = other.m_excludeRepDates;
+        m_slotCache = other.m_slotCache;
+        m_backCount = other.m_backCount;
+        return *this;
+    }
+
+    bool m_repeating = false; // the entry repeats
+    std::string m_startRepeat; // start rule
+    std::string m_dueRepeat; // due rule
+    OVCalcPair<OVDateSlot> m_repeatRange; // range as entered (orig) and as used (calc)
+    std::string m_excludeRepeat; // exclusion text
+    std::vector<OVDateSlot> m_excludeRepDates; // the exclusion text as slots
+    std::vector<OVDateSlot> m_slotCache; // occurrences, the current one first
+    int m_backCount = -1; // occurrences before now; -1 until counted
+};
+
+EntryRepeat::EntryRepeat()
+    : impl(std::make_unique<Impl>())
+{
+    // clear leaves the range as used alone; a new entry repeats without limits.
+    impl->m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
+    clear();
+}
+
+EntryRepeat::EntryRepeat(const EntryRepeat& other)
+    : OVDBObjectChild<DiaryEntry>(other)
+    , impl(std::make_unique<Impl>())
+{
+    *impl = *other.impl;
+}
+
+EntryRepeat& EntryRepeat::operator=(const EntryRepeat& other)
+{
+    if (this != &other)
+        *impl = *other.impl;
+    return *this;
+}
+
+EntryRepeat::~EntryRepeat() = default;
+
+void EntryRepeat::clear()
+{
+    Impl& m = *impl;
+    m.m_repeating = false;
+    m.m_startRepeat.clear();
+    m.m_dueRepeat.clear();
+    m.m_repeatRange.orig = OVDateSlot(OVDate::Infinite);
+    m.m_excludeRepeat.clear();
+    m.m_excludeRepDates.clear();
+    m.m_slotCache.clear();
+    m.m_backCount = -1;
+}
+
+int EntryRepeat::serialise(
+    std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    OVObject* owner = get_parent();
+    if (!owner)
+        return OVErrC_ok;
+    Impl& m = *impl;
+    OVSrlValue<bool> repeating(&m.m_repeating);
+    OV_CHECK(owner->serialiseValue(in, out, prefix, "rp", repeating));
+    OV_CHECK(owner->serialiseString(in, out, prefix, "rs", m.m_startRepeat, false));
+    OV_CHECK(owner->serialiseString(in, out, prefix, "rd", m.m_dueRepeat, false));
+    OV_CHECK(m.m_repeatRange.serialise(*owner, in, out, prefix, "rr"));
+    OV_CHECK(owner->serialiseString(in, out, prefix, "er", m.m_excludeRepeat, false));
+    return OVErrC_ok;
+}
+
+std::ostream& EntryRepeat::dump(std::ostream& os, int indent) const
+{
+    const Impl& m = *impl;
+    OVDump d("EntryRepeat", os, indent);
+    OV_DUMP(d, impl->m_repeating);
+    OV_DUMP(d, impl->m_startRepeat);
+    OV_DUMP(d, impl->m_dueRepeat);
+    d.add("impl->m_repeatRange.orig", m.m_repeatRange.orig);
+    d.add("impl->m_repeatRange.calc", m.m_repeatRange.calc);
+    OV_DUMP(d, impl->m_excludeRepeat);
+    d.addArray("impl->m_excludeRepDates", m.m_excludeRepDates);
+    d.addArray("impl->m_slotCache", m.m_slotCache);
+    OV_DUMP(d, impl->m_backCount);
+    return d.base<OVDBObjectChild<DiaryEntry>>(*this);
+}
+
+void EntryRepeat::changed()
+{
+    touch();
+    if (DiaryEntry* entry = get_parent()) {
+        entry->markStructureChanged();
+        entry->markChanged(true);
+    }
+    clearSlotCache();
+}
+
+void EntryRepeat::setRepeating(bool repeating)
+{
+    if (impl->m_repeating == repeating)
+        return;
+    impl->m_repeating = repeating;
+    changed();
+}
+
+void EntryRepeat::setStartRepeat(const std::string& rule)
+{
+    if (impl->m_startRepeat == rule)
+        return;
+    impl->m_startRepeat = rule;
+    changed();
+}
+
+void EntryRepeat::setDueRepeat(const std::string& rule)
+{
+    if (impl->m_dueRepeat == rule)
+        return;
+    impl->m_dueRepeat = rule;
+    changed();
+}
+
+void EntryRepeat::setExcludeRepeat(const std::string& text)
+{
+    if (impl->m_excludeRepeat == text)
+        return;
+    impl->m_excludeRepeat = text;
+    changed();
+}
+
+void EntryRepeat::setRepeatRange(const OVDateSlot& range)
+{
+    if (impl->m_repeatRange.orig == range)
+        return;
+    impl->m_repeatRange.orig = range;
+    impl->m_repeatRange.calc = range;
+    changed();
+}
+
+bool EntryRepeat::isRepeating() const
+{
+    return impl->m_repeating;
+}
+
+const std::string& EntryRepeat::getStartRepeat() const
+{
+    return impl->m_startRepeat;
+}
+
+const std::string& EntryRepeat::getDueRepeat() const
+{
+    return impl->m_dueRepeat;
+}
+
+const std::string& EntryRepeat::getExcludeRepeat() const
+{
+    return impl->m_excludeRepeat;
+}
+
+OVDateSlot EntryRepeat::getRepeatRange() const
+{
+    return impl->m_repeatRange.calc;
+}
+
+const OVCalcPair<OVDateSlot>& EntryRepeat::getRepeatRangePair() const
+{
+    return impl->m_repeatRange;
+}
+
+const std::vector<OVDateSlot>& EntryRepeat::getExcludeRepDates() const
+{
+    return impl->m_excludeRepDates;
+}
+
+const std::vector<OVDateSlot>& EntryRepeat::getSlotCache() const
+{
+    return impl->m_slotCache;
+}
+
+int EntryRepeat::getBackCount() const
+{
+    return impl->m_backCount;
+}
+
+const OVWorkDayList* EntryRepeat::getWorkDays() const
+{
+    return get_parent();
+}
+
+void EntryRepeat::prepareRun(RepeatRun& run) const
+{
+    run.startRule = impl->m_startRepeat;
+    run.dueRule = impl->m_dueRepeat;
+    run.range = impl->m_repeatRange.calc;
+    run.workDays = getWorkDays();
+    run.exclusions = &impl->m_excludeRepDates;
+}
+
+void EntryRepeat::warnLimit(const char* what)
+{
+    const DiaryEntry* entry = get_parent();
+    const std::string key = std::to_string(entry ? entry->getId() : -1) + "\n" + impl->m_startRepeat
+        + "\n" + impl->m_dueRepeat + "\n" + what;
+    if (!reportedLimits().firstTime(key))
+        return;
+    const EntryProperties* props = entry ? entry->getProps() : nullptr;
+    raiseWarning(OVErrC_InvalidValue, OV_HERE,
+        "Entry \"%s\" (ID %d) repeats more than %d times %s; the later occurrences are left out.",
+        props ? props->getTitle().c_str() : "", entry ? entry->getId() : -1, RepeatOccurrenceLimit,
+        what);
+}
+
+int EntryRepeat::buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force)
+{
+    Impl& m = *impl;
+    if (!force && !m.m_slotCache.empty())
+        return OVErrC_ok;
+    m.m_slotCache.clear();
+    const DiaryEntry* entry = get_parent();
+    OVDateSlot first(OVDate::Infinite);
+    const char type = entry ? entry->getEntryType() : 'O';
+    const bool leaf = entry && entry->getChildCount() == 0;
+    const EntrySpent* spent = entry ? entry->getSpent() : nullptr;
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    if ((type == 'J' || type == 'A') && spent) {
+        first = spent->getDate();
+    } else if (type == 'T' && leaf && time) {
+        if (entry->isComplete() && spent)
+            first = OVDateSlot(spent->getDate().getEnd(), spent->getDate().getEnd());
+        else
+            first = OVDateSlot(time->getStartAfter(), time->getDue());
+    }
+    const bool kindWanted = (type == 'A' && appointments) || (type == 'T' && tasks);
+    if (!m.m_repeating || !leaf || horizon.isInfinite() || !kindWanted) {
+        m.m_slotCache.push_back(first);
+        return OVErrC_ok;
+    }
+    RepeatRun run;
+    prepareRun(run);
+    if (!run.generate(first, horizon, m.m_slotCache))
+        warnLimit("before the horizon");
+    return OVErrC_ok;
+}
+
+void EntryRepeat::clearSlotCache()
+{
+    impl->m_slotCache.clear();
+    impl->m_backCount = -1;
+}
+
+void EntryRepeat::copySlotCache(const EntryRepeat& other)
+{
+    impl->m_slotCache = other.impl->m_slotCache;
+    impl->m_backCount = other.impl->m_backCount;
+}
+
+bool EntryRepeat::isExcluded(const OVDate& date) const
+{
+    RepeatRun run;
+    run.exclusions = &impl->m_excludeRepDates;
+    return run.isExcluded(date);
+}
+
+int EntryRepeat::nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more)
+{
+    impl->m_backCount = -1;
+    start = OVDate::infinite();
+    due = OVDate::infinite();
+    more = false;
+    if (!impl->m_repeating)
+        return OVErrC_ok;
+    RepeatRun run;
+    prepareRun(run);
+    run.next(date, start, due, more);
+    return OVErrC_ok;
+}
+
+int EntryRepeat::countBack()
+{
+    Impl& m = *impl;
+    m.m_backCount = 0;
+    const DiaryEntry* entry = get_parent();
+    if (!entry || !m.m_repeating || entry->getChildCount() > 0)
+        return OVErrC_ok;
+    const char type = entry->getEntryType();
+    if (type != 'A' && type != 'T')
+        return OVErrC_ok;
+    RepeatRun run;
+    prepareRun(run);
+    if (!run.countBack(OVDate::now(), m.m_backCount))
+        warnLimit("before now");
+    return OVErrC_ok;
+}
+
+int EntryRepeat::getOccurrenceCount()
+{
+    if (impl->m_backCount < 0)
+        OV_CHECK(countBack());
+    return static_cast<int>(impl->m_slotCache.size()) + impl->m_backCount;
+}
+
+int EntryRepeat::buildExclusions()
+{
+    RepeatRun::parseExclusions(impl->m_excludeRepeat, impl->m_excludeRepDates);
+    return OVErrC_ok;
+}
+
+int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
+{
+    Impl& m = *impl;
+    OVCalcPair<OVDateSlot>& range = m.m_repeatRange;
+    range.calc = range.orig;
+    if (!m.m_repeating) {
+        OVDate start = range.calc.getStart();
+        OVDate end = range.calc.getEnd();
+        if (start.isValid())
+            start = OVDate::infinite();
+        if (end.isValid())
+            end = OVDate::infinite();
+        range.calc = OVDateSlot(start, end);
+        return OVErrC_ok;
+    }
+    if (!active)
+        return OVErrC_ok;
+    const DiaryEntry* entry = get_parent();
+    const DiaryEntry* parent = entry ? entry->getParentEntry() : nullptr;
+    if (parent && parent->getRepeat()) {
+        const OVDateSlot parentRange = parent->getRepeat()->getRepeatRange();
+        OVDate start = range.calc.getStart();
+        OVDate end = range.calc.getEnd();
+        if (start.isInfinite())
+            start = parentRange.getStart();
+        if (end.isInfinite())
+            end = parentRange.getEnd();
+        range.calc = OVDateSlot(start, end);
+    }
+    if (!time)
+        return OVErrC_ok;
+    const OVDate rangeStart = range.calc.getStart();
+    if (!rangeStart.isInfinite() && rangeStart > OVDate::now()) {
+        // Repeating has not begun: the current occurrence is the first one.
+        const std::string base = rangeStart.format(std::string()) + " ";
+        if (!m.m_startRepeat.empty())
+            time->setStartAfter(OVDate::fromText(base + m.m_startRepeat, getWorkDays()));
+        if (!m.m_dueRepeat.empty())
+            time->setDue(OVDate::fromText(base + m.m_dueRepeat, getWorkDays()));
+    }
+    const OVDate rangeEnd = range.calc.getEnd();
+    const OVDate ownStart = time->getOwnStartAfter();
+    if (rangeEnd.isValid() && ownStart.isValid() && rangeEnd < ownStart) {
+        time->setCompletion(100.0);
+        return OVErrC_ok;
+    }
+    if (time->getCompletion() >= 100.0) {
+        time->setCompletion(0.0);
+        if (command)
+            OV_CHECK(command->resetCommands());
+    }
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,102 @@
+// EntryRepeat: an entry's repeat rules, range and exclusions, with its cached occurrences.
+#pragma once
+
+#include "LibDatabase/db/ovdbobjectchild.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class DiaryEntry;
+class EntryCommand;
+class EntryTime;
+class OVDate;
+class OVDateSlot;
+class OVWorkDayList;
+class RepeatRun;
+template <class T> class OVCalcPair;
+
+// A repeating task or appointment has its current occurrence (its own dates)
+// and further ones that two rules give: the start rule the next start from
+// the previous start, the due rule the next due from the previous due.  The
+// range of repeating and the excluded days limit them.  Occurrences are
+// generated on demand up to a horizon and cached until the entry changes.
+class EntryRepeat : public OVDBObjectChild<DiaryEntry>
+{
+public:
+    EntryRepeat();
+    // Copies every member, the cache and the back count included.
+    EntryRepeat(const EntryRepeat& other);
+    EntryRepeat& operator=(const EntryRepeat& other);
+    ~EntryRepeat() override;
+
+    // "rp", "rs", "rd", "rr" (the entered range), "er".
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    void clear();
+
+    // --- Setters: a different value is stored, the entry touched, its
+    // structure and its schedule marked changed ---------------------------------
+    void setRepeating(bool repeating);
+    void setStartRepeat(const std::string& rule);
+    void setDueRepeat(const std::string& rule);
+    void setExcludeRepeat(const std::string& text);
+    // Sets the entered and the calculated range.
+    void setRepeatRange(const OVDateSlot& range);
+
+    bool isRepeating() const;
+    const std::string& getStartRepeat() const;
+    const std::string& getDueRepeat() const;
+    const std::string& getExcludeRepeat() const;
+    // The range as used by the last recalculation.
+    OVDateSlot getRepeatRange() const;
+    const OVCalcPair<OVDateSlot>& getRepeatRangePair() const;
+    const std::vector<OVDateSlot>& getExcludeRepDates() const;
+    const std::vector<OVDateSlot>& getSlotCache() const;
+    int getBackCount() const;
+
+    // --- Occurrences -----------------------------------------------------------
+    // Fills the cache (unless it is filled and force is false): the current
+    // occurrence first, then those before horizon, for appointments and tasks
+    // as asked.  At most RepeatOccurrenceLimit; more are left out with one
+    // warning per entry and rules.
+    int buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force);
+    void clearSlotCache();
+    // The cache and back count of the same entry in a recalculated copy.
+    void copySlotCache(const EntryRepeat& other);
+    bool isExcluded(const OVDate& date) const;
+    // The occurrence after one completed at date.
+    int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);
+    // Counts the due dates after the range start and before now.
+    int countBack();
+    // Cached occurrences plus the back count, counting back first when needed.
+    int getOccurrenceCount();
+
+    // --- Recalculation steps ---------------------------------------------------
+    // The exclusion text as slots.
+    int buildExclusions();
+    // The range as used, the first occurrence moved before repeating begins,
+    // and completion set once repeating has ended or cleared for the next one.
+    int calculate(bool active, EntryTime* time, EntryCommand* command);
+
+    // The entry as the work-day list of its own rules: its excluded days are
+    // no working days; otherwise those of its resource, or Monday to Friday.
+    const OVWorkDayList* getWorkDays() const;
+
+private:
+    // A change of a rule, the exclusions or the range.
+    void changed();
+    // The rules, range and exclusions as a run over this entry.
+    void prepareRun(RepeatRun& run) const;
+    // The title and id of the entry for the limit's warning.
+    void warnLimit(const char* what);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

@@ -1,0 +1,375 @@
+// EntrySpent: stored form, recorded time, the running session and the calculated date slot.
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+
+#include "AppOmvariDiary/diary/entry/aspectlinks.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovsrl.h"
+
+namespace Omvari {
+
+struct EntrySpent::Impl
+{
+    Impl()
+        : m_currentSession(OVDateSlot(OVDate::Infinite), -1)
+    {
+        m_date.orig = m_date.calc = OVDateSlot(OVDate::Infinite);
+    }
+
+    OVCalcPair<OVDateSlot> m_date; // the entry's own slot, as entered and as calculated
+    OVDateSet m_session; // recorded sessions; slot id = the resource who spent the time
+    OVDateSetEntry m_currentSession; // the running session; start infinite when none runs
+    OVDuration m_timeSpent; // time spent on the entry and its children
+};
+
+EntrySpent::EntrySpent()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+EntrySpent::EntrySpent(const EntrySpent& other)
+    : OVDBObjectChild<DiaryEntry>(other)
+    , impl(std::make_unique<Impl>(*other.impl))
+{
+}
+
+EntrySpent& EntrySpent::operator=(const EntrySpent& other)
+{
+    if (this != &other)
+        *impl = *other.impl;
+    return *this;
+}
+
+EntrySpent::~EntrySpent() = default;
+
+int EntrySpent::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    DiaryEntry* owner = get_parent();
+    OV_ASSERT(owner != nullptr);
+    OV_CHECK(impl->m_date.serialise(*owner, in, out, prefix, "Jd"));
+    OVSrlObject<OVDateSet> sessions(&impl->m_session, flags);
+    OV_CHECK(owner->serialiseObject(in, out, prefix, "se", sessions));
+    return OVErrC_ok;
+}
+
+std::ostream& EntrySpent::dump(std::ostream& os, int indent) const
+{
+    OVDump d("EntrySpent", os, indent);
+    d.add("m_date.orig", impl->m_date.orig.format(""));
+    d.add("m_date.calc", impl->m_date.calc.format(""));
+    d.addObject("m_session", impl->m_session);
+    d.addObject("m_currentSession", impl->m_currentSession);
+    d.add("m_timeSpent", impl->m_timeSpent.toText(true));
+    return d.base<OVDBObjectChild<DiaryEntry>>(*this);
+}
+
+void EntrySpent::clear()
+{
+    impl->m_date.orig = impl->m_date.calc = OVDateSlot(OVDate::Infinite);
+    impl->m_session.clear();
+    impl->m_currentSession.setSlot(OVDateSlot(OVDate::Infinite));
+    impl->m_timeSpent = OVDuration();
+}
+
+void EntrySpent::initDate(const OVDateSlot& slot)
+{
+    OVDateSlot entered = slot;
+    if (entered.getEnd().isInfinite())
+        entered = OVDateSlot(slot.getStart(), slot.getStart());
+    const bool changed = entered != impl->m_date.orig;
+    impl->m_date.orig = entered;
+    impl->m_date.calc = slot;
+    if (changed)
+        touch();
+    if (DiaryEntry* owner = get_parent())
+        owner->markChanged(true);
+}
+
+void EntrySpent::setDate(const OVDateSlot& slot)
+{
+    if (slot == impl->m_date.orig)
+        return;
+    impl->m_date.orig = slot;
+    touch();
+}
+
+OVDateSlot EntrySpent::getDate() const
+{
+    return impl->m_date.orig;
+}
+
+OVDateSlot EntrySpent::getCalcDate() const
+{
+    return impl->m_date.calc;
+}
+
+const OVCalcPair<OVDateSlot>& EntrySpent::getDatePair() const
+{
+    return impl->m_date;
+}
+
+const OVDateSet& EntrySpent::getSession() const
+{
+    return impl->m_session;
+}
+
+const OVDateSetEntry& EntrySpent::getCurrentSession() const
+{
+    return impl->m_currentSession;
+}
+
+OVDuration EntrySpent::getTimeSpent() const
+{
+    return impl->m_timeSpent;
+}
+
+std::string EntrySpent::getStartText() const
+{
+    const OVDate start = impl->m_date.orig.getStart();
+    std::string text = start.format("");
+    if (!start.isInfinite())
+        return text;
+    const DiaryEntry* owner = get_parent();
+    const DiaryEntry* parent = owner ? owner->getParentEntry() : nullptr;
+    const EntrySpent* parentSpent = parent ? parent->getSpent() : nullptr;
+    if (!parentSpent)
+        return text;
+    const OVDate parentStart = parentSpent->getDate().getStart();
+    if (parentStart.isValid()
+        && parentStart.getTimeZone() != OVLocale::instance().getLocalTimeZone())
+        text += parentStart.format(" %z");
+    return text;
+}
+
+std::string EntrySpent::getEndText() const
+{
+    const OVDate end = impl->m_date.orig.getEnd();
+    if (end.isInfinite())
+        return impl->m_date.orig.getStart().format("%E %z ");
+    return end.format("");
+}
+
+namespace {
+// Sort grouping of session items, after the planned (7) and predicted (8) ones.
+constexpr int SessionGrouping = 9;
+} // namespace
+
+OVDateSet& EntrySpent::editSession()
+{
+    touch();
+    return impl->m_session;
+}
+
+int EntrySpent::addCalendarItems(
+    const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
+{
+    const DiaryEntry* entry = get_parent();
+    if (!entry)
+        return OVErrC_ok;
+    const std::string title = entry->getProps() ? entry->getProps()->getTitle() : std::string();
+    const OVDateSet& sessions = impl->m_session;
+    for (int i = 0; i < sessions.size(); ++i) {
+        const OVDateSetEntry* item = sessions.getEntry(i);
+        OVDateSlot part;
+        if (item->getId() != resourceId || !item->getSlot().intersect(range, part))
+            continue;
+        calendar.addEntry(new OVCalendarEntry(entry->getId(), DiaryEntry::makeItemId(i, 's'), 's',
+            SessionGrouping, std::string(), title, std::string(), part, std::string(), 3, 0,
+            false));
+    }
+    return OVErrC_ok;
+}
+
+void EntrySpent::record(const OVDateSlot& slot, int resourceId)
+{
+    impl->m_session.addSlot(slot, resourceId);
+    touch();
+}
+
+int EntrySpent::addSpent(const OVDate& date, const OVDuration& duration, int resourceId)
+{
+    DiaryEntry* owner = get_parent();
+    Diary* diary = owner ? owner->getDiary() : nullptr;
+    OV_ASSERT(diary != nullptr);
+    if (!(duration > 0))
+        return OVErrC_ok;
+    const OVDateSlot day = daySlot(date);
+    if (date != day.getStart()) {
+        record(OVDateSlot(date, date + duration, true), resourceId);
+        return OVErrC_ok;
+    }
+    // A whole day: the time fills what is not yet booked for the resource,
+    // from the day's start on, whatever the working hours.
+    OVDateSet free;
+    free.addSlot(OVDateSlot(day.getStart(), day.getStart() + OVDuration(365, 0, 0)), resourceId);
+    OV_CHECK(cutBusyTime(*diary, free, resourceId));
+    OVDuration left = duration;
+    for (int i = 0; i < free.size() && left > 0; ++i) {
+        const OVDateSlot slot = free.getEntry(i)->getSlot();
+        if (!slot.overlaps(day))
+            continue;
+        OVDateSlot piece = slot;
+        if (left < slot.getDuration())
+            piece = OVDateSlot(slot.getStart(), slot.getStart() + left);
+        impl->m_session.addSlot(piece, resourceId);
+        left -= piece.getDuration();
+    }
+    if (left > 0)
+        impl->m_session.addSlot(OVDateSlot(day.getStart(), day.getStart() + left), resourceId);
+    touch();
+    return OVErrC_ok;
+}
+
+int EntrySpent::startSession(int resourceId)
+{
+    OV_CHECK(stopSession());
+    const OVDate now = OVDate::now();
+    impl->m_currentSession.setId(resourceId);
+    impl->m_currentSession.setSlot(OVDateSlot(now, now));
+    OV_CHECK(updateSession());
+    if (DiaryEntry* owner = get_parent())
+        OV_CHECK(owner->runTrigger("start"));
+    return OVErrC_ok;
+}
+
+int EntrySpent::updateSession()
+{
+    OVDateSetEntry& current = impl->m_currentSession;
+    const OVDate start = current.getSlot().getStart();
+    if (start.isInfinite())
+        return OVErrC_ok;
+    current.setSlot(OVDateSlot(start, OVDate::now(), true));
+    record(current.getSlot(), current.getId());
+    return OVErrC_ok;
+}
+
+int EntrySpent::stopSession()
+{
+    const int resourceId = impl->m_currentSession.getId();
+    OV_CHECK(updateSession());
+    impl->m_currentSession.setId(-1);
+    impl->m_currentSession.setSlot(OVDateSlot(OVDate::Infinite));
+    DiaryEntry* owner = get_parent();
+    if (owner) {
+        OV_CHECK(trimPlanned(*owner, resourceId));
+        OV_CHECK(owner->runTrigger("stop"));
+    }
+    touch();
+    return OVErrC_ok;
+}
+
+int EntrySpent::removeSessionsFrom(OVDateSet& set, int resourceId) const
+{
+    for (int i = 0; i < impl->m_session.size(); ++i) {
+        const OVDateSetEntry* session = impl->m_session.getEntry(i);
+        if (resourceId < 0 || session->getId() == resourceId)
+            set.removeTime(session->getSlot(), -1);
+    }
+    return OVErrC_ok;
+}
+
+namespace {
+// The span from the first session's start to the last session's end.
+OVDateSlot sessionSpan(const OVDateSet& sessions)
+{
+    return OVDateSlot(sessions.getStart(), sessions.getEnd());
+}
+} // namespace
+
+int EntrySpent::calcDate()
+{
+    OV_ASSERT(get_parent() != nullptr);
+    const DiaryEntry& owner = *get_parent();
+    const char type = owner.getEntryType();
+    const bool hasSessions = impl->m_session.size() > 0;
+    OVDateSlot& calc = impl->m_date.calc;
+    calc = impl->m_date.orig;
+    if (owner.getChildCount() > 0) {
+        // The span of the children's slots; an unset end takes any child's.
+        OVDateSlot span;
+        for (int i = 0; i < owner.getChildCount(); ++i) {
+            const DiaryEntry* child = owner.getChild(i);
+            const EntrySpent* childSpent = child ? child->getSpent() : nullptr;
+            const OVDateSlot slot
+                = childSpent ? childSpent->getCalcDate() : OVDateSlot(OVDate::Infinite);
+            if (i == 0) {
+                span = slot;
+                continue;
+            }
+            if ((slot.getStart() < span.getStart() && !slot.getStart().isInfinite())
+                || span.getStart().isInfinite())
+                span = OVDateSlot(slot.getStart(), span.getEnd(), true);
+            if ((slot.getEnd() > span.getEnd() && !slot.getEnd().isInfinite())
+                || span.getEnd().isInfinite())
+                span = OVDateSlot(span.getStart(), slot.getEnd(), true);
+        }
+        calc = span;
+        if (hasSessions && type != 'A') {
+            const OVDateSlot span = sessionSpan(impl->m_session);
+            OVDate calcStart = calc.getStart();
+            OVDate calcEnd = calc.getEnd();
+            if (span.getStart() < calcStart || calcStart.isInfinite())
+                calcStart = span.getStart();
+            if (span.getEnd() > calcEnd || calcEnd.isInfinite())
+                calcEnd = span.getEnd();
+            calc = OVDateSlot(calcStart, calcEnd);
+        }
+        return OVErrC_ok;
+    }
+    const PlanFacts plan = planFactsOf(owner);
+    if (hasSessions && type != 'A') {
+        const OVDateSlot span = sessionSpan(impl->m_session);
+        if (owner.isComplete() || !plan.hasPredicted)
+            calc = span;
+        else
+            calc = OVDateSlot(span.getStart(), plan.predictedSpan.getEnd());
+        return OVErrC_ok;
+    }
+    if (type != 'T')
+        return OVErrC_ok;
+    if (!plan.hasPredicted) {
+        calc = OVDateSlot(OVDate::Infinite);
+        return OVErrC_ok;
+    }
+    OVDate start = plan.predictedSpan.getStart();
+    OVDate end = plan.predictedSpan.getEnd();
+    if (plan.hasPlanned && plan.plannedSpan.getStart() < start)
+        start = plan.plannedSpan.getStart();
+    if (plan.hasPlanned && plan.plannedSpan.getEnd() > end)
+        end = plan.plannedSpan.getEnd();
+    calc = OVDateSlot(start, end);
+    return OVErrC_ok;
+}
+
+int EntrySpent::calcTimeSpent(bool active)
+{
+    OV_ASSERT(get_parent() != nullptr);
+    if (!active)
+        return OVErrC_ok;
+    const DiaryEntry& owner = *get_parent();
+    OVDuration total;
+    for (int i = 0; i < owner.getChildCount(); ++i) {
+        const DiaryEntry* child = owner.getChild(i);
+        if (const EntrySpent* childSpent = child ? child->getSpent() : nullptr)
+            total += childSpent->impl->m_timeSpent;
+    }
+    if (impl->m_session.size() > 0)
+        total += impl->m_session.getTotalDuration();
+    else if (owner.getEntryType() == 'J' && owner.getChildCount() == 0)
+        total = impl->m_date.orig.isValid() ? impl->m_date.orig.getDuration() : OVDuration();
+    impl->m_timeSpent = total;
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,86 @@
+// EntrySpent: an entry's own date slot, the time people recorded on it, and the running session.
+#pragma once
+
+#include "LibDatabase/db/ovdbobjectchild.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+class DiaryEntry;
+class OVCalendar;
+class OVDate;
+class OVDateSet;
+class OVDateSetEntry;
+class OVDateSlot;
+class OVDuration;
+template <class T> class OVCalcPair;
+
+// Sessions are slots of one date set whose id is the resource that spent the
+// time; slots of one resource that touch are merged by the set, so a running
+// session recorded again and again stays one slot.  Every change of the
+// sessions touches the entry, so the change is committed with it.
+class EntrySpent : public OVDBObjectChild<DiaryEntry>
+{
+public:
+    EntrySpent();
+    EntrySpent(const EntrySpent& other);
+    EntrySpent& operator=(const EntrySpent& other);
+    ~EntrySpent() override;
+
+    // "Jd" (the entered slot) and the sessions under "se"; the running
+    // session and the total are not stored.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // Slots infinite, no sessions, none running (its resource stays), nothing spent.
+    void clear();
+
+    // A new or edited entry's date: entered and calculated slot; an open
+    // entered slot shrinks to its start.  Always asks for a recalculation.
+    void initDate(const OVDateSlot& slot);
+    // The entered slot only; touches when it changes.
+    void setDate(const OVDateSlot& slot);
+    OVDateSlot getDate() const;
+    OVDateSlot getCalcDate() const;
+    const OVCalcPair<OVDateSlot>& getDatePair() const;
+    const OVDateSet& getSession() const;
+    const OVDateSetEntry& getCurrentSession() const;
+    OVDuration getTimeSpent() const;
+
+    // The entered start in full form; for an unset start under a parent
+    // shown in another zone, the parent's start with its zone.
+    std::string getStartText() const;
+    // The entered end in full form; for an unset end, the start with its zone.
+    std::string getEndText() const;
+
+    // Records duration spent by the resource: from date when it carries a
+    // time of day, else spread over the resource's unbooked time from the
+    // day's start.  A duration of zero or less records nothing.
+    int addSpent(const OVDate& date, const OVDuration& duration, int resourceId);
+    int startSession(int resourceId);
+    int stopSession();
+    // Records the running session up to now.
+    int updateSession();
+    // The sessions for change: touches the entry first.
+    OVDateSet& editSession();
+    // Calendar items ('s') of the resource's sessions inside range.
+    int addCalendarItems(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
+    // Cuts the resource's sessions (every resource's for a negative id) out of set.
+    int removeSessionsFrom(OVDateSet& set, int resourceId) const;
+
+    // Recalculation, after the children's.
+    int calcDate();
+    int calcTimeSpent(bool active);
+
+private:
+    void record(const OVDateSlot& slot, int resourceId);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

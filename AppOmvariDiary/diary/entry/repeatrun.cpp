@@ -1,0 +1,119 @@
+// RepeatRun: occurrence generation, back counting, the next occurrence and exclusion texts.
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
+
+#include "LibCore/textstr/ovtextstr.h"
+
+namespace Omvari {
+
+bool RepeatRun::isExcluded(const OVDate& date) const
+{
+    if (!exclusions)
+        return false;
+    for (const OVDateSlot& slot : *exclusions) {
+        if (slot.getStart() <= date && date <= slot.getEnd())
+            return true;
+    }
+    return false;
+}
+
+OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
+{
+    OVDate result(date);
+    result.setText(rule, workDays, &date);
+    return result;
+}
+
+bool RepeatRun::generate(
+    const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const
+{
+    const OVDate rangeStart = range.getStart();
+    const OVDate rangeEnd = range.getEnd();
+    OVDate start = first.getStart();
+    OVDate end = first.getEnd();
+    out.push_back(first);
+    // Passed-over occurrences count as steps too: a rule stepping over a long
+    // run of excluded days must end as surely as one that keeps them.
+    for (int steps = 1;
+         (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon; ++steps) {
+        if (steps >= limit)
+            return false;
+        const OVDate prevStart = start;
+        const OVDate prevEnd = end;
+        if (!startRule.empty())
+            start = apply(startRule, start);
+        if (!dueRule.empty())
+            end = apply(dueRule, end);
+        if ((start == prevStart && end == prevEnd) || start < prevStart || end < prevEnd)
+            break;
+        if (rangeEnd.isValid() && start >= rangeEnd)
+            break;
+        if ((end >= rangeStart || rangeStart.isInfinite()) && !isExcluded(end))
+            out.emplace_back(start, end);
+    }
+    return true;
+}
+
+bool RepeatRun::countBack(const OVDate& now, int& count) const
+{
+    count = 0;
+    if (dueRule.empty() || !range.getStart().isValid())
+        return true;
+    OVDate q = range.getStart();
+    for (int steps = 0; steps < limit; ++steps) {
+        const OVDate t = apply(dueRule, q);
+        if (t <= q || t >= now || !t.isValid())
+            return true;
+        ++count;
+        q = t;
+    }
+    return false;
+}
+
+void RepeatRun::next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const
+{
+    start = OVDate::infinite();
+    due = OVDate::infinite();
+    more = true;
+    auto step = [this, &date](const std::string& rule, OVDate& value) {
+        if (rule.empty())
+            return;
+        value = date;
+        for (int i = 0; i < RepeatSkipLimit; ++i) {
+            value = apply(rule, value);
+            if (!isExcluded(value))
+                break;
+        }
+    };
+    step(startRule, start);
+    step(dueRule, due);
+    if (range.getEnd().isValid() && start >= range.getEnd())
+        more = false;
+}
+
+void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out)
+{
+    out.clear();
+    if (text.empty())
+        return;
+    std::vector<std::string> items;
+    splitText(text, ',', items);
+    for (const std::string& item : items) {
+        std::vector<std::string> parts;
+        splitText(item, '&', parts);
+        if (parts.empty())
+            continue;
+        std::string first = parts[0];
+        cleanWhitespace(first, true, true, true, true);
+        if (first.empty())
+            continue;
+        std::string last = parts.size() >= 2 ? parts[1] : parts[0];
+        cleanWhitespace(last, true, true, true, true);
+        if (last.empty())
+            last = first;
+        const OVDate start = OVDate::fromText(first + " 12:00AM");
+        const OVDate end = OVDate::fromText(last + " 23:59:59");
+        out.emplace_back(start, end, true);
+    }
+}
+
+} // namespace Omvari

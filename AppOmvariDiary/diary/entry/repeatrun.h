@@ -1,0 +1,60 @@
+// RepeatRun: the occurrence arithmetic of a repeating entry, free of the entry itself.
+#pragma once
+
+#include "LibDate/date/ovdateslot.h"
+
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class OVWorkDayList;
+
+// Occurrences one entry may have, the current one included.  A rule such as
+// "+1 minute" would otherwise give hundreds of thousands of them at every
+// recalculation; countBack stops after as many steps.
+constexpr int RepeatOccurrenceLimit = 100000;
+// Rule applications nextOccurrence makes to step over excluded days.
+constexpr int RepeatSkipLimit = 1000;
+
+// The rules, range and exclusions of one repeating entry.  Each rule is a
+// date text evaluated with the previous date as its base and workDays as the
+// work-day list (the entry itself, so that work-day rules pass over its
+// excluded days).  The entry builds one of these for every question it has;
+// the fuzz target and the tests drive it directly.
+class RepeatRun
+{
+public:
+    std::string startRule; // next start from the previous start; empty keeps the start
+    std::string dueRule; // next due from the previous due; empty keeps the due
+    OVDateSlot range; // range of repeating as used; an infinite end means open
+    const OVWorkDayList* workDays = nullptr;
+    const std::vector<OVDateSlot>* exclusions = nullptr; // none when null
+    int limit = RepeatOccurrenceLimit; // most occurrences generate() yields
+
+    // Some exclusion slot holds the date (both ends included).
+    bool isExcluded(const OVDate& date) const;
+    // rule applied to date; the null date when the rule cannot be read.
+    OVDate apply(const std::string& rule, const OVDate& date) const;
+
+    // Appends first and then every further occurrence before horizon that
+    // starts before the range end, skipping those that end before the range
+    // begins or whose due is excluded.  A rule that does not move forward
+    // ends the list.  Returns false when the limit cut the list short.
+    bool generate(
+        const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const;
+    // Due dates after the range start and before now; false when the limit
+    // stopped the count.
+    bool countBack(const OVDate& now, int& count) const;
+    // The occurrence after one completed at date: each rule applied from date
+    // until the result is not excluded (at most RepeatSkipLimit times); more
+    // is false once the start reaches the range end.
+    void next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const;
+
+    // The exclusion text as slots: items split at ",", each one day (midnight
+    // to 23:59:59) or, as two dates joined by "&", a run of days.  Blank
+    // items are skipped rather than read as today.
+    static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out);
+};
+
+} // namespace Omvari

@@ -1,0 +1,497 @@
+// Diary: construction, registration, stored form, dump, entry creation, lookups, value lists,
+// selections, the recalculation request and the time-recording session.
+#include "AppOmvariDiary/diary/plan/diary.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/ovdbuser.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace Omvari {
+
+namespace {
+
+const OVObjectRegistrar registrar(DiaryClassName::Diary, &Diary::create);
+
+// Written once at start-up, before the plan document and any second thread exist.
+bool productFlag = false;
+
+const char* const entriesTag = "E";
+const char* const resourcesTag = "R";
+const char* const timeTypesTag = "T";
+constexpr char deletedState = 'D';
+
+// Resources are the plan's users; the class name tells them from other users.
+const OVDBUser* asResource(const OVDBObject* object)
+{
+    const auto* user = dynamic_cast<const OVDBUser*>(object);
+    if (!user)
+        return nullptr;
+    OVObjectIndexEntry* entry = nullptr;
+    if (isError(user->getIndexEntry(std::string(), &entry)) || !entry)
+        return nullptr;
+    return entry->name() == DiaryClassName::Resource ? user : nullptr;
+}
+
+} // namespace
+
+struct Diary::Impl
+{
+    OVDBContainer<DiaryEntry> m_entries { entriesTag }; // the top-level entries
+    OVDBContainer<OVDBObject> m_resources { resourcesTag }; // the resources
+    OVDBContainer<OVDBObject> m_timeTypes { timeTypesTag }; // the time types
+    ResourceCalendar m_calendar; // the default calendar every resource falls back on
+    bool m_hasPlans = false; // some entry has planned time; set by each recalculation step
+    DiarySettings m_settings; // the plan settings
+    int m_sessionId = -1; // entry whose time-recording session runs; -1 none
+    std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
+};
+
+// ---------------------------------------------------------------------------
+// Construction and registration
+
+Diary::Diary()
+    : OVDatabase(isProject() ? ProjectAppType : DiaryAppType)
+    , impl(std::make_unique<Impl>())
+{
+    wire();
+}
+
+Diary::Diary(const Diary& other)
+    : OVDatabase(other)
+    , impl(std::make_unique<Impl>())
+{
+    wire();
+    impl->m_calendar = other.impl->m_calendar;
+    impl->m_settings = other.impl->m_settings;
+    impl->m_sessionId = other.impl->m_sessionId;
+}
+
+Diary::~Diary()
+{
+    // The worker may still be recalculating with this plan's members.
+    stopBackgroundThread();
+}
+
+void Diary::wire()
+{
+    impl->m_settings.bind(this, this);
+    addContainer(&impl->m_entries);
+    addContainer(&impl->m_resources);
+    addContainer(&impl->m_timeTypes);
+    impl->m_hasPlans = false;
+    impl->m_settings.setDefaults();
+    impl->m_sessionId = -1;
+    initClassId();
+}
+
+int Diary::create(OVObject** out, const OVObject* source)
+{
+    return createObjectOf<Diary>(out, source, DiaryClassName::Diary);
+}
+
+void Diary::initClassId()
+{
+    identifyClass(DiaryClassName::Diary, &create);
+}
+
+bool Diary::isProject()
+{
+    return productFlag;
+}
+
+void Diary::setProject(bool project)
+{
+    productFlag = project;
+}
+
+// ---------------------------------------------------------------------------
+// Overridable operations
+
+int Diary::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    try {
+        OV_CHECK(impl->m_settings.serialise(in, out, prefix, flags));
+        OVSrlObject<ResourceCalendar> calendar(&impl->m_calendar, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "calendar", calendar));
+        // The database part's prefix is fixed, not composed with the plan's.
+        OV_CHECK(OVDatabase::serialise(in, out, "D", flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+std::ostream& Diary::dump(std::ostream& os, int indent) const
+{
+    OVDump d("Diary", os, indent);
+    d.addObject("impl->m_calendar", impl->m_calendar);
+    OV_DUMP(d, impl->m_hasPlans);
+    d.addObject("impl->m_settings", impl->m_settings);
+    OV_DUMP(d, impl->m_sessionId);
+    d.heading("impl->m_recalcMgr");
+    d.heading("impl->m_diaryImport");
+    return d.base<OVDatabase>(*this);
+}
+
+int Diary::changeId(int oldId, int newId)
+{
+    OV_CHECK(OVDBObject::changeId(oldId, newId));
+    return OVErrC_ok;
+}
+
+std::string Diary::getContainerTag() const
+{
+    return "DB";
+}
+
+bool Diary::usesObjectSpec() const
+{
+    return true;
+}
+
+OVDatabase* Diary::createDatabase(const std::string&) const
+{
+    return new Diary();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+int Diary::createObject(
+    OVDBObject* parent, const std::string& memberTag, int specId, OVDBObject** outObject)
+{
+    auto* entry = new DiaryEntry();
+    // After a failure the table owns the entry exactly when it holds it.
+    const auto dropUnheld = [&] {
+        if (getObject(entry->getId()) != entry)
+            delete entry;
+    };
+    int status = OVErrC_ok;
+    try {
+        status = addObject(
+            entry, parent ? parent : this, entriesTag, memberTag, specId, std::string());
+    } catch (const OVErrDetails&) {
+        dropUnheld();
+        OV_RETHROW();
+    }
+    if (isError(status)) {
+        dropUnheld();
+        return OV_TRACE();
+    }
+    *outObject = entry;
+    return OVErrC_ok;
+}
+
+int Diary::createEntry(
+    OVDBObject* parent, const std::string& memberTag, int specId, DiaryEntry** outEntry)
+{
+    OVDBObject* object = nullptr;
+    OV_CHECK(createObject(parent, memberTag, specId, &object));
+    *outEntry = dynamic_cast<DiaryEntry*>(object);
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+DiaryEntry* Diary::getEntry(int id) const
+{
+    return dynamic_cast<DiaryEntry*>(getObject(id));
+}
+
+DiaryEntry* Diary::getTopEntry(int index) const
+{
+    return impl->m_entries.objects()[index];
+}
+
+Resource* Diary::getResource(int id) const
+{
+    return dynamic_cast<Resource*>(getObject(id));
+}
+
+TimeType* Diary::getTimeType(int id) const
+{
+    return dynamic_cast<TimeType*>(getObject(id));
+}
+
+Resource* Diary::getResourceAt(int index) const
+{
+    return dynamic_cast<Resource*>(impl->m_resources.objects().valueAt(index));
+}
+
+TimeType* Diary::getTimeTypeAt(int index) const
+{
+    return dynamic_cast<TimeType*>(impl->m_timeTypes.objects().valueAt(index));
+}
+
+Resource* Diary::findResource(const std::string& name) const
+{
+    for (OVDBObject* object : impl->m_resources.objects()) {
+        auto* resource = dynamic_cast<Resource*>(object);
+        if (resource && resource->getName() == name)
+            return resource;
+    }
+    return nullptr;
+}
+
+TimeType* Diary::findTimeType(const std::string& name) const
+{
+    for (OVDBObject* object : impl->m_timeTypes.objects()) {
+        auto* timeType = dynamic_cast<TimeType*>(object);
+        if (timeType && compareNoCase(timeType->getName(), name))
+            return timeType;
+    }
+    return nullptr;
+}
+
+int Diary::getTopEntryCount() const
+{
+    return impl->m_entries.count();
+}
+
+int Diary::getResourceCount() const
+{
+    return impl->m_resources.count();
+}
+
+int Diary::getTimeTypeCount() const
+{
+    return impl->m_timeTypes.count();
+}
+
+std::string Diary::getTimeTypeName(int id) const
+{
+    if (id == DiaryId::Blocking)
+        return DiaryTimeTypeName::Blocking;
+    if (id == DiaryId::Free)
+        return DiaryTimeTypeName::Free;
+    const TimeType* timeType = getTimeType(id);
+    return timeType ? timeType->getName() : std::string();
+}
+
+const ResourceCalendar* Diary::getCalendar() const
+{
+    return &impl->m_calendar;
+}
+
+ResourceCalendar* Diary::editCalendar()
+{
+    markModified();
+    return &impl->m_calendar;
+}
+
+DiarySettings& Diary::getSettings() const
+{
+    return impl->m_settings;
+}
+
+DiaryImport* Diary::getDiaryImport() const
+{
+    return nullptr;
+}
+
+RecalculateMgr* Diary::getRecalculateMgr() const
+{
+    return nullptr;
+}
+
+bool Diary::hasPlans() const
+{
+    return impl->m_hasPlans;
+}
+
+void Diary::setHasPlans(bool hasPlans)
+{
+    impl->m_hasPlans = hasPlans;
+}
+
+// ---------------------------------------------------------------------------
+// Value lists and selections
+
+int Diary::getValueList(const std::string& name, std::vector<std::string>& outList)
+{
+    const bool people = name == "PEOPLE";
+    if (!people && name != "RESOURCES")
+        return OVErrC_ok;
+    for (int position = 0; position < getObjectCount(); ++position) {
+        const OVDBObject* object = getObjectAt(position);
+        if (const auto* entry = dynamic_cast<const DiaryEntry*>(object)) {
+            if (people && entry->getEntryType() == 'P')
+                outList.push_back(entry->getProps()->getTitle());
+        } else if (const OVDBUser* resource = asResource(object)) {
+            outList.push_back(resource->getName());
+        }
+    }
+    return OVErrC_ok;
+}
+
+bool Diary::hasOldDates() const
+{
+    const OVDate cutoff = OVDate::parse("1-Jan-2005");
+    for (int position = 0; position < getObjectCount(); ++position) {
+        if (getObjectAt(position)->getModifyTime() > cutoff)
+            return true;
+    }
+    return false;
+}
+
+OVPtrArray<DiaryEntry>* Diary::getReportEntries() const
+{
+    auto* entries = new OVPtrArray<DiaryEntry>(false);
+    for (int position = 1; position < getObjectCount(); ++position) {
+        auto* entry = dynamic_cast<DiaryEntry*>(getObjectAt(position));
+        if (entry && entry->getState() != deletedState && entry->getProps()->isReport())
+            entries->add(entry);
+    }
+    return entries;
+}
+
+int Diary::getEntries(
+    const OVDateSlot& slot, OVPtrArray<DiaryEntry>& out, int order, int depth) const
+{
+    if (depth < 0)
+        return OVErrC_ok;
+    if (out.isOwning())
+        return raiseInternalError(
+            OVErrC_ArrayEmpty, OV_HERE, "%s", "Array is managed, should not be managed...");
+    out.clear();
+    const bool all = slot.getStart().isBeginning() && slot.getEnd().isBeginning();
+    try {
+        for (int i = 0; i < getTopEntryCount(); ++i) {
+            DiaryEntry* entry = getTopEntry(i);
+            const OVDate date = entry->getDate();
+            if (all || (date >= slot.getStart() && date <= slot.getEnd()))
+                out.add(entry);
+            if (depth > 0)
+                OV_CHECK(entry->getChildren(slot, out, DiaryEntry::Unsorted, depth - 1));
+        }
+        if (order >= DiaryEntry::SortByKind && order <= DiaryEntry::SortByPriority)
+            OV_CHECK(out.sort(DiaryEntry::getCompareFunc(order)));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Recalculation request
+
+void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) { }
+
+int Diary::expandDependencies()
+{
+    OV_CHECK(EntryDepend::expandPlan(*this));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Time-recording session
+
+int Diary::startSession(int entryId, int resourceId)
+{
+    OV_CHECK(stopSession());
+    DiaryEntry* entry = getEntry(entryId);
+    if (!entry)
+        return OVErrC_ok;
+    impl->m_sessionId = entry->getId();
+    return OVErrC_ok;
+}
+
+int Diary::stopSession()
+{
+    if (!getSessionEntry())
+        return OVErrC_ok;
+    impl->m_sessionId = -1;
+    return OVErrC_ok;
+}
+
+int Diary::updateSession()
+{
+    return OVErrC_ok;
+}
+
+int Diary::getSessionId() const
+{
+    return impl->m_sessionId;
+}
+
+DiaryEntry* Diary::getSessionEntry() const
+{
+    return impl->m_sessionId < 0 ? nullptr : getEntry(impl->m_sessionId);
+}
+
+// ---------------------------------------------------------------------------
+// Tree depth
+
+int Diary::checkLoadedTree()
+{
+    // Depth of every entry through its parents, each counted once.
+    std::unordered_map<const OVDBObject*, int> depthOf;
+    std::vector<const DiaryEntry*> path;
+    for (int position = 1; position < getObjectCount(); ++position) {
+        path.clear();
+        const OVDBObject* object = getObjectAt(position);
+        int depth = 0;
+        while (const auto* entry = dynamic_cast<const DiaryEntry*>(object)) {
+            const auto known = depthOf.find(entry);
+            if (known != depthOf.end()) {
+                depth = known->second;
+                break;
+            }
+            path.push_back(entry);
+            object = entry->getParent();
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            depthOf[*it] = ++depth;
+            if (depth > MaxEntryDepth)
+                return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
+                    "The plan's entries are nested more than %d levels deep.", MaxEntryDepth);
+        }
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Work already under way
+
+void Diary::addStartedDue(int resourceId, const OVDate& due)
+{
+    if (!due.isValid())
+        return;
+    auto found = impl->m_startedDue.find(resourceId);
+    if (found == impl->m_startedDue.end())
+        impl->m_startedDue.emplace(resourceId, due);
+    else if (found->second < due)
+        found->second = due;
+}
+
+bool Diary::isDueWithinStartedWork(int resourceId, const OVDate& due) const
+{
+    auto found = impl->m_startedDue.find(resourceId);
+    return found != impl->m_startedDue.end() && due <= found->second;
+}
+
+void Diary::clearStartedDue()
+{
+    impl->m_startedDue.clear();
+}
+
+} // namespace Omvari

@@ -1,0 +1,173 @@
+// Diary: the plan document, the database behind one plan file.
+#pragma once
+
+#include "LibDatabase/db/ovdatabase.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class DiaryEntry;
+class DiaryImport;
+class DiarySettings;
+class OVDateSlot;
+class RecalculateMgr;
+class Resource;
+class ResourceCalendar;
+class TimeType;
+template <class T> class OVPtrArray;
+
+// The mix-in that names a database class as the factory of its own kind.
+template <class T> class OVDBFactory
+{
+public:
+    virtual ~OVDBFactory() = default;
+};
+
+// The plan's own stored object holds the top-level entries ("E"), the
+// resources ("R") and the time types ("T"), each a stored object of its own
+// that names the plan as its parent; the plan's block holds the settings, the
+// task-import definitions ("diaryImport"), the default calendar ("calendar")
+// and then the database part ("D").
+//
+// The default calendar, the import definitions and the recalculation manager
+// are members by value in the record; a member whose class is not part of the
+// build yet is absent, and the plan passes over it.
+//
+// The live plan is used on the GUI thread; a background copy only on the
+// database's worker thread.
+class Diary : public OVDatabase, public OVDBFactory<Diary>
+{
+public:
+    // Application types of the two kinds.
+    static constexpr const char* ProjectAppType = "OmvariProject";
+    static constexpr const char* DiaryAppType = "OmvariDiary";
+    // Deepest entry tree a plan may hold: every walk over the tree is
+    // recursive, so a deeper tree read from a file is refused.
+    static constexpr int MaxEntryDepth = 1000;
+
+    // The application type follows the product flag at construction.
+    Diary();
+    // The database part, objects, calendar, settings, session id and import
+    // definitions of other; the rest starts fresh.
+    Diary(const Diary& other);
+    Diary& operator=(const Diary&) = delete;
+    ~Diary() override;
+
+    // Registered under "Diary".
+    static int create(OVObject** out, const OVObject* source);
+
+    // The product flag: set once at start-up, before the plan is created.
+    static bool isProject();
+    static void setProject(bool project);
+
+    // --- Overridable operations ----------------------------------------------
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+    // The base change, then the import definitions follow the renumbering.
+    int changeId(int oldId, int newId) override;
+    std::string getContainerTag() const override;
+    bool usesObjectSpec() const override;
+    // A new entry under parent (the plan when none); the first child of an
+    // entry takes its parent's entered date slot.
+    int createObject(OVDBObject* parent, const std::string& memberTag, int specId,
+        OVDBObject** outObject) override;
+    // Some object modified after the day "1-Jan-2005" denotes.
+    bool hasOldDates() const override;
+    // "PEOPLE": titles of person entries and resource names, in object order;
+    // "RESOURCES": resource names; any other name nothing.  Always OK.
+    int getValueList(const std::string& name, std::vector<std::string>& outList) override;
+    OVDatabase* createDatabase(const std::string& appType) const override;
+    // Puts one system-value variable per entry field ahead of the spec's
+    // own, in the catalogue's order; a tag already present is kept.  OK.
+    int getFieldSpecs(OVObjectSpec* spec) override;
+
+    // --- Creation --------------------------------------------------------------
+    int createEntry(
+        OVDBObject* parent, const std::string& memberTag, int specId, DiaryEntry** outEntry);
+
+    // --- Lookups (none raises) -------------------------------------------------
+    DiaryEntry* getEntry(int id) const;
+    Resource* getResource(int id) const;
+    TimeType* getTimeType(int id) const;
+    // The caller keeps 0 <= index < getTopEntryCount().
+    DiaryEntry* getTopEntry(int index) const;
+    int getTopEntryCount() const;
+    int getResourceCount() const;
+    int getTimeTypeCount() const;
+    // Null outside the range.
+    Resource* getResourceAt(int index) const;
+    TimeType* getTimeTypeAt(int index) const;
+    // Exact name.
+    Resource* findResource(const std::string& name) const;
+    // Name ignoring case.
+    TimeType* findTimeType(const std::string& name) const;
+    // "<Blocking>" for -4, "<Free>" for -5, a time type's name, else empty.
+    std::string getTimeTypeName(int id) const;
+
+    // --- Members ---------------------------------------------------------------
+    // The default calendar, stored under "calendar".
+    const ResourceCalendar* getCalendar() const;
+    // Marks the plan modified and gives the calendar for change.
+    ResourceCalendar* editCalendar();
+    DiarySettings& getSettings() const;
+    DiaryImport* getDiaryImport() const;
+    RecalculateMgr* getRecalculateMgr() const;
+    bool hasPlans() const;
+    void setHasPlans(bool hasPlans);
+
+    // --- Selections --------------------------------------------------------------
+    // A new non-owning array of the live entries whose report flag is set, in
+    // object order; the caller owns the array.
+    OVPtrArray<DiaryEntry>* getReportEntries() const;
+    // The top-level entries within slot (all of them for the slot starting
+    // and ending at the beginning of time), each followed by its children
+    // down to depth more levels; sorted by orders 0 to 5.  A negative depth
+    // leaves out untouched; an owning out is refused.
+    int getEntries(const OVDateSlot& slot, OVPtrArray<DiaryEntry>& out, int order, int depth) const;
+
+    // The bookmarked live entries whose spec can hold children of the entry
+    // type (-1 any), in object order; withPlan puts the plan's id first.
+    std::vector<int> getBookmarks(int entryType, bool withPlan) const;
+
+    // --- Recalculation -----------------------------------------------------------
+    // Passes the request to the recalculation manager (calendar flag false).
+    void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Rebuilds every entry's expanded dependency lists and the checker's
+    // circle findings; runs before the entry passes of a full recalculation.
+    int expandDependencies();
+
+    // --- Work already under way (for the priorities) ------------------------------
+    // Keeps per resource the latest due date of the work whose planned start
+    // has come; filled by the entries' plan steps in every pass run.
+    void addStartedDue(int resourceId, const OVDate& due);
+    // due is on or before the latest such due date of the resource.
+    bool isDueWithinStartedWork(int resourceId, const OVDate& due) const;
+    void clearStartedDue();
+
+    // --- Time-recording session ----------------------------------------------------
+    // Stops the running session, then starts one on the entry for the resource.
+    int startSession(int entryId, int resourceId);
+    int stopSession();
+    // Extends the running session to now, or forgets one that no longer runs.
+    int updateSession();
+    int getSessionId() const;
+    // Null when no session runs.
+    DiaryEntry* getSessionEntry() const;
+
+protected:
+    // Refuses an entry tree deeper than MaxEntryDepth.
+    int checkLoadedTree() override;
+
+private:
+    void wire();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

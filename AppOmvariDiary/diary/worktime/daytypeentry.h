@@ -1,0 +1,51 @@
+// DayTypeEntry: one time slot of a day type, in seconds from midnight.
+#pragma once
+
+#include "LibObject/object/ovobject.h"
+
+#include <string>
+
+namespace Omvari {
+
+// A span of a day (0 to 86,400 seconds; 86,400 is the next midnight) with
+// the time type it provides.  Order and overlaps are the editors' concern.
+class DayTypeEntry : public OVObject
+{
+public:
+    DayTypeEntry();
+    DayTypeEntry(int start, int end, int timeType, const std::string& comment);
+    DayTypeEntry(const DayTypeEntry& source);
+    DayTypeEntry& operator=(const DayTypeEntry& source);
+    ~DayTypeEntry() override;
+
+    static int create(OVObject** out, const OVObject* source);
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // "start", "end", "timeType", "comment", all always written.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+
+    int getStart() const { return m_start; }
+    void setStart(int start) { m_start = start; }
+    int getEnd() const { return m_end; }
+    void setEnd(int end) { m_end = end; }
+    int getTimeType() const { return m_timeType; }
+    void setTimeType(int timeType) { m_timeType = timeType; }
+    std::string getComment() const { return m_comment; }
+    void setComment(const std::string& comment);
+
+    // A time of day as typed ("9:00", "5pm") in seconds from midnight; 0 for
+    // a text outside 0 .. 86,400.
+    static int textToSeconds(const std::string& text);
+    // "09:00", "24:00", "01:00:01": seconds only when not zero.
+    static std::string secondsToText(int seconds);
+
+private:
+    int m_start = 0; // seconds from midnight
+    int m_end = 0; // seconds from midnight, 86,400 at most
+    int m_timeType = -1; // id of the time type provided; -1 none
+    std::string m_comment; // shown with the slot
+};
+
+} // namespace Omvari

@@ -1,0 +1,133 @@
+// OVButtonBoxQt: the button bar of every dialog and main window.
+#pragma once
+
+#include <QFrame>
+#include <QPushButton>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+class QAction;
+
+namespace Omvari {
+
+class OVLineEditQt;
+class OVWindow;
+
+// The standard buttons with their words, keys and tool tips: "Ok" (the
+// default button, Ctrl+Return) then "Cancel" (Esc), "Close" (Esc), the help
+// icon (F1).  Buttons act on press.  Widgets placed at the start sit left of
+// an expanding spacer, those at the end right of it.  A nested box (addBox)
+// shows its partner bar's buttons while the row is wide enough and gives
+// them back to the partner when it is not.
+//
+// Every adder that connects a slot has a slot-text form (receiver and a
+// SLOT() text) and a callable form (receiver and member function); both
+// build the same buttons.
+class OVButtonBoxQt : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit OVButtonBoxQt(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~OVButtonBoxQt() override;
+
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // icon: a resource path, which replaces the text; slot: a SLOT() text
+    // connected to pressed() when receiver is given too.
+    QPushButton* addButton(const std::string& text, const std::string& icon, const std::string& tip,
+        bool atStart, bool spacer, const std::string& slot, const std::string& shortcut,
+        QObject* receiver);
+    // text: a ":...png" text is the icon path and the button gets no text.
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addButton(const std::string& text, const std::string& tip, bool atStart,
+        bool spacer, R* receiver, F callable, const std::string& shortcut)
+    {
+        return connectPressed(
+            addIconOrTextButton(text, tip, atStart, spacer, shortcut), receiver, callable);
+    }
+    QPushButton* addActionButton(QAction* action, bool hideDisabled, bool atStart, bool spacer);
+
+    std::pair<QPushButton*, QPushButton*> addOkCancel(
+        const std::string& okSlot, const std::string& cancelSlot, QObject* receiver);
+    template <class R1, class F1, class R2, class F2,
+        class = std::enable_if_t<std::is_base_of<QObject, R1>::value>>
+    std::pair<QPushButton*, QPushButton*> addOkCancel(
+        R1* okReceiver, F1 okCallable, R2* cancelReceiver, F2 cancelCallable)
+    {
+        auto buttons = addOkCancel(std::string(), std::string(), nullptr);
+        connectPressed(buttons.first, okReceiver, okCallable);
+        connectPressed(buttons.second, cancelReceiver, cancelCallable);
+        return buttons;
+    }
+    // tip: "Close this screen" when empty.
+    QPushButton* addCloseButton(
+        const std::string& slot, const std::string& tip, bool spacer, QObject* receiver);
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addCloseButton(R* receiver, F callable, const std::string& tip, bool spacer)
+    {
+        return connectPressed(
+            addCloseButton(std::string(), tip, spacer, nullptr), receiver, callable);
+    }
+    // Records the window's help page and description; the button opens the
+    // window's quick tour.
+    QPushButton* addHelpButton(
+        OVWindow* window, const std::string& page, const std::string& description);
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addHelpButton(R* receiver, F callable)
+    {
+        return connectPressed(helpButton(), receiver, callable);
+    }
+    OVLineEditQt* addSearchField(const std::string& tip, bool atStart, bool spacer,
+        const std::string& text, const std::string& changedSlot, const std::string& returnSlot,
+        QObject* receiver);
+    // A nested box placed like a button; it shows partner's buttons while
+    // they fit.  Answers the nested box.
+    OVButtonBoxQt* addBox(OVButtonBoxQt* partner, bool atStart, bool spacer);
+    QWidget* placeWidget(QWidget* widget, const std::string& tip, bool atStart, bool spacer);
+
+    // The bar that stands in for this one in touch mode; hidden on the desktop.
+    void setTouchBox(OVButtonBoxQt* box);
+    void setOptions(bool hideEmpty, bool showFull);
+    // Action buttons refreshed, nested boxes moved, the bar shown or hidden.
+    int updateButtons();
+    int contentWidth() const;
+    // The two bars exchange the rows they show.
+    void swapContents(OVButtonBoxQt* other);
+
+    const std::string& manual() const;
+    // Items of the row this bar owns, wherever it is shown.
+    int itemCount() const;
+    // Items of the row this bar shows now.
+    int shownItemCount() const;
+    // The row this bar owns; its widgets are the bar's buttons and fields.
+    QFrame* row() const;
+
+public slots:
+    void do_update();
+    void show_help();
+    void show_intro();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPushButton* addIconOrTextButton(const std::string& text, const std::string& tip, bool atStart,
+        bool spacer, const std::string& shortcut);
+    QPushButton* helpButton();
+    template <class R, class F>
+    static QPushButton* connectPressed(QPushButton* button, R* receiver, F callable)
+    {
+        if (button && receiver)
+            connect(button, &QPushButton::pressed, receiver, callable);
+        return button;
+    }
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

@@ -1,0 +1,79 @@
+// The toolkit's table widget.
+#include "LibGui/qt/ovtablewidgetqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibGui/qt/ovswipegesture.h"
+#include "LibGui/qt/ovtouchmode.h"
+#include "LibGui/qt/ovtreewidgetqt.h"
+
+#include <QKeyEvent>
+#include <QScroller>
+#include <QTimer>
+
+namespace Omvari {
+
+struct OVTableWidgetQt::Impl
+{
+    QTimer m_scrollTimer; // runs 100 ms after each scroll event
+};
+
+OVTableWidgetQt::OVTableWidgetQt(QWidget* parent)
+    : QTableWidget(parent)
+    , OVGestureHandlerQt(false, parent)
+    , m_colSpec(0, -1)
+    , impl(std::make_unique<Impl>())
+{
+    m_colSpec.setLimits(false, false, false, minimumWidth(), maximumWidth(), false, false,
+        minimumHeight(), maximumHeight());
+    if (isTouchMode()) {
+        setScrollStyle(this);
+        grabGesture(swipeGestureType());
+    }
+    impl->m_scrollTimer.setSingleShot(true);
+}
+
+OVTableWidgetQt::~OVTableWidgetQt() = default;
+
+std::ostream& OVTableWidgetQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVTableWidgetQt", os, indent);
+    d.addObject("m_colSpec", m_colSpec);
+    return os;
+}
+
+bool OVTableWidgetQt::isScrolling() const
+{
+    if (!isTouchMode())
+        return false;
+    const QScroller::State state = QScroller::scroller(viewport())->state();
+    return state == QScroller::Dragging || state == QScroller::Scrolling
+        || impl->m_scrollTimer.isActive();
+}
+
+bool OVTableWidgetQt::event(QEvent* event)
+{
+    if (gestureEvent(event, pos(), hasFocus(), false))
+        return true;
+    if (event->type() == QEvent::ScrollPrepare)
+        event->accept();
+    else if (event->type() == QEvent::Scroll) {
+        event->accept();
+        impl->m_scrollTimer.start(100);
+    }
+    return QTableWidget::event(event);
+}
+
+void OVTableWidgetQt::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int row = currentRow();
+        const int column = currentColumn();
+        event->ignore();
+        emit enterPressed(row, column);
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
+}
+
+} // namespace Omvari

@@ -1,0 +1,97 @@
+// Benchmark of availability building: eighteen months for ten resources with 200 exceptions each.
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace Omvari;
+
+namespace {
+
+constexpr int resourceCount = 10;
+
+// A plan with the time type "Work", a default calendar of a new project plan
+// with twelve public holidays, and ten resources each on leave on 200 days
+// (single days and short periods, spread over the eighteen months).
+struct Plan
+{
+    Plan(int exceptionsPerResource)
+    {
+        auto* work = new TimeType();
+        work->setName("Work");
+        plan.addObject(work, &plan, "T", "", -1, "");
+        ResourceCalendar& fallback = *plan.editCalendar();
+        fallback.createDefaultDayTypes(true, true, work);
+        const int holiday = fallback.findDayTypeByName("Public Holiday")->getId();
+        for (int h = 0; h < 12; ++h)
+            addException(fallback, 17 + 45 * h, 1, holiday);
+        for (int r = 0; r < resourceCount; ++r) {
+            auto* resource = new Resource();
+            ResourceCalendar& own = resource->editCalendar();
+            own.createDefaultDayTypes(false, true, work);
+            const int leave = own.findDayTypeByName("On Leave")->getId();
+            for (int e = 0; e < exceptionsPerResource; ++e)
+                addException(own, (e * 37 + r * 11) % 540, 1 + e % 3, leave);
+            resources.emplace_back(resource);
+        }
+    }
+
+    static void addException(ResourceCalendar& calendar, int day, int days, int dayType)
+    {
+        auto* entry = new ResourceCalEntry();
+        const OVDate start(2026, 0, day, 0, 0, 0, 0, 0);
+        entry->setDate(OVDateSlot(start, start + OVDuration(days, 0, 0)));
+        entry->setDayType(dayType);
+        calendar.addEntry(entry);
+    }
+
+    // What one recalculation does: every resource's availability, twice.
+    void recalculate()
+    {
+        const OVDate from(2026, 0, 0, 0, 0, 0, 0, 0);
+        const OVDate to(2027, 5, 29, 23, 0, 0, 0, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& resource : resources)
+                resource->calculateAvailability(from, to, plan.getCalendar(), &plan);
+        }
+    }
+
+    Diary plan;
+    std::vector<std::unique_ptr<Resource>> resources;
+};
+
+double secondsOf(Plan& plan)
+{
+    const auto start = std::chrono::steady_clock::now();
+    plan.recalculate();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The counter "vs_no_exceptions" compares with the same plan whose resources
+// have no exceptions, measured in the same process.
+void BM_EighteenMonthsTenResources(benchmark::State& state)
+{
+    Plan plan(200);
+    Plan reference(0);
+    const double referenceSeconds = secondsOf(reference);
+    double total = 0;
+    for (auto _ : state)
+        total += secondsOf(plan);
+    state.counters["vs_no_exceptions"] = total / state.iterations() / referenceSeconds;
+    state.counters["ref_ms"] = referenceSeconds * 1000;
+}
+BENCHMARK(BM_EighteenMonthsTenResources)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+// Fuzzes the occurrence generation of repeating entries: arbitrary exclusion
+// texts and rules give no crash and no hang, and never more occurrences than
+// the per-entry limit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
+#include "LibCore/application/ovclock.h"
+#include "LibDate/date/ovdate.h"
+
+using namespace Omvari;
+
+namespace {
+// The input's next line, or the rest.
+std::string takeLine(std::string& text)
+{
+    const size_t end = text.find('\n');
+    std::string line = text.substr(0, end);
+    text = end == std::string::npos ? std::string() : text.substr(end + 1);
+    return line;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool clockFixed = (OVClock::setFixed(1710321300LL * 1000000), true);
+    (void)clockFixed;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string exclusionText = takeLine(text);
+    RepeatRun run;
+    run.startRule = takeLine(text);
+    run.dueRule = takeLine(text);
+    std::vector<OVDateSlot> exclusions;
+    RepeatRun::parseExclusions(exclusionText, exclusions);
+    run.exclusions = &exclusions;
+    const OVDate now = OVDate::now();
+    run.range = OVDateSlot(OVDate::infinite(), OVDate::fromText(takeLine(text)));
+    // A smaller limit keeps each input quick; the bound is the same code.
+    run.limit = 2000;
+    std::vector<OVDateSlot> out;
+    run.generate(OVDateSlot(now, now + OVDuration(3600)), OVDate::fromText("now +9 months"), out);
+    if (out.size() > static_cast<size_t>(run.limit))
+        std::abort();
+    int count = 0;
+    run.range = OVDateSlot(OVDate::fromText("now +-1 Year"), OVDate::infinite());
+    run.countBack(now, count);
+    if (count > run.limit)
+        std::abort();
+    return 0;
+}

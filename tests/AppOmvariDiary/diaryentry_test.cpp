@@ -1,0 +1,251 @@
+// Plan entries: type letters, item ids, the calculated letter of groups, copying, the stored
+// form, the dump and the child orders.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/date/ovdateslot.h"
+#include "plantestsupport.h"
+#include "tests/common/readobject.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+using OvPlanTest::addEntry;
+
+const OVDateSlot allSlot(1); // both ends at the beginning of time
+
+std::vector<std::string> titlesOf(const OVPtrArray<DiaryEntry>& entries)
+{
+    std::vector<std::string> titles;
+    for (const DiaryEntry* entry : entries)
+        titles.push_back(entry->getProps()->getTitle());
+    return titles;
+}
+
+TEST(DiaryEntry, DefaultEntryIsAnIncompleteObjectWithoutChildren)
+{
+    DiaryEntry entry;
+    EXPECT_EQ(entry.getEntryType(), 'O');
+    EXPECT_EQ(entry.getCalcEntryType(), 'O');
+    EXPECT_EQ(entry.getChildCount(), 0);
+    EXPECT_FALSE(entry.isComplete());
+    EXPECT_TRUE(entry.needsRecalculate());
+    EXPECT_EQ(entry.getDiary(), nullptr);
+    EXPECT_EQ(entry.getParentEntry(), nullptr);
+}
+
+TEST(DiaryEntry, TypeNamesAndLetters)
+{
+    const struct
+    {
+        char letter;
+        const char* name;
+    } types[] = { { 'T', "Task" }, { 'A', "Appointment" }, { 'J', "Journal" }, { 'P', "Person" },
+        { 'D', "Address" }, { 'O', "Object" } };
+    for (const auto& type : types) {
+        EXPECT_EQ(DiaryEntry::getEntryTypeName(type.letter), type.name);
+        EXPECT_EQ(DiaryEntry::textToEntryType(type.name), type.letter);
+    }
+    EXPECT_EQ(DiaryEntry::getEntryTypeName('X'), "Object");
+    EXPECT_EQ(DiaryEntry::textToEntryType("task"), 'O');
+    EXPECT_EQ(DiaryEntry::textToEntryType(""), 'O');
+}
+
+TEST(DiaryEntry, ItemIdsCarryKindAndIndex)
+{
+    const struct
+    {
+        int value;
+        char kind;
+        int itemId;
+    } cases[] = { { 7, 'p', 11200007 }, { 7, 'x', 0 }, { 7, 'T', 7 }, { 42, 'O', 42 },
+        { 3, 's', 11500003 }, { 0, 'a', 9700000 }, { 99999, 'r', 11499999 }, { 5, 'n', 11000005 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind));
+        EXPECT_EQ(DiaryEntry::makeItemId(c.value, c.kind), c.itemId);
+    }
+    EXPECT_EQ(DiaryEntry::getItemKind(11200007), 112);
+    EXPECT_EQ(DiaryEntry::getItemIndex(11200007), 7);
+}
+
+TEST(DiaryEntry, GroupTakesItsChildrensCommonLetter)
+{
+    Diary plan;
+    DiaryEntry* group = addEntry(plan, nullptr, 'O', "group");
+    EXPECT_EQ(group->computeCalcEntryType(), 'O'); // no children
+    addEntry(plan, group, 'T', "one");
+    addEntry(plan, group, 'T', "two");
+    EXPECT_EQ(group->computeCalcEntryType(), 'T');
+    addEntry(plan, group, 'J', "note");
+    EXPECT_EQ(group->computeCalcEntryType(), 'O');
+
+    // A group whose only child is a group of tasks counts as tasks.
+    DiaryEntry* outer = addEntry(plan, nullptr, 'O', "outer");
+    DiaryEntry* inner = addEntry(plan, outer, 'O', "inner");
+    addEntry(plan, inner, 'T', "a");
+    addEntry(plan, inner, 'T', "b");
+    inner->setCalcEntryType(inner->computeCalcEntryType());
+    EXPECT_EQ(outer->computeCalcEntryType(), 'T');
+
+    // An entered letter other than 'O' wins over the children.
+    group->setEntryType('P');
+    EXPECT_EQ(group->getCalcEntryType(), 'P');
+    EXPECT_TRUE(group->isType('P'));
+    EXPECT_TRUE(outer->containsEntryType('T'));
+    EXPECT_FALSE(outer->containsEntryType('J'));
+}
+
+TEST(DiaryEntry, ChangingTheTypeAdaptsTheTimeType)
+{
+    DiaryEntry task;
+    task.setEntryType('T');
+    EXPECT_EQ(task.getProps()->getOwnTimeType(), DiaryId::Parent);
+    task.setEntryType('A');
+    EXPECT_EQ(task.getProps()->getOwnTimeType(), DiaryId::Blocking);
+    task.setEntryType('T');
+    EXPECT_EQ(task.getProps()->getOwnTimeType(), DiaryId::Parent);
+
+    DiaryEntry appointment;
+    appointment.setEntryType('A');
+    appointment.getProps()->setTimeType(DiaryId::Free);
+    appointment.setEntryType('J');
+    EXPECT_EQ(appointment.getProps()->getOwnTimeType(), DiaryId::Parent);
+}
+
+TEST(DiaryEntry, CopyTakesTypeAndAspectsButNoChildren)
+{
+    Diary plan;
+    DiaryEntry* source = addEntry(plan, nullptr, 'T', "source");
+    addEntry(plan, source, 'T', "child");
+    source->getProps()->setDetails("details");
+    source->setNeedRecalculate(false);
+    source->setLastRecalculate(12);
+
+    DiaryEntry copy(*source);
+    EXPECT_EQ(copy.getEntryType(), 'T');
+    EXPECT_EQ(copy.getCalcEntryType(), 'T');
+    EXPECT_EQ(copy.getProps()->getTitle(), "source");
+    EXPECT_EQ(copy.getProps()->getDetails(), "details");
+    EXPECT_EQ(copy.getChildCount(), 0);
+    EXPECT_TRUE(copy.needsRecalculate());
+    EXPECT_EQ(copy.getLastRecalculate(), 0);
+    // The copy's aspects belong to the copy.
+    EXPECT_EQ(copy.getProps()->get_parent(), &copy);
+}
+
+TEST(DiaryEntry, StoresTheEnteredLetterOnly)
+{
+    DiaryEntry task;
+    task.setEntryType('T');
+    std::ostringstream out;
+    ASSERT_EQ(task.writeObject(out, 0), OVErrC_ok);
+    EXPECT_EQ(out.str().rfind("{DiaryEntry\n!et!T\n", 0), 0u) << out.str();
+
+    auto back = OvTest::readAs<DiaryEntry>(out.str());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getEntryType(), 'T');
+    EXPECT_EQ(back->getCalcEntryType(), 'O');
+    std::ostringstream again;
+    ASSERT_EQ(back->writeObject(again, 0), OVErrC_ok);
+    EXPECT_EQ(again.str(), out.str());
+}
+
+TEST(DiaryEntry, DumpNamesTheTypeLettersAndEveryAspect)
+{
+    DiaryEntry entry;
+    entry.setEntryType('J');
+    std::ostringstream out;
+    entry.dump(out, 0);
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("DiaryEntry\n", 0), 0u);
+    for (const char* label :
+        { " entryType.orig:", " entryType.calc:", " props\n", " time\n", " baseline\n", " repeat\n",
+            " priority\n", " spent\n", " plan\n", " depend\n", " command\n", " needRecalculate",
+            " lastRecalculate", " Base Class\n", "EntryProperties" })
+        EXPECT_NE(text.find(label), std::string::npos) << label;
+}
+
+TEST(DiaryEntry, ChildrenByTitleKeepTheContainerOrderOfEqualTitles)
+{
+    Diary plan;
+    DiaryEntry* parent = addEntry(plan, nullptr, 'O', "parent");
+    for (const char* title : { "b", "a", "b", "c", "a", "b", "a" })
+        addEntry(plan, parent, 'T', title);
+    // Details tell the equal titles apart.
+    for (int i = 0; i < parent->getChildCount(); ++i)
+        parent->getChild(i)->getProps()->setDetails(std::to_string(i));
+
+    OVPtrArray<DiaryEntry> children(false);
+    ASSERT_EQ(parent->getChildren(allSlot, children, DiaryEntry::SortByTitle, 0), OVErrC_ok);
+    std::vector<std::string> order;
+    for (const DiaryEntry* child : children)
+        order.push_back(child->getProps()->getTitle() + child->getProps()->getDetails());
+    EXPECT_EQ(order, (std::vector<std::string> { "a1", "a4", "a6", "b0", "b2", "b5", "c3" }));
+}
+
+TEST(DiaryEntry, ChildrenByKindGroupLettersAndSortNamesByTitle)
+{
+    Diary plan;
+    DiaryEntry* parent = addEntry(plan, nullptr, 'O', "parent");
+    const struct
+    {
+        char type;
+        const char* title;
+    } children[] = { { 'P', "zoe" }, { 'J', "j1" }, { 'D', "b-street" }, { 'O', "misc" },
+        { 'T', "t1" }, { 'P', "adam" }, { 'A', "a1" }, { 'J', "j2" }, { 'T', "t2" },
+        { 'D', "a-street" }, { 'A', "a2" }, { 'X', "extra" } };
+    for (const auto& child : children)
+        addEntry(plan, parent, child.type, child.title);
+
+    OVPtrArray<DiaryEntry> sorted(false);
+    ASSERT_EQ(parent->getChildren(allSlot, sorted, DiaryEntry::SortByKind, 0), OVErrC_ok);
+    // Appointments and journal notes without dates keep their order; open
+    // tasks without due dates go by id; the rest by title.
+    const std::vector<std::string> byKind { "a1", "a2", "t1", "t2", "a-street", "b-street", "adam",
+        "zoe", "j1", "j2", "extra", "misc" };
+    EXPECT_EQ(titlesOf(sorted), byKind);
+
+    // With their own keys all equal, the date, display-order, due-date and
+    // priority orders fall back on the kind order; the child-priority order
+    // on the ids.
+    for (int order : { DiaryEntry::SortByDate, DiaryEntry::SortByDisplayOrder,
+             DiaryEntry::SortByDueDate, DiaryEntry::SortByPriority }) {
+        SCOPED_TRACE(order);
+        OVPtrArray<DiaryEntry> fallback(false);
+        ASSERT_EQ(parent->getChildren(allSlot, fallback, order, 0), OVErrC_ok);
+        EXPECT_EQ(titlesOf(fallback), byKind);
+    }
+    OVPtrArray<DiaryEntry> byId(false);
+    ASSERT_EQ(parent->getChildren(allSlot, byId, DiaryEntry::SortByChildPriority, 0), OVErrC_ok);
+    std::vector<std::string> inOrder;
+    for (const auto& child : children)
+        inOrder.push_back(child.title);
+    EXPECT_EQ(titlesOf(byId), inOrder);
+}
+
+TEST(DiaryEntry, ChildrenFollowTheirParentDownToTheDepth)
+{
+    Diary plan;
+    DiaryEntry* top = addEntry(plan, nullptr, 'O', "top");
+    DiaryEntry* middle = addEntry(plan, top, 'O', "middle");
+    addEntry(plan, middle, 'T', "leaf");
+    addEntry(plan, top, 'T', "second");
+
+    OVPtrArray<DiaryEntry> found(false);
+    ASSERT_EQ(top->getChildren(allSlot, found, DiaryEntry::Unsorted, 1), OVErrC_ok);
+    EXPECT_EQ(titlesOf(found), (std::vector<std::string> { "middle", "leaf", "second" }));
+
+    OVPtrArray<DiaryEntry> none(false);
+    ASSERT_EQ(top->getChildren(allSlot, none, DiaryEntry::SortByTitle, -1), OVErrC_ok);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+} // namespace

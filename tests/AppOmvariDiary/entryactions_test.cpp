@@ -1,0 +1,201 @@
+// Tests of the entry actions: completing, time items, compacting, repeat moves and clean-up.
+#include "entrytestplan.h"
+
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+
+using namespace OvEntryTest;
+
+namespace {
+
+class EntryActions : public ::testing::Test
+{
+protected:
+    // A task repeating weekly from 1 March, 9:00 to 17:00, within range.
+    DiaryEntry* weekly(const OVDateSlot& range)
+    {
+        DiaryEntry* entry = t.add("Weekly");
+        entry->getTime()->setStartAfter(utc(2024, 3, 1, 9));
+        entry->getTime()->setDue(utc(2024, 3, 1, 17));
+        EntryRepeat* repeat = entry->getRepeat();
+        repeat->setRepeating(true);
+        repeat->setStartRepeat("+1 week");
+        repeat->setDueRepeat("+1 week");
+        repeat->setRepeatRange(range);
+        entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+        repeat->buildExclusions();
+        EXPECT_EQ(repeat->calculate(true, entry->getTime(), entry->getCommand()), OVErrC_ok);
+        return entry;
+    }
+    int changes() const { return t.plan.getLastChangeCount(); }
+
+    FixedClock clock { utc(2024, 3, 5, 11) };
+    TestPlan t;
+};
+
+TEST_F(EntryActions, CompletingATaskRecordsWhenAndDropsItsPlans)
+{
+    DiaryEntry* task = t.add("Write");
+    task->getPlan()->editPlanned().addSlot(OVDateSlot(utc(2024, 3, 6, 9), utc(2024, 3, 6, 12)), 1);
+    ASSERT_EQ(task->complete(utc(2024, 3, 3, 15)), OVErrC_ok);
+    EXPECT_EQ(task->getSpent()->getDate(), OVDateSlot(utc(2024, 3, 3, 15), utc(2024, 3, 3, 15)));
+    EXPECT_EQ(task->getTime()->getCompletion(), 100);
+    EXPECT_EQ(task->getPlan()->getPlanned().size(), 0);
+}
+
+TEST_F(EntryActions, RepeatingTaskMovesOnUntilItsRangeEnds)
+{
+    DiaryEntry* open = weekly(OVDateSlot(OVDate::beginning(), OVDate::infinite()));
+    ASSERT_EQ(open->complete(utc(2024, 3, 3, 15)), OVErrC_ok);
+    EXPECT_EQ(open->getTime()->getCompletion(), 0);
+    EXPECT_GT(open->getTime()->getOwnStartAfter(), utc(2024, 3, 3, 15));
+
+    DiaryEntry* ending = weekly(OVDateSlot(OVDate::beginning(), utc(2024, 3, 6)));
+    ASSERT_EQ(ending->complete(utc(2024, 3, 3, 15)), OVErrC_ok);
+    EXPECT_EQ(ending->getTime()->getCompletion(), 100);
+}
+
+TEST_F(EntryActions, SettingTheCompletion)
+{
+    DiaryEntry* task = t.add("Write");
+    ASSERT_EQ(task->complete(utc(2024, 3, 3, 15)), OVErrC_ok);
+    const int before = changes();
+    task->setCompletion(100, false);
+    EXPECT_EQ(changes(), before); // already complete: left alone
+
+    task->setCompletion(40, false);
+    EXPECT_EQ(task->getTime()->getCompletion(), 40);
+    EXPECT_TRUE(task->getSpent()->getDate().getStart().isInfinite());
+    EXPECT_NE(changes(), before);
+
+    task->setCompletion(120, true);
+    EXPECT_TRUE(task->isComplete());
+}
+
+TEST_F(EntryActions, RunningTheLastAutoEndCommandCompletes)
+{
+    DiaryEntry* task = t.add("Build");
+    task->getCommand()->setCommandsText("first\n@AUTOEND\nsecond");
+    ASSERT_EQ(task->runCommand("first"), OVErrC_ok);
+    EXPECT_FALSE(task->isComplete());
+    ASSERT_EQ(task->runCommand("second"), OVErrC_ok);
+    EXPECT_TRUE(task->isComplete());
+}
+
+TEST_F(EntryActions, TimeItemsMoveAndDelete)
+{
+    DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
+    meeting->getSpent()->setDate(OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)));
+    meeting->setTimeItem("+1 hour", "", 0);
+    EXPECT_EQ(meeting->getSpent()->getDate(), OVDateSlot(utc(2024, 3, 4, 10), utc(2024, 3, 4, 10)));
+
+    DiaryEntry* task = t.add("Write");
+    OVDateSet& planned = task->getPlan()->editPlanned();
+    planned.addSlot(OVDateSlot(utc(2024, 3, 6, 9), utc(2024, 3, 6, 10)), 1);
+    task->setTimeItem("+2 hours", "+2 hours", DiaryEntry::makeItemId(0, 'p'));
+    EXPECT_EQ(task->getPlan()->getPlanned().getEntry(0)->getSlot(),
+        OVDateSlot(utc(2024, 3, 6, 11), utc(2024, 3, 6, 12)));
+
+    OVDateSet& sessions = task->getSpent()->editSession();
+    for (int day = 1; day <= 3; ++day)
+        sessions.addSlot(OVDateSlot(utc(2024, 3, day, 9), utc(2024, 3, day, 10)), 1);
+    const int before = changes();
+    EXPECT_EQ(task->deleteTimeItem(DiaryEntry::makeItemId(5, 's')), OVErrC_ok);
+    EXPECT_EQ(task->getSpent()->getSession().size(), 3);
+    EXPECT_NE(changes(), before);
+    EXPECT_EQ(task->deleteTimeItem(DiaryEntry::makeItemId(1, 's')), OVErrC_ok);
+    EXPECT_EQ(task->getSpent()->getSession().size(), 2);
+}
+
+TEST_F(EntryActions, CompactingFoldsTheChildrenIn)
+{
+    // Children go through the database, which must be open: a plan in memory.
+    ASSERT_EQ(
+        t.plan.openDatabase("", false, false, "", false, false, false, false, "", false, false),
+        OVErrC_ok);
+    DiaryEntry* parent = t.add("Release");
+    parent->getProps()->setDetails("Own");
+    for (const char* title : { "One", "Two" }) {
+        DiaryEntry* child = t.add(title, parent);
+        child->getProps()->setDetails(std::string(title) + " notes");
+        child->getSpent()->editSession().addSlot(
+            OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)), 1);
+        child->getTime()->setCompletion(100);
+    }
+    parent->getTime()->setCompletion(100);
+    const OVDate calcDue = parent->getTime()->getDue();
+    ASSERT_EQ(parent->compact(false), OVErrC_ok);
+    EXPECT_EQ(parent->getChildCount(), 0);
+    EXPECT_EQ(parent->getProps()->getDetails(), "Own\n---\nOne notes\n---\nTwo notes");
+    EXPECT_EQ(parent->getSpent()->getSession().getTotalDuration(), hours(2));
+    EXPECT_EQ(parent->getTime()->getOwnDue(), calcDue);
+}
+
+TEST_F(EntryActions, CompactingThatStopsChangesNothing)
+{
+    DiaryEntry* before = t.add("Before");
+    DiaryEntry* parent = t.add("Release");
+    TestPlan::dependOn(parent, before);
+    parent->getDepend()->addDependTitle("Before");
+    DiaryEntry* kept = t.add("Kept", parent);
+    kept->getProps()->setPreserve(true);
+    kept->getTime()->setCompletion(100);
+    parent->getTime()->setCompletion(100);
+    ASSERT_EQ(parent->compact(false), OVErrC_ok);
+    EXPECT_EQ(parent->getChildCount(), 1);
+    EXPECT_EQ(parent->getDepend()->getDependIdCount(), 1);
+    EXPECT_EQ(parent->getDepend()->getDependTitleCount(), 1);
+}
+
+TEST_F(EntryActions, MoveToRepeatInTestOnlyMode)
+{
+    DiaryEntry* undated = t.add("Call", nullptr, 'A');
+    EXPECT_TRUE(undated->moveToRepeat(true));
+    DiaryEntry* once = t.add("Once");
+    once->getTime()->setDue(utc(2024, 3, 8, 17));
+    EXPECT_FALSE(once->moveToRepeat(true));
+
+    DiaryEntry* repeating = weekly(OVDateSlot(OVDate::beginning(), OVDate::infinite()));
+    EXPECT_FALSE(repeating->moveToRepeat(true)); // 1 March is not the current occurrence
+    EXPECT_TRUE(repeating->moveToRepeat(false));
+    EXPECT_TRUE(repeating->moveToRepeat(true));
+    EXPECT_GE(repeating->getTime()->getOwnDue(), OVDate::now());
+}
+
+TEST_F(EntryActions, ResourceAndTimeTypeUse)
+{
+    DiaryEntry* top = t.add("Top");
+    DiaryEntry* middle = t.add("Middle", top);
+    DiaryEntry* leaf = t.add("Leaf", middle);
+    leaf->getProps()->setTimeType(12);
+    std::string message;
+    EXPECT_TRUE(top->isTimeTypeUsed(12, &message));
+    EXPECT_EQ(message, " is used by the entry \"Leaf\"");
+    EXPECT_FALSE(top->isTimeTypeUsed(13, &message));
+    ASSERT_EQ(top->clearTimeType(12), OVErrC_ok);
+    EXPECT_EQ(leaf->getProps()->getOwnTimeType(), -2);
+
+    middle->getSpent()->editSession().addSlot(
+        OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)), 7);
+    EXPECT_TRUE(top->usesResource(7));
+    ASSERT_EQ(top->clearResource(7), OVErrC_ok);
+    EXPECT_FALSE(top->usesResource(7));
+    EXPECT_EQ(middle->getSpent()->getSession().getEntry(0)->getId(), -1);
+}
+
+TEST_F(EntryActions, ClearingSessionsTouchesTheEntries)
+{
+    DiaryEntry* top = t.add("Top");
+    DiaryEntry* child = t.add("Child", top);
+    child->getSpent()->editSession().addSlot(
+        OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)), 1);
+    const int before = changes();
+    top->clearSpentSessions();
+    EXPECT_EQ(child->getSpent()->getSession().size(), 0);
+    EXPECT_NE(changes(), before);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// Tests of where an entry lies in time: date slots, calendar items, busy, spent and planned time.
+#include "entrytestplan.h"
+
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+
+using namespace OvEntryTest;
+
+namespace {
+
+OVDateSlot allTime()
+{
+    return OVDateSlot(OVDate::infinite(), OVDate::infinite());
+}
+
+class EntryCalendar : public ::testing::Test
+{
+protected:
+    // An entry whose entered and calculated resource is resource.
+    DiaryEntry* add(const std::string& title, char type, int resource)
+    {
+        DiaryEntry* entry = t.add(title, nullptr, type);
+        entry->getProps()->setResource(resource);
+        entry->getProps()->calcResource(DiaryId::None);
+        return entry;
+    }
+    // Times of the display items for the resource.
+    std::vector<OVDateSlot> shown(DiaryEntry* entry, const OVDateSlot& range, int resource)
+    {
+        OVCalendar calendar;
+        EXPECT_EQ(entry->fillCalendar(range, calendar, resource), OVErrC_ok);
+        std::vector<OVDateSlot> out;
+        for (int i = 0; i < calendar.getEntryCount(); ++i)
+            out.push_back(calendar.getEntry(i)->getTime());
+        return out;
+    }
+
+    FixedClock clock { utc(2024, 3, 5, 11) };
+    const OVDateSlot march { utc(2024, 3, 1), utc(2024, 4, 1) };
+    TestPlan t;
+};
+
+TEST_F(EntryCalendar, DisplayItemsFollowTypeResourceAndState)
+{
+    const OVDateSlot morning(utc(2024, 3, 4, 10), utc(2024, 3, 4, 12));
+    DiaryEntry* note = add("Note", 'J', 3);
+    note->getSpent()->setDate(morning);
+    EXPECT_EQ(shown(note, march, 5), std::vector<OVDateSlot> { morning });
+
+    DiaryEntry* meeting = add("Meeting", 'A', 3);
+    meeting->getSpent()->setDate(morning);
+    EXPECT_EQ(shown(meeting, march, 3), std::vector<OVDateSlot> { morning });
+    EXPECT_TRUE(shown(meeting, march, 5).empty());
+
+    DiaryEntry* open = add("Open", 'T', 3);
+    open->getTime()->setDue(utc(2024, 3, 8, 17));
+    open->getTime()->initCalculated(nullptr, t.plan, std::string());
+    EXPECT_EQ(shown(open, march, 3),
+        std::vector<OVDateSlot> { OVDateSlot(utc(2024, 3, 8, 17), utc(2024, 3, 8, 17)) });
+
+    DiaryEntry* done = add("Done", 'T', 3);
+    ASSERT_EQ(done->complete(utc(2024, 3, 3, 9)), OVErrC_ok);
+    EXPECT_EQ(shown(done, march, 3),
+        std::vector<OVDateSlot> { OVDateSlot(utc(2024, 3, 3, 9), utc(2024, 3, 3, 9)) });
+
+    DiaryEntry* undated = add("Undated", 'T', 3);
+    undated->getTime()->initCalculated(nullptr, t.plan, std::string());
+    EXPECT_TRUE(shown(undated, march, 3).empty());
+}
+
+TEST_F(EntryCalendar, PersonShowsOnlyOverAllTime)
+{
+    DiaryEntry* person = add("Someone", 'P', 3);
+    std::vector<OVDateSlot> found;
+    person->getDateSlots(found, 3, march, true, true);
+    EXPECT_TRUE(found.empty());
+    person->getDateSlots(found, 3, allTime(), true, true);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].getStart().isInfinite());
+}
+
+TEST_F(EntryCalendar, RepeatingAppointmentGivesItsOccurrences)
+{
+    DiaryEntry* daily = add("Stand-up", 'A', 3);
+    daily->getSpent()->setDate(OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)));
+    daily->getRepeat()->setRepeating(true);
+    daily->getRepeat()->setStartRepeat("+1 day");
+    daily->getRepeat()->setDueRepeat("+1 day");
+    daily->getTime()->initCalculated(nullptr, t.plan, std::string());
+    daily->getRepeat()->buildExclusions();
+    ASSERT_EQ(
+        daily->getRepeat()->calculate(true, daily->getTime(), daily->getCommand()), OVErrC_ok);
+    ASSERT_EQ(daily->getRepeat()->buildSlots(utc(2024, 3, 7, 12), true, false, true), OVErrC_ok);
+    ASSERT_EQ(daily->getRepeat()->getSlotCache().size(), 5u);
+
+    EXPECT_EQ(shown(daily, march, 3).size(), 5u);
+    std::vector<OVDateSlot> first;
+    daily->getDateSlots(first, 3, march, false, false);
+    EXPECT_EQ(first, std::vector<OVDateSlot> { daily->getRepeat()->getSlotCache()[0] });
+    first.clear();
+    daily->getDateSlots(first, 5, march, true, true);
+    EXPECT_TRUE(first.empty());
+}
+
+TEST_F(EntryCalendar, BusyCalendarHoldsPlannedSlotsAndBlockingAppointments)
+{
+    DiaryEntry* task = add("Write", 'T', 3);
+    const OVDateSlot monday(utc(2024, 3, 11, 9), utc(2024, 3, 11, 12));
+    const OVDateSlot tuesday(utc(2024, 3, 12, 9), utc(2024, 3, 12, 12));
+    task->getPlan()->editPlanned().addSlot(monday, 3);
+    task->getPlan()->editPlanned().addSlot(tuesday, 3);
+    task->getPlan()->addClash("Other");
+
+    DiaryEntry* blocking = add("Dentist", 'A', 3);
+    blocking->getSpent()->setDate(OVDateSlot(utc(2024, 3, 13, 9), utc(2024, 3, 13, 10)));
+    blocking->getProps()->setTimeType(DiaryId::Blocking);
+    DiaryEntry* free = add("Lunch", 'A', 3);
+    free->getSpent()->setDate(OVDateSlot(utc(2024, 3, 13, 12), utc(2024, 3, 13, 13)));
+    free->getProps()->setTimeType(DiaryId::Free);
+
+    OVCalendar calendar;
+    for (DiaryEntry* entry : { task, blocking, free })
+        ASSERT_EQ(entry->fillBusyCalendar(calendar, march, 3), OVErrC_ok);
+    ASSERT_EQ(calendar.getEntryCount(), 3);
+    EXPECT_EQ(calendar.getEntry(0)->getSequence(), 'p' * 100000 + 0);
+    EXPECT_EQ(calendar.getEntry(1)->getSequence(), 'p' * 100000 + 1);
+    EXPECT_EQ(calendar.getEntry(1)->getTime(), tuesday);
+    EXPECT_EQ(calendar.getEntry(2)->getId(), blocking->getId());
+    // The plan empties the clash lists once for all resources.
+    EXPECT_EQ(task->getPlan()->getClash(), std::vector<std::string> { "Other" });
+}
+
+TEST_F(EntryCalendar, BusySlotsOfAnyResourceCutEverySlotOfTheSubtree)
+{
+    DiaryEntry* parent = add("Project", 'T', 3);
+    DiaryEntry* child = t.add("Step", parent);
+    child->getPlan()->editPlanned().addSlot(
+        OVDateSlot(utc(2024, 3, 11, 9), utc(2024, 3, 11, 12)), 4);
+    parent->getSpent()->editSession().addSlot(
+        OVDateSlot(utc(2024, 3, 11, 14), utc(2024, 3, 11, 15)), 3);
+
+    OVDateSet free;
+    free.addSlot(OVDateSlot(utc(2024, 3, 11, 8), utc(2024, 3, 11, 18)), 3);
+    ASSERT_EQ(parent->getBusySlots(free, -1, true), OVErrC_ok);
+    EXPECT_EQ(free.getTotalDuration(), hours(6)); // 8-9, 12-14, 15-18
+
+    OVDateSet untouched;
+    untouched.addSlot(OVDateSlot(utc(2024, 3, 11, 8), utc(2024, 3, 11, 18)), 3);
+    ASSERT_EQ(parent->getBusySlots(untouched, 3, false), OVErrC_ok);
+    EXPECT_EQ(untouched.getTotalDuration(), hours(10)); // the child books resource 4
+
+    DiaryEntry* dentist = add("Dentist", 'A', 3);
+    dentist->getSpent()->setDate(OVDateSlot(utc(2024, 3, 11, 9), utc(2024, 3, 11, 10)));
+    dentist->getProps()->setTimeType(DiaryId::Blocking);
+    dentist->getProps()->calcTimeType(DiaryId::None);
+    ASSERT_EQ(dentist->getBusySlots(untouched, 4, false), OVErrC_ok);
+    EXPECT_EQ(untouched.getTotalDuration(), hours(10)); // another resource's appointment
+    ASSERT_EQ(dentist->getBusySlots(untouched, 3, false), OVErrC_ok);
+    EXPECT_EQ(untouched.getTotalDuration(), hours(9));
+}
+
+TEST_F(EntryCalendar, SpentAndPlannedTimeInsideASlot)
+{
+    DiaryEntry* note = add("Note", 'J', 3);
+    note->getSpent()->setDate(OVDateSlot(utc(2024, 3, 4, 10), utc(2024, 3, 4, 12)));
+    EXPECT_EQ(
+        note->sumTimeSpent(OVDateSlot(utc(2024, 3, 4, 11), utc(2024, 3, 4, 18)), 3), hours(1));
+
+    DiaryEntry* task = add("Write", 'T', 3);
+    task->getPlan()->editPlanned().addSlot(OVDateSlot(utc(2024, 3, 5, 9), utc(2024, 3, 5, 17)), 3);
+    const OVDateSlot yesterday(utc(2024, 3, 4), utc(2024, 3, 5));
+    EXPECT_EQ(task->getPlannedTime(yesterday, 3), OVDuration());
+    // From now (11:00) on: the planned slot overlaps and counts whole.
+    EXPECT_EQ(task->getPlannedTime(OVDateSlot(utc(2024, 3, 4), utc(2024, 3, 6)), 3), hours(8));
+
+    DiaryEntry* meeting = add("Meeting", 'A', 3);
+    meeting->getSpent()->setDate(OVDateSlot(utc(2024, 3, 5, 9), utc(2024, 3, 5, 10)));
+    // It ended before now: nothing of it lies ahead.
+    EXPECT_EQ(
+        meeting->getPlannedTime(OVDateSlot(utc(2024, 3, 4), utc(2024, 3, 6)), 3), OVDuration());
+    meeting->getSpent()->setDate(OVDateSlot(utc(2024, 3, 5, 15), utc(2024, 3, 5, 16)));
+    EXPECT_EQ(meeting->getPlannedTime(OVDateSlot(utc(2024, 3, 4), utc(2024, 3, 6)), 3), hours(1));
+}
+
+TEST_F(EntryCalendar, WorkDaysOutsideAPlanAreMondayToFriday)
+{
+    DiaryEntry loose;
+    loose.init(true);
+    const OVDateDetails wednesday(utc(2024, 3, 6, 12), 0);
+    const OVDateDetails sunday(utc(2024, 3, 10, 12), 0);
+    EXPECT_TRUE(loose.isWorkDay(wednesday, std::string()));
+    EXPECT_FALSE(loose.isWorkDay(sunday, std::string()));
+
+    // An excluded repeat date is no working day, in or outside a plan.
+    DiaryEntry* task = add("Write", 'T', 3);
+    task->getRepeat()->setExcludeRepeat("06/03/24");
+    task->getRepeat()->buildExclusions();
+    EXPECT_FALSE(task->isWorkDay(wednesday, std::string()));
+}
+
+} // namespace

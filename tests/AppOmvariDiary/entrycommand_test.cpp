@@ -1,0 +1,192 @@
+// Entry commands: parsing with markers and variables, run state, the complete flag, stored form.
+#include "entrytestplan.h"
+
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "LibDatabase/db/ovvariable.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace OvEntryTest;
+
+struct Parsed
+{
+    std::string command;
+    bool autoStart;
+    bool autoEnd;
+};
+
+std::vector<Parsed> parsedOf(const std::string& text)
+{
+    std::vector<Parsed> out;
+    for (const DiaryCommand& c : DiaryCommand::parse(text, "", {}))
+        out.push_back({ c.getCommand(), c.isAutoStart(), c.isAutoEnd() });
+    return out;
+}
+
+bool operator==(const Parsed& a, const Parsed& b)
+{
+    return a.command == b.command && a.autoStart == b.autoStart && a.autoEnd == b.autoEnd;
+}
+
+void PrintTo(const Parsed& p, std::ostream* os)
+{
+    *os << "{" << p.command << "," << p.autoStart << "," << p.autoEnd << "}";
+}
+
+TEST(EntryCommand, ParsesMarkersSeparatorsAndBlanks)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<Parsed> expected;
+    };
+    const Case cases[] = {
+        { "@AUTOSTART;open a;open b;@AUTOSTART=0;open c;@AUTOEND;open d",
+            { { "open a", true, false }, { "open b", true, false }, { "open c", false, false },
+                { "open d", false, true } } },
+        // The word before "=" ends in a blank, so the marker is no marker word.
+        { "@AUTOSTART = 1;x", { { "x", false, false } } },
+        { "@AUTOSTART now;x", { { "x", true, false } } },
+        { "@AUTOEND=7;x;@AUTOEND=none;y", { { "x", false, true }, { "y", false, false } } },
+        { "@OTHER;@;@=1;x", { { "x", false, false } } },
+        { "open a;;open b",
+            { { "open a", false, false }, { "", false, false }, { "open b", false, false } } },
+        { "open a;open b;", { { "open a", false, false }, { "open b", false, false } } },
+        { ";a", { { "", false, false }, { "a", false, false } } },
+        { "\t open\ta \r\n;  b  ", { { "open a", false, false }, { "b", false, false } } },
+        { "", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsedOf(c.text), c.expected) << c.text;
+}
+
+TEST(EntryCommand, RunCommandRecordsOnceAndReportsCompletion)
+{
+    struct Case
+    {
+        const char* commands;
+        std::vector<std::string> runBefore;
+        const char* run;
+        bool complete;
+        const char* executedAfter;
+    };
+    const Case cases[] = {
+        { "a;@AUTOEND;b", { "a" }, "b", true, "a;b;" },
+        { "a;b", { "a" }, "b", false, "a;b;" },
+        // Skipping a while b is still open completes nothing.
+        { "a;@AUTOEND;b", {}, "a", false, "a;" },
+        // Already recorded: not added a second time, still reported.
+        { "a;@AUTOEND;b", { "a", "b" }, "b", true, "a;b;" },
+        // Every command run, but the last one does not end the entry.
+        { "@AUTOEND;a;@AUTOEND=0;b", { "a" }, "b", false, "a;b;" },
+    };
+    for (const Case& c : cases) {
+        TestPlan t;
+        DiaryEntry* entry = t.add("T");
+        EntryCommand& command = *entry->getCommand();
+        command.setCommands(c.commands);
+        bool complete = false;
+        for (const std::string& done : c.runBefore)
+            ASSERT_EQ(command.runCommand(done, complete), OVErrC_ok);
+        const int stampBefore = entry->getLastUpdate();
+        ASSERT_EQ(command.runCommand(c.run, complete), OVErrC_ok) << c.commands;
+        EXPECT_EQ(complete, c.complete) << c.commands << " run " << c.run;
+        EXPECT_EQ(command.getExecutedCommands(), c.executedAfter);
+        EXPECT_GT(entry->getLastUpdate(), stampBefore) << "runCommand touches";
+        // The parse follows the run state.
+        for (const DiaryCommand& parsed : command.getCommands())
+            EXPECT_EQ(parsed.isExecuted(),
+                DiaryCommand::isInExecuted(parsed.getCommand(), c.executedAfter));
+    }
+}
+
+TEST(EntryCommand, ClearAndResetForgetRunCommands)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    EntryCommand& command = *entry->getCommand();
+    command.setCommands("a;b;c");
+    bool complete = false;
+    for (const char* done : { "a", "b", "", "c" })
+        command.runCommand(done, complete);
+    EXPECT_EQ(command.getExecutedCommands(), "a;b;;c;");
+    ASSERT_EQ(command.clearCommand("b"), OVErrC_ok);
+    EXPECT_EQ(command.getExecutedCommands(), "a;c;");
+    EXPECT_FALSE(command.getCommands()[1].isExecuted());
+    EXPECT_TRUE(command.getCommands()[2].isExecuted());
+
+    const int stamp = entry->getLastUpdate();
+    ASSERT_EQ(command.resetCommands(), OVErrC_ok);
+    EXPECT_EQ(command.getExecutedCommands(), "");
+    EXPECT_GT(entry->getLastUpdate(), stamp);
+    for (const DiaryCommand& parsed : command.getCommands())
+        EXPECT_FALSE(parsed.isExecuted());
+}
+
+TEST(EntryCommand, EditorLinesAndFieldSetterTouchOnlyOnChange)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    EntryCommand& command = *entry->getCommand();
+    command.setCommandsText("a\nb");
+    EXPECT_EQ(command.getCommandsSource(), "a;b");
+    EXPECT_EQ(command.getCommandsText(), "a\nb");
+    ASSERT_EQ(command.getCommands().size(), 2u) << "the editor's form parses at once";
+
+    int stamp = entry->getLastUpdate();
+    command.setCommandsText("a\nb");
+    command.setCommands("a;b");
+    EXPECT_EQ(entry->getLastUpdate(), stamp);
+
+    command.setCommands("a;b;c");
+    EXPECT_GT(entry->getLastUpdate(), stamp);
+    EXPECT_EQ(command.getCommands().size(), 2u) << "the field setter leaves the parse to the entry";
+    stamp = entry->getLastUpdate();
+    command.setCommandsText("x\r\ny");
+    EXPECT_EQ(command.getCommandsSource(), "x;y");
+    EXPECT_GT(entry->getLastUpdate(), stamp);
+}
+
+TEST(EntryCommand, RunStateFollowsTheExpandedText)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    entry->addVariable(new OVVariable("File", "one.txt", true));
+    EntryCommand& command = *entry->getCommand();
+    command.setCommandsText("open $<File>");
+    ASSERT_EQ(command.getCommands().size(), 1u);
+    EXPECT_EQ(command.getCommands()[0].getCommand(), "open one.txt");
+    bool complete = false;
+    command.runCommand("open one.txt", complete);
+    EXPECT_TRUE(command.getCommands()[0].isExecuted());
+
+    entry->setVariable("File", "two.txt");
+    command.parseCommands();
+    EXPECT_EQ(command.getCommands()[0].getCommand(), "open two.txt");
+    EXPECT_FALSE(command.getCommands()[0].isExecuted());
+}
+
+TEST(EntryCommand, StoredFormWritesOnlyWhatIsSetAndParsesAfterReading)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    EXPECT_EQ(textOf(*entry).find("cd"), std::string::npos);
+    EXPECT_EQ(textOf(*entry).find("ex"), std::string::npos);
+    entry->getCommand()->setCommands("@AUTOEND;a;b");
+    bool complete = false;
+    entry->getCommand()->runCommand("a", complete);
+    const std::string text = textOf(*entry);
+    DiaryEntry copy;
+    ASSERT_EQ(copy.readFromText(text, 0), OVErrC_ok);
+    EXPECT_EQ(copy.getCommand()->getCommandsSource(), "@AUTOEND;a;b");
+    EXPECT_EQ(copy.getCommand()->getExecutedCommands(), "a;");
+    ASSERT_EQ(copy.getCommand()->getCommands().size(), 2u);
+    EXPECT_TRUE(copy.getCommand()->getCommands()[0].isExecuted());
+    EXPECT_TRUE(copy.getCommand()->getCommands()[1].isAutoEnd());
+}
+
+} // namespace

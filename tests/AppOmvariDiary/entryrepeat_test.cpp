@@ -1,0 +1,374 @@
+// Repeating entries: exclusion texts, occurrence generation with its stop tests and limit, back
+// counting, the next occurrence, the cache and the recalculation step.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "tests/AppOmvariDiary/entrytestplan.h"
+#include "tests/AppOmvariDiary/worktimefixture.h"
+#include "tests/LibDate/datetextfixture.h"
+#include "tests/common/raisedcapture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace Omvari;
+
+// Berlin time, day-first dates; now is Wednesday 13 March 2024, 10:15.
+class RepeatTest : public DateTextTest
+{
+protected:
+    static OVDateSlot day(int d, int m = 3) { return daySpan(d, m, d, m); }
+    static OVDateSlot daySpan(int d1, int m1, int d2, int m2)
+    {
+        return OVDateSlot(local(2024, m1, d1, 0, 0, 0), local(2024, m2, d2, 23, 59, 59));
+    }
+    // Monday 18 March 2024, 09:00 to 17:00.
+    static OVDateSlot firstWorkDay()
+    {
+        return OVDateSlot(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+    }
+
+    static std::vector<OVDateSlot> generate(
+        RepeatRun& run, const OVDateSlot& first, const OVDate& horizon)
+    {
+        std::vector<OVDateSlot> out;
+        run.generate(first, horizon, out);
+        return out;
+    }
+};
+
+TEST_F(RepeatTest, ExclusionTextsGiveDaysAndRunsOfDays)
+{
+    struct ExclusionCase
+    {
+        const char* text;
+        std::vector<OVDateSlot> expected;
+    };
+    const ExclusionCase cases[] = {
+        { "", {} },
+        { "15/03/24", { day(15) } },
+        { "15/03/24,18/03/24", { day(15), day(18) } },
+        { "15/03/24&17/03/24", { daySpan(15, 3, 17, 3) } },
+        { "17/03/24&15/03/24",
+            { OVDateSlot(local(2024, 3, 15, 23, 59, 59), local(2024, 3, 17, 0, 0, 0)) } },
+        { ",,15/03/24, ,", { day(15) } }, // empty items are skipped, not read as today
+        { "15/03/24&", { day(15) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<OVDateSlot> found;
+        RepeatRun::parseExclusions(c.text, found);
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+TEST_F(RepeatTest, WeeklyOccurrencesSkipAnExcludedDueAndStopAtTheHorizon)
+{
+    std::vector<OVDateSlot> excluded;
+    RepeatRun::parseExclusions("25/03/24", excluded);
+    RepeatRun run;
+    run.startRule = "+1 Week";
+    run.dueRule = "+1 Week";
+    run.range = OVDateSlot(OVDate::Infinite);
+    run.exclusions = &excluded;
+    const std::vector<OVDateSlot> out = generate(run, firstWorkDay(), local(2024, 4, 16, 0, 0, 0));
+    const std::vector<OVDateSlot> expected
+        = { firstWorkDay(), OVDateSlot(local(2024, 4, 1, 9, 0, 0), local(2024, 4, 1, 17, 0, 0)),
+              OVDateSlot(local(2024, 4, 8, 9, 0, 0), local(2024, 4, 8, 17, 0, 0)),
+              OVDateSlot(local(2024, 4, 15, 9, 0, 0), local(2024, 4, 15, 17, 0, 0)),
+              // The loop tests the occurrence before it steps: the last one lies
+              // beyond the horizon.
+              OVDateSlot(local(2024, 4, 22, 9, 0, 0), local(2024, 4, 22, 17, 0, 0)) };
+    EXPECT_EQ(out, expected);
+    // An infinite horizon generates nothing beyond the current occurrence.
+    EXPECT_EQ(generate(run, firstWorkDay(), OVDate::infinite()).size(), 1u);
+}
+
+TEST_F(RepeatTest, StopTestsEndTheGeneration)
+{
+    const OVDate horizon = local(2024, 6, 1, 0, 0, 0);
+    RepeatRun still;
+    still.startRule = "18/03/24 09:00"; // gives the same date whatever the base
+    still.range = OVDateSlot(OVDate::Infinite);
+    EXPECT_EQ(generate(still, firstWorkDay(), horizon).size(), 1u);
+
+    RepeatRun backwards;
+    backwards.dueRule = "+-1 day";
+    backwards.range = OVDateSlot(OVDate::Infinite);
+    EXPECT_EQ(generate(backwards, firstWorkDay(), horizon).size(), 1u);
+
+    RepeatRun unreadable; // the null date ends the loop after at most one more
+    unreadable.dueRule = "no such date";
+    unreadable.range = OVDateSlot(OVDate::Infinite);
+    EXPECT_LE(generate(unreadable, firstWorkDay(), horizon).size(), 2u);
+
+    RepeatRun ranged; // nothing starts at or after the range end
+    ranged.startRule = ranged.dueRule = "+1 Week";
+    ranged.range = OVDateSlot(OVDate::infinite(), local(2024, 4, 1, 9, 0, 0));
+    EXPECT_EQ(generate(ranged, firstWorkDay(), horizon).size(), 2u);
+
+    RepeatRun late; // occurrences ending before the range begins are passed over
+    late.startRule = late.dueRule = "+1 Week";
+    late.range = OVDateSlot(local(2024, 4, 10, 0, 0, 0), OVDate::infinite());
+    const std::vector<OVDateSlot> out = generate(late, firstWorkDay(), local(2024, 4, 20, 0, 0, 0));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].getStart(), local(2024, 4, 15, 9, 0, 0));
+}
+
+TEST_F(RepeatTest, GenerationIsBoundedPerEntry)
+{
+    RepeatRun run;
+    run.startRule = run.dueRule = "+1 minute";
+    run.range = OVDateSlot(OVDate::Infinite);
+    run.limit = 500;
+    std::vector<OVDateSlot> out;
+    EXPECT_FALSE(run.generate(firstWorkDay(), local(2024, 12, 13, 0, 0, 0), out));
+    EXPECT_EQ(out.size(), 500u);
+
+    // Excluded occurrences count as steps too.
+    std::vector<OVDateSlot> excluded;
+    RepeatRun::parseExclusions("01/01/24&31/12/25", excluded);
+    run.exclusions = &excluded;
+    out.clear();
+    EXPECT_FALSE(run.generate(firstWorkDay(), local(2024, 12, 13, 0, 0, 0), out));
+    EXPECT_EQ(out.size(), 1u);
+}
+
+// Rules and exclusions drawn at random: whatever they are, no occurrence after
+// the current one starts at or after the range end or has an excluded due,
+// and each one moves on from the one before.
+TEST_F(RepeatTest, GeneratedOccurrencesKeepTheirInvariants)
+{
+    const char* const rules[] = { "", "+1 day", "+2 days", "+1 Week", "+1 Month 1st 12:00AM",
+        "+3 hours", "+-1 day", "+1 workday", "12:00AM", "nonsense", "+0 days" };
+    const char* const exclusions[]
+        = { "", "20/03/24", "20/03/24&27/03/24", "19/03/24,21/03/24,,25/03/24" };
+    std::mt19937 random(7);
+    const OVDate horizon = local(2024, 5, 1, 0, 0, 0);
+    for (int round = 0; round < 60; ++round) {
+        RepeatRun run;
+        run.startRule = rules[random() % std::size(rules)];
+        run.dueRule = rules[random() % std::size(rules)];
+        std::vector<OVDateSlot> excluded;
+        RepeatRun::parseExclusions(exclusions[random() % std::size(exclusions)], excluded);
+        run.exclusions = &excluded;
+        const OVDate rangeEnd
+            = random() % 2 ? OVDate::infinite() : local(2024, 4, 2 + random() % 20, 0, 0, 0);
+        run.range = OVDateSlot(OVDate::infinite(), rangeEnd);
+        SCOPED_TRACE(run.startRule + " / " + run.dueRule);
+        const std::vector<OVDateSlot> out = generate(run, firstWorkDay(), horizon);
+        for (size_t i = 1; i < out.size(); ++i) {
+            const OVDateSlot& slot = out[i];
+            if (rangeEnd.isValid())
+                EXPECT_FALSE(slot.getStart() >= rangeEnd);
+            EXPECT_FALSE(run.isExcluded(slot.getEnd()));
+            EXPECT_FALSE(slot.getStart() < out[i - 1].getStart());
+            EXPECT_FALSE(slot.getEnd() < out[i - 1].getEnd());
+            EXPECT_NE(slot, out[i - 1]);
+        }
+    }
+}
+
+TEST_F(RepeatTest, BackCountAndNextOccurrence)
+{
+    RepeatRun run;
+    run.dueRule = "+1 Week";
+    run.range = OVDateSlot(local(2024, 2, 12, 17, 0, 0), OVDate::infinite());
+    int count = -1;
+    EXPECT_TRUE(run.countBack(OVDate::now(), count));
+    EXPECT_EQ(count, 4); // 19 and 26 February, 4 and 11 March
+
+    run.limit = 2;
+    EXPECT_FALSE(run.countBack(OVDate::now(), count));
+
+    std::vector<OVDateSlot> excluded;
+    RepeatRun::parseExclusions("20/03/24", excluded);
+    RepeatRun next;
+    next.startRule = next.dueRule = "+1 Week";
+    next.exclusions = &excluded;
+    next.range = OVDateSlot(OVDate::infinite(), local(2024, 3, 27, 0, 0, 0));
+    OVDate start, due;
+    bool more = false;
+    next.next(OVDate::now(), start, due, more);
+    EXPECT_EQ(due, local(2024, 3, 27, 10, 15, 0)); // 20 March is excluded
+    EXPECT_FALSE(more); // the next start lies after the range end
+}
+
+// --- The aspect on an entry --------------------------------------------------
+
+class EntryRepeatTest : public RepeatTest
+{
+protected:
+    DiaryEntry* task(const OVDate& start, const OVDate& due)
+    {
+        DiaryEntry* entry = t.add("Weekly");
+        entry->getTime()->setStartAfter(start);
+        entry->getTime()->setDue(due);
+        calculate(entry);
+        return entry;
+    }
+    void calculate(DiaryEntry* entry)
+    {
+        entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+        entry->getRepeat()->buildExclusions();
+        entry->getRepeat()->calculate(true, entry->getTime(), entry->getCommand());
+    }
+    OvEntryTest::TestPlan t;
+};
+
+TEST_F(EntryRepeatTest, CurrentOccurrenceComesFirstWhateverTheKind)
+{
+    DiaryEntry* plain = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+    const OVDate horizon = local(2024, 6, 1, 0, 0, 0);
+    plain->getRepeat()->buildSlots(horizon, true, true, false);
+    EXPECT_EQ(plain->getRepeat()->getSlotCache(), std::vector<OVDateSlot> { firstWorkDay() });
+
+    DiaryEntry* person = t.add("Someone", nullptr, 'P');
+    person->getRepeat()->buildSlots(horizon, true, true, false);
+    EXPECT_EQ(person->getRepeat()->getSlotCache(),
+        std::vector<OVDateSlot> { OVDateSlot(OVDate::Infinite) });
+
+    DiaryEntry* journal = t.add("Notes", nullptr, 'J');
+    journal->getSpent()->setDate(firstWorkDay());
+    journal->getRepeat()->setRepeating(true);
+    journal->getRepeat()->setStartRepeat("+1 day");
+    journal->getRepeat()->buildSlots(horizon, true, true, false);
+    EXPECT_EQ(journal->getRepeat()->getSlotCache(), std::vector<OVDateSlot> { firstWorkDay() });
+}
+
+TEST_F(EntryRepeatTest, CacheIsKeptUntilTheEntryChanges)
+{
+    DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+    EntryRepeat& repeat = *entry->getRepeat();
+    repeat.setRepeating(true);
+    repeat.setStartRepeat("+1 Week");
+    repeat.setDueRepeat("+1 Week");
+    repeat.setExcludeRepeat("25/03/24");
+    calculate(entry);
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, false);
+    ASSERT_EQ(repeat.getSlotCache().size(), 5u);
+    EXPECT_EQ(repeat.getSlotCache()[1].getStart(), local(2024, 4, 1, 9, 0, 0));
+    repeat.buildSlots(local(2024, 6, 1, 0, 0, 0), true, true, false); // not forced: kept
+    EXPECT_EQ(repeat.getSlotCache().size(), 5u);
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, false, true); // tasks not asked for
+    EXPECT_EQ(repeat.getSlotCache().size(), 1u);
+
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, true);
+    const int structure = t.plan.getLastStructureChange();
+    repeat.setDueRepeat("+2 Weeks");
+    EXPECT_NE(t.plan.getLastStructureChange(), structure);
+    EXPECT_TRUE(repeat.getSlotCache().empty());
+    EXPECT_EQ(repeat.getBackCount(), -1);
+}
+
+TEST_F(EntryRepeatTest, RulesPassOverTheEntrysExcludedDays)
+{
+    DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+    EntryRepeat& repeat = *entry->getRepeat();
+    repeat.setExcludeRepeat("19/03/24");
+    repeat.buildExclusions();
+    RepeatRun run;
+    run.workDays = repeat.getWorkDays();
+    const OVDate next = run.apply("next workday", local(2024, 3, 18, 9, 0, 0));
+    EXPECT_TRUE(next >= local(2024, 3, 20, 0, 0, 0) && next < local(2024, 3, 21, 0, 0, 0));
+}
+
+TEST_F(EntryRepeatTest, TooManyOccurrencesAreCutWithOneWarning)
+{
+    // From April on: no change of summer time before the limit is reached.
+    DiaryEntry* entry = task(local(2024, 4, 1, 9, 0, 0), local(2024, 4, 1, 9, 30, 0));
+    EntryRepeat& repeat = *entry->getRepeat();
+    repeat.setRepeating(true);
+    repeat.setStartRepeat("+1 minute");
+    repeat.setDueRepeat("+1 minute");
+    calculate(entry);
+    const OVDate horizon = local(2024, 12, 13, 0, 0, 0);
+    const OvTest::Raised first
+        = OvTest::catchRaised([&] { repeat.buildSlots(horizon, true, true, true); });
+    EXPECT_EQ(first.code, OVErrC_InvalidValue);
+    EXPECT_NE(first.details.find("\"Weekly\""), std::string::npos);
+    EXPECT_EQ(repeat.getSlotCache().size(), static_cast<size_t>(RepeatOccurrenceLimit));
+    const OvTest::Raised again
+        = OvTest::catchRaised([&] { repeat.buildSlots(horizon, true, true, true); });
+    EXPECT_EQ(again.code, -1);
+    // Nor does the copy that a background recalculation works on.
+    DiaryEntry copy(*entry);
+    ASSERT_EQ(copy.getId(), entry->getId());
+    const OvTest::Raised inCopy
+        = OvTest::catchRaised([&] { copy.getRepeat()->buildSlots(horizon, true, true, true); });
+    EXPECT_EQ(inCopy.code, -1);
+    EXPECT_EQ(copy.getRepeat()->getSlotCache().size(), static_cast<size_t>(RepeatOccurrenceLimit));
+}
+
+TEST_F(EntryRepeatTest, RecalculationPlacesTheFirstOccurrenceAndCompletesAfterTheRange)
+{
+    DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+    EntryRepeat& repeat = *entry->getRepeat();
+    repeat.setRepeating(true);
+    repeat.setStartRepeat("+1 day");
+    repeat.setRepeatRange(OVDateSlot(local(2024, 4, 1, 0, 0, 0), OVDate::infinite()));
+    calculate(entry);
+    EXPECT_EQ(entry->getTime()->getOwnStartAfter(), local(2024, 4, 2, 0, 0, 0));
+
+    repeat.setRepeatRange(OVDateSlot(local(2024, 1, 1, 0, 0, 0), local(2024, 3, 1, 0, 0, 0)));
+    calculate(entry);
+    EXPECT_TRUE(entry->isComplete());
+    entry->getTime()->setCompletion(0);
+    calculate(entry); // every recalculation completes it again
+    EXPECT_TRUE(entry->isComplete());
+
+    repeat.setRepeatRange(OVDateSlot(OVDate::Infinite)); // repeating goes on: reopened
+    calculate(entry);
+    EXPECT_FALSE(entry->isComplete());
+
+    repeat.setRepeating(false);
+    repeat.setRepeatRange(OVDateSlot(local(2024, 1, 1, 0, 0, 0), local(2024, 3, 1, 0, 0, 0)));
+    calculate(entry);
+    EXPECT_EQ(repeat.getRepeatRange(), OVDateSlot(OVDate::Infinite));
+}
+
+} // namespace
+
+namespace {
+
+using namespace Omvari;
+using WorkTimeTest::march;
+
+class RepeatWorkDaysTest : public WorkTimeTest::WorkTimeFixture
+{
+};
+
+// With a resource, working-day rules follow the resource's days of the
+// entry's time type.
+TEST_F(RepeatWorkDaysTest, RulesFollowTheResourcesWorkingDays)
+{
+    auto* resource = new Resource();
+    resource->setName("Ann");
+    ASSERT_EQ(m_plan->addObject(resource, m_plan.get(), "R", "", -1, ""), OVErrC_ok);
+    ASSERT_EQ(
+        resource->calculateAvailability(march(1), march(14), &m_default, m_plan.get()), OVErrC_ok);
+    DiaryEntry* entry = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+    entry->setEntryType('T');
+    EntryProperties& props = *entry->getProps();
+    props.setResource(resource->getId());
+    props.calcResource(props.getOwnResource());
+    RepeatRun run;
+    run.workDays = entry->getRepeat()->getWorkDays();
+
+    props.setTimeType(m_work->getId());
+    props.calcTimeType(props.getOwnTimeType());
+    const OVDate afterFriday = run.apply("next workday", march(6, 10));
+    EXPECT_TRUE(afterFriday >= march(9) && afterFriday < march(10));
+
+    // The resource never travels: no listed day is a working day of "Travel".
+    props.setTimeType(m_travel->getId());
+    props.calcTimeType(props.getOwnTimeType());
+    EXPECT_TRUE(run.apply("next workday", march(6, 10)) >= march(15));
+}
+
+} // namespace

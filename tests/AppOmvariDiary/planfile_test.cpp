@@ -1,0 +1,209 @@
+// A plan with entries of every kind, nested three levels, is written, read back and written
+// again byte for byte the same.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "plantestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace Omvari;
+using OvPlanTest::addEntry;
+using OvPlanTest::planText;
+using OvPlanTest::readPlan;
+
+// The time, spent-time, dependency and command aspects' stored values,
+// varied by n.
+void fillAspects(DiaryEntry& entry, int n)
+{
+    EntryTime& time = *entry.getTime();
+    time.setStartAfter(OVDate(2026, 4, n, 9, 30, 0, 0, 0));
+    time.setDue(n % 4 == 0 ? OVDate::infinite() : OVDate(2026, 5, n, 17, 0, 0, 0, 0));
+    time.setDuration(OVDuration(1800 * (n + 1)));
+    time.setCompletion(n * 7 % 100);
+    time.setAutoProgress(n % 3);
+    EntrySpent& spent = *entry.getSpent();
+    spent.initDate(
+        OVDateSlot(OVDate(2026, 3, n, 8, 0, 0, 0, 0), OVDate(2026, 3, n, 9, 15, 0, 0, 0)));
+    if (n % 2 == 0)
+        spent.addSpent(OVDate(2026, 3, n, 10, 0, 0, 0, 0), OVDuration(2700), 10 + n);
+    EntryDepend& depend = *entry.getDepend();
+    if (n > 0)
+        depend.addDepend(entry.getId() - 1);
+    if (n % 3 == 0)
+        depend.addDependTitle("T level 0");
+    depend.setPreventOthers(n % 5 == 1);
+    depend.setPreventDepend(n % 5 == 2);
+    EntryCommand& command = *entry.getCommand();
+    command.setCommandsText("@AUTOSTART\nopen " + std::to_string(n) + "\n@AUTOEND\nclose");
+    bool complete = false;
+    if (n % 2 == 1)
+        command.runCommand("open " + std::to_string(n), complete);
+}
+
+// The stored values of the repeat, priority, plan and baseline aspects.
+void fillScheduling(DiaryEntry& entry, int n)
+{
+    const OVDate day(2024, 1, n, 9, 0, 0, 0, 0);
+    EntryRepeat& repeat = *entry.getRepeat();
+    repeat.setRepeating(n % 2 == 0);
+    repeat.setStartRepeat(n % 3 != 0 ? "+1 Week" : "");
+    repeat.setDueRepeat("+1 Month 1st 12:00AM");
+    repeat.setRepeatRange(
+        OVDateSlot(day, n % 4 != 0 ? OVDate::infinite() : day + OVDuration(30 * 86400)));
+    repeat.setExcludeRepeat(n % 2 != 0 ? "15/03/24,20/03/24&25/03/24" : "");
+    entry.getPriority()->setPriority(n * 1.5 - 4);
+    entry.getPlan()->editPlanned().addSlot(
+        OVDateSlot(day, day + OVDuration(3600 * (1 + n % 3))), n % 4);
+    EntryBaseline& baseline = *entry.getBaseline();
+    baseline.setDuration(OVDuration(1800 * n));
+    baseline.setStartEnd(
+        n % 3 != 0 ? OVDateSlot(day, day + OVDuration(86400)) : OVDateSlot(OVDate::Infinite));
+    baseline.setProgressive(n % 2 == 1);
+    baseline.setAutoMode(n % 5);
+}
+
+// Every entry kind at the top, each with a child and a grandchild of
+// another kind, with the properties an entry stores.
+void fillPlan(Diary& plan)
+{
+    const char kinds[] = { 'T', 'A', 'J', 'P', 'D', 'O' };
+    int n = 0;
+    for (char kind : kinds) {
+        DiaryEntry* parent = nullptr;
+        for (int level = 0; level < 3; ++level) {
+            const char type = kinds[(n + level) % 6];
+            parent = addEntry(
+                plan, parent, type, std::string(1, type) + " level " + std::to_string(level));
+            EntryProperties& props = *parent->getProps();
+            props.setDetails("Details of " + props.getTitle() + "\nsecond line");
+            props.setResource(n % 3 == 0 ? DiaryId::Parent : 10 + n);
+            props.setTimeType(type == 'A' ? DiaryId::Free : 20 + n);
+            props.setBookmark(n % 2 == 0);
+            props.setPreserve(n % 3 == 1);
+            props.setReport(n % 4 == 2);
+            fillAspects(*parent, n);
+            fillScheduling(*parent, n);
+            ++n;
+        }
+        (void)kind;
+    }
+    plan.getSettings().setSortOrder(5);
+    plan.getSettings().setSetUp(true);
+}
+
+// Two time types, the default calendar of a new plan with a holiday, and two
+// resources with working dates and calendars of their own.
+void fillWorkTime(Diary& plan)
+{
+    TimeType* work = nullptr;
+    for (const char* name : { "Work", "Travel" }) {
+        auto* timeType = new TimeType();
+        timeType->setName(name);
+        ASSERT_EQ(plan.addObject(timeType, &plan, "T", "", -1, ""), OVErrC_ok);
+        work = work ? work : timeType;
+    }
+    const OVDate may(2026, 4, 0, 0, 0, 0, 0, 0);
+    ResourceCalendar& fallback = *plan.editCalendar();
+    ASSERT_EQ(fallback.createDefaultDayTypes(true, true, work), OVErrC_ok);
+    auto* holiday = new ResourceCalEntry();
+    holiday->setDate(OVDateSlot(may, may + OVDuration(1, 0, 0)));
+    holiday->setDayType(fallback.findDayTypeByName("Public Holiday")->getId());
+    holiday->setComment("Labour Day");
+    fallback.addEntry(holiday);
+    for (const char* name : { "Ann", "Bert" }) {
+        auto* resource = new Resource();
+        resource->setName(name);
+        resource->setStartDate(may);
+        ResourceCalendar& own = resource->editCalendar();
+        own.createDefaultDayTypes(false, true, work);
+        auto* leave = new ResourceCalEntry();
+        leave->setDate(OVDateSlot(may + OVDuration(10, 0, 0), may + OVDuration(20, 0, 0)));
+        leave->setDayType(own.findDayTypeByName("On Leave")->getId());
+        leave->setAppliesToDay(3, false);
+        own.addEntry(leave);
+        ASSERT_EQ(plan.addObject(resource, &plan, "R", "", -1, ""), OVErrC_ok);
+    }
+}
+
+TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
+{
+    Diary plan;
+    fillPlan(plan);
+    fillWorkTime(plan);
+    const std::string written = planText(plan);
+
+    Diary back;
+    ASSERT_EQ(readPlan(back, written), OVErrC_ok);
+    EXPECT_EQ(back.getTopEntryCount(), 6);
+    for (int i = 0; i < back.getTopEntryCount(); ++i) {
+        const DiaryEntry* top = back.getTopEntry(i);
+        ASSERT_EQ(top->getChildCount(), 1);
+        ASSERT_EQ(top->getChild(0)->getChildCount(), 1);
+        EXPECT_EQ(top->getProps()->getTitle(), plan.getTopEntry(i)->getProps()->getTitle());
+        EXPECT_EQ(top->getEntryType(), plan.getTopEntry(i)->getEntryType());
+        const DiaryEntry* original = plan.getTopEntry(i);
+        EXPECT_EQ(top->getPriority()->getOwnPriority(), original->getPriority()->getOwnPriority());
+        EXPECT_EQ(top->getRepeat()->getStartRepeat(), original->getRepeat()->getStartRepeat());
+        EXPECT_EQ(
+            top->getRepeat()->getRepeatRange(), original->getRepeat()->getRepeatRangePair().orig);
+        EXPECT_EQ(top->getPlan()->getPlanned().getTotalDuration(),
+            original->getPlan()->getPlanned().getTotalDuration());
+        EXPECT_EQ(top->getBaseline()->getDuration(), original->getBaseline()->getDuration());
+        EXPECT_EQ(top->getBaseline()->getAutoMode(), original->getBaseline()->getAutoMode());
+    }
+    EXPECT_EQ(back.getSettings().getSortOrder(), 5);
+    EXPECT_TRUE(back.getSettings().isSetUp());
+    ASSERT_EQ(back.getTimeTypeCount(), 2);
+    EXPECT_EQ(back.getTimeTypeAt(1)->getName(), "Travel");
+    ASSERT_EQ(back.getResourceCount(), 2);
+    EXPECT_EQ(back.getResourceAt(1)->getCalendar().getEntryCount(), 1);
+    EXPECT_EQ(back.getCalendar()->getEntry(0)->getComment(), "Labour Day");
+    EXPECT_EQ(planText(back), written);
+    for (const char* tag : { "!sa!", "!du!", "!ap!", "!dr!", "!Jd!", "@se", "!dp!", "!dt!", "!dpo!",
+             "!dpd!", "!cd!", "!ex!", "!bd!", "!st!", "!pg!", "!ab!", "!rp!", "!rs!", "!rd!",
+             "!rr!", "!er!", "!pr!", "@pl" })
+        EXPECT_NE(written.find(tag), std::string::npos) << tag;
+}
+
+TEST(PlanFile, PlanBlockNamingAParentStillWritesAReadablePlan)
+{
+    Diary plan;
+    addEntry(plan, nullptr, 'T', "task");
+    std::string text = planText(plan);
+    const std::string rootId = "!D+I!0\n";
+    const size_t at = text.find(rootId);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + rootId.size(), "!D+P!0\n");
+
+    Diary damaged;
+    ASSERT_EQ(readPlan(damaged, text), OVErrC_ok);
+    EXPECT_EQ(damaged.getParentId(), -1);
+    Diary again;
+    EXPECT_EQ(readPlan(again, planText(damaged)), OVErrC_ok);
+    EXPECT_EQ(again.getTopEntryCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// The zone and repeat editors.
+#include "tests/LibGui/qt/guitest.h"
+
+#include "LibDate/date/ovdaterepeat.h"
+#include "LibDate/qt/ovzoneeditorsqt.h"
+#include "LibGui/qt/ovtreewidgetqt.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Omvari;
+
+namespace {
+
+TEST(TimezoneEditor, OffsetsDaylightSavingAndCancel)
+{
+    OvTest::TempParams params;
+    const int given = 2 * 3600 + 1; // GMT+1 with the daylight-saving bit
+    OVTimezoneQt editor(given);
+    auto* other = editor.findChild<QRadioButton*>("otherZoneCheck");
+    auto* offset = editor.findChild<QLineEdit*>("offsetField");
+    auto* dst = editor.findChild<QCheckBox*>("dstCheck");
+    EXPECT_FALSE(other->isChecked());
+    offset->setText("5");
+    EXPECT_TRUE(other->isChecked()); // typing chose the offset
+    const int plusFive = editor.zone();
+    offset->setText("+5");
+    EXPECT_EQ(editor.zone(), plusFive);
+    EXPECT_EQ(plusFive & ~1, 2 * 5 * 3600);
+    dst->setChecked(!dst->isChecked());
+    EXPECT_NE(editor.zone(), plusFive);
+    editor.findChild<QRadioButton*>("localZoneCheck")->setChecked(true);
+    EXPECT_EQ(editor.zone(), 90000);
+    editor.show();
+    QTest::mousePress(editor.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    EXPECT_EQ(editor.result(), 0);
+    EXPECT_EQ(editor.zone(), given);
+}
+
+void check(OVDateRepeatQt& editor, const char* list, int row)
+{
+    auto* days = editor.findChild<OVSelectListQt*>(list);
+    OVSelectListQt::findCheckBox(days->itemWidget(days->topLevelItem(row), 0))->setChecked(true);
+}
+
+TEST(RepeatEditor, OneKindAtATimeAndRejectLeavesTheRule)
+{
+    OvTest::TempParams params;
+    OVDateRepeat rule;
+    rule.setMonthDays({ 1, 15 });
+    OVDateRepeatQt editor(&rule);
+    editor.load();
+    check(editor, "weekdayList", 1);
+    check(editor, "weekdayList", 3);
+    EXPECT_EQ(editor.editRepeat().getWeekDays(), (std::vector<int> { 1, 3 }));
+    EXPECT_TRUE(editor.editRepeat().getMonthDays().empty());
+    EXPECT_TRUE(editor.editRepeat().getYearDays().empty());
+    EXPECT_EQ(editor.editRepeat().getDays(), -1);
+    editor.findChild<QLineEdit*>("daysField")->setText("3");
+    EXPECT_EQ(editor.editRepeat().getDays(), 3);
+    EXPECT_TRUE(editor.editRepeat().getWeekDays().empty());
+    editor.on_buttonBox_rejected();
+    EXPECT_EQ(rule.getMonthDays(), (std::vector<int> { 1, 15 }));
+    EXPECT_EQ(rule.getDays(), -1);
+
+    OVDateRepeatQt accepting(&rule);
+    accepting.load();
+    check(accepting, "yearList", 40);
+    accepting.on_buttonBox_accepted();
+    EXPECT_EQ(rule.getYearDays(), (std::vector<int> { 40 }));
+    EXPECT_TRUE(rule.getMonthDays().empty());
+}
+
+} // namespace

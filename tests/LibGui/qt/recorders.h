@@ -1,0 +1,91 @@
+// Stand-ins for the desktop and the message boxes that record what they were asked.
+#pragma once
+
+#include "LibCore/application/ovdesktop.h"
+#include "LibGui/qt/ovquestionsqt.h"
+
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace OvTest {
+
+// One message box as it was asked for.
+struct AskedBox
+{
+    std::string title;
+    std::string text;
+    std::string details;
+    std::vector<std::string> specs; // the shown buttons' specs, in order
+};
+
+// Answers every box at once with the button whose caption is pressCaption,
+// or with the first spec; installed for its lifetime.
+class BoxRecorder : public Omvari::OVQuestionsQt
+{
+public:
+    BoxRecorder() { install(this); }
+    ~BoxRecorder() override { install(nullptr); }
+
+    std::string messageBox(const std::string& title, const std::string& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon&, QWidget*) override
+    {
+        AskedBox box { title, text, details, {} };
+        for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
+            if (!spec->empty())
+                box.specs.push_back(*spec);
+        }
+        boxes.push_back(box);
+        for (const std::string& spec : box.specs) {
+            if (!pressCaption.empty() && spec.rfind(pressCaption + "#", 0) == 0)
+                return spec;
+        }
+        return spec1;
+    }
+    QString inputText(QWidget*, const QString& title, const QString& label, const QString& text,
+        bool* ok) override
+    {
+        asked.push_back(title.toStdString() + "|" + label.toStdString() + "|" + text.toStdString());
+        *ok = !cancel;
+        return answer;
+    }
+    QString inputItem(QWidget*, const QString& title, const QString&, const QStringList& items,
+        int current, bool, bool* ok) override
+    {
+        asked.push_back(title.toStdString() + "|" + items.join(',').toStdString() + "|"
+            + std::to_string(current));
+        *ok = !cancel;
+        return answer;
+    }
+
+    std::vector<AskedBox> boxes;
+    std::vector<std::string> asked; // the input dialogs: title|label or items|text or current
+    std::string pressCaption;
+    QString answer; // what an input dialog answers
+    bool cancel = false; // input dialogs are cancelled
+};
+
+// Records every address handed to the desktop; installed for its lifetime.
+class DesktopRecorder : public Omvari::OVDesktop
+{
+public:
+    DesktopRecorder() { m_before = install(this); }
+    ~DesktopRecorder() override { install(m_before); }
+
+    bool openUrl(const QUrl& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    bool canShowTrayMessages() override { return trayMessages; }
+
+    std::vector<QUrl> urls;
+    bool trayMessages = false;
+
+private:
+    Omvari::OVDesktop* m_before;
+};
+
+} // namespace OvTest
