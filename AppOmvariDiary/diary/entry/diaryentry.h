@@ -174,6 +174,33 @@ public:
     int getLastRecalculate() const;
     void setLastRecalculate(int count);
 
+    // --- Calculation passes ------------------------------------------------------
+    // One pass (0 to 5) on this entry and its subtree: passes 1 and 4 do their
+    // work before the children, the others after them.  The first failing
+    // step ends the call with its status, traced; later steps and children
+    // are skipped.  Pass 2's date spread and pass 4's priorities are done for
+    // the whole plan at once by calculatePass, so that each entry is settled
+    // once: run the passes through calculatePass.
+    int calculate(int pass, Diary& plan, int passCounter);
+    // One pass over the plan: calculate on every top-level entry in "E"
+    // order (a failing entry does not stop the others), with the plan-wide
+    // step of the pass (pass 0 first forgets the started work's due dates).
+    // The first failing status.
+    static int calculatePass(int pass, Diary& plan, int passCounter);
+    // Pass 0: whether this run calculates the entry in full.
+    int decideRecalculate(int passCounter);
+    // Pass 1: the calculated dates, resource and time type from the parent
+    // (or the entry's own for a top-level entry); the priority reset.
+    int inheritFromParent(Diary& plan);
+    // Pass 4: 1 when a prerequisite is active or waits itself, else 0.  The
+    // count is 0 while the walk runs, so a circle of dependencies ends.
+    bool updateActiveDepends(Diary& plan);
+    // Pass 5: the baseline against the children's roll-up.
+    int evaluateBaseline();
+    // Takes over the same entry's plan, repeat and dependency results from a
+    // recalculated copy of the plan, then each child's.
+    int copyCalculatedFrom(const Diary& result);
+
     // --- Item ids of sub-items -------------------------------------------------
     // An entry letter gives value; 'a', 'n', 'p', 'r', 's' give
     // value + kind * 100000; any other kind 0.

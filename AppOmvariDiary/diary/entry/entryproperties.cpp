@@ -373,6 +373,11 @@ int EntryProperties::getNotifyItemCount() const
     return impl->m_notify.count();
 }
 
+const OVNotifyItem& EntryProperties::getNotifyItem(int index) const
+{
+    return *impl->m_notify[index];
+}
+
 void EntryProperties::setAlertState(int state)
 {
     impl->m_alertState = state;

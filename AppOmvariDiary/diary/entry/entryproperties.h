@@ -87,10 +87,16 @@ public:
     // calculated time type from the parent's calculated one.
     int calcTimeType(int parentTimeType);
 
+    // Pass 5, after the children and the entry's plan and priority steps:
+    // the warnings that hold now as notification items, and the alert level
+    // (raised to the children's).
+    int calculateAlerts();
     // The alerts of the last recalculation, filled by the entry's alert pass.
     void clearNotifyItems();
     void addNotifyItem(const OVNotifyItem& item);
     int getNotifyItemCount() const;
+    // The caller keeps 0 <= index < getNotifyItemCount().
+    const OVNotifyItem& getNotifyItem(int index) const;
     void setAlertState(int state);
 
 private:
