@@ -5,8 +5,8 @@
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovsettinglist.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 namespace Omvari {
 

@@ -7,11 +7,11 @@
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/base/ovactionmgr.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <QScriptContext>
 

@@ -4,8 +4,8 @@
 #include "scriptfixture.h"
 
 #include "LibDatabase/db/ovdbscriptengineqt.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibGui/base/ovactionmgr.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <chrono>
 #include <functional>
