@@ -1,5 +1,5 @@
-// Benchmarks of the plan file: full save, load, and one partial commit, for plans of 10,000 and
-// 100,000 objects.
+// Benchmarks of the plan file: load, full save and one partial commit, for plans of 10,000,
+// 100,000 and 1,000,000 objects, each against a plain getline loop over the same file.
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
@@ -9,10 +9,17 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Omvari;
 
@@ -29,18 +36,6 @@ public:
     }
 };
 
-std::unique_ptr<BenchDatabase> makePlan(const std::string& file, int users)
-{
-    auto db = std::make_unique<BenchDatabase>();
-    db->setFileName(file);
-    for (int i = 0; i < users; ++i) {
-        auto* user = new OVDBUser;
-        user->setName("Resource " + std::to_string(i));
-        db->addObject(user, nullptr, std::string(), std::string(), -1, std::string());
-    }
-    return db;
-}
-
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -49,58 +44,199 @@ std::string readAll(const std::string& path)
     return out.str();
 }
 
-void fullSave(benchmark::State& state)
+QTemporaryDir& benchDir()
 {
-    QTemporaryDir dir;
-    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
-    auto db = makePlan(file, static_cast<int>(state.range(0)));
-    db->setBackupCount(0);
-    for (auto _ : state) {
-        if (isError(db->saveDatabase(false, false)))
-            state.SkipWithError("save failed");
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The text of a plan of small users as the writer stores them; built as
+// text, because a million additions through the edit steps would take
+// longer than every measurement together.
+std::string planText(int users)
+{
+    BenchDatabase db;
+    std::ostringstream header;
+    db.writeDatabaseStream(header, 0, false, std::string());
+    std::string text = header.str();
+    for (int i = 0; i < users; ++i) {
+        const std::string id = std::to_string(i + 1);
+        text += "@O:\n{OVDBUser\n!Name!Resource " + std::to_string(i) + "\n!D+I!" + id
+            + "\n!D+CT!000012000202024000000\n}\n";
     }
-    const auto bytes = static_cast<int64_t>(readAll(file).size());
-    state.SetBytesProcessed(state.iterations() * bytes);
-    db->setBackupCount(5);
+    return text;
+}
+
+// A plan file of that many users, written by the full save; made once per size.
+const std::string& planFile(int users)
+{
+    static std::map<int, std::string> files;
+    std::string& file = files[users];
+    if (!file.empty())
+        return file;
+    file = joinPath(benchDir().path().toStdString(), "plan" + std::to_string(users) + ".ovp");
+    BenchDatabase db;
+    std::istringstream in(planText(users));
+    db.readDatabaseStream(in, false, false);
+    db.setFileName(file);
+    db.setBackupCount(0);
+    db.saveDatabase(false, false);
+    return file;
+}
+
+// The reference: reads the file line by line and splits each line at its
+// first "!"; the best of five runs, in seconds.
+double getlineSeconds(const std::string& file)
+{
+    static std::map<std::string, double> cache;
+    if (cache.count(file))
+        return cache[file];
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        size_t parts = 0;
+        while (std::getline(in, line)) {
+            const size_t mark = line.find('!', 1);
+            std::string tag = line.substr(0, mark);
+            std::string value = mark == std::string::npos ? std::string() : line.substr(mark + 1);
+            parts += tag.size() + value.size();
+        }
+        benchmark::DoNotOptimize(parts);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    cache[file] = best;
+    return best;
+}
+
+// The best time of an iteration against the reference: the shared machine
+// only ever makes a run slower.
+void reportAgainstReference(benchmark::State& state, const std::string& file, double seconds)
+{
+    const auto bytes = static_cast<double>(readAll(file).size());
+    const double reference = getlineSeconds(file);
+    state.counters["MB/s"] = bytes / seconds / 1e6;
+    state.counters["getline_MB/s"] = bytes / reference / 1e6;
+    state.counters["x_getline"] = seconds / reference;
+}
+
+double secondsOf(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void getlineReference(benchmark::State& state)
+{
+    const std::string& file = planFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        size_t parts = 0;
+        while (std::getline(in, line)) {
+            const size_t mark = line.find('!', 1);
+            parts += line.substr(0, mark).size();
+            parts += mark == std::string::npos ? 0 : line.substr(mark + 1).size();
+        }
+        benchmark::DoNotOptimize(parts);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(readAll(file).size()));
 }
 
 void load(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
-    makePlan(file, static_cast<int>(state.range(0)))->saveDatabase(false, false);
-    const std::string text = readAll(file);
+    const std::string& file = planFile(static_cast<int>(state.range(0)));
+    double best = 1e9;
     for (auto _ : state) {
-        OVDatabase db("OmvariProject");
-        std::istringstream in(readAll(file));
-        if (isError(db.readDatabaseStream(in, false, false)))
-            state.SkipWithError("load failed");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            OVDatabase db("OmvariProject");
+            std::ifstream in(file, std::ios::binary);
+            if (isError(db.readDatabaseStream(in, false, false)))
+                state.SkipWithError("load failed");
+            best = std::min(best, secondsOf(start));
+            state.PauseTiming(); // the objects are deleted outside the measurement
+        }
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    reportAgainstReference(state, file, best);
 }
 
-// One commit of one changed object: the text appended and the transaction
-// recorded, without (first) and with (second) the flush to disk.
+void fullSave(benchmark::State& state)
+{
+    const std::string& file = planFile(static_cast<int>(state.range(0)));
+    BenchDatabase db;
+    {
+        std::ifstream in(file, std::ios::binary);
+        db.readDatabaseStream(in, false, false);
+    }
+    const std::string saved = file + ".saved.ovp";
+    db.setFileName(saved);
+    db.setBackupCount(0);
+    double best = 1e9;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (isError(db.saveDatabase(false, false)))
+            state.SkipWithError("save failed");
+        best = std::min(best, secondsOf(start));
+    }
+    reportAgainstReference(state, saved, best);
+}
+
+// Heap in use by a loaded plan, per object.
+void loadedMemory(benchmark::State& state)
+{
+    const int users = static_cast<int>(state.range(0));
+    const std::string& file = planFile(users);
+    for (auto _ : state) {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+        const auto before = mallinfo2().uordblks;
+        OVDatabase db("OmvariProject");
+        std::ifstream in(file, std::ios::binary);
+        db.readDatabaseStream(in, false, false);
+        const auto after = mallinfo2().uordblks;
+        state.counters["bytes/object"] = static_cast<double>(after - before) / users;
+        state.counters["file_bytes/object"] = static_cast<double>(readAll(file).size()) / users;
+#else
+        state.SkipWithError("heap statistics need glibc");
+#endif
+    }
+}
+
+// One commit of one changed object: the text of the changes and the
+// transaction recorded in the index, before the flush to disk.
 void commitText(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    auto db = makePlan(
-        joinPath(dir.path().toStdString(), "plan.ovp"), static_cast<int>(state.range(0)));
+    const std::string& file = planFile(static_cast<int>(state.range(0)));
+    BenchDatabase db;
+    {
+        std::ifstream in(file, std::ios::binary);
+        db.readDatabaseStream(in, false, false);
+    }
+    db.setFileName(file + ".commit.ovp");
     int since = OVUpdateCounter::getGlobalCount(true);
     for (auto _ : state) {
-        db->getObjectAt(1 + static_cast<int>(state.iterations() % 1000))->markModified();
+        db.getObjectAt(1 + static_cast<int>(state.iterations() % 1000))->markModified();
         std::ostringstream out;
-        if (isError(db->writeDatabaseStream(out, since, false, "Edit Entry")))
+        if (isError(db.writeDatabaseStream(out, since, false, "Edit Entry")))
             state.SkipWithError("commit failed");
         since = OVUpdateCounter::getGlobalCount(true);
     }
 }
 
+// The same with the append to the partial-change file flushed to disk.
 void commitToDisk(benchmark::State& state)
 {
     QTemporaryDir dir;
-    auto db = makePlan(
-        joinPath(dir.path().toStdString(), "plan.ovp"), static_cast<int>(state.range(0)));
+    auto db = std::make_unique<BenchDatabase>();
+    db->setFileName(joinPath(dir.path().toStdString(), "plan.ovp"));
+    for (int i = 0; i < state.range(0); ++i) {
+        auto* user = new OVDBUser;
+        user->setName("Resource " + std::to_string(i));
+        db->addObject(user, nullptr, std::string(), std::string(), -1, std::string());
+    }
     db->saveDatabase(false, false);
     for (auto _ : state) {
         db->getObjectAt(1 + static_cast<int>(state.iterations() % 1000))->markModified();
@@ -111,9 +247,18 @@ void commitToDisk(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(fullSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(commitText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(getlineReference)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(load)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(fullSave)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(loadedMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(commitText)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(commitToDisk)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

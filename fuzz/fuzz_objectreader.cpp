@@ -92,11 +92,16 @@ bool writeText(const OVObject& object, std::string& text)
     return true;
 }
 
-std::unique_ptr<OVObject> readText(const std::string& text)
+// Read from the text in place, or (fromStream) line by line from a stream:
+// both readers must come to the same object.
+std::unique_ptr<OVObject> readText(const std::string& text, bool fromStream = false)
 {
     OVObject* object = nullptr;
+    std::istringstream in(text);
     try {
-        if (isError(createFromText(text, &object, 0))) {
+        const int status
+            = fromStream ? createFromStream(in, &object, 0) : createFromText(text, &object, 0);
+        if (isError(status)) {
             delete object;
             return nullptr;
         }
@@ -120,7 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::unique_ptr<OVObject> object = readText(input);
     std::string first;
-    if (object && writeText(*object, first)) {
+    const bool written = object && writeText(*object, first);
+    dropPendingErrors();
+    std::unique_ptr<OVObject> streamed = readText(input, true);
+    std::string viaStream;
+    const bool streamWritten = streamed && writeText(*streamed, viaStream);
+    if (written != streamWritten || first != viaStream) {
+        std::fprintf(stderr, "read in place:\n%s\nread from a stream:\n%s\n", first.c_str(),
+            viaStream.c_str());
+        std::abort();
+    }
+    if (written) {
         // Text the writer produced is a fixed point of reading and writing.
         std::unique_ptr<OVObject> again = readText(first);
         std::string second;

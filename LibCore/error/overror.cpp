@@ -74,14 +74,14 @@ int severityOf(int status)
     return status / OVSeverityFactor;
 }
 
-bool isError(int status)
+bool isErrorStatus(int status)
 {
     if (status >= 0)
         return severityOf(status) > 0;
     return OVError::instance()->pendingSeverity() > 0;
 }
 
-bool isFatalError(int status)
+bool isFatalErrorStatus(int status)
 {
     if (status >= 0)
         return severityOf(status) > 2;

@@ -24,8 +24,18 @@ class OVErrDetails;
 constexpr int OVSeverityFactor = 100000;
 
 int severityOf(int status);
-bool isError(int status);
-bool isFatalError(int status);
+bool isErrorStatus(int status);
+bool isFatalErrorStatus(int status);
+// Every check of every status goes through these two: the common success
+// statuses are answered here, the rest out of line.
+inline bool isError(int status)
+{
+    return (status < 0 || status >= OVSeverityFactor) && isErrorStatus(status);
+}
+inline bool isFatalError(int status)
+{
+    return (status < 0 || status >= OVSeverityFactor) && isFatalErrorStatus(status);
+}
 // Status of the newest pending error; 0 when none is pending.
 int currentStatus();
 

@@ -28,8 +28,10 @@ public:
     {
         const int before = Base::count();
         Base::add(entry);
+        // Keys mostly come in ascending order (ids as they are handed out and
+        // read back): the end is then the place to insert at once.
         if (Base::count() != before)
-            m_index[key] = entry;
+            m_index.insert_or_assign(m_index.end(), key, entry);
     }
 
     // The element of key, or null when the key is absent.

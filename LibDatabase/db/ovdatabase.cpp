@@ -115,6 +115,7 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     impl->m_featureCount = from.m_featureCount;
     impl->m_comment = from.m_comment;
     impl->m_dbIndex = from.m_dbIndex;
+    dropChangeList();
     return OVErrC_ok;
 }
 
@@ -126,6 +127,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     emptyAllContainers();
     impl->m_object.clear();
     impl->m_discarded.clear();
+    dropChangeList();
 
     impl->m_uniqueId = 0;
     impl->m_lastFullWrite = 0;
@@ -345,7 +347,7 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         if (isNew)
             OV_CHECK(giveNewId(*object));
         OV_CHECK(linkObject(*object, parent, containerTag, memberTag));
-        impl->m_object.add(object, object->getId());
+        enterObject(object, object->getId());
         OV_CHECK(object->onAdd());
         OV_CHECK(addChildCopies(*object));
         OV_CHECK(applySpecOnAdd(*object, specId));
@@ -588,7 +590,7 @@ int OVDatabase::changeObjectId(OVDBObject* object, int newId)
                 OV_CHECK(container->remove(object, true));
             extObj = impl->m_object.takeByKey(oldId);
             extObj->setId(newId, extObj->getCreateTime());
-            impl->m_object.add(extObj, newId);
+            enterObject(extObj, newId);
             if (container)
                 OV_CHECK(container->add(extObj));
         }
@@ -624,7 +626,7 @@ int OVDatabase::mergeObject(const OVDBObject* object)
                 OVErrC_DynamicCast, OV_HERE, "%s", "Failed to create new object.");
         // The copy's links still lead into the other database.
         copy->setLinks(getObject(copy->getParentId()), this);
-        impl->m_object.add(copy.release(), id);
+        enterObject(copy.release(), id);
         const int loops = checkParentLoops();
         if (isError(loops)) {
             // Refused: the table must stay free of loops.
@@ -711,6 +713,71 @@ bool OVDatabase::hasChangedSince(int count) const
             return true;
     }
     return false;
+}
+
+void OVDatabase::noteObjectChanged(const OVDBObject& object)
+{
+    if (&object == ownPart() || !impl->m_changeListComplete.load(std::memory_order_relaxed))
+        return;
+    OVMutexLocker hold(&impl->m_changeMutex);
+    if (!impl->m_changeListComplete)
+        return;
+    // An object changed many times between commits is listed as often; past
+    // a bound the list is given up and the next commit searches the table.
+    // (The bound is fixed: the worker thread may note a change while the
+    // owner's thread changes the table.)
+    constexpr size_t bound = 1 << 16;
+    if (impl->m_changedIds.size() >= bound) {
+        impl->m_changeListComplete = false;
+        std::vector<int>().swap(impl->m_changedIds);
+        return;
+    }
+    impl->m_changedIds.push_back(object.getId());
+}
+
+void OVDatabase::enterObject(OVDBObject* object, int id)
+{
+    object->setEntryOrder(++impl->m_entrySerial);
+    impl->m_object.add(object, id);
+    noteObjectChanged(*object);
+}
+
+bool OVDatabase::listChangedObjects(int since, std::vector<const OVDBObject*>& out) const
+{
+    out.clear();
+    {
+        OVMutexLocker hold(&impl->m_changeMutex);
+        if (!impl->m_changeListComplete || since < impl->m_changesSince)
+            return false;
+        for (const int id : impl->m_changedIds) {
+            const OVDBObject* object = impl->m_object.lookup(id);
+            if (object && object->isChangedSince(since))
+                out.push_back(object);
+        }
+    }
+    const auto byEntry = [](const OVDBObject* a, const OVDBObject* b) {
+        return a->getEntryOrder() < b->getEntryOrder();
+    };
+    std::sort(out.begin(), out.end(), byEntry);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
+void OVDatabase::restartChangeList(int since, const std::vector<const OVDBObject*>& changed)
+{
+    OVMutexLocker hold(&impl->m_changeMutex);
+    impl->m_changedIds.clear();
+    for (const OVDBObject* object : changed)
+        impl->m_changedIds.push_back(object->getId());
+    impl->m_changesSince = since;
+    impl->m_changeListComplete = true;
+}
+
+void OVDatabase::dropChangeList()
+{
+    OVMutexLocker hold(&impl->m_changeMutex);
+    impl->m_changeListComplete = false;
+    std::vector<int>().swap(impl->m_changedIds);
 }
 
 int OVDatabase::getLastChangeCount() const

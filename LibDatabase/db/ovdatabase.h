@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -21,6 +22,8 @@ class OVIdString;
 class OVExternalDB;
 class OVObjectSpec;
 class OVQuery;
+class OVTextLines;
+struct OVEntryView;
 
 // The database owns every stored object of a plan in its object table; the
 // containers of the objects (and of the database's own part) only refer to
@@ -118,6 +121,9 @@ public:
     // The object itself is not its own ancestor.
     bool isAncestor(int id, int ancestorId) const;
     bool hasChangedSince(int count) const;
+    // Called by a stored object of this database at each of its changes, so
+    // that a commit writes the changed objects without looking at the others.
+    void noteObjectChanged(const OVDBObject& object);
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
     // The change count of the object whose containers changed last.
@@ -447,12 +453,23 @@ private:
     bool isTargetSafeToWrite(const OVExternalDB& external) const;
     // Plan file text (ovdatabase_file.cpp).
     struct ReadState;
-    int readEntriesOf(std::istream& in, ReadState& state);
-    int takeEntry(const OVSerialisationEntry& entry, ReadState& state);
+    int readEntriesOf(OVTextLines& lines, ReadState& state);
+    int takeEntry(const OVEntryView& entry, ReadState& state);
     int applyPending(ReadState& state);
     int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
-    int createBlockObject(const std::string& block, std::unique_ptr<OVDBObject>& out);
-    int takeObject(std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state);
+    int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out);
+    int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state);
+    // The object of the table with that id; null when there is none.
+    OVDBObject* heldObject(int id) const;
+    // Enters the object into the table under id.
+    void enterObject(OVDBObject* object, int id);
+    // The objects changed since the count, in table order; false when the
+    // change list cannot tell and the table must be searched.
+    bool listChangedObjects(int since, std::vector<const OVDBObject*>& out) const;
+    int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
+    // The change list holds exactly the given objects, changed after since.
+    void restartChangeList(int since, const std::vector<const OVDBObject*>& changed);
+    void dropChangeList();
     int finishRead(ReadState& state);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
     int compareWritten(const OVDBObject& object, const OVDatabase& written) const;

@@ -11,12 +11,14 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -49,6 +51,23 @@ bool readMagicLine(std::istream& in)
     return line == OVDBConst::FileHeader;
 }
 
+// What remains of the stream, read in large pieces.
+std::string restOf(std::istream& in)
+{
+    constexpr size_t piece = 1 << 20;
+    std::string text;
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const size_t before = text.size();
+        text.resize(before + piece);
+        const std::streamsize got
+            = buffer->sgetn(&text[before], static_cast<std::streamsize>(piece));
+        text.resize(before + static_cast<size_t>(std::max<std::streamsize>(got, 0)));
+        if (got < static_cast<std::streamsize>(piece))
+            return text;
+    }
+}
+
 std::string applicationName()
 {
     const OVApplication* application = OVApplication::current();
@@ -57,7 +76,7 @@ std::string applicationName()
 
 } // namespace
 
-// What the reader has gathered while it walks the entries of one stream.
+// What the reader has gathered while it walks the entries of one text.
 struct OVDatabase::ReadState
 {
     bool partial = false;
@@ -66,11 +85,14 @@ struct OVDatabase::ReadState
     int nextId = 0; // one past the highest id read
     bool hasHeader = false;
     std::string headerText; // the block of the last header entry applied
-    // Partial mode: the object blocks of the transaction being read, applied
-    // only once it is known to be whole.
-    std::vector<std::string> pending;
+    // Partial mode: the object blocks of the transaction being read (views
+    // of the text or of the store), applied only once it is known to be whole.
+    std::vector<std::string_view> pending;
     // Partial mode: the length of the text that holds only whole transactions.
     std::int64_t wholeEnd = 0;
+    // Partial mode: the stream position at which the text begins.
+    std::int64_t base = 0;
+    OVEntryStore store; // texts the entry views need beyond the text
 };
 
 // ---------------------------------------------------------------------------
@@ -95,11 +117,16 @@ int OVDatabase::writeDatabaseStream(
         }
         if (since == 0 || isChangedSince(since))
             OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *ownPart(), out, flags));
-        const OVDate cutoff = deletionCutoff();
-        for (const OVDBObject* object : impl->m_object) {
-            const bool wanted = since == 0 ? !isDroppedFromWholeWrite(*object, cutoff)
-                                           : object->isChangedSince(since);
-            if (wanted)
+        if (since == 0) {
+            const OVDate cutoff = deletionCutoff();
+            for (const OVDBObject* object : impl->m_object) {
+                if (!isDroppedFromWholeWrite(*object, cutoff))
+                    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+            }
+        } else {
+            std::vector<const OVDBObject*> changed;
+            OV_CHECK(collectChangedObjects(since, changed));
+            for (const OVDBObject* object : changed)
                 OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
         }
     } catch (const OVErrDetails&) {
@@ -107,6 +134,23 @@ int OVDatabase::writeDatabaseStream(
     }
     if (!out.good())
         return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+// The change list answers when it can, else the table is searched; either
+// way the list starts again from what was found, so that it holds only the
+// objects a later commit (from a later count) may still have to write.
+int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>& out)
+{
+    if (!listChangedObjects(since, out)) {
+        out.clear();
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->isChangedSince(since))
+                out.push_back(object);
+        }
+    }
+    if (since > 0)
+        restartChangeList(since, out);
     return OVErrC_ok;
 }
 
@@ -133,11 +177,14 @@ int OVDatabase::readStream(
     state.skipSaved = skipSaved;
     state.skipping = partial && skipSaved && impl->m_dbIndex.getLastSave() > 0;
     state.nextId = impl->m_uniqueId;
-    state.wholeEnd = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+    state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+    state.wholeEnd = state.base;
+    const std::string text = restOf(in);
+    OVTextLines lines(text);
 
     bool damaged = false;
     try {
-        damaged = isError(readEntriesOf(in, state));
+        damaged = isError(readEntriesOf(lines, state));
     } catch (const OVErrDetails&) {
         if (!partial)
             OV_RETHROW();
@@ -167,29 +214,32 @@ int OVDatabase::readStream(
 
 // Steps through the top-level entries; in partial mode a transaction's
 // objects wait until the next transaction or the end shows they are whole.
-int OVDatabase::readEntriesOf(std::istream& in, ReadState& state)
+int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
 {
-    OVSerialisationEntry entry;
+    OVEntryView entry;
     for (;;) {
-        const std::int64_t start = state.partial ? static_cast<std::int64_t>(in.tellg()) : 0;
-        const int status = entry.read(in);
+        // Nothing waiting refers to the store any more.
+        if (state.pending.empty())
+            state.store.reset();
+        const std::int64_t start = state.base + static_cast<std::int64_t>(lines.position());
+        const int status = readEntryView(lines, entry, state.store);
         OV_CHECK(status);
         if (status == OVErrC_okEndOfRecord)
             break;
         // Every line is written with its line feed: a last line without one
         // was cut off while being written.
-        if (state.partial && in.eof()) {
+        if (state.partial && !lines.lastLineEnded()) {
             // A write begins with a line of the top level: what came before
             // it is whole.
-            if (entry.getEntryType() != OVSerialisationEntry::Member) {
+            if (entry.type != OVSerialisationEntry::Member) {
                 OV_CHECK(applyPending(state));
                 state.wholeEnd = start;
             }
             return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s", "Incomplete last line.");
         }
         const bool opensTransaction = state.partial
-            && entry.getEntryType() == OVSerialisationEntry::TaggedValue
-            && entry.getTag() == OVDBConst::TransactionTag;
+            && entry.type == OVSerialisationEntry::TaggedValue
+            && entry.tag == OVDBConst::TransactionTag;
         if (opensTransaction) {
             OV_CHECK(applyPending(state));
             state.wholeEnd = start;
@@ -197,44 +247,39 @@ int OVDatabase::readEntriesOf(std::istream& in, ReadState& state)
         OV_CHECK(takeEntry(entry, state));
     }
     OV_CHECK(applyPending(state));
-    if (state.partial) {
-        in.clear();
-        in.seekg(0, std::ios::end);
-        state.wholeEnd = static_cast<std::int64_t>(in.tellg());
-    }
+    if (state.partial)
+        state.wholeEnd = state.base + static_cast<std::int64_t>(lines.text().size());
     return OVErrC_ok;
 }
 
-int OVDatabase::takeEntry(const OVSerialisationEntry& entry, ReadState& state)
+int OVDatabase::takeEntry(const OVEntryView& entry, ReadState& state)
 {
-    const std::string& tag = entry.getTag();
-    if (entry.getEntryType() == OVSerialisationEntry::TaggedValue && tag == OVDBConst::VersionTag) {
-        impl->m_databaseFileVersion = textToInt(entry.getValue(), 0);
+    const std::string_view tag = entry.tag;
+    if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::VersionTag) {
+        impl->m_databaseFileVersion = textToInt(std::string(entry.value), 0);
         if (impl->m_databaseFileVersion != 0)
             return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
                 "Does not handle database version %d (max version handled is %d)",
                 impl->m_databaseFileVersion, 0);
         return OVErrC_ok;
     }
-    if (entry.getEntryType() == OVSerialisationEntry::TaggedValue
-        && tag == OVDBConst::TransactionTag) {
+    if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::TransactionTag) {
         if (!state.partial)
             return OVErrC_ok;
-        const int id = OVDBTransaction::parseId(entry.getValue());
+        const int id = OVDBTransaction::parseId(std::string(entry.value));
         state.skipping = impl->m_dbIndex.getStatus(id) != OVDBTransaction::Done
             || (state.skipSaved && id < impl->m_dbIndex.getLastSave());
         return OVErrC_ok;
     }
-    if (entry.getEntryType() != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag
-        || state.skipping)
+    if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || state.skipping)
         return OVErrC_ok;
     if (state.partial) {
-        state.pending.push_back(entry.getValue());
+        state.pending.push_back(entry.value);
         return OVErrC_ok;
     }
     std::unique_ptr<OVDBObject> object;
-    OV_CHECK(createBlockObject(entry.getValue(), object));
-    OV_CHECK(takeObject(std::move(object), entry.getValue(), state));
+    OV_CHECK(createBlockObject(entry.value, object));
+    OV_CHECK(takeObject(std::move(object), entry.value, state));
     return OVErrC_ok;
 }
 
@@ -242,7 +287,7 @@ int OVDatabase::takeEntry(const OVSerialisationEntry& entry, ReadState& state)
 // damaged block leaves none of them in the table.
 int OVDatabase::applyPending(ReadState& state)
 {
-    std::vector<std::string> blocks;
+    std::vector<std::string_view> blocks;
     blocks.swap(state.pending);
     std::vector<std::unique_ptr<OVDBObject>> objects(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -252,12 +297,12 @@ int OVDatabase::applyPending(ReadState& state)
     return OVErrC_ok;
 }
 
-int OVDatabase::createBlockObject(const std::string& block, std::unique_ptr<OVDBObject>& out)
+int OVDatabase::createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out)
 {
     OVObject* created = nullptr;
     int status = OVErrC_ok;
     try {
-        status = createFromText(block, &created, impl->m_appFileVersion);
+        status = createFromTextView(block, &created, impl->m_appFileVersion);
     } catch (const OVErrDetails&) {
         delete created;
         OV_RETHROW();
@@ -274,7 +319,7 @@ int OVDatabase::createBlockObject(const std::string& block, std::unique_ptr<OVDB
 }
 
 int OVDatabase::takeObject(
-    std::unique_ptr<OVDBObject> object, const std::string& block, ReadState& state)
+    std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state)
 {
     const int id = object->getId();
     // Ids are never negative: such a block is damage and is left out.
@@ -287,17 +332,28 @@ int OVDatabase::takeObject(
     if (id == OVDBObject::getId()) {
         const auto* header = dynamic_cast<const OVDatabase*>(object.get());
         impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
-        state.headerText = block;
+        state.headerText.assign(block);
         state.hasHeader = true;
-    } else if (OVDBObject* existing = impl->m_object.lookup(id)) {
-        OV_CHECK(existing->readFromText(block, impl->m_appFileVersion));
+    } else if (OVDBObject* existing = heldObject(id)) {
+        OVTextLines lines(block);
+        OV_CHECK(readObjectLines(lines, nullptr, existing, impl->m_appFileVersion));
     } else {
         object->setLinks(nullptr, this);
-        impl->m_object.add(object.release(), id);
+        enterObject(object.release(), id);
     }
     if (id >= state.nextId)
         state.nextId = id + 1;
     return OVErrC_ok;
+}
+
+// A plan file lists its objects by rising id: an id above the highest held
+// needs no search.
+OVDBObject* OVDatabase::heldObject(int id) const
+{
+    const auto& index = impl->m_object.index();
+    if (index.empty() || id > index.rbegin()->first)
+        return nullptr;
+    return impl->m_object.lookup(id);
 }
 
 int OVDatabase::finishRead(ReadState& state)

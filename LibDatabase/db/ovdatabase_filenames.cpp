@@ -102,6 +102,7 @@ int OVDatabase::removeSessionFiles(bool keepPartial, bool remove)
             OV_CHECK(deleteIfNamed(impl->m_baseFile));
             impl->m_baseFile.clear();
         }
+        impl->m_dbIndex.closeFile();
         OV_CHECK(deleteIfNamed(impl->m_indexFile));
         impl->m_dbIndex.clear();
         return OVErrC_ok;

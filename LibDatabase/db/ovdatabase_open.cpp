@@ -114,6 +114,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
+    restartChangeList(impl->m_lastPartialWrite, {});
 
     if (loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
@@ -296,6 +297,8 @@ int OVDatabase::reload()
             if (it != counters.end())
                 object->setCounter(it->second);
         }
+        // The restored counts were never noted.
+        dropChangeList();
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;
@@ -324,7 +327,7 @@ int OVDatabase::takeContentOf(OVDatabase& fresh)
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
         copy.release();
         stored->setLinks(nullptr, this);
-        impl->m_object.add(stored, stored->getId());
+        enterObject(stored, stored->getId());
     }
     OV_CHECK(OVDBObject::copyFrom(fresh));
     attach(nullptr, this);
@@ -499,7 +502,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
         OV_CHECK(renumberImported(*other));
         for (OVDBObject* object : other->impl->m_object.takeAll()) {
             object->setLinks(nullptr, this);
-            impl->m_object.add(object, object->getId());
+            enterObject(object, object->getId());
         }
         OV_CHECK(relinkObjects());
     } catch (const OVErrDetails&) {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -65,6 +66,17 @@ struct OVDatabase::Impl
     // Owning: tombstones replaced by an added object.  Tombstones of their
     // former children may still point at them, so they live until the reset.
     OVPtrArray<OVDBObject> m_discarded { true };
+    // The change list: the ids of the objects changed after m_changesSince,
+    // possibly repeated, complete only while m_changeListComplete.  The
+    // recalculation worker changes objects too, so it is guarded by
+    // m_changeMutex; noting a change while the list is not complete only
+    // reads the flag.
+    std::vector<int> m_changedIds;
+    int m_changesSince = 0;
+    std::atomic<bool> m_changeListComplete { false };
+    mutable OVMutex m_changeMutex;
+    int m_entrySerial = 0; // the entry order given to the last object entered into the table
+
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;

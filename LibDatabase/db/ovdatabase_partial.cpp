@@ -36,6 +36,7 @@ int OVDatabase::savePartial(const std::string& caption)
     }
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_firstPartialWrite = false;
+    restartChangeList(impl->m_lastPartialWrite, {});
     return OVErrC_ok;
 }
 

@@ -99,6 +99,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(impl->m_dbIndex.markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
+        restartChangeList(impl->m_lastPartialWrite, {});
         if (syncExternals)
             OV_CHECK(pushExternals(includeManual));
     } catch (const OVErrDetails&) {
@@ -218,6 +219,7 @@ bool OVDatabase::moveCompanionIndex(const std::string& from)
 {
     if (from.empty() || from == impl->m_indexFile || !fileExists(from))
         return false;
+    impl->m_dbIndex.closeFile();
     return !isError(moveCompanion(from, impl->m_indexFile));
 }
 

@@ -15,6 +15,13 @@
 #include <sstream>
 #include <vector>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace Omvari {
 
 namespace {
@@ -67,7 +74,91 @@ int largestPossibleId(const std::string& content)
 
 } // namespace
 
+// The record file held open between appends.  Before each append the open
+// file is compared with the one the path names: a file moved or deleted
+// meanwhile is let go and the path opened afresh, so that no record goes to
+// a file that no longer carries the index's name.
+struct OVDBIndex::RecordFile
+{
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile() { close(); }
+
+    int append(const std::string& path, const std::string& data)
+    {
+#ifdef _WIN32
+        // An open file cannot be renamed or deleted here: it is opened for
+        // each record.
+        OV_CHECK(makeDirectory(directoryPart(path), true));
+        return OVFileIO::appendDurably(path, data, false);
+#else
+        if (m_handle < 0 || path != m_path || !stillNamed())
+            OV_CHECK(open(path));
+        // Seen as every durable write is, so that a test can play a power loss.
+        if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook())
+            hook->beforeWrite(path);
+        const char* next = data.data();
+        size_t left = data.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_handle, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                close();
+                return raiseUserError(
+                    OVErrC_FileWrite, OV_HERE, "%s", ("Failed write of " + path).c_str());
+            }
+            next += written;
+            left -= static_cast<size_t>(written);
+        }
+        return OVErrC_ok;
+#endif
+    }
+
+    void close()
+    {
+#ifndef _WIN32
+        if (m_handle >= 0)
+            ::close(m_handle);
+        m_handle = -1;
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    int open(const std::string& path)
+    {
+        close();
+        // The folder is made for the saved mark too: it may come before any transaction.
+        OV_CHECK(makeDirectory(directoryPart(path), true));
+        m_handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_handle < 0)
+            return raiseUserError(
+                OVErrC_FileCreate, OV_HERE, "%s", ("Could not create the file " + path).c_str());
+        m_path = path;
+        return OVErrC_ok;
+    }
+
+    bool stillNamed() const
+    {
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        return ::fstat(m_handle, &opened) == 0 && ::stat(m_path.c_str(), &named) == 0
+            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+    }
+
+    std::string m_path; // the file m_handle was opened by
+    int m_handle = -1; // -1: none open
+#endif
+};
+
 OVDBIndex::OVDBIndex()
+    : m_file(std::make_unique<RecordFile>())
 {
     initClassId();
 }
@@ -76,8 +167,10 @@ OVDBIndex::OVDBIndex(const OVDBIndex& other)
     : OVObject(other)
     , m_fileName(other.m_fileName)
     , m_lastSave(other.m_lastSave)
+    , m_file(std::make_unique<RecordFile>())
 {
     m_transaction.copyFrom(other.m_transaction);
+    countUndone();
     initClassId();
 }
 
@@ -88,8 +181,10 @@ OVDBIndex& OVDBIndex::operator=(const OVDBIndex& other)
     OVObject::operator=(other);
     m_fileName = other.m_fileName;
     m_transaction.copyFrom(other.m_transaction);
+    countUndone();
     m_lastSave = other.m_lastSave;
     m_recordFlags = 0;
+    m_file->close();
     return *this;
 }
 
@@ -120,6 +215,7 @@ int OVDBIndex::serialise(std::istream* in, std::ostream* out, const std::string&
 
 int OVDBIndex::setFileName(const std::string& path)
 {
+    m_file->close();
     m_fileName = path;
     return OVErrC_ok;
 }
@@ -135,10 +231,13 @@ int OVDBIndex::addTransaction(const std::string& caption, std::string& outText, 
     outText = transaction->toText();
     try {
         OV_CHECK(appendTransactionRecord(*transaction));
-        for (OVDBTransaction* each : m_transaction) {
+        // Only a commit after an undo has undone transactions to discard.
+        for (int id = 0; m_undone > 0 && id < m_transaction.count(); ++id) {
+            OVDBTransaction* each = m_transaction[id];
             if (each->getStatus() != OVDBTransaction::Undone)
                 continue;
             each->setStatus(OVDBTransaction::Discarded);
+            --m_undone;
             OV_CHECK(appendTransactionRecord(*each));
         }
     } catch (const OVErrDetails&) {
@@ -153,6 +252,7 @@ int OVDBIndex::undo()
     if (id < 0)
         return OVErrC_ok;
     m_transaction[id]->setStatus(OVDBTransaction::Undone);
+    ++m_undone;
     return appendTransactionRecord(*m_transaction[id]);
 }
 
@@ -162,6 +262,7 @@ int OVDBIndex::redo()
     if (id < 0)
         return OVErrC_ok;
     m_transaction[id]->setStatus(OVDBTransaction::Done);
+    --m_undone;
     return appendTransactionRecord(*m_transaction[id]);
 }
 
@@ -211,6 +312,8 @@ int OVDBIndex::findLast(int status) const
 
 int OVDBIndex::findFirst(int status) const
 {
+    if (status == OVDBTransaction::Undone && m_undone == 0)
+        return -1;
     for (int i = 0; i < m_transaction.count(); ++i) {
         if (m_transaction[i]->getStatus() == status)
             return i;
@@ -227,16 +330,34 @@ int OVDBIndex::markSaved()
 int OVDBIndex::clear()
 {
     m_transaction.clear();
+    m_undone = 0;
     m_lastSave = -1;
+    m_file->close();
     return OVErrC_ok;
+}
+
+void OVDBIndex::closeFile()
+{
+    m_file->close();
+}
+
+void OVDBIndex::countUndone()
+{
+    m_undone = 0;
+    for (const OVDBTransaction* each : m_transaction) {
+        if (each->getStatus() == OVDBTransaction::Undone)
+            ++m_undone;
+    }
 }
 
 void OVDBIndex::reset(bool clearReadEntries)
 {
     if (clearReadEntries)
         OVObject::clearReadEntries();
+    m_file->close();
     m_fileName.clear();
     m_transaction.clear();
+    m_undone = 0;
     m_lastSave = -1;
     m_recordFlags = 0;
     initClassId();
@@ -250,17 +371,15 @@ int OVDBIndex::appendTransactionRecord(const OVDBTransaction& transaction)
     return appendRecord(OVDBConst::IndexTransactionTag, transaction);
 }
 
-// One record in one write, so that a crash leaves it whole or absent.  The
-// folder is made for the saved mark too: it may come before any transaction.
+// One record in one write, so that a crash leaves it whole or absent.
 int OVDBIndex::appendRecord(const std::string& tag, const OVObject& record)
 {
     if (m_fileName.empty())
         return OVErrC_ok;
     try {
-        OV_CHECK(makeDirectory(directoryPart(m_fileName), true));
         std::ostringstream text;
         OV_CHECK(writeObjectMember(tag, record, text, m_recordFlags));
-        OV_CHECK(OVFileIO::appendDurably(m_fileName, text.str(), false));
+        OV_CHECK(m_file->append(m_fileName, text.str()));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -271,7 +390,9 @@ int OVDBIndex::read()
 {
     if (m_fileName.empty() || !fileExists(m_fileName))
         return OVErrC_ok;
+    m_file->close();
     m_transaction.clear();
+    m_undone = 0;
     m_lastSave = -1;
     try {
         std::string content;
@@ -315,10 +436,14 @@ int OVDBIndex::applyRecord(const OVObject& record, const std::string& tag, int m
         return OVErrC_ok; // no transaction of this file can carry it
     while (m_transaction.count() < id)
         m_transaction.add(new OVDBTransaction(m_transaction.count(), std::string()));
+    if (read->getStatus() == OVDBTransaction::Undone)
+        ++m_undone;
     if (m_transaction.count() == id) {
         m_transaction.add(new OVDBTransaction(*read));
         return OVErrC_ok;
     }
+    if (m_transaction[id]->getStatus() == OVDBTransaction::Undone)
+        --m_undone;
     *m_transaction[id] = *read;
     return OVErrC_ok;
 }

@@ -5,6 +5,7 @@
 #include "LibDatabase/db/ovdbtransaction.h"
 #include "LibObject/object/ovobject.h"
 
+#include <memory>
 #include <string>
 
 namespace Omvari {
@@ -13,7 +14,9 @@ namespace Omvari {
 // i, and the number of them that the last full save wrote into the plan file.
 // Each change is appended to the index file as a record; reading the file
 // replays the records, later ones for an id replacing earlier ones.  An
-// empty file name makes every write a successful no-op.
+// empty file name makes every write a successful no-op.  The record file
+// stays open between appends; each record is still one write, so a crash
+// leaves it whole or cut, never mixed with the next.
 class OVDBIndex : public OVObject
 {
 public:
@@ -58,6 +61,9 @@ public:
     // Empties the list and the saved count; keeps the file name.
     int clear();
     void reset(bool clearReadEntries);
+    // Closes the record file; the next append opens it again.  Called before
+    // the file is moved or deleted.
+    void closeFile();
 
 private:
     int appendTransactionRecord(const OVDBTransaction& transaction);
@@ -65,11 +71,16 @@ private:
     int applyRecord(const OVObject& record, const std::string& tag, int maxId);
     int findLast(int status) const;
     int findFirst(int status) const;
+    // Sets m_undone from the list.
+    void countUndone();
 
     std::string m_fileName; // the index file; empty: nothing is written or read
     OVPtrArray<OVDBTransaction> m_transaction { true }; // owning, id i at position i
     int m_lastSave = -1; // transactions in the plan file at the last full save; -1: none
     int m_recordFlags = 0; // serialisation flags of the records
+    int m_undone = 0; // undone transactions in the list: a commit discards them
+    struct RecordFile;
+    std::unique_ptr<RecordFile> m_file; // the open record file; null until the first append
 };
 
 } // namespace Omvari

@@ -82,22 +82,47 @@ struct OVDBObject::Impl
     int m_id = -1; // unique within the database; -1 until added
     std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
     char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
-    // Not owning: the children's containers in registration order, by tag.
-    OVPtrArrayIndex<OVDBContainerBase, std::string> m_containers { false };
+    // Not owning: the children's containers in registration order, by tag;
+    // null until the first is registered (most objects have none).
+    std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
+
+    const OVPtrArrayIndex<OVDBContainerBase, std::string>& containers() const
+    {
+        static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
+        return m_containers ? *m_containers : none;
+    }
     int m_parentId = -1; // -1 for none
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
     std::string m_containerTag; // the parent's container holding this object
     std::string m_memberTag; // the child entry of the parent's spec this object fills
     OVDatabase* m_database = nullptr; // not owned; null until added, never stored
     int m_specId = -1; // the object specification followed; -1 for none
-    OVPtrArray<OVVariable> m_variable { true }; // owning, in order
     bool m_objectSerialised = false; // just read from the stored form
     bool m_triggerUpdateVars = false; // variables changed since the last update
     bool m_isNew = false; // the edit under way creates the object; not copied or stored
     OVDate m_createTime = OVDate::infinite();
     OVDate m_modifyTime = OVDate::infinite();
-    OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
-    OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+    // The lists that most objects leave empty: made with their first element.
+    struct Lists
+    {
+        OVPtrArray<OVVariable> m_variable { true }; // owning, in order
+        OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
+        OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+    };
+    std::unique_ptr<Lists> m_lists; // null while all three are empty
+
+    const Lists& lists() const
+    {
+        static const Lists none;
+        return m_lists ? *m_lists : none;
+    }
+    Lists& ensureLists()
+    {
+        if (!m_lists)
+            m_lists = std::make_unique<Lists>();
+        return *m_lists;
+    }
+    int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
 };
 
 OVDBObject::OVDBObject()
@@ -138,26 +163,32 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         impl->m_objectSerialised = from.m_objectSerialised;
         impl->m_createTime = from.m_createTime;
         impl->m_modifyTime = from.m_modifyTime;
-        impl->m_variable.copyFrom(from.m_variable);
-        impl->m_script.copyFrom(from.m_script);
+        if (from.m_lists || impl->m_lists) {
+            Impl::Lists& lists = impl->ensureLists();
+            lists.m_variable.copyFrom(from.lists().m_variable);
+            lists.m_script.copyFrom(from.lists().m_script);
+        }
         OV_CHECK(copyChildCopies(source));
     }
     markChanged();
+    if (impl->m_database)
+        impl->m_database->noteObjectChanged(*this);
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
 
 int OVDBObject::copyChildCopies(const OVDBObject& source)
 {
-    impl->m_child.clear();
-    for (const OVDBObject* child : source.impl->m_child) {
+    if (impl->m_lists)
+        impl->m_lists->m_child.clear();
+    for (const OVDBObject* child : source.impl->lists().m_child) {
         std::unique_ptr<OVObject> copy(child->clone());
         auto* typed = dynamic_cast<OVDBObject*>(copy.get());
         if (!typed)
             return raiseInternalError(
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not duplicate this object.");
         copy.release();
-        impl->m_child.add(typed);
+        impl->ensureLists().m_child.add(typed);
     }
     return OVErrC_ok;
 }
@@ -173,13 +204,11 @@ void OVDBObject::clear()
     impl->m_containerTag.clear();
     impl->m_memberTag.clear();
     impl->m_specId = -1;
-    impl->m_variable.clear();
+    impl->m_lists.reset();
     impl->m_objectSerialised = false;
     impl->m_triggerUpdateVars = false;
     impl->m_createTime = OVDate::infinite();
     impl->m_modifyTime = OVDate::infinite();
-    impl->m_child.clear();
-    impl->m_script.clear();
     initClassId();
 }
 
@@ -192,20 +221,21 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_id);
     d.add("m_backup", impl->m_backup ? "set" : "NULL");
     OV_DUMP(d, impl->m_state);
-    for (int i = 0; i < impl->m_containers.count(); ++i)
-        d.add("m_containers", impl->m_containers[i]->getTag(), i);
+    for (int i = 0; i < impl->containers().count(); ++i)
+        d.add("m_containers", impl->containers()[i]->getTag(), i);
     OV_DUMP(d, impl->m_parentId);
     OV_DUMP(d, impl->m_containerTag);
     OV_DUMP(d, impl->m_memberTag);
     OV_DUMP(d, impl->m_specId);
-    for (int i = 0; i < impl->m_variable.count(); ++i)
-        d.add("m_variable", variableRecord(*impl->m_variable[i]), i);
+    const Impl::Lists& lists = impl->lists();
+    for (int i = 0; i < lists.m_variable.count(); ++i)
+        d.add("m_variable", variableRecord(*lists.m_variable[i]), i);
     OV_DUMP(d, impl->m_objectSerialised);
     OV_DUMP(d, impl->m_triggerUpdateVars);
     OV_DUMP(d, impl->m_createTime);
     OV_DUMP(d, impl->m_modifyTime);
-    d.addObjects("m_child", impl->m_child);
-    d.addObjects("m_script", impl->m_script);
+    d.addObjects("m_child", lists.m_child);
+    d.addObjects("m_script", lists.m_script);
     d.base<OVObject>(*this);
     d.base<OVUpdateCounter>(*this);
     return d.base<OVLockable>(*this);
@@ -232,7 +262,7 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
         OV_CHECK(serialiseValue(in, out, prefix, "O", specId));
 
         std::vector<std::string> records;
-        for (const OVVariable* variable : impl->m_variable) {
+        for (const OVVariable* variable : impl->lists().m_variable) {
             if (out && variable && isStoredVariable(*variable))
                 records.push_back(variableRecord(*variable));
         }
@@ -253,10 +283,18 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
             OV_CHECK(serialiseValue(nullptr, out, prefix, "MT", modifyTime));
         }
 
-        OVSrlObjectArray<OVDBObject> children(&impl->m_child, flags);
+        // Read into lists of their own unless the object has its lists already.
+        OVPtrArray<OVDBObject> readChildren { true };
+        OVPtrArray<OVDBScript> readScripts { true };
+        Impl::Lists* lists = impl->m_lists.get();
+        OVSrlObjectArray<OVDBObject> children(lists ? &lists->m_child : &readChildren, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "MC", children));
-        OVSrlObjectArray<OVDBScript> scripts(&impl->m_script, flags);
+        OVSrlObjectArray<OVDBScript> scripts(lists ? &lists->m_script : &readScripts, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "SC", scripts));
+        for (OVDBObject* child : readChildren.takeAll())
+            impl->ensureLists().m_child.add(child);
+        for (OVDBScript* script : readScripts.takeAll())
+            impl->ensureLists().m_script.add(script);
         OV_CHECK(OVObject::serialise(in, out, "OVObject", flags));
         if (!in)
             return OVErrC_ok;
@@ -330,7 +368,7 @@ std::string OVDBObject::getDisplayName() const
 
 OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 {
-    for (const OVDBContainerBase* container : impl->m_containers) {
+    for (const OVDBContainerBase* container : impl->containers()) {
         if (OVDBObject* child = container->findByMemberTag(memberTag))
             return child;
     }
@@ -340,7 +378,7 @@ OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 int OVDBObject::countChildren(const std::string& memberTag) const
 {
     int count = 0;
-    for (const OVDBContainerBase* container : impl->m_containers)
+    for (const OVDBContainerBase* container : impl->containers())
         count += container->countByMemberTag(memberTag);
     return count;
 }
@@ -530,6 +568,18 @@ void OVDBObject::markModified()
 {
     impl->m_modifyTime = OVDate::now();
     markChanged();
+    if (impl->m_database)
+        impl->m_database->noteObjectChanged(*this);
+}
+
+int OVDBObject::getEntryOrder() const
+{
+    return impl->m_entryOrder;
+}
+
+void OVDBObject::setEntryOrder(int order)
+{
+    impl->m_entryOrder = order;
 }
 
 // ---------------------------------------------------------------------------
@@ -537,17 +587,20 @@ void OVDBObject::markModified()
 
 void OVDBObject::addContainer(OVDBContainerBase* container)
 {
-    impl->m_containers.add(container, container ? container->getTag() : std::string());
+    if (!impl->m_containers)
+        impl->m_containers
+            = std::make_unique<OVPtrArrayIndex<OVDBContainerBase, std::string>>(false);
+    impl->m_containers->add(container, container ? container->getTag() : std::string());
 }
 
 OVDBContainerBase* OVDBObject::getContainer(const std::string& tag) const
 {
-    return impl->m_containers.lookup(tag);
+    return impl->containers().lookup(tag);
 }
 
 int OVDBObject::clearContainers()
 {
-    for (OVDBContainerBase* container : impl->m_containers)
+    for (OVDBContainerBase* container : impl->containers())
         OV_CHECK(container->clear());
     return OVErrC_ok;
 }
@@ -555,20 +608,22 @@ int OVDBObject::clearContainers()
 int OVDBObject::getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>& out) const
 {
     OV_CHECK(out.setOwning(false));
-    for (const OVDBContainerBase* container : impl->m_containers)
+    for (const OVDBContainerBase* container : impl->containers())
         container->collectByMemberTag(memberTag, out);
     return OVErrC_ok;
 }
 
 int OVDBObject::insertChildCopy(OVDBObject* copy)
 {
-    OV_CHECK(impl->m_child.insert(0, copy));
+    OV_CHECK(impl->ensureLists().m_child.insert(0, copy));
     return OVErrC_ok;
 }
 
 OVDBObject* OVDBObject::takeChildCopy()
 {
-    return impl->m_child.isEmpty() ? nullptr : impl->m_child.take(0);
+    if (!impl->m_lists || impl->m_lists->m_child.isEmpty())
+        return nullptr;
+    return impl->m_lists->m_child.take(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -576,7 +631,7 @@ OVDBObject* OVDBObject::takeChildCopy()
 
 int OVDBObject::getVariableCount(bool includeParents) const
 {
-    const int own = impl->m_variable.count();
+    const int own = impl->lists().m_variable.count();
     if (!includeParents || !impl->m_parent)
         return own;
     return own + impl->m_parent->getVariableCount(true);
@@ -586,9 +641,9 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 {
     if (index < 0)
         return nullptr;
-    const int own = impl->m_variable.count();
+    const int own = impl->lists().m_variable.count();
     if (index < own)
-        return impl->m_variable[index];
+        return impl->lists().m_variable[index];
     if (!includeParents || !impl->m_parent)
         return nullptr;
     return impl->m_parent->getVariable(index - own, true);
@@ -596,7 +651,7 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 
 OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents) const
 {
-    for (OVVariable* variable : impl->m_variable) {
+    for (OVVariable* variable : impl->lists().m_variable) {
         if (variable && variable->getTag() == tag)
             return variable;
     }
@@ -607,41 +662,43 @@ OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents
 
 OVVariable* OVDBObject::addVariable(OVVariable* variable)
 {
-    impl->m_variable.add(variable);
+    impl->ensureLists().m_variable.add(variable);
     setTriggerUpdateVars();
     return variable;
 }
 
 int OVDBObject::addScript(OVDBScript* script)
 {
-    const int before = impl->m_script.count();
-    impl->m_script.add(script);
-    return impl->m_script.count() == before ? OV_TRACE() : OVErrC_ok;
+    OVPtrArray<OVDBScript>& scripts = impl->ensureLists().m_script;
+    const int before = scripts.count();
+    scripts.add(script);
+    return scripts.count() == before ? OV_TRACE() : OVErrC_ok;
 }
 
 int OVDBObject::getScriptCount() const
 {
-    return impl->m_script.count();
+    return impl->lists().m_script.count();
 }
 
 int OVDBObject::clearScripts()
 {
-    impl->m_script.clear();
+    if (impl->m_lists)
+        impl->m_lists->m_script.clear();
     return OVErrC_ok;
 }
 
 int OVDBObject::removeVariable(int index)
 {
-    if (index >= 0 && index < impl->m_variable.count())
-        OV_CHECK(impl->m_variable.remove(index));
+    if (index >= 0 && index < impl->lists().m_variable.count())
+        OV_CHECK(impl->m_lists->m_variable.remove(index));
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
 
 int OVDBObject::removeScript(int index)
 {
-    if (index >= 0 && index < impl->m_script.count())
-        OV_CHECK(impl->m_script.remove(index));
+    if (index >= 0 && index < impl->lists().m_script.count())
+        OV_CHECK(impl->m_lists->m_script.remove(index));
     return OVErrC_ok;
 }
 
@@ -662,7 +719,7 @@ void OVDBObject::clearTriggerUpdateVars()
 
 OVDBScript* OVDBObject::getScript(int index) const
 {
-    return impl->m_script.valueAt(index);
+    return impl->lists().m_script.valueAt(index);
 }
 
 // ---------------------------------------------------------------------------
@@ -706,7 +763,7 @@ int OVDBObject::endEdit()
 {
     OV_CHECK(checkEditing());
     impl->m_backup.reset();
-    for (OVVariable* variable : impl->m_variable) {
+    for (OVVariable* variable : impl->lists().m_variable) {
         if (variable)
             variable->markInitialised();
     }

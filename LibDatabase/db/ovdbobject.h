@@ -112,6 +112,10 @@ public:
     void setLinks(OVDBObject* parent, OVDatabase* database);
     // Modification time now and a new change count; every change calls it.
     void markModified();
+    // The order in which the database entered the object into its table:
+    // changed objects are written in table order.  Not copied or stored.
+    int getEntryOrder() const;
+    void setEntryOrder(int order);
 
     // --- Containers and carried child copies ---------------------------------
     // The owner's constructors register each container member.

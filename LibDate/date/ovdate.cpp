@@ -90,6 +90,25 @@ OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, i
     setParts(year, dayYear, seconds - timeZoneOffset(m_timeZone, true), micro);
 }
 
+// The reserved dates are made once: every new stored object starts with them.
+OVDate OVDate::nullDate()
+{
+    static const OVDate date(Null);
+    return date;
+}
+
+OVDate OVDate::infinite()
+{
+    static const OVDate date(Infinite);
+    return date;
+}
+
+OVDate OVDate::beginning()
+{
+    static const OVDate date(Beginning);
+    return date;
+}
+
 OVDate OVDate::now()
 {
     struct Cache
@@ -255,15 +274,79 @@ std::ostream& OVDate::dump(std::ostream& os, int indent) const
 
 std::ostream& operator<<(std::ostream& os, const OVDate& date)
 {
+    std::string text;
+    appendSrlText(text, date, -1);
+    return os << text;
+}
+
+namespace {
+
+// printf's "%0*d": a minus sign counts in the width.
+void appendPadded(std::string& out, long long value, int width)
+{
+    char digits[24];
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (negative)
+        out += '-';
+    for (int pad = width - count - (negative ? 1 : 0); pad > 0; --pad)
+        out += '0';
+    while (count > 0)
+        out += digits[--count];
+}
+
+// The fields of the long stored form, read as the stream operator reads them.
+OVDate storedDigitsDate(std::string_view run)
+{
+    std::size_t pos = 0;
+    const int micro = run.size() >= 27 ? StoredForm::takeField(run, pos, 6) : 0;
+    const int second = StoredForm::takeField(run, pos, 2);
+    const int minute = StoredForm::takeField(run, pos, 2);
+    const int hour = StoredForm::takeField(run, pos, 2);
+    const int day = StoredForm::takeField(run, pos, 2);
+    const int month = StoredForm::takeField(run, pos, 2);
+    const int year = StoredForm::takeField(run, pos, 5);
+    const int zone = StoredForm::takeField(run, pos, 6);
+    OVDate date(year, month, day, hour, minute, second, micro, 0);
+    date.setTimeZone(zone);
+    return date;
+}
+
+} // namespace
+
+bool appendSrlText(std::string& out, const OVDate& date, int)
+{
     int year = 0, month = 0, day = 0;
     splitDayOfYear(date.getDayOfYear(), date.getYear(), year, month, day);
     const int seconds = date.getSeconds();
-    const int hour = seconds / 3600, minute = seconds % 3600 / 60, second = seconds % 60;
-    const std::string fields = formatString(
-        "%02d%02d%02d%02d%02d%05d%06d", second, minute, hour, day, month, year, date.getTimeZone());
     if (date.getMicro() != 0)
-        os << formatString("%06d", date.getMicro());
-    return os << fields;
+        appendPadded(out, date.getMicro(), 6);
+    appendPadded(out, seconds % 60, 2);
+    appendPadded(out, seconds % 3600 / 60, 2);
+    appendPadded(out, seconds / 3600, 2);
+    appendPadded(out, day, 2);
+    appendPadded(out, month, 2);
+    appendPadded(out, year, 5);
+    appendPadded(out, date.getTimeZone(), 6);
+    return true;
+}
+
+bool parseSrlText(std::string_view text, OVDate& date)
+{
+    if (text.size() < 12 || text.size() > StoredForm::maxRun)
+        return false;
+    for (const char c : text) {
+        if ((c < '0' || c > '9') && c != '-')
+            return false;
+    }
+    date = storedDigitsDate(text);
+    return true;
 }
 
 std::istream& operator>>(std::istream& is, OVDate& date)
@@ -283,17 +366,7 @@ std::istream& operator>>(std::istream& is, OVDate& date)
         date.setTimeZone(setDaylightSavingBit(date.getTimeZone(), dst));
         return is;
     }
-    std::size_t pos = 0;
-    const int micro = run.size() >= 27 ? StoredForm::takeField(run, pos, 6) : 0;
-    const int second = StoredForm::takeField(run, pos, 2);
-    const int minute = StoredForm::takeField(run, pos, 2);
-    const int hour = StoredForm::takeField(run, pos, 2);
-    const int day = StoredForm::takeField(run, pos, 2);
-    const int month = StoredForm::takeField(run, pos, 2);
-    const int year = StoredForm::takeField(run, pos, 5);
-    const int zone = StoredForm::takeField(run, pos, 6);
-    date = OVDate(year, month, day, hour, minute, second, micro, 0);
-    date.setTimeZone(zone);
+    date = storedDigitsDate(run);
     return is;
 }
 

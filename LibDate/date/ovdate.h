@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "LibDate/date/ovduration.h"
 
@@ -30,9 +31,9 @@ public:
     OVDate& operator=(const OVDate&) = default;
     virtual ~OVDate() = default;
 
-    static OVDate nullDate() { return OVDate(Null); }
-    static OVDate infinite() { return OVDate(Infinite); }
-    static OVDate beginning() { return OVDate(Beginning); }
+    static OVDate nullDate();
+    static OVDate infinite();
+    static OVDate beginning();
     // The current time, whole seconds, in the locale's default zone.
     static OVDate now();
 
@@ -105,5 +106,9 @@ std::ostream& operator<<(std::ostream& os, const OVDate& date);
 // Reads the stored digit form, a number of seconds since 1970 (fewer than
 // 12 characters) or a quoted date text; stops before any other character.
 std::istream& operator>>(std::istream& is, OVDate& date);
+// The same two forms for the member serialisers without a stream: the text
+// is the whole stored digit form, or false leaves it to the stream operator.
+bool parseSrlText(std::string_view text, OVDate& date);
+bool appendSrlText(std::string& out, const OVDate& date, int precision);
 
 } // namespace Omvari

@@ -29,7 +29,7 @@ int collectRun(std::istream& is, std::string& run)
 
 namespace {
 // Optional minus, then digits up to the first other character, within [begin, end).
-long long leadingInteger(const std::string& run, std::size_t begin, std::size_t end)
+long long leadingInteger(std::string_view run, std::size_t begin, std::size_t end)
 {
     std::size_t i = begin;
     const bool negative = i < end && run[i] == '-';
@@ -44,7 +44,7 @@ long long leadingInteger(const std::string& run, std::size_t begin, std::size_t 
 }
 } // namespace
 
-int takeField(const std::string& run, std::size_t& pos, std::size_t width)
+int takeField(std::string_view run, std::size_t& pos, std::size_t width)
 {
     const std::size_t begin = pos < run.size() ? pos : run.size();
     const std::size_t end = begin + width < run.size() ? begin + width : run.size();
@@ -52,7 +52,7 @@ int takeField(const std::string& run, std::size_t& pos, std::size_t width)
     return DayNumber::clampToInt(leadingInteger(run, begin, end));
 }
 
-long long runValue(const std::string& run)
+long long runValue(std::string_view run)
 {
     return leadingInteger(run, 0, run.size());
 }

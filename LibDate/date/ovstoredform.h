@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 namespace StoredForm {
@@ -20,9 +21,9 @@ int collectRun(std::istream& is, std::string& run);
 // Takes up to width characters off the front of run (from pos) and converts
 // them as a decimal integer: an optional leading minus, then digits up to the
 // first other character.  Missing characters count as 0.
-int takeField(const std::string& run, std::size_t& pos, std::size_t width);
+int takeField(std::string_view run, std::size_t& pos, std::size_t width);
 // The whole run converted the same way, without a width limit.
-long long runValue(const std::string& run);
+long long runValue(std::string_view run);
 
 } // namespace StoredForm
 } // namespace Omvari

@@ -3,8 +3,10 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
 #include "LibGui/qt/ovdesktopqt.h"
 #include "LibGui/qt/overrhandlerqt.h"
+#include "LibGui/qt/ovhelpviewerqt.h"
 #include "LibGui/qt/ovnotifysettingsqt.h"
 #include "LibGui/qt/ovqtapp.h"
 
@@ -48,6 +50,7 @@ struct OVApplicationQt::Impl
 {
     OVQtApp* m_qtApp = nullptr; // the Qt application object; not owned
     OVDesktopQt m_desktop; // installed while this object lives
+    OVHelpViewerOpenerQt m_helpViewers; // installed while this object lives
     OVScriptPrompterQt m_scriptPrompter; // installed while this object lives
     OVNotifySettingsQt::Maker m_notifyPages; // the Preferences' notification pages
 };
@@ -66,6 +69,7 @@ OVApplicationQt::OVApplicationQt(int argc, char** argv, OVQtApp* qtApp,
     impl->m_qtApp = qtApp;
     registerToolkitImages();
     OVDesktop::install(&impl->m_desktop);
+    OVHelp::installViewerOpener(&impl->m_helpViewers);
     OVScriptPrompter::install(&impl->m_scriptPrompter);
     OVNotifyPageMakerQt::install(&impl->m_notifyPages);
     if (qtApp)
@@ -79,6 +83,9 @@ OVApplicationQt::~OVApplicationQt()
     // Whatever a test installed over ours stays; ours goes with this object.
     if (OVDesktop::instance() == &impl->m_desktop)
         OVDesktop::install(nullptr);
+    OVHelpViewerOpener* opener = OVHelp::installViewerOpener(nullptr);
+    if (opener != &impl->m_helpViewers)
+        OVHelp::installViewerOpener(opener);
     if (&OVScriptPrompter::current() == &impl->m_scriptPrompter)
         OVScriptPrompter::install(nullptr);
     if (OVNotifyPageMakerQt::instance() == &impl->m_notifyPages)

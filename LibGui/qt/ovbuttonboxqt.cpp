@@ -197,6 +197,20 @@ QPushButton* OVButtonBoxQt::addCloseButton(
         tip.empty() ? "Close this screen" : tip, false, spacer, slot, "Esc", receiver);
 }
 
+QPushButton* OVButtonBoxQt::addDeleteButton(
+    const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
+{
+    return addButton(
+        std::string(), ":/LibGui/images/32/Delete.png", tip, true, spacer, slot, "Del", receiver);
+}
+
+QPushButton* OVButtonBoxQt::addEditButton(
+    const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
+{
+    return addButton(
+        std::string(), ":/LibGui/images/32/Edit.png", tip, true, spacer, slot, "Ctrl+E", receiver);
+}
+
 QPushButton* OVButtonBoxQt::helpButton()
 {
     return addIconOrTextButton(helpIcon, "Show help for this page.", true, false, "F1");

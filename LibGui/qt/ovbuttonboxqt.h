@@ -72,6 +72,24 @@ public:
         return connectPressed(
             addCloseButton(std::string(), tip, spacer, nullptr), receiver, callable);
     }
+    // Icon buttons at the start with their fixed icon and shortcut: Delete
+    // (Del) and Edit (Ctrl+E).
+    QPushButton* addDeleteButton(
+        const std::string& tip, bool spacer, const std::string& slot, QObject* receiver);
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addDeleteButton(const std::string& tip, bool spacer, R* receiver, F callable)
+    {
+        return connectPressed(
+            addDeleteButton(tip, spacer, std::string(), nullptr), receiver, callable);
+    }
+    QPushButton* addEditButton(
+        const std::string& tip, bool spacer, const std::string& slot, QObject* receiver);
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addEditButton(const std::string& tip, bool spacer, R* receiver, F callable)
+    {
+        return connectPressed(
+            addEditButton(tip, spacer, std::string(), nullptr), receiver, callable);
+    }
     // Records the window's help page and description; the button opens the
     // window's quick tour.
     QPushButton* addHelpButton(

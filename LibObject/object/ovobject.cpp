@@ -23,6 +23,31 @@ std::string streamText(std::istream& in)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A member's tag: the prefix, "+" and the tag, or the tag alone for an
+// empty prefix (composeTag), compared without being put together.
+struct MemberTag
+{
+    std::string_view prefix;
+    std::string_view tag;
+
+    bool matches(std::string_view text) const
+    {
+        if (prefix.empty())
+            return text == tag;
+        return text.size() == prefix.size() + 1 + tag.size()
+            && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '+'
+            && text.substr(prefix.size() + 1) == tag;
+    }
+    std::string text() const
+    {
+        std::string out(prefix);
+        if (!prefix.empty())
+            out += '+';
+        out += tag;
+        return out;
+    }
+};
+
 // A text member; with emptyIsDefault the empty text is its default.
 class TextSrl : public OVSrl
 {
@@ -46,6 +71,16 @@ public:
     int writeValue(std::ostream& out, int) override
     {
         out << *m_member;
+        return OVErrC_ok;
+    }
+    int readText(std::string_view text) override
+    {
+        m_member->assign(text);
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int) override
+    {
+        out += *m_member;
         return OVErrC_ok;
     }
 
@@ -80,6 +115,16 @@ public:
         out << element(*m_list, index);
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        append(*m_list, std::string(text));
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        out += element(*m_list, index);
+        return OVErrC_ok;
+    }
 
 private:
     static int sizeOf(const std::vector<std::string>& list)
@@ -107,12 +152,55 @@ private:
     List* m_list;
 };
 
+// The entries of one block being read, and the texts they need, one set
+// per nesting level on this thread; kept between blocks for their memory.
+class EntryScratch
+{
+public:
+    struct Set
+    {
+        std::vector<OVEntryView> views;
+        OVEntryStore store;
+    };
+
+    EntryScratch()
+    {
+        if (t_depth == t_pool.size())
+            t_pool.push_back(std::make_unique<Set>());
+        m_set = t_pool[t_depth++].get();
+        m_set->views.clear();
+        m_set->store.reset();
+    }
+    ~EntryScratch() { --t_depth; }
+    EntryScratch(const EntryScratch&) = delete;
+    EntryScratch& operator=(const EntryScratch&) = delete;
+    Set& operator*() const { return *m_set; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<Set>> t_pool;
+    static thread_local size_t t_depth;
+    Set* m_set;
+};
+
+thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
+thread_local size_t EntryScratch::t_depth = 0;
+
+// The stream handed to serialise while reading from a text: serialise only
+// tells reading from writing by it.
+std::istream* readingMark()
+{
+    thread_local std::istringstream none;
+    return &none;
+}
+
 } // namespace
 
 struct OVObject::Impl
 {
     // Owning: the entries of the last read that no member took.
     OVPtrArray<OVSerialisationEntry> m_readEntries { true };
+    // The entries of the read from a text under way; null outside one.
+    std::vector<OVEntryView>* m_pending = nullptr;
     // Owned; null unless the object has connections.
     std::unique_ptr<OVConnectionData> m_connections;
     // Registry id of the most derived stored class; -1 until identified.
@@ -178,7 +266,28 @@ int OVObject::classId() const
 
 int OVObject::identifyClass(const std::string& className, OVCreateFunction create)
 {
+    // Every constructor of every stored object asks, level by level; the
+    // registry never forgets a class, so the last answers of this thread
+    // stay right and spare the search by name.
+    struct Known
+    {
+        OVCreateFunction create = nullptr;
+        std::string name;
+        int id = -1;
+    };
+    thread_local Known known[4];
+    thread_local size_t next = 0;
+    for (const Known& each : known) {
+        if (each.create == create && each.id >= 0 && each.name == className) {
+            impl->m_classId = each.id;
+            return each.id;
+        }
+    }
     OVObjectIndex::instance()->add(className, create, impl->m_classId);
+    Known& slot = known[next++ % 4];
+    slot.create = create;
+    slot.name = className;
+    slot.id = impl->m_classId;
     return impl->m_classId;
 }
 
@@ -251,8 +360,52 @@ int OVObject::readFromStream(std::istream& in, int flags)
 
 int OVObject::readFromText(const std::string& text, int flags)
 {
-    std::istringstream in(text);
-    return readFromStream(in, flags);
+    OVTextLines lines(text);
+    try {
+        const int status = readObjectLines(lines, nullptr, this, flags);
+        OV_CHECK(status);
+        return status;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+int OVObject::readMembersFrom(OVTextLines& lines, int flags)
+{
+    clearReadEntries();
+    EntryScratch scratch;
+    std::vector<OVEntryView>& views = (*scratch).views;
+    // Whatever happens, the entries that no member took stay as read entries.
+    const auto keepUntaken = [&] {
+        impl->m_pending = &views;
+        keepPendingEntries();
+    };
+    const auto readAll = [&]() -> int {
+        for (;;) {
+            OVEntryView entry;
+            const int status = readEntryView(lines, entry, (*scratch).store);
+            OV_CHECK(status);
+            if (status == OVErrC_okEndOfRecord)
+                break;
+            views.push_back(entry);
+        }
+        // A block cut off by the end of the input is not a whole object.
+        if (lines.exhausted())
+            return raiseInternalError(
+                OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
+        impl->m_pending = &views;
+        OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
+        return OVErrC_ok;
+    };
+    int status = OVErrC_ok;
+    try {
+        status = readAll();
+    } catch (const OVErrDetails&) {
+        keepUntaken();
+        OV_RETHROW();
+    }
+    keepUntaken();
+    return status;
 }
 
 int OVObject::readEntries(std::istream& in)
@@ -287,10 +440,10 @@ int OVObject::writeObject(std::ostream& out, int flags) const
     try {
         OVObjectIndexEntry* entry = nullptr;
         OV_CHECK(getIndexEntry(std::string(), &entry));
-        out << '{' << entry->name() << std::endl;
+        out << '{' << entry->name() << '\n';
         OV_CHECK(serialiseForWriting(out, flags));
         OV_CHECK(writeUnreadEntries(out));
-        out << '}' << std::endl;
+        out << "}\n";
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -344,20 +497,41 @@ bool OVObject::serialisedEquals(const OVObject& other, int flags) const
 void OVObject::clearReadEntries()
 {
     impl->m_readEntries.clear();
+    if (impl->m_pending) {
+        for (OVEntryView& entry : *impl->m_pending)
+            entry.taken = true;
+    }
+}
+
+void OVObject::keepPendingEntries() const
+{
+    if (!impl->m_pending)
+        return;
+    for (OVEntryView& entry : *impl->m_pending) {
+        if (entry.taken)
+            continue;
+        impl->m_readEntries.add(
+            new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
+        entry.taken = true;
+    }
+    impl->m_pending = nullptr;
 }
 
 int OVObject::readEntryCount() const
 {
+    keepPendingEntries();
     return impl->m_readEntries.count();
 }
 
 OVSerialisationEntry* OVObject::readEntryAt(int index) const
 {
+    keepPendingEntries();
     return impl->m_readEntries.valueAt(index);
 }
 
 int OVObject::removeReadEntry(int index)
 {
+    keepPendingEntries();
     try {
         OV_CHECK(impl->m_readEntries.remove(index));
     } catch (const OVErrDetails&) {
@@ -368,22 +542,35 @@ int OVObject::removeReadEntry(int index)
 
 // ---------------------------------------------------------------------------
 
-int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& serialiser)
+int OVObject::takeEntries(
+    int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser)
 {
+    const MemberTag name { prefix, tag };
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
+    if (impl->m_pending) {
+        for (OVEntryView& entry : *impl->m_pending) {
+            if (entry.taken || !name.matches(entry.tag)
+                || (entryType != AnyEntryType && entry.type != entryType))
+                continue;
+            OV_CHECK(serialiser.readText(entry.value));
+            entry.taken = true;
+            taken = true;
+            if (!serialiser.isMultiple())
+                break;
+        }
+        return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
+    }
     OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
     for (int i = 0; i < entries.count();) {
         const OVSerialisationEntry* entry = entries[i];
-        if (!entry || entry->getTag() != fullTag
+        if (!entry || !name.matches(entry->getTag())
             || (entryType != AnyEntryType && entry->getEntryType() != entryType)) {
             ++i;
             continue;
         }
-        std::istringstream value(entry->getValue());
-        value.imbue(std::locale::classic());
-        OV_CHECK(serialiser.readValue(value));
+        OV_CHECK(serialiser.readText(entry->getValue()));
         OV_CHECK(entries.remove(i));
         taken = true;
         if (!serialiser.isMultiple())
@@ -393,24 +580,24 @@ int OVObject::takeEntries(int entryType, const std::string& fullTag, OVSrl& seri
     return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
 }
 
-bool OVObject::hasTaggedLeftover(const std::string& fullTag) const
+bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) const
 {
+    const MemberTag name { prefix, tag };
     for (const OVSerialisationEntry* entry : impl->m_readEntries) {
         if (entry && entry->getEntryType() == OVSerialisationEntry::TaggedValue
-            && entry->getTag() == fullTag)
+            && name.matches(entry->getTag()))
             return true;
     }
     return false;
 }
 
-int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
         if (in) {
-            const int status = takeEntries(OVSerialisationEntry::TaggedValue, fullTag, serialiser);
+            const int status
+                = takeEntries(OVSerialisationEntry::TaggedValue, prefix, tag, serialiser);
             OV_CHECK(status);
             return status;
         }
@@ -419,15 +606,11 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::str
         // A default value is not written, unless a leftover entry carries the
         // same tag: that entry would otherwise be taken for the member on the
         // next read.
-        const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(fullTag);
-        std::ostringstream value;
-        value.imbue(std::locale::classic());
+        const bool skipDefault = serialiser.isMultiple() || !hasTaggedLeftover(prefix, tag);
         for (int i = 0; i < serialiser.count(); ++i) {
             if (skipDefault && serialiser.isDefault())
                 continue;
-            value.str(std::string());
-            OV_CHECK(serialiser.writeValue(value, i));
-            OV_CHECK(writeTaggedValue(fullTag, value.str(), *out));
+            OV_CHECK(writeTaggedSrlValue(prefix, tag, serialiser, i, *out));
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -435,19 +618,18 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, const std::str
     return OVErrC_ok;
 }
 
-int OVObject::serialiseObject(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
         if (in) {
-            const int status = takeEntries(OVSerialisationEntry::Member, fullTag, serialiser);
+            const int status = takeEntries(OVSerialisationEntry::Member, prefix, tag, serialiser);
             OV_CHECK(status);
             return status;
         }
-        if (!out)
+        if (!out || serialiser.count() == 0)
             return OVErrC_ok;
+        const std::string fullTag = MemberTag { prefix, tag }.text();
         for (int i = 0; i < serialiser.count(); ++i) {
             OV_CHECK(writeMemberLine(fullTag, *out));
             OV_CHECK(serialiser.writeValue(*out, i));
@@ -458,37 +640,35 @@ int OVObject::serialiseObject(std::istream* in, std::ostream* out, const std::st
     return OVErrC_ok;
 }
 
-int OVObject::serialiseString(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, std::string& member, bool emptyIsDefault)
+int OVObject::serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, std::string& member, bool emptyIsDefault)
 {
     TextSrl serialiser(&member, emptyIsDefault);
     return serialiseValue(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVPtrArray<std::string>& member)
+int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVPtrArray<std::string>& member)
 {
     TextListSrl<OVPtrArray<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, std::vector<std::string>& member)
+int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, std::vector<std::string>& member)
 {
     TextListSrl<std::vector<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
 // Lists of texts take every entry with their tag, whatever its kind.
-int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::string& prefix,
-    const std::string& tag, OVSrl& serialiser)
+int OVObject::serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
+    std::string_view tag, OVSrl& serialiser)
 {
     if (!in)
         return serialiseValue(in, out, prefix, tag, serialiser);
-    std::string fullTag;
-    composeTag(prefix, tag, fullTag);
     try {
-        OV_CHECK(takeEntries(AnyEntryType, fullTag, serialiser));
+        OV_CHECK(takeEntries(AnyEntryType, prefix, tag, serialiser));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

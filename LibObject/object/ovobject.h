@@ -6,12 +6,14 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
 
 class OVConnectionData;
 class OVSerialisationEntry;
+class OVTextLines;
 class OVSignal;
 class OVSrl;
 template <class T> class OVPtrArray;
@@ -59,6 +61,10 @@ public:
     int readFromText(const std::string& text, int flags);
     // Replaces the read entries by the entries up to the block's close line.
     int readEntries(std::istream& in);
+    // Reads the entries up to the block's close line and then the members
+    // from them, as readEntries and serialise do together; the entries that
+    // no member took become the read entries.
+    int readMembersFrom(OVTextLines& lines, int flags);
     // Writes the object's block: class line, members, leftovers, close line.
     // Writing does not change the object.
     int writeObject(std::ostream& out, int flags) const;
@@ -78,16 +84,16 @@ public:
     // --- Member helpers for serialise ----------------------------------------
     // Each reads when in is given, else writes when out is given; the tag is
     // composed with the prefix (composeTag).
-    int serialiseValue(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
-    int serialiseObject(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
-    int serialiseString(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, std::string& member, bool emptyIsDefault);
-    int serialiseStringArray(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVPtrArray<std::string>& member);
-    int serialiseStringVector(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, std::vector<std::string>& member);
+    int serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
+    int serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
+    int serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, std::string& member, bool emptyIsDefault);
+    int serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVPtrArray<std::string>& member);
+    int serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, std::vector<std::string>& member);
 
     // --- Signals -------------------------------------------------------------
     // Calls the handlers of this object's connections for the signal.
@@ -105,10 +111,15 @@ private:
     // directions; with no input stream it changes nothing).
     int serialiseForWriting(std::ostream& out, int flags) const;
     // Reads the read entries of one kind and tag into serialiser.
-    int takeEntries(int entryType, const std::string& fullTag, OVSrl& serialiser);
-    bool hasTaggedLeftover(const std::string& fullTag) const;
-    int serialiseTextList(std::istream* in, std::ostream* out, const std::string& prefix,
-        const std::string& tag, OVSrl& serialiser);
+    int takeEntries(
+        int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser);
+    bool hasTaggedLeftover(std::string_view prefix, std::string_view tag) const;
+    // During a read from a text, turns the entries no member has taken yet
+    // into read entries, so that a class's serialise sees them as it would
+    // after a read from a stream; the rest of the read then takes from them.
+    void keepPendingEntries() const;
+    int serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
+        std::string_view tag, OVSrl& serialiser);
     OVConnectionData& ensureConnectionData();
     // A copied connection data makes its owner known to the receivers.
     friend class OVConnectionData;

@@ -4,12 +4,17 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibObject/object/ovobject.h"
+#include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
+#include <deque>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace Omvari {
 
@@ -33,12 +38,35 @@ int writeFailure(const std::string& location)
     return raiseInternalError(OVErrC_FileWrite, location, "%s", "Write operation failed.");
 }
 
-// Every line ends with a line feed and a flush.
-int writeLine(std::ostream& out, const std::string& text)
+bool needsEscape(char c)
 {
-    out << text << std::endl;
-    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+    return c == '\n' || c == '\\' || c == '\r' || c == '\0';
 }
+
+// A line, built in a buffer of the thread that is kept between lines.
+class LineBuffer
+{
+public:
+    LineBuffer()
+    {
+        if (t_depth == t_pool.size())
+            t_pool.push_back(std::make_unique<std::string>());
+        m_text = t_pool[t_depth++].get();
+        m_text->clear();
+    }
+    ~LineBuffer() { --t_depth; }
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    std::string& operator*() const { return *m_text; }
+
+private:
+    static thread_local std::vector<std::unique_ptr<std::string>> t_pool;
+    static thread_local size_t t_depth;
+    std::string* m_text;
+};
+
+thread_local std::vector<std::unique_ptr<std::string>> LineBuffer::t_pool;
+thread_local size_t LineBuffer::t_depth = 0;
 
 // Skips to the next open line; false at the end of the input.
 bool findOpenLine(std::istream& in, std::string& className)
@@ -79,6 +107,13 @@ std::ostream& OVSerialisationEntry::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_tag);
     OV_DUMP(d, m_value);
     return os;
+}
+
+OVSerialisationEntry::OVSerialisationEntry(int entryType, std::string tag, std::string value)
+    : m_entryType(entryType)
+    , m_tag(std::move(tag))
+    , m_value(std::move(value))
+{
 }
 
 int OVSerialisationEntry::read(std::istream& in)
@@ -157,7 +192,7 @@ int OVSerialisationEntry::write(std::ostream& out) const
             break;
         case Member:
             OV_CHECK(writeMemberLine(m_tag, out));
-            out << m_value << std::flush;
+            out << m_value;
             break;
         default:
             OV_CHECK(writePlainValue(m_value, out));
@@ -171,9 +206,226 @@ int OVSerialisationEntry::write(std::ostream& out) const
 
 // ---------------------------------------------------------------------------
 
+bool OVTextLines::next(std::string_view& line)
+{
+    if (m_position >= m_text.size()) {
+        m_exhausted = true;
+        return false;
+    }
+    const char* start = m_text.data() + m_position;
+    const size_t left = m_text.size() - m_position;
+    const void* feed = std::memchr(start, '\n', left);
+    const size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - start) : left;
+    m_position += feed ? length + 1 : length;
+    m_lastEnded = feed != nullptr;
+    line = std::string_view(start, length);
+    m_lastUnchanged
+        = line.find('\r') == std::string_view::npos && std::memchr(start, '\0', length) == nullptr;
+    if (m_lastUnchanged)
+        return true;
+    m_cleaned.clear();
+    for (const char c : line) {
+        if (c != '\r' && c != '\0')
+            m_cleaned += c;
+    }
+    line = m_cleaned;
+    return true;
+}
+
+struct OVEntryStore::Impl
+{
+    std::deque<std::string> texts; // stable addresses; the first m_used are in use
+    size_t used = 0;
+};
+
+OVEntryStore::OVEntryStore()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVEntryStore::~OVEntryStore() = default;
+
+std::string& OVEntryStore::newText()
+{
+    if (impl->used == impl->texts.size())
+        impl->texts.emplace_back();
+    std::string& text = impl->texts[impl->used++];
+    text.clear();
+    return text;
+}
+
+void OVEntryStore::reset()
+{
+    impl->used = 0;
+}
+
+namespace {
+
+// The text unescaped, viewed in place when it holds no backslash.
+std::string_view unescapedView(std::string_view text, OVEntryStore& store)
+{
+    if (text.find('\\') == std::string_view::npos)
+        return text;
+    std::string& out = store.newText();
+    out = unescapeText(std::string(text));
+    return out;
+}
+
+// The member block after its member line, as readMemberBlock collects it;
+// viewed in the text when every line was kept whole with its line feed.
+int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStore& store)
+{
+    const size_t start = lines.position();
+    std::string* copy = nullptr;
+    std::string_view line;
+    int depth = 0;
+    bool opened = false;
+    for (;;) {
+        const size_t lineStart = lines.position();
+        if (!lines.next(line))
+            return raiseInternalError(
+                OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the class marker.");
+        if (!copy && (!lines.lastLineUnchanged() || !lines.lastLineEnded())) {
+            copy = &store.newText();
+            copy->assign(lines.text().substr(start, lineStart - start));
+        }
+        if (copy) {
+            copy->append(line);
+            *copy += '\n';
+        }
+        if (!line.empty() && line[0] == '{') {
+            ++depth;
+            opened = true;
+        } else if (!line.empty() && line[0] == '}') {
+            if (!opened)
+                return raiseInternalError(
+                    OVErrC_FileInvalid, OV_HERE, "%s", "The member block closes before it opens.");
+            --depth;
+        }
+        if (opened && depth == 0)
+            break;
+    }
+    value = copy ? std::string_view(*copy) : lines.text().substr(start, lines.position() - start);
+    return OVErrC_ok;
+}
+
+} // namespace
+
+int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store)
+{
+    std::string_view line;
+    if (!lines.next(line))
+        return OVErrC_okEndOfRecord;
+    // A line with bytes left out lives in the cursor only until the next one.
+    if (!lines.lastLineUnchanged())
+        line = store.newText().assign(line);
+    entry.taken = false;
+    entry.tag = std::string_view();
+    entry.value = std::string_view();
+    if (line.empty()) {
+        entry.type = OVSerialisationEntry::PlainValue;
+        return OVErrC_ok;
+    }
+    switch (line[0]) {
+    case '!': {
+        entry.type = OVSerialisationEntry::TaggedValue;
+        const std::string_view text = unescapedView(line, store);
+        const size_t mark = text.find('!', 1);
+        entry.tag
+            = text.substr(1, mark == std::string_view::npos ? std::string_view::npos : mark - 1);
+        if (mark != std::string_view::npos)
+            entry.value = text.substr(mark + 1);
+        return OVErrC_ok;
+    }
+    case '@':
+        entry.type = OVSerialisationEntry::Member;
+        entry.tag = unescapedView(line.substr(1), store);
+        return readMemberBlockView(lines, entry.value, store);
+    case '}':
+        return OVErrC_okEndOfRecord;
+    default:
+        entry.type = OVSerialisationEntry::PlainValue;
+        entry.value = unescapedView(line[0] == '\\' ? line.substr(1) : line, store);
+        return OVErrC_ok;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+int writeLineText(std::string_view text, std::ostream& out)
+{
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.put('\n');
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+namespace {
+
+// The line in the buffer and its line feed in one write.
+int writeBufferedLine(std::string& line, std::ostream& out)
+{
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+}
+
+} // namespace
+
+void appendEscapedText(std::string& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!needsEscape(c))
+            continue;
+        out.append(text.data() + start, i - start);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+void escapeTextFrom(std::string& text, size_t from)
+{
+    size_t first = from;
+    while (first < text.size() && !needsEscape(text[first]))
+        ++first;
+    if (first == text.size())
+        return;
+    LineBuffer rest;
+    (*rest).assign(text, first, std::string::npos);
+    text.resize(first);
+    appendEscapedText(text, *rest);
+}
+
 int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out)
 {
-    return writeLine(out, escapeText("!" + tag + "!" + value));
+    LineBuffer line;
+    *line += '!';
+    appendEscapedText(*line, tag);
+    *line += '!';
+    appendEscapedText(*line, value);
+    return writeBufferedLine(*line, out);
+}
+
+int writeTaggedSrlValue(
+    std::string_view prefix, std::string_view tag, OVSrl& serialiser, int index, std::ostream& out)
+{
+    LineBuffer line;
+    *line += '!';
+    if (!prefix.empty()) {
+        appendEscapedText(*line, prefix);
+        *line += '+';
+    }
+    appendEscapedText(*line, tag);
+    *line += '!';
+    const size_t valueStart = (*line).size();
+    OV_CHECK(serialiser.appendText(*line, index));
+    escapeTextFrom(*line, valueStart);
+    return writeBufferedLine(*line, out);
 }
 
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -204,18 +456,21 @@ int writeObjectMember(const std::string& tag, const OVObject& object, std::ostre
 
 int writeMemberLine(const std::string& tag, std::ostream& out)
 {
-    return writeLine(out, "@" + escapeText(tag));
+    LineBuffer line;
+    *line += '@';
+    appendEscapedText(*line, tag);
+    return writeBufferedLine(*line, out);
 }
 
 int writePlainValue(const std::string& value, std::ostream& out)
 {
-    const std::string escaped = escapeText(value);
+    LineBuffer line;
+    appendEscapedText(*line, value);
     // A leading backslash keeps the line from reading as another line kind.
-    if (!escaped.empty() && std::string("\\!@{}").find(escaped[0]) != std::string::npos)
-        out << '\\';
-    if (!out.good())
-        return writeFailure(OV_HERE);
-    return writeLine(out, escaped);
+    const std::string& escaped = *line;
+    if (!escaped.empty() && std::string_view("\\!@{}").find(escaped[0]) != std::string_view::npos)
+        (*line).insert((*line).begin(), '\\');
+    return writeBufferedLine(*line, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -261,6 +516,63 @@ int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
     return OVErrC_ok;
 }
 
+int readObjectLines(OVTextLines& lines, OVObject** out, OVObject* into, int flags)
+{
+    if (out && into)
+        return raiseInternalError(
+            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were supplied.");
+    if (!out && !into)
+        return raiseInternalError(
+            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were nullptr.");
+    std::string_view line;
+    bool found = false;
+    while (!found && lines.next(line))
+        found = !line.empty() && line[0] == '{';
+    if (!found)
+        return OVErrC_okEndOfFile;
+    const std::string className(line.substr(1));
+    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(className);
+    if (!entry)
+        return raiseInternalError(
+            OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s", className.c_str());
+    const OVCreateFunction create = entry->getCreateFunction();
+    if (!create)
+        return raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE,
+            "No create function for %s", className.c_str());
+    if (t_readDepth >= OVMaxObjectNesting)
+        return raiseInternalError(OVErrC_FileInvalid, OV_HERE,
+            "Objects are nested more than %d levels deep.", OVMaxObjectNesting);
+    const NestingGuard guard;
+    try {
+        OVObject* object = into;
+        if (out) {
+            OVObject* created = nullptr;
+            OV_CHECK(create(&created, nullptr));
+            *out = created;
+            if (!created)
+                return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
+            object = created;
+        }
+        OV_CHECK(object->readMembersFrom(lines, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int createFromTextView(std::string_view text, OVObject** out, int flags)
+{
+    OVTextLines lines(text);
+    int status = OVErrC_ok;
+    try {
+        status = readObjectLines(lines, out, nullptr, flags);
+        OV_CHECK(status);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return status; // OVErrC_okEndOfFile when no block remained
+}
+
 int createFromStream(std::istream& in, OVObject** out, int flags)
 {
     int status = OVErrC_ok;
@@ -275,13 +587,15 @@ int createFromStream(std::istream& in, OVObject** out, int flags)
 
 int createFromText(const std::string& text, OVObject** out, int flags)
 {
-    std::istringstream in(text);
-    return createFromStream(in, out, flags);
+    return createFromTextView(text, out, flags);
 }
 
 void composeTag(const std::string& prefix, const std::string& tag, std::string& out)
 {
-    out = prefix.empty() ? tag : prefix + "+" + tag;
+    out = prefix;
+    if (!prefix.empty())
+        out += '+';
+    out += tag;
 }
 
 } // namespace Omvari

@@ -4,11 +4,14 @@
 #include "LibCore/error/overror.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 
 class OVObject;
+class OVSrl;
 
 // One entry line of an object block as read: a tagged value, a member (its
 // tag and its whole block as text) or a plain value.
@@ -18,6 +21,7 @@ public:
     enum Type { TaggedValue = 0, Member = 1, PlainValue = 2 };
 
     OVSerialisationEntry() = default;
+    OVSerialisationEntry(int entryType, std::string tag, std::string value);
     OVSerialisationEntry(const OVSerialisationEntry& other) = default;
     OVSerialisationEntry& operator=(const OVSerialisationEntry& other) = default;
     virtual ~OVSerialisationEntry();
@@ -43,8 +47,73 @@ private:
     std::string m_value; // unescaped value, or a member's block lines each ending in "\n"
 };
 
-// Line writers.  Each line ends with a line feed and a flush; a stream that is
-// not good afterwards raises OVErrC_FileWrite.
+// The lines of a text as the readers take them: up to each line feed, with
+// carriage returns and zero bytes left out (the writer cannot write them
+// back).  A line is a view into the text, or into the cursor's own copy when
+// something was left out; it stays valid until the next line is taken.
+class OVTextLines
+{
+public:
+    explicit OVTextLines(std::string_view text)
+        : m_text(text)
+    {
+    }
+    // False at the end of the text.
+    bool next(std::string_view& line);
+    // Offset of the next line in the text.
+    size_t position() const { return m_position; }
+    // Whether the last line taken ended with a line feed.
+    bool lastLineEnded() const { return m_lastEnded; }
+    // Whether the last line taken is the text's own bytes.
+    bool lastLineUnchanged() const { return m_lastUnchanged; }
+    // Whether a line was asked for after the last one.
+    bool exhausted() const { return m_exhausted; }
+    std::string_view text() const { return m_text; }
+
+private:
+    std::string_view m_text;
+    size_t m_position = 0;
+    bool m_lastEnded = true;
+    bool m_lastUnchanged = true;
+    bool m_exhausted = false;
+    std::string m_cleaned; // the last line, when bytes were left out
+};
+
+// One entry as read from a text, the same as OVSerialisationEntry reads it;
+// its tag and value view the text or the reader's storage.
+struct OVEntryView
+{
+    int type = OVSerialisationEntry::PlainValue;
+    std::string_view tag;
+    std::string_view value;
+    bool taken = false; // a member took it
+};
+
+// Texts that an entry view may need beyond the text read: unescaped values
+// and member blocks put together again.  Addresses stay while it lives.
+class OVEntryStore
+{
+public:
+    OVEntryStore();
+    ~OVEntryStore();
+    OVEntryStore(const OVEntryStore&) = delete;
+    OVEntryStore& operator=(const OVEntryStore&) = delete;
+    // An empty text that lives until reset.
+    std::string& newText();
+    // Every text is free again (their memory is kept for reuse).
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// Reads the next entry from lines, as OVSerialisationEntry::read does from
+// a stream, with the same statuses and errors.
+int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store);
+
+// Line writers.  Each line ends with a line feed (the caller flushes once
+// at the end); a stream that is not good afterwards raises OVErrC_FileWrite.
 int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out);
 // printf-formatted value; outside input never becomes the format.
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -53,6 +122,17 @@ int writeObjectMember(const std::string& tag, const OVObject& object, std::ostre
 int writePlainValue(const std::string& value, std::ostream& out);
 // The member line ("@" and the escaped tag) that precedes a member's block.
 int writeMemberLine(const std::string& tag, std::ostream& out);
+// The tagged line of the serialiser's value at index.
+// The tag is composed of prefix and tag (composeTag).
+int writeTaggedSrlValue(
+    std::string_view prefix, std::string_view tag, OVSrl& serialiser, int index, std::ostream& out);
+// Writes the text and a line feed as they are.
+int writeLineText(std::string_view text, std::ostream& out);
+// Appends text escaped as the writers escape a line: a line feed becomes
+// "\n", a backslash is doubled, carriage returns and zero bytes are dropped.
+void appendEscapedText(std::string& out, std::string_view text);
+// Escapes, in place, the part of text from position from on.
+void escapeTextFrom(std::string& text, size_t from);
 
 // The object reader: skips to the next open line, then creates an object of
 // the class it names (out) or reads into an existing one (into); exactly one
@@ -62,6 +142,9 @@ int writeMemberLine(const std::string& tag, std::ostream& out);
 int readObject(std::istream& in, OVObject** out, OVObject* into, int flags);
 int createFromStream(std::istream& in, OVObject** out, int flags);
 int createFromText(const std::string& text, OVObject** out, int flags);
+// The object reader over a text's lines, as readObject over a stream.
+int readObjectLines(OVTextLines& lines, OVObject** out, OVObject* into, int flags);
+int createFromTextView(std::string_view text, OVObject** out, int flags);
 
 // The tag alone for an empty prefix, else prefix + "+" + tag.
 void composeTag(const std::string& prefix, const std::string& tag, std::string& out);

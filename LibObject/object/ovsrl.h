@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -38,12 +39,40 @@ public:
     virtual int readValue(std::istream& in) { return OVErrC_ok; }
     // Writes the value at index.
     virtual int writeValue(std::ostream& out, int index) { return OVErrC_ok; }
+    // The member helpers read and write through these two.  The defaults
+    // hand the text to readValue and writeValue through a stream in the C
+    // locale; a serialiser overrides them to convert its values directly.
+    // Reads one value from its unescaped text.
+    virtual int readText(std::string_view text);
+    // Appends the value at index, unescaped, to out.
+    virtual int appendText(std::string& out, int index);
 
 protected:
     // Raises OVErrC_ArrayBounds with the formatted details.
     static int rangeError(const std::string& location, const char* format, ...)
         OV_PRINTF_FORMAT(2, 3);
 };
+
+// Direct conversions of the common value types, in the same text as the
+// stream's; false where the stream must decide (any text not in the form the
+// writer gives, and the types without a conversion of their own).  Types of
+// other libraries add overloads beside their stream operators.
+bool parseSrlText(std::string_view text, int& value);
+bool parseSrlText(std::string_view text, bool& value);
+bool parseSrlText(std::string_view text, char& value);
+bool parseSrlText(std::string_view text, double& value);
+template <class T> bool parseSrlText(std::string_view, T&)
+{
+    return false;
+}
+bool appendSrlText(std::string& out, int value, int precision);
+bool appendSrlText(std::string& out, bool value, int precision);
+bool appendSrlText(std::string& out, char value, int precision);
+bool appendSrlText(std::string& out, double value, int precision);
+template <class T> bool appendSrlText(std::string&, const T&, int)
+{
+    return false;
+}
 
 // A value's text form.  A precision above 0 gives fixed notation with that
 // many decimals; otherwise the stream's default formatting, except that a
@@ -98,6 +127,15 @@ public:
         writeSrlValue(out, *m_member, m_precision);
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        return parseSrlText(text, *m_member) ? OVErrC_ok : OVSrl::readText(text);
+    }
+    int appendText(std::string& out, int index) override
+    {
+        return appendSrlText(out, *m_member, m_precision) ? OVErrC_ok
+                                                          : OVSrl::appendText(out, index);
+    }
 
 private:
     T* m_member; // the member serialised
@@ -124,6 +162,13 @@ public:
     int readValue(std::istream& in) override
     {
         if (isFatalError(m_object->readFromStream(in, m_flags)))
+            return OV_TRACE();
+        return OVErrC_ok;
+    }
+    int readText(std::string_view text) override
+    {
+        OVTextLines lines(text);
+        if (isFatalError(readObjectLines(lines, nullptr, m_object, m_flags)))
             return OV_TRACE();
         return OVErrC_ok;
     }
@@ -163,10 +208,30 @@ public:
     }
     int readValue(std::istream& in) override
     {
+        return readOne([&](OVObject** created) { return createFromStream(in, created, m_flags); });
+    }
+    int readText(std::string_view text) override
+    {
+        return readOne(
+            [&](OVObject** created) { return createFromTextView(text, created, m_flags); });
+    }
+    int writeValue(std::ostream& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Array index %d out of bounds %d", index, count());
+        if (isFatalError((*m_array)[index]->writeObject(out, m_flags)))
+            return OV_TRACE();
+        return OVErrC_ok;
+    }
+
+private:
+    // Adds the object that read creates.
+    template <class Read> int readOne(Read read)
+    {
         OVObject* created = nullptr;
         int status = OVErrC_ok;
         try {
-            status = createFromStream(in, &created, m_flags);
+            status = read(&created);
         } catch (const OVErrDetails&) {
             delete created; // the reader hands over the object even when it fails
             OV_RETHROW();
@@ -183,16 +248,7 @@ public:
         m_array->add(typed);
         return OVErrC_ok;
     }
-    int writeValue(std::ostream& out, int index) override
-    {
-        if (index < 0 || index >= count())
-            return rangeError(OV_HERE, "Array index %d out of bounds %d", index, count());
-        if (isFatalError((*m_array)[index]->writeObject(out, m_flags)))
-            return OV_TRACE();
-        return OVErrC_ok;
-    }
 
-private:
     OVPtrArray<T>* m_array; // not owned; an owning array deletes on clear
     int m_flags; // handed on to each element's serialise
 };
@@ -227,6 +283,21 @@ public:
         const T value = (*m_vector)[static_cast<size_t>(index)];
         writeSrlValue(out, value, -1);
         return OVErrC_ok;
+    }
+    int readText(std::string_view text) override
+    {
+        T value {};
+        if (!parseSrlText(text, value))
+            return OVSrl::readText(text);
+        m_vector->push_back(value);
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Index %d out of range %d", index, count());
+        const T value = (*m_vector)[static_cast<size_t>(index)];
+        return appendSrlText(out, value, -1) ? OVErrC_ok : OVSrl::appendText(out, index);
     }
 
 private:
@@ -268,6 +339,21 @@ public:
         writeSrlValue(out, *(*m_array)[index], -1);
         return OVErrC_ok;
     }
+    int readText(std::string_view text) override
+    {
+        T value {};
+        if (!parseSrlText(text, value))
+            return OVSrl::readText(text);
+        m_array->add(new T(value));
+        return OVErrC_ok;
+    }
+    int appendText(std::string& out, int index) override
+    {
+        if (index < 0 || index >= count())
+            return rangeError(OV_HERE, "Index %d out of range %d", index, count());
+        return appendSrlText(out, *(*m_array)[index], -1) ? OVErrC_ok
+                                                          : OVSrl::appendText(out, index);
+    }
 
 private:
     OVPtrArray<T>* m_array; // not owned; an owning array deletes on clear
@@ -293,6 +379,8 @@ public:
     int clear() override;
     int readValue(std::istream& in) override;
     int writeValue(std::ostream& out, int index) override;
+    int readText(std::string_view text) override;
+    int appendText(std::string& out, int index) override;
 
 private:
     Map* m_map; // not owned

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -200,6 +201,71 @@ TEST_F(DBFile, ABlockForAnIdAlreadyHeldUpdatesThatObject)
     EXPECT_EQ(nameOf(db, 1), "Anne");
     EXPECT_EQ(nameOf(db, 2), "Bea");
     EXPECT_EQ(db.getObjectCount(), 3);
+}
+
+TEST_F(DBFile, APartialWriteHoldsTheObjectsChangedSinceItsCountInTableOrder)
+{
+    LoadedDatabase db;
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_GT(addUser(db, "U" + std::to_string(i), ""), 0);
+    const auto written = [&](int since) {
+        std::ostringstream out;
+        EXPECT_EQ(db.writeDatabaseStream(out, since, false, ""), OVErrC_ok);
+        std::vector<int> ids;
+        const std::string text = out.str();
+        for (size_t at = text.find("!D+I!"); at != std::string::npos;
+             at = text.find("!D+I!", at + 1))
+            ids.push_back(std::stoi(text.substr(at + 5)));
+        return ids;
+    };
+    // What a search of the whole table finds.
+    const auto changed = [&](int since) {
+        std::vector<int> ids;
+        for (int i = 1; i < db.getObjectCount(); ++i) {
+            if (db.getObjectAt(i)->isChangedSince(since))
+                ids.push_back(db.getObjectAt(i)->getId());
+        }
+        return ids;
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "changed in reverse order",
+            [&] {
+                db.getObject(9)->markModified();
+                db.getObject(3)->markModified();
+            } },
+        { "nothing changed", [] {} },
+        { "a renumbered object moves to the end of the table",
+            [&] {
+                ASSERT_EQ(db.changeObjectId(db.getObject(2), 50), OVErrC_ok);
+                db.getObject(4)->markModified();
+            } },
+        { "a new object and a deleted one",
+            [&] {
+                ASSERT_GT(addUser(db, "New", ""), 0);
+                db.getObject(7)->setState('D');
+            } },
+        { "more changes than the change list keeps",
+            [&] {
+                for (int i = 0; i < 70000; ++i)
+                    db.getObject(8)->markModified();
+                db.getObject(1)->markModified();
+            } },
+        { "after the list was given up", [&] { db.getObject(11)->markModified(); } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int since = OVUpdateCounter::getGlobalCount(true);
+        step.change();
+        EXPECT_EQ(written(since), changed(since));
+        EXPECT_EQ(written(since), changed(since));
+    }
+    // An earlier count than the list's start is answered from the table.
+    EXPECT_EQ(written(1), changed(1));
 }
 
 TEST_F(DBFile, BlocksWithNegativeIdsAreLeftOut)

@@ -4,6 +4,8 @@
 
 #include "LibDatabase/db/ovdbindex.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,6 +123,37 @@ TEST_F(DBIndex, ReadingTakesTheLastRecordOfEachIdAndIgnoresDamage)
     index.setFileName(path("bad.ovdbindex"));
     Raised raised = catchRaised([&] { index.read(); });
     EXPECT_EQ(raised.details, "Could not cast to a OVDBTransaction.");
+}
+
+TEST_F(DBIndex, RecordsGoToTheFileThatCarriesTheNameEvenWhenItWasMovedOrDeleted)
+{
+    // The record file stays open between appends.
+    OVDBIndex index;
+    index.setFileName(indexFile());
+    std::string text;
+    ASSERT_EQ(index.addTransaction("one", text, 0), OVErrC_ok);
+    ASSERT_TRUE(QFile::rename(
+        QString::fromStdString(indexFile()), QString::fromStdString(path("moved.ovdbindex"))));
+    ASSERT_EQ(index.addTransaction("two", text, 0), OVErrC_ok);
+    EXPECT_EQ(readFile(path("moved.ovdbindex")), record(0, 0, "one"));
+    EXPECT_EQ(readFile(indexFile()), record(1, 0, "two"));
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(indexFile())));
+    ASSERT_EQ(index.undo(), OVErrC_ok);
+    EXPECT_EQ(readFile(indexFile()), record(1, 1, "two"));
+
+    // Undone transactions read from the file are discarded by the next commit.
+    writeFile(
+        indexFile(), record(0, 0, "a") + record(1, 1, "b") + record(2, 0, "c") + record(2, 1, "c"));
+    OVDBIndex read;
+    read.setFileName(indexFile());
+    ASSERT_EQ(read.read(), OVErrC_ok);
+    EXPECT_EQ(read.getRedoText(), "b");
+    ASSERT_EQ(read.addTransaction("d", text, 0), OVErrC_ok);
+    EXPECT_EQ(read.getStatus(1), OVDBTransaction::Discarded);
+    EXPECT_EQ(read.getStatus(2), OVDBTransaction::Discarded);
+    EXPECT_FALSE(read.canRedo());
+    EXPECT_EQ(read.getUndoText(), "d");
 }
 
 // A record whose body cannot be read is refused; the half-built record must

@@ -97,6 +97,34 @@ TEST(DateSerialisers, DateValuesRoundTripInTheirStoredForms)
     EXPECT_EQ(back.readEntryCount(), 0);
 }
 
+// Dates read and written without a stream give what the stream operators give.
+TEST(DateSerialisers, DirectDateConversionsAgreeWithTheStream)
+{
+    const char* texts[] = { "000010140202024007200", "123456000011140202024007200",
+        "000000000009999000000", "000000000009998000000", "-00001-0001-0001-0001-0001-0001-03600",
+        "999999999999999999999999999", "1709294400", "170929440012", "0000101402020240072001234",
+        "00001014020202400720", "000010140202024007200x", " 000010140202024007200", "\"today\"", "",
+        "12-34", "--------------------------------------------------------------------" };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        OVDate direct(2020, 1, 1, 0, 0, 0, 0, 0);
+        OVSrlValue<OVDate> directSrl(&direct);
+        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
+        OVDate streamed(2020, 1, 1, 0, 0, 0, 0, 0);
+        std::istringstream in(text);
+        in >> streamed;
+        std::ostringstream a;
+        std::ostringstream b;
+        a << direct;
+        b << streamed;
+        EXPECT_EQ(a.str(), b.str());
+
+        std::string appended;
+        ASSERT_EQ(directSrl.appendText(appended, 0), OVErrC_ok);
+        EXPECT_EQ(appended, a.str());
+    }
+}
+
 TEST(DateSerialisers, NullDateIsTheDefaultAndIsRestoredWhenAbsent)
 {
     DateHolder holder;

@@ -369,3 +369,51 @@ TEST(TextForm, WriteOfReadIsAFixedPointOfWriterOutput)
         EXPECT_EQ(rewrite(second), second);
     }
 }
+
+namespace {
+
+// Takes "a", drops the first leftover it finds by looking at the read
+// entries, then takes "c": a class may inspect its entries mid-read.
+class Inspecting : public OVObject
+{
+public:
+    int serialise(std::istream* in, std::ostream* out, const std::string& prefix, int) override
+    {
+        OVSrlValue<int> a(&m_a);
+        OV_CHECK(serialiseValue(in, out, prefix, "a", a));
+        if (in) {
+            m_seen = readEntryCount();
+            if (m_seen > 0)
+                OV_CHECK(removeReadEntry(0));
+        }
+        OVSrlValue<int> c(&m_c);
+        OV_CHECK(serialiseValue(in, out, prefix, "c", c));
+        return OVErrC_ok;
+    }
+    int m_a = 0;
+    int m_c = 0;
+    int m_seen = -1;
+};
+
+} // namespace
+
+TEST(TextForm, AClassLookingAtItsEntriesMidReadSeesTheSameFromATextAsFromAStream)
+{
+    const std::string body = "!b!2\n!a!1\n!c!3\n!d!4\n}\n";
+    Inspecting fromText;
+    OVTextLines lines(body);
+    ASSERT_EQ(fromText.readMembersFrom(lines, 0), OVErrC_ok);
+
+    Inspecting fromStream;
+    std::istringstream in(body);
+    ASSERT_EQ(fromStream.readEntries(in), OVErrC_ok);
+    ASSERT_EQ(fromStream.serialise(&in, nullptr, std::string(), 0), OVErrC_ok);
+
+    for (const Inspecting* read : { &fromText, &fromStream }) {
+        EXPECT_EQ(read->m_a, 1);
+        EXPECT_EQ(read->m_c, 3);
+        EXPECT_EQ(read->m_seen, 3); // b, c and d were left when it looked
+        ASSERT_EQ(read->readEntryCount(), 1);
+        EXPECT_EQ(read->readEntryAt(0)->getTag(), "d");
+    }
+}

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <sstream>
+#include <string>
+#include <vector>
+
 using namespace Omvari;
 using namespace OvTest;
 
@@ -122,6 +127,57 @@ TEST(MemberSerialisers, ValueFormsOfNumbersBooleansAndCharacters)
     EXPECT_TRUE(back->m_flag);
     EXPECT_EQ(back->m_letter, 'T');
     EXPECT_EQ(back->m_plain, 0); // what the failed extraction left
+}
+
+// The direct conversions must read and write exactly what the stream does,
+// for the writer's own forms and for every odd text alike.
+template <class T> void expectSameAsStream(const std::vector<std::string>& texts, const T& start)
+{
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        T direct = start;
+        OVSrlValue<T> directSrl(&direct);
+        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
+        T streamed = start;
+        OVSrlValue<T> streamSrl(&streamed);
+        std::istringstream in(text);
+        in.imbue(std::locale::classic());
+        ASSERT_EQ(streamSrl.readValue(in), OVErrC_ok);
+        EXPECT_EQ(direct, streamed);
+
+        for (const int precision : { -1, 2 }) {
+            std::string appended;
+            OVSrlValue<T> writer(&direct, start, precision);
+            ASSERT_EQ(writer.appendText(appended, 0), OVErrC_ok);
+            std::ostringstream written;
+            written.imbue(std::locale::classic());
+            ASSERT_EQ(writer.writeValue(written, 0), OVErrC_ok);
+            EXPECT_EQ(appended, written.str());
+        }
+    }
+}
+
+TEST(MemberSerialisers, DirectConversionsAgreeWithTheStream)
+{
+    const std::vector<std::string> odd = { "", " ", "x", " 7", "+3", "-", "12abc", "\t5", "0x1A" };
+    std::vector<std::string> ints
+        = { "0", "12", "-5", "2147483647", "-2147483648", "2147483648", "99999999999", "007" };
+    ints.insert(ints.end(), odd.begin(), odd.end());
+    expectSameAsStream<int>(ints, 42);
+
+    std::vector<std::string> bools = { "0", "1", "2", "-1", "01", "true" };
+    bools.insert(bools.end(), odd.begin(), odd.end());
+    expectSameAsStream<bool>(bools, true);
+
+    std::vector<std::string> chars = { "N", "D", "ab", "\n", "!" };
+    chars.insert(chars.end(), odd.begin(), odd.end());
+    expectSameAsStream<char>(chars, 'Q');
+
+    std::vector<std::string> doubles = { "0", "1.5", "-0", "-0.25", "1e5", "1E-7", ".5", "-.5",
+        "5e", "inf", "-inf", "nan", "1e400", "-1e-400", "0.1", "12.50", "1.7976931348623157e308",
+        "4.9406564584124654e-324", "1.", "1.5.2" };
+    doubles.insert(doubles.end(), odd.begin(), odd.end());
+    expectSameAsStream<double>(doubles, 3.25);
 }
 
 TEST(MemberSerialisers, ValueListsWriteOneLinePerElementAndAreEmptiedBeforeReading)

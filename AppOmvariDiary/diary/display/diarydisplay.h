@@ -2,19 +2,79 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
+class Diary;
 class DiaryEntry;
+class EntrySet;
+class OVCalendar;
 class OVColour;
+class OVDate;
+class OVIdList;
+class OVMarkupPage;
+class OVNotifyList;
 
 // The look of an entry is decided here and nowhere else, so that the entry
 // tree, the calendars, the project view and the export agree.  The rules
 // read the entry and its aspects and change nothing.
+//
+// An instance presents one plan read-only: the details page, the calendar
+// contents, the summary and the navigation (diary/pages/).  The main window
+// owns one for its whole life and makes it the process-wide instance.
 class DiaryDisplay
 {
 public:
+    // Becomes the process-wide instance when none is set yet.
+    explicit DiaryDisplay(Diary* diary);
+    DiaryDisplay(const DiaryDisplay&) = delete;
+    DiaryDisplay& operator=(const DiaryDisplay&) = delete;
+    // The instance is cleared when it is this display, so that no view can
+    // reach a destroyed display through instance().
+    virtual ~DiaryDisplay();
+    virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // Null when none is set.
+    static DiaryDisplay* instance();
+    // Sets the instance only when none is set.
+    static void setInstance(DiaryDisplay* display);
+
+    // --- Pages and view contents -----------------------------------------------
+    // The details page of an entry for the user; an empty page without title
+    // for an id that names no entry.
+    OVMarkupPage getEntryDetails(int entryId, int userId, bool detailed) const;
+    // Adds the entries' items, their planned slots, the calendar exceptions
+    // and the spent-time report to calendar, then sorts it.
+    int fillCalendars(OVCalendar& calendar, const OVIdList& selected, int userId) const;
+
+    // Open leaf tasks and appointments of the user (everybody for a negative
+    // id), highest priority first; includeAll takes negative priorities too.
+    int getTaskOrder(std::vector<int>& out, int userId, bool includeAll) const;
+    // What the user should do today, tomorrow, this week and later, with a
+    // score from 0 to 100 and a line of advice; calendar holds the items
+    // of the filled calendar.
+    int getSummary(int userId, const OVCalendar& calendar, EntrySet& out, double& score,
+        std::string& message, bool compact) const;
+    // Task navigation: -1 for none; date is written only with a result,
+    // when the task has a valid due date.
+    int findFirstTask(int userId, OVDate& date) const;
+    int findNextTask(int currentId, int userId, OVDate& date) const;
+    int findLastTask(int currentId, int userId, OVDate& date) const;
+    // Plan navigation over the planned-time items of the filled calendar;
+    // a negative sequence means no result, and the outs are then untouched
+    // except for it.
+    void findFirstPlan(const OVCalendar& calendar, int& id, int& sequence, OVDate& date) const;
+    void findNextPlan(const OVCalendar& calendar, int currentId, int currentSequence, int& id,
+        int& sequence, OVDate& date) const;
+    void findLastPlan(const OVCalendar& calendar, int currentId, int currentSequence, int& id,
+        int& sequence, OVDate& date) const;
+    // Copies every live entry's current notifications into list.
+    int collectNotifications(OVNotifyList& list) const;
+
     // Rows of the icon table, in the order setIcons takes them.
     enum Icon {
         IconOther = 0,
@@ -71,6 +131,10 @@ public:
     static int getViewType(const DiaryEntry& entry);
     // Help lines of the command field, each ending in a newline.
     static std::string getCommandHelp();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Omvari

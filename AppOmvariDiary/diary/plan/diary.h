@@ -12,7 +12,9 @@ namespace Omvari {
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
+class OVDate;
 class OVDateSlot;
+class OVDuration;
 class RecalculateMgr;
 class Resource;
 class ResourceCalendar;
@@ -134,12 +136,37 @@ public:
     // type (-1 any), in object order; withPlan puts the plan's id first.
     std::vector<int> getBookmarks(int entryType, bool withPlan) const;
 
+    // The resource's working time inside slot, from a copy of the resource
+    // whose availability is built over the slot; zero for an unknown id.
+    void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
     // Rebuilds every entry's expanded dependency lists and the checker's
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
+    // One periodic step: settings, availability, default resource and time
+    // type, session, priority ranks, entry passes and display orders.
+    int recalculateStep() override;
+    // The full recalculation: dependencies, passes, allocation, passes.
+    int recalculate();
+    // The six entry passes over every entry tree; always OK.
+    int runEntryPasses();
+    // The time allocator over the look-ahead, then the clash marks.
+    int allocateTime();
+    // Each entry's clash list names the entries whose planned slots on one
+    // resource overlap its own from now to the look-ahead date.
+    int markClashes();
+    // Available time of the first resource, or of the first ten with the
+    // product flag.
+    int buildAvailability(const OVDate& start, const OVDate& end);
+    int updateDisplayOrder();
+    int updatePriorityRanks();
+    // The plan's thread was asked to stop.
+    bool isCancelled() const;
+    // Increased after every run of the six passes, in any plan.
+    static int getPassCounter();
 
     // --- Work already under way (for the priorities) ------------------------------
     // Keeps per resource the latest due date of the work whose planned start

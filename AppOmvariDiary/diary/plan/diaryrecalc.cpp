@@ -1,0 +1,186 @@
+// Diary: the recalculation hooks: the periodic step, the full recalculation, passes, allocation and
+// clashes.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/timeallocator.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarentry.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int entryPassCount = 6;
+constexpr int maxProjectResources = 10;
+
+// Only tells runs apart; a live plan and its background copy may both count.
+std::atomic<int> passCounter { 0 };
+
+// The own resource and time type ids that leave the choice to the plan.
+bool isUnchosen(int id)
+{
+    return id == -1 || id == -2 || id == -3;
+}
+
+void clearClashes(DiaryEntry& entry)
+{
+    if (EntryPlan* plan = entry.getPlan())
+        plan->clearClash();
+    for (int i = 0; i < entry.getChildCount(); ++i) {
+        if (DiaryEntry* child = entry.getChild(i))
+            clearClashes(*child);
+    }
+}
+
+} // namespace
+
+int Diary::getPassCounter()
+{
+    return passCounter.load();
+}
+
+int Diary::recalculateStep()
+{
+    DiarySettings& settings = getSettings();
+    OV_CHECK(settings.refresh());
+    const int tops = getTopEntryCount();
+    if (tops == 0)
+        return OVErrC_ok;
+    setHasPlans(false);
+    for (int i = 0; i < tops; ++i) {
+        const DiaryEntry* entry = getTopEntry(i);
+        if (entry && entry->getPlan() && entry->getPlan()->hasPlans()) {
+            setHasPlans(true);
+            break;
+        }
+    }
+    if (getResourceCount() == 1) {
+        const int resourceId = getResourceAt(0)->getId();
+        for (int i = 0; i < tops; ++i) {
+            EntryProperties* props = getTopEntry(i)->getProps();
+            if (props && isUnchosen(props->getOwnResource()))
+                props->setResource(resourceId);
+        }
+    }
+    if (getTimeTypeCount() > 0) {
+        const int timeTypeId = getTimeTypeAt(0)->getId();
+        for (int i = 0; i < tops; ++i) {
+            EntryProperties* props = getTopEntry(i)->getProps();
+            if (props && isUnchosen(props->getOwnTimeType()))
+                props->setTimeType(timeTypeId);
+        }
+    }
+    OV_CHECK(updateSession());
+    updatePriorityRanks();
+    runEntryPasses();
+    updateDisplayOrder();
+    return OVErrC_ok;
+}
+
+int Diary::recalculate()
+{
+    OV_CHECK(expandDependencies());
+    if (isCancelled())
+        return OVErrC_ok;
+    OV_CHECK(runEntryPasses());
+    OV_CHECK(allocateTime());
+    OV_CHECK(runEntryPasses());
+    return OVErrC_ok;
+}
+
+int Diary::runEntryPasses()
+{
+    const int counter = passCounter.load();
+    for (int pass = 0; pass < entryPassCount; ++pass)
+        DiaryEntry::calculatePass(pass, *this, counter);
+    ++passCounter;
+    return OVErrC_ok;
+}
+
+int Diary::allocateTime()
+{
+    {
+        TimeAllocator allocator(*this);
+        OV_CHECK(allocator.allocate(getSettings().getLookahead()));
+    }
+    OV_CHECK(markClashes());
+    return OVErrC_ok;
+}
+
+int Diary::markClashes()
+{
+    OVDate lookahead;
+    getSettings().getLookaheadDate(lookahead);
+    const OVDateSlot window(OVDate::now(), lookahead, true);
+    // Emptied once for all resources, so that every resource's clashes stay.
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = getTopEntry(i))
+            clearClashes(*entry);
+    }
+    for (int r = 0; r < getResourceCount(); ++r) {
+        const Resource* resource = getResourceAt(r);
+        if (!resource)
+            continue;
+        OVCalendar calendar;
+        for (int i = 0; i < getTopEntryCount(); ++i) {
+            if (const DiaryEntry* entry = getTopEntry(i))
+                OV_CHECK(entry->fillBusyCalendar(calendar, window, resource->getId()));
+        }
+        OV_CHECK(calendar.sort());
+        for (int l = 1; l < calendar.getEntryCount(); ++l) {
+            const OVCalendarEntry* earlier = calendar.getEntry(l - 1);
+            const OVCalendarEntry* later = calendar.getEntry(l);
+            const OVDateSlot& a = earlier->getTime();
+            const OVDateSlot& b = later->getTime();
+            if (!(a.getStart() < b.getEnd() && b.getStart() < a.getEnd()))
+                continue;
+            DiaryEntry* first = getEntry(earlier->getId());
+            const DiaryEntry* second = getEntry(later->getId());
+            if (first && second && first->getPlan() && second->getProps())
+                first->getPlan()->addClash(second->getProps()->getTitle());
+        }
+    }
+    return OVErrC_ok;
+}
+
+int Diary::buildAvailability(const OVDate& start, const OVDate& end)
+{
+    const int wanted = isProject() ? maxProjectResources : 1;
+    const int count = std::min(wanted, getResourceCount());
+    for (int r = 0; r < count; ++r) {
+        if (Resource* resource = getResourceAt(r))
+            OV_CHECK(resource->calculateAvailability(start, end, getCalendar(), this));
+    }
+    return OVErrC_ok;
+}
+
+int Diary::updateDisplayOrder()
+{
+    OV_CHECK(EntryPriority::updateDisplayOrder(*this, getSettings().getSortOrder()));
+    return OVErrC_ok;
+}
+
+int Diary::updatePriorityRanks()
+{
+    OV_CHECK(EntryPriority::updatePriorityOrder(*this));
+    return OVErrC_ok;
+}
+
+bool Diary::isCancelled() const
+{
+    return stopRequested();
+}
+
+} // namespace Omvari

@@ -1,0 +1,72 @@
+// The stored query editor.
+#include "LibDatabase/qt/ovqueryeditqt.h"
+
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovquery.h"
+
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace Omvari {
+
+namespace {
+
+const OVSchemaEditQt::Texts queryTexts = { "OVQueryEditQt", "Edit Query", "queryNameField",
+    "queryDetails", "There is an error in this query (see build results).", "Edit objectquery" };
+
+} // namespace
+
+OVQueryEditQt::OVQueryEditQt(OVDatabase* database, OVQuery* spec, QWidget* parent)
+    : OVSchemaEditQt(database, spec, queryTexts, parent)
+    , m_query(spec)
+{
+    fillFields();
+    connect(
+        nameField(), &QLineEdit::textChanged, this, &OVQueryEditQt::on_queryNameField_textChanged);
+    connect(
+        textField(), &QTextEdit::textChanged, this, &OVQueryEditQt::on_queryDetails_textChanged);
+}
+
+OVQueryEditQt::~OVQueryEditQt() = default;
+
+int OVQueryEditQt::buildQuery()
+{
+    return build();
+}
+
+void OVQueryEditQt::on_queryNameField_textChanged(const QString& text)
+{
+    nameChanged(text);
+}
+
+void OVQueryEditQt::on_queryDetails_textChanged()
+{
+    textChanged();
+}
+
+int OVQueryEditQt::runBuild(int* line)
+{
+    return m_query->parse(false, line);
+}
+
+std::string OVQueryEditQt::editedName() const
+{
+    return m_query->getName();
+}
+
+std::string OVQueryEditQt::editedText() const
+{
+    return m_query->getText();
+}
+
+void OVQueryEditQt::setEditedName(const std::string& name)
+{
+    m_query->setName(name);
+}
+
+void OVQueryEditQt::setEditedText(const std::string& text)
+{
+    m_query->setText(text);
+}
+
+} // namespace Omvari

@@ -1,0 +1,36 @@
+// OVQueryEditQt: the editor of a stored query's name and text.
+#pragma once
+
+#include "LibDatabase/qt/ovschemaeditqt.h"
+
+namespace Omvari {
+
+class OVQuery;
+
+// The query's test build parses it afresh, its old prompts discarded.
+class OVQueryEditQt : public OVSchemaEditQt
+{
+    Q_OBJECT
+
+public:
+    OVQueryEditQt(OVDatabase* database, OVQuery* query, QWidget* parent = nullptr);
+    ~OVQueryEditQt() override;
+
+    int buildQuery();
+
+public slots:
+    void on_queryNameField_textChanged(const QString& text);
+    void on_queryDetails_textChanged();
+
+protected:
+    int runBuild(int* line) override;
+    std::string editedName() const override;
+    std::string editedText() const override;
+    void setEditedName(const std::string& name) override;
+    void setEditedText(const std::string& text) override;
+
+private:
+    OVQuery* m_query; // in the database, which owns it
+};
+
+} // namespace Omvari

@@ -1,0 +1,128 @@
+// Benchmark of a whole recalculation: generated plans of 1,000, 5,000 and 10,000 open tasks over
+// ten resources, each size in its own process; prints each stage's time, the total and the
+// peak resident memory.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/timeallocator.h"
+#include "AppOmvariDiary/diary/schedule/timerequest.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/application/ovclock.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "bench/scheduleworkload.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Omvari;
+
+namespace {
+
+using namespace ScheduleWorkload;
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+template <class F> double timed(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int runOne(int taskCount)
+{
+    Diary::setProject(true);
+    Diary plan;
+    buildPlan(plan, makeWorkload(taskCount));
+    plan.getSettings().refresh();
+    const double expand = timed([&] { plan.expandDependencies(); });
+    const double passes = timed([&] { plan.runEntryPasses(); });
+    const double allocate = timed([&] { plan.allocateTime(); });
+    const double after = timed([&] { plan.runEntryPasses(); });
+    const double total = expand + passes + allocate + after;
+    // The allocator's own stages, on a second run over the same plan.
+    TimeAllocator allocator(plan);
+    OVDate now = OVDate::now();
+    OVDate start;
+    OVDate end;
+    start.setText("now +-" + plan.getSettings().getLookahead());
+    end.setText("now +9 months ");
+    const double build = timed([&] {
+        for (int i = 0; i < plan.getTopEntryCount(); ++i)
+            allocator.addRequests(plan.getTopEntry(i), end);
+    });
+    const double link = timed([&] { allocator.linkRequests(); });
+    const double latest = timed([&] { allocator.allocateLatest(start, end); });
+    const double earliest = timed([&] { allocator.allocateEarliest(now, end); });
+    const double late = timed([&] { allocator.resolveLateRequests(); });
+    double booked = 0;
+    int lateCount = 0;
+    for (const TimeRequest* r : allocator.getRequests()) {
+        booked += r->allocated().getTotalDuration().getTotalSeconds() / 3600.0;
+        lateCount += r->isLate() ? 1 : 0;
+    }
+    std::printf("%6d tasks %6d requests | expand %.3f s, passes %.3f s, allocate+clashes %.3f s, "
+                "passes %.3f s | total %.3f s | peak %.1f MB\n",
+        taskCount, allocator.getRequests().count(), expand, passes, allocate, after, total,
+        peakMegabytes());
+    std::printf("             allocator: requests %.3f s, link %.3f s, late-first pass %.3f s, "
+                "early pass %.3f s, exchanges %.3f s | booked %.0f h, late %d\n",
+        build, link, latest, earliest, late, booked, lateCount);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
+    if (argc > 1)
+        return runOne(std::atoi(argv[1]));
+    // Each size in a process of its own, so that the peak memory is its own.
+    int status = 0;
+    for (const char* size : { "1000", "5000", "10000" }) {
+        char* const args[] = { argv[0], const_cast<char*>(size), nullptr };
+        pid_t child = 0;
+        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) {
+            std::perror("posix_spawn");
+            return 1;
+        }
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
+            status = 1;
+    }
+    return status;
+}

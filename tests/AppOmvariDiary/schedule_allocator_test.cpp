@@ -1,0 +1,146 @@
+// Tests of the time allocator through whole recalculations of small plans, with the clock fixed
+// on Sunday 1 March 2026 08:00 and work Monday to Friday 09:00 to 17:00.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/schedule/timeallocator.h"
+#include "tests/AppOmvariDiary/schedulefixture.h"
+
+using namespace ScheduleTest;
+
+namespace {
+
+class Allocator : public ScheduleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleFixture::SetUp();
+        m_alice = addResource("Alice");
+    }
+
+    DiaryEntry* appointment(const std::string& title, const OVDateSlot& time, int timeType)
+    {
+        DiaryEntry* entry = addTask(title, 0, m_alice, nullptr, 'A');
+        entry->getSpent()->setDate(time);
+        entry->getProps()->setTimeType(timeType);
+        return entry;
+    }
+
+    void recalculate() { ASSERT_EQ(m_plan->recalculate(), OVErrC_ok); }
+
+    Resource* m_alice = nullptr;
+};
+
+TEST_F(Allocator, DependencyPullsDueDatesAndPushesStartDates)
+{
+    DiaryEntry* a = addTask("A", 8, m_alice);
+    DiaryEntry* b = addTask("B", 8, m_alice);
+    b->getTime()->setDue(march(4, 17));
+    b->getDepend()->addDepend(a->getId());
+    recalculate();
+    EXPECT_EQ(stamp(a->getPlan()->getPredDue().orig), "4.09:00");
+    EXPECT_EQ(a->getPlan()->getPredDue().notes, "B");
+    EXPECT_EQ(stamp(b->getPlan()->getPredStart().orig), "2.17:00");
+    EXPECT_EQ(b->getPlan()->getPredStart().notes, "A");
+    EXPECT_EQ(stamp(b->getPlan()->getMustStart()), "4.09:00");
+    EXPECT_EQ(slotsOf(predicted(a)), "2.09:00-2.17:00");
+    EXPECT_EQ(slotsOf(predicted(b)), "3.09:00-3.17:00");
+}
+
+TEST_F(Allocator, ShortFreeTimeGivesTheDueDateAsMustStartAndTheWindowStartAsPlannedStart)
+{
+    // Alice starts on Monday: no free time before it.
+    m_alice->setStartDate(march(2));
+    DiaryEntry* big = addTask("Big", 40, m_alice);
+    big->getTime()->setDue(march(3, 17));
+    DiaryEntry* fits = addTask("Fits", 4, m_alice);
+    fits->getTime()->setDue(march(6, 17));
+    recalculate();
+    EXPECT_EQ(stamp(big->getPlan()->getMustStart()), "3.17:00");
+    OVDate windowStart;
+    // The period only sets the window start.
+    ASSERT_TRUE(windowStart.setText("now +-" + m_plan->getSettings().getLookahead()));
+    EXPECT_EQ(big->getPlan()->getPlannedStart(), windowStart);
+    EXPECT_EQ(stamp(fits->getPlan()->getPlannedStart()), "6.13:00");
+    EXPECT_EQ(stamp(fits->getPlan()->getMustStart()), "6.13:00");
+    // Most important first; equal priorities: the late one gets the earliest time.
+    EXPECT_EQ(predicted(big).getTotalDuration() + predicted(fits).getTotalDuration(), hours(44));
+}
+
+TEST_F(Allocator, AppointmentsTakeLeaveOrTurnTheirTime)
+{
+    struct Case
+    {
+        const char* name;
+        int timeType; // -4 blocking, -5 free, 0 "Travel"
+        const char* work;
+        const char* travel;
+    };
+    const Case cases[] = {
+        { "<Blocking>", -4, "2.12:00-2.16:00", "" },
+        { "<Free>", -5, "2.09:00-2.13:00", "" },
+        { "Travel", 0, "2.12:00-2.16:00", "2.09:00-2.11:00" },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        appointment("Meeting", OVDateSlot(march(2, 9), march(2, 12)),
+            c.timeType ? c.timeType : m_travel->getId());
+        DiaryEntry* work = addTask("Work task", 4, m_alice);
+        DiaryEntry* travel = addTask("Travel task", 2, m_alice);
+        travel->getProps()->setTimeType(m_travel->getId());
+        recalculate();
+        EXPECT_EQ(slotsOf(predicted(work)), c.work) << c.name;
+        EXPECT_EQ(slotsOf(predicted(travel)), c.travel) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(Allocator, EqualPrioritiesAreBookedInBuildOrderAndManualPlansAreTakenOut)
+{
+    DiaryEntry* manual = addTask("Manual", 8, m_alice);
+    manual->getPlan()->editPlanned().addSlot(
+        OVDateSlot(march(2, 9), march(2, 17)), m_alice->getId());
+    DiaryEntry* first = addTask("First", 8, m_alice);
+    DiaryEntry* second = addTask("Second", 8, m_alice);
+    recalculate();
+    EXPECT_EQ(slotsOf(predicted(manual)), "");
+    EXPECT_EQ(slotsOf(predicted(first)), "3.09:00-3.17:00");
+    EXPECT_EQ(slotsOf(predicted(second)), "4.09:00-4.17:00");
+}
+
+TEST_F(Allocator, WindowEndsNineMonthsAfterNow)
+{
+    DiaryEntry* inside = addTask("Inside", 8, m_alice);
+    inside->getTime()->setStartAfter(march(1) + OVDuration(260, 0, 0));
+    DiaryEntry* outside = addTask("Outside", 8, m_alice);
+    outside->getTime()->setStartAfter(march(1) + OVDuration(280, 0, 0));
+    recalculate();
+    EXPECT_EQ(predicted(inside).getTotalDuration(), hours(8));
+    EXPECT_EQ(predicted(outside).getTotalDuration(), OVDuration());
+}
+
+TEST_F(Allocator, RepeatingTaskGetsOneRequestPerOccurrence)
+{
+    DiaryEntry* weekly = addTask("Weekly", 2, m_alice);
+    weekly->getTime()->setStartAfter(march(2, 9));
+    weekly->getTime()->setDue(march(2, 17));
+    weekly->getTime()->setCompletion(50);
+    weekly->getRepeat()->setRepeating(true);
+    weekly->getRepeat()->setStartRepeat("+1 Week");
+    m_plan->runEntryPasses();
+    TimeAllocator allocator(*m_plan);
+    OVDate end;
+    ASSERT_TRUE(end.setText("now +9 months "));
+    ASSERT_EQ(allocator.addRequests(weekly, end), OVErrC_ok);
+    TimeRequestArray& requests = allocator.getRequests();
+    // The current occurrence, then every weekly one before the window end.
+    ASSERT_EQ(requests.count(), 41);
+    for (int i = 1; i < requests.count(); ++i)
+        EXPECT_EQ(requests[i]->startAfter(), march(2, 9) + OVDuration(7 * i, 0, 0)) << i;
+    EXPECT_EQ(requests[0]->startAfter(), march(2, 9));
+    EXPECT_EQ(requests[0]->duration(), hours(1));
+    EXPECT_EQ(requests[1]->duration(), hours(2));
+}
+
+} // namespace

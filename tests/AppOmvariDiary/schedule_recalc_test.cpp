@@ -1,0 +1,117 @@
+// Tests of the plan's recalculation hooks: the periodic step, availability limits, clash marks
+// and priority ranks.
+#include "LibDate/dateset/ovdatesetgroup.h"
+#include "tests/AppOmvariDiary/schedulefixture.h"
+
+using namespace ScheduleTest;
+
+namespace {
+
+class Recalc : public ScheduleFixture
+{
+protected:
+    void TearDown() override
+    {
+        Diary::setProject(false);
+        ScheduleFixture::TearDown();
+    }
+};
+
+TEST_F(Recalc, StepWithoutEntriesStopsAfterTheSettings)
+{
+    Resource* alice = addResource("Alice");
+    const int counter = Diary::getPassCounter();
+    EXPECT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(Diary::getPassCounter(), counter);
+    EXPECT_EQ(alice->getAvailability().size(), 0);
+}
+
+TEST_F(Recalc, StepGivesTheOnlyResourceAndTheFirstTimeType)
+{
+    struct Case
+    {
+        int resources;
+        int ownResource; // -1 none, -2 parent's, -3 unassigned
+        int ownTimeType;
+        bool getsResource;
+    };
+    const Case cases[] = {
+        { 1, -1, -2, true },
+        { 1, -3, -1, true },
+        { 1, -2, -3, true },
+        { 2, -1, -2, false },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Resource* first = addResource("Default");
+        if (c.resources == 2)
+            addResource("Second");
+        DiaryEntry* task = addTask("Task", 1, nullptr);
+        DiaryEntry* child = addTask("Child", 1, nullptr, task);
+        task->getProps()->setResource(c.ownResource);
+        task->getProps()->setTimeType(c.ownTimeType);
+        child->getProps()->setResource(-1);
+        EXPECT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+        EXPECT_EQ(
+            task->getProps()->getOwnResource(), c.getsResource ? first->getId() : c.ownResource);
+        EXPECT_EQ(task->getProps()->getOwnTimeType(), m_work->getId());
+        EXPECT_EQ(child->getProps()->getOwnResource(), -1) << "children are not visited";
+        TearDown();
+    }
+}
+
+TEST_F(Recalc, AvailabilityForTheFirstResourceOrTheFirstTen)
+{
+    for (bool project : { false, true }) {
+        SetUp();
+        Diary::setProject(project);
+        for (int i = 0; i < 12; ++i)
+            addResource("R" + std::to_string(i));
+        ASSERT_EQ(m_plan->buildAvailability(march(2), march(7)), OVErrC_ok);
+        const int built = project ? 10 : 1;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(
+                m_plan->getResourceAt(i)->getAvailability().findSet("Work") != nullptr, i < built)
+                << "resource " << i << (project ? " with" : " without") << " the flag";
+        TearDown();
+    }
+}
+
+TEST_F(Recalc, OverlapByOneMinuteIsAClashTouchingIsNot)
+{
+    Resource* alice = addResource("Alice");
+    Resource* bob = addResource("Bob");
+    auto planned = [&](const std::string& title, Resource* who, const OVDateSlot& slot) {
+        DiaryEntry* task = addTask(title, 8, who);
+        task->getPlan()->editPlanned().addSlot(slot, who->getId());
+        return task;
+    };
+    DiaryEntry* early = planned("Early", alice, OVDateSlot(march(2, 9), march(2, 10, 1)));
+    planned("Overlapping", alice, OVDateSlot(march(2, 10), march(2, 11)));
+    DiaryEntry* first = planned("First", bob, OVDateSlot(march(2, 9), march(2, 10)));
+    planned("Touching", bob, OVDateSlot(march(2, 10), march(2, 11)));
+    DiaryEntry* bobEarly = planned("Bob early", bob, OVDateSlot(march(3, 9), march(3, 10, 1)));
+    planned("Bob overlapping", bob, OVDateSlot(march(3, 10), march(3, 11)));
+    m_plan->runEntryPasses();
+    ASSERT_EQ(m_plan->markClashes(), OVErrC_ok);
+    EXPECT_EQ(early->getPlan()->getClash(), std::vector<std::string> { "Overlapping" })
+        << "kept after the next resource's collection";
+    EXPECT_TRUE(first->getPlan()->getClash().empty());
+    EXPECT_EQ(bobEarly->getPlan()->getClash(), std::vector<std::string> { "Bob overlapping" });
+}
+
+TEST_F(Recalc, FiveActiveEntriesRankFromFourHundredthsToZero)
+{
+    std::vector<DiaryEntry*> tops;
+    for (int i = 0; i < 5; ++i)
+        tops.push_back(addTask("E" + std::to_string(i), 1, nullptr));
+    ASSERT_EQ(m_plan->getObjectCount(), 6 + m_plan->getTimeTypeCount());
+    ASSERT_EQ(m_plan->updatePriorityRanks(), OVErrC_ok);
+    const double expected[] = { 0.04, 0.03, 0.02, 0.01, 0.0 };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(
+            tops[static_cast<size_t>(i)]->getPriority()->getPriorityOrder(), expected[i], 1e-12)
+            << i;
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// Plan, partial-change and index files and every class's text keep their bytes through a read
+// and a write: the texts under tests/data were written before the reader and writer were rebuilt.
+#include "dbplanfixture.h"
+
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovdbconstants.h"
+#include "LibObject/object/ovobjectindex.h"
+#include "LibObject/object/ovserialisation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace OvDbTest {
+namespace {
+
+std::string dataPath(const std::string& name)
+{
+    const char* folder = std::getenv("OV_TEST_DATA");
+    return joinPath(folder ? folder : "tests/data", name);
+}
+
+// The expected text of a data file; a mismatch leaves the text written
+// beside the test's working folder, to compare by hand.
+void expectDataFile(const std::string& name, const std::string& written)
+{
+    EXPECT_FALSE(written.empty()) << name;
+    if (written == readFile(dataPath(name)))
+        return;
+    writeFile(name + ".actual", written);
+    ADD_FAILURE() << name << " differs; written text kept in " << name << ".actual";
+}
+
+std::string wholeText(OVDatabase& db)
+{
+    std::ostringstream out;
+    EXPECT_EQ(db.writeDatabaseStream(out, 0, false, ""), OVErrC_ok);
+    return out.str();
+}
+
+int readText(OVDatabase& db, const std::string& text)
+{
+    std::istringstream in(text);
+    return db.readDatabaseStream(in, false, false);
+}
+
+class FileBytes : public PlanTest
+{
+};
+
+TEST_F(FileBytes, APlanOfEveryLineKindReadsAndWritesAsBefore)
+{
+    // Escapes, carriage returns, leftovers and plain lines, old date and
+    // variable forms, nested members, a tombstone past its week, an entry
+    // of another tag at the top level.
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(readText(db, readFile(dataPath("plan_rich.in"))), OVErrC_ok);
+    const std::string written = wholeText(db);
+    expectDataFile("plan_rich.out", written);
+
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(readText(again, written), OVErrC_ok);
+    EXPECT_EQ(wholeText(again), written);
+}
+
+TEST_F(FileBytes, SavedPlansPartialChangesAndTheIndexKeepTheirBytes)
+{
+    const std::string file = path("plan.ovp");
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(db.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        for (int i = 0; i < 300; ++i)
+            addUser(db, "Resource " + std::to_string(i), std::string());
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        expectDataFile("plan_users.out", readFile(file));
+
+        advance(60);
+        ASSERT_GT(addUser(db, "Cleo\nsecond line", "Add user"), 0);
+        advance(60);
+        ASSERT_EQ(renameUser(db, 5, "Dora \\ Eve", "Rename"), OVErrC_ok);
+        ASSERT_EQ(db.undo(), OVErrC_ok);
+        ASSERT_EQ(db.redo(), OVErrC_ok);
+        ASSERT_EQ(db.undo(), OVErrC_ok);
+        advance(60);
+        ASSERT_GT(addUser(db, "Finn", "Add user"), 0);
+        expectDataFile("partial_changes.out", readFile(db.makePartialPath(file)));
+        expectDataFile(
+            "index_records.out", readFile(db.makePartPath(file, true) + OVDBConst::IndexExtension));
+        ASSERT_EQ(db.close(), OVErrC_ok);
+    }
+    // Opened again, the partial changes are replayed onto the plan.
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    expectDataFile("plan_replayed.out", wholeText(db));
+    ASSERT_EQ(db.close(), OVErrC_ok);
+}
+
+TEST(ClassBytes, EveryRegisteredClassWritesAsBeforeAndReadsBackToTheSameText)
+{
+    // 2024-03-01 12:00:00 UTC.
+    OVClock::setFixed(1709294400LL * 1000000);
+    OVObjectIndex* index = OVObjectIndex::instance();
+    std::string all;
+    for (int id = 0; id < index->count(); ++id) {
+        const OVObjectIndexEntry* entry = index->findById(id);
+        ASSERT_NE(entry, nullptr);
+        SCOPED_TRACE(entry->name());
+        OVObject* created = nullptr;
+        ASSERT_EQ(entry->getCreateFunction()(&created, nullptr), OVErrC_ok);
+        std::unique_ptr<OVObject> object(created);
+        std::ostringstream text;
+        ASSERT_EQ(object->writeObject(text, 0), OVErrC_ok);
+        all += text.str();
+
+        OVObject* read = nullptr;
+        ASSERT_EQ(createFromText(text.str(), &read, 0), OVErrC_ok);
+        std::unique_ptr<OVObject> back(read);
+        std::ostringstream again;
+        ASSERT_EQ(back->writeObject(again, 0), OVErrC_ok);
+        EXPECT_EQ(again.str(), text.str());
+    }
+    expectDataFile("class_texts.out", all);
+    OVClock::clearFixed();
+}
+
+} // namespace
+} // namespace OvDbTest

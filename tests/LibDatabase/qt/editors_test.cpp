@@ -1,0 +1,218 @@
+// The spec and query editors: test build, OK, Cancel and the external edit.
+#include "tests/LibDatabase/qt/schemafixture.h"
+
+#include "LibDatabase/qt/ovqueryeditqt.h"
+#include "LibDatabase/qt/ovspeceditqt.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace Omvari;
+
+namespace {
+
+class Editors : public OvTest::SchemaTest
+{
+protected:
+    void SetUp() override
+    {
+        SchemaTest::SetUp();
+        spec = addSpec("Task", "baseOnly;\n");
+        ASSERT_EQ(db.beginEdit(spec->getId(), false, -1), OVErrC_ok);
+    }
+    OVObjectSpec* spec = nullptr;
+};
+
+TEST_F(Editors, TestBuildPassesOrPutsTheCursorOnTheErrorLine)
+{
+    OVSpecEditQt editor(&db, spec);
+    EXPECT_EQ(editor.textField()->toPlainText(), "baseOnly;\n");
+    EXPECT_FALSE(editor.changed());
+    editor.build_pressed();
+    EXPECT_EQ(editor.buildResults(), "Passed");
+    EXPECT_FALSE(editor.buildBox()->isHidden());
+    EXPECT_EQ(editor.resultsView()->toPlainText(), "Passed");
+
+    editor.textField()->setPlainText("baseOnly;\n\n\n\nbaseOnly\n");
+    EXPECT_EQ(spec->getText(), "baseOnly;\n\n\n\nbaseOnly\n");
+    EXPECT_TRUE(editor.changed());
+    editor.build_pressed();
+    EXPECT_NE(editor.buildResults(), "Passed");
+    EXPECT_EQ(editor.resultsView()->toPlainText().toStdString(), editor.buildResults());
+    EXPECT_EQ(editor.textField()->textCursor().blockNumber(), 4);
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+    editor.build_close_pressed();
+    EXPECT_TRUE(editor.buildBox()->isHidden());
+}
+
+TEST_F(Editors, OkRefusesATextThatDoesNotBuildThenCommitsOneStep)
+{
+    OvTest::BoxRecorder boxes;
+    OVSpecEditQt editor(&db, spec);
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    const std::string undoBefore = db.getUndoText();
+    editor.nameField()->setText("Job");
+    editor.textField()->setPlainText("baseOnly\n");
+    editor.ok_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Build Error");
+    EXPECT_EQ(boxes.boxes[0].text, "There is an error in this spec (see build results).");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(spec->isLocked());
+    EXPECT_EQ(db.getUndoText(), undoBefore);
+
+    editor.textField()->setPlainText("baseOnly;\n");
+    editor.ok_pressed();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed[0][0].toInt(), spec->getId());
+    EXPECT_FALSE(spec->isLocked());
+    EXPECT_EQ(db.getUndoText(), "Edit objectspec");
+    EXPECT_EQ(spec->getName(), "Job");
+}
+
+TEST_F(Editors, CancelAsksOnlyAfterAChangeAndTheFrameAsksToo)
+{
+    OvTest::BoxRecorder boxes;
+    {
+        OVSpecEditQt editor(&db, spec);
+        QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+        editor.cancel_pressed();
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_EQ(closed.count(), 1);
+        EXPECT_EQ(closed[0][0].toInt(), -1);
+    }
+    ASSERT_EQ(db.beginEdit(spec->getId(), false, -1), OVErrC_ok);
+    OVSpecEditQt editor(&db, spec);
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    editor.textField()->setPlainText("changed;\n");
+    boxes.pressCaption = "No";
+    editor.reject();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Cancel Edit");
+    EXPECT_EQ(boxes.boxes[0].text,
+        "If you Cancel, you will lose your changes. Are you sure you want to cancel?");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(spec->getText(), "changed;\n");
+    boxes.pressCaption = "Yes";
+    editor.cancel_pressed();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed[0][0].toInt(), -1);
+    EXPECT_EQ(spec->getText(), "baseOnly;\n");
+    EXPECT_FALSE(spec->isLocked());
+}
+
+TEST_F(Editors, QueryEditorHasItsOwnTexts)
+{
+    OvTest::BoxRecorder boxes;
+    OVQuery* query = addQuery("Open", "Field: Title=T, From=E, Value=v;\n");
+    ASSERT_EQ(db.beginEdit(query->getId(), false, -1), OVErrC_ok);
+    OVQueryEditQt editor(&db, query);
+    EXPECT_EQ(editor.findChild<QLineEdit*>("queryNameField")->text(), "Open");
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    editor.textField()->setPlainText("Field: Title=T, From=E, Value=v;\nCondition From=E;");
+    editor.ok_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "There is an error in this query (see build results).");
+    EXPECT_EQ(editor.textField()->textCursor().blockNumber(), 1);
+    editor.textField()->setPlainText("Field: Title=T, From=E, Value=v;\n");
+    editor.ok_pressed();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(db.getUndoText(), "Edit objectquery");
+}
+
+TEST_F(Editors, ExternalEditReadsBackWhatTheEditorWrote)
+{
+    useEditor(script("append.sh", "echo 'inherits Base;' >> \"$1\""));
+    OVSpecEditQt editor(&db, spec);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(editor.tempFilePath())).fileName(),
+        "Home.ovp.editSpec." + QString::number(spec->getId()));
+    editor.edit_pressed();
+    EXPECT_EQ(spec->getText(), "baseOnly;\ninherits Base;\n");
+    EXPECT_EQ(editor.textField()->toPlainText(), "baseOnly;\ninherits Base;\n");
+    EXPECT_TRUE(editor.changed());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(editor.tempFilePath())));
+}
+
+TEST_F(Editors, AnEditorThatCannotStartOrIsNotSetLeavesTheText)
+{
+    for (const char* command : { "/nonexistent/editor --wait", "" }) {
+        useEditor(command);
+        OVSpecEditQt editor(&db, spec);
+        editor.edit_pressed();
+        EXPECT_EQ(spec->getText(), "baseOnly;\n") << command;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(editor.tempFilePath()))) << command;
+    }
+}
+
+TEST_F(Editors, WindowStaysLiveDuringTheEditAndCancelEndsIt)
+{
+    useEditor(script("slow.sh", "sleep 0.4; echo 'late;' >> \"$1\""));
+    OVSpecEditQt editor(&db, spec);
+    editor.show();
+    int ticks = 0;
+    bool buttonsWaited = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        ++ticks;
+        buttonsWaited = buttonsWaited || editor.externalEditRunning();
+    });
+    timer.start(20);
+    editor.edit_pressed();
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(buttonsWaited);
+    EXPECT_EQ(spec->getText(), "baseOnly;\nlate;\n");
+
+    useEditor(script("never.sh", "sleep 30"));
+    QTimer::singleShot(200, &editor, &OVSpecEditQt::cancel_pressed);
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    editor.edit_pressed();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(editor.externalEditRunning());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(spec->getText(), "baseOnly;\nlate;\n");
+}
+
+TEST_F(Editors, AFileThatCannotBeWrittenStopsTheEdit)
+{
+    const std::string log = path("ran.log");
+    useEditor(script("record.sh", "echo ran > '" + log + "'"));
+    // The cache folder lies under a plain file, so the file cannot be made.
+    QFile blocker(QString::fromStdString(path("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setenv("XDG_CACHE_HOME", path("blocker/cache").c_str(), 1);
+    OVSpecEditQt editor(&db, spec);
+    editor.edit_pressed();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
+    EXPECT_EQ(spec->getText(), "baseOnly;\n");
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
+// The plan's file name reaches the editor as part of one argument.
+class OddPlanName : public Editors
+{
+protected:
+    std::string planName() const override { return "a;b $(touch pwned).ovp"; }
+};
+
+TEST_F(OddPlanName, TempPathIsOneArgument)
+{
+    const std::string log = path("args.log");
+    useEditor(script("args.sh", "printf '%s\\n' \"$#\" \"$1\" > '" + log + "'"));
+    OVSpecEditQt editor(&db, spec);
+    editor.edit_pressed();
+    QFile file(QString::fromStdString(log));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "1\n" + editor.tempFilePath() + "\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("pwned"))));
+    EXPECT_FALSE(QFile::exists("pwned"));
+}
+
+} // namespace
