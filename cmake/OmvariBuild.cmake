@@ -16,25 +16,52 @@ if(OV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# ov_require_folder(<caller> <dir>)
+# Stops configuration when a folder named in a build file does not exist, so
+# that a misspelt or missing folder never drops a library or a test silently.
+function(ov_require_folder caller folder)
+  if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}")
+    message(FATAL_ERROR "${caller}: the folder ${folder} does not exist")
+  endif()
+endfunction()
+
+# ov_require_libraries(<caller> <library>...)
+# Stops configuration on a name that no ov_add_library declared before.
+# Libraries are declared lowest layer first, so a dependency is always known
+# by the time a library, test or program names it.
+function(ov_require_libraries caller)
+  get_property(known GLOBAL PROPERTY OV_LIBRARIES)
+  foreach(lib IN LISTS ARGN)
+    if(NOT lib IN_LIST known)
+      message(FATAL_ERROR "${caller}: unknown library ${lib}")
+    endif()
+  endforeach()
+endfunction()
+
 # ov_add_library(<target> FOLDERS <dir>... [QT <component>...] [DEPS <target>...])
 # An object library of every .cpp in the folders (relative to the project root).
 # Object files are linked whole into every program that names the library, so
 # the static initialisers that register error codes and stored classes are
 # never dropped; dependencies pass on only their usage requirements, so each
 # program lists every library it needs (ov_link_whole) and gets each once.
-# Sources are found at configure time, so a new file needs a re-run of cmake,
-# which CONFIGURE_DEPENDS arranges on the next build.
+# DEPS are exactly the libraries whose headers the folders include
+# (ov_check_library_deps verifies it).  Sources are found at configure time,
+# so a new file needs a re-run of cmake, which CONFIGURE_DEPENDS arranges on
+# the next build.
 function(ov_add_library target)
   cmake_parse_arguments(ARG "" "" "FOLDERS;QT;DEPS" ${ARGN})
+  ov_require_libraries(${target} ${ARG_DEPS})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
+    ov_require_folder(${target} ${folder})
     file(GLOB found CONFIGURE_DEPENDS
          "${PROJECT_SOURCE_DIR}/${folder}/*.cpp"
          "${PROJECT_SOURCE_DIR}/${folder}/*.h")
     list(APPEND sources ${found})
+    set_property(GLOBAL APPEND PROPERTY OV_LIBRARY_FOLDERS "${folder}=${target}")
   endforeach()
   if(NOT sources)
-    return()  # an area whose code has not been written yet
+    message(FATAL_ERROR "${target}: its folders hold no source file")
   endif()
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -42,15 +69,71 @@ function(ov_add_library target)
   foreach(component IN LISTS ARG_QT)
     list(APPEND qtlibs Qt5::${component})
   endforeach()
-  target_link_libraries(${target} PUBLIC ${qtlibs})
+  target_link_libraries(${target} PUBLIC ${qtlibs} ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY OV_LIBRARIES ${target})
   set_property(GLOBAL PROPERTY OV_DEPS_${target} ${ARG_DEPS})
-  foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep})
-      target_link_libraries(${target} PUBLIC ${dep})
-    endif()
-  endforeach()
+  set_property(GLOBAL PROPERTY OV_SOURCES_${target} ${sources})
   target_precompile_headers(${target} PRIVATE
     <string> <vector> <map> <ostream> <sstream> <QtCore/QString>)
+endfunction()
+
+# ov_library_of_include(<out-var> <include path>)
+# The library whose folder holds the included header; empty for none.
+function(ov_library_of_include out include)
+  get_property(folders GLOBAL PROPERTY OV_LIBRARY_FOLDERS)
+  set(result)
+  foreach(entry IN LISTS folders)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 folder)
+    list(GET pair 1 lib)
+    string(FIND "${include}" "${folder}/" at)
+    if(at EQUAL 0)
+      set(result ${lib})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# ov_libraries_included(<out-var> <source>...)
+# The libraries whose headers the sources include, each once.
+function(ov_libraries_included out)
+  set(used)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" lines REGEX "^#include \"[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
+      ov_library_of_include(owner "${include}")
+      if(owner)
+        list(APPEND used ${owner})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  set(${out} ${used} PARENT_SCOPE)
+endfunction()
+
+# ov_check_library_deps()
+# Every library names exactly the libraries whose headers it includes: one
+# it includes but does not name would link by luck, one it names but never
+# includes drags its code into every program.
+function(ov_check_library_deps)
+  get_property(libs GLOBAL PROPERTY OV_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    get_property(sources GLOBAL PROPERTY OV_SOURCES_${lib})
+    get_property(deps GLOBAL PROPERTY OV_DEPS_${lib})
+    ov_libraries_included(used ${sources})
+    list(REMOVE_ITEM used ${lib})
+    foreach(owner IN LISTS used)
+      if(NOT owner IN_LIST deps)
+        message(FATAL_ERROR "${lib}: includes headers of ${owner} but does not name it in DEPS")
+      endif()
+    endforeach()
+    foreach(dep IN LISTS deps)
+      if(NOT dep IN_LIST used)
+        message(FATAL_ERROR "${lib}: names ${dep} in DEPS but includes none of its headers")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # ov_library_closure(<out-var> <library>...)
@@ -75,6 +158,7 @@ endfunction()
 # on: their static initialisers register error codes and stored classes, and
 # nothing else references them.
 function(ov_link_whole target)
+  ov_require_libraries(${target} ${ARGN})
   ov_library_closure(libs ${ARGN})
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
@@ -84,16 +168,12 @@ endfunction()
 # GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
   cmake_parse_arguments(ARG "GUI" "FOLDER" "LIBS" ${ARGN})
+  ov_require_folder(${target} ${ARG_FOLDER})
+  ov_require_libraries(${target} ${ARG_LIBS})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${target}: the folder ${ARG_FOLDER} holds no test source")
   endif()
-  ov_library_closure(libs ${ARG_LIBS})
-  foreach(lib IN LISTS libs)
-    if(NOT TARGET ${lib})
-      return()
-    endif()
-  endforeach()
   add_executable(${target} ${sources})
   ov_link_whole(${target} ${ARG_LIBS})
   if(ARG_GUI)
@@ -108,19 +188,29 @@ function(ov_add_test target)
     TIMEOUT 600)
 endfunction()
 
-# ov_add_fuzz(<name> SOURCE <file> LIBS <library>... [SECONDS <n>])
-# A libFuzzer target; the test suite runs it for a few seconds so a crash fails.
-# The run starts from the seeds in fuzz/corpus/<name>/ and, when there is one,
-# uses the dictionary fuzz/dict/<name>.dict; what it finds goes to a folder of
-# the build tree, never into the seeds.
+# ov_add_fuzz(<name> SOURCE <file> [SECONDS <n>])
+# A libFuzzer target, linked with the libraries whose headers its source
+# includes and everything they depend on; the test suite runs it for a few
+# seconds so a crash fails.  The run starts from the seeds in
+# fuzz/corpus/<name>/ and, when there is one, uses the dictionary
+# fuzz/dict/<name>.dict; what it finds goes to a folder of the build tree,
+# never into the seeds.
 function(ov_add_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${name}: unexpected arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(source "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE}")
+  ov_libraries_included(libs "${source}")
+  if(NOT libs)
+    message(FATAL_ERROR "${name}: ${ARG_SOURCE} includes no library header")
+  endif()
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 5)
   endif()
   add_executable(${name} ${ARG_SOURCE})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  ov_link_whole(${name} ${ARG_LIBS})
+  ov_link_whole(${name} ${libs})
   set(inputs)
   set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/dict/${name}.dict)
   if(EXISTS ${dictionary})

@@ -1,17 +1,18 @@
 // The local store: change detection, whole-file reads and crash-safe writes.
 #include "LibComms/cloud/ovlocalfile.h"
 
-#include "LibComms/cloud/ovqdatetime.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovqdatetime.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <ostream>
 
 namespace Omvari {
@@ -72,21 +73,6 @@ FileStamp stampOf(const QFileInfo& info, const QByteArray& digest)
     return { info.size(), info.lastModified().toMSecsSinceEpoch(), digest };
 }
 
-// The change time as the status shows it; empty while the store has none.
-// Stands in for the date library's "%C" form, which it does not offer yet.
-std::string changeTimeText(const OVDate& date)
-{
-    if (!date.isValid())
-        return std::string();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(date.toTimeT());
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
-
-QString qtPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
-}
-
 } // namespace
 
 struct OVLocalFile::Impl
@@ -132,13 +118,13 @@ int OVLocalFile::read()
         return OVErrC_ok;
     // The time is taken before the content: a change during the read then
     // shows as one more change next time instead of being lost.
-    const QFileInfo info(qtPath(path));
+    const QFileInfo info(toQString(path));
     FileStamp stamp = stampOf(info, QByteArray());
     // A device or a pipe may never end, and a file that claims no size may
     // yield any amount.
     if (!info.isFile() || info.size() > MaxReadSize)
         return tooLarge(path);
-    QFile file(qtPath(path));
+    QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly | textMode))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not open the file %s", path.c_str());
     QByteArray bytes;
@@ -163,20 +149,11 @@ int OVLocalFile::read()
 int OVLocalFile::write(const std::string& content)
 {
     const std::string& path = fileName();
-    // Written beside the file and renamed over it, so a failure at any point
-    // leaves the old file whole.
-    QSaveFile file(qtPath(path));
-    if (!file.open(QIODevice::WriteOnly | textMode))
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    const qint64 size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size || !file.commit())
-        return raiseUserError(
-            OVErrC_FileWrite, OV_HERE, "Could not write to the file %s", path.c_str());
+    OV_CHECK(OVFileIO::replaceDurably(path, content));
     clearData();
 
-    const QFileInfo info(qtPath(path));
-    impl->m_stamp = stampOf(info, digestOf(content.data(), size));
+    const QFileInfo info(toQString(path));
+    impl->m_stamp = stampOf(info, digestOf(content.data(), static_cast<qint64>(content.size())));
     impl->m_lastMod = fromQDateTime(info.lastModified());
     const OVDate now = OVDate::now();
     if (now > impl->m_lastMod)
@@ -192,7 +169,7 @@ std::string OVLocalFile::description() const
 std::string OVLocalFile::statusText() const
 {
     return "Reading from " + fileName() + ", which was last changed at "
-        + changeTimeText(impl->m_lastMod) + ".";
+        + impl->m_lastMod.format("%C") + ".";
 }
 
 } // namespace Omvari

@@ -3,6 +3,7 @@
 
 #include "LibCore/application/ovdesktop.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -88,8 +89,7 @@ int sendmailMessage(const std::string& subject, const std::string& to, const std
 
     QProcess mailer;
     mailer.start(QStringLiteral("sendmail"),
-        { QStringLiteral("-t"), QStringLiteral("-f"),
-            QString::fromUtf8(from.data(), static_cast<int>(from.size())) });
+        { QStringLiteral("-t"), QStringLiteral("-f"), toQString(from) });
     if (!mailer.waitForStarted(mailProgramWaitMs))
         return mailAgentFailed(OV_HERE);
     mailer.write(message.data(), static_cast<qint64>(message.size()));

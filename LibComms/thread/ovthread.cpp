@@ -13,8 +13,7 @@
 
 namespace Omvari {
 
-int OVErrC_ThreadStart
-    = OVError::instance()->registerErrorCode("OVErrC_ThreadStart", "Could not start a new thread.");
+OV_ERROR_CODE(OVErrC_ThreadStart, "Could not start a new thread.");
 
 namespace {
 // Ids are handed out once and never reused; 0 names every thread that is no

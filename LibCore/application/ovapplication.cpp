@@ -8,6 +8,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamfile.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -20,12 +21,7 @@ namespace {
 std::string firstLocation(QStandardPaths::StandardLocation kind)
 {
     const QStringList folders = QStandardPaths::standardLocations(kind);
-    return folders.isEmpty() ? std::string() : folders.first().toUtf8().toStdString();
-}
-
-QString qText(const std::string& text)
-{
-    return QString::fromUtf8(text.c_str());
+    return folders.isEmpty() ? std::string() : fromQString(folders.first());
 }
 } // namespace
 
@@ -91,10 +87,10 @@ OVApplication::OVApplication(int argc, char** argv, const std::string& applicati
     impl->m_web = web;
     setInstance(this, false);
     // The standard locations are formed from these names.
-    QCoreApplication::setApplicationName(qText(application));
-    QCoreApplication::setApplicationVersion(qText(release));
-    QCoreApplication::setOrganizationName(qText(company));
-    QCoreApplication::setOrganizationDomain(qText(domain));
+    QCoreApplication::setApplicationName(toQString(application));
+    QCoreApplication::setApplicationVersion(toQString(release));
+    QCoreApplication::setOrganizationName(toQString(company));
+    QCoreApplication::setOrganizationDomain(toQString(domain));
 }
 
 OVApplication::~OVApplication()

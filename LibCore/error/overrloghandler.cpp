@@ -2,31 +2,11 @@
 #include "LibCore/error/overrloghandler.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/fileutils/ovfileio.h"
 
-#include <QSaveFile>
-#include <QString>
 #include <sstream>
 
 namespace Omvari {
-
-namespace {
-
-// Replaces the file through a temporary file in the same folder, so a crash
-// or a full disk never leaves a half-written log behind.
-bool replaceFile(const std::string& path, const std::string& contents)
-{
-    QSaveFile file(QString::fromUtf8(path.c_str(), static_cast<int>(path.size())));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const qint64 size = static_cast<qint64>(contents.size());
-    if (file.write(contents.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace
 
 OVErrHandlerLogfile::OVErrHandlerLogfile(
     const std::string& logName, bool triggerImmediate, bool triggerDelayed, bool manageDeletion)
@@ -40,7 +20,7 @@ OVErrHandlerLogfile::~OVErrHandlerLogfile() = default;
 void OVErrHandlerLogfile::dump(std::ostream& out, int indent) const
 {
     OVDump d("OVErrHandlerLogfile", out, indent);
-    d.add("m_logName", m_logName);
+    OV_DUMP(d, m_logName);
     d.base<OVErrHandler>(*this);
 }
 
@@ -50,7 +30,9 @@ int OVErrHandlerLogfile::handle(const OVErrDetails& details)
         return details.status();
     std::ostringstream entry;
     details.print(entry);
-    replaceFile(m_logName, entry.str());
+    // The log is written like any user file, but its failure raises nothing:
+    // the handler would only be called again.
+    OVFileIO::replaceQuietly(m_logName, entry.str());
     return details.status();
 }
 

@@ -292,5 +292,11 @@ private:
 // Inside catch (const OVErrDetails&): traces and throws the pending error on.
 #define OV_RETHROW() (::Omvari::rethrowPendingError(OV_HERE))
 
+// Defines the error code variable name and registers it under its own name
+// during static initialisation; a catalogue's codes are registered in the
+// order of their definitions.
+#define OV_ERROR_CODE(name, description)                                                           \
+    int name = ::Omvari::OVError::instance()->registerErrorCode(#name, description)
+
 // The macros above name OVErrC_Assert.
 #include "LibCore/error/overrorcodes.h"

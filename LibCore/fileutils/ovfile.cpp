@@ -40,7 +40,7 @@ OVFile::~OVFile() = default;
 void OVFile::setPath(const std::string& path)
 {
     m_pathName = cleanPath(path, true);
-    const QFileInfo info(QString::fromUtf8(m_pathName.c_str()));
+    const QFileInfo info(toQString(m_pathName));
     m_created = secondsOf(info.birthTime());
     m_modified = secondsOf(info.lastModified());
     m_size = static_cast<std::int32_t>(static_cast<std::uint32_t>(info.size()));
@@ -71,7 +71,7 @@ struct OVDirectory::Impl
         const QFileInfoList entries = dir.entryInfoList(
             patterns, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& info : entries) {
-            const std::string path = info.filePath().toUtf8().toStdString();
+            const std::string path = fromQString(info.filePath());
             if (info.isDir())
                 m_file.push_back(std::make_unique<OVDirectory>(path));
             else
@@ -105,9 +105,9 @@ int OVDirectory::scan(const std::string& filter, bool recursive)
     QStringList patterns;
     for (std::string piece : splitText(filter, ',')) {
         cleanWhitespace(piece, true, true, true, true);
-        patterns << QString::fromUtf8(piece.c_str());
+        patterns << toQString(piece);
     }
-    const QString root = QString::fromUtf8(pathName().c_str());
+    const QString root = toQString(pathName());
     std::set<QString> visited { QFileInfo(root).canonicalFilePath() };
     impl->list(root, patterns, recursive, visited);
     return OVErrC_ok;

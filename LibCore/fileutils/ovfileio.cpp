@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QFile>
 
@@ -20,28 +21,13 @@ namespace {
 
 DurabilityHook* installedHook = nullptr; // set by tests only
 
-QString qPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
-}
-
 // A user error (severity 1) names the file in both of its texts, as the
-// user-error raise does; a warning keeps the default user text.
+// user-error raise does; other severities keep the code's default user text.
 int fileFailure(int code, int severity, const std::string& location, const std::string& text)
 {
     if (severity == 1)
         return raiseUserError(code, location, "%s", text.c_str());
-    return raiseWarning(code, location, "%s", text.c_str());
-}
-
-int createFailure(const std::string& path, int severity, const std::string& location)
-{
-    return fileFailure(OVErrC_FileCreate, severity, location, "Could not create the file " + path);
-}
-
-int writeFailure(const std::string& path, int severity, const std::string& location)
-{
-    return fileFailure(OVErrC_FileWrite, severity, location, "Failed write of " + path);
+    return raiseError(code, severity, location, text);
 }
 
 bool syncHandle(int handle)
@@ -53,70 +39,107 @@ bool syncHandle(int handle)
 #endif
 }
 
+// What went wrong with a write, without raising anything.
+enum class Outcome { Written, NotCreated, NotWritten };
+
 // Every byte written, the buffers flushed, the data on disk when asked, and
 // the close without error.
-bool writeAll(QFile& file, const std::string& data, bool sync)
+Outcome writeFileUnobserved(
+    const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
 {
+    QFile file(toQString(path));
+    if (!file.open(mode))
+        return Outcome::NotCreated;
     const qint64 size = static_cast<qint64>(data.size());
     bool ok = file.write(data.data(), size) == size && file.flush();
     if (ok && sync)
         ok = syncHandle(file.handle());
     file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    return ok && file.error() == QFileDevice::NoError ? Outcome::Written : Outcome::NotWritten;
 }
 
-int writeFileUnobserved(const std::string& path, const std::string& data, QIODevice::OpenMode mode,
-    bool sync, int severity);
-
-int writeFile(const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync,
-    int severity)
+Outcome writeFile(
+    const std::string& path, const std::string& data, QIODevice::OpenMode mode, bool sync)
 {
     if (installedHook)
         installedHook->beforeWrite(path);
-    const int status = writeFileUnobserved(path, data, mode, sync, severity);
-    if (installedHook && sync && !isError(status))
+    const Outcome outcome = writeFileUnobserved(path, data, mode, sync);
+    if (installedHook && sync && outcome == Outcome::Written)
         installedHook->afterSync(path);
-    return status;
+    return outcome;
 }
 
-int writeFileUnobserved(const std::string& path, const std::string& data, QIODevice::OpenMode mode,
-    bool sync, int severity)
+int report(Outcome outcome, const std::string& path, int severity, const std::string& location)
 {
-    QFile file(qPath(path));
-    if (!file.open(mode))
-        return createFailure(path, severity, OV_HERE);
-    if (!writeAll(file, data, sync))
-        return writeFailure(path, severity, OV_HERE);
-    return OVErrC_ok;
+    switch (outcome) {
+    case Outcome::Written:
+        return OVErrC_ok;
+    case Outcome::NotCreated:
+        return fileFailure(
+            OVErrC_FileCreate, severity, location, "Could not create the file " + path);
+    case Outcome::NotWritten:
+        break;
+    }
+    return fileFailure(OVErrC_FileWrite, severity, location, "Failed write of " + path);
+}
+
+std::string temporaryFor(const std::string& path)
+{
+    return path + ".tmp";
+}
+
+// The temporary written whole and on disk, or removed again.
+Outcome writeTemporary(const std::string& path, const std::string& data)
+{
+    const std::string temporary = temporaryFor(path);
+    const Outcome outcome
+        = writeFile(temporary, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
+    if (outcome != Outcome::Written)
+        QFile::remove(toQString(temporary));
+    return outcome;
 }
 
 } // namespace
 
 int appendDurably(const std::string& path, const std::string& data, bool sync, int severity)
 {
-    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync, severity);
+    return report(writeFile(path, data, QIODevice::WriteOnly | QIODevice::Append, sync), path,
+        severity, OV_HERE);
 }
 
 int writeDurably(const std::string& path, const std::string& data, int severity)
 {
-    return writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true, severity);
+    return report(writeFile(path, data, QIODevice::WriteOnly | QIODevice::Truncate, true), path,
+        severity, OV_HERE);
 }
 
-int replaceDurably(const std::string& path, const std::string& data, int severity)
+int replaceDurably(
+    const std::string& path, const std::string& data, int severity, bool nameTemporary)
 {
-    const std::string temporary = path + ".tmp";
-    try {
-        const int written = writeDurably(temporary, data, severity);
-        if (isError(written)) {
-            QFile::remove(qPath(temporary));
-            return OV_TRACE();
-        }
-        OV_CHECK(renameFile(temporary, path, true));
-    } catch (const OVErrDetails&) {
-        OV_RETHROW();
+    const Outcome outcome = writeTemporary(path, data);
+    if (outcome != Outcome::Written)
+        return report(outcome, nameTemporary ? temporaryFor(path) : path, severity, OV_HERE);
+    if (isError(renameFile(temporaryFor(path), path, true))) {
+        QFile::remove(toQString(temporaryFor(path)));
+        return OV_TRACE();
     }
     syncFolder(path);
     return OVErrC_ok;
+}
+
+bool replaceQuietly(const std::string& path, const std::string& data)
+{
+    if (writeTemporary(path, data) != Outcome::Written)
+        return false;
+    const std::string temporary = temporaryFor(path);
+    if (installedHook)
+        installedHook->beforeRename(temporary, path);
+    if (!replaceAtomically(temporary, path)) {
+        QFile::remove(toQString(temporary));
+        return false;
+    }
+    syncFolder(path);
+    return true;
 }
 
 void syncFolder(const std::string& path)
@@ -138,7 +161,7 @@ void syncFolder(const std::string& path)
 int readWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
-    QFile file(qPath(path));
+    QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly))
         return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
     const QByteArray data = file.readAll();

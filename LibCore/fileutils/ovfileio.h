@@ -1,4 +1,4 @@
-// Durable file writes and whole-file reads: the plan file's and the settings' save paths.
+// Durable file writes and whole-file reads: every file the user would miss is written here.
 #pragma once
 
 #include <string>
@@ -10,15 +10,22 @@ namespace OVFileIO {
 // file is closed.  A file that cannot be opened raises "Could not create the
 // file %s", a failed write, flush or close "Failed write of %s", at the given
 // severity: a user error by default (a full disk or a read-only folder is no
-// program fault), or a warning where a failed save must not stop the caller.
+// program fault), a warning where a failed save must not stop the caller, or
+// an internal error where the caller's contract says so.
 int appendDurably(const std::string& path, const std::string& data, bool sync, int severity = 1);
 // Creates or truncates path, writes data, flushes it to disk and closes it,
 // with the same errors as appendDurably.
 int writeDurably(const std::string& path, const std::string& data, int severity = 1);
 // Replaces path by a file holding data: a temporary beside it (path + ".tmp")
 // is written durably and renamed over it in one step, so that path always
-// holds the old or the new data in full.
-int replaceDurably(const std::string& path, const std::string& data, int severity = 1);
+// holds the old or the new data in full.  The texts name path, or with
+// nameTemporary the temporary (the settings file reports it so).  A temporary
+// that could not be written whole is removed.
+int replaceDurably(
+    const std::string& path, const std::string& data, int severity = 1, bool nameTemporary = false);
+// The same without raising anything, for the error log, whose own failure
+// must not raise another error: false when path was not replaced.
+bool replaceQuietly(const std::string& path, const std::string& data);
 // Flushes the folder's entry list to disk after a rename, so that the
 // rename survives a power failure.  Best effort: a failure is not reported.
 void syncFolder(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@
 namespace Omvari {
 
 namespace {
-QString qPath(const std::string& path)
-{
-    return QString::fromUtf8(path.c_str(), static_cast<int>(path.size()));
-}
-
 std::string::size_type lastSeparator(const std::string& path)
 {
     return path.find_last_of("/\\");
@@ -43,19 +39,6 @@ std::string::size_type extensionDot(const std::string& path)
 bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
-}
-
-// Replaces to by from in one step: a reader sees either file, never neither.
-bool replaceAtomically(const std::string& from, const std::string& to)
-{
-#ifdef _WIN32
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(qPath(from).utf16()),
-               reinterpret_cast<LPCWSTR>(qPath(to).utf16()),
-               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
 
 // The checks every copy and rename ends with.
@@ -122,7 +105,7 @@ std::string cleanPath(const std::string& path, bool native)
     // such paths; keep it everywhere.
     const bool network = slashed.size() >= 2 && slashed[0] == '/' && slashed[1] == '/';
     std::string text
-        = QDir::cleanPath(qPath(network ? slashed.substr(1) : slashed)).toUtf8().toStdString();
+        = fromQString(QDir::cleanPath(toQString(network ? slashed.substr(1) : slashed)));
     if (network)
         text.insert(0, 1, '/');
     if (native)
@@ -150,15 +133,15 @@ bool fileExists(const std::string& path)
 {
     // Only a regular file: opening a folder, a pipe or a device for reading
     // would fail or block.
-    if (!QFileInfo(qPath(path)).isFile())
+    if (!QFileInfo(toQString(path)).isFile())
         return false;
-    QFile file(qPath(path));
+    QFile file(toQString(path));
     return file.open(QIODevice::ReadOnly);
 }
 
 bool directoryExists(const std::string& path)
 {
-    return !path.empty() && QFileInfo(qPath(path)).isDir();
+    return !path.empty() && QFileInfo(toQString(path)).isDir();
 }
 
 int makeDirectory(const std::string& path, bool allowExisting)
@@ -168,7 +151,7 @@ int makeDirectory(const std::string& path, bool allowExisting)
             return OVErrC_ok;
         return raiseWarning(OVErrC_FileExists, OV_HERE, "%s already exists", path.c_str());
     }
-    if (!QDir().mkpath(qPath(path)))
+    if (!QDir().mkpath(toQString(path)))
         return raiseWarning(OVErrC_FileCreate, OV_HERE, "Could not create %s", path.c_str());
     return OVErrC_ok;
 }
@@ -201,11 +184,24 @@ int copyFile(const std::string& from, const std::string& to, bool overwrite)
             return existingTarget(to);
         OV_CHECK(deleteFile(to, false));
     }
-    if (!QFile::copy(qPath(from), qPath(to)))
+    if (!QFile::copy(toQString(from), toQString(to)))
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not copy %s to %s", from.c_str(), to.c_str());
     OV_CHECK(checkMoved(from, to, false));
     return OVErrC_ok;
+}
+
+// A reader sees either file, never neither.
+bool replaceAtomically(const std::string& from, const std::string& to)
+{
+#ifdef _WIN32
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(toQString(from).utf16()),
+               reinterpret_cast<LPCWSTR>(toQString(to).utf16()),
+               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        != 0;
+#else
+    return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
 }
 
 int renameFile(const std::string& from, const std::string& to, bool overwrite)
@@ -219,7 +215,7 @@ int renameFile(const std::string& from, const std::string& to, bool overwrite)
     // With overwrite the old target is never deleted first: the rename
     // replaces it in one step.
     const bool renamed
-        = overwrite ? replaceAtomically(from, to) : QFile::rename(qPath(from), qPath(to));
+        = overwrite ? replaceAtomically(from, to) : QFile::rename(toQString(from), toQString(to));
     if (!renamed)
         return raiseWarning(
             OVErrC_FileDelete, OV_HERE, "Could not rename %s to %s", from.c_str(), to.c_str());

@@ -50,6 +50,8 @@ int copyFile(const std::string& from, const std::string& to, bool overwrite);
 // With overwrite the target is replaced in one atomic step, so a reader
 // finds either the old target or the new file.  No folder is created.
 int renameFile(const std::string& from, const std::string& to, bool overwrite);
+// Replaces to by from in one step, raising nothing: false when it failed.
+bool replaceAtomically(const std::string& from, const std::string& to);
 // Hooks for a lasting file-access grant; nothing to keep on this platform.
 int storeBookmark(const std::string& key, const std::string& path);
 int resolveBookmark(const std::string& key);

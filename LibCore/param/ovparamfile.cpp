@@ -18,11 +18,6 @@
 namespace Omvari {
 
 namespace {
-QString qPath(const std::string& path)
-{
-    return QString::fromUtf8(path.c_str());
-}
-
 enum class ReadResult { Ok, Missing, TooLarge };
 
 // The file's lines without their line feeds; a last line without one counts.
@@ -32,7 +27,7 @@ ReadResult readLines(const std::string& path, std::vector<std::string>& lines)
     lines.clear();
     if (!fileExists(path))
         return ReadResult::Missing;
-    QFile file(qPath(path));
+    QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly))
         return ReadResult::Missing;
     std::string text;
@@ -170,7 +165,7 @@ int OVParamFile::write()
             m_params.at(i)->writeValues(out);
 
     // A settings file that cannot be saved is a warning: it never ends the program.
-    OV_CHECK(OVFileIO::replaceDurably(m_fileName, out.str(), 2));
+    OV_CHECK(OVFileIO::replaceDurably(m_fileName, out.str(), 2, true));
     return OVErrC_ok;
 }
 

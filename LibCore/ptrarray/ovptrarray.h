@@ -161,10 +161,11 @@ public:
             m_entries.push_back(copyOf(entry));
         return *this;
     }
-    // Stable-by-specification binary insertion sort of first..last (last < 0
-    // or beyond the end means the final entry).  With a strict comparison,
-    // equal elements end in reverse order; with a greater-or-equal comparison
-    // they keep their order.  Callers rely on exactly this order.
+    // Binary insertion sort of first..last (last < 0 or beyond the end means
+    // the final entry), with a fixed order for equal elements: with a strict
+    // comparison they end in reverse order, with a greater-or-equal
+    // comparison they keep their order.  Callers rely on exactly this order,
+    // so it must not become a library sort.
     int sort(CompareFunc compare, int first = 0, int last = -1)
     {
         const int n = count();

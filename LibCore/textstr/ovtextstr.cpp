@@ -655,4 +655,15 @@ char* copyText(const char* source, char** slot, bool replace)
     return copy;
 }
 
+QString toQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string fromQString(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 } // namespace Omvari

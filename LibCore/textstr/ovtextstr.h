@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 namespace Omvari {
 
 // Texts are byte strings; no character set is assumed.  Case and character
@@ -119,5 +121,12 @@ bool matchPattern(
 // given; with replace the buffer *slot held before is freed first.  Null when
 // the allocation fails.
 char* copyText(const char* source, char** slot, bool replace);
+
+// ---------------------------------------------------------------------------
+// Qt's strings, at the calls into Qt: texts are UTF-8 on both sides, and every
+// byte counts (a zero byte does not end the text).
+// ---------------------------------------------------------------------------
+QString toQString(const std::string& text);
+std::string fromQString(const QString& text);
 
 } // namespace Omvari

@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
@@ -17,8 +17,6 @@
 namespace Omvari {
 
 namespace {
-
-const OVObjectRegistrar registrar("OVDatabase", &OVDatabase::create);
 
 constexpr char deletedState = 'D';
 
@@ -93,10 +91,7 @@ OVDatabase::~OVDatabase()
     stopBackgroundThread();
 }
 
-int OVDatabase::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDatabase>(out, source, "OVDatabase");
-}
+OV_STORED_CLASS(OVDatabase);
 
 int OVDatabase::copyFrom(const OVDatabase& other)
 {
@@ -170,7 +165,9 @@ void OVDatabase::resetState(bool clearObjectPart)
     registerOwnContainers();
     impl->m_uniqueId = 1;
     markModified();
-    setId(impl->m_uniqueId - 1, OVDate::now());
+    // The own part keeps the creation time it has (infinite after a clear):
+    // the plan file's header carries only its modification time.
+    setId(impl->m_uniqueId - 1, getCreateTime());
     readSettings();
 }
 
@@ -296,11 +293,6 @@ OVDatabase* OVDatabase::createDatabase(const std::string& appType) const
     return new OVDatabase(appType);
 }
 
-void OVDatabase::initClassId()
-{
-    identifyClass("OVDatabase", &create);
-}
-
 std::string OVDatabase::getContainerTag() const
 {
     return OVDBConst::DatabaseContainer;
@@ -325,6 +317,14 @@ int OVDatabase::checkLoaded() const
         return OVErrC_ok;
     return raiseInternalError(OVErrC_DatabaseNotLoaded, OV_HERE, "Database file %s not loaded.",
         impl->m_completeFile.c_str());
+}
+
+int OVDatabase::checkNotReadOnly() const
+{
+    if (!impl->m_readOnly)
+        return OVErrC_ok;
+    return raiseInternalError(
+        OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
 }
 
 int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::string& containerTag,
@@ -423,21 +423,31 @@ std::string OVDatabase::defaultMemberTag(const OVDBObject& parent) const
     return spec->getChild(0)->getMemberTag();
 }
 
+int OVDatabase::addOwned(std::unique_ptr<OVDBObject> object, const std::function<int()>& add)
+{
+    OVDBObject* const added = object.get();
+    const auto settle = [&] {
+        if (added && impl->m_object.lookup(added->getId()) == added)
+            object.release();
+    };
+    try {
+        const int status = add();
+        settle();
+        return status;
+    } catch (const OVErrDetails&) {
+        settle();
+        OV_RETHROW();
+    }
+}
+
 // Parents before children, siblings in the order carried.
 int OVDatabase::addChildCopies(OVDBObject& object)
 {
     while (OVDBObject* child = object.takeChildCopy()) {
-        try {
-            const int status = addObject(child, &object, child->getContainerTag(),
-                child->getMemberTag(), child->getSpecId(), std::string());
-            if (impl->m_object.lookup(child->getId()) != child)
-                delete child;
-            OV_CHECK(status);
-        } catch (const OVErrDetails&) {
-            if (impl->m_object.lookup(child->getId()) != child)
-                delete child;
-            OV_RETHROW();
-        }
+        OV_CHECK(addOwned(std::unique_ptr<OVDBObject>(child), [&] {
+            return addObject(child, &object, child->getContainerTag(), child->getMemberTag(),
+                child->getSpecId(), std::string());
+        }));
     }
     return OVErrC_ok;
 }

@@ -5,6 +5,7 @@
 #include "LibDatabase/db/ovdbobject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,11 @@ public:
     // carried child copies are added beneath it.  A non-empty caption commits.
     int addObject(OVDBObject* object, OVDBObject* parent, const std::string& containerTag,
         const std::string& memberTag, int specId, const std::string& caption);
+    // Runs add, which enters object through addObject, addObjectSpec or
+    // addQuery, and settles who owns it: the table when it took the object,
+    // else nobody, and the object is deleted (also when add throws).
+    // Returns add's status.
+    int addOwned(std::unique_ptr<OVDBObject> object, const std::function<int()>& add);
     // Turns the object and its live descendants into tombstones; outCopy
     // receives a detached copy carrying copies of the descendants.
     int removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool recalculate);
@@ -150,14 +156,15 @@ public:
     // Not owned; the database never calls it.
     void setActionMgr(OVActionMgr* actionMgr);
 
-    // --- Specs, queries and definition files (ovdbspecs.cpp) ---------------------------
+    // --- Specs, queries and definition files (ovdatabase_specs.cpp) ---------------------------
     // Both take the object over and commit its addition; null is ignored.
     int addObjectSpec(OVObjectSpec* spec);
     int addQuery(OVQuery* query);
     // Resets the checker, makes sure the default specs exist, applies every
     // object's own spec (creating missing mandatory children) and recalculates.
     int applyAllSpecs();
-    // By id: null when absent, deleted or of another class.  By name: the
+    // By id: null when absent, deleted or of another class.  By position in
+    // the order added: null out of range, raising nothing.  By name: the
     // first exact match in the order added.
     OVObjectSpec* getObjectSpec(int id) const;
     OVObjectSpec* getObjectSpecAt(int index) const;
@@ -212,7 +219,7 @@ public:
     // Creates the "Default" and "TopLevel" specs when missing.
     int ensureDefaultSpecs();
 
-    // --- Edit cycle, transactions, undo and redo (ovdbedit.cpp) -------------------
+    // --- Edit cycle, transactions, undo and redo (ovdatabase_edit.cpp) -------------------
     // Every caller passes -1 as lockId; isNew makes a cancel remove the object.
     int beginEdit(int id, bool isNew, int lockId);
     // A non-empty caption commits; an empty one leaves the change to the next commit.
@@ -237,7 +244,7 @@ public:
     std::string getUndoText() const;
     std::string getRedoText() const;
 
-    // --- Open, load, merge and import (ovdbopen.cpp) ---------------------------------
+    // --- Open, load, merge and import (ovdatabase_open.cpp) ---------------------------------
     // A read-only open never writes, renames or deletes a file.
     int openDatabase(const std::string& path, bool readOnly, bool create,
         const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
@@ -271,7 +278,7 @@ public:
     // isModified, or an external database not yet written since the last save.
     bool needsSave() const;
 
-    // --- Scripts of received plans (ovdbscripttrust.cpp) ------------------------------
+    // --- Scripts of received plans (ovdatabase_scripttrust.cpp) ------------------------------
     // Whether scripts and "$=(" expressions of this plan may run: a plan
     // created or trusted on this machine, a plan without a file, and a plan
     // that asks for nothing to run may; a plan received from elsewhere may
@@ -280,7 +287,7 @@ public:
     // Something of this plan wanted to run and was held back; any thread.
     void noteScriptHeldBack();
 
-    // --- External databases (ovdbexternal.cpp) ---------------------------------------
+    // --- External databases (ovdatabase_external.cpp) ---------------------------------------
     // mode 1 takes the external data, 0 gives it ours, others merge both ways.
     // A target added here counts as set up by the user on this machine.
     int addExternal(int type, const std::string& fileName, int mode, OVExternalDB** outExternal);
@@ -337,7 +344,7 @@ public:
     // leftover that exists.
     int removeSessionFiles(bool keepPartial, bool remove);
 
-    // --- Plan file text (ovdbfile.cpp) ------------------------------------------------
+    // --- Plan file text (ovdatabase_file.cpp) ------------------------------------------------
     // since 0: the whole database.  Otherwise only what changed after since,
     // starting with the magic line when newPartialFile (-1: every change); a
     // caption (since not 0) is recorded in the index first and written as
@@ -360,7 +367,7 @@ public:
     // The transaction index of the plan file.
     OVDBIndex& getDBIndex() const;
 
-    // --- Partial-change file (ovdbpartial.cpp) -------------------------------------------
+    // --- Partial-change file (ovdatabase_partial.cpp) -------------------------------------------
     // Appends the objects changed since the last partial write, under the
     // caption as a transaction, in one write that is flushed to disk.
     int savePartial(const std::string& caption);
@@ -373,7 +380,7 @@ public:
     // its last whole transaction, and the warning is returned.
     int replayPartialFile(bool skipSaved);
 
-    // --- Full save, backups and snapshots (ovdbsave.cpp) ---------------------------------
+    // --- Full save, backups and snapshots (ovdatabase_save.cpp) ---------------------------------
     // The plan file is never absent: the new text is flushed to disk beside
     // it and renamed over it in one step.
     int saveDatabase(bool syncExternals, bool includeManual);
@@ -405,6 +412,8 @@ private:
 
     OVDBObject* ownPart() const;
     int checkLoaded() const;
+    // The one refusal of every write, save and removal of a read-only database.
+    int checkNotReadOnly() const;
     int giveNewId(OVDBObject& object);
     // The start-up steps of an open under one allowance of script time, with
     // the question whether a received plan may run its scripts.
@@ -432,7 +441,8 @@ private:
     int emptyAllContainers();
     void registerOwnContainers();
     void readSettings();
-    // Edit cycle, open and external databases (ovdbedit.cpp, ovdbopen.cpp, ovdbexternal.cpp).
+    // Edit cycle, open and external databases (ovdatabase_edit.cpp, ovdatabase_open.cpp,
+    // ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
     int openExistingFile(const std::string& expectedType, bool loadPartial,
@@ -446,7 +456,7 @@ private:
     int mergeObjectsOf(const OVDatabase& other);
     int renumberImported(OVDatabase& other);
     bool isTargetSafeToWrite(const OVExternalDB& external) const;
-    // Plan file text (ovdbfile.cpp).
+    // Plan file text (ovdatabase_file.cpp).
     struct ReadState;
     int readEntriesOf(OVTextLines& lines, ReadState& state);
     int takeEntry(const OVEntryView& entry, ReadState& state);
@@ -468,7 +478,7 @@ private:
     int finishRead(ReadState& state);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
     int compareWritten(const OVDBObject& object, const OVDatabase& written) const;
-    // Full save and partial-change file (ovdbsave.cpp, ovdbpartial.cpp).
+    // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     int writeWholeText(std::string& text);
     int replacePlanFile(const std::string& text, bool& existed);

@@ -4,15 +4,16 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -23,14 +24,7 @@ namespace Omvari {
 
 namespace {
 
-const OVObjectRegistrar registrar("OVDBClipboard", &OVDBClipboard::create);
-
 const char* const pasteCaption = "Paste objects";
-
-QString qtPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), static_cast<int>(path.size()));
-}
 
 // Whether name is in the sorted list.
 bool containsName(const std::vector<std::string>& sorted, const std::string& name)
@@ -80,15 +74,7 @@ OVDBClipboard::OVDBClipboard(const OVDBClipboard& other)
 
 OVDBClipboard::~OVDBClipboard() = default;
 
-int OVDBClipboard::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBClipboard>(out, source, "OVDBClipboard");
-}
-
-void OVDBClipboard::initClassId()
-{
-    identifyClass("OVDBClipboard", &create);
-}
+OV_STORED_CLASS(OVDBClipboard);
 
 std::ostream& OVDBClipboard::dump(std::ostream& os, int indent) const
 {
@@ -252,19 +238,12 @@ int OVDBClipboard::addCopy(OVDBObject& object, OVDBObject* parent, const std::st
     if (!copy)
         return raiseInternalError(
             OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
+    clone.release();
     OVDatabase& database = *impl->m_database;
-    int status = OVErrC_ok;
-    try {
-        status = database.addObject(
+    OV_CHECK(database.addOwned(std::unique_ptr<OVDBObject>(copy), [&] {
+        return database.addObject(
             copy, parent, copy->getContainerTag(), memberTag, specId, std::string());
-    } catch (const OVErrDetails&) {
-        if (database.getObject(copy->getId()) == copy)
-            clone.release();
-        OV_RETHROW();
-    }
-    if (database.getObject(copy->getId()) == copy)
-        clone.release();
-    OV_CHECK(status);
+    }));
     out.add(copy);
     impl->m_notifyOverwrite = false;
     return OVErrC_ok;
@@ -304,14 +283,7 @@ int OVDBClipboard::writeClipboardFile()
         std::ostringstream text;
         const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
         OV_CHECK(writeObject(text, flags));
-        const std::string data = text.str();
-        QSaveFile file(qtPath(impl->m_clipboardFile));
-        const qint64 size = static_cast<qint64>(data.size());
-        const bool written = file.open(QIODevice::WriteOnly)
-            && file.write(data.data(), size) == size && file.commit();
-        if (!written)
-            return raiseInternalError(OVErrC_FileCreate, OV_HERE, "Could not create the file %s",
-                impl->m_clipboardFile.c_str());
+        OV_CHECK(OVFileIO::replaceDurably(impl->m_clipboardFile, text.str(), 3));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -320,7 +292,7 @@ int OVDBClipboard::writeClipboardFile()
 
 int OVDBClipboard::deleteClipboardFile()
 {
-    QFile::remove(qtPath(impl->m_clipboardFile));
+    QFile::remove(toQString(impl->m_clipboardFile));
     return OVErrC_ok;
 }
 

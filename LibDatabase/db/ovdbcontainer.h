@@ -135,6 +135,8 @@ public:
     // Typed access for the owner: count, position in the order added, id.
     int count() const { return m_object.count(); }
     T* at(int position) const { return m_object.at(position); }
+    // The same, but null outside 0..count()-1 without raising anything.
+    T* valueAt(int position) const { return m_object.valueAt(position); }
     T* findById(int id) const { return m_object.lookup(id); }
     const Index& objects() const { return m_object; }
 

@@ -26,8 +26,6 @@ namespace Omvari {
 
 namespace {
 
-const OVObjectRegistrar registrar("OVDBIndex", &OVDBIndex::create);
-
 using Entries = std::vector<std::unique_ptr<OVSerialisationEntry>>;
 
 // Reads the file's entries up to its end.  A record cut off by a crash in
@@ -192,10 +190,7 @@ OVDBIndex& OVDBIndex::operator=(const OVDBIndex& other)
 
 OVDBIndex::~OVDBIndex() = default;
 
-int OVDBIndex::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBIndex>(out, source, "OVDBIndex");
-}
+OV_STORED_CLASS(OVDBIndex);
 
 std::ostream& OVDBIndex::dump(std::ostream& os, int indent) const
 {
@@ -216,11 +211,6 @@ int OVDBIndex::serialise(std::istream* in, std::ostream* out, const std::string&
         OV_RETHROW();
     }
     return OVErrC_ok;
-}
-
-void OVDBIndex::initClassId()
-{
-    identifyClass("OVDBIndex", &create);
 }
 
 int OVDBIndex::setFileName(const std::string& path)

@@ -21,8 +21,6 @@ namespace Omvari {
 
 namespace {
 
-const OVObjectRegistrar registrar("OVDBObject", &OVDBObject::create);
-
 constexpr char stateNormal = 'N';
 
 // Gives the edit lock back when a step that holds it fails or throws.
@@ -146,15 +144,7 @@ OVDBObject::OVDBObject(const OVDBObject& source)
 
 OVDBObject::~OVDBObject() = default;
 
-int OVDBObject::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBObject>(out, source, "OVDBObject");
-}
-
-void OVDBObject::initClassId()
-{
-    identifyClass("OVDBObject", &create);
-}
+OV_STORED_CLASS(OVDBObject);
 
 // ---------------------------------------------------------------------------
 // Copy and reset

@@ -142,7 +142,7 @@ public:
     int clearScripts();
     OVDBScript* getScript(int index) const;
 
-    // --- Variable values, expansion and script lookup (ovobjectvariables.cpp) --
+    // --- Variable values, expansion and script lookup (ovdbobject_variables.cpp) --
     // Deletes the own variable at index when there is one; marks the
     // variables for updating in any case.
     int removeVariable(int index);
@@ -192,7 +192,7 @@ private:
     std::string variableRecord(const OVVariable& variable) const;
     int applyVariableRecord(const std::string& record);
     int copyChildCopies(const OVDBObject& source);
-    // Variable upkeep (ovobjectvariables.cpp).
+    // Variable upkeep (ovdbobject_variables.cpp).
     void clearObjectSerialised();
     void setAppliedSpecId(int specId);
     void clearTriggerUpdateVars();

@@ -11,10 +11,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVDBScript", &OVDBScript::create);
-} // namespace
-
 OVDBScript::OVDBScript(
     const std::string& name, const std::string& script, const std::string& shortcut)
     : m_name(name)
@@ -58,15 +54,7 @@ OVDBScript::~OVDBScript()
     *m_alive = false;
 }
 
-int OVDBScript::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBScript>(out, source, "OVDBScript");
-}
-
-void OVDBScript::initClassId()
-{
-    identifyClass("OVDBScript", &create);
-}
+OV_STORED_CLASS(OVDBScript);
 
 void OVDBScript::clearError()
 {

@@ -2,6 +2,7 @@
 #include "LibDatabase/db/ovdbscriptbudget.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
@@ -163,7 +164,7 @@ std::ostream& OVScriptEvaluation::dump(std::ostream& os, int indent) const
 
 QScriptValue OVScriptEvaluation::evaluate(const std::string& program)
 {
-    return m_engine.evaluate(QString::fromUtf8(program.data(), static_cast<int>(program.size())));
+    return m_engine.evaluate(toQString(program));
 }
 
 void OVScriptEvaluation::check()

@@ -84,11 +84,6 @@ public:
     }
 
 private:
-    static QString toQString(const std::string& text)
-    {
-        return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    }
-
     QScriptContext* m_context; // the call's arguments and error channel
     OVDBScriptEngineQt* m_engine; // the run's engine
 };

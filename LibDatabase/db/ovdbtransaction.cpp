@@ -10,10 +10,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVDBTransaction", &OVDBTransaction::create);
-} // namespace
-
 OVDBTransaction::OVDBTransaction(int id, const std::string& caption)
     : m_id(id)
     , m_operation(caption)
@@ -43,10 +39,7 @@ OVDBTransaction& OVDBTransaction::operator=(const OVDBTransaction& other)
 
 OVDBTransaction::~OVDBTransaction() = default;
 
-int OVDBTransaction::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBTransaction>(out, source, "OVDBTransaction");
-}
+OV_STORED_CLASS(OVDBTransaction);
 
 std::ostream& OVDBTransaction::dump(std::ostream& os, int indent) const
 {
@@ -71,11 +64,6 @@ int OVDBTransaction::serialise(
         OV_RETHROW();
     }
     return OVErrC_ok;
-}
-
-void OVDBTransaction::initClassId()
-{
-    identifyClass("OVDBTransaction", &create);
 }
 
 std::string OVDBTransaction::toText() const

@@ -6,10 +6,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVDBUser", &OVDBUser::create);
-} // namespace
-
 struct OVDBUser::Impl
 {
     std::string m_name; // the user's name; empty by default
@@ -30,15 +26,7 @@ OVDBUser::OVDBUser(const OVDBUser& source)
 
 OVDBUser::~OVDBUser() = default;
 
-int OVDBUser::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDBUser>(out, source, "OVDBUser");
-}
-
-void OVDBUser::initClassId()
-{
-    identifyClass("OVDBUser", &create);
-}
+OV_STORED_CLASS(OVDBUser);
 
 std::ostream& OVDBUser::dump(std::ostream& os, int indent) const
 {

@@ -2,11 +2,11 @@
 #include "LibDatabase/db/ovdefinitionfile.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdbconstants.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -157,7 +157,7 @@ OVDefinitionReceiver::~OVDefinitionReceiver() = default;
 
 int OVDefinitionFile::read(const std::string& path, OVDefinitionReceiver& receiver)
 {
-    QFile file(QString::fromUtf8(path.data(), static_cast<int>(path.size())));
+    QFile file(toQString(path));
     if (!file.open(QIODevice::ReadOnly))
         return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
     const QByteArray content = file.readAll();
@@ -204,16 +204,7 @@ int OVDefinitionFile::write(
 {
     std::ostringstream out;
     OV_CHECK(writeBlocks(out));
-    const std::string data = out.str();
-    QSaveFile file(QString::fromUtf8(path.data(), static_cast<int>(path.size())));
-    if (!file.open(QIODevice::WriteOnly))
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    const qint64 size = static_cast<qint64>(data.size());
-    if (!out || file.write(data.data(), size) != size || !file.commit())
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not write to the file %s", path.c_str());
-    return OVErrC_ok;
+    return OVFileIO::replaceDurably(path, out.str());
 }
 
 } // namespace Omvari

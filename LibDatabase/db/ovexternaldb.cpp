@@ -11,7 +11,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("OVExternalDB", &OVExternalDB::create);
 
 constexpr char noDetails[] = "No new data to merge.";
 } // namespace
@@ -72,15 +71,7 @@ void OVExternalDB::setUpStore()
     impl->m_file.setFileType(OVCloudInstance::validFileType(impl->m_dbType), impl->m_fileName);
 }
 
-int OVExternalDB::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVExternalDB>(out, source, "OVExternalDB");
-}
-
-void OVExternalDB::initClassId()
-{
-    identifyClass("OVExternalDB", &create);
-}
+OV_STORED_CLASS(OVExternalDB);
 
 std::ostream& OVExternalDB::dump(std::ostream& os, int indent) const
 {

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 
 #include <QLockFile>
@@ -38,7 +39,7 @@ std::string liveOwner(QLockFile& lock)
     if (!lock.getLockInfo(&pid, &host, &application))
         return std::string();
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return formatString("it is held on the computer %s", host.toUtf8().constData());
+        return formatString("it is held on the computer %s", fromQString(host).c_str());
     if (processIsRunning(pid))
         return formatString(
             "it is held by a running program (process %lld)", static_cast<long long>(pid));
@@ -77,7 +78,7 @@ int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
     impl->m_lockFileName = OVDatabase::makePartPath(path, true) + lockExtension;
     OV_CHECK(makeDirectory(directoryPart(impl->m_lockFileName), true));
 
-    impl->m_lock = std::make_unique<QLockFile>(QString::fromUtf8(impl->m_lockFileName.c_str()));
+    impl->m_lock = std::make_unique<QLockFile>(toQString(impl->m_lockFileName));
     // No lock is stale for its age; one whose process has ended is taken over
     // by the platform's own check.
     impl->m_lock->setStaleLockTime(0);

@@ -17,11 +17,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar specRegistrar("OVObjectSpec", &OVObjectSpec::create);
-const OVObjectRegistrar childRegistrar("OVObjectSpecChild", &OVObjectSpecChild::create);
-} // namespace
-
 // ---------------------------------------------------------------------------
 // OVObjectSpecChild
 
@@ -58,15 +53,7 @@ OVObjectSpecChild& OVObjectSpecChild::operator=(const OVObjectSpecChild& other)
 
 OVObjectSpecChild::~OVObjectSpecChild() = default;
 
-int OVObjectSpecChild::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVObjectSpecChild>(out, source, "OVObjectSpecChild");
-}
-
-void OVObjectSpecChild::initClassId()
-{
-    identifyClass("OVObjectSpecChild", &create);
-}
+OV_STORED_CLASS(OVObjectSpecChild);
 
 OVObjectSpecChild& OVObjectSpecChild::copyFrom(const OVObjectSpecChild& other)
 {
@@ -204,15 +191,7 @@ OVObjectSpec::OVObjectSpec(const OVObjectSpec& other)
 
 OVObjectSpec::~OVObjectSpec() = default;
 
-int OVObjectSpec::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVObjectSpec>(out, source, "OVObjectSpec");
-}
-
-void OVObjectSpec::initClassId()
-{
-    identifyClass("OVObjectSpec", &create);
-}
+OV_STORED_CLASS(OVObjectSpec);
 
 bool OVObjectSpec::usesObjectSpec() const
 {

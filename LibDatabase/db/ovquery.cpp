@@ -18,7 +18,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("OVQuery", &OVQuery::create);
 
 // Prompt values may repeat placeholders; the expanded text stops growing here.
 constexpr size_t MaxExpandedText = 4 * 1024 * 1024;
@@ -159,15 +158,7 @@ OVQuery::OVQuery(const OVQuery& source)
 
 OVQuery::~OVQuery() = default;
 
-int OVQuery::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQuery>(out, source, "OVQuery");
-}
-
-void OVQuery::initClassId()
-{
-    identifyClass("OVQuery", &create);
-}
+OV_STORED_CLASS(OVQuery);
 
 int OVQuery::copyFrom(const OVQuery& source)
 {

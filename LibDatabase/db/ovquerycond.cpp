@@ -14,12 +14,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar condRegistrar("OVQueryCond", &OVQueryCond::create);
-const OVObjectRegistrar idRegistrar("OVQueryCondId", &OVQueryCondId::create);
-const OVObjectRegistrar numRegistrar("OVQueryCondNum", &OVQueryCondNum::create);
-const OVObjectRegistrar regexRegistrar("OVQueryCondRegex", &OVQueryCondRegex::create);
-const OVObjectRegistrar specRegistrar("OVQueryCondSpec", &OVQueryCondSpec::create);
-const OVObjectRegistrar textRegistrar("OVQueryCondText", &OVQueryCondText::create);
 
 // The base part of every kind is stored under this prefix.
 const char CondPrefix[] = "OVQueryCond";
@@ -85,15 +79,7 @@ void OVQueryCond::copyFrom(const OVQueryCond& source)
     impl->m_qualifier.copyFrom(source.impl->m_qualifier);
 }
 
-int OVQueryCond::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCond>(out, source, "OVQueryCond");
-}
-
-void OVQueryCond::initClassId()
-{
-    identifyClass("OVQueryCond", &create);
-}
+OV_STORED_CLASS(OVQueryCond);
 
 void OVQueryCond::dumpMembers(OVDump& d) const
 {
@@ -221,15 +207,7 @@ OVQueryCondId::OVQueryCondId(const OVQueryCondId& source)
 OVQueryCondId& OVQueryCondId::operator=(const OVQueryCondId& source) = default;
 OVQueryCondId::~OVQueryCondId() = default;
 
-int OVQueryCondId::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCondId>(out, source, "OVQueryCondId");
-}
-
-void OVQueryCondId::initClassId()
-{
-    identifyClass("OVQueryCondId", &create);
-}
+OV_STORED_CLASS(OVQueryCondId);
 
 std::ostream& OVQueryCondId::dump(std::ostream& os, int indent) const
 {
@@ -283,15 +261,7 @@ OVQueryCondNum::OVQueryCondNum(const OVQueryCondNum& source)
 OVQueryCondNum& OVQueryCondNum::operator=(const OVQueryCondNum& source) = default;
 OVQueryCondNum::~OVQueryCondNum() = default;
 
-int OVQueryCondNum::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCondNum>(out, source, "OVQueryCondNum");
-}
-
-void OVQueryCondNum::initClassId()
-{
-    identifyClass("OVQueryCondNum", &create);
-}
+OV_STORED_CLASS(OVQueryCondNum);
 
 std::ostream& OVQueryCondNum::dump(std::ostream& os, int indent) const
 {
@@ -363,15 +333,7 @@ OVQueryCondRegex::OVQueryCondRegex(const OVQueryCondRegex& source)
 OVQueryCondRegex& OVQueryCondRegex::operator=(const OVQueryCondRegex& source) = default;
 OVQueryCondRegex::~OVQueryCondRegex() = default;
 
-int OVQueryCondRegex::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCondRegex>(out, source, "OVQueryCondRegex");
-}
-
-void OVQueryCondRegex::initClassId()
-{
-    identifyClass("OVQueryCondRegex", &create);
-}
+OV_STORED_CLASS(OVQueryCondRegex);
 
 std::ostream& OVQueryCondRegex::dump(std::ostream& os, int indent) const
 {
@@ -420,15 +382,7 @@ OVQueryCondSpec::OVQueryCondSpec(const OVQueryCondSpec& source)
 OVQueryCondSpec& OVQueryCondSpec::operator=(const OVQueryCondSpec& source) = default;
 OVQueryCondSpec::~OVQueryCondSpec() = default;
 
-int OVQueryCondSpec::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCondSpec>(out, source, "OVQueryCondSpec");
-}
-
-void OVQueryCondSpec::initClassId()
-{
-    identifyClass("OVQueryCondSpec", &create);
-}
+OV_STORED_CLASS(OVQueryCondSpec);
 
 std::ostream& OVQueryCondSpec::dump(std::ostream& os, int indent) const
 {
@@ -482,15 +436,7 @@ OVQueryCondText::OVQueryCondText(const OVQueryCondText& source)
 OVQueryCondText& OVQueryCondText::operator=(const OVQueryCondText& source) = default;
 OVQueryCondText::~OVQueryCondText() = default;
 
-int OVQueryCondText::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryCondText>(out, source, "OVQueryCondText");
-}
-
-void OVQueryCondText::initClassId()
-{
-    identifyClass("OVQueryCondText", &create);
-}
+OV_STORED_CLASS(OVQueryCondText);
 
 std::ostream& OVQueryCondText::dump(std::ostream& os, int indent) const
 {

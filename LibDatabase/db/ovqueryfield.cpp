@@ -12,7 +12,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("OVQueryField", &OVQueryField::create);
 
 // A division stops after this many columns whatever the step: a range of
 // centuries in one-second steps must not exhaust memory.
@@ -93,15 +92,7 @@ void OVQueryField::copyFrom(const OVQueryField& source)
     *impl = *source.impl;
 }
 
-int OVQueryField::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryField>(out, source, "OVQueryField");
-}
-
-void OVQueryField::initClassId()
-{
-    identifyClass("OVQueryField", &create);
-}
+OV_STORED_CLASS(OVQueryField);
 
 std::ostream& OVQueryField::dump(std::ostream& os, int indent) const
 {

@@ -7,10 +7,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVQueryId", &OVQueryId::create);
-} // namespace
-
 OVQueryId::OVQueryId()
 {
     initClassId();
@@ -32,15 +28,7 @@ OVQueryId& OVQueryId::operator=(const OVQueryId& source)
 
 OVQueryId::~OVQueryId() = default;
 
-int OVQueryId::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryId>(out, source, "OVQueryId");
-}
-
-void OVQueryId::initClassId()
-{
-    identifyClass("OVQueryId", &create);
-}
+OV_STORED_CLASS(OVQueryId);
 
 std::ostream& OVQueryId::dump(std::ostream& os, int indent) const
 {

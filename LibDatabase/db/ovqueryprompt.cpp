@@ -6,10 +6,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVQueryPrompt", &OVQueryPrompt::create);
-} // namespace
-
 OVQueryPrompt::OVQueryPrompt()
 {
     initClassId();
@@ -42,15 +38,7 @@ OVQueryPrompt& OVQueryPrompt::operator=(const OVQueryPrompt& source)
 
 OVQueryPrompt::~OVQueryPrompt() = default;
 
-int OVQueryPrompt::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVQueryPrompt>(out, source, "OVQueryPrompt");
-}
-
-void OVQueryPrompt::initClassId()
-{
-    identifyClass("OVQueryPrompt", &create);
-}
+OV_STORED_CLASS(OVQueryPrompt);
 
 std::ostream& OVQueryPrompt::dump(std::ostream& os, int indent) const
 {

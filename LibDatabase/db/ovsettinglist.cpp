@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,7 +64,7 @@ std::string OVSettingList::pathKey(const std::string& fileName)
 {
     if (fileName.empty())
         return std::string();
-    const QFileInfo info(QString::fromUtf8(fileName.c_str()));
+    const QFileInfo info(toQString(fileName));
     const QString canonical = info.canonicalFilePath();
     return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical)
         .toStdString();

@@ -7,10 +7,6 @@
 
 namespace Omvari {
 
-namespace {
-const OVObjectRegistrar registrar("OVVariable", &OVVariable::create);
-} // namespace
-
 OVVariable::OVVariable(const std::string& tag, const std::string& value, bool initialised)
     : OVVarSpec(tag)
     , m_value(value)
@@ -31,15 +27,7 @@ OVVariable::OVVariable(const OVVariable& other)
 
 OVVariable::~OVVariable() = default;
 
-int OVVariable::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVVariable>(out, source, "OVVariable");
-}
-
-void OVVariable::initClassId()
-{
-    identifyClass("OVVariable", &create);
-}
+OV_STORED_CLASS(OVVariable);
 
 std::ostream& OVVariable::dump(std::ostream& os, int indent) const
 {

@@ -12,7 +12,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar registrar("OVVarSpec", &OVVarSpec::create);
 
 struct TypeWord
 {
@@ -82,15 +81,7 @@ OVVarSpec::OVVarSpec(const OVVarSpec& other)
 
 OVVarSpec::~OVVarSpec() = default;
 
-int OVVarSpec::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVVarSpec>(out, source, "OVVarSpec");
-}
-
-void OVVarSpec::initClassId()
-{
-    identifyClass("OVVarSpec", &create);
-}
+OV_STORED_CLASS(OVVarSpec);
 
 std::ostream& OVVarSpec::dump(std::ostream& os, int indent) const
 {

@@ -9,7 +9,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar calendarRegistrar("OVCalendar", &OVCalendar::create);
 
 // The pointer array's sort places an element before the first element of the
 // ordered run that this answers true for; answering true for equal starts is
@@ -39,15 +38,7 @@ OVCalendar::~OVCalendar()
     m_entry.clear();
 }
 
-int OVCalendar::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVCalendar>(out, source, "OVCalendar");
-}
-
-void OVCalendar::initClassId()
-{
-    identifyClass("OVCalendar", &create);
-}
+OV_STORED_CLASS(OVCalendar);
 
 std::ostream& OVCalendar::dump(std::ostream& os, int indent) const
 {

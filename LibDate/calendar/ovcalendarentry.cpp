@@ -8,7 +8,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar calendarEntryRegistrar("OVCalendarEntry", &OVCalendarEntry::create);
 
 // The time of an entry made with the defaults.
 const OVDateSlot& nullSlot()
@@ -77,15 +76,7 @@ OVCalendarEntry& OVCalendarEntry::operator=(const OVCalendarEntry& other)
 
 OVCalendarEntry::~OVCalendarEntry() = default;
 
-int OVCalendarEntry::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVCalendarEntry>(out, source, "OVCalendarEntry");
-}
-
-void OVCalendarEntry::initClassId()
-{
-    identifyClass("OVCalendarEntry", &create);
-}
+OV_STORED_CLASS(OVCalendarEntry);
 
 std::ostream& OVCalendarEntry::dump(std::ostream& os, int indent) const
 {

@@ -1,7 +1,7 @@
 // OVDate: construction, comparison, arithmetic, the current time and the stored form.
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 
-#include <atomic>
 #include <istream>
 #include <mutex>
 #include <ostream>
@@ -28,8 +28,6 @@ constexpr std::int64_t million = 1000000;
 // Seconds since 1970 are kept within about a billion years either way, so
 // the year always fits an int.
 constexpr std::int64_t timeTLimit = 30000000000000000LL;
-
-std::atomic<OVDate::TextParser> installedTextParser { nullptr };
 
 // Orders two ordinary dates: year, day of year, seconds, microseconds.
 int compareInstants(const OVDate& a, const OVDate& b)
@@ -266,16 +264,6 @@ void OVDate::setParts(
     m_date[3] = static_cast<int>(micro);
 }
 
-void OVDate::setTextParser(TextParser parser)
-{
-    installedTextParser.store(parser);
-}
-
-OVDate::TextParser OVDate::textParser()
-{
-    return installedTextParser.load();
-}
-
 std::ostream& OVDate::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVDate", os, indent);
@@ -367,8 +355,7 @@ std::istream& operator>>(std::istream& is, OVDate& date)
     if (StoredForm::collectRun(is, run) == '"') {
         const std::string text = readQuotedText(is);
         if (!text.empty()) {
-            const OVDate::TextParser parser = OVDate::textParser();
-            date = parser ? parser(text) : OVDate::nullDate();
+            date = parseDate(text, nullptr, nullptr);
             return is;
         }
     }

@@ -22,10 +22,6 @@ class OVDate
 public:
     enum Kind { Null = 0, Beginning = 1, Infinite = 2 };
 
-    // Reader of a quoted date text met in the stored form; the date-text
-    // parser installs itself here.  Without one such a text reads as null.
-    using TextParser = OVDate (*)(const std::string& text);
-
     OVDate();
     explicit OVDate(int kind);
     // Fields read as local time in the given zone (month and day 0-based);
@@ -93,9 +89,6 @@ public:
         const OVDate* base = nullptr);
     // Display text through a format of codes (ovdateformat.h).
     std::string format(const std::string& format) const;
-
-    static void setTextParser(TextParser parser);
-    static TextParser textParser();
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 

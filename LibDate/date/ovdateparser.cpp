@@ -600,14 +600,6 @@ bool DateTextParser::spend(std::int64_t units)
     m_work += units;
     return m_work <= maxWork;
 }
-
-// The stored-form reader's parser for a quoted date text.
-OVDate parseStoredText(const std::string& text)
-{
-    return parseDate(text, nullptr, nullptr);
-}
-
-const bool storedTextParserInstalled = (OVDate::setTextParser(&parseStoredText), true);
 } // namespace
 
 bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)

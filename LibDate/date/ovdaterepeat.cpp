@@ -11,10 +11,6 @@ const char* const REPEAT_WEEKDAY = "REPEAT_WEEKDAY";
 const char* const REPEAT_MONTHDAY = "REPEAT_MONTHDAY";
 const char* const REPEAT_YEARDAY = "REPEAT_YEARDAY";
 
-namespace {
-const OVObjectRegistrar dateRepeatRegistrar("OVDateRepeat", &OVDateRepeat::create);
-} // namespace
-
 struct OVDateRepeat::Impl
 {
     int m_days = -1; // every this many days; -1 when another kind (or none) is in use
@@ -45,15 +41,7 @@ OVDateRepeat& OVDateRepeat::operator=(const OVDateRepeat& other)
 
 OVDateRepeat::~OVDateRepeat() = default;
 
-int OVDateRepeat::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDateRepeat>(out, source, "OVDateRepeat");
-}
-
-void OVDateRepeat::initClassId()
-{
-    identifyClass("OVDateRepeat", &create);
-}
+OV_STORED_CLASS(OVDateRepeat);
 
 std::ostream& OVDateRepeat::dump(std::ostream& os, int indent) const
 {

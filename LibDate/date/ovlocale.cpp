@@ -40,11 +40,6 @@ const char* const keyCurrency = "LocaleCurrency";
 const char* const keyGroupSep = "LocaleGroupSep";
 const char* const keyDecimal = "LocaleDecimal";
 
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 // Row of the format table that a system short date format (Qt's tokens) matches.
 int rowForSystemDateFormat(const std::string& qtFormat)
 {
@@ -169,7 +164,7 @@ void OVLocale::setDefaults()
     const QLocale system;
     impl->m_USDate = false;
     impl->m_firstDay = static_cast<int>(system.firstDayOfWeek()) % 7;
-    setDateFormat(rowForSystemDateFormat(utf8(system.dateFormat(QLocale::ShortFormat))));
+    setDateFormat(rowForSystemDateFormat(fromQString(system.dateFormat(QLocale::ShortFormat))));
     set24HourClock(
         !system.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive));
     tzset();
@@ -179,11 +174,11 @@ void OVLocale::setDefaults()
     impl->m_hoursPerDay = 24.0;
     impl->m_defaultLocale = true;
     setNames();
-    impl->m_currency = utf8(system.currencySymbol(QLocale::CurrencySymbol));
+    impl->m_currency = fromQString(system.currencySymbol(QLocale::CurrencySymbol));
     // UTF-8 rather than a single Latin-1 byte: texts are UTF-8 throughout, and
     // some locales group with a no-break space.
-    impl->m_groupSep = utf8(QString(system.groupSeparator()));
-    impl->m_decimal = utf8(QString(system.decimalPoint()));
+    impl->m_groupSep = fromQString(QString(system.groupSeparator()));
+    impl->m_decimal = fromQString(QString(system.decimalPoint()));
 }
 
 int OVLocale::load()
@@ -251,12 +246,13 @@ void OVLocale::setNames()
     impl->m_monthLong.clear();
     for (int day = 0; day < 7; ++day) {
         const int qtDay = day == 0 ? 7 : day; // Qt counts Monday 1 .. Sunday 7
-        impl->m_weekdayShort.push_back(utf8(system.dayName(qtDay, QLocale::ShortFormat)));
-        impl->m_weekdayLong.push_back(utf8(system.dayName(qtDay, QLocale::LongFormat)));
+        impl->m_weekdayShort.push_back(fromQString(system.dayName(qtDay, QLocale::ShortFormat)));
+        impl->m_weekdayLong.push_back(fromQString(system.dayName(qtDay, QLocale::LongFormat)));
     }
     for (int month = 0; month < 12; ++month) {
-        impl->m_monthShort.push_back(utf8(system.monthName(month + 1, QLocale::ShortFormat)));
-        impl->m_monthLong.push_back(utf8(system.monthName(month + 1, QLocale::LongFormat)));
+        impl->m_monthShort.push_back(
+            fromQString(system.monthName(month + 1, QLocale::ShortFormat)));
+        impl->m_monthLong.push_back(fromQString(system.monthName(month + 1, QLocale::LongFormat)));
     }
     impl->m_weekdayDShort = builtInDayShort;
     impl->m_weekdayDLong = builtInDayLong;

@@ -11,7 +11,6 @@
 namespace Omvari {
 
 namespace {
-const OVObjectRegistrar dateSetRegistrar("OVDateSet", &OVDateSet::create);
 
 using EntryList = std::vector<OVDateSetEntry*>;
 
@@ -112,15 +111,7 @@ OVDateSet& OVDateSet::operator=(const OVDateSet& other)
 
 OVDateSet::~OVDateSet() = default;
 
-int OVDateSet::create(OVObject** out, const OVObject* source)
-{
-    return createObjectOf<OVDateSet>(out, source, "OVDateSet");
-}
-
-void OVDateSet::initClassId()
-{
-    identifyClass("OVDateSet", &create);
-}
+OV_STORED_CLASS(OVDateSet);
 
 std::ostream& OVDateSet::dump(std::ostream& os, int indent) const
 {

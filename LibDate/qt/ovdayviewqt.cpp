@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/calendar/ovcalendarquery.h"
@@ -28,11 +29,6 @@ namespace Omvari {
 namespace {
 
 constexpr int defaultZone = 90002;
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // The day a range stands for: its start plus a margin that clears a change
 // of daylight saving at midnight.
@@ -83,13 +79,13 @@ int OVDayViewQt::refresh(QTextBrowser* browser, OVCalendarQuery* query, OVCalend
 {
     const int position = browser->verticalScrollBar()->value();
     const OVDateSlot range = query->getRange();
-    const QString title = qtText(dayOf(range).format("%D"));
+    const QString title = toQString(dayOf(range).format("%D"));
     const bool sameDay = title == browser->documentTitle();
     const char* heading = viewMode == 0 ? "%A %E" : (viewMode == 1 ? "%a %E" : "%d");
     const bool touch = isTouchMode();
     const std::string html = buildHtml(query, calendar, heading, viewMode, touch && viewMode == 2,
         viewMode == 0, touch && viewMode != 0, groupResults);
-    browser->setHtml(qtText(html));
+    browser->setHtml(toQString(html));
     browser->document()->setMetaInformation(QTextDocument::DocumentTitle, title);
     browser->verticalScrollBar()->setValue(sameDay ? position : 0);
     if (viewMode == 1 || viewMode == 2) {

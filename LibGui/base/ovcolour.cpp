@@ -56,10 +56,10 @@ std::string OVColour::toHtml() const
 std::ostream& OVColour::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVColour", os, indent);
-    d.add("m_red", m_red);
-    d.add("m_green", m_green);
-    d.add("m_blue", m_blue);
-    d.add("m_opacity", m_opacity);
+    OV_DUMP(d, m_red);
+    OV_DUMP(d, m_green);
+    OV_DUMP(d, m_blue);
+    OV_DUMP(d, m_opacity);
     return os;
 }
 

@@ -32,11 +32,11 @@ OVColumnDetails::~OVColumnDetails() = default;
 std::ostream& OVColumnDetails::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVColumnDetails", os, indent);
-    d.add("m_min", m_min);
-    d.add("m_max", m_max);
-    d.add("m_resize", m_resize);
-    d.add("m_fill", m_fill);
-    d.add("m_hidden", m_hidden);
+    OV_DUMP(d, m_min);
+    OV_DUMP(d, m_max);
+    OV_DUMP(d, m_resize);
+    OV_DUMP(d, m_fill);
+    OV_DUMP(d, m_hidden);
     return os;
 }
 
@@ -199,17 +199,17 @@ std::ostream& OVColumnSpec::dump(std::ostream& os, int indent) const
     for (std::size_t i = 0; i < impl->m_column.size(); ++i) {
         d.addObject("impl->m_column", impl->m_column[i], static_cast<int>(i));
     }
-    d.add("impl->m_mode", impl->m_mode);
-    d.add("impl->m_fillColumn", impl->m_fillColumn);
-    d.add("impl->m_showAllColumns", impl->m_showAllColumns);
-    d.add("impl->m_resizeWidth", impl->m_resizeWidth);
-    d.add("impl->m_forceWidth", impl->m_forceWidth);
-    d.add("impl->m_minWidth", impl->m_minWidth);
-    d.add("impl->m_maxWidth", impl->m_maxWidth);
-    d.add("impl->m_resizeHeight", impl->m_resizeHeight);
-    d.add("impl->m_forceHeight", impl->m_forceHeight);
-    d.add("impl->m_minHeight", impl->m_minHeight);
-    d.add("impl->m_maxHeight", impl->m_maxHeight);
+    OV_DUMP(d, impl->m_mode);
+    OV_DUMP(d, impl->m_fillColumn);
+    OV_DUMP(d, impl->m_showAllColumns);
+    OV_DUMP(d, impl->m_resizeWidth);
+    OV_DUMP(d, impl->m_forceWidth);
+    OV_DUMP(d, impl->m_minWidth);
+    OV_DUMP(d, impl->m_maxWidth);
+    OV_DUMP(d, impl->m_resizeHeight);
+    OV_DUMP(d, impl->m_forceHeight);
+    OV_DUMP(d, impl->m_minHeight);
+    OV_DUMP(d, impl->m_maxHeight);
     return os;
 }
 

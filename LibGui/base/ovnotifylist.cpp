@@ -69,11 +69,10 @@ bool OVNotifyItem::operator==(const OVNotifyItem& other) const
 std::ostream& OVNotifyItem::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVNotifyItem", os, indent);
-    d.add("m_message", m_message);
-    d.add("m_objectId", m_objectId);
-    d.add("m_scheme", m_scheme);
-    // The date's own text form; dates have no display formatting here.
-    d.add("m_schedule", m_schedule);
+    OV_DUMP(d, m_message);
+    OV_DUMP(d, m_objectId);
+    OV_DUMP(d, m_scheme);
+    d.add("m_schedule", m_schedule.format(""));
     return os;
 }
 
@@ -143,11 +142,11 @@ std::string OVNotifyScheme::getParamKey() const
 std::ostream& OVNotifyScheme::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVNotifyScheme", os, indent);
-    d.add("m_id", m_id);
-    d.add("m_name", m_name);
-    d.add("m_response", m_response);
-    d.add("m_hasList", m_hasList);
-    d.add("m_icon", m_icon);
+    OV_DUMP(d, m_id);
+    OV_DUMP(d, m_name);
+    OV_DUMP(d, m_response);
+    OV_DUMP(d, m_hasList);
+    OV_DUMP(d, m_icon);
     d.addObject("m_colour", m_colour);
     return os;
 }
@@ -346,8 +345,8 @@ std::ostream& OVNotifyList::dump(std::ostream& os, int indent) const
     addElements(d, "impl->m_removed", impl->m_removed);
     addElements(d, "impl->m_scheduled", impl->m_scheduled);
     addElements(d, "impl->m_scheme", impl->m_scheme);
-    d.add("impl->m_trayIcon", impl->m_trayIcon);
-    d.add("impl->m_useTray", impl->m_useTray);
+    OV_DUMP(d, impl->m_trayIcon);
+    OV_DUMP(d, impl->m_useTray);
     return os;
 }
 

@@ -4,11 +4,11 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovdumptext.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <sstream>
@@ -54,14 +54,6 @@ const OVTableEntry& firstOrEmpty(const std::vector<OVTableEntry>& entries)
     return entries.empty() ? empty : entries.front();
 }
 
-// Writes one line of the CSV file; false when the file took less than all.
-bool writeLine(QSaveFile& file, const std::ostringstream& line)
-{
-    const std::string text = line.str() + "\n";
-    return file.write(text.data(), static_cast<qint64>(text.size()))
-        == static_cast<qint64>(text.size());
-}
-
 } // namespace
 
 // ---- OVTableEntry ------------------------------------------------------------
@@ -78,8 +70,8 @@ OVTableEntry::~OVTableEntry() = default;
 std::ostream& OVTableEntry::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVTableEntry", os, indent);
-    d.add("m_text", m_text);
-    d.add("m_id", m_id);
+    OV_DUMP(d, m_text);
+    OV_DUMP(d, m_id);
     d.addObject("m_colour", m_colour);
     return os;
 }
@@ -258,44 +250,29 @@ void OVTable::removeColumn(int column)
 
 int OVTable::writeCsv(const std::string& path) const
 {
-    QSaveFile file(QString::fromUtf8(path.data(), static_cast<int>(path.size())));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    }
-    bool written = true;
+    std::ostringstream text;
     if (impl->m_useColumnHeaders) {
-        std::ostringstream line;
         if (impl->m_useRowHeaders) {
-            line << ",";
+            text << ",";
         }
         for (const OVTableEntry& header : impl->m_columnHeader) {
-            writeCsvField(header, line);
-            line << ",";
+            writeCsvField(header, text);
+            text << ",";
         }
-        written = writeLine(file, line);
+        text << "\n";
     }
-    for (std::size_t r = 0; written && r < impl->m_cells.size(); ++r) {
-        std::ostringstream line;
+    for (std::size_t r = 0; r < impl->m_cells.size(); ++r) {
         if (impl->m_useRowHeaders) {
-            writeCsvField(impl->m_rowHeader[r], line);
-            line << ",";
+            writeCsvField(impl->m_rowHeader[r], text);
+            text << ",";
         }
         for (const OVTableEntry& cell : impl->m_cells[r]) {
-            writeCsvField(cell, line);
-            line << ",";
+            writeCsvField(cell, text);
+            text << ",";
         }
-        written = writeLine(file, line);
+        text << "\n";
     }
-    // A file that could not be written whole leaves the old one in place.
-    if (!written) {
-        file.cancelWriting();
-    }
-    if (!file.commit()) {
-        return raiseUserError(
-            OVErrC_FileWrite, OV_HERE, "Could not write the file %s", path.c_str());
-    }
-    return OVErrC_ok;
+    return OVFileIO::replaceDurably(path, text.str());
 }
 
 std::ostream& OVTable::dump(std::ostream& os, int indent) const
@@ -307,14 +284,14 @@ std::ostream& OVTable::dump(std::ostream& os, int indent) const
     for (int i = 0; i < impl->m_columnHandler.count(); ++i) {
         d.add("impl->m_columnHandler", dumpToText(*impl->m_columnHandler[i]), i);
     }
-    d.add("impl->m_useColumnHeaders", impl->m_useColumnHeaders);
+    OV_DUMP(d, impl->m_useColumnHeaders);
     for (std::size_t i = 0; i < impl->m_rowHeader.size(); ++i) {
         d.add("impl->m_rowHeader", dumpToText(impl->m_rowHeader[i]), static_cast<int>(i));
     }
     for (int i = 0; i < impl->m_rowHandler.count(); ++i) {
         d.add("impl->m_rowHandler", dumpToText(*impl->m_rowHandler[i]), i);
     }
-    d.add("impl->m_useRowHeaders", impl->m_useRowHeaders);
+    OV_DUMP(d, impl->m_useRowHeaders);
     for (const Row& row : impl->m_cells) {
         for (std::size_t c = 0; c < row.size(); ++c) {
             d.add("row", dumpToText(row[c]), static_cast<int>(c));
@@ -325,7 +302,7 @@ std::ostream& OVTable::dump(std::ostream& os, int indent) const
 
 int writeCsvField(const OVTableEntry& entry, std::ostream& os)
 {
-    os << quoteText(entry.getText());
+    os << csvField(entry.getText());
     return OVErrC_ok;
 }
 

@@ -85,7 +85,8 @@ public:
     void removeColumn(int column);
 
     // Writes the table as CSV, every field quoted and followed by a comma.
-    // The file is replaced only once it has been written whole.
+    // The file is replaced only once it has been written whole and flushed
+    // to disk; a failure to create or write it is a user error.
     int writeCsv(const std::string& path) const;
 
 private:
@@ -93,7 +94,8 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// Writes the entry's text as one quoted CSV field; always succeeds.
+// Writes the entry's text as one quoted CSV field (csvField: a text that a
+// spreadsheet would take for a formula stays text); always succeeds.
 int writeCsvField(const OVTableEntry& entry, std::ostream& os);
 
 } // namespace Omvari

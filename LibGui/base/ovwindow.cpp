@@ -37,7 +37,7 @@ const std::string& OVWindow::getDescription() const
 std::ostream& OVWindow::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVWindow", os, indent);
-    d.add("m_manual", impl->m_manual);
+    OV_DUMP(d, impl->m_manual);
     return os;
 }
 

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovactionmgr.h"
 
 #include <QAction>
@@ -102,7 +103,7 @@ void OVActionMapperQt::refreshAction(QAction* action, int id, const OVActionPara
         action->setEnabled(true);
         return;
     }
-    const QString suffix = unavailableSeparator + QString::fromUtf8(why.c_str());
+    const QString suffix = unavailableSeparator + toQString(why);
     action->setToolTip(toolTip + suffix);
     action->setStatusTip(statusTip + suffix);
     action->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovbuttonqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
 #include "LibGui/qt/ovquicktourqt.h"
@@ -24,11 +25,6 @@ namespace {
 
 const char* const whiteFrame = "QFrame { background: white }";
 const char* const helpIcon = ":/LibGui/images/32/Help.png";
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 bool isIconPath(const std::string& text)
 {
@@ -117,7 +113,7 @@ QPushButton* OVButtonBoxQt::addButton(const std::string& text, const std::string
     const bool touch = isTouchMode();
     if (!icon.empty()) {
         const int side = touch ? 30 : 24;
-        button->setIcon(QIcon(qtText(icon)));
+        button->setIcon(QIcon(toQString(icon)));
         button->setIconSize(QSize(side, side));
         button->setFixedSize(side + (touch ? 6 : 4), side + (touch ? 10 : 4));
         button->setFlat(true);
@@ -135,7 +131,7 @@ QPushButton* OVButtonBoxQt::addButton(const std::string& text, const std::string
         button->setAutoDefault(false);
     }
     if (!shortcut.empty())
-        button->setShortcut(QKeySequence(qtText(shortcut)));
+        button->setShortcut(QKeySequence(toQString(shortcut)));
     if (!slot.empty() && receiver)
         connect(button, SIGNAL(pressed()), receiver, slot.c_str());
     button->setObjectName(objectName() + QString::number(itemCount()));
@@ -236,7 +232,7 @@ OVLineEditQt* OVButtonBoxQt::addSearchField(const std::string& tip, bool atStart
 {
     const auto makeField = [&]() {
         auto* field = new OVLineEditQt(qobject_cast<QWidget*>(receiver));
-        field->setText(qtText(text));
+        field->setText(toQString(text));
         if (receiver && !changedSlot.empty())
             connect(field, SIGNAL(textChanged(const QString&)), receiver, changedSlot.c_str());
         if (receiver && !returnSlot.empty())
@@ -265,7 +261,7 @@ QWidget* OVButtonBoxQt::placeWidget(
     if (!row)
         return widget;
     if (!tip.empty())
-        widget->setToolTip(qtText(tip));
+        widget->setToolTip(toQString(tip));
     const int n = row->count();
     if (atStart) {
         if (n == 0 || (spacer && !isSpacer(row->itemAt(0))))

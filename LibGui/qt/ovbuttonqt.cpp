@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovwindowqt.h"
 
 #include <QAction>
@@ -10,7 +11,7 @@
 namespace Omvari {
 
 OVButtonQt::OVButtonQt(const std::string& text, QWidget* parent)
-    : QPushButton(QString::fromUtf8(text.data(), static_cast<int>(text.size())), parent)
+    : QPushButton(toQString(text), parent)
 {
 }
 

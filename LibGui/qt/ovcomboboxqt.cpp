@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovtouchmode.h"
 
 #include <QFocusEvent>
@@ -45,7 +46,7 @@ void OVComboBoxQt::focusInEvent(QFocusEvent* event)
 
 void addComboItem(QComboBox* combo, int id, const std::string& text)
 {
-    combo->addItem(QString::fromUtf8(text.data(), static_cast<int>(text.size())), id);
+    combo->addItem(toQString(text), id);
 }
 
 int currentComboId(const QComboBox* combo)

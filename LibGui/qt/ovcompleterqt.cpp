@@ -106,7 +106,7 @@ void OVCompleterQt::updateModel()
         return;
     QStringList texts;
     for (const std::string& choice : impl->m_choices)
-        texts << QString::fromUtf8(choice.data(), static_cast<int>(choice.size()));
+        texts << toQString(choice);
     list->setStringList(texts);
 }
 

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
@@ -159,7 +160,7 @@ void OVDateTimeSelectQt::ok_pressed()
     impl->m_date
         = impl->m_editTime ? fromQDateWithTime(day, impl->timeEdit->getTime()) : fromQDate(day);
     const std::string text = impl->m_date.format(fullYearDayFormat() + " %T");
-    emit date_selected(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    emit date_selected(toQString(text));
     OV_SLOT({ return closeDialog(OVErrC_ok, false); });
 }
 

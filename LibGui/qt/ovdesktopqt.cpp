@@ -2,6 +2,7 @@
 #include "LibGui/qt/ovdesktopqt.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovprompterqt.h"
 #include "LibGui/qt/ovquestionsqt.h"
 
@@ -14,7 +15,7 @@ namespace Omvari {
 namespace {
 QString qText(const std::string& text)
 {
-    return QString::fromUtf8(text.c_str());
+    return toQString(text);
 }
 } // namespace
 
@@ -55,7 +56,7 @@ std::string OVScriptPrompterQt::promptText(
         nullptr, qText(title), qText(label), qText(text), &ok);
     if (!ok)
         return OVScriptPrompter::promptText(title, label, text);
-    return answer.toUtf8().toStdString();
+    return fromQString(answer);
 }
 
 std::string OVScriptPrompterQt::promptChoice(const std::string& title, const std::string& label,
@@ -69,7 +70,7 @@ std::string OVScriptPrompterQt::promptChoice(const std::string& title, const std
         nullptr, qText(title), qText(label), choices, current, editable, &ok);
     if (!ok)
         return OVScriptPrompter::promptChoice(title, label, items, current, editable);
-    return answer.toUtf8().toStdString();
+    return fromQString(answer);
 }
 
 } // namespace Omvari

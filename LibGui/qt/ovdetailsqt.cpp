@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovtexteditqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
@@ -14,11 +15,6 @@
 namespace Omvari {
 
 namespace {
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 OVButtonBoxQt* newBar(QWidget* parent, const char* name)
 {
@@ -50,8 +46,8 @@ OVDetailsQt::OVDetailsQt(
     m_buttonBox = newBar(this, "buttonBox");
     grid->addWidget(m_buttonBox, 2, 0);
 
-    setWindowTitle(qtText(title));
-    m_textField->setText(qtText(text));
+    setWindowTitle(toQString(title));
+    m_textField->setText(toQString(text));
     m_buttonBox->setTouchBox(touchBar);
     if (okCancel)
         m_buttonBox->addOkCancel(
@@ -155,9 +151,9 @@ std::ostream& OVDetailsEditQt::dump(std::ostream& os, int indent) const
 
 int OVDetailsEditQt::load()
 {
-    impl->detailsField->setPlainText(qtText(impl->m_modified));
+    impl->detailsField->setPlainText(toQString(impl->m_modified));
     if (impl->m_modified.empty())
-        impl->detailsField->setPlaceholderText(qtText(impl->m_placeholder));
+        impl->detailsField->setPlaceholderText(toQString(impl->m_placeholder));
     return OVErrC_ok;
 }
 

@@ -29,11 +29,6 @@ namespace Omvari {
 
 namespace {
 
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 enum Kind { ValueLabel, LineEdit, CheckBox, ComboBox };
 
 Kind kindOf(int type)
@@ -270,7 +265,7 @@ QWidget* OVFormItemQt::labelWidget() const
 void OVFormItemQt::setToolTip(const std::string& text)
 {
     if (QWidget* field = fieldWidget())
-        field->setToolTip(qtText(text));
+        field->setToolTip(toQString(text));
 }
 
 void OVFormItemQt::setSignalFinalEdit(bool on)
@@ -330,7 +325,7 @@ int OVFormItemQt::buildWidgets(
     QWidget* parent, OVDialogQt* dialog, QGridLayout* layout, int row, int columns)
 {
     const Kind kind = kindOf(impl->m_dataType);
-    QString labelText = qtText(impl->m_label);
+    QString labelText = toQString(impl->m_label);
     labelText.replace('_', ' ');
     if (impl->m_labelWidget) {
         if (impl->m_labelWidget->text() != labelText)
@@ -366,7 +361,7 @@ int OVFormItemQt::buildWidgets(
             impl->m_lineEdit->setSelectOnFocus(true);
         }
         if (!impl->m_lineEdit->hasFocus()) {
-            impl->m_lineEdit->setText(qtText(impl->m_value));
+            impl->m_lineEdit->setText(toQString(impl->m_value));
             impl->m_lineEdit->setCursorPosition(0); // a long value shows its start
         }
         impl->m_lineEdit->placeButtons();
@@ -376,7 +371,7 @@ int OVFormItemQt::buildWidgets(
             impl->m_comboBox = new QComboBox(parent);
             impl->m_comboBox->setMinimumWidth(impl->m_fieldWidth);
             for (const std::string& choice : impl->m_choice)
-                impl->m_comboBox->addItem(qtText(choice));
+                impl->m_comboBox->addItem(toQString(choice));
             impl->m_comboBox->setEditable(false);
             place(layout, impl->m_comboBox, row, columns, true);
             connect(impl->m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -384,7 +379,7 @@ int OVFormItemQt::buildWidgets(
         }
         if (!impl->m_comboBox->hasFocus()) {
             for (int i = 0; i < impl->m_comboBox->count(); ++i) {
-                if (impl->m_comboBox->itemText(i) == qtText(impl->m_value))
+                if (impl->m_comboBox->itemText(i) == toQString(impl->m_value))
                     impl->m_comboBox->setCurrentIndex(i);
             }
         }
@@ -406,7 +401,7 @@ int OVFormItemQt::buildWidgets(
             impl->m_valueLabel->setMinimumWidth(impl->m_fieldWidth);
             place(layout, impl->m_valueLabel, row, columns, true);
         }
-        impl->m_valueLabel->setText(qtText(impl->m_value));
+        impl->m_valueLabel->setText(toQString(impl->m_value));
         break;
     }
     blockSignals(blocked);
@@ -427,7 +422,7 @@ int OVFormItemQt::buildWidgets(
 void OVFormItemQt::store(const QString& text)
 {
     impl->m_value = text.toStdString();
-    emit value_changed(qtText(impl->m_label), text);
+    emit value_changed(toQString(impl->m_label), text);
 }
 
 void OVFormItemQt::on_field_modified(const QString& text)
@@ -460,11 +455,12 @@ void OVFormItemQt::on_browse()
     if (!impl->m_lineEdit)
         return;
     OVQuestionsQt* questions = OVQuestionsQt::instance();
-    const QString caption = qtText(impl->m_label);
-    const QString folder = qtText(impl->m_pathStartDir);
+    const QString caption = toQString(impl->m_label);
+    const QString folder = toQString(impl->m_pathStartDir);
     if (impl->m_dataType == 7) {
         const QString answer = impl->m_isFile
-            ? questions->openFileName(impl->m_dialog, caption, folder, qtText(impl->m_pathFilter))
+            ? questions->openFileName(
+                impl->m_dialog, caption, folder, toQString(impl->m_pathFilter))
             : questions->existingDirectory(impl->m_dialog, caption, folder);
         if (!answer.isEmpty())
             impl->m_lineEdit->setText(answer);

@@ -2,6 +2,7 @@
 #include "LibGui/qt/ovlineeditqt.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovcompleterqt.h"
 #include "LibGui/qt/ovplatformmenuqt.h"
 #include "LibGui/qt/ovtouchmode.h"
@@ -71,7 +72,7 @@ QPushButton* OVLineEditQt::setFieldButton(
     const std::string& iconPath, const std::string& slot, QObject* receiver)
 {
     auto* button = new QPushButton(this);
-    button->setIcon(QIcon(QString::fromUtf8(iconPath.c_str())));
+    button->setIcon(QIcon(toQString(iconPath)));
     button->setMaximumWidth(24);
     button->setFlat(true);
     if (!isTouchMode())
@@ -249,12 +250,12 @@ void OVLineEditQt::showEvent(QShowEvent* event)
 
 std::string getLineEditText(const QLineEdit* field)
 {
-    return field->text().toUtf8().toStdString();
+    return fromQString(field->text());
 }
 
 void setLineEditText(QLineEdit* field, const std::string& text)
 {
-    field->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    field->setText(toQString(text));
 }
 
 } // namespace Omvari

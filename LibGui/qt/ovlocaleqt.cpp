@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/ovcomboboxqt.h"
 
@@ -17,11 +18,6 @@
 namespace Omvari {
 
 namespace {
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // The zones of the list that a locale keeps when it is given them; the
 // others would be dropped without a word on OK.
@@ -140,9 +136,9 @@ void OVLocaleQt::fill(const OVLocale& locale)
     fillCombo(impl->timezoneCombo, acceptedZones(locale), locale.getTimeZone());
     impl->hour24Checkbox->setChecked(locale.is24HourClock());
     impl->localCheckbox->setChecked(!locale.isDefaultLocale());
-    impl->currencyField->setText(qtText(locale.getCurrency()));
-    impl->decimalField->setText(qtText(locale.getDecimal()));
-    impl->numberField->setText(qtText(locale.getGroupSep()));
+    impl->currencyField->setText(toQString(locale.getCurrency()));
+    impl->decimalField->setText(toQString(locale.getDecimal()));
+    impl->numberField->setText(toQString(locale.getGroupSep()));
 }
 
 int OVLocaleQt::load()

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovmessageboxqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
 
@@ -33,11 +34,6 @@ struct OVMessageBoxMQt::Impl
 
 namespace {
 
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 QSpacerItem* spacer(
     int width, int height, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
@@ -62,9 +58,9 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
         if (OVWidgetMgrQt* manager = dialog->widgetMgr(); manager && !manager->theme().empty())
             setBackgroundImage(impl->m_borderFrame, manager->theme());
     }
-    setWindowTitle(qtText(title));
-    impl->m_messageField->setText(qtText(text));
-    impl->m_detailsField->setText(qtText(details));
+    setWindowTitle(toQString(title));
+    impl->m_messageField->setText(toQString(text));
+    impl->m_detailsField->setText(toQString(details));
     impl->m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(impl->m_button[i], nullptr, impl->m_spec[i], impl->m_answer);

@@ -34,11 +34,6 @@ const std::string msgBoxDetails = "Details";
 
 namespace {
 
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -54,7 +49,7 @@ int setupMessageButton(
         (group ? group : button)->hide();
         return OVErrC_ok;
     }
-    button->setText(qtText(pieces[0]));
+    button->setText(toQString(pieces[0]));
     bool isDefault = false;
     for (size_t i = 1; i < pieces.size(); ++i) {
         const std::string& flag = pieces[i];
@@ -65,10 +60,10 @@ int setupMessageButton(
             answer = spec;
             button->setShortcut(QKeySequence(Qt::Key_Escape));
         } else if (startsWith(flag, msgBoxTooltip)) {
-            button->setToolTip(qtText(flag.substr(msgBoxTooltip.size())));
+            button->setToolTip(toQString(flag.substr(msgBoxTooltip.size())));
         } else if (startsWith(flag, msgBoxShortcut)) {
             button->setShortcut(QKeySequence::fromString(
-                qtText(flag.substr(msgBoxShortcut.size())), QKeySequence::NativeText));
+                toQString(flag.substr(msgBoxShortcut.size())), QKeySequence::NativeText));
         }
     }
     if (!isDefault && answer.empty())
@@ -99,9 +94,9 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->m_spec[3] = spec4;
     setupForm();
     impl->m_answer = spec1;
-    setWindowTitle(qtText(title));
-    impl->m_messageField->setText(qtText(text));
-    impl->m_detailsField->setText(qtText(details));
+    setWindowTitle(toQString(title));
+    impl->m_messageField->setText(toQString(text));
+    impl->m_detailsField->setText(toQString(details));
     impl->m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(impl->m_button[i], impl->m_group[i], impl->m_spec[i], impl->m_answer);

@@ -5,6 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovnotifylist.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ void OVNotifyDialogQt::setUpWindow(bool finish)
     const std::string& logo = OVApplication::instance()->logo();
     if (logo.empty())
         return;
-    const QPixmap picture(QString::fromUtf8(logo.c_str()));
+    const QPixmap picture(toQString(logo));
     impl->logoLabel->setPixmap(
         picture.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
@@ -171,7 +172,7 @@ int OVNotifyDialogQt::refreshDisplay()
     OVPtrArray<OVNotifyItem>& queue = impl->m_notification;
     const bool shown = !queue.isEmpty();
     if (shown)
-        impl->notificationMessage->setText(QString::fromUtf8(queue[0]->getMessage().c_str()));
+        impl->notificationMessage->setText(toQString(queue[0]->getMessage()));
     impl->closeAllButton->setVisible(queue.count() > 1);
     if (!QApplication::activeWindow() && shown) {
         if (!isVisible())
@@ -218,7 +219,7 @@ void OVNotifyDialogQt::close_single()
     if (!queue.isEmpty())
         queue.remove(0);
     if (!queue.isEmpty()) {
-        impl->notificationMessage->setText(QString::fromUtf8(queue[0]->getMessage().c_str()));
+        impl->notificationMessage->setText(toQString(queue[0]->getMessage()));
         impl->closeAllButton->setVisible(queue.count() > 1);
         return;
     }

@@ -4,6 +4,7 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovnotifydialogqt.h"
 #include "LibGui/qt/ovqttable.h"
 #include "LibGui/qt/ovtrayiconqt.h"
@@ -129,7 +130,7 @@ int OVNotifyListQt::fillTree()
     for (int i = current.count() - 1; i >= 0; --i) {
         const OVNotifyItem& note = *current[i];
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, QString::fromUtf8(note.getMessage().c_str()));
+        item->setText(0, toQString(note.getMessage()));
         item->setData(0, idRole, note.getObjectId());
         if (const OVNotifyScheme* scheme = knownScheme(*this, note))
             item->setBackground(0, QBrush(toQColor(scheme->getColour()), Qt::SolidPattern));

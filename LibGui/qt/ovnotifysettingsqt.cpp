@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/ovcomboboxqt.h"
 #include "LibGui/qt/ovtrayiconqt.h"
@@ -96,7 +97,7 @@ int OVNotifySettingsQt::load()
     for (int i = 0; i < list->schemeCount(); ++i) {
         const OVNotifyScheme* scheme = list->getScheme(i);
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, QString::fromUtf8(scheme->getName().c_str()));
+        item->setText(0, toQString(scheme->getName()));
         auto* combo = new OVComboBoxQt(tree);
         fillCombo(combo, scheme->getResponseChoices(), scheme->getResponse());
         tree->setItemWidget(item, 1, combo);

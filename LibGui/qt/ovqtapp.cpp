@@ -2,6 +2,7 @@
 #include "LibGui/qt/ovqtapp.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovapplicationqt.h"
 #include "LibGui/qt/ovslotrule.h"
 #include "LibGui/qt/ovswipegesturerecognizer.h"
@@ -39,7 +40,7 @@ bool OVQtApp::event(QEvent* event)
         return true;
     int status = OVErrC_ok;
     try {
-        status = m_application->openFile(request->file().toUtf8().toStdString());
+        status = m_application->openFile(fromQString(request->file()));
         if (isError(status))
             status = OV_TRACE();
     } catch (const OVErrDetails&) {

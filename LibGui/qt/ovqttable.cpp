@@ -2,6 +2,7 @@
 #include "LibGui/qt/ovqttable.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/base/ovtable.h"
 #include "LibObject/object/ovidlist.h"
@@ -58,7 +59,7 @@ QColor toQColor(const OVColour& colour)
 QTableWidgetItem* makeTableItem(const OVTableEntry& entry)
 {
     auto* item = new QTableWidgetItem;
-    item->setText(QString::fromUtf8(entry.getText().c_str()));
+    item->setText(toQString(entry.getText()));
     item->setData(Qt::UserRole, entry.getId());
     item->setBackground(QBrush(toQColor(entry.getColour()), Qt::SolidPattern));
     return item;

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovcompleterqt.h"
 #include "LibGui/qt/ovlabelqt.h"
@@ -41,7 +42,7 @@ void showPrompt(QLabel* label, const std::string& prompt)
     if (prompt.empty())
         label->hide();
     else
-        label->setText(QString::fromUtf8(prompt.data(), static_cast<int>(prompt.size())));
+        label->setText(toQString(prompt));
 }
 
 // The text at the list's first selected id, or false when it names none.

@@ -27,11 +27,6 @@ namespace Omvari {
 
 namespace {
 
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 bool isIconPath(const std::string& text)
 {
     return !text.empty() && text[0] == ':' && text.find(".png") != std::string::npos;
@@ -182,7 +177,7 @@ void OVSettingsQt::initDialog(bool finish)
     impl->buttonBox->addOkCancel(SLOT(ok_pressed()), SLOT(cancel_pressed()), this);
     impl->buttonBox->addHelpButton(
         this, "settings.html", "This dialog lets you edit the settings for the application.");
-    impl->tabWidget->setTabIcon(0, QIcon(qtText(OVApplication::instance()->logo())));
+    impl->tabWidget->setTabIcon(0, QIcon(toQString(OVApplication::instance()->logo())));
 }
 
 std::ostream& OVSettingsQt::dump(std::ostream& os, int indent) const
@@ -211,9 +206,9 @@ int OVSettingsQt::addPage(OVSettingsFormQt* page, const std::string& text)
             OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
     impl->m_form.push_back(page);
     if (isIconPath(text))
-        impl->tabWidget->addTab(page, QIcon(qtText(text)), QString());
+        impl->tabWidget->addTab(page, QIcon(toQString(text)), QString());
     else
-        impl->tabWidget->addTab(page, qtText(text));
+        impl->tabWidget->addTab(page, toQString(text));
     return OVErrC_ok;
 }
 

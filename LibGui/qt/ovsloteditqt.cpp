@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -18,14 +19,9 @@ namespace Omvari {
 
 namespace {
 
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 QString durationText(const OVDuration& duration)
 {
-    return qtText(duration.toText(true));
+    return toQString(duration.toText(true));
 }
 
 } // namespace
@@ -117,9 +113,9 @@ int OVSlotEditQt::load()
     const OVDate start = impl->m_slot.getStart();
     const OVDate end = impl->m_slot.getEnd();
     if (impl->m_lastEdited != impl->startField)
-        impl->startField->setText(qtText(start.format("")));
+        impl->startField->setText(toQString(start.format("")));
     if (impl->m_lastEdited != impl->endField)
-        impl->endField->setText(qtText(end.format("")));
+        impl->endField->setText(toQString(end.format("")));
     if (impl->m_lastEdited != impl->durationField) {
         if (start.isInfinite() || end.isInfinite())
             impl->durationField->setText(

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovdialogqt.h"
 #include "LibGui/qt/ovswipegesture.h"
 #include "LibGui/qt/ovtouchmode.h"
@@ -19,15 +20,6 @@ struct OVTextEditQt::Impl
 {
     bool m_detailsWindow = true; // touch: a focus by mouse opens the details editor
 };
-
-namespace {
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-} // namespace
 
 void setUpTouchScrolling(QAbstractScrollArea* area)
 {
@@ -104,7 +96,7 @@ void OVTextEditQt::set_focus()
 
 void OVTextEditQt::details_finished(const std::string& text)
 {
-    setPlainText(qtText(text));
+    setPlainText(toQString(text));
     clearFocus();
     OVDialogQt* dialog = findParentDialog(this);
     if (!dialog)
@@ -132,14 +124,14 @@ void OVTextEditQt::focusInEvent(QFocusEvent* event)
 void setMarkupKeepScroll(QTextEdit* edit, const OVMarkupPage& page)
 {
     const int position = edit->verticalScrollBar()->value();
-    edit->setHtml(qtText(OVHtmlRenderer::toHtml(page)));
+    edit->setHtml(toQString(OVHtmlRenderer::toHtml(page)));
     edit->verticalScrollBar()->setValue(position);
 }
 
 void setTextKeepScroll(QTextEdit* edit, const std::string& text)
 {
     const int position = edit->verticalScrollBar()->value();
-    edit->setText(qtText(text));
+    edit->setText(toQString(text));
     edit->verticalScrollBar()->setValue(position);
 }
 

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibGui/qt/ovcomboboxqt.h"
@@ -40,7 +41,7 @@ void showText(QLineEdit* field, const OVDate& value, const char* code)
 {
     const std::string text = value.format(code);
     const bool blocked = field->blockSignals(true);
-    field->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    field->setText(toQString(text));
     field->blockSignals(blocked);
 }
 

@@ -1,5 +1,6 @@
 // The system tray icon, real or installed.
 #include "LibGui/qt/ovtrayiconqt.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <QIcon>
 
@@ -17,19 +18,12 @@ public:
     void show() override { m_icon.show(); }
     void hide() override { m_icon.hide(); }
     bool isVisible() const override { return m_icon.isVisible(); }
-    void setIcon(const std::string& path) override
-    {
-        m_icon.setIcon(QIcon(QString::fromUtf8(path.c_str())));
-    }
-    void setToolTip(const std::string& text) override
-    {
-        m_icon.setToolTip(QString::fromUtf8(text.c_str()));
-    }
+    void setIcon(const std::string& path) override { m_icon.setIcon(QIcon(toQString(path))); }
+    void setToolTip(const std::string& text) override { m_icon.setToolTip(toQString(text)); }
     void showMessage(const std::string& title, const std::string& text,
         QSystemTrayIcon::MessageIcon icon, int milliseconds) override
     {
-        m_icon.showMessage(
-            QString::fromUtf8(title.c_str()), QString::fromUtf8(text.c_str()), icon, milliseconds);
+        m_icon.showMessage(toQString(title), toQString(text), icon, milliseconds);
     }
 
 private:

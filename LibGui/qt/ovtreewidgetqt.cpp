@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovlistmenuqt.h"
 #include "LibGui/qt/ovswipegesture.h"
 #include "LibGui/qt/ovtouchmode.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int idRole = 256;
 constexpr int maxColumns = 8;
-
-QString qtText(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 bool isIconPath(const std::string& text)
 {
@@ -438,9 +434,9 @@ void OVTreeWidgetQt::refreshTickIcons()
 int OVTreeWidgetQt::setItemCell(QTreeWidgetItem* item, int column, const std::string& text)
 {
     if (isIconPath(text))
-        item->setIcon(column, QIcon(qtText(text)));
+        item->setIcon(column, QIcon(toQString(text)));
     else
-        item->setText(column, qtText(text));
+        item->setText(column, toQString(text));
     return OVErrC_ok;
 }
 

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovdialogqt.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ namespace {
 
 std::string objectName(const QObject* object)
 {
-    return object->objectName().toUtf8().toStdString();
+    return fromQString(object->objectName());
 }
 
 // A stored integer; -1 when the key is absent or empty.
@@ -63,7 +64,7 @@ QSize backgroundImageSize(const std::string& path)
     QMutexLocker locker(&lock);
     auto found = cache.find(path);
     if (found == cache.end()) {
-        const QImage image(QString::fromUtf8(path.c_str()));
+        const QImage image(toQString(path));
         found = cache.emplace(path, ImageSize { image.width(), image.height() }).first;
     }
     return QSize(found->second.width, found->second.height);
@@ -179,8 +180,7 @@ std::string selectedTabKey(QTabWidget* tabs)
 
 int OVWindowQt::restoreSelectedTab(QTabWidget* tabs)
 {
-    const QString stored
-        = QString::fromUtf8(OVParam::instance()->systemValue(selectedTabKey(tabs)).c_str());
+    const QString stored = toQString(OVParam::instance()->systemValue(selectedTabKey(tabs)));
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->widget(i)->objectName() == stored) {
             tabs->setCurrentIndex(i);
@@ -201,14 +201,14 @@ int OVWindowQt::saveSelectedTab(QTabWidget* tabs)
 void OVWindowQt::setBackgroundColour(QWidget* widget, const std::string& colour)
 {
     widget->setStyleSheet(styleHead(widget) + QStringLiteral("background-color: ")
-        + QString::fromUtf8(colour.c_str()) + QStringLiteral(";\n}\n"));
+        + toQString(colour) + QStringLiteral(";\n}\n"));
 }
 
 void OVWindowQt::setBackgroundImage(QWidget* widget, const std::string& path)
 {
     const QSize image = backgroundImageSize(path);
     const QSize window = widget->window()->size();
-    const QString quoted = QStringLiteral("\"") + QString::fromUtf8(path.c_str()) + "\"";
+    const QString quoted = QStringLiteral("\"") + toQString(path) + "\"";
     QString sheet = styleHead(widget);
     if (image.width() < window.width() || image.height() < window.height())
         sheet += QStringLiteral("border-image: url(") + quoted

@@ -28,9 +28,9 @@ public:
     virtual std::ostream& dump(std::ostream& os, int indent, const std::string& name) const
     {
         OVDump d(name.empty() ? std::string("OVCalcPair") : "OVCalcPair " + name, os, indent);
-        d.add("orig", orig);
-        d.add("calc", calc);
-        d.add("notes", notes);
+        OV_DUMP(d, orig);
+        OV_DUMP(d, calc);
+        OV_DUMP(d, notes);
         return os;
     }
 

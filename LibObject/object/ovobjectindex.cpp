@@ -9,11 +9,6 @@
 namespace Omvari {
 
 namespace {
-int registerCode(const char* name, const char* description)
-{
-    return OVError::instance()->registerErrorCode(name, description);
-}
-
 // Four blanks per level, at most 100 levels.
 std::string indentText(int indent)
 {
@@ -22,12 +17,11 @@ std::string indentText(int indent)
 } // namespace
 
 // The order of these definitions is the order of registration.
-int OVErrC_ObjectFuncNotRegistered = registerCode(
-    "OVErrC_ObjectFuncNotRegistered", "The object creator function has not been registered.");
-int OVErrC_ObjectUnknown = registerCode(
-    "OVErrC_ObjectUnknown", "Could not find a reference to the supplied object name.");
-int OVErrC_ObjectNotRegistered = registerCode(
-    "OVErrC_ObjectNotRegistered", "That object has not been registered in the object database.");
+OV_ERROR_CODE(
+    OVErrC_ObjectFuncNotRegistered, "The object creator function has not been registered.");
+OV_ERROR_CODE(OVErrC_ObjectUnknown, "Could not find a reference to the supplied object name.");
+OV_ERROR_CODE(
+    OVErrC_ObjectNotRegistered, "That object has not been registered in the object database.");
 
 // ---------------------------------------------------------------------------
 

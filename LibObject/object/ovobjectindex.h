@@ -72,7 +72,8 @@ private:
 // The registration each stored class runs once during static initialisation.
 void registerObjectClass(const std::string& className, OVCreateFunction create);
 
-// A static object of this type registers one class:
+// A static object of this type registers one class (OV_STORED_CLASS below
+// writes it for a class):
 //   static const OVObjectRegistrar registrar("DayType", &DayType::create);
 struct OVObjectRegistrar
 {
@@ -99,5 +100,21 @@ template <class T> int createObjectOf(OVObject** out, const OVObject* source, co
     *out = new T(*typed);
     return OVErrC_ok;
 }
+
+// Writes a stored class's name once.  In the class's source file, inside
+// namespace Omvari, OV_STORED_CLASS(OVDBUser) defines OVDBUser::create (a
+// copy of source or a new object, for the class registry) and
+// OVDBUser::initClassId, and registers the class under its name during
+// static initialisation.
+#define OV_STORED_CLASS(Class)                                                                     \
+    int Class::create(OVObject** out, const OVObject* source)                                      \
+    {                                                                                              \
+        return createObjectOf<Class>(out, source, #Class);                                         \
+    }                                                                                              \
+    void Class::initClassId()                                                                      \
+    {                                                                                              \
+        identifyClass(#Class, &Class::create);                                                     \
+    }                                                                                              \
+    static const OVObjectRegistrar ovRegistrarOf##Class(#Class, &Class::create)
 
 } // namespace Omvari

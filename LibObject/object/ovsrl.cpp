@@ -1,6 +1,7 @@
 // Member serialisers: the base, the text form of doubles and the string map.
 #include "LibObject/object/ovsrl.h"
 
+#include "LibCore/debug/ovdump.h"
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <charconv>
@@ -209,7 +210,7 @@ void writeDouble(std::ostream& out, double value, int precision)
 std::ostream& OVSrlStringMapArray::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVSrlStringMapArray", os, indent);
-    d.add("m_forceUnique", m_forceUnique);
+    OV_DUMP(d, m_forceUnique);
     return d.base<OVSrl>(*this);
 }
 

@@ -2,6 +2,7 @@
 #include "LibComms/email/ovemail.h"
 #include "LibCore/application/ovdesktop.h"
 #include "LibCore/error/overror.h"
+#include "tests/common/errorscope.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -54,15 +55,13 @@ protected:
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(dir.path()));
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
     void TearDown() override
     {
         qputenv("PATH", previousPath);
         OVDesktop::install(previousDesktop);
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
     std::string args() const { return readFile(dir.filePath("args")); }
     std::string input() const { return readFile(dir.filePath("stdin")); }

@@ -5,6 +5,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "tests/common/errorscope.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,7 @@ namespace {
 
 void clearPendingErrors()
 {
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
+    OvTest::dropPendingErrors();
 }
 
 class StoredFileTest : public ::testing::Test
@@ -200,6 +200,13 @@ TEST_F(StoredFileTest, DescriptionAndStatusText)
     const std::string file = path("plan.db");
     OVLocalFile store(file);
     EXPECT_EQ(store.statusText(), "Reading from " + file + ", which was last changed at .");
+    // After a write the change time is shown in the date library's "%C" form.
+    OVClock::setFixed(std::int64_t(1900000000) * 1000000);
+    ASSERT_EQ(store.write("x\n"), OVErrC_ok);
+    const std::string changed = OVDate::now().format("%C");
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(store.statusText(),
+        "Reading from " + file + ", which was last changed at " + changed + ".");
     OVCloudFile bare;
     EXPECT_EQ(bare.description(), "???");
     EXPECT_EQ(bare.statusText(), "???");

@@ -3,6 +3,7 @@
 #include "LibComms/thread/ovthread.h"
 #include "LibCore/debug/ovdebug.h"
 #include "LibCore/error/overror.h"
+#include "tests/common/errorscope.h"
 
 #include <QElapsedTimer>
 #include <atomic>
@@ -17,8 +18,7 @@ namespace {
 // Drops whatever a test left pending, so each test judges its own errors.
 void clearPendingErrors()
 {
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
+    OvTest::dropPendingErrors();
 }
 
 class ThreadTest : public ::testing::Test

@@ -2,6 +2,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +22,21 @@ constexpr std::int64_t fixedSeconds = 1614870306;
 
 // Every test shares the process registry: it captures all its streams, and
 // drops the errors the test left pending and restores the streams afterwards.
-class RegistryTest : public ::testing::Test
+class RegistryTest : public OvTest::ErrorRegistryTest
 {
 protected:
     void SetUp() override
     {
-        m_registry = OVError::instance();
-        // Errors left by earlier tests concern nobody any more.
-        while (m_registry->hasPendingError())
-            m_registry->popPendingError();
-        for (int severity = 0; severity < 5; ++severity)
-            m_saved[severity] = m_registry->stream(severity);
-        m_registry->setStream(&m_printed, 5);
+        ErrorRegistryTest::SetUp();
         OVClock::setFixed(fixedSeconds * 1000000);
     }
     void TearDown() override
     {
-        while (m_registry->hasPendingError())
-            m_registry->popPendingError();
-        for (int severity = 0; severity < 5; ++severity)
-            m_registry->setStream(m_saved[severity], severity);
+        ErrorRegistryTest::TearDown();
         OVClock::clearFixed();
     }
+    std::ostream* testStream() override { return &m_printed; }
 
-    OVError* m_registry = nullptr;
-    std::ostream* m_saved[5] {};
     std::ostringstream m_printed;
 };
 

@@ -4,6 +4,7 @@
 #include "LibCore/error/overrloghandler.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrstreamhandler.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/testfiles.h"
 
 #include <QDir>
@@ -24,34 +25,21 @@ constexpr std::int64_t raiseSeconds = 1614870306;
 
 // Uses the process registry with the given handler installed, prints nothing
 // on the registry's own streams, and leaves no pending error behind.
-class ErrorHandlers : public ::testing::Test
+class ErrorHandlers : public OvTest::ErrorRegistryTest
 {
 protected:
     void SetUp() override
     {
-        registry = OVError::instance();
-        dropPending();
-        for (int severity = 0; severity < 5; ++severity)
-            savedStreams[severity] = registry->stream(severity);
-        registry->setStream(nullptr, 5);
+        ErrorRegistryTest::SetUp();
         OVClock::setFixed(raiseSeconds * 1000000);
     }
     void TearDown() override
     {
-        dropPending();
-        for (int severity = 0; severity < 5; ++severity)
-            registry->setStream(savedStreams[severity], severity);
+        ErrorRegistryTest::TearDown();
         OVClock::clearFixed();
-    }
-    void dropPending()
-    {
-        while (registry->hasPendingError())
-            registry->popPendingError();
     }
     std::string logPath() const { return dir.filePath("app_error.log").toStdString(); }
 
-    OVError* registry = nullptr;
-    std::ostream* savedStreams[5] {};
     QTemporaryDir dir;
 };
 
@@ -79,9 +67,9 @@ TEST_F(ErrorHandlers, LogHoldsOnlyTheLatestWarning)
     raiseWarning(OVErrC_FileRead, "second.cpp:2", "second %d", 2);
     addErrorTrace("caller.cpp:30", nullptr);
     // The delayed run rewrites the log with the whole trace.
-    registry->notifyDelayedHandlers(false);
+    m_registry->notifyDelayedHandlers(false);
 
-    const OVErrCode& code = registry->errorCode(OVErrC_FileRead);
+    const OVErrCode& code = m_registry->errorCode(OVErrC_FileRead);
     EXPECT_EQ(readFile(logPath()),
         " OVError Code (" + code.name()
             + ") at 04-Mar-2021 03:05:06 PM\n"
@@ -100,7 +88,7 @@ TEST_F(ErrorHandlers, LogSkipsUserErrorsAndShowsInternalDefaults)
     OVErrHandlerGuard guard(new OVErrHandlerLogfile(logPath(), true, true, true));
     EXPECT_EQ(raiseUserError(OVErrC_InvalidValue, "user.cpp:1", "Bad value"),
         100000 + OVErrC_InvalidValue);
-    registry->notifyDelayedHandlers(false);
+    m_registry->notifyDelayedHandlers(false);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(logPath())));
 
     EXPECT_THROW(raiseInternalError(OVErrC_Assert, "internal.cpp:9", nullptr), OVErrDetails);
@@ -121,7 +109,7 @@ TEST_F(ErrorHandlers, UnwritableLogDoesNotDisturbRaising)
 
     OVErrHandlerGuard guard(new OVErrHandlerLogfile(missing, true, true, true));
     EXPECT_EQ(raiseWarning(OVErrC_FileWrite, "w.cpp:1", "disk"), 200000 + OVErrC_FileWrite);
-    EXPECT_EQ(registry->pendingCode(), OVErrC_FileWrite);
+    EXPECT_EQ(m_registry->pendingCode(), OVErrC_FileWrite);
 }
 
 TEST_F(ErrorHandlers, StreamShowsOnlyTheUserText)
@@ -130,11 +118,11 @@ TEST_F(ErrorHandlers, StreamShowsOnlyTheUserText)
     OVErrHandlerGuard guard(new OVErrHandlerStream(&shown, false, true, true));
     raiseUserError(OVErrC_InvalidValue, "user.cpp:1", "Value %s is not allowed", "x");
     EXPECT_EQ(shown.str(), ""); // delayed trigger only
-    EXPECT_TRUE(registry->handlePendingError(registry->pendingStatus()));
+    EXPECT_TRUE(m_registry->handlePendingError(m_registry->pendingStatus()));
     EXPECT_EQ(shown.str(), "Value x is not allowed\n");
 
     OVErrDetails internal;
-    registry->fillDetails(internal, OVErrC_Assert, 3, "", 0, 0, "x.cpp:1");
+    m_registry->fillDetails(internal, OVErrC_Assert, 3, "", 0, 0, "x.cpp:1");
     EXPECT_EQ(guard.handler()->handle(internal), OVErrC_ok);
     EXPECT_EQ(shown.str(), "Value x is not allowed\nInternal program error.\n");
 }
@@ -188,7 +176,7 @@ TEST_F(ErrorHandlers, HandlerAndDetailsDumps)
         "         manageDeletion:   0\n");
 
     OVErrDetails details;
-    registry->fillDetails(details, OVErrC_FileOpen, 2, "line 1\nline 2", 0, 0, "a.cpp:3");
+    m_registry->fillDetails(details, OVErrC_FileOpen, 2, "line 1\nline 2", 0, 0, "a.cpp:3");
     std::ostringstream detailDump;
     details.dump(detailDump, 0);
     EXPECT_EQ(detailDump.str(),
@@ -205,11 +193,11 @@ TEST_F(ErrorHandlers, HandlerAndDetailsDumps)
 
 TEST_F(ErrorHandlers, RegistryDump)
 {
-    registry->setIdentity("Planner", "1.2", "Vendor");
+    m_registry->setIdentity("Planner", "1.2", "Vendor");
     raiseWarning(OVErrC_FileOpen, "r.cpp:4", "gone");
     std::ostringstream os;
-    registry->dump(os, 0);
-    registry->setIdentity("", "", "");
+    m_registry->dump(os, 0);
+    m_registry->setIdentity("", "", "");
 
     // The pending error shows as its multi-line entry, aligned with the other values.
     EXPECT_EQ(os.str(),

@@ -1,7 +1,9 @@
 // Tests of the path helpers, the file operations and folder scans.
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovdirectory.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
 #include <QDir>
@@ -234,4 +236,44 @@ TEST_F(FileUtilsTest, RecursiveScanListsSubfoldersAfterAndSurvivesLinkLoops)
     const std::vector<std::string> viaSub { "top.db", "sub/inner.db", "sub/deeper/deep.db" };
     const std::vector<std::string> viaLink { "top.db", "again/inner.db", "again/deeper/deep.db" };
     EXPECT_TRUE(names == viaSub || names == viaLink) << ::testing::PrintToString(names);
+}
+
+TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)
+{
+    const std::string file = path("user.txt");
+    writeFile(file, std::string(500, 'o'));
+    ASSERT_EQ(OVFileIO::replaceDurably(file, "new\n"), OVErrC_ok);
+    EXPECT_EQ(readFile(file), "new\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "user.txt" });
+
+    // A folder in the way of the temporary: nothing is replaced, nothing is
+    // left behind, and the error names the file at the severity asked for.
+    QDir().mkpath(QString::fromStdString(file + ".tmp"));
+    struct Case
+    {
+        int severity;
+        bool nameTemporary;
+        std::string named;
+    };
+    const Case cases[] = {
+        { 1, false, file },
+        { 2, true, file + ".tmp" },
+        { 3, false, file },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.severity);
+        const OvTest::Raised raised = OvTest::catchRaised(
+            [&] { OVFileIO::replaceDurably(file, "lost\n", c.severity, c.nameTemporary); });
+        EXPECT_EQ(raised.code, OVErrC_FileCreate);
+        EXPECT_EQ(raised.details, "Could not create the file " + c.named);
+        EXPECT_EQ(readFile(file), "new\n");
+    }
+    QDir().rmdir(QString::fromStdString(file + ".tmp"));
+
+    // The quiet form raises nothing and says whether it replaced the file.
+    EXPECT_TRUE(OVFileIO::replaceQuietly(file, "quiet\n"));
+    EXPECT_EQ(readFile(file), "quiet\n");
+    EXPECT_FALSE(OVFileIO::replaceQuietly(path("missing/user.txt"), "x"));
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "user.txt" });
 }

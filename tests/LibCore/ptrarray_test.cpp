@@ -2,6 +2,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/ptrarray/ovptrarrayindex.h"
+#include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>
 
@@ -57,25 +58,17 @@ std::vector<std::string> namesOf(const OVPtrArray<Item>& array)
 
 // Array failures are internal errors: thrown, and left pending with their
 // code and details.  Each test takes the error it caused off the stack.
-class PtrArrayTest : public ::testing::Test
+class PtrArrayTest : public OvTest::ErrorRegistryTest
 {
 protected:
     void SetUp() override
     {
-        m_registry = OVError::instance();
-        while (m_registry->hasPendingError())
-            m_registry->popPendingError();
-        for (int severity = 0; severity < 5; ++severity)
-            m_saved[severity] = m_registry->stream(severity);
-        m_registry->setStream(nullptr, 5);
+        ErrorRegistryTest::SetUp();
         m_liveBefore = Item::s_live;
     }
     void TearDown() override
     {
-        while (m_registry->hasPendingError())
-            m_registry->popPendingError();
-        for (int severity = 0; severity < 5; ++severity)
-            m_registry->setStream(m_saved[severity], severity);
+        ErrorRegistryTest::TearDown();
         EXPECT_EQ(Item::s_live, m_liveBefore) << "leaked or double-deleted elements";
     }
 
@@ -88,8 +81,6 @@ protected:
         m_registry->popPendingError();
     }
 
-    OVError* m_registry = nullptr;
-    std::ostream* m_saved[5] {};
     int m_liveBefore = 0;
 };
 

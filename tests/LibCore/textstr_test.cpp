@@ -3,6 +3,8 @@
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -258,6 +260,41 @@ TEST(TextCsv, QuoteTextReadsBackAsOneField)
         std::istringstream stream("x," + quoteText(c.text) + "\n");
         EXPECT_EQ(readCsvRecord(stream), (Texts { "x", c.text }));
     }
+}
+
+TEST(TextCsv, FieldsThatASpreadsheetWouldEvaluateAreWrittenAsText)
+{
+    struct Case
+    {
+        std::string text, field;
+    };
+    const Case cases[] = {
+        { "=SUM(A1)", "\"'=SUM(A1)\"" },
+        { "+1+1", "\"'+1+1\"" },
+        { "-2+3", "\"'-2+3\"" },
+        { "@cmd", "\"'@cmd\"" },
+        { "-", "\"'-\"" },
+        { "=\"x\"", "\"'=\"\"x\"\"\"" },
+        // Plain numbers, signed ones too, stay numbers.
+        { "-12.5", "\"-12.5\"" },
+        { "+7", "\"+7\"" },
+        { "-.5e-3", "\"-.5e-3\"" },
+        { "-1e", "\"'-1e\"" },
+        // A formula character elsewhere is harmless.
+        { "a=b", "\"a=b\"" },
+        { "", "\"\"" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(TextQt, ConversionKeepsEveryByte)
+{
+    const std::string texts[] = { "", "M\xc3\xbcller", std::string("a\0b", 3) };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(fromQString(toQString(text)), text);
+    }
+    EXPECT_EQ(toQString("M\xc3\xbcller"), QString::fromUtf16(u"M\u00fcller"));
 }
 
 TEST(TextCsv, ReadCsvRecord)

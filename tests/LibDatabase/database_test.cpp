@@ -1,4 +1,5 @@
 // The object table of OVDatabase: ids, add, remove, duplicate, renumber, merge, relink, reset.
+#include "dbtestentry.h"
 #include "dbtestsupport.h"
 
 #include "LibDatabase/db/ovdatabase.h"
@@ -17,33 +18,6 @@
 
 namespace OvDbTest {
 namespace {
-
-// A stored object with one container "C" for its children.
-class Node : public OVDBObject
-{
-public:
-    Node() { init(); }
-    Node(const Node& source)
-        : OVDBObject(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<Node>(out, source, "DatabaseTestNode");
-    }
-    void initClassId() override { identifyClass("DatabaseTestNode", &create); }
-    OVDBContainer<OVDBObject>& children() { return m_children; }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "C" };
-};
-const OVObjectRegistrar nodeRegistrar("DatabaseTestNode", &Node::create);
 
 // A loaded database with a top-level container "E", as an application has.
 class TestDatabase : public OVDatabase
@@ -71,11 +45,11 @@ class DatabaseTest : public ::testing::Test
 {
 protected:
     // Adds a new node under parent (the database when null) and returns it.
-    Node* add(OVDBObject* parent = nullptr)
+    TestEntry* add(OVDBObject* parent = nullptr)
     {
-        auto* node = new Node;
+        auto* node = new TestEntry;
         OVDBObject* under = parent ? parent : static_cast<OVDBObject*>(&db);
-        EXPECT_EQ(db.addObject(node, under, parent ? "C" : "E", "", -1, ""), OVErrC_ok);
+        EXPECT_EQ(db.addObject(node, under, parent ? "E" : "E", "", -1, ""), OVErrC_ok);
         return node;
     }
     std::vector<int> liveIds() const
@@ -114,8 +88,8 @@ TEST_F(DatabaseTest, IdsStartAtOneAndTheOwnPartIsZero)
     EXPECT_NE(db.getContainer("OS"), nullptr);
     EXPECT_NE(db.getContainer("QU"), nullptr);
 
-    Node* first = add();
-    Node* second = add(first);
+    TestEntry* first = add();
+    TestEntry* second = add(first);
     EXPECT_EQ(first->getId(), 1);
     EXPECT_EQ(second->getId(), 2);
     EXPECT_EQ(db.getObjectCount(), 3);
@@ -136,22 +110,22 @@ TEST_F(DatabaseTest, IdsStartAtOneAndTheOwnPartIsZero)
 
 TEST_F(DatabaseTest, AnAddedObjectKeepsOnlyTheIdOfATombstone)
 {
-    Node* live = add();
-    auto carriesLiveId = std::make_unique<Node>();
+    TestEntry* live = add();
+    auto carriesLiveId = std::make_unique<TestEntry>();
     carriesLiveId->setId(live->getId(), OVDate::now());
     ASSERT_EQ(db.addObject(carriesLiveId.get(), &db, "E", "", -1, ""), OVErrC_ok);
     EXPECT_EQ(carriesLiveId.release()->getId(), 2);
 
-    Node* doomed = add();
+    TestEntry* doomed = add();
     ASSERT_EQ(doomed->getId(), 3);
     ASSERT_EQ(db.deleteObject(3, ""), OVErrC_ok);
     EXPECT_EQ(db.getObject(3)->getState(), 'D');
     EXPECT_EQ(db.entries().findById(3), nullptr);
 
-    auto replacement = std::make_unique<Node>();
+    auto replacement = std::make_unique<TestEntry>();
     replacement->setId(3, OVDate::now());
     ASSERT_EQ(db.addObject(replacement.get(), &db, "E", "", -1, ""), OVErrC_ok);
-    Node* replaced = replacement.release();
+    TestEntry* replaced = replacement.release();
     EXPECT_EQ(replaced->getId(), 3);
     EXPECT_EQ(db.getObject(3), replaced);
     EXPECT_EQ(db.getObjectCount(), 4);
@@ -165,26 +139,26 @@ TEST_F(DatabaseTest, AnEmptyMemberTagIsTheFirstChildEntryOfTheParentsSpec)
     spec->addChild(new OVObjectSpecChild("", "", "Item", false, true, false, 1));
     spec->addChild(new OVObjectSpecChild("", "", "Other", false, true, false, 2));
     ASSERT_EQ(db.addObject(spec, &db, "OS", "", -1, ""), OVErrC_ok);
-    std::unique_ptr<Node> folder
-        = readAs<Node>("{DatabaseTestNode\n!O!" + std::to_string(spec->getId()) + "\n}\n");
+    std::unique_ptr<TestEntry> folder
+        = readAs<TestEntry>("{TestEntry\n!D+O!" + std::to_string(spec->getId()) + "\n}\n");
     ASSERT_TRUE(folder);
     ASSERT_EQ(db.addObject(folder.get(), &db, "E", "", -1, ""), OVErrC_ok);
-    Node* parent = folder.release();
+    TestEntry* parent = folder.release();
 
     EXPECT_EQ(add(parent)->getMemberTag(), "Item");
-    auto* named = new Node;
-    ASSERT_EQ(db.addObject(named, parent, "C", "Other", -1, ""), OVErrC_ok);
+    auto* named = new TestEntry;
+    ASSERT_EQ(db.addObject(named, parent, "E", "Other", -1, ""), OVErrC_ok);
     EXPECT_EQ(named->getMemberTag(), "Other");
     EXPECT_EQ(add()->getMemberTag(), "");
 }
 
 TEST_F(DatabaseTest, CutAndPasteOfATreeKeepsEveryId)
 {
-    Node* top = add();
-    Node* left = add(top);
-    Node* right = add(top);
-    Node* leaf = add(left);
-    Node* other = add();
+    TestEntry* top = add();
+    TestEntry* left = add(top);
+    TestEntry* right = add(top);
+    TestEntry* leaf = add(left);
+    TestEntry* other = add();
     ASSERT_EQ(liveIds(), (std::vector<int> { 1, 2, 3, 4, 5 }));
     (void)right;
     (void)leaf;
@@ -199,13 +173,13 @@ TEST_F(DatabaseTest, CutAndPasteOfATreeKeepsEveryId)
     EXPECT_FALSE(top->isLocked());
     EXPECT_EQ(db.entries().findById(1), nullptr);
 
-    ASSERT_EQ(db.addObject(cut.get(), other, "C", "", -1, ""), OVErrC_ok);
+    ASSERT_EQ(db.addObject(cut.get(), other, "E", "", -1, ""), OVErrC_ok);
     OVDBObject* pasted = cut.release();
     // Depth first: each child's own copies follow it.
     EXPECT_EQ(liveIds(), (std::vector<int> { 5, 1, 2, 4, 3 }));
     EXPECT_EQ(db.getObject(1), pasted);
     EXPECT_EQ(db.getParentObject(1), other);
-    auto* pastedLeft = dynamic_cast<Node*>(db.getObject(2));
+    auto* pastedLeft = dynamic_cast<TestEntry*>(db.getObject(2));
     ASSERT_NE(pastedLeft, nullptr);
     EXPECT_EQ(pastedLeft->getParent(), pasted);
     EXPECT_EQ(pastedLeft->children().findById(4), db.getObject(4));
@@ -215,8 +189,8 @@ TEST_F(DatabaseTest, CutAndPasteOfATreeKeepsEveryId)
 
 TEST_F(DatabaseTest, ADuplicateAddedBesideItsSourceGetsNewIdsParentsFirst)
 {
-    Node* top = add();
-    Node* child = add(top);
+    TestEntry* top = add();
+    TestEntry* child = add(top);
     add(child);
     add(top);
 
@@ -241,7 +215,7 @@ TEST_F(DatabaseTest, ADuplicateAddedBesideItsSourceGetsNewIdsParentsFirst)
 
 TEST_F(DatabaseTest, RemovalFailuresLeaveTheObjectLive)
 {
-    Node* node = add();
+    TestEntry* node = add();
     ASSERT_EQ(node->beginEdit(7, false), OVErrC_ok);
     std::unique_ptr<OVDBObject> copy;
     Raised raised = catchRaised([&] { db.removeObject(node->getId(), copy, false); });
@@ -280,8 +254,8 @@ TEST_F(DatabaseTest, RemovalFailuresLeaveTheObjectLive)
 
 TEST_F(DatabaseTest, AddFailuresLeaveTheObjectWithTheCaller)
 {
-    Node* parent = add();
-    auto unparented = std::make_unique<Node>();
+    TestEntry* parent = add();
+    auto unparented = std::make_unique<TestEntry>();
     unparented->setId(-5, OVDate::now());
     struct Case
     {
@@ -290,11 +264,11 @@ TEST_F(DatabaseTest, AddFailuresLeaveTheObjectWithTheCaller)
         const char* tag;
         const char* message;
     };
-    auto object = std::make_unique<Node>();
+    auto object = std::make_unique<TestEntry>();
     const Case cases[] = {
         { nullptr, nullptr, "", "The supplied object was nullptr." },
         { object.get(), parent, "", "The container tag must be set if a parent is assigned." },
-        { object.get(), unparented.get(), "C", "The parent object does not have a valid ID set." },
+        { object.get(), unparented.get(), "E", "The parent object does not have a valid ID set." },
         { object.get(), parent, "X", "The parent container tag X could not be located." },
     };
     for (const Case& c : cases) {
@@ -308,10 +282,30 @@ TEST_F(DatabaseTest, AddFailuresLeaveTheObjectWithTheCaller)
     EXPECT_NE(db.getObject(object->getId()), object.get());
 }
 
+TEST_F(DatabaseTest, AnOwnedAddGivesTheObjectToTheTableOrDeletesIt)
+{
+    // The leak checker sees an object that neither the table nor anybody
+    // else holds; a refused add and a thrown one must delete it.
+    TestEntry* parent = add();
+    auto* taken = new TestEntry;
+    EXPECT_EQ(db.addOwned(std::unique_ptr<OVDBObject>(taken),
+                  [&] { return db.addObject(taken, parent, "E", "", -1, ""); }),
+        OVErrC_ok);
+    EXPECT_EQ(db.getObject(taken->getId()), taken);
+
+    auto* refused = new TestEntry;
+    const Raised raised = catchRaised([&] {
+        db.addOwned(std::unique_ptr<OVDBObject>(refused),
+            [&] { return db.addObject(refused, parent, "X", "", -1, ""); });
+    });
+    EXPECT_EQ(raised.details, "The parent container tag X could not be located.");
+    EXPECT_EQ(db.getObjectCount(), 3);
+}
+
 TEST_F(DatabaseTest, ChangeOfIdUpdatesEveryReference)
 {
-    Node* parent = add();
-    Node* child = add(parent);
+    TestEntry* parent = add();
+    TestEntry* child = add(parent);
     add();
 
     ASSERT_EQ(db.changeObjectId(parent, 40), OVErrC_ok);
@@ -325,7 +319,7 @@ TEST_F(DatabaseTest, ChangeOfIdUpdatesEveryReference)
     // New ids go on from the counter, not from the changed id.
     EXPECT_EQ(add()->getId(), 4);
 
-    Node stranger;
+    TestEntry stranger;
     const Raised raised = catchRaised([&] { db.changeObjectId(&stranger, 50); });
     EXPECT_EQ(raised.code, OVErrC_Assert);
     EXPECT_EQ(raised.details, "Assertion Failed: extObj != nullptr");
@@ -333,7 +327,7 @@ TEST_F(DatabaseTest, ChangeOfIdUpdatesEveryReference)
 
 TEST_F(DatabaseTest, ChangeCountsCoverTombstonesAndTheOwnPart)
 {
-    Node* node = add();
+    TestEntry* node = add();
     ASSERT_EQ(db.deleteObject(node->getId(), ""), OVErrC_ok);
     const int count = OVUpdateCounter::getGlobalCount(false);
     EXPECT_EQ(db.getLastChangeCount(), count);
@@ -347,11 +341,11 @@ TEST_F(DatabaseTest, ChangeCountsCoverTombstonesAndTheOwnPart)
 
 TEST_F(DatabaseTest, MergeRenumbersTheLocalHolderAndOrphansBecomeTombstones)
 {
-    Node* local = add();
-    Node* parent = add();
+    TestEntry* local = add();
+    TestEntry* parent = add();
 
     OVDatabase other;
-    Node incoming;
+    TestEntry incoming;
     incoming.setId(1, OVDate::now());
     incoming.setParent(&other, "E", "", &other);
     ASSERT_EQ(db.mergeObject(&incoming), OVErrC_ok);
@@ -364,11 +358,11 @@ TEST_F(DatabaseTest, MergeRenumbersTheLocalHolderAndOrphansBecomeTombstones)
     EXPECT_EQ(db.entries().findById(1), merged);
     EXPECT_EQ(db.entries().findById(3), local);
 
-    Node orphan;
+    TestEntry orphan;
     orphan.setId(20, OVDate::now());
-    Node absentParent;
+    TestEntry absentParent;
     absentParent.setId(77, OVDate::now());
-    orphan.setParent(&absentParent, "C", "M", &other);
+    orphan.setParent(&absentParent, "E", "M", &other);
     ASSERT_EQ(db.mergeObject(&orphan), OVErrC_ok);
     OVDBObject* tombstone = db.getObject(20);
     ASSERT_NE(tombstone, nullptr);
@@ -382,9 +376,9 @@ TEST_F(DatabaseTest, MergeRenumbersTheLocalHolderAndOrphansBecomeTombstones)
 TEST_F(DatabaseTest, ParentLoopsAreRefused)
 {
     add();
-    Node looped;
+    TestEntry looped;
     looped.setId(10, OVDate::now());
-    looped.setParent(&looped, "C", "", nullptr);
+    looped.setParent(&looped, "E", "", nullptr);
     const Raised raised = catchRaised([&] { db.mergeObject(&looped); });
     EXPECT_EQ(raised.code, OVErrC_CorruptDatabase);
     EXPECT_EQ(db.getObject(10), nullptr);
@@ -393,7 +387,7 @@ TEST_F(DatabaseTest, ParentLoopsAreRefused)
 
 TEST_F(DatabaseTest, ResetEmptiesTheTableAndReadsTheDefaults)
 {
-    Node* top = add();
+    TestEntry* top = add();
     add(top);
     db.setFileName("plan.ovp");
     db.resetState(true);
@@ -434,7 +428,7 @@ TEST_F(DatabaseTest, CopiesTakeTheRecordButNotTheObjects)
     std::unique_ptr<OVDatabase> fresh(copy.createDatabase("Project"));
     EXPECT_EQ(fresh->getAppType(), "Project");
 
-    Node node;
+    TestEntry node;
     OVObject* untouched = nullptr;
     const Raised raised = catchRaised([&] { OVDatabase::create(&untouched, &node); });
     EXPECT_EQ(raised.code, OVErrC_DynamicCast);

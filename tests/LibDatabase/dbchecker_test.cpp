@@ -1,4 +1,6 @@
 // The database checker: its three findings and texts, the incremental timed run, the list.
+#include "dbtestentry.h"
+
 #include "LibCore/application/ovclock.h"
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/db/ovdbcodes.h"
@@ -14,15 +16,7 @@ using namespace Omvari;
 
 namespace {
 
-// A stored object that can hold children in its container "C".
-class Holder : public OVDBObject
-{
-public:
-    Holder() { addContainer(&m_children); }
-
-private:
-    OVDBContainer<OVDBObject> m_children { "C" };
-};
+using OvDbTest::TestEntry;
 
 class DBChecker : public ::testing::Test
 {
@@ -70,10 +64,10 @@ protected:
 TEST_F(DBChecker, FindingsCarryTheirTexts)
 {
     OVDBObject* extra = db.add("A", { { "name", "x" }, { "b", "1" }, { "a", "2" } }, task->getId());
-    auto* holder = new Holder();
-    holder->readFromText("{OVDBObject\n!O!" + std::to_string(task->getId()) + "\n}\n", 0);
+    auto* holder = new TestEntry();
+    holder->readFromText("{TestEntry\n!D+O!" + std::to_string(task->getId()) + "\n}\n", 0);
     ASSERT_EQ(db.addObject(holder, &db, "A", "", -1, ""), OVErrC_ok);
-    OVDBObject* child = db.add("C", {}, -1, holder, "Part");
+    OVDBObject* child = db.add("E", {}, -1, holder, "Part");
     OVDBObject* unfilled = db.add("A", {}, task->getId());
     promptVariable(*unfilled, "name", false);
     promptVariable(*unfilled, "due", true);

@@ -1,5 +1,6 @@
 // OVDBClipboard: paste targets, cut and paste with ids, paste failures, the clipboard file.
 #include "dbplanfixture.h"
+#include "dbtestentry.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -12,32 +13,6 @@
 
 namespace OvDbTest {
 namespace {
-
-// A named entry holding its children in container "E".
-class ClipEntry : public OVDBUser
-{
-public:
-    ClipEntry() { init(); }
-    ClipEntry(const ClipEntry& source)
-        : OVDBUser(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<ClipEntry>(out, source, "ClipTestEntry");
-    }
-    void initClassId() override { identifyClass("ClipTestEntry", &create); }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "E" };
-};
-const OVObjectRegistrar entryRegistrar("ClipTestEntry", &ClipEntry::create);
 
 // A plan whose top-level entries live in container "E".
 class ClipDatabase : public OVDatabase
@@ -79,10 +54,10 @@ protected:
         return added->getId();
     }
 
-    ClipEntry* entry(
+    TestEntry* entry(
         OVDBObject* parent, const std::string& name, const std::string& memberTag, int specId)
     {
-        auto* added = new ClipEntry;
+        auto* added = new TestEntry;
         added->setName(name);
         EXPECT_EQ(
             db.addObject(added, parent ? parent : &db, "E", memberTag, specId, "Add"), OVErrC_ok);
@@ -127,7 +102,7 @@ TEST_F(ClipboardTest, PasteTargetsAreTheArrayEntriesEveryObjectsSpecHasOrInherit
     const int holder = spec("Holder",
         "$[Tasks] = ${Task}[];\n$[Bases] = ${Base}[];\n$[As] = ${A}[];\n$[One] = ${Task};\n"
         "$[Also] = ${Task}[];\n");
-    ClipEntry* target = entry(nullptr, "target", "", holder);
+    TestEntry* target = entry(nullptr, "target", "", holder);
 
     OVDBClipboard clipboard(&db);
     EXPECT_EQ(clipboard.getPasteTargets(target), Places {});
@@ -150,7 +125,7 @@ TEST_F(ClipboardTest, CreatableChildrenListTheDefaultSpecFirst)
     spec("Memo", "inherits Note;");
     spec("Draft", "inherits Note;\nbaseOnly;");
     const int holder = spec("Holder", "$[Single] = ${Note};\n$[Kids] = ${Note=Memo}[];\n");
-    ClipEntry* target = entry(nullptr, "target", "", holder);
+    TestEntry* target = entry(nullptr, "target", "", holder);
     EXPECT_EQ(getCreatableChildren(&db, target),
         (Places { { "Memo", "Kids" }, { "Note", "Kids" }, { "Aardvark", "Kids" } }));
     EXPECT_EQ(getCreatableChildren(&db, entry(nullptr, "plain", "", -1)), Places {});
@@ -162,7 +137,7 @@ TEST_F(ClipboardTest, CreatableChildrenListTheDefaultSpecFirst)
 TEST_F(ClipboardTest, CutObjectComesBackUnderItsOldIdThenAsANewCopy)
 {
     const int task = spec("Task", "$[Sub] = ${Task}[];\n");
-    ClipEntry* parent = entry(nullptr, "parent", "", task);
+    TestEntry* parent = entry(nullptr, "parent", "", task);
     const int cutId = entry(parent, "cut", "Sub", task)->getId();
     const int grandchildId = entry(db.getObject(cutId), "grandchild", "Sub", task)->getId();
 
@@ -198,7 +173,7 @@ TEST_F(ClipboardTest, PasteAsGivesTheNamedSpecAndPasteFailuresAreReported)
 {
     const int task = spec("Task", "$[Sub] = ${Task}[];\n");
     const int note = spec("Note", "");
-    ClipEntry* parent = entry(nullptr, "parent", "", task);
+    TestEntry* parent = entry(nullptr, "parent", "", task);
     OVDBClipboard clipboard(&db);
     OVPtrArray<OVDBObject> pasted(false);
 
@@ -256,7 +231,7 @@ TEST_F(ClipboardTest, ClipboardFileKeepsCutObjectsAcrossARestart)
     ASSERT_EQ(clipboard.writeClipboardFile(), OVErrC_ok);
     const std::string text = readFile(clipFile);
     const std::string start = "{OVDBClipboard\n!N!1\n@C\n{OVDBObject\n!I!42\n!P!7\n!C!E\n!O!3\n"
-                              "!CT!000012000202024000000\n}\n@C\n{ClipTestEntry\n";
+                              "!CT!000012000202024000000\n}\n@C\n{TestEntry\n";
     EXPECT_EQ(text.substr(0, start.size()), start);
     EXPECT_EQ(text.substr(text.size() - 4), "}\n}\n");
 
@@ -265,7 +240,7 @@ TEST_F(ClipboardTest, ClipboardFileKeepsCutObjectsAcrossARestart)
     EXPECT_TRUE(restarted.hasCutObjects());
     ASSERT_EQ(restarted.getObjects().count(), 2);
     EXPECT_EQ(restarted.getObjects()[0]->getId(), 42);
-    auto* kept = dynamic_cast<ClipEntry*>(restarted.getObjects()[1]);
+    auto* kept = dynamic_cast<TestEntry*>(restarted.getObjects()[1]);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->getName(), "kept");
     EXPECT_EQ(textOf(restarted), text);

@@ -4,6 +4,7 @@
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovlocale.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,21 @@ class DBFile : public PlanTest
 {
 };
 
+// The zone new dates are shown in, for one scope.
+class LocaleZone
+{
+public:
+    explicit LocaleZone(int code)
+        : m_saved(OVLocale::instance().getTimeZone())
+    {
+        OVLocale::instance().setTimeZone(code);
+    }
+    ~LocaleZone() { OVLocale::instance().setTimeZone(m_saved); }
+
+private:
+    int m_saved;
+};
+
 TEST_F(DBFile, AnEmptyDatabaseWritesTheTwelveLinesOfTheHeader)
 {
     // Read back and written again, the example comes out byte for byte.
@@ -75,18 +91,27 @@ TEST_F(DBFile, AnEmptyDatabaseWritesTheTwelveLinesOfTheHeader)
     ASSERT_EQ(readText(db, exampleHeader), OVErrC_ok);
     EXPECT_EQ(db.getAppType(), "OmvariProject");
     EXPECT_EQ(wholeText(db), exampleHeader);
+}
 
-    // A new database writes the same lines with its own times.
-    OVDatabase fresh("OmvariProject");
-    std::ostringstream modified;
-    modified << fresh.getModifyTime();
+TEST_F(DBFile, ANewDatabaseWritesTheExampleWithOnlyItsModificationTime)
+{
+    // Made at 14:29:58 on 15 March 2024, universal time, shown in the zone
+    // of code 7200.  It has never been saved, so its write time is infinite.
+    const LocaleZone zone(7200);
+    const std::int64_t made = 1710512998LL * 1000000;
+    OVClock::setFixed(made);
+    OVDatabase db("OmvariProject");
     std::ostringstream never;
     never << OVDate::infinite();
     std::string expected = exampleHeader;
     expected.replace(expected.find("053014140202024007200"), 21, never.str());
-    // Its own part was made now and not changed since: the creation time is written.
-    expected.replace(expected.find("!MT!582914140202024007200"), 25, "!CT!" + modified.str());
-    EXPECT_EQ(wholeText(fresh), expected);
+    EXPECT_EQ(wholeText(db), expected);
+
+    // A change of the own part moves its modification time and nothing else.
+    OVClock::setFixed(made + 7 * 1000000);
+    db.markModified();
+    expected.replace(expected.find("!MT!582914"), 10, "!MT!053014");
+    EXPECT_EQ(wholeText(db), expected);
 }
 
 TEST_F(DBFile, TheFirstLineDecidesWhetherTheTextIsADatabase)

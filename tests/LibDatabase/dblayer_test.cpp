@@ -1,5 +1,6 @@
 // The database layer end to end: schema, edits, undo and redo, save, clipboard, close and reopen.
 #include "dbplanfixture.h"
+#include "dbtestentry.h"
 
 #include "LibDatabase/db/ovdbclipboard.h"
 #include "LibDatabase/db/ovdbcontainer.h"
@@ -11,32 +12,6 @@
 
 namespace OvDbTest {
 namespace {
-
-// A named entry holding its children in container "E".
-class LayerEntry : public OVDBUser
-{
-public:
-    LayerEntry() { init(); }
-    LayerEntry(const LayerEntry& source)
-        : OVDBUser(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<LayerEntry>(out, source, "LayerTestEntry");
-    }
-    void initClassId() override { identifyClass("LayerTestEntry", &create); }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "E" };
-};
-const OVObjectRegistrar entryRegistrar("LayerTestEntry", &LayerEntry::create);
 
 class LayerDatabase : public OVDatabase
 {
@@ -79,10 +54,10 @@ std::map<int, std::string> contentOf(const OVDatabase& db)
 class DBLayer : public PlanTest
 {
 protected:
-    LayerEntry* add(
+    TestEntry* add(
         LayerDatabase& db, OVDBObject* parent, const std::string& name, const std::string& caption)
     {
-        auto* entry = new LayerEntry;
+        auto* entry = new TestEntry;
         entry->setName(name);
         const int task = db.findObjectSpec("Task")->getId();
         EXPECT_EQ(
@@ -110,7 +85,7 @@ TEST_F(DBLayer, APlanKeepsEverythingThroughEditsUndoClipboardAndReopen)
 
     // Edits, each its own step.
     advance(5);
-    LayerEntry* project = add(db, nullptr, "Project", "Add project");
+    TestEntry* project = add(db, nullptr, "Project", "Add project");
     const int projectId = project->getId();
     EXPECT_EQ(project->findVariable("Owner")->getValue(), "nobody");
     const int stepId = add(db, project, "Draft", "Add step")->getId();

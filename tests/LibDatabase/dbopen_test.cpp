@@ -1,6 +1,7 @@
 // Opening plans: the open flags, recovery of unsaved changes, read-only opens, replacement and
 // import.
 #include "dbplanfixture.h"
+#include "dbtestentry.h"
 
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbcontainer.h"
@@ -195,15 +196,15 @@ TEST_F(DBOpen, ReplacingThePlanPutsItBackWhenTheNewTextFails)
     db.close();
 }
 
-// A stored object with a container "C" for children, so that parent ids matter.
-class TreeNode : public OVDBObject
+// An entry that counts the calls that renumbered it, by any entry.
+class TreeNode : public TestEntry
 {
 public:
-    TreeNode() { init(); }
+    TreeNode() { initClassId(); }
     TreeNode(const TreeNode& source)
-        : OVDBObject(source)
+        : TestEntry(source)
     {
-        init();
+        initClassId();
     }
     static int create(OVObject** out, const OVObject* source)
     {
@@ -221,16 +222,7 @@ public:
         return OVDBObject::changeIds(changes);
     }
 
-    // Calls that renumbered a node, by any node.
     static inline long long renumberVisits = 0;
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "C" };
 };
 const OVObjectRegistrar treeNodeRegistrar("OpenTestTreeNode", &TreeNode::create);
 
@@ -243,8 +235,8 @@ TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
         ASSERT_EQ(db.openWritable(source, true, "", false, false, false, "", true), OVErrC_ok);
         OVDBObject* parent = nullptr;
         for (int i = 0; i < 3; ++i) {
-            auto* node = new TreeNode;
-            ASSERT_EQ(db.addObject(node, parent, parent ? "C" : "", "", -1, ""), OVErrC_ok);
+            auto* node = new TestEntry;
+            ASSERT_EQ(db.addObject(node, parent, parent ? "E" : "", "", -1, ""), OVErrC_ok);
             parent = node;
         }
         ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
@@ -263,7 +255,7 @@ TEST_F(DBOpen, AnImportRenumbersInTableOrderAndKeepsTheTree)
     for (int i = first; i < db.getObjectCount(); ++i) {
         OVDBObject* object = db.getObjectAt(i);
         EXPECT_EQ(object->getId(), next + i - first);
-        if (dynamic_cast<TreeNode*>(object))
+        if (dynamic_cast<TestEntry*>(object))
             nodes.push_back(object);
     }
     ASSERT_EQ(nodes.size(), 3u);
@@ -288,7 +280,7 @@ TEST_F(DBOpen, AnImportVisitsEachObjectOnceAndKeepsItsReferences)
         OVDBObject* root = nullptr;
         for (int i = 0; i < count; ++i) {
             auto* node = new TreeNode;
-            ASSERT_EQ(source.addObject(node, root, root ? "C" : "", "", -1, ""), OVErrC_ok);
+            ASSERT_EQ(source.addObject(node, root, root ? "E" : "", "", -1, ""), OVErrC_ok);
             if (!root)
                 root = node;
         }

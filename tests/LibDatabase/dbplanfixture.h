@@ -2,18 +2,19 @@
 #pragma once
 
 #include "dbtestsupport.h"
+#include "tests/common/testfiles.h"
 
 #include "LibCore/application/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbuser.h"
+#include "tests/common/errorscope.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -56,18 +57,8 @@ inline int renameUser(OVDatabase& db, int id, const std::string& name, const std
     return OVErrC_ok;
 }
 
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using OvTest::readFile;
+using OvTest::writeFile;
 
 class PlanTest : public ::testing::Test
 {
@@ -83,8 +74,7 @@ protected:
     void TearDown() override
     {
         OVClock::clearFixed();
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 
     // Moves the clock on, so that times written later compare as later.

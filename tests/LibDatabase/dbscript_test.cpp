@@ -14,7 +14,7 @@ using DBScript = ScriptTest;
 
 TEST_F(DBScript, ARunRecordsTheUncaughtErrorLineAndText)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     const struct
     {
         const char* text;
@@ -38,7 +38,7 @@ TEST_F(DBScript, ARunRecordsTheUncaughtErrorLineAndText)
 
 TEST_F(DBScript, ACleanRunClearsTheErrorAndACopyKeepsIt)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     OVDBScript& stored = script(*node, "fix", "OVGet('Later');");
     ASSERT_EQ(stored.run(node), OVErrC_ok);
     ASSERT_EQ(stored.getErrorLine(), 0);
@@ -59,7 +59,7 @@ TEST_F(DBScript, ACleanRunClearsTheErrorAndACopyKeepsIt)
 TEST_F(DBScript, TheStoredFormKeepsTheTextsButNoError)
 {
     OVDBScript original("Name \"1\"", "var a = 1;\nOVGet('x');", "Ctrl+K");
-    ScriptNode node;
+    TestEntry node;
     node.addVariable(new OVVariable("Out", "", true));
     ASSERT_EQ(original.run(&node), OVErrC_ok);
     ASSERT_FALSE(original.getErrorText().empty());
@@ -88,7 +88,7 @@ TEST_F(DBScript, TheCreatorRefusesAnotherClass)
 TEST_F(DBScript, AScriptThatNeverEndsIsStoppedAndRecorded)
 {
     OVScriptEvaluation::setBudgets(200, 200);
-    ScriptNode* node = add();
+    TestEntry* node = add();
     const OVDBScript run = runText(*node, "var i = 0;\nwhile (true) { try { i++; } catch (e) {} }");
     EXPECT_EQ(run.getErrorLine(), 1);
     EXPECT_NE(run.getErrorText().find("stopped"), std::string::npos);
@@ -103,7 +103,7 @@ TEST_F(DBScript, AScriptFoundThroughItsSpecRunsOnTheObject)
     spec->addVarSpec(new OVVarSpec("Out"));
     ASSERT_EQ(db.addObjectSpec(spec), OVErrC_ok);
     script(*spec, "mark", "OVSet('Out', 'marked');");
-    ScriptNode* node = add();
+    TestEntry* node = add();
     node->setLinks(nullptr, &db);
     ASSERT_EQ(node->applyObjectSpec(*spec), OVErrC_ok);
 

@@ -1,4 +1,5 @@
 // The specs and queries of OVDatabase: definition files, inheritance, applying specs, lookups.
+#include "dbtestentry.h"
 #include "dbtestsupport.h"
 
 #include "LibCore/idstring/ovidstring.h"
@@ -10,6 +11,8 @@
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibObject/object/ovobjectindex.h"
+#include "tests/common/errorscope.h"
+#include "tests/common/testfiles.h"
 
 #include <QTemporaryDir>
 
@@ -23,33 +26,12 @@
 namespace OvDbTest {
 namespace {
 
-// An entry that holds children in container "E" and lets the database create
-// the children its spec asks for.
-class SpecEntry : public OVDBUser
+// An entry whose spec may create its children.
+class SpecEntry : public TestEntry
 {
 public:
-    SpecEntry() { init(); }
-    SpecEntry(const SpecEntry& source)
-        : OVDBUser(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<SpecEntry>(out, source, "SpecTestEntry");
-    }
-    void initClassId() override { identifyClass("SpecTestEntry", &create); }
     bool createsChildren() const override { return true; }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "E" };
 };
-const OVObjectRegistrar entryRegistrar("SpecTestEntry", &SpecEntry::create);
 
 // A loaded database without a file whose entries live in container "E".
 class SpecDatabase : public OVDatabase
@@ -87,14 +69,6 @@ private:
     OVDBContainer<OVDBObject> m_entries { "E" };
 };
 
-std::string readFileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::vector<std::pair<std::string, std::string>> specsOf(const OVDatabase& db)
 {
     std::vector<std::pair<std::string, std::string>> specs;
@@ -122,11 +96,7 @@ std::vector<std::pair<int, std::string>> choicesOf(const OVIdString& choices)
 class SpecsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
-    }
+    void TearDown() override { OvTest::dropPendingErrors(); }
 
     std::string file(const std::string& name, const std::string& text) const
     {
@@ -193,7 +163,7 @@ TEST_F(SpecsTest, DefinitionFileBlocksReadAndExportReadsBackTheSame)
     const std::string exported = m_dir.path().toStdString() + "/exported.def";
     ASSERT_EQ(db.exportSpecFile(exported), OVErrC_ok);
     const std::string separator(72, '#');
-    EXPECT_EQ(readFileText(exported),
+    EXPECT_EQ(OvTest::readFile(exported),
         separator + "\n{Task\n" + specs[0].second + "}\n" + separator + "\n{Note\n}\n" + separator
             + "\n<Open tasks\n" + queries[0].second + ">\n");
     SpecDatabase again;
@@ -336,6 +306,17 @@ TEST_F(SpecsTest, InitialiseCreatesTheDefaultSpecsOnce)
     ASSERT_EQ(db.initialise(false), OVErrC_ok);
     EXPECT_EQ(db.getObjectCount(), before);
     EXPECT_EQ(db.getObjectSpecCount(), 2);
+}
+
+TEST_F(SpecsTest, PositionsOutOfRangeAnswerNullAndRaiseNothing)
+{
+    ASSERT_EQ(db.initialise(false), OVErrC_ok);
+    ASSERT_NE(db.getObjectSpecAt(1), nullptr);
+    for (int position : { -1, 2, 1000 })
+        EXPECT_EQ(db.getObjectSpecAt(position), nullptr) << position;
+    for (int position : { -1, 0, 1 })
+        EXPECT_EQ(db.getQueryAt(position), nullptr) << position;
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
-// Test environment of the stored-object tests: errors are checked, not printed.
+// Test environment of the stored-object tests: errors are checked, not printed;
+// the shared test entry's registration.
 #include "dbtestsupport.h"
+#include "dbtestentry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,4 +14,7 @@ public:
 };
 const auto* quietErrors = ::testing::AddGlobalTestEnvironment(new QuietErrors);
 } // namespace
+
+OV_STORED_CLASS(TestEntry);
+
 } // namespace OvDbTest

@@ -18,13 +18,7 @@ using namespace Omvari;
 using OvTest::catchRaised;
 using OvTest::Raised;
 
-inline std::string textOf(const OVObject& object, int flags = 0)
-{
-    std::ostringstream out;
-    object.writeObject(out, flags);
-    return out.str();
-}
-
 using OvTest::readAs;
+using OvTest::textOf;
 
 } // namespace OvDbTest

@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overrorcodes.h"
 #include "LibDatabase/db/ovdatabase.h"
+#include "tests/common/errorscope.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -130,8 +131,7 @@ TEST(DBThread, AFailingTaskEndsTheLoopAndAStartRunsItAgain)
     ASSERT_TRUE(within(promptMs, [&] { return !db.isRunning(); }));
     db.waitFinished();
     EXPECT_EQ(db.status(), 200000 + OVErrC_InvalidState);
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
+    OvTest::dropPendingErrors();
 
     ASSERT_EQ(db.startBackgroundThread(0), OVErrC_ok);
     db.wakeBackgroundThread();

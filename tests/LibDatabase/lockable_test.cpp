@@ -8,6 +8,7 @@
 #include "LibDatabase/db/ovlockable.h"
 #include "LibDatabase/db/ovupdatechecker.h"
 #include "LibDatabase/db/ovupdatecounter.h"
+#include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,7 @@ TEST(Lockable, OneOfTwoThreadsGetsTheLock)
         second.join();
         EXPECT_EQ(winners.load(), 1);
         EXPECT_TRUE(lock.isLocked());
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 }
 

@@ -20,7 +20,7 @@ protected:
         object.addVariable(new OVVariable("Draft", "", false));
     }
 
-    ScriptNode object;
+    TestEntry object;
 };
 
 TEST_F(ObjectVariables, TextsExpandAsReferencesAndExpressionsSay)
@@ -54,7 +54,7 @@ TEST_F(ObjectVariables, TextsExpandAsReferencesAndExpressionsSay)
 
 TEST_F(ObjectVariables, ReferencesClimbToParents)
 {
-    ScriptNode child;
+    TestEntry child;
     child.addVariable(new OVVariable("Name", "bob", true));
     child.setLinks(&object, nullptr);
     std::string text = "$<Name>/$<^Name>/$<Cost>/$<^^Cost>";
@@ -93,7 +93,7 @@ TEST_F(ObjectVariables, AutoCountersHandOutTheirNumberWhenAdvanced)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        ScriptNode node;
+        TestEntry node;
         OVVariable* counter = node.addVariable(new OVVariable("No", c.value, true));
         counter->setAuto(true);
         EXPECT_EQ(node.getVariableText("No", false, c.advance), c.handed);
@@ -104,7 +104,7 @@ TEST_F(ObjectVariables, AutoCountersHandOutTheirNumberWhenAdvanced)
 
 TEST_F(ObjectVariables, UpdatesFinishDependenciesInLaterSweeps)
 {
-    ScriptNode node;
+    TestEntry node;
     OVVariable* a = node.addVariable(new OVVariable("A"));
     a->setSpec("$<B>+1");
     a->setDerived(true);
@@ -125,7 +125,7 @@ TEST_F(ObjectVariables, UpdatesFinishDependenciesInLaterSweeps)
 
 TEST_F(ObjectVariables, UnchangedDerivedTextsUseTheirCacheAndChangedOnesEvaluate)
 {
-    ScriptNode node;
+    TestEntry node;
     OVVariable* base = node.addVariable(new OVVariable("Base", "3", true));
     OVVariable* twice = node.addVariable(new OVVariable("Twice"));
     twice->setSpec("$=($<Base>*2) and $=(1+1)");
@@ -146,7 +146,7 @@ TEST_F(ObjectVariables, UnchangedDerivedTextsUseTheirCacheAndChangedOnesEvaluate
 TEST_F(ObjectVariables, AValueWhoseExpressionNeverEndsReadsAsFailed)
 {
     OVScriptEvaluation::setBudgets(0, 100);
-    ScriptNode node;
+    TestEntry node;
     OVVariable* hang = node.addVariable(new OVVariable("Hang"));
     hang->setSpec("a $=((function(){ while (true) {} })()) b $=(1)");
     hang->setDerived(true);
@@ -197,7 +197,7 @@ TEST_F(ObjectVariables, ScriptsAreFoundOnTheObjectItsSpecThenTheDatabase)
     ASSERT_EQ(db.addObjectSpec(spec), OVErrC_ok);
     auto* dbSpec = new OVObjectSpec("Base");
     ASSERT_EQ(db.addObjectSpec(dbSpec), OVErrC_ok);
-    ScriptNode* node = add();
+    TestEntry* node = add();
     ASSERT_EQ(node->applyObjectSpec(*spec), OVErrC_ok);
     ASSERT_EQ(db.applyObjectSpec(*dbSpec), OVErrC_ok);
 

@@ -8,6 +8,7 @@
 #include "LibDate/date/ovdateformat.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 #include "tests/LibDatabase/queryfixture.h"
+#include "tests/common/testfiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -210,10 +211,7 @@ TEST_F(QueryRun, FinishedTableCarriesIdsAndWritesExactCsv)
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/result.csv";
     ASSERT_EQ(result.writeCsv(path), OVErrC_ok);
-    std::ifstream in(path);
-    std::stringstream csv;
-    csv << in.rdbuf();
-    EXPECT_EQ(csv.str(),
+    EXPECT_EQ(OvTest::readFile(path),
         ",\"B's n\",\"Sum\",\n"
         "\"a1\",\"1\",\"b1 1 \",\n"
         "\"a1\",\"2\",\"b2 2 \",\n"

@@ -82,9 +82,9 @@ protected:
 
 TEST_F(ScriptEngine, VariablesAreReadAndSetOnTheObjectItself)
 {
-    ScriptNode* parent = add();
+    TestEntry* parent = add();
     parent->addVariable(new OVVariable("Only", "p", true));
-    ScriptNode* node = add(parent);
+    TestEntry* node = add(parent);
     node->addVariable(new OVVariable("Base", "2", true));
     OVVariable* twice = node->addVariable(new OVVariable("Twice"));
     twice->setSpec("$=($<Base>*2)");
@@ -102,7 +102,7 @@ TEST_F(ScriptEngine, VariablesAreReadAndSetOnTheObjectItself)
 
 TEST_F(ScriptEngine, PromptsAskThroughTheInstalledPrompter)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     // Without a user interface every question answers as a cancelled dialog.
     runText(*node, "OVSet('Out', OVPromptText('L') + '|' + OVPromptChoice('L', 'x,y', 'y'));");
     EXPECT_EQ(out(*node), "|y");
@@ -152,7 +152,7 @@ TEST_F(ScriptEngine, WaitingForTheUserDoesNotUseUpTheBudget)
     OVScriptEvaluation::setBudgets(250, 0);
     SlowPrompter prompter;
     OVScriptPrompter::install(&prompter);
-    ScriptNode* node = add();
+    TestEntry* node = add();
     const OVDBScript run
         = runText(*node, "var a = OVPromptText('1');\nOVSet('Out', a + OVPromptText('2'));");
     EXPECT_EQ(run.getErrorText(), "");
@@ -168,11 +168,11 @@ TEST_F(ScriptEngine, DatabasePromptsOfferStoredValuesButNeverErrorTexts)
     person->addVarSpec(new OVVarSpec("Name"));
     ASSERT_EQ(db.addObjectSpec(person), OVErrC_ok);
     for (const char* name : { " Ann ", "Bob", "", "Ann" }) {
-        ScriptNode* node = add();
+        TestEntry* node = add();
         ASSERT_EQ(node->applyObjectSpec(*person), OVErrC_ok);
         node->setVariable("Name", name);
     }
-    ScriptNode* asker = add();
+    TestEntry* asker = add();
     EXPECT_EQ(runText(*asker, "OVPromptDB('Who', 'Person', 'Name', 'Bob');").getErrorText(), "");
     EXPECT_EQ(prompter.m_items, (std::vector<std::string> { "Ann", "Bob" }));
     EXPECT_EQ(prompter.m_current, 1);
@@ -192,7 +192,7 @@ TEST_F(ScriptEngine, DatabasePromptsOfferStoredValuesButNeverErrorTexts)
 
 TEST_F(ScriptEngine, ActionsRunThroughTheActionManager)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     EXPECT_EQ(runText(*node, "OVGuiCall('nothing');").getErrorText(), "");
 
     RecordingActions actions;
@@ -213,16 +213,16 @@ TEST_F(ScriptEngine, ActionsRunThroughTheActionManager)
 
 TEST_F(ScriptEngine, CallFunctionsRunScriptsOnRelatedObjects)
 {
-    ScriptNode* parent = add();
-    ScriptNode* first = add(parent);
-    ScriptNode* second = add(parent);
-    ScriptNode* lone = add();
-    for (ScriptNode* node : { parent, first, second })
+    TestEntry* parent = add();
+    TestEntry* first = add(parent);
+    TestEntry* second = add(parent);
+    TestEntry* lone = add();
+    for (TestEntry* node : { parent, first, second })
         script(*node, "mark", "OVSet('Out', OVGet('Out') + 'x');");
 
     const struct
     {
-        ScriptNode* caller;
+        TestEntry* caller;
         const char* text;
         const char* error;
         std::vector<std::string> outs; // parent, first, second
@@ -241,7 +241,7 @@ TEST_F(ScriptEngine, CallFunctionsRunScriptsOnRelatedObjects)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        for (ScriptNode* node : { parent, first, second })
+        for (TestEntry* node : { parent, first, second })
             node->setVariable("Out", "");
         const std::string error = runText(*c.caller, c.text).getErrorText();
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -254,7 +254,7 @@ TEST_F(ScriptEngine, CallFunctionsRunScriptsOnRelatedObjects)
     runText(*lone, "OVCallID('mark', " + std::to_string(second->getId()) + ");");
     EXPECT_EQ(out(*second), "x");
 
-    ScriptNode detached;
+    TestEntry detached;
     detached.addVariable(new OVVariable("Out", "", true));
     EXPECT_NE(runText(detached, "OVCallParent('mark');")
                   .getErrorText()
@@ -266,7 +266,7 @@ TEST_F(ScriptEngine, AGlobalScriptCalledOnceRunsOnTheDatabaseItself)
 {
     db.addVariable(new OVVariable("Out", "", true));
     script(db, "global", "OVSet('Out', 'g');");
-    ScriptNode* node = add();
+    TestEntry* node = add();
     runText(*node, "OVCallAll('global', 0);");
     EXPECT_EQ(out(db), "g");
     EXPECT_EQ(out(*node), "");
@@ -274,7 +274,7 @@ TEST_F(ScriptEngine, AGlobalScriptCalledOnceRunsOnTheDatabaseItself)
 
 TEST_F(ScriptEngine, ANestedFailureStaysWithTheNestedScript)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     OVDBScript& bad = script(*node, "bad", "\nthrow new Error('inner');");
     EXPECT_EQ(runText(*node, "OVCallSelf('bad'); OVSet('Out', 'after');").getErrorText(), "");
     EXPECT_EQ(out(*node), "after");
@@ -284,7 +284,7 @@ TEST_F(ScriptEngine, ANestedFailureStaysWithTheNestedScript)
 
 TEST_F(ScriptEngine, ScriptsCallingThemselvesStopAtTheDepthLimit)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     OVDBScript& again
         = script(*node, "again", "OVSet('Out', OVGet('Out') + 'x');\nOVCallSelf('again');");
     ASSERT_EQ(again.run(node), OVErrC_ok);
@@ -299,19 +299,19 @@ TEST_F(ScriptEngine, ASearchListsTheMatchingObjectsInTableOrder)
 {
     auto* person = new OVObjectSpec("Person");
     ASSERT_EQ(db.addObjectSpec(person), OVErrC_ok);
-    ScriptNode* ann = add();
+    TestEntry* ann = add();
     ann->setVariable("Name", "ann");
     ASSERT_EQ(ann->applyObjectSpec(*person), OVErrC_ok);
-    ScriptNode* alf = add();
+    TestEntry* alf = add();
     alf->setVariable("Name", "Alf");
-    ScriptNode* bob = add();
+    TestEntry* bob = add();
     bob->setVariable("Name", "Bob");
     ASSERT_EQ(bob->applyObjectSpec(*person), OVErrC_ok);
-    ScriptNode* unknown = add();
+    TestEntry* unknown = add();
     unknown->setVariable("Name", "Al");
     ASSERT_EQ(unknown->applyObjectSpec(*person), OVErrC_ok);
     unknown->changeId(person->getId(), 12345);
-    ScriptNode* searcher = add();
+    TestEntry* searcher = add();
 
     const auto ids = [](std::vector<const OVDBObject*> objects) {
         std::string text;
@@ -340,7 +340,7 @@ TEST_F(ScriptEngine, ASearchListsTheMatchingObjectsInTableOrder)
 
 TEST_F(ScriptEngine, DatesCompareAndEvaluate)
 {
-    ScriptNode* node = add();
+    TestEntry* node = add();
     runText(*node,
         "OVSet('Out', [OVDateCompare('1-Jan-2005', '<', '2-Jan-2005'),"
         " OVDateCompare('1-Jan-2005', '==', '1-Jan-2005'),"
@@ -375,7 +375,7 @@ TEST_F(ScriptEngine, SetSpecOffersThePresentSpecAndThoseInheritingItDirectly)
         const OVObjectSpec* result; // null: refused
     } cases[] = { { "Base", base }, { "Derived", derived }, { "Deep", nullptr },
         { "Hidden", nullptr }, { "Other", nullptr } };
-    ScriptNode* node = add();
+    TestEntry* node = add();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(node->applyObjectSpec(*base), OVErrC_ok);
@@ -388,12 +388,12 @@ TEST_F(ScriptEngine, SetSpecOffersThePresentSpecAndThoseInheritingItDirectly)
                 std::string::npos);
     }
 
-    ScriptNode* plain = add();
+    TestEntry* plain = add();
     EXPECT_NE(runText(*plain, "OVSetSpec('Base');")
                   .getErrorText()
                   .find("Object does not have an object spec"),
         std::string::npos);
-    ScriptNode detached;
+    TestEntry detached;
     detached.addVariable(new OVVariable("Out", "", true));
     EXPECT_NE(runText(detached, "OVSetSpec('Base');")
                   .getErrorText()

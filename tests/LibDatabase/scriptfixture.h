@@ -1,6 +1,7 @@
 // Shared fixture of the script tests: a small database of nodes with variables and scripts.
 #pragma once
 
+#include "dbtestentry.h"
 #include "dbtestsupport.h"
 
 #include "LibDatabase/db/ovdatabase.h"
@@ -9,37 +10,13 @@
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace OvDbTest {
-
-// A stored object with one container "C" for its children.
-class ScriptNode : public OVDBObject
-{
-public:
-    ScriptNode() { init(); }
-    ScriptNode(const ScriptNode& source)
-        : OVDBObject(source)
-    {
-        init();
-    }
-    static int create(OVObject** out, const OVObject* source)
-    {
-        return createObjectOf<ScriptNode>(out, source, "ScriptTestNode");
-    }
-    void initClassId() override { identifyClass("ScriptTestNode", &create); }
-
-private:
-    void init()
-    {
-        addContainer(&m_children);
-        initClassId();
-    }
-    OVDBContainer<OVDBObject> m_children { "C" };
-};
 
 // A loaded database without a file, with a top-level container "E".
 class ScriptDatabase : public OVDatabase
@@ -62,17 +39,16 @@ protected:
     void TearDown() override
     {
         OVScriptEvaluation::setBudgets(0, 0);
-        while (OVError::instance()->hasPendingError())
-            OVError::instance()->popPendingError();
+        OvTest::dropPendingErrors();
     }
 
     // A new node under parent (the database when null) with a variable "Out".
-    ScriptNode* add(OVDBObject* parent = nullptr, int specId = -1)
+    TestEntry* add(OVDBObject* parent = nullptr, int specId = -1)
     {
-        auto* node = new ScriptNode;
+        auto* node = new TestEntry;
         node->addVariable(new OVVariable("Out", "", true));
         OVDBObject* under = parent ? parent : static_cast<OVDBObject*>(&db);
-        EXPECT_EQ(db.addObject(node, under, parent ? "C" : "E", "", specId, ""), OVErrC_ok);
+        EXPECT_EQ(db.addObject(node, under, parent ? "E" : "E", "", specId, ""), OVErrC_ok);
         return node;
     }
     // Adds a script to owner and returns it.

@@ -11,6 +11,7 @@
 #include "LibObject/object/ovserialisation.h"
 
 #include "tests/common/raisedcapture.h"
+#include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +45,7 @@ std::vector<std::string> summaries(const OVCalendar& calendar)
     return out;
 }
 
-std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    EXPECT_EQ(object.writeObject(out, 0), OVErrC_ok);
-    return out.str();
-}
+using OvTest::textOf;
 
 using OvTest::catchRaised;
 using OvTest::Raised;

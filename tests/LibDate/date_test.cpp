@@ -11,7 +11,9 @@
 #include "LibCore/application/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovqdatetime.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/LibDate/zonescope.h"
 
@@ -254,21 +256,27 @@ TEST(Date, StoredFormReadingStopsAtTheFirstOtherCharacter)
     EXPECT_TRUE(isExplicitTimeZone(odd.getTimeZone()));
 }
 
-TEST(Date, QuotedTextGoesToTheInstalledParser)
+TEST(Date, QuotedTextIsReadAsADateText)
 {
-    const OVDate::TextParser installed = OVDate::textParser();
-    OVDate::setTextParser(nullptr);
     std::string rest;
-    EXPECT_TRUE(readStored("\"next friday\"=1", &rest).isNull());
+    EXPECT_EQ(readStored("\"10:15:30.5\"=1", &rest), parseDate("10:15:30.5", nullptr, nullptr));
     EXPECT_EQ(rest, "=1");
-    OVDate::setTextParser([](const std::string& text) {
-        return text == "fixed" ? OVDate(2020, 0, 0, 0, 0, 0, 0, 0) : OVDate::nullDate();
-    });
-    EXPECT_EQ(readStored("\"fixed\"").getYear(), 2020);
+    EXPECT_EQ(readStored("\"10:15:30.5\"").getMicro(), 500000);
+    EXPECT_TRUE(readStored("\"no such date\"").isNull());
     EXPECT_TRUE(readStored("\"other").isNull());
     // An empty quoted text leaves the digits before it.
     EXPECT_EQ(readStored("053014140202024007200\"\"").getDayOfYear(), 74);
-    OVDate::setTextParser(installed);
+}
+
+TEST(Date, AQtDateTimeGivesItsInstantInWholeSeconds)
+{
+    // The first second of 2024, and the hour that daylight saving in Europe
+    // repeats on 27 October 2024, which only the instant tells apart.
+    for (const qint64 seconds : { 1704067200LL, 1729989000LL, 1729992600LL }) {
+        const QDateTime qt = QDateTime::fromMSecsSinceEpoch(seconds * 1000 + 999);
+        EXPECT_EQ(fromQDateTime(qt).toTimeT(), seconds) << seconds;
+        EXPECT_EQ(fromQDateTime(qt).getMicro(), 0);
+    }
 }
 
 TEST(Date, NowIsCachedPerSecondAndZone)

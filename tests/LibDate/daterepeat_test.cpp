@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovserialisation.h"
+#include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 using Days = std::vector<int>;
 
-std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    EXPECT_EQ(object.writeObject(out, 0), OVErrC_ok);
-    return out.str();
-}
+using OvTest::textOf;
 
 TEST(DateRepeat, SettersKeepOneKindInUse)
 {

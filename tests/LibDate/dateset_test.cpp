@@ -5,6 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
+#include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
 
@@ -250,12 +251,7 @@ TEST(DateSet, CopyAndRemoveEntry)
 
 // --- Stored form ------------------------------------------------------------------
 
-std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    EXPECT_EQ(object.writeObject(out, 0), OVErrC_ok);
-    return out.str();
-}
+using OvTest::textOf;
 
 TEST(DateSetStoredForm, WritesEntriesAndReadsThemSortedAndMerged)
 {

@@ -7,6 +7,7 @@
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "tests/common/testfiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -280,18 +281,30 @@ TEST_F(NotifyListTest, KindsAndTrayIcon)
     EXPECT_FALSE(m_list.hasTrayIcon());
 }
 
-TEST_F(NotifyListTest, DumpOfANotification)
+TEST_F(NotifyListTest, DumpOfANotificationShowsTheScheduleAsText)
 {
-    std::ostringstream out;
-    const OVDate schedule = at(Now);
-    OVNotifyItem("Late", 12, 300, schedule).dump(out, 0);
-    EXPECT_EQ(out.str(),
-        "OVNotifyItem\n"
-        " message:  Late\n"
-        " objectId: 12\n"
-        " scheme:   300\n"
-        " schedule: "
-            + OVDump::toText(schedule) + "\n");
+    struct Case
+    {
+        OVDate schedule;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { at(Now), at(Now).format("") },
+        { OVDate::nullDate(), "" },
+        { OVDate::infinite(), "" },
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        OVNotifyItem("Late", 12, 300, c.schedule).dump(out, 0);
+        EXPECT_EQ(out.str(),
+            "OVNotifyItem\n"
+            " message:  Late\n"
+            " objectId: 12\n"
+            " scheme:   300\n"
+            " schedule: "
+                + c.shown + "\n");
+    }
+    EXPECT_FALSE(at(Now).format("").empty());
 }
 
 // ---- responses kept in the parameter store -----------------------------------
@@ -331,13 +344,7 @@ protected:
         OVParam::setInstance(store, true);
         ASSERT_EQ(OVParam::instance(), store);
     }
-    std::string fileText() const
-    {
-        std::ifstream in(m_file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string fileText() const { return OvTest::readFile(m_file); }
 
     QTemporaryDir m_dir;
     std::string m_file;

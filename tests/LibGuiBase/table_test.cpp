@@ -250,6 +250,17 @@ TEST_F(TableCsvTest, QuotesAreDoubledAndOtherTextKept)
     EXPECT_EQ(csvOf(table), "\"say \"\"hi\"\"\",\n\"a,b\nc\",\n");
 }
 
+TEST_F(TableCsvTest, ASpreadsheetFormulaIsWrittenAsTextAndANumberAsANumber)
+{
+    OVTable table;
+    table.setUseRowHeaders(false);
+    table.setColumnHeader(OVTableEntry("@total"), 0);
+    table.setCell(OVTableEntry("=SUM(A1)"), 0, 0);
+    table.setCell(OVTableEntry("-4.5"), 1, 0);
+    table.setColumnHeader(OVTableEntry("-"), 1);
+    EXPECT_EQ(csvOf(table), "\"'@total\",\"'-\",\n\"'=SUM(A1)\",\"-4.5\",\n");
+}
+
 TEST_F(TableCsvTest, ReplacesAnExistingFile)
 {
     const std::string file = path("old.csv");

@@ -25,13 +25,6 @@ public:
 const auto* quietErrors = ::testing::AddGlobalTestEnvironment(new QuietErrors);
 } // namespace
 
-std::string textOf(const OVObject& object, int flags)
-{
-    std::ostringstream out;
-    EXPECT_EQ(object.writeObject(out, flags), OVErrC_ok);
-    return out.str();
-}
-
 // ---------------------------------------------------------------------------
 
 DayTypeEntry::DayTypeEntry(const DayTypeEntry& other)

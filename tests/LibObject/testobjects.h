@@ -125,7 +125,4 @@ public:
     void initClassId() override;
 };
 
-// The object's text form; fails the test on a failing status.
-std::string textOf(const OVObject& object, int flags = 0);
-
 } // namespace OvTest

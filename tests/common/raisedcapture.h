@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LibCore/error/overror.h"
+#include "tests/common/errorscope.h"
 
 #include <string>
 
@@ -30,8 +31,7 @@ template <class F> Raised catchRaised(F&& call)
         raised.code = error.code();
         raised.details = error.aspect(0);
     }
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
+    OvTest::dropPendingErrors();
     return raised;
 }
 

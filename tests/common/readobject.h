@@ -1,13 +1,24 @@
-// Reading one stored object back from its text form in tests.
+// A stored object's text form in tests, and reading an object back from it.
 #pragma once
 
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace OvTest {
+
+// The object's text form; a failed write fails the test.
+inline std::string textOf(const Omvari::OVObject& object, int flags = 0)
+{
+    std::ostringstream out;
+    EXPECT_EQ(object.writeObject(out, flags), Omvari::OVErrC_ok);
+    return out.str();
+}
 
 // A new object of the class named in the text; null when none of type T was
 // created.

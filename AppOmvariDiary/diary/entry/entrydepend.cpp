@@ -16,8 +16,7 @@
 
 namespace Omvari {
 
-int OVErrC_CircularDependancy = OVError::instance()->registerErrorCode(
-    "OVErrC_CircularDependancy", "The entries contain a circular dependancy.");
+OV_ERROR_CODE(OVErrC_CircularDependancy, "The entries contain a circular dependancy.");
 
 namespace {
 

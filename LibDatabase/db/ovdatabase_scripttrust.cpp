@@ -2,11 +2,11 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovsettinglist.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 namespace Omvari {
 

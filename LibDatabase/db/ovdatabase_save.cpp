@@ -5,7 +5,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 
 #include <sstream>
@@ -53,9 +53,7 @@ bool isRotationDue(const OVDate& lastBackup)
 
 int OVDatabase::checkWritable() const
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     return checkLoaded();
 }
 

@@ -4,7 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 
 #include <algorithm>
@@ -42,9 +42,7 @@ int OVDatabase::savePartial(const std::string& caption)
 
 int OVDatabase::deletePartialFile(const std::string& path)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     try {
         if (!path.empty()) {
             OV_CHECK(deleteFile(path + OVDBConst::PartialExtension, false));

@@ -2,14 +2,15 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -41,20 +42,6 @@ int readPlanFile(OVDatabase& db, const std::string& path)
         setPendingErrorMessage("%s contains invalid data.", path.c_str());
         OV_RETHROW();
     }
-    return OVErrC_ok;
-}
-
-// Writes text as the whole file at path, replacing it in one step.
-int writeWholeFile(const std::string& path, const std::string& text)
-{
-    QSaveFile file(QString::fromUtf8(path.c_str()));
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.write(text.data(), static_cast<qint64>(text.size()))
-            == static_cast<qint64>(text.size())
-        && file.commit();
-    if (!written)
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
     return OVErrC_ok;
 }
 
@@ -215,9 +202,7 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
     const std::string& definitionFile, bool continuePastUserErrors)
 {
     try {
-        if (impl->m_readOnly)
-            return raiseInternalError(
-                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        OV_CHECK(checkNotReadOnly());
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
                 "Database file %s already loaded.", impl->m_completeFile.c_str());
@@ -366,9 +351,7 @@ int OVDatabase::takeContentOf(OVDatabase& fresh)
 int OVDatabase::replaceWithFile(const std::string& text)
 {
     try {
-        if (impl->m_readOnly)
-            return raiseInternalError(
-                OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+        OV_CHECK(checkNotReadOnly());
         OV_CHECK(checkLoaded());
         const std::string plan = impl->m_completeFile;
         if (plan.empty())
@@ -376,7 +359,7 @@ int OVDatabase::replaceWithFile(const std::string& text)
                 OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
         const std::string kept = plan + replacedExtension;
         OV_CHECK(renameFile(plan, kept, true));
-        int status = writeWholeFile(plan, text);
+        int status = OVFileIO::replaceDurably(plan, text);
         if (!isError(status))
             status = close();
         if (!isError(status)) {

@@ -6,7 +6,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
@@ -101,9 +101,7 @@ struct OVDatabase::ReadState
 int OVDatabase::writeDatabaseStream(
     std::ostream& out, int since, bool newPartialFile, const std::string& caption)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     const int flags = impl->m_appFileVersion;
     try {
         if (since == 0 || newPartialFile) {

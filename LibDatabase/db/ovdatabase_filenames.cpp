@@ -5,7 +5,8 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 
 #include <QCryptographicHash>
@@ -21,7 +22,7 @@ namespace {
 // need not exist yet.
 QString canonicalPlanPath(const std::string& path)
 {
-    const QFileInfo info(QString::fromUtf8(cleanPath(path, true).c_str()));
+    const QFileInfo info(toQString(cleanPath(path, true)));
     const QDir folder = info.absoluteDir();
     QString folderPath = folder.canonicalPath();
     if (folderPath.isEmpty())
@@ -85,9 +86,7 @@ bool OVDatabase::hasPartialFile(const std::string& path) const
 
 int OVDatabase::removeSessionFiles(bool keepPartial, bool remove)
 {
-    if (impl->m_readOnly)
-        return raiseInternalError(
-            OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
+    OV_CHECK(checkNotReadOnly());
     const std::string& plan = impl->m_completeFile;
     if (plan.empty())
         return OVErrC_ok;

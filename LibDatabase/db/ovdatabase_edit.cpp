@@ -2,7 +2,7 @@
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
 

@@ -1,5 +1,5 @@
 // Conversion of a Qt date-time into the system's date value.
-#include "LibComms/cloud/ovqdatetime.h"
+#include "LibDate/date/ovqdatetime.h"
 
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovtimezone.h"

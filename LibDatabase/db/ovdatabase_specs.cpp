@@ -4,7 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbparser.h"
@@ -91,10 +91,8 @@ public:
         OVObjectSpec* spec = m_database.findObjectSpec(name);
         if (!spec) {
             auto* added = new OVObjectSpec(name);
-            const int status = m_database.addObjectSpec(added);
-            if (m_database.getObject(added->getId()) != added)
-                delete added;
-            OV_CHECK(status);
+            OV_CHECK(m_database.addOwned(std::unique_ptr<OVDBObject>(added),
+                [&] { return m_database.addObjectSpec(added); }));
             spec = added;
         }
         if (spec->getText() != text) {
@@ -112,10 +110,8 @@ public:
         if (!query) {
             OVQuery* added = m_database.createQuery();
             added->setName(name);
-            const int status = m_database.addQuery(added);
-            if (m_database.getObject(added->getId()) != added)
-                delete added;
-            OV_CHECK(status);
+            OV_CHECK(m_database.addOwned(
+                std::unique_ptr<OVDBObject>(added), [&] { return m_database.addQuery(added); }));
             query = added;
         }
         if (query->getText() != text) {
@@ -148,12 +144,8 @@ int addDefaultSpec(OVDatabase& db, const std::string& name, const std::string& t
 {
     auto* spec = new OVObjectSpec(name);
     spec->setText(text);
-    const int status = db.addObjectSpec(spec);
-    if (db.getObject(spec->getId()) != spec) {
-        delete spec;
-        return OV_TRACE();
-    }
-    OV_CHECK(status);
+    OV_CHECK(
+        db.addOwned(std::unique_ptr<OVDBObject>(spec), [&] { return db.addObjectSpec(spec); }));
     OV_CHECK(db.resolveSpecInheritance(spec, nullptr));
     return OVErrC_ok;
 }
@@ -271,7 +263,7 @@ OVObjectSpec* OVDatabase::getObjectSpec(int id) const
 
 OVObjectSpec* OVDatabase::getObjectSpecAt(int index) const
 {
-    return impl->m_objectSpec.at(index);
+    return impl->m_objectSpec.valueAt(index);
 }
 
 int OVDatabase::getObjectSpecCount() const
@@ -296,7 +288,7 @@ OVQuery* OVDatabase::getQuery(int id) const
 
 OVQuery* OVDatabase::getQueryAt(int index) const
 {
-    return impl->m_query.at(index);
+    return impl->m_query.valueAt(index);
 }
 
 int OVDatabase::getQueryCount() const

@@ -3,7 +3,8 @@
 
 #include "LibComms/cloud/ovlocalfile.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabaseimpl.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovsettinglist.h"
 
@@ -51,7 +52,7 @@ bool isPseudoFile(const std::string& fileName)
 // kernel's pseudo-file systems (whose files claim no size and yield any amount).
 bool isReadableFile(const std::string& fileName, std::string& reason)
 {
-    const QFileInfo info(QString::fromUtf8(fileName.c_str()));
+    const QFileInfo info(toQString(fileName));
     if (!info.exists())
         return true;
     if (!info.isFile() || isPseudoFile(fileName)) {
@@ -68,7 +69,7 @@ bool isReadableFile(const std::string& fileName, std::string& reason)
 // A file that is absent or holds a plan may be replaced by one.
 bool holdsPlanOrNothing(const std::string& fileName)
 {
-    QFile file(QString::fromUtf8(fileName.c_str()));
+    QFile file(toQString(fileName));
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly))

@@ -1,5 +1,6 @@
 // OVDBObject: variable values, the expansion of references and "$=(" parts, and script lookup.
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
@@ -63,7 +64,7 @@ Reference parseReference(const std::string& text, std::size_t start)
 
 std::string applyCase(const std::string& value, char letter)
 {
-    const QString text = QString::fromUtf8(value.data(), static_cast<int>(value.size()));
+    const QString text = toQString(value);
     if (letter == 'L' || letter == 'l')
         return text.toLower().toStdString();
     if (letter == 'U' || letter == 'u')
