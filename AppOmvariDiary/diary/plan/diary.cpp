@@ -464,24 +464,6 @@ DiaryEntry* Diary::getSessionEntry() const
 }
 
 // ---------------------------------------------------------------------------
-// Plans of every entry
-
-// The entry aspect walks the descendants itself, so only the top entries are visited.
-int Diary::lockSessions(const OVDateSlot& slot)
-{
-    for (int i = 0; i < getTopEntryCount(); ++i)
-        OV_CHECK(getTopEntry(i)->getPlan()->lockSessions(slot));
-    return OVErrC_ok;
-}
-
-int Diary::clearPlans(const OVDateSlot& slot)
-{
-    for (int i = 0; i < getTopEntryCount(); ++i)
-        OV_CHECK(getTopEntry(i)->getPlan()->clearPlans(slot));
-    return OVErrC_ok;
-}
-
-// ---------------------------------------------------------------------------
 // Tree depth
 
 int Diary::checkLoadedTree()

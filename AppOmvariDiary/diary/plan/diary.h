@@ -170,7 +170,11 @@ public:
     // The entries' items for the slot and the resource, and a "Current Time"
     // item when now lies in the slot.
     int fillCalendar(const OVDateSlot& slot, OVCalendar& calendar, int resourceId) const;
+    // Removes the planned slots overlapping slot (all of them for a
+    // zero-length slot) from every entry.
     int clearPlans(const OVDateSlot& slot);
+    // Books the predicted slots overlapping slot (all of them for a zero-length
+    // slot) in every entry.
     int lockSessions(const OVDateSlot& slot);
     int setSortOrder(int order);
 
@@ -242,14 +246,6 @@ public:
     int getSessionId() const;
     // Null when no session runs.
     DiaryEntry* getSessionEntry() const;
-
-    // --- Plans of every entry ------------------------------------------------------
-    // Books the predicted slots overlapping slot (all of them for a zero-length
-    // slot) in every entry.
-    int lockSessions(const OVDateSlot& slot);
-    // Removes the planned slots overlapping slot (all of them for a
-    // zero-length slot) from every entry.
-    int clearPlans(const OVDateSlot& slot);
 
 protected:
     // Refuses an entry tree deeper than MaxEntryDepth.
