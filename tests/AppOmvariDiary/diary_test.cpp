@@ -2,6 +2,7 @@
 // limit of a read entry tree, and the dump.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
@@ -9,6 +10,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdatesetentry.h"
 #include "plantestsupport.h"
 #include "tests/common/raisedcapture.h"
 
@@ -171,10 +173,16 @@ TEST(Diary, OneSessionRunsAtATime)
     EXPECT_EQ(plan.stopSession(), OVErrC_ok); // nothing runs: no-op
     EXPECT_EQ(plan.getSessionEntry(), nullptr);
 
+    const auto running = [](DiaryEntry* entry) {
+        return !entry->getSpent()->getCurrentSession().getSlot().getStart().isInfinite();
+    };
     ASSERT_EQ(plan.startSession(a->getId(), 1), OVErrC_ok);
     EXPECT_EQ(plan.getSessionEntry(), a);
+    EXPECT_TRUE(running(a));
     ASSERT_EQ(plan.startSession(b->getId(), 1), OVErrC_ok);
     EXPECT_EQ(plan.getSessionEntry(), b);
+    EXPECT_FALSE(running(a)); // A's session ended before B's began
+    EXPECT_TRUE(running(b));
     // An id that names no entry ends the running session and starts none.
     ASSERT_EQ(plan.startSession(999, 1), OVErrC_ok);
     EXPECT_EQ(plan.getSessionId(), -1);
@@ -235,3 +243,15 @@ TEST(Diary, DumpListsItsMembersThenTheDatabase)
 }
 
 } // namespace
+
+TEST(Diary, OnlyAParentsFirstChildStartsWithItsDates)
+{
+    Diary plan;
+    DiaryEntry* parent = addEntry(plan, nullptr, 'T', "parent");
+    const OVDateSlot slot(OVDate(2026, 3, 2, 9, 0, 0, 0, 0), OVDate(2026, 3, 6, 17, 0, 0, 0, 0));
+    parent->getSpent()->setDate(slot);
+    DiaryEntry* first = addEntry(plan, parent, 'T', "first");
+    DiaryEntry* second = addEntry(plan, parent, 'T', "second");
+    EXPECT_TRUE(first->getSpent()->getDate() == slot);
+    EXPECT_FALSE(second->getSpent()->getDate() == slot);
+}

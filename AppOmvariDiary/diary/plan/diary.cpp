@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
@@ -218,6 +219,11 @@ int Diary::createObject(
         dropUnheld();
         return OV_TRACE();
     }
+    // A parent's first child starts with the parent's entered dates.
+    auto* parentEntry = dynamic_cast<DiaryEntry*>(parent);
+    if (parentEntry && parentEntry->getChildCount() == 1 && parentEntry->getSpent()
+        && entry->getSpent())
+        entry->getSpent()->initDate(parentEntry->getSpent()->getDate());
     *outObject = entry;
     return OVErrC_ok;
 }
@@ -434,22 +440,35 @@ int Diary::startSession(int entryId, int resourceId)
 {
     OV_CHECK(stopSession());
     DiaryEntry* entry = getEntry(entryId);
-    if (!entry)
+    if (!entry || !entry->getSpent())
         return OVErrC_ok;
+    OV_CHECK(entry->getSpent()->startSession(resourceId));
     impl->m_sessionId = entry->getId();
     return OVErrC_ok;
 }
 
 int Diary::stopSession()
 {
-    if (!getSessionEntry())
+    DiaryEntry* entry = getSessionEntry();
+    if (!entry)
         return OVErrC_ok;
+    if (entry->getSpent())
+        OV_CHECK(entry->getSpent()->stopSession());
     impl->m_sessionId = -1;
     return OVErrC_ok;
 }
 
 int Diary::updateSession()
 {
+    DiaryEntry* entry = getSessionEntry();
+    if (!entry || !entry->getSpent())
+        return OVErrC_ok;
+    // No running session: the entry's was ended elsewhere.
+    if (entry->getSpent()->getCurrentSession().getSlot().getStart().isInfinite()) {
+        impl->m_sessionId = -1;
+        return OVErrC_ok;
+    }
+    OV_CHECK(entry->getSpent()->updateSession());
     return OVErrC_ok;
 }
 
