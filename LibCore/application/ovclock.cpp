@@ -10,7 +10,7 @@ namespace {
 // Fixed instant in microseconds; the minimum value means "not fixed".  Read
 // by every thread, so it is atomic.
 constexpr std::int64_t notFixed = INT64_MIN;
-std::atomic<std::int64_t> fixedMicroseconds{notFixed};
+std::atomic<std::int64_t> fixedMicroseconds { notFixed };
 } // namespace
 
 std::int64_t OVClock::nowMicroseconds()

@@ -33,7 +33,8 @@ std::string appDataFolder()
 
 } // namespace
 
-struct OVDBManager::Impl {
+struct OVDBManager::Impl
+{
     OVDatabase* m_database; // the window's plan; not owned
     bool m_recordRecent = true; // record the file as most recent on close
     bool m_loadRecent = true; // open the most recent file when none is named
@@ -60,9 +61,8 @@ std::ostream& OVDBManager::dump(std::ostream& os, int indent) const
 
 void OVDBManager::addOptions(OVParamOptionGroup& group)
 {
-    group.addOption(
-        OVParamOption("noLastDBRecord", "Don't record this as the most recent DB.", false, false,
-            false, ""));
+    group.addOption(OVParamOption(
+        "noLastDBRecord", "Don't record this as the most recent DB.", false, false, false, ""));
     group.addOption(
         OVParamOption("noLastDBLoad", "Don't load the most recent DB.", false, false, false, ""));
 }
@@ -144,12 +144,33 @@ int OVDBManager::importFromFile(const std::string&, bool)
     return OVErrC_ok;
 }
 
-std::vector<std::string>& OVDBManager::recentFiles() { return impl->m_recentFile; }
-bool OVDBManager::recordRecent() const { return impl->m_recordRecent; }
-void OVDBManager::setRecordRecent(bool record) { impl->m_recordRecent = record; }
-bool OVDBManager::loadRecent() const { return impl->m_loadRecent; }
-void OVDBManager::setLoadRecent(bool load) { impl->m_loadRecent = load; }
-void OVDBManager::setLastActivity(std::int64_t seconds) { impl->m_lastActivity = seconds; }
-std::int64_t OVDBManager::lastActivity() const { return impl->m_lastActivity; }
+std::vector<std::string>& OVDBManager::recentFiles()
+{
+    return impl->m_recentFile;
+}
+bool OVDBManager::recordRecent() const
+{
+    return impl->m_recordRecent;
+}
+void OVDBManager::setRecordRecent(bool record)
+{
+    impl->m_recordRecent = record;
+}
+bool OVDBManager::loadRecent() const
+{
+    return impl->m_loadRecent;
+}
+void OVDBManager::setLoadRecent(bool load)
+{
+    impl->m_loadRecent = load;
+}
+void OVDBManager::setLastActivity(std::int64_t seconds)
+{
+    impl->m_lastActivity = seconds;
+}
+std::int64_t OVDBManager::lastActivity() const
+{
+    return impl->m_lastActivity;
+}
 
 } // namespace Omvari

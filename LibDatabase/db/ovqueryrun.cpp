@@ -126,9 +126,8 @@ int OVQuery::run(OVDatabase* database, const std::vector<OVDBObject*>& objects,
         if (objects.empty())
             return raiseUserError(
                 OVErrC_MissingObjectType, OV_HERE, "%s", "Spec conditions need an Entry");
-        const OVObjectSpec* spec = database
-            ? database->getObjectSpec(objects.front()->getSpecId())
-            : nullptr;
+        const OVObjectSpec* spec
+            = database ? database->getObjectSpec(objects.front()->getSpecId()) : nullptr;
         // An object without its spec is a damaged or foreign plan, not a
         // fault of the program: the user is told, the program goes on.
         if (!spec)

@@ -6,7 +6,8 @@
 
 namespace Omvari {
 
-struct OVMarkupElement::Impl {
+struct OVMarkupElement::Impl
+{
     std::string m_foregroundColour; // text colour, "#rrggbb"; empty for none
     std::string m_backgroundColour; // background colour; empty for none
     bool m_bold = false;
@@ -56,11 +57,26 @@ std::string OVMarkupElement::toText() const
     return std::string();
 }
 
-const std::string& OVMarkupElement::getForegroundColour() const { return impl->m_foregroundColour; }
-const std::string& OVMarkupElement::getBackgroundColour() const { return impl->m_backgroundColour; }
-const std::string& OVMarkupElement::getAnchor() const { return impl->m_anchor; }
-bool OVMarkupElement::getBold() const { return impl->m_bold; }
-bool OVMarkupElement::getItalics() const { return impl->m_italics; }
+const std::string& OVMarkupElement::getForegroundColour() const
+{
+    return impl->m_foregroundColour;
+}
+const std::string& OVMarkupElement::getBackgroundColour() const
+{
+    return impl->m_backgroundColour;
+}
+const std::string& OVMarkupElement::getAnchor() const
+{
+    return impl->m_anchor;
+}
+bool OVMarkupElement::getBold() const
+{
+    return impl->m_bold;
+}
+bool OVMarkupElement::getItalics() const
+{
+    return impl->m_italics;
+}
 
 void OVMarkupElement::setForegroundColour(const std::string& colour)
 {
@@ -72,7 +88,13 @@ void OVMarkupElement::setBackgroundColour(const std::string& colour)
     impl->m_backgroundColour = colour;
 }
 
-void OVMarkupElement::setAnchor(const std::string& anchor) { impl->m_anchor = anchor; }
-void OVMarkupElement::setBold(bool bold) { impl->m_bold = bold; }
+void OVMarkupElement::setAnchor(const std::string& anchor)
+{
+    impl->m_anchor = anchor;
+}
+void OVMarkupElement::setBold(bool bold)
+{
+    impl->m_bold = bold;
+}
 
 } // namespace Omvari

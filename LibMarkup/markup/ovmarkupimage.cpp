@@ -5,7 +5,8 @@
 
 namespace Omvari {
 
-struct OVMarkupImage::Impl {
+struct OVMarkupImage::Impl
+{
     std::string m_imageName; // file name, or resource name beginning with ':'
 };
 
@@ -36,6 +37,9 @@ std::ostream& OVMarkupImage::dump(std::ostream& os, int indent) const
     return os;
 }
 
-const std::string& OVMarkupImage::getImageName() const { return impl->m_imageName; }
+const std::string& OVMarkupImage::getImageName() const
+{
+    return impl->m_imageName;
+}
 
 } // namespace Omvari

@@ -7,7 +7,8 @@
 
 namespace Omvari {
 
-struct OVMarkupPage::Impl {
+struct OVMarkupPage::Impl
+{
     std::string m_title;
     OVPtrArray<OVMarkupElement> m_body; // owned: paragraphs, tables and images
 };
@@ -43,8 +44,14 @@ std::ostream& OVMarkupPage::dump(std::ostream& os, int indent) const
     return os;
 }
 
-void OVMarkupPage::setTitle(const std::string& title) { impl->m_title = title; }
-const std::string& OVMarkupPage::getTitle() const { return impl->m_title; }
+void OVMarkupPage::setTitle(const std::string& title)
+{
+    impl->m_title = title;
+}
+const std::string& OVMarkupPage::getTitle() const
+{
+    return impl->m_title;
+}
 
 void OVMarkupPage::addElement(OVMarkupElement* element)
 {
@@ -69,6 +76,9 @@ OVMarkupElement* OVMarkupPage::getElement(int index) const
     return impl->m_body[index];
 }
 
-int OVMarkupPage::size() const { return impl->m_body.count(); }
+int OVMarkupPage::size() const
+{
+    return impl->m_body.count();
+}
 
 } // namespace Omvari

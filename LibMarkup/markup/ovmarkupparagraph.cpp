@@ -7,7 +7,8 @@
 
 namespace Omvari {
 
-struct OVMarkupParagraph::Impl {
+struct OVMarkupParagraph::Impl
+{
     OVPtrArray<OVMarkupElement> m_element; // owned: text runs, images and tables
     int m_headerLevel = 0; // 1 to 7: a heading of that level
     int m_indentLevel = 0; // list nesting depth
@@ -89,9 +90,21 @@ OVMarkupElement* OVMarkupParagraph::getElement(int index) const
     return impl->m_element[index];
 }
 
-int OVMarkupParagraph::size() const { return impl->m_element.count(); }
-int OVMarkupParagraph::getHeaderLevel() const { return impl->m_headerLevel; }
-void OVMarkupParagraph::setHeaderLevel(int level) { impl->m_headerLevel = level; }
-int OVMarkupParagraph::getIndentLevel() const { return impl->m_indentLevel; }
+int OVMarkupParagraph::size() const
+{
+    return impl->m_element.count();
+}
+int OVMarkupParagraph::getHeaderLevel() const
+{
+    return impl->m_headerLevel;
+}
+void OVMarkupParagraph::setHeaderLevel(int level)
+{
+    impl->m_headerLevel = level;
+}
+int OVMarkupParagraph::getIndentLevel() const
+{
+    return impl->m_indentLevel;
+}
 
 } // namespace Omvari

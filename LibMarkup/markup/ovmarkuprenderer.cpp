@@ -25,13 +25,34 @@ std::ostream& OVMarkupRenderer::dump(std::ostream& os, int indent) const
     return os;
 }
 
-int OVMarkupRenderer::writePageStart(const OVMarkupPage&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writePageEnd(const OVMarkupPage&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writeParagraphStart(const OVMarkupParagraph&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writeParagraphEnd(const OVMarkupParagraph&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writeText(const OVMarkupTextElement&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writeTable(const OVMarkupTable&, std::ostream&) { return 0; }
-int OVMarkupRenderer::writeImage(const OVMarkupImage&, std::ostream&) { return 0; }
+int OVMarkupRenderer::writePageStart(const OVMarkupPage&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writePageEnd(const OVMarkupPage&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writeParagraphStart(const OVMarkupParagraph&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writeParagraphEnd(const OVMarkupParagraph&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writeText(const OVMarkupTextElement&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writeTable(const OVMarkupTable&, std::ostream&)
+{
+    return 0;
+}
+int OVMarkupRenderer::writeImage(const OVMarkupImage&, std::ostream&)
+{
+    return 0;
+}
 
 int OVMarkupRenderer::renderError(const OVErrDetails& details, std::ostream& os)
 {
@@ -40,7 +61,10 @@ int OVMarkupRenderer::renderError(const OVErrDetails& details, std::ostream& os)
     return renderPage(page, os);
 }
 
-const OVMarkupPage* OVMarkupRenderer::page() const { return m_page; }
+const OVMarkupPage* OVMarkupRenderer::page() const
+{
+    return m_page;
+}
 
 int OVMarkupRenderer::render(std::ostream& os)
 {

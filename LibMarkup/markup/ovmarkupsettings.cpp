@@ -11,7 +11,8 @@ namespace {
 const char* const systemDefaultStyle = "SystemDefault";
 }
 
-struct OVMarkupSettings::Impl {
+struct OVMarkupSettings::Impl
+{
     OVPtrArrayIndex<OVMarkupElement, std::string> _base; // named base styles
     OVMarkupElement* _current_base = nullptr; // the style that new elements copy
     OVPtrArrayIndex<OVMarkupPage, std::string> _page; // named page styles

@@ -7,7 +7,8 @@
 
 namespace Omvari {
 
-struct OVMarkupTableCell::Impl {
+struct OVMarkupTableCell::Impl
+{
     OVMarkupParagraph m_paragraph; // the cell's content
 };
 
@@ -33,12 +34,19 @@ std::ostream& OVMarkupTableCell::dump(std::ostream& os, int indent) const
     return os;
 }
 
-OVMarkupParagraph& OVMarkupTableCell::getParagraph() { return impl->m_paragraph; }
-const OVMarkupParagraph& OVMarkupTableCell::getParagraph() const { return impl->m_paragraph; }
+OVMarkupParagraph& OVMarkupTableCell::getParagraph()
+{
+    return impl->m_paragraph;
+}
+const OVMarkupParagraph& OVMarkupTableCell::getParagraph() const
+{
+    return impl->m_paragraph;
+}
 
 using OVMarkupRow = OVPtrArray<OVMarkupTableCell>;
 
-struct OVMarkupTable::Impl {
+struct OVMarkupTable::Impl
+{
     OVPtrArray<OVMarkupTableCell> m_title; // heading cell of each column
     OVPtrArray<OVMarkupRow> m_rows; // body cells, row by row
     OVMarkupTableCell m_defaultCell; // answered for reads outside the table
@@ -159,7 +167,13 @@ bool OVMarkupTable::hasHeadings() const
     return false;
 }
 
-int OVMarkupTable::getColumnCount() const { return impl->m_title.count(); }
-int OVMarkupTable::getRowCount() const { return impl->m_rows.count(); }
+int OVMarkupTable::getColumnCount() const
+{
+    return impl->m_title.count();
+}
+int OVMarkupTable::getRowCount() const
+{
+    return impl->m_rows.count();
+}
 
 } // namespace Omvari

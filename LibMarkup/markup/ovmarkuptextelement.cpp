@@ -5,7 +5,8 @@
 
 namespace Omvari {
 
-struct OVMarkupTextElement::Impl {
+struct OVMarkupTextElement::Impl
+{
     std::string m_text; // plain text, escaped only when rendered
     bool m_preformatted = false; // keep line breaks and spacing
 };
@@ -43,7 +44,13 @@ std::string OVMarkupTextElement::toText() const
     return impl->m_text;
 }
 
-const std::string& OVMarkupTextElement::getText() const { return impl->m_text; }
-bool OVMarkupTextElement::isPreformatted() const { return impl->m_preformatted; }
+const std::string& OVMarkupTextElement::getText() const
+{
+    return impl->m_text;
+}
+bool OVMarkupTextElement::isPreformatted() const
+{
+    return impl->m_preformatted;
+}
 
 } // namespace Omvari

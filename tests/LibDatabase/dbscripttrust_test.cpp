@@ -5,9 +5,9 @@
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <QElapsedTimer>
 #include <QScriptEngine>

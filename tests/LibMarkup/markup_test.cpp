@@ -98,7 +98,8 @@ TEST(MarkupHtml, PageLines)
 
 TEST(MarkupHtml, ParagraphForms)
 {
-    struct Case {
+    struct Case
+    {
         int header;
         int indent;
         const char* html;
@@ -123,8 +124,7 @@ TEST(MarkupHtml, TextRuns)
     EXPECT_EQ(bodyOf(pre), "<p><pre><b>a\n b</b></pre></p>\n");
 
     // Quotes stay as they are in text; markup characters do not.
-    EXPECT_EQ(bodyOf(new OVMarkupParagraph("say \"a & b\"", 0, 0)),
-        "<p>say \"a &amp; b\"</p>\n");
+    EXPECT_EQ(bodyOf(new OVMarkupParagraph("say \"a & b\"", 0, 0)), "<p>say \"a &amp; b\"</p>\n");
 
     // A paragraph nested in a paragraph is skipped, its siblings are not.
     auto* outer = new OVMarkupParagraph("a", 0, 0);
@@ -154,7 +154,8 @@ TEST(MarkupHtml, OutsideTextCannotAddMarkup)
 
 TEST(MarkupHtml, Images)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* html;
     } cases[] = {
@@ -208,7 +209,8 @@ TEST(MarkupTable, GrowsKeepingRowsFull)
 
 TEST(MarkupPage, AddTextMakesOneParagraphPerLine)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {

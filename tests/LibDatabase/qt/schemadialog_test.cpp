@@ -216,8 +216,7 @@ TEST_F(SchemaDialog, PromptFormStoresChangesAndExpandsOnlyOnOk)
     QSignalSpy closed(&form, &OVDialogQt::finished_closing);
     form.ok_pressed();
     ASSERT_EQ(closed.count(), 1);
-    EXPECT_NE(query->getExpandedText().find("12"), std::string::npos)
-        << query->getExpandedText();
+    EXPECT_NE(query->getExpandedText().find("12"), std::string::npos) << query->getExpandedText();
 }
 
 } // namespace
