@@ -475,7 +475,10 @@ int writePlainValue(const std::string& value, std::ostream& out)
 
 // ---------------------------------------------------------------------------
 
-int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
+namespace {
+
+// Exactly one of out (a new object) and into (an existing one) is given.
+int checkReadTargets(OVObject** out, OVObject* into)
 {
     if (out && into)
         return raiseInternalError(
@@ -483,31 +486,60 @@ int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
     if (!out && !into)
         return raiseInternalError(
             OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were nullptr.");
-    std::string className;
-    if (!findOpenLine(in, className))
-        return OVErrC_okEndOfFile;
+    return OVErrC_ok;
+}
+
+// The registered creator of the class named by an open line, refused when
+// reading one more nested object would pass the nesting limit.
+int findReadCreator(const std::string& className, OVCreateFunction& create)
+{
     const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(className);
     if (!entry)
         return raiseInternalError(
             OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s", className.c_str());
-    const OVCreateFunction create = entry->getCreateFunction();
+    create = entry->getCreateFunction();
     if (!create)
         return raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE,
             "No create function for %s", className.c_str());
     if (t_readDepth >= OVMaxObjectNesting)
         return raiseInternalError(OVErrC_FileInvalid, OV_HERE,
             "Objects are nested more than %d levels deep.", OVMaxObjectNesting);
+    return OVErrC_ok;
+}
+
+// The object to read into: into, or a new one handed out through out.
+int readTarget(OVCreateFunction create, const std::string& className, OVObject** out,
+    OVObject* into, OVObject*& object)
+{
+    object = into;
+    if (!out)
+        return OVErrC_ok;
+    OVObject* created = nullptr;
+    OV_CHECK(create(&created, nullptr));
+    *out = created;
+    if (!created)
+        return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
+    object = created;
+    return OVErrC_ok;
+}
+
+} // namespace
+
+int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
+{
+    if (const int status = checkReadTargets(out, into); isError(status))
+        return status;
+    std::string className;
+    if (!findOpenLine(in, className))
+        return OVErrC_okEndOfFile;
+    OVCreateFunction create = nullptr;
+    if (const int status = findReadCreator(className, create); isError(status))
+        return status;
     const NestingGuard guard;
     try {
-        OVObject* object = into;
-        if (out) {
-            OVObject* created = nullptr;
-            OV_CHECK(create(&created, nullptr));
-            *out = created;
-            if (!created)
-                return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
-            object = created;
-        }
+        OVObject* object = nullptr;
+        if (const int status = readTarget(create, className, out, into, object); isError(status))
+            return status;
         OV_CHECK(object->readEntries(in));
         OV_CHECK(object->serialise(&in, nullptr, std::string(), flags));
     } catch (const OVErrDetails&) {
@@ -518,12 +550,8 @@ int readObject(std::istream& in, OVObject** out, OVObject* into, int flags)
 
 int readObjectLines(OVTextLines& lines, OVObject** out, OVObject* into, int flags)
 {
-    if (out && into)
-        return raiseInternalError(
-            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were supplied.");
-    if (!out && !into)
-        return raiseInternalError(
-            OVErrC_NullPointer, OV_HERE, "%s", "Both inClass and outClass were nullptr.");
+    if (const int status = checkReadTargets(out, into); isError(status))
+        return status;
     std::string_view line;
     bool found = false;
     while (!found && lines.next(line))
@@ -531,28 +559,14 @@ int readObjectLines(OVTextLines& lines, OVObject** out, OVObject* into, int flag
     if (!found)
         return OVErrC_okEndOfFile;
     const std::string className(line.substr(1));
-    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(className);
-    if (!entry)
-        return raiseInternalError(
-            OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s", className.c_str());
-    const OVCreateFunction create = entry->getCreateFunction();
-    if (!create)
-        return raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE,
-            "No create function for %s", className.c_str());
-    if (t_readDepth >= OVMaxObjectNesting)
-        return raiseInternalError(OVErrC_FileInvalid, OV_HERE,
-            "Objects are nested more than %d levels deep.", OVMaxObjectNesting);
+    OVCreateFunction create = nullptr;
+    if (const int status = findReadCreator(className, create); isError(status))
+        return status;
     const NestingGuard guard;
     try {
-        OVObject* object = into;
-        if (out) {
-            OVObject* created = nullptr;
-            OV_CHECK(create(&created, nullptr));
-            *out = created;
-            if (!created)
-                return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
-            object = created;
-        }
+        OVObject* object = nullptr;
+        if (const int status = readTarget(create, className, out, into, object); isError(status))
+            return status;
         OV_CHECK(object->readMembersFrom(lines, flags));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
