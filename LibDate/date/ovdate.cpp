@@ -285,6 +285,18 @@ namespace {
 // in a width up to 6 takes at most 11 characters); returns the end.
 char* putPadded(char* to, long long value, int width)
 {
+    // The common case, a field that fills its width exactly, is written
+    // from its last digit back without a buffer.
+    if (value >= 0 && value < 1000000 && width <= 6) {
+        static constexpr long long limits[7] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+        if (value < limits[width]) {
+            for (int i = width - 1; i >= 0; --i) {
+                to[i] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            }
+            return to + width;
+        }
+    }
     char digits[24];
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
@@ -303,18 +315,35 @@ char* putPadded(char* to, long long value, int width)
     return to;
 }
 
+// One field of the stored form, as StoredForm::takeField reads it; a field
+// of digits only (as the writer gives them all) is read here directly.
+int storedField(std::string_view run, std::size_t& pos, std::size_t width)
+{
+    if (pos + width <= run.size()) {
+        int value = 0;
+        std::size_t i = pos;
+        for (; i < pos + width && run[i] >= '0' && run[i] <= '9'; ++i)
+            value = value * 10 + (run[i] - '0');
+        if (i == pos + width) {
+            pos = i;
+            return value;
+        }
+    }
+    return StoredForm::takeField(run, pos, width);
+}
+
 // The fields of the long stored form, read as the stream operator reads them.
 OVDate storedDigitsDate(std::string_view run)
 {
     std::size_t pos = 0;
-    const int micro = run.size() >= 27 ? StoredForm::takeField(run, pos, 6) : 0;
-    const int second = StoredForm::takeField(run, pos, 2);
-    const int minute = StoredForm::takeField(run, pos, 2);
-    const int hour = StoredForm::takeField(run, pos, 2);
-    const int day = StoredForm::takeField(run, pos, 2);
-    const int month = StoredForm::takeField(run, pos, 2);
-    const int year = StoredForm::takeField(run, pos, 5);
-    const int zone = StoredForm::takeField(run, pos, 6);
+    const int micro = run.size() >= 27 ? storedField(run, pos, 6) : 0;
+    const int second = storedField(run, pos, 2);
+    const int minute = storedField(run, pos, 2);
+    const int hour = storedField(run, pos, 2);
+    const int day = storedField(run, pos, 2);
+    const int month = storedField(run, pos, 2);
+    const int year = storedField(run, pos, 5);
+    const int zone = storedField(run, pos, 6);
     OVDate date(year, month, day, hour, minute, second, micro, 0);
     date.setTimeZone(zone);
     return date;

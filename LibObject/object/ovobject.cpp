@@ -152,6 +152,38 @@ private:
     List* m_list;
 };
 
+// The entries of a block being read.  Members mostly take them in the
+// order in which they were written, and a block has fewer entries than its
+// class has members: the members after the last entry taken, and the
+// entries before the first one not taken, need no search.
+struct PendingEntries
+{
+    std::vector<OVEntryView> views;
+    size_t first = 0; // every entry before it is taken
+    size_t untaken = 0; // entries not taken yet
+
+    void reset()
+    {
+        views.clear();
+        first = 0;
+        untaken = 0;
+    }
+    void take(size_t index)
+    {
+        views[index].taken = true;
+        --untaken;
+        while (first < views.size() && views[first].taken)
+            ++first;
+    }
+    void takeAll()
+    {
+        for (size_t i = first; i < views.size(); ++i)
+            views[i].taken = true;
+        first = views.size();
+        untaken = 0;
+    }
+};
+
 // The entries of one block being read, and the texts they need, one set
 // per nesting level on this thread; kept between blocks for their memory.
 class EntryScratch
@@ -159,7 +191,7 @@ class EntryScratch
 public:
     struct Set
     {
-        std::vector<OVEntryView> views;
+        PendingEntries pending;
         OVEntryStore store;
     };
 
@@ -168,7 +200,7 @@ public:
         if (t_depth == t_pool.size())
             t_pool.push_back(std::make_unique<Set>());
         m_set = t_pool[t_depth++].get();
-        m_set->views.clear();
+        m_set->pending.reset();
         m_set->store.reset();
     }
     ~EntryScratch() { --t_depth; }
@@ -200,7 +232,7 @@ struct OVObject::Impl
     // Owning: the entries of the last read that no member took.
     OVPtrArray<OVSerialisationEntry> m_readEntries { true };
     // The entries of the read from a text under way; null outside one.
-    std::vector<OVEntryView>* m_pending = nullptr;
+    PendingEntries* m_pending = nullptr;
     // Owned; null unless the object has connections.
     std::unique_ptr<OVConnectionData> m_connections;
     // Registry id of the most derived stored class; -1 until identified.
@@ -374,10 +406,11 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
 {
     clearReadEntries();
     EntryScratch scratch;
-    std::vector<OVEntryView>& views = (*scratch).views;
+    PendingEntries& pending = (*scratch).pending;
+    std::vector<OVEntryView>& views = pending.views;
     // Whatever happens, the entries that no member took stay as read entries.
     const auto keepUntaken = [&] {
-        impl->m_pending = &views;
+        impl->m_pending = &pending;
         keepPendingEntries();
     };
     const auto readAll = [&]() -> int {
@@ -393,7 +426,8 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
         if (lines.exhausted())
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
-        impl->m_pending = &views;
+        pending.untaken = views.size();
+        impl->m_pending = &pending;
         OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
         return OVErrC_ok;
     };
@@ -497,23 +531,22 @@ bool OVObject::serialisedEquals(const OVObject& other, int flags) const
 void OVObject::clearReadEntries()
 {
     impl->m_readEntries.clear();
-    if (impl->m_pending) {
-        for (OVEntryView& entry : *impl->m_pending)
-            entry.taken = true;
-    }
+    if (impl->m_pending)
+        impl->m_pending->takeAll();
 }
 
 void OVObject::keepPendingEntries() const
 {
     if (!impl->m_pending)
         return;
-    for (OVEntryView& entry : *impl->m_pending) {
-        if (entry.taken)
-            continue;
-        impl->m_readEntries.add(
-            new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
-        entry.taken = true;
+    std::vector<OVEntryView>& views = impl->m_pending->views;
+    for (size_t i = impl->m_pending->first; i < views.size(); ++i) {
+        const OVEntryView& entry = views[i];
+        if (!entry.taken)
+            impl->m_readEntries.add(new OVSerialisationEntry(
+                entry.type, std::string(entry.tag), std::string(entry.value)));
     }
+    impl->m_pending->takeAll();
     impl->m_pending = nullptr;
 }
 
@@ -550,12 +583,14 @@ int OVObject::takeEntries(
     serialiser.setDefault();
     bool taken = false;
     if (impl->m_pending) {
-        for (OVEntryView& entry : *impl->m_pending) {
+        PendingEntries& pending = *impl->m_pending;
+        for (size_t i = pending.first; pending.untaken > 0 && i < pending.views.size(); ++i) {
+            const OVEntryView& entry = pending.views[i];
             if (entry.taken || !name.matches(entry.tag)
                 || (entryType != AnyEntryType && entry.type != entryType))
                 continue;
             OV_CHECK(serialiser.readText(entry.value));
-            entry.taken = true;
+            pending.take(i);
             taken = true;
             if (!serialiser.isMultiple())
                 break;
@@ -591,8 +626,8 @@ bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) 
     return false;
 }
 
-int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseValueOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     try {
         if (in) {
@@ -618,8 +653,8 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_vi
     return OVErrC_ok;
 }
 
-int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseObjectOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     try {
         if (in) {
@@ -640,30 +675,30 @@ int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_v
     return OVErrC_ok;
 }
 
-int OVObject::serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, std::string& member, bool emptyIsDefault)
+int OVObject::serialiseStringOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, std::string& member, bool emptyIsDefault)
 {
     TextSrl serialiser(&member, emptyIsDefault);
     return serialiseValue(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVPtrArray<std::string>& member)
+int OVObject::serialiseStringArrayOf(std::istream* in, std::ostream* out,
+    const std::string_view& prefix, const std::string_view& tag, OVPtrArray<std::string>& member)
 {
     TextListSrl<OVPtrArray<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, std::vector<std::string>& member)
+int OVObject::serialiseStringVectorOf(std::istream* in, std::ostream* out,
+    const std::string_view& prefix, const std::string_view& tag, std::vector<std::string>& member)
 {
     TextListSrl<std::vector<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
 // Lists of texts take every entry with their tag, whatever its kind.
-int OVObject::serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     if (!in)
         return serialiseValue(in, out, prefix, tag, serialiser);
