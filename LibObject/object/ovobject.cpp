@@ -185,6 +185,45 @@ private:
 thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
 thread_local size_t EntryScratch::t_depth = 0;
 
+// The reads from a text under way on this thread, innermost last: each
+// object with the entries that its members have not taken yet (null once
+// they have become read entries).  Held here rather than in the objects:
+// only an object being read has any.
+struct PendingRead
+{
+    const OVObject* object;
+    std::vector<OVEntryView>* entries;
+};
+thread_local std::vector<PendingRead> t_pendingReads;
+
+PendingRead* findPendingRead(const OVObject* object)
+{
+    for (auto it = t_pendingReads.rbegin(); it != t_pendingReads.rend(); ++it) {
+        if (it->object == object)
+            return &*it;
+    }
+    return nullptr;
+}
+
+std::vector<OVEntryView>* pendingEntries(const OVObject* object)
+{
+    const PendingRead* read = findPendingRead(object);
+    return read ? read->entries : nullptr;
+}
+
+// Registers the entries of one read for its duration.
+class PendingReadScope
+{
+public:
+    PendingReadScope(const OVObject* object, std::vector<OVEntryView>& entries)
+    {
+        t_pendingReads.push_back({ object, &entries });
+    }
+    ~PendingReadScope() { t_pendingReads.pop_back(); }
+    PendingReadScope(const PendingReadScope&) = delete;
+    PendingReadScope& operator=(const PendingReadScope&) = delete;
+};
+
 // The stream handed to serialise while reading from a text: serialise only
 // tells reading from writing by it.
 std::istream* readingMark()
@@ -199,21 +238,20 @@ struct OVObject::Impl
 {
     // Owning: the entries of the last read that no member took.
     OVPtrArray<OVSerialisationEntry> m_readEntries { true };
-    // The entries of the read from a text under way; null outside one.
-    std::vector<OVEntryView>* m_pending = nullptr;
     // Owned; null unless the object has connections.
     std::unique_ptr<OVConnectionData> m_connections;
-    // Registry id of the most derived stored class; -1 until identified.
-    int m_classId = -1;
+
+    // The read entries of an object's record; none without a record.
+    static const OVPtrArray<OVSerialisationEntry>& readEntries(const Impl* record)
+    {
+        static const OVPtrArray<OVSerialisationEntry> none { false };
+        return record ? record->m_readEntries : none;
+    }
 };
 
-OVObject::OVObject()
-    : impl(std::make_unique<Impl>())
-{
-}
+OVObject::OVObject() = default;
 
 OVObject::OVObject(const OVObject& source)
-    : impl(std::make_unique<Impl>())
 {
     *this = source;
 }
@@ -222,33 +260,51 @@ OVObject& OVObject::operator=(const OVObject& source)
 {
     if (&source == this)
         return *this;
-    impl->m_classId = source.impl->m_classId;
-    impl->m_readEntries.copyFrom(source.impl->m_readEntries);
-    impl->m_connections.reset();
+    m_classId = source.m_classId;
+    impl.reset();
+    if (!source.impl)
+        return *this;
+    ensureRecord().m_readEntries.copyFrom(source.impl->m_readEntries);
     if (source.impl->m_connections)
         impl->m_connections = std::make_unique<OVConnectionData>(*source.impl->m_connections, this);
+    dropEmptyRecord();
     return *this;
 }
 
 OVObject::~OVObject()
 {
+    if (!impl)
+        return;
     impl->m_readEntries.clear();
     // reset() empties the pointer before deleting, so partners that call back
     // into this object during the clean-up find no connection data.
     impl->m_connections.reset();
 }
 
+OVObject::Impl& OVObject::ensureRecord()
+{
+    if (!impl)
+        impl = std::make_unique<Impl>();
+    return *impl;
+}
+
+void OVObject::dropEmptyRecord()
+{
+    if (impl && impl->m_readEntries.isEmpty() && !impl->m_connections)
+        impl.reset();
+}
+
 std::ostream& OVObject::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVObject", os, indent);
     d.heading("Read Entries");
-    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+    for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
         if (entry)
             entry->dump(os, indent + 1);
     }
     d.heading("Connections");
-    if (impl->m_connections)
-        impl->m_connections->dump(os, indent + 1);
+    if (OVConnectionData* connections = connectionData())
+        connections->dump(os, indent + 1);
     return os;
 }
 
@@ -261,7 +317,7 @@ void OVObject::initClassId() { }
 
 int OVObject::classId() const
 {
-    return impl->m_classId;
+    return m_classId;
 }
 
 int OVObject::identifyClass(const std::string& className, OVCreateFunction create)
@@ -279,21 +335,21 @@ int OVObject::identifyClass(const std::string& className, OVCreateFunction creat
     thread_local size_t next = 0;
     for (const Known& each : known) {
         if (each.create == create && each.id >= 0 && each.name == className) {
-            impl->m_classId = each.id;
+            m_classId = each.id;
             return each.id;
         }
     }
-    OVObjectIndex::instance()->add(className, create, impl->m_classId);
+    OVObjectIndex::instance()->add(className, create, m_classId);
     Known& slot = known[next++ % 4];
     slot.create = create;
     slot.name = className;
-    slot.id = impl->m_classId;
-    return impl->m_classId;
+    slot.id = m_classId;
+    return m_classId;
 }
 
 int OVObject::getIndexEntry(const std::string& className, OVObjectIndexEntry** entry) const
 {
-    const int id = impl->m_classId;
+    const int id = m_classId;
     if (id < 0)
         return raiseInternalError(
             OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
@@ -314,7 +370,7 @@ int OVObject::getIndexEntry(const std::string& className, OVObjectIndexEntry** e
 
 OVObject* OVObject::clone() const
 {
-    const int id = impl->m_classId;
+    const int id = m_classId;
     if (id < 0) {
         raiseInternalError(OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
         return nullptr;
@@ -376,10 +432,7 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
     EntryScratch scratch;
     std::vector<OVEntryView>& views = (*scratch).views;
     // Whatever happens, the entries that no member took stay as read entries.
-    const auto keepUntaken = [&] {
-        impl->m_pending = &views;
-        keepPendingEntries();
-    };
+    const PendingReadScope pending(this, views);
     const auto readAll = [&]() -> int {
         for (;;) {
             OVEntryView entry;
@@ -393,7 +446,6 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
         if (lines.exhausted())
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
-        impl->m_pending = &views;
         OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
         return OVErrC_ok;
     };
@@ -401,10 +453,10 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
     try {
         status = readAll();
     } catch (const OVErrDetails&) {
-        keepUntaken();
+        keepPendingEntries();
         OV_RETHROW();
     }
-    keepUntaken();
+    keepPendingEntries();
     return status;
 }
 
@@ -423,7 +475,7 @@ int OVObject::readEntries(std::istream& in)
                         "Could not find the end of the object block.");
                 return OVErrC_ok;
             }
-            impl->m_readEntries.add(entry.release());
+            ensureRecord().m_readEntries.add(entry.release());
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -457,7 +509,7 @@ int OVObject::writeObject(std::ostream& out, int flags) const
 int OVObject::writeUnreadEntries(std::ostream& out) const
 {
     try {
-        for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+        for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
             if (entry)
                 OV_CHECK(entry->write(out));
         }
@@ -496,44 +548,51 @@ bool OVObject::serialisedEquals(const OVObject& other, int flags) const
 
 void OVObject::clearReadEntries()
 {
-    impl->m_readEntries.clear();
-    if (impl->m_pending) {
-        for (OVEntryView& entry : *impl->m_pending)
+    if (impl) {
+        impl->m_readEntries.clear();
+        dropEmptyRecord();
+    }
+    if (std::vector<OVEntryView>* pending = pendingEntries(this)) {
+        for (OVEntryView& entry : *pending)
             entry.taken = true;
     }
 }
 
 void OVObject::keepPendingEntries() const
 {
-    if (!impl->m_pending)
+    PendingRead* read = findPendingRead(this);
+    if (!read || !read->entries)
         return;
-    for (OVEntryView& entry : *impl->m_pending) {
+    for (OVEntryView& entry : *read->entries) {
         if (entry.taken)
             continue;
-        impl->m_readEntries.add(
+        // The entries belong to the object already: moving them into its
+        // record changes nothing that it shows (const inspectors call this).
+        const_cast<OVObject*>(this)->ensureRecord().m_readEntries.add(
             new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
         entry.taken = true;
     }
-    impl->m_pending = nullptr;
+    read->entries = nullptr;
 }
 
 int OVObject::readEntryCount() const
 {
     keepPendingEntries();
-    return impl->m_readEntries.count();
+    return Impl::readEntries(impl.get()).count();
 }
 
 OVSerialisationEntry* OVObject::readEntryAt(int index) const
 {
     keepPendingEntries();
-    return impl->m_readEntries.valueAt(index);
+    return Impl::readEntries(impl.get()).valueAt(index);
 }
 
 int OVObject::removeReadEntry(int index)
 {
     keepPendingEntries();
     try {
-        OV_CHECK(impl->m_readEntries.remove(index));
+        OV_CHECK(ensureRecord().m_readEntries.remove(index));
+        dropEmptyRecord();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -549,8 +608,8 @@ int OVObject::takeEntries(
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
-    if (impl->m_pending) {
-        for (OVEntryView& entry : *impl->m_pending) {
+    if (std::vector<OVEntryView>* pending = pendingEntries(this)) {
+        for (OVEntryView& entry : *pending) {
             if (entry.taken || !name.matches(entry.tag)
                 || (entryType != AnyEntryType && entry.type != entryType))
                 continue;
@@ -562,6 +621,10 @@ int OVObject::takeEntries(
         }
         return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
     }
+    // A single member whose tag is absent keeps its default, or its old value.
+    const int absent = serialiser.isMultiple() ? OVErrC_ok : OVErrC_okEndOfFile;
+    if (!impl)
+        return absent;
     OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
     for (int i = 0; i < entries.count();) {
         const OVSerialisationEntry* entry = entries[i];
@@ -576,14 +639,14 @@ int OVObject::takeEntries(
         if (!serialiser.isMultiple())
             break;
     }
-    // A single member whose tag is absent keeps its default, or its old value.
-    return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
+    dropEmptyRecord();
+    return taken ? OVErrC_ok : absent;
 }
 
 bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) const
 {
     const MemberTag name { prefix, tag };
-    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+    for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
         if (entry && entry->getEntryType() == OVSerialisationEntry::TaggedValue
             && name.matches(entry->getTag()))
             return true;
@@ -679,10 +742,11 @@ int OVObject::serialiseTextList(std::istream* in, std::ostream* out, std::string
 
 int OVObject::emitSignal(const OVSignal* signal, void* argument)
 {
-    if (!impl->m_connections)
+    OVConnectionData* connections = connectionData();
+    if (!connections)
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_connections->emitSignal(signal, argument));
+        OV_CHECK(connections->emitSignal(signal, argument));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -691,10 +755,11 @@ int OVObject::emitSignal(const OVSignal* signal, void* argument)
 
 int OVObject::disconnect(OVObject* other)
 {
-    if (!impl->m_connections)
+    OVConnectionData* connections = connectionData();
+    if (!connections)
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_connections->disconnect(other));
+        OV_CHECK(connections->disconnect(other));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -711,14 +776,15 @@ int OVObject::connectSignal(const OVSignal* signal, OVObject* receiver, OVSignal
 
 OVConnectionData* OVObject::connectionData() const
 {
-    return impl->m_connections.get();
+    return impl ? impl->m_connections.get() : nullptr;
 }
 
 OVConnectionData& OVObject::ensureConnectionData()
 {
-    if (!impl->m_connections)
-        impl->m_connections = std::make_unique<OVConnectionData>(this);
-    return *impl->m_connections;
+    Impl& record = ensureRecord();
+    if (!record.m_connections)
+        record.m_connections = std::make_unique<OVConnectionData>(this);
+    return *record.m_connections;
 }
 
 } // namespace Omvari
