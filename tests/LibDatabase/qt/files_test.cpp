@@ -1,6 +1,7 @@
 // OVDBManagerQt file commands: the prompts of loading, the close prompt and its refusals, Save As,
 // import and Quit.
 #include "dbqtfixture.h"
+#include "tests/LibGui/qt/identityscope.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/param/ovparam.h"
@@ -152,6 +153,59 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
     }
     // "Previous" dropped the missing file from the stored list.
     ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
+}
+
+TEST_F(FilesTest, ANewFileStartsFromTheTemplateBesideTheProgram)
+{
+    const struct
+    {
+        std::vector<std::string> templates; // each holds one entry of its own name
+        QString answer; // what the user picks; empty: the list is cancelled
+        std::vector<std::string> asked;
+        std::string chosen; // the entry the new plan holds; empty: none
+    } cases[] = {
+        { {}, "", {}, "" },
+        { { "Office" }, "", {}, "Office" },
+        { { "Home", "Office" }, "Office - Office plan",
+            { "New...|Home - Home plan,Office - Office plan|0" }, "Office" },
+        { { "Home", "Office" }, "Garden", { "New...|Home - Home plan,Office - Office plan|0" },
+            "" },
+        { { "Home", "Office" }, "", { "New...|Home - Home plan,Office - Office plan|0" }, "" },
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++run);
+        OvTest::IdentityScope program;
+        for (const std::string& name : c.templates) {
+            const std::string file
+                = program.besideExecutable(QString::fromStdString(name + ".QtTest")).toStdString();
+            Plan made;
+            ASSERT_EQ(made.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+            auto* added = new Entry;
+            added->setName(name);
+            ASSERT_EQ(made.addObject(added, &made, "E", "", -1, "Add"), OVErrC_ok);
+            ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+            made.close();
+            // The template's description is its comment.
+            std::string text = readFile(file);
+            const std::size_t at = text.find("!Comment!\n");
+            ASSERT_NE(at, std::string::npos);
+            text.insert(at + 9, name + " plan");
+            writeFile(file, text);
+        }
+        boxes.asked.clear();
+        boxes.answer = c.answer;
+        boxes.cancel = c.answer.isEmpty();
+        const std::string created = path("new " + std::to_string(run) + ".ovp");
+        ASSERT_EQ(window->loadFile(created, true, true, true), OVErrC_ok);
+        EXPECT_EQ(boxes.asked, c.asked);
+        std::vector<std::string> names;
+        for (const auto& [id, name] : namesOf(plan))
+            names.push_back(name);
+        EXPECT_EQ(names,
+            c.chosen.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.chosen });
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
 }
 
 TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
