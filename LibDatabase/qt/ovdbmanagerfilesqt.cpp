@@ -1,6 +1,7 @@
 // OVDBManagerQt: opening, creating, saving, exporting, importing and closing plan files, and Quit.
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovdbmanagerqtimpl.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
@@ -31,7 +32,6 @@ namespace Omvari {
 namespace {
 
 constexpr int shownFor = 5000; // ms a finished file command stays in the status bar
-constexpr int pollInterval = 500; // ms
 constexpr int guiStartDelay = 100; // ms
 
 const char* const quitSpec = "Quit#Shortcut:q";
@@ -251,6 +251,9 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
 {
     OVDatabase* db = impl->m_database;
     OVError* errors = OVError::instance();
+    // A failed open may leave part of the plan read: no update cycle may
+    // work on it, or show its own errors, while the user decides.
+    OVUpdatePauseQt pause(db);
     if (errors->pendingCode() == OVErrC_CorruptPartial) {
         // Closing the box through its frame must not delete the user's changes.
         const std::string answer = askQuestion("Partial Save",
