@@ -178,8 +178,15 @@ int OVDBManagerQt::loadFile(
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
     OV_CHECK(removeDeadSaveTemporaries(file));
-    const int opened = db->openWritable(file, createFlag, templatePath, true,
-        db->hasPartialFile(file), false, impl->m_specFileImport, tolerateSchemaErrors);
+    int opened = OVErrC_ok;
+    try {
+        opened = db->openWritable(file, createFlag, templatePath, true, db->hasPartialFile(file),
+            false, impl->m_specFileImport, tolerateSchemaErrors);
+    } catch (const OVErrDetails&) {
+        // A file that is no plan at all is the damage the question below
+        // offers to repair, whatever severity the reader gave it.
+        opened = OV_TRACE();
+    }
     if (isError(opened)) {
         int result = OVErrC_ok;
         const int handled = openFailed(file, tolerateSchemaErrors, result);
@@ -254,6 +261,16 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
     // A failed open may leave part of the plan read: no update cycle may
     // work on it, or show its own errors, while the user decides.
     OVUpdatePauseQt pause(db);
+    // The user leaves the file as it is: the error is shown, and a file that
+    // did not open is free again for whoever repairs it.
+    const auto leaveAsItIs = [&] {
+        result = errors->notifyDelayedHandlers(false);
+        if (result == OVErrC_ok)
+            result = OVErrC_okShutdown;
+        if (!db->isLoaded())
+            impl->m_lockFile->unlock();
+        return OVErrC_ok;
+    };
     if (errors->pendingCode() == OVErrC_CorruptPartial) {
         // Closing the box through its frame must not delete the user's changes.
         const std::string answer = askQuestion("Partial Save",
@@ -261,12 +278,8 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
                 + " has been located, but is corrupt.\nThe application may not have been shut "
                   "down cleanly last time is was run.  You can delete the file, or just quit.",
             msgBoxDelete, "Quit#Escape#Shortcut:q", this);
-        if (!pressed(answer, "Delete")) {
-            result = errors->notifyDelayedHandlers(false);
-            if (result == OVErrC_ok)
-                result = OVErrC_okShutdown;
-            return OVErrC_ok;
-        }
+        if (!pressed(answer, "Delete"))
+            return leaveAsItIs();
         errors->popPendingError();
         confirmClose();
         OV_CHECK(db->deletePartialFile(path));
@@ -284,12 +297,8 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
             msgBoxCancel, this);
     else
         answer.clear();
-    if (!pressed(answer, "Ok")) {
-        result = errors->notifyDelayedHandlers(false);
-        if (result == OVErrC_ok)
-            result = OVErrC_okShutdown;
-        return OVErrC_ok;
-    }
+    if (!pressed(answer, "Ok"))
+        return leaveAsItIs();
     errors->popPendingError();
     confirmClose();
     OV_CHECK(renameFile(path, unusedBackupName(path), false));

@@ -247,6 +247,83 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
+{
+    const std::string file = path("plan.ovp");
+    writeFile(file, "not a plan\n");
+    writeFile(file + ".bak", "an earlier rescue\n");
+    const std::string question = "Corrupt File: There was a problem opening " + file
+        + ".  Press OK to view the error details.\nIf the file is corrupt, then you can delete "
+          "it, and restore from a backup.";
+
+    // "Ok" shows the error; the file stays as it was, and free for others.
+    {
+        OvTest::DelayedHandlerCount shown;
+        boxes.pressCaption = "Ok";
+        EXPECT_NE(window->loadFile(file, true, false, true), OVErrC_ok);
+        EXPECT_EQ(boxes.titles(), std::vector<std::string> { question });
+        EXPECT_EQ(shown.count(), 1);
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_EQ(readFile(file), "not a plan\n");
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+        OvTest::dropPendingErrors();
+    }
+
+    // "Delete" and sure: a fresh plan, the damaged one kept beside the earlier rescue.
+    boxes.boxes.clear();
+    boxes.pressCaption = "Delete";
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> {
+            question, "Corrupt File: Are you sure you want to delete " + file }));
+    EXPECT_TRUE(plan.isLoaded());
+    EXPECT_TRUE(namesOf(plan).empty());
+    EXPECT_EQ(readFile(file + ".bak"), "an earlier rescue\n");
+    EXPECT_EQ(readFile(file + ".bak1"), "not a plan\n");
+}
+
+TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
+{
+    const struct
+    {
+        int choice; // &Yes, &No, &Quit
+        std::string sure; // the second question's answer
+        int status;
+        bool created;
+    } cases[] = {
+        { 1, "", OVErrC_ok, false },
+        { 2, "", OVErrC_okShutdown, false },
+        { 0, "No", OVErrC_ok, false },
+        { 0, "Yes", OVErrC_ok, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const std::string file = existing("kept.ovp");
+        Plan before;
+        ASSERT_EQ(before.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+        auto* kept = new Entry;
+        kept->setName("Kept");
+        ASSERT_EQ(before.addObject(kept, &before, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(before.saveDatabase(false, false), OVErrC_ok);
+        before.close();
+        boxes.chosen.clear();
+        boxes.choices = { c.choice };
+        boxes.pressCaption = c.sure;
+        EXPECT_EQ(window->createFile(file, true), c.status);
+        EXPECT_EQ(boxes.chosen,
+            (std::vector<std::string> { "Overwrite File: The file " + file
+                + " already exists.\nDo you want to overwrite it? [&Yes;&No;&Quit;]" }));
+        EXPECT_EQ(plan.isLoaded(), c.created);
+        if (plan.isLoaded()) {
+            EXPECT_TRUE(namesOf(plan).empty());
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        }
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok) << "the file is free again";
+    }
+}
+
 TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
 {
     const std::string file = existing("plan.ovp");
