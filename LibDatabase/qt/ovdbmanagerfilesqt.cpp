@@ -504,20 +504,26 @@ int OVDBManagerQt::saveAs()
         this, "Save As", qt(defaultNameFor(db->getCompleteFile())), QString()));
     if (name.empty())
         return OVErrC_ok;
-    // No other program may write the new file while, or after, this one does.
-    auto newLock = std::make_unique<OVLockFile>();
-    const int locked = newLock->lockDatabaseFile(name, false);
-    if (isError(locked))
-        return OV_TRACE();
-    if (locked != OVErrC_ok) {
-        showInformation("Save As", withPath("%s is locked by another user.", name), this);
-        return OVErrC_ok;
+    // No other program may write the new file while, or after, this one
+    // does; the open file's own name is locked by this window already.
+    std::unique_ptr<OVLockFile> newLock;
+    if (name != db->getCompleteFile()) {
+        newLock = std::make_unique<OVLockFile>();
+        const int locked = newLock->lockDatabaseFile(name, false);
+        if (isError(locked))
+            return OV_TRACE();
+        if (locked != OVErrC_ok) {
+            showInformation("Save As", withPath("%s is locked by another user.", name), this);
+            return OVErrC_ok;
+        }
     }
     showBusy("Saving...");
     OVSetCursorQt wait(Qt::WaitCursor);
     OV_CHECK(db->saveAs(name, false));
-    impl->m_lockFile->unlock();
-    impl->m_lockFile = std::move(newLock);
+    if (newLock) {
+        impl->m_lockFile->unlock();
+        impl->m_lockFile = std::move(newLock);
+    }
     OV_CHECK(addRecentFile(name));
     statusBar()->showMessage("Saved", shownFor);
     return OVErrC_ok;

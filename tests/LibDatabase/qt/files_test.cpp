@@ -403,6 +403,17 @@ TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
     EXPECT_EQ(plan.getCompleteFile(), copy);
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Save As: " + held + " is locked by another user." }));
+
+    // Its own name is this program's already: written, and the lock kept.
+    auto* added = new Entry;
+    added->setName("Kept by its own name");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(copy);
+    boxes.boxes.clear();
+    ASSERT_EQ(window->saveAs(), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_NE(readFile(copy).find("Kept by its own name"), std::string::npos);
+    EXPECT_NE(probe.lockDatabaseFile(copy, false), OVErrC_ok) << "still locked";
 }
 
 TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
