@@ -1,4 +1,5 @@
 // The project product's hooks: baselines and the resources it schedules.
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariProject/main/projectfunctions.h"
@@ -11,11 +12,18 @@ namespace {
 
 using namespace Omvari;
 
-TEST(ProjectFunctions, BaselineNamesAndTheFirstTenResources)
+TEST(ProjectFunctions, BaselineNamesTimesheetsAndTheFirstTenResources)
 {
     ProjectFunctions hooks;
     EXPECT_EQ(hooks.getBaselineAction(false), "BaselineHours");
     EXPECT_EQ(hooks.getBaselineAction(true), "BaselineDate");
+    {
+        // The project kind takes timesheets (the plain kind refuses them).
+        Diary plan;
+        Timesheet sheet;
+        EXPECT_EQ(hooks.saveTimesheet(&sheet, plan), OVErrC_ok);
+        EXPECT_EQ(hooks.saveTimesheet(nullptr, plan), OVErrC_ok);
+    }
     for (int count : { 0, 3, 12 }) {
         SCOPED_TRACE(count);
         Diary plan;
