@@ -5,6 +5,8 @@
 #include "AppOmvariProject/main/projectfunctions.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbuser.h"
+#include "LibGui/qt/ovformqt.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,23 @@ TEST(ProjectFunctions, BaselineNamesTimesheetsAndTheFirstTenResources)
         for (int i = 0; i < listed.count(); ++i)
             EXPECT_EQ(listed[i], plan.getResourceAt(i));
     }
+}
+
+TEST(ProjectFunctions, BaselineFieldsOnlyForTheVariablesTheEntryHas)
+{
+    ProjectFunctions hooks;
+    Diary plan;
+    auto* entry = new OVDBUser;
+    ASSERT_EQ(plan.addObject(entry, nullptr, "", "", -1, ""), OVErrC_ok);
+    entry->setVariable("Baseline_Start", "x");
+    entry->setVariable("Auto_Baseline", "1");
+    OVFormQt form;
+    OVPtrArray<OVFormItemQt> items(false);
+    ASSERT_EQ(hooks.addEntryFields(&form, entry, items), OVErrC_ok);
+    std::vector<std::string> fields;
+    for (int i = 0; i < form.itemCount(); ++i)
+        fields.push_back(form.item(i)->label());
+    EXPECT_EQ(fields, (std::vector<std::string> { "Baseline_Start", "Auto_Baseline" }));
 }
 
 } // namespace
