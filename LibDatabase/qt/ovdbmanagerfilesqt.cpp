@@ -573,7 +573,10 @@ int OVDBManagerQt::importFile(
         std::string text;
         for (std::string line; std::getline(in, line);)
             text += line + "\n";
-        // The plan as it was stays among the backups: a replace is easily regretted.
+        // The plan as it is now, unsaved changes included, stays among the
+        // backups: a replace is easily regretted.  A snapshot keeps the file
+        // it writes over, so the plan is written whole first.
+        OV_CHECK(db->saveDatabase(true, false));
         OV_CHECK(db->takeSnapshot(false));
         OV_CHECK(db->replaceWithFile(text));
         OV_CHECK(db->pushExternals(true));

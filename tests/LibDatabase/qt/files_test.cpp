@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <deque>
+#include <functional>
 
 namespace OvDbQtTest {
 namespace {
@@ -30,6 +31,8 @@ public:
     {
         const std::string answer = BoxRecorder::messageBox(
             title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        if (afterBox)
+            afterBox();
         for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
             if (*spec == pressCaption)
                 return *spec;
@@ -67,6 +70,7 @@ public:
         return out;
     }
 
+    std::function<void()> afterBox; // runs once each message box is answered
     std::vector<std::string> chosen; // title: text [captions;]
     std::deque<int> choices;
     std::vector<std::string> dialogs;
@@ -231,8 +235,20 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     OVError::instance()->popPendingError();
     EXPECT_FALSE(plan.isLoaded());
 
-    // Free again: it opens, and autosave is asked about once.
-    other.unlock();
+    // "Try Again" asks until the other program lets go.
+    boxes.boxes.clear();
+    boxes.pressCaption = "Try Again";
+    boxes.afterBox = [&] {
+        if (boxes.boxes.size() == 2)
+            other.unlock();
+    };
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    boxes.afterBox = nullptr;
+    EXPECT_EQ(boxes.boxes.size(), 3u) << "two lock questions, then the one about autosave";
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    params.set("AutoSave", "");
+
+    // Free: it opens, and autosave is asked about once.
     boxes.boxes.clear();
     boxes.pressCaption = "Yes";
     ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
@@ -429,6 +445,48 @@ TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
     EXPECT_EQ(
         boxes.boxes[0].specs, (std::vector<std::string> { "Merge", "Replace", "Cancel#Escape" }));
     EXPECT_EQ(plan.getLastChangeCount(), changes);
+}
+
+TEST_F(FilesTest, ImportReplaceKeepsThePlanAsItWasAmongTheBackups)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    auto* before = new Entry;
+    before->setName("Before the import");
+    ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    const std::string other = existing("other.ovp");
+    {
+        Plan imported;
+        ASSERT_EQ(
+            imported.openWritable(other, false, "", false, false, false, "", true), OVErrC_ok);
+        auto* added = new Entry;
+        added->setName("Imported");
+        ASSERT_EQ(imported.addObject(added, &imported, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(imported.saveDatabase(false, false), OVErrC_ok);
+        imported.close();
+    }
+    boxes.fileAnswer = QString::fromStdString(other);
+    boxes.pressCaption = "Replace";
+    ASSERT_EQ(window->importFile("Import", "*.ovp", true, false), OVErrC_ok);
+    std::vector<std::string> names;
+    for (const auto& [id, name] : namesOf(plan))
+        names.push_back(name);
+    EXPECT_EQ(names, std::vector<std::string> { "Imported" });
+    bool kept = false;
+    const QDir parts(QString::fromStdString(directoryPart(OVDatabase::makePartialPath(file))));
+    for (const QString& name : parts.entryList(QDir::Files))
+        kept = kept
+            || readFile(parts.filePath(name).toStdString()).find("Before the import")
+                != std::string::npos;
+    EXPECT_TRUE(kept) << "the replaced plan is among the backups";
+
+    // A file that cannot be read replaces nothing.
+    boxes.fileAnswer = QString::fromStdString(path("nowhere.ovp"));
+    const int failed = window->importFile("Import", "*.ovp", true, false);
+    EXPECT_TRUE(isError(failed));
+    EXPECT_EQ(OVError::instance()->pendingCode(), OVErrC_FileRead);
+    OvTest::dropPendingErrors();
+    EXPECT_EQ(namesOf(plan).size(), 1u);
 }
 
 TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)
