@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QStatusBar>
 
 #include <deque>
 #include <functional>
@@ -487,6 +488,51 @@ TEST_F(FilesTest, ImportReplaceKeepsThePlanAsItWasAmongTheBackups)
     EXPECT_EQ(OVError::instance()->pendingCode(), OVErrC_FileRead);
     OvTest::dropPendingErrors();
     EXPECT_EQ(namesOf(plan).size(), 1u);
+}
+
+TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
+{
+    EXPECT_EQ(window->saveDatabase(false), OVErrC_ok);
+    EXPECT_EQ(
+        boxes.titles(), std::vector<std::string> { "Save: There is no database file loaded." });
+
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    setRecent({ file });
+    boxes.boxes.clear();
+    EXPECT_EQ(window->newFile("New", "*.ovp", "", false), OVErrC_ok);
+    EXPECT_EQ(window->openFile("Open", "*.ovp", false), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "File Already Loaded: There is already a file loaded.",
+            "File Already Loaded: There is already a file loaded." }));
+
+    // A cancelled close prompt stops both commands: New before its dialog,
+    // Open after the file was chosen.
+    plan.setAutoSave(false);
+    auto* added = new Entry;
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(existing("other.ovp"));
+    boxes.choices = { 2, 2 };
+    EXPECT_EQ(window->newFile("New", "*.ovp", "", true), OVErrC_okCancel);
+    EXPECT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_okCancel);
+    EXPECT_EQ(boxes.dialogs, std::vector<std::string> { "open Open" });
+    EXPECT_EQ(plan.getCompleteFile(), file);
+    EXPECT_EQ(window->recentFiles(), std::vector<std::string> { file });
+
+    // Export writes a copy and leaves the plan where it is.
+    const std::string copy = path("exported.ovp");
+    boxes.fileAnswer = QString::fromStdString(copy);
+    ASSERT_EQ(window->exportAs(), OVErrC_ok);
+    EXPECT_TRUE(fileExists(copy));
+    EXPECT_EQ(plan.getCompleteFile(), file);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Exported");
+
+    // Closing the only window closes its plan and keeps the window.
+    window->show();
+    boxes.choices = { 0 };
+    ASSERT_EQ(window->closeWindow(false, false), OVErrC_ok);
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)
