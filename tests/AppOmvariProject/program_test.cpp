@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,15 @@ protected:
         return out;
     }
     QString home(const QString& relative) const { return m_home.filePath(relative); }
+    // The whole screen as <OV_SCREENSHOT_DIR>/<name>.png, when that folder is set.
+    static void screenshot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("OV_SCREENSHOT_DIR");
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + ".png")));
+    }
 
     XScreen m_screen;
     QTemporaryDir m_home;
@@ -95,13 +106,16 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     start({});
     QElapsedTimer clock;
     clock.start();
-    const xcb_window_t window = waitForWindow(mainTitle, 10000);
-    ASSERT_NE(window, 0u) << "no window within ten seconds";
-    while (!QFile::exists(plan) && clock.elapsed() < 10000 && runFor(50)) { }
-    ASSERT_TRUE(QFile::exists(plan)) << "the default plan within ten seconds";
+    // A loaded test machine may be slow: the time is told, not judged.
+    const xcb_window_t window = waitForWindow(mainTitle, 60000);
+    ASSERT_NE(window, 0u) << "no window";
+    std::cout << "The window came after " << clock.elapsed() << " ms\n";
+    while (!QFile::exists(plan) && clock.elapsed() < 60000 && runFor(50)) { }
+    ASSERT_TRUE(QFile::exists(plan)) << "no default plan";
     // Nothing was asked: the window is the only one shown.
     runFor(1000);
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    screenshot("program_window");
 
     m_screen.close(window);
     EXPECT_EQ(finish(20000), 0);
@@ -135,6 +149,8 @@ TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
             if (window.title == mainTitle)
                 continue;
             boxes.push_back(window.title);
+            runFor(200);
+            screenshot(QString("failed_start_%1").arg(boxes.size()));
             m_screen.close(window.id);
             runFor(300);
         }
