@@ -78,12 +78,13 @@ TEST_F(ScriptsTest, SchemaScriptsOpenReadOnlyWithCloseAndHelpOnly)
     ASSERT_EQ(
         db.getObjectSpec(taskSpec)->addScript(new OVDBScript("plan", "x = 1;", "p")), OVErrC_ok);
     Entry* task = entry(nullptr, "task", "", taskSpec);
-    std::vector<QString> buttons;
+    QStringList buttons;
     bool enabled = true;
     onEditor([&](OVScriptEditQt* editor) {
+        // The first line of each tool tip; the second names the shortcut.
         for (QPushButton* button : editor->buttonBox()->findChildren<QPushButton*>()) {
             if (button->isVisibleTo(editor))
-                buttons.push_back(button->text().isEmpty() ? button->toolTip() : button->text());
+                buttons.push_back(button->toolTip().section('\n', 0, 0));
         }
         enabled = editor->nameField()->isEnabled() || editor->scriptField()->isEnabled()
             || editor->shortcutField()->isEnabled();
@@ -91,7 +92,8 @@ TEST_F(ScriptsTest, SchemaScriptsOpenReadOnlyWithCloseAndHelpOnly)
     });
     ASSERT_EQ(OVScriptEditQt::editScript(&db, task, 0, false, nullptr), OVErrC_ok);
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(buttons.size(), 2u);
+    buttons.sort();
+    EXPECT_EQ(buttons.join('|').toStdString(), "Close this window.|Show help for this page.");
     EXPECT_EQ(task->getScriptCount(), 0);
     EXPECT_EQ(db.getObjectSpec(taskSpec)->getScript(0)->getScript(), "x = 1;");
 }
@@ -215,6 +217,7 @@ TEST_F(ScriptsTest, AFailingEditorEndsTheListsSlotByItsSeverity)
         bool fatal;
     } cases[] = {
         { "a script no longer there", [&] { list.user_id_activated(3); }, true },
+        { "a system script without an entry type", [&] { list.spec_id_activated(0); }, true },
         { "a warning",
             [&] {
                 editorWarns();
