@@ -11,6 +11,7 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovlockfile.h"
 #include "LibGui/qt/ovmessageboxqt.h"
 #include "LibGui/qt/ovquestionsqt.h"
 #include "LibGui/qt/ovsetcursorqt.h"
@@ -96,6 +97,24 @@ int removeDeadSaveTemporaries(const std::string& plan)
     return OVErrC_ok;
 }
 
+// A new plan whose making failed holds nothing of the user's: it goes
+// whole, with its lock, so that no update cycle works on its remains.  The
+// failure that led here stays the one reported.
+void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
+{
+    if (db->isLoaded()) {
+        int closed = OVErrC_ok;
+        try {
+            closed = db->close();
+        } catch (const OVErrDetails&) {
+            closed = currentStatus();
+        }
+        if (isError(closed))
+            OVError::instance()->popPendingError();
+    }
+    lock->unlock();
+}
+
 } // namespace
 
 void OVDBManagerQt::showBusy(const std::string& message)
@@ -178,6 +197,7 @@ int OVDBManagerQt::loadFile(
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
     OV_CHECK(removeDeadSaveTemporaries(file));
+    const bool madeHere = !fileExists(file);
     int opened = OVErrC_ok;
     try {
         opened = db->openWritable(file, createFlag, templatePath, true, db->hasPartialFile(file),
@@ -192,8 +212,11 @@ int OVDBManagerQt::loadFile(
         const int handled = openFailed(file, tolerateSchemaErrors, result);
         if (isError(handled))
             return OV_TRACE();
-        if (result != OVErrC_ok)
+        if (result != OVErrC_ok) {
+            if (madeHere)
+                dropUnmadePlan(db, impl->m_lockFile.get());
             return result;
+        }
     }
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     OV_CHECK(askAutoSave(createFlag));
@@ -361,8 +384,18 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     }
     std::string templatePath;
     OV_CHECK(newFromTemplate(templatePath));
-    OV_CHECK(db->openWritable(path, true, templatePath, false, false, false, impl->m_specFileImport,
-        tolerateSchemaErrors));
+    int made = OVErrC_ok;
+    try {
+        made = db->openWritable(path, true, templatePath, false, false, false,
+            impl->m_specFileImport, tolerateSchemaErrors);
+    } catch (const OVErrDetails&) {
+        dropUnmadePlan(db, impl->m_lockFile.get());
+        OV_RETHROW();
+    }
+    if (isError(made)) {
+        dropUnmadePlan(db, impl->m_lockFile.get());
+        return OV_TRACE();
+    }
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     return OVErrC_ok;
 }

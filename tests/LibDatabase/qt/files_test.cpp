@@ -300,6 +300,25 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
     EXPECT_EQ(readFile(file + ".bak1"), "not a plan\n");
 }
 
+TEST_F(FilesTest, APlanThatCannotBeMadeLeavesNoPlanAndNoLock)
+{
+    // Its folder cannot be made: a file holds its place.
+    writeFile(path("blocked"), "");
+    const std::string file = path("blocked/plan.ovp");
+    boxes.pressCaption = "Ok";
+    for (bool throughLoad : { false, true }) {
+        SCOPED_TRACE(throughLoad);
+        const int status = throughLoad ? window->loadFile(file, true, true, true)
+                                       : window->createFile(file, true);
+        EXPECT_NE(status, OVErrC_ok);
+        EXPECT_TRUE(OVError::instance()->hasPendingError());
+        OvTest::dropPendingErrors();
+        EXPECT_FALSE(plan.isLoaded()) << "no update cycle may work on a half-made plan";
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+    }
+}
+
 TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
 {
     const struct
