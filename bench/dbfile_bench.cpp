@@ -261,4 +261,21 @@ BENCHMARK(commitText)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(commitToDisk)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+#if defined(__GLIBC__)
+    // The heap keeps the pages it has: left to glibc's adaptive thresholds,
+    // a run finds its memory mapped or not depending on what the run before
+    // it freed last, and load times differ by a third from run to run.  So
+    // every run measures the reading, not the system's first touch of fresh
+    // pages (which a first load in a new process also pays).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's highest
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -837,22 +837,30 @@ int OVDatabase::checkLoadedTree()
 // and every removal of children would follow for ever.
 int OVDatabase::checkParentLoops() const
 {
-    enum Mark : char { OnPath = 1, Done = 2 };
-    std::unordered_map<int, char> marks;
+    enum Mark : char { None = 0, OnPath = 1, Done = 2 };
+    // Marks by id: a vector for the table's dense ids (a plan's ids are),
+    // a hash table for the others.
+    std::vector<char> denseMarks(impl->m_object.denseBound(), None);
+    std::unordered_map<int, char> otherMarks;
+    const auto markOf = [&](int id) -> char& {
+        if (id >= 0 && static_cast<size_t>(id) < denseMarks.size())
+            return denseMarks[static_cast<size_t>(id)];
+        return otherMarks[id];
+    };
     std::vector<int> path;
     for (const OVDBObject* start : impl->m_object) {
         path.clear();
         const OVDBObject* object = start;
-        while (object && !marks.count(object->getId())) {
-            marks[object->getId()] = OnPath;
+        while (object && markOf(object->getId()) == None) {
+            markOf(object->getId()) = OnPath;
             path.push_back(object->getId());
             object = object->getParentId() >= 0 ? getObject(object->getParentId()) : nullptr;
         }
-        if (object && marks[object->getId()] == OnPath)
+        if (object && markOf(object->getId()) == OnPath)
             return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
                 "The parents of object %d lead back to it.", object->getId());
         for (int id : path)
-            marks[id] = Done;
+            markOf(id) = Done;
     }
     return OVErrC_ok;
 }

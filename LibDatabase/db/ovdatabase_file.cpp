@@ -51,19 +51,30 @@ bool readMagicLine(std::istream& in)
     return line == OVDBConst::FileHeader;
 }
 
-// What remains of the stream, read in large pieces.
+// What remains of the stream: in one read when the stream knows its length
+// (a file does), so that the text is not grown and copied; else in large
+// pieces.
 std::string restOf(std::istream& in)
 {
     constexpr size_t piece = 1 << 20;
     std::string text;
     std::streambuf* buffer = in.rdbuf();
+    const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here >= 0) {
+        const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (buffer->pubseekpos(here, std::ios::in) == here && end >= here)
+            text.reserve(static_cast<size_t>(end - here) + 1);
+    }
     for (;;) {
         const size_t before = text.size();
-        text.resize(before + piece);
+        // Up to the reserved length first; the read below asks for one
+        // character more, which finds the end (or text the length missed).
+        const size_t room = text.capacity() > before ? text.capacity() - before : piece;
+        text.resize(before + room);
         const std::streamsize got
-            = buffer->sgetn(&text[before], static_cast<std::streamsize>(piece));
+            = buffer->sgetn(&text[before], static_cast<std::streamsize>(room));
         text.resize(before + static_cast<size_t>(std::max<std::streamsize>(got, 0)));
-        if (got < static_cast<std::streamsize>(piece))
+        if (got < static_cast<std::streamsize>(room))
             return text;
     }
 }

@@ -7,8 +7,13 @@
 #include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
+#include "LibObject/object/ovserialisation.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <sstream>
+#include <system_error>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -108,11 +113,19 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
     return OVErrC_ok;
 }
 
+// The text is written into one buffer, made about as large as the plan
+// file is now, so that a save neither grows nor copies it.
 int OVDatabase::writeWholeText(std::string& text)
 {
-    std::ostringstream out;
+    OVTextOutStream out;
+    std::error_code failed;
+    const std::uintmax_t previous = impl->m_completeFile.empty()
+        ? 0
+        : std::filesystem::file_size(impl->m_completeFile, failed);
+    if (!failed && previous > 0 && previous < std::numeric_limits<size_t>::max() / 2)
+        out.text().reserve(static_cast<size_t>(previous + previous / 16 + 4096));
     OV_CHECK(writeDatabaseStream(out, 0, false, std::string()));
-    text = out.str();
+    text = std::move(out.text());
     return OVErrC_ok;
 }
 

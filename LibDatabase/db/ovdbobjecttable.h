@@ -61,6 +61,10 @@ public:
         return it == m_sparse.end() ? nullptr : it->second;
     }
 
+    // Every id from 0 up to this bound is looked up in a vector: a table of
+    // marks by id can be a vector of the same size for those ids.
+    size_t denseBound() const { return m_dense.size(); }
+
     // Whether an id above every id held: then lookup needs no search.
     bool isAboveAll(int id) const { return m_mapped == 0 || id > m_highest; }
 

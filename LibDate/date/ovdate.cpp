@@ -284,8 +284,9 @@ std::ostream& operator<<(std::ostream& os, const OVDate& date)
 
 namespace {
 
-// printf's "%0*d": a minus sign counts in the width.
-void appendPadded(std::string& out, long long value, int width)
+// printf's "%0*d": a minus sign counts in the width.  Written at to (an int
+// in a width up to 6 takes at most 11 characters); returns the end.
+char* putPadded(char* to, long long value, int width)
 {
     char digits[24];
     const bool negative = value < 0;
@@ -297,11 +298,12 @@ void appendPadded(std::string& out, long long value, int width)
         magnitude /= 10;
     } while (magnitude > 0);
     if (negative)
-        out += '-';
+        *to++ = '-';
     for (int pad = width - count - (negative ? 1 : 0); pad > 0; --pad)
-        out += '0';
+        *to++ = '0';
     while (count > 0)
-        out += digits[--count];
+        *to++ = digits[--count];
+    return to;
 }
 
 // The fields of the long stored form, read as the stream operator reads them.
@@ -328,15 +330,19 @@ bool appendSrlText(std::string& out, const OVDate& date, int)
     int year = 0, month = 0, day = 0;
     splitDayOfYear(date.getDayOfYear(), date.getYear(), year, month, day);
     const int seconds = date.getSeconds();
+    // Eight fields of at most 11 characters each (an int and its sign).
+    char text[8 * 12];
+    char* end = text;
     if (date.getMicro() != 0)
-        appendPadded(out, date.getMicro(), 6);
-    appendPadded(out, seconds % 60, 2);
-    appendPadded(out, seconds % 3600 / 60, 2);
-    appendPadded(out, seconds / 3600, 2);
-    appendPadded(out, day, 2);
-    appendPadded(out, month, 2);
-    appendPadded(out, year, 5);
-    appendPadded(out, date.getTimeZone(), 6);
+        end = putPadded(end, date.getMicro(), 6);
+    end = putPadded(end, seconds % 60, 2);
+    end = putPadded(end, seconds % 3600 / 60, 2);
+    end = putPadded(end, seconds / 3600, 2);
+    end = putPadded(end, day, 2);
+    end = putPadded(end, month, 2);
+    end = putPadded(end, year, 5);
+    end = putPadded(end, date.getTimeZone(), 6);
+    out.append(text, end);
     return true;
 }
 

@@ -8,12 +8,35 @@ namespace DayNumber {
 
 namespace {
 constexpr int commonMonths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+// Days of a common year before each month.
+constexpr int commonDaysBefore[12] = { 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334 };
 constexpr std::int64_t daysIn400Years = 146097;
+// Day number of 1 March of year 0 (a leap year): the calendar below counts
+// its years from March, so that the leap day closes each year.
+constexpr std::int64_t firstMarch = 31 + 29;
 
 // Multiples of k in [0, year), negative for the multiples in [year, 0).
 std::int64_t multiplesBefore(std::int64_t year, std::int64_t k)
 {
     return floorDiv(year - 1, k) + 1;
+}
+
+// The date of day number n, months counted from March: every load and save
+// converts each stored date, so this is closed form (no search, no loop).
+// Year, month 0..11 (January 0) and day of month 0-based.
+void civilFromDayNumber(std::int64_t n, std::int64_t& year, int& month, int& day)
+{
+    const std::int64_t shifted = n - firstMarch;
+    const std::int64_t era = floorDiv(shifted, daysIn400Years);
+    const std::int64_t dayOfEra = shifted - era * daysIn400Years; // 0 .. 146096
+    const std::int64_t yearOfEra
+        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365; // 0 .. 399
+    const std::int64_t dayOfMarchYear
+        = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100); // 0 .. 365
+    const std::int64_t marchMonth = (5 * dayOfMarchYear + 2) / 153; // 0 (March) .. 11
+    day = static_cast<int>(dayOfMarchYear - (153 * marchMonth + 2) / 5);
+    month = static_cast<int>(marchMonth < 10 ? marchMonth + 2 : marchMonth - 10);
+    year = era * 400 + yearOfEra + (month < 2 ? 1 : 0);
 }
 } // namespace
 
@@ -36,37 +59,24 @@ int monthLength(int month, std::int64_t year)
 
 int daysBeforeMonth(int month, std::int64_t year)
 {
-    int days = 0;
-    for (int m = 0; m < month; ++m)
-        days += monthLength(m, year);
-    return days;
+    if (month <= 0)
+        return 0;
+    if (month >= 12)
+        return isLeapYear(year) ? 366 : 365;
+    return commonDaysBefore[month] + (month >= 2 && isLeapYear(year) ? 1 : 0);
 }
 
 void yearOfDay(std::int64_t n, std::int64_t& year, std::int64_t& dayOfYear)
 {
-    // Whole 400-year cycles first, so the search below takes at most two steps.
-    std::int64_t y = floorDiv(n, daysIn400Years) * 400;
-    std::int64_t rest = n - daysBeforeYear(y);
-    y += rest / 366;
-    while (daysBeforeYear(y + 1) <= n)
-        ++y;
-    while (daysBeforeYear(y) > n)
-        --y;
-    year = y;
-    dayOfYear = n - daysBeforeYear(y);
+    int month = 0;
+    int day = 0;
+    civilFromDayNumber(n, year, month, day);
+    dayOfYear = daysBeforeMonth(month, year) + day;
 }
 
 void civilOfDay(std::int64_t n, std::int64_t& year, int& month, int& dayOfMonth)
 {
-    std::int64_t dayOfYear = 0;
-    yearOfDay(n, year, dayOfYear);
-    month = 0;
-    int day = static_cast<int>(dayOfYear);
-    while (day >= monthLength(month, year)) {
-        day -= monthLength(month, year);
-        ++month;
-    }
-    dayOfMonth = day;
+    civilFromDayNumber(n, year, month, dayOfMonth);
 }
 
 std::int64_t dayOfCivil(std::int64_t year, std::int64_t month, std::int64_t day)

@@ -12,8 +12,10 @@
 #include <deque>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <typeinfo>
 #include <vector>
 
 namespace Omvari {
@@ -206,6 +208,16 @@ int OVSerialisationEntry::write(std::ostream& out) const
 
 // ---------------------------------------------------------------------------
 
+// One search of the whole text spares the search of each line (of which
+// most texts have none to leave out).
+OVTextLines::OVTextLines(std::string_view text)
+    : m_text(text)
+    , m_plain(text.empty()
+          || (text.find('\r') == std::string_view::npos
+              && std::memchr(text.data(), '\0', text.size()) == nullptr))
+{
+}
+
 bool OVTextLines::next(std::string_view& line)
 {
     if (m_position >= m_text.size()) {
@@ -219,8 +231,9 @@ bool OVTextLines::next(std::string_view& line)
     m_position += feed ? length + 1 : length;
     m_lastEnded = feed != nullptr;
     line = std::string_view(start, length);
-    m_lastUnchanged
-        = line.find('\r') == std::string_view::npos && std::memchr(start, '\0', length) == nullptr;
+    m_lastUnchanged = m_plain
+        || (line.find('\r') == std::string_view::npos
+            && std::memchr(start, '\0', length) == nullptr);
     if (m_lastUnchanged)
         return true;
     m_cleaned.clear();
@@ -352,6 +365,50 @@ int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store)
 
 // ---------------------------------------------------------------------------
 
+// Every character goes straight to the text: there is no buffer to flush.
+class OVTextOutStream::Buffer : public std::streambuf
+{
+public:
+    std::string m_text;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            m_text += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        m_text.append(text, static_cast<size_t>(count));
+        return count;
+    }
+};
+
+OVTextOutStream::OVTextOutStream()
+    : std::ostream(nullptr)
+    , m_buffer(std::make_unique<Buffer>())
+{
+    rdbuf(m_buffer.get());
+}
+
+OVTextOutStream::~OVTextOutStream() = default;
+
+std::string& OVTextOutStream::text()
+{
+    return m_buffer->m_text;
+}
+
+std::string* OVTextOutStream::textOf(std::ostream& out)
+{
+    // The type compares by address here; a cast would search the class tree
+    // for every line written.
+    std::streambuf* buffer = out.rdbuf();
+    if (!buffer || typeid(*buffer) != typeid(Buffer))
+        return nullptr;
+    return &static_cast<Buffer*>(buffer)->m_text;
+}
+
 int writeLineText(std::string_view text, std::ostream& out)
 {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -361,13 +418,51 @@ int writeLineText(std::string_view text, std::ostream& out)
 
 namespace {
 
-// The line in the buffer and its line feed in one write.
-int writeBufferedLine(std::string& line, std::ostream& out)
+// Where a line is put together: at the end of the text of a text stream
+// (no copy), else in a buffer of the thread that is written to the stream
+// in one piece.  A line not finished (a failed conversion) is taken back.
+class LineSink
 {
-    line += '\n';
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    return out.good() ? OVErrC_ok : writeFailure(OV_HERE);
-}
+public:
+    explicit LineSink(std::ostream& out)
+        : m_out(out)
+        , m_text(OVTextOutStream::textOf(out))
+    {
+        if (!m_text) {
+            m_pooled.emplace();
+            m_text = &**m_pooled;
+        }
+        m_start = m_text->size();
+    }
+    ~LineSink()
+    {
+        if (!m_finished)
+            m_text->resize(m_start);
+    }
+    LineSink(const LineSink&) = delete;
+    LineSink& operator=(const LineSink&) = delete;
+
+    std::string& text() const { return *m_text; }
+    // Offset of the line in text().
+    size_t start() const { return m_start; }
+
+    // Ends the line with its line feed and writes it when it is not written yet.
+    int finish()
+    {
+        m_finished = true;
+        *m_text += '\n';
+        if (m_pooled)
+            m_out.write(m_text->data(), static_cast<std::streamsize>(m_text->size()));
+        return m_out.good() ? OVErrC_ok : writeFailure(OV_HERE);
+    }
+
+private:
+    std::ostream& m_out;
+    std::string* m_text;
+    std::optional<LineBuffer> m_pooled;
+    size_t m_start = 0;
+    bool m_finished = false;
+};
 
 } // namespace
 
@@ -403,29 +498,31 @@ void escapeTextFrom(std::string& text, size_t from)
 
 int writeTaggedValue(const std::string& tag, const std::string& value, std::ostream& out)
 {
-    LineBuffer line;
-    *line += '!';
-    appendEscapedText(*line, tag);
-    *line += '!';
-    appendEscapedText(*line, value);
-    return writeBufferedLine(*line, out);
+    LineSink line(out);
+    std::string& text = line.text();
+    text += '!';
+    appendEscapedText(text, tag);
+    text += '!';
+    appendEscapedText(text, value);
+    return line.finish();
 }
 
 int writeTaggedSrlValue(
     std::string_view prefix, std::string_view tag, OVSrl& serialiser, int index, std::ostream& out)
 {
-    LineBuffer line;
-    *line += '!';
+    LineSink line(out);
+    std::string& text = line.text();
+    text += '!';
     if (!prefix.empty()) {
-        appendEscapedText(*line, prefix);
-        *line += '+';
+        appendEscapedText(text, prefix);
+        text += '+';
     }
-    appendEscapedText(*line, tag);
-    *line += '!';
-    const size_t valueStart = (*line).size();
-    OV_CHECK(serialiser.appendText(*line, index));
-    escapeTextFrom(*line, valueStart);
-    return writeBufferedLine(*line, out);
+    appendEscapedText(text, tag);
+    text += '!';
+    const size_t valueStart = text.size();
+    OV_CHECK(serialiser.appendText(text, index));
+    escapeTextFrom(text, valueStart);
+    return line.finish();
 }
 
 int writeTaggedValuef(const std::string& tag, std::ostream& out, const char* format, ...)
@@ -456,21 +553,22 @@ int writeObjectMember(const std::string& tag, const OVObject& object, std::ostre
 
 int writeMemberLine(const std::string& tag, std::ostream& out)
 {
-    LineBuffer line;
-    *line += '@';
-    appendEscapedText(*line, tag);
-    return writeBufferedLine(*line, out);
+    LineSink line(out);
+    line.text() += '@';
+    appendEscapedText(line.text(), tag);
+    return line.finish();
 }
 
 int writePlainValue(const std::string& value, std::ostream& out)
 {
-    LineBuffer line;
-    appendEscapedText(*line, value);
+    LineSink line(out);
+    std::string& text = line.text();
+    appendEscapedText(text, value);
     // A leading backslash keeps the line from reading as another line kind.
-    const std::string& escaped = *line;
-    if (!escaped.empty() && std::string_view("\\!@{}").find(escaped[0]) != std::string_view::npos)
-        (*line).insert((*line).begin(), '\\');
-    return writeBufferedLine(*line, out);
+    if (text.size() > line.start()
+        && std::string_view("\\!@{}").find(text[line.start()]) != std::string_view::npos)
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(line.start()), '\\');
+    return line.finish();
 }
 
 // ---------------------------------------------------------------------------
@@ -489,18 +587,44 @@ int checkReadTargets(OVObject** out, OVObject* into)
     return OVErrC_ok;
 }
 
+// The registry entry of a class name.  A plan names a few classes a great
+// many times, so the last answers of this thread are kept; the registry
+// never removes an entry, so a kept answer stays right.
+const OVObjectIndexEntry* findClassEntry(std::string_view className)
+{
+    struct Known
+    {
+        std::string name;
+        const OVObjectIndexEntry* entry = nullptr;
+    };
+    thread_local Known known[4];
+    thread_local size_t next = 0;
+    for (const Known& each : known) {
+        if (each.entry && each.name == className)
+            return each.entry;
+    }
+    const std::string name(className);
+    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(name);
+    if (entry) {
+        Known& slot = known[next++ % 4];
+        slot.name = name;
+        slot.entry = entry;
+    }
+    return entry;
+}
+
 // The registered creator of the class named by an open line, refused when
 // reading one more nested object would pass the nesting limit.
-int findReadCreator(const std::string& className, OVCreateFunction& create)
+int findReadCreator(std::string_view className, OVCreateFunction& create)
 {
-    const OVObjectIndexEntry* entry = OVObjectIndex::instance()->findByName(className);
+    const OVObjectIndexEntry* entry = findClassEntry(className);
     if (!entry)
-        return raiseInternalError(
-            OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s", className.c_str());
+        return raiseInternalError(OVErrC_ObjectUnknown, OV_HERE, "Could not identify object %s",
+            std::string(className).c_str());
     create = entry->getCreateFunction();
     if (!create)
         return raiseInternalError(OVErrC_ObjectFuncNotRegistered, OV_HERE,
-            "No create function for %s", className.c_str());
+            "No create function for %s", std::string(className).c_str());
     if (t_readDepth >= OVMaxObjectNesting)
         return raiseInternalError(OVErrC_FileInvalid, OV_HERE,
             "Objects are nested more than %d levels deep.", OVMaxObjectNesting);
@@ -508,8 +632,8 @@ int findReadCreator(const std::string& className, OVCreateFunction& create)
 }
 
 // The object to read into: into, or a new one handed out through out.
-int readTarget(OVCreateFunction create, const std::string& className, OVObject** out,
-    OVObject* into, OVObject*& object)
+int readTarget(OVCreateFunction create, std::string_view className, OVObject** out, OVObject* into,
+    OVObject*& object)
 {
     object = into;
     if (!out)
@@ -518,7 +642,8 @@ int readTarget(OVCreateFunction create, const std::string& className, OVObject**
     OV_CHECK(create(&created, nullptr));
     *out = created;
     if (!created)
-        return addErrorTrace(OV_HERE, "Create function failed for %s", className.c_str());
+        return addErrorTrace(
+            OV_HERE, "Create function failed for %s", std::string(className).c_str());
     object = created;
     return OVErrC_ok;
 }
@@ -558,7 +683,7 @@ int readObjectLines(OVTextLines& lines, OVObject** out, OVObject* into, int flag
         found = !line.empty() && line[0] == '{';
     if (!found)
         return OVErrC_okEndOfFile;
-    const std::string className(line.substr(1));
+    const std::string_view className = line.substr(1);
     OVCreateFunction create = nullptr;
     if (const int status = findReadCreator(className, create); isError(status))
         return status;

@@ -3,8 +3,8 @@
 
 #include "LibCore/error/overror.h"
 
-#include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -54,10 +54,7 @@ private:
 class OVTextLines
 {
 public:
-    explicit OVTextLines(std::string_view text)
-        : m_text(text)
-    {
-    }
+    explicit OVTextLines(std::string_view text);
     // False at the end of the text.
     bool next(std::string_view& line);
     // Offset of the next line in the text.
@@ -76,6 +73,7 @@ private:
     bool m_lastEnded = true;
     bool m_lastUnchanged = true;
     bool m_exhausted = false;
+    bool m_plain; // the text holds no byte that a line leaves out
     std::string m_cleaned; // the last line, when bytes were left out
 };
 
@@ -111,6 +109,26 @@ private:
 // Reads the next entry from lines, as OVSerialisationEntry::read does from
 // a stream, with the same statuses and errors.
 int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store);
+
+// An output stream that appends to a text of its own, which can be taken
+// without a copy: a whole plan is written into one buffer that goes to disk
+// in one write.  The line writers append to that text directly.
+class OVTextOutStream : public std::ostream
+{
+public:
+    OVTextOutStream();
+    ~OVTextOutStream() override;
+    OVTextOutStream(const OVTextOutStream&) = delete;
+    OVTextOutStream& operator=(const OVTextOutStream&) = delete;
+
+    std::string& text();
+    // The text of out when out is a stream of this kind, else null.
+    static std::string* textOf(std::ostream& out);
+
+private:
+    class Buffer;
+    std::unique_ptr<Buffer> m_buffer;
+};
 
 // Line writers.  Each line ends with a line feed (the caller flushes once
 // at the end); a stream that is not good afterwards raises OVErrC_FileWrite.
