@@ -184,6 +184,17 @@ void fullSave(benchmark::State& state)
     reportAgainstReference(state, saved, best);
 }
 
+#if defined(__GLIBC__)
+// The heap in use: the blocks of the arena and those mapped on their own
+// (large blocks, as a big table's, are mapped or not depending on the
+// thresholds and what the process freed before).
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+#endif
+
 // Heap in use by a loaded plan, per object.
 void loadedMemory(benchmark::State& state)
 {
@@ -192,11 +203,11 @@ void loadedMemory(benchmark::State& state)
     for (auto _ : state) {
 #if defined(__GLIBC__)
         malloc_trim(0);
-        const auto before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         OVDatabase db("OmvariProject");
         std::ifstream in(file, std::ios::binary);
         db.readDatabaseStream(in, false, false);
-        const auto after = mallinfo2().uordblks;
+        const size_t after = heapInUse();
         state.counters["bytes/object"] = static_cast<double>(after - before) / users;
         state.counters["file_bytes/object"] = static_cast<double>(readAll(file).size()) / users;
 #else

@@ -15,6 +15,11 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -75,27 +80,110 @@ bool isStoredVariable(const OVVariable& variable)
     return !variable.isDerived() && !(variable.isSysValue() && variable.isInitialised());
 }
 
+// The place of a child in its parent: the tag of the parent's container that
+// holds it and the child entry of the parent's spec that it fills.  Every
+// child in the same place shares one record, so that a plan of a million
+// children holds a handful of records and each object one pointer; an
+// object without a parent holds none.
+class SharedPlace
+{
+public:
+    SharedPlace() = default;
+    SharedPlace(std::string_view containerTag, std::string_view memberTag)
+        : m_record(acquire(containerTag, memberTag))
+    {
+    }
+    SharedPlace(const SharedPlace& other)
+        : m_record(other.m_record)
+    {
+        if (m_record)
+            m_record->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedPlace& operator=(SharedPlace other)
+    {
+        std::swap(m_record, other.m_record);
+        return *this;
+    }
+    ~SharedPlace() { release(m_record); }
+
+    const std::string& containerTag() const { return m_record ? m_record->containerTag : none(); }
+    const std::string& memberTag() const { return m_record ? m_record->memberTag : none(); }
+
+private:
+    struct Record
+    {
+        std::string containerTag;
+        std::string memberTag;
+        std::atomic<int> holders { 1 };
+    };
+    // The records by their two tags (views of the records' own texts).  A
+    // record leaves when its last holder does; the objects of the
+    // recalculation worker's plan copy come and go on the worker's thread.
+    struct Pool
+    {
+        std::mutex lock;
+        std::map<std::pair<std::string_view, std::string_view>, Record*> records;
+    };
+    static Pool& pool()
+    {
+        // Never destroyed: objects of static storage may let go of their
+        // place after the pool's destructor would have run.
+        static Pool* const shared = new Pool;
+        return *shared;
+    }
+    static const std::string& none()
+    {
+        static const std::string empty;
+        return empty;
+    }
+    static Record* acquire(std::string_view containerTag, std::string_view memberTag)
+    {
+        if (containerTag.empty() && memberTag.empty())
+            return nullptr;
+        Pool& shared = pool();
+        const std::lock_guard<std::mutex> guard(shared.lock);
+        const auto found = shared.records.find({ containerTag, memberTag });
+        if (found != shared.records.end()) {
+            found->second->holders.fetch_add(1, std::memory_order_relaxed);
+            return found->second;
+        }
+        auto* record = new Record { std::string(containerTag), std::string(memberTag) };
+        shared.records.emplace(std::make_pair(std::string_view(record->containerTag),
+                                   std::string_view(record->memberTag)),
+            record);
+        return record;
+    }
+    static void release(Record* record)
+    {
+        if (!record)
+            return;
+        // Only the last holder takes the lock; a finder that takes the
+        // record meanwhile (under the lock) keeps it alive.
+        int holders = record->holders.load(std::memory_order_relaxed);
+        while (holders > 1) {
+            if (record->holders.compare_exchange_weak(
+                    holders, holders - 1, std::memory_order_acq_rel))
+                return;
+        }
+        Pool& shared = pool();
+        const std::lock_guard<std::mutex> guard(shared.lock);
+        if (record->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        shared.records.erase({ record->containerTag, record->memberTag });
+        delete record;
+    }
+
+    Record* m_record = nullptr; // shared; null for the empty place
+};
+
 } // namespace
 
+// A loaded plan holds a million of these: the fields lie so that the record
+// carries no padding, and what most objects leave empty is kept apart.
 struct OVDBObject::Impl
 {
-    // The small fields lie together, so that the record carries no padding.
     int m_id = -1; // unique within the database; -1 until added
     int m_parentId = -1; // -1 for none
-    std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
-    // Not owning: the children's containers in registration order, by tag;
-    // null until the first is registered (most objects have none).
-    std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
-
-    const OVPtrArrayIndex<OVDBContainerBase, std::string>& containers() const
-    {
-        static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
-        return m_containers ? *m_containers : none;
-    }
-    OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
-    std::string m_containerTag; // the parent's container holding this object
-    std::string m_memberTag; // the child entry of the parent's spec this object fills
-    OVDatabase* m_database = nullptr; // not owned; null until added, never stored
     int m_specId = -1; // the object specification followed; -1 for none
     int m_entryOrder = 0; // order of entry into the database's table; 0: not entered
     char m_state = stateNormal; // 'N' normal, 'D' deleted; others kept as read
@@ -104,14 +192,29 @@ struct OVDBObject::Impl
     bool m_isNew = false; // the edit under way creates the object; not copied or stored
     OVDate m_createTime = OVDate::infinite();
     OVDate m_modifyTime = OVDate::infinite();
-    // The lists that most objects leave empty: made with their first element.
+    OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
+    OVDatabase* m_database = nullptr; // not owned; null until added, never stored
+    SharedPlace m_place; // container and member tag in the parent; empty without one
+    // Not owning: the children's containers in registration order, by tag;
+    // null until the first is registered (objects that may have children
+    // register theirs in their constructors).
+    std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
+
+    const OVPtrArrayIndex<OVDBContainerBase, std::string>& containers() const
+    {
+        static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
+        return m_containers ? *m_containers : none;
+    }
+    // What most objects leave empty: three lists and the backup of an edit
+    // under way; made with the first of them.
     struct Lists
     {
         OVPtrArray<OVVariable> m_variable { true }; // owning, in order
         OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
         OVPtrArray<OVDBScript> m_script { true }; // owning, in order
+        std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
     };
-    std::unique_ptr<Lists> m_lists; // null while all three are empty
+    std::unique_ptr<Lists> m_lists; // null while all four are empty
 
     const Lists& lists() const
     {
@@ -124,11 +227,21 @@ struct OVDBObject::Impl
             m_lists = std::make_unique<Lists>();
         return *m_lists;
     }
+    // After an edit: an object whose lists are empty gives their record back.
+    void dropEmptyLists()
+    {
+        if (m_lists && m_lists->m_variable.isEmpty() && m_lists->m_child.isEmpty()
+            && m_lists->m_script.isEmpty() && !m_lists->m_backup)
+            m_lists.reset();
+    }
 };
 
 OVDBObject::OVDBObject()
     : impl(std::make_unique<Impl>())
 {
+    // On a 64-bit build the record fits a heap block of 112 bytes.
+    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 104,
+        "OVDBObject's record has grown beyond its heap block");
     clear();
 }
 
@@ -158,8 +271,7 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         impl->m_parentId = from.m_parentId;
         impl->m_parent = from.m_parent;
         impl->m_database = from.m_database;
-        impl->m_containerTag = from.m_containerTag;
-        impl->m_memberTag = from.m_memberTag;
+        impl->m_place = from.m_place;
         impl->m_specId = from.m_specId;
         impl->m_objectSerialised = from.m_objectSerialised;
         impl->m_createTime = from.m_createTime;
@@ -197,15 +309,13 @@ int OVDBObject::copyChildCopies(const OVDBObject& source)
 void OVDBObject::clear()
 {
     impl->m_id = -1;
-    impl->m_backup.reset();
     impl->m_state = stateNormal;
     impl->m_parentId = -1;
     impl->m_parent = nullptr;
     impl->m_database = nullptr;
-    impl->m_containerTag.clear();
-    impl->m_memberTag.clear();
+    impl->m_place = SharedPlace();
     impl->m_specId = -1;
-    impl->m_lists.reset();
+    impl->m_lists.reset(); // with the backup
     impl->m_objectSerialised = false;
     impl->m_triggerUpdateVars = false;
     impl->m_createTime = OVDate::infinite();
@@ -220,13 +330,13 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVDBObject", os, indent);
     OV_DUMP(d, impl->m_id);
-    d.add("m_backup", impl->m_backup ? "set" : "NULL");
+    d.add("m_backup", impl->lists().m_backup ? "set" : "NULL");
     OV_DUMP(d, impl->m_state);
     for (int i = 0; i < impl->containers().count(); ++i)
         d.add("m_containers", impl->containers()[i]->getTag(), i);
     OV_DUMP(d, impl->m_parentId);
-    OV_DUMP(d, impl->m_containerTag);
-    OV_DUMP(d, impl->m_memberTag);
+    d.add("m_containerTag", impl->m_place.containerTag());
+    d.add("m_memberTag", impl->m_place.memberTag());
     OV_DUMP(d, impl->m_specId);
     const Impl::Lists& lists = impl->lists();
     for (int i = 0; i < lists.m_variable.count(); ++i)
@@ -257,8 +367,12 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
         }
         OVSrlValue<int> parentId(&impl->m_parentId, -1);
         OV_CHECK(serialiseValue(in, out, prefix, "P", parentId));
-        OV_CHECK(serialiseString(in, out, prefix, "C", impl->m_containerTag, true));
-        OV_CHECK(serialiseString(in, out, prefix, "M", impl->m_memberTag, true));
+        std::string containerTag = impl->m_place.containerTag();
+        std::string memberTag = impl->m_place.memberTag();
+        OV_CHECK(serialiseString(in, out, prefix, "C", containerTag, true));
+        OV_CHECK(serialiseString(in, out, prefix, "M", memberTag, true));
+        if (in)
+            impl->m_place = SharedPlace(containerTag, memberTag);
         OVSrlValue<int> specId(&impl->m_specId, -1);
         OV_CHECK(serialiseValue(in, out, prefix, "O", specId));
 
@@ -354,7 +468,7 @@ int OVDBObject::changeIds(const OVIdChanges& changes)
 
 std::string OVDBObject::getContainerTag() const
 {
-    return impl->m_containerTag;
+    return impl->m_place.containerTag();
 }
 
 bool OVDBObject::createsChildren() const
@@ -483,7 +597,7 @@ int OVDBObject::getSpecId() const
 
 const std::string& OVDBObject::getMemberTag() const
 {
-    return impl->m_memberTag;
+    return impl->m_place.memberTag();
 }
 
 OVDBObject* OVDBObject::getParent() const
@@ -542,8 +656,7 @@ void OVDBObject::setParent(OVDBObject* parent, const std::string& containerTag,
 {
     impl->m_parentId = parent ? parent->getId() : -1;
     impl->m_parent = parent;
-    impl->m_containerTag = parent ? containerTag : std::string();
-    impl->m_memberTag = parent ? memberTag : std::string();
+    impl->m_place = parent ? SharedPlace(containerTag, memberTag) : SharedPlace();
     impl->m_database = database;
     markModified();
 }
@@ -731,7 +844,8 @@ int OVDBObject::beginEdit(int lockId, bool isNew)
     impl->m_isNew = isNew;
     OV_CHECK(lock(lockId));
     LockRelease release(*this);
-    impl->m_backup.reset();
+    if (impl->m_lists)
+        impl->m_lists->m_backup.reset();
     std::unique_ptr<OVObject> copy;
     try {
         copy.reset(clone());
@@ -743,7 +857,7 @@ int OVDBObject::beginEdit(int lockId, bool isNew)
         return raiseInternalError(
             OVErrC_DynamicCast, OV_HERE, "%s", "Could not duplicate this object.");
     copy.release();
-    impl->m_backup.reset(backup);
+    impl->ensureLists().m_backup.reset(backup);
     release.keep();
     markModified();
     return OVErrC_ok;
@@ -754,7 +868,7 @@ int OVDBObject::checkEditing() const
     if (!isLocked())
         return raiseInternalError(
             OVErrC_ObjectNotLocked, OV_HERE, "The object %d was not locked.", impl->m_id);
-    if (!impl->m_backup)
+    if (!impl->lists().m_backup)
         return raiseInternalError(
             OVErrC_NullPointer, OV_HERE, "The object %d was not backed up.", impl->m_id);
     return OVErrC_ok;
@@ -763,11 +877,12 @@ int OVDBObject::checkEditing() const
 int OVDBObject::endEdit()
 {
     OV_CHECK(checkEditing());
-    impl->m_backup.reset();
+    impl->m_lists->m_backup.reset();
     for (OVVariable* variable : impl->lists().m_variable) {
         if (variable)
             variable->markInitialised();
     }
+    impl->dropEmptyLists();
     OV_CHECK(unlock());
     markModified();
     impl->m_isNew = false;
@@ -781,7 +896,7 @@ int OVDBObject::cancelEdit()
     LockRelease release(*this);
     const int id = impl->m_id;
     const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
-    std::unique_ptr<OVDBObject> backup = std::move(impl->m_backup);
+    std::unique_ptr<OVDBObject> backup = std::move(impl->m_lists->m_backup);
     int status = OVErrC_ok;
     try {
         status = copyFromSerialised(*backup, flags);
@@ -791,6 +906,7 @@ int OVDBObject::cancelEdit()
     }
     impl->m_id = id;
     OV_CHECK(status);
+    impl->dropEmptyLists();
     release.keep();
     OV_CHECK(unlock());
     markModified();

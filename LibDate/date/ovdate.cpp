@@ -19,6 +19,9 @@ namespace Omvari {
 
 using namespace DayNumber;
 
+// Stored objects hold dates by the million: a date is its five ints.
+static_assert(sizeof(OVDate) == 5 * sizeof(int), "OVDate carries nothing beyond its five ints");
+
 namespace {
 constexpr int nullYear = 9998;
 constexpr int infiniteYear = 9999;

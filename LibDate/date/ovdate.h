@@ -17,6 +17,9 @@ class OVWorkDayList;
 // (see ovtimezone.h).  The zone never changes the instant.  Three reserved
 // values stand for "not set" (null), "never" (infinite) and the beginning of
 // time; ordered comparisons with a null or infinite side are always false.
+// The class is not polymorphic: every stored object holds several dates, and
+// a table pointer in each would take the date from 20 bytes to 32.  Nothing
+// derives from it; dump is called on the date itself.
 class OVDate
 {
 public:
@@ -29,7 +32,6 @@ public:
     OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone);
     OVDate(const OVDate&) = default;
     OVDate& operator=(const OVDate&) = default;
-    virtual ~OVDate() = default;
 
     static OVDate nullDate();
     static OVDate infinite();
@@ -90,7 +92,7 @@ public:
     // Display text through a format of codes (ovdateformat.h).
     std::string format(const std::string& format) const;
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     void setParts(

@@ -217,6 +217,45 @@ private:
 thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
 thread_local size_t EntryScratch::t_depth = 0;
 
+// The reads from a text under way on this thread, innermost last: each
+// object with the entries that its members have not taken yet (null once
+// they have become read entries).  Held here rather than in the objects:
+// only an object being read has any.
+struct PendingRead
+{
+    const OVObject* object;
+    PendingEntries* entries;
+};
+thread_local std::vector<PendingRead> t_pendingReads;
+
+PendingRead* findPendingRead(const OVObject* object)
+{
+    for (auto it = t_pendingReads.rbegin(); it != t_pendingReads.rend(); ++it) {
+        if (it->object == object)
+            return &*it;
+    }
+    return nullptr;
+}
+
+PendingEntries* pendingEntries(const OVObject* object)
+{
+    const PendingRead* read = findPendingRead(object);
+    return read ? read->entries : nullptr;
+}
+
+// Registers the entries of one read for its duration.
+class PendingReadScope
+{
+public:
+    PendingReadScope(const OVObject* object, PendingEntries& entries)
+    {
+        t_pendingReads.push_back({ object, &entries });
+    }
+    ~PendingReadScope() { t_pendingReads.pop_back(); }
+    PendingReadScope(const PendingReadScope&) = delete;
+    PendingReadScope& operator=(const PendingReadScope&) = delete;
+};
+
 // The stream handed to serialise while reading from a text: serialise only
 // tells reading from writing by it.
 std::istream* readingMark()
@@ -231,21 +270,20 @@ struct OVObject::Impl
 {
     // Owning: the entries of the last read that no member took.
     OVPtrArray<OVSerialisationEntry> m_readEntries { true };
-    // The entries of the read from a text under way; null outside one.
-    PendingEntries* m_pending = nullptr;
     // Owned; null unless the object has connections.
     std::unique_ptr<OVConnectionData> m_connections;
-    // Registry id of the most derived stored class; -1 until identified.
-    int m_classId = -1;
+
+    // The read entries of an object's record; none without a record.
+    static const OVPtrArray<OVSerialisationEntry>& readEntries(const Impl* record)
+    {
+        static const OVPtrArray<OVSerialisationEntry> none { false };
+        return record ? record->m_readEntries : none;
+    }
 };
 
-OVObject::OVObject()
-    : impl(std::make_unique<Impl>())
-{
-}
+OVObject::OVObject() = default;
 
 OVObject::OVObject(const OVObject& source)
-    : impl(std::make_unique<Impl>())
 {
     *this = source;
 }
@@ -254,33 +292,51 @@ OVObject& OVObject::operator=(const OVObject& source)
 {
     if (&source == this)
         return *this;
-    impl->m_classId = source.impl->m_classId;
-    impl->m_readEntries.copyFrom(source.impl->m_readEntries);
-    impl->m_connections.reset();
+    m_classId = source.m_classId;
+    impl.reset();
+    if (!source.impl)
+        return *this;
+    ensureRecord().m_readEntries.copyFrom(source.impl->m_readEntries);
     if (source.impl->m_connections)
         impl->m_connections = std::make_unique<OVConnectionData>(*source.impl->m_connections, this);
+    dropEmptyRecord();
     return *this;
 }
 
 OVObject::~OVObject()
 {
+    if (!impl)
+        return;
     impl->m_readEntries.clear();
     // reset() empties the pointer before deleting, so partners that call back
     // into this object during the clean-up find no connection data.
     impl->m_connections.reset();
 }
 
+OVObject::Impl& OVObject::ensureRecord()
+{
+    if (!impl)
+        impl = std::make_unique<Impl>();
+    return *impl;
+}
+
+void OVObject::dropEmptyRecord()
+{
+    if (impl && impl->m_readEntries.isEmpty() && !impl->m_connections)
+        impl.reset();
+}
+
 std::ostream& OVObject::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVObject", os, indent);
     d.heading("Read Entries");
-    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+    for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
         if (entry)
             entry->dump(os, indent + 1);
     }
     d.heading("Connections");
-    if (impl->m_connections)
-        impl->m_connections->dump(os, indent + 1);
+    if (OVConnectionData* connections = connectionData())
+        connections->dump(os, indent + 1);
     return os;
 }
 
@@ -293,7 +349,7 @@ void OVObject::initClassId() { }
 
 int OVObject::classId() const
 {
-    return impl->m_classId;
+    return m_classId;
 }
 
 int OVObject::identifyClass(const std::string& className, OVCreateFunction create)
@@ -311,21 +367,21 @@ int OVObject::identifyClass(const std::string& className, OVCreateFunction creat
     thread_local size_t next = 0;
     for (const Known& each : known) {
         if (each.create == create && each.id >= 0 && each.name == className) {
-            impl->m_classId = each.id;
+            m_classId = each.id;
             return each.id;
         }
     }
-    OVObjectIndex::instance()->add(className, create, impl->m_classId);
+    OVObjectIndex::instance()->add(className, create, m_classId);
     Known& slot = known[next++ % 4];
     slot.create = create;
     slot.name = className;
-    slot.id = impl->m_classId;
-    return impl->m_classId;
+    slot.id = m_classId;
+    return m_classId;
 }
 
 int OVObject::getIndexEntry(const std::string& className, OVObjectIndexEntry** entry) const
 {
-    const int id = impl->m_classId;
+    const int id = m_classId;
     if (id < 0)
         return raiseInternalError(
             OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
@@ -346,7 +402,7 @@ int OVObject::getIndexEntry(const std::string& className, OVObjectIndexEntry** e
 
 OVObject* OVObject::clone() const
 {
-    const int id = impl->m_classId;
+    const int id = m_classId;
     if (id < 0) {
         raiseInternalError(OVErrC_ObjectNotRegistered, OV_HERE, "Object has invalid id %d", id);
         return nullptr;
@@ -409,10 +465,7 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
     PendingEntries& pending = (*scratch).pending;
     std::vector<OVEntryView>& views = pending.views;
     // Whatever happens, the entries that no member took stay as read entries.
-    const auto keepUntaken = [&] {
-        impl->m_pending = &pending;
-        keepPendingEntries();
-    };
+    const PendingReadScope readScope(this, pending);
     const auto readAll = [&]() -> int {
         for (;;) {
             OVEntryView entry;
@@ -427,7 +480,6 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
         pending.untaken = views.size();
-        impl->m_pending = &pending;
         OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
         return OVErrC_ok;
     };
@@ -435,10 +487,10 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
     try {
         status = readAll();
     } catch (const OVErrDetails&) {
-        keepUntaken();
+        keepPendingEntries();
         OV_RETHROW();
     }
-    keepUntaken();
+    keepPendingEntries();
     return status;
 }
 
@@ -457,7 +509,7 @@ int OVObject::readEntries(std::istream& in)
                         "Could not find the end of the object block.");
                 return OVErrC_ok;
             }
-            impl->m_readEntries.add(entry.release());
+            ensureRecord().m_readEntries.add(entry.release());
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -491,7 +543,7 @@ int OVObject::writeObject(std::ostream& out, int flags) const
 int OVObject::writeUnreadEntries(std::ostream& out) const
 {
     try {
-        for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+        for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
             if (entry)
                 OV_CHECK(entry->write(out));
         }
@@ -530,43 +582,51 @@ bool OVObject::serialisedEquals(const OVObject& other, int flags) const
 
 void OVObject::clearReadEntries()
 {
-    impl->m_readEntries.clear();
-    if (impl->m_pending)
-        impl->m_pending->takeAll();
+    if (impl) {
+        impl->m_readEntries.clear();
+        dropEmptyRecord();
+    }
+    if (PendingEntries* pending = pendingEntries(this))
+        pending->takeAll();
 }
 
 void OVObject::keepPendingEntries() const
 {
-    if (!impl->m_pending)
+    PendingRead* read = findPendingRead(this);
+    if (!read || !read->entries)
         return;
-    std::vector<OVEntryView>& views = impl->m_pending->views;
-    for (size_t i = impl->m_pending->first; i < views.size(); ++i) {
+    const std::vector<OVEntryView>& views = read->entries->views;
+    for (size_t i = read->entries->first; i < views.size(); ++i) {
         const OVEntryView& entry = views[i];
-        if (!entry.taken)
-            impl->m_readEntries.add(new OVSerialisationEntry(
-                entry.type, std::string(entry.tag), std::string(entry.value)));
+        if (entry.taken)
+            continue;
+        // The entries belong to the object already: moving them into its
+        // record changes nothing that it shows (const inspectors call this).
+        const_cast<OVObject*>(this)->ensureRecord().m_readEntries.add(
+            new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
     }
-    impl->m_pending->takeAll();
-    impl->m_pending = nullptr;
+    read->entries->takeAll();
+    read->entries = nullptr;
 }
 
 int OVObject::readEntryCount() const
 {
     keepPendingEntries();
-    return impl->m_readEntries.count();
+    return Impl::readEntries(impl.get()).count();
 }
 
 OVSerialisationEntry* OVObject::readEntryAt(int index) const
 {
     keepPendingEntries();
-    return impl->m_readEntries.valueAt(index);
+    return Impl::readEntries(impl.get()).valueAt(index);
 }
 
 int OVObject::removeReadEntry(int index)
 {
     keepPendingEntries();
     try {
-        OV_CHECK(impl->m_readEntries.remove(index));
+        OV_CHECK(ensureRecord().m_readEntries.remove(index));
+        dropEmptyRecord();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -582,8 +642,8 @@ int OVObject::takeEntries(
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
-    if (impl->m_pending) {
-        PendingEntries& pending = *impl->m_pending;
+    if (PendingEntries* found = pendingEntries(this)) {
+        PendingEntries& pending = *found;
         for (size_t i = pending.first; pending.untaken > 0 && i < pending.views.size(); ++i) {
             const OVEntryView& entry = pending.views[i];
             if (entry.taken || !name.matches(entry.tag)
@@ -597,6 +657,10 @@ int OVObject::takeEntries(
         }
         return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
     }
+    // A single member whose tag is absent keeps its default, or its old value.
+    const int absent = serialiser.isMultiple() ? OVErrC_ok : OVErrC_okEndOfFile;
+    if (!impl)
+        return absent;
     OVPtrArray<OVSerialisationEntry>& entries = impl->m_readEntries;
     for (int i = 0; i < entries.count();) {
         const OVSerialisationEntry* entry = entries[i];
@@ -611,14 +675,14 @@ int OVObject::takeEntries(
         if (!serialiser.isMultiple())
             break;
     }
-    // A single member whose tag is absent keeps its default, or its old value.
-    return serialiser.isMultiple() || taken ? OVErrC_ok : OVErrC_okEndOfFile;
+    dropEmptyRecord();
+    return taken ? OVErrC_ok : absent;
 }
 
 bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) const
 {
     const MemberTag name { prefix, tag };
-    for (const OVSerialisationEntry* entry : impl->m_readEntries) {
+    for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {
         if (entry && entry->getEntryType() == OVSerialisationEntry::TaggedValue
             && name.matches(entry->getTag()))
             return true;
@@ -714,10 +778,11 @@ int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::
 
 int OVObject::emitSignal(const OVSignal* signal, void* argument)
 {
-    if (!impl->m_connections)
+    OVConnectionData* connections = connectionData();
+    if (!connections)
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_connections->emitSignal(signal, argument));
+        OV_CHECK(connections->emitSignal(signal, argument));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -726,10 +791,11 @@ int OVObject::emitSignal(const OVSignal* signal, void* argument)
 
 int OVObject::disconnect(OVObject* other)
 {
-    if (!impl->m_connections)
+    OVConnectionData* connections = connectionData();
+    if (!connections)
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_connections->disconnect(other));
+        OV_CHECK(connections->disconnect(other));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -746,14 +812,15 @@ int OVObject::connectSignal(const OVSignal* signal, OVObject* receiver, OVSignal
 
 OVConnectionData* OVObject::connectionData() const
 {
-    return impl->m_connections.get();
+    return impl ? impl->m_connections.get() : nullptr;
 }
 
 OVConnectionData& OVObject::ensureConnectionData()
 {
-    if (!impl->m_connections)
-        impl->m_connections = std::make_unique<OVConnectionData>(this);
-    return *impl->m_connections;
+    Impl& record = ensureRecord();
+    if (!record.m_connections)
+        record.m_connections = std::make_unique<OVConnectionData>(this);
+    return *record.m_connections;
 }
 
 } // namespace Omvari

@@ -151,11 +151,18 @@ private:
     int serialiseTextList(std::istream* in, std::ostream* out, const std::string_view& prefix,
         const std::string_view& tag, OVSrl& serialiser);
     OVConnectionData& ensureConnectionData();
+    // The record, made when first needed.
+    struct Impl;
+    Impl& ensureRecord();
+    // Drops the record once it holds neither entries nor connections.
+    void dropEmptyRecord();
     // A copied connection data makes its owner known to the receivers.
     friend class OVConnectionData;
 
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    // Most objects have no leftover entries and no connections: they carry
+    // no record of this level, only their class id.
+    std::unique_ptr<Impl> impl; // null until an entry is left over or a connection is made
+    int m_classId = -1; // registry id of the most derived stored class; -1 until identified
 };
 
 } // namespace Omvari

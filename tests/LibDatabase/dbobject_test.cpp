@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace OvDbTest {
 namespace {
 
@@ -242,6 +245,60 @@ TEST(DBObjectCopy, CopyTakesStoredStateAndAdvancesTheCounter)
     ASSERT_EQ(OVDBObject::create(&created, source.get()), OVErrC_ok);
     std::unique_ptr<OVObject> plain(created);
     EXPECT_EQ(textOf(*plain), exampleObject);
+}
+
+// Children in the same place share one record of their tags: each object
+// keeps its own tags whatever the others do, and a place taken again after
+// its last holder has gone reads the same.
+TEST(DBObjectPlace, EachObjectKeepsItsTagsWhateverTheOthersDo)
+{
+    OVDBUser parent;
+    auto first = std::make_unique<OVDBUser>();
+    first->setParent(&parent, "Children", "Task", nullptr);
+    OVDBUser second;
+    second.setParent(&parent, "Children", "Task", nullptr);
+    OVDBUser copy(second);
+    const std::string stored = "{OVDBUser\n!Name!\n!D+P!1\n!D+C!Children\n!D+M!Task\n}\n";
+    OVDBUser read;
+    ASSERT_EQ(read.readFromText(stored, 0), OVErrC_ok);
+
+    first.reset();
+    second.setParent(nullptr, "Children", "Task", nullptr);
+    EXPECT_EQ(second.getContainerTag(), "");
+    EXPECT_EQ(second.getMemberTag(), "");
+    for (const OVDBUser* object : { &copy, &read }) {
+        EXPECT_EQ(object->getContainerTag(), "Children");
+        EXPECT_EQ(object->getMemberTag(), "Task");
+    }
+    EXPECT_EQ(textOf(read), stored);
+
+    copy.clear();
+    read.setParent(&parent, "Children", "", nullptr);
+    EXPECT_EQ(read.getMemberTag(), "");
+    OVDBUser again;
+    again.setParent(&parent, "Children", "Task", nullptr);
+    EXPECT_EQ(again.getContainerTag(), "Children");
+    EXPECT_EQ(again.getMemberTag(), "Task");
+    EXPECT_EQ(read.getContainerTag(), "Children");
+}
+
+// The recalculation worker's plan copy places and drops its objects on its
+// own thread while the live plan does the same.
+TEST(DBObjectPlace, ThreadsTakeAndLeaveTheSamePlacesAtOnce)
+{
+    const auto work = [] {
+        OVDBUser parent;
+        for (int i = 0; i < 500; ++i) {
+            OVDBUser child;
+            child.setParent(&parent, i % 2 ? "Children" : "Notes", "Task", nullptr);
+            const OVDBUser copy(child);
+            if (copy.getContainerTag() != (i % 2 ? "Children" : "Notes"))
+                ADD_FAILURE() << "place lost at " << i;
+        }
+    };
+    std::thread worker(work);
+    work();
+    worker.join();
 }
 
 TEST(DBObjectFields, NamedFieldsReadAsVariableReferences)

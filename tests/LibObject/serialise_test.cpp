@@ -163,6 +163,32 @@ TEST(TextForm, PlainValuesGetALeadingBackslashOnlyWhenNeeded)
     }
 }
 
+TEST(TextForm, NestedBlocksKeepTheirLeftoversWithTheirOwnObject)
+{
+    const std::string text = "{DayType\n"
+                             "!outer!o\n"
+                             "@entry\n"
+                             "{DayTypeEntry\n"
+                             "!inner!i\n"
+                             "!start!1\n"
+                             "}\n"
+                             "!name!N\n"
+                             "}\n";
+    for (const bool fromStream : { false, true }) {
+        DayType dayType;
+        std::istringstream in(text);
+        ASSERT_EQ(
+            fromStream ? dayType.readFromStream(in, 0) : dayType.readFromText(text, 0), OVErrC_ok);
+        EXPECT_EQ(dayType.m_name, "N");
+        ASSERT_EQ(dayType.readEntryCount(), 1);
+        EXPECT_EQ(dayType.readEntryAt(0)->getTag(), "outer");
+        ASSERT_EQ(dayType.m_entry.count(), 1);
+        EXPECT_EQ(dayType.m_entry[0]->m_start, 1);
+        ASSERT_EQ(dayType.m_entry[0]->readEntryCount(), 1);
+        EXPECT_EQ(dayType.m_entry[0]->readEntryAt(0)->getTag(), "inner");
+    }
+}
+
 TEST(TextForm, LeftoversAreWrittenBackAfterTheMembersInReadOrder)
 {
     const std::string text = "junk before\n"
