@@ -82,15 +82,26 @@ OVDate::OVDate(int kind)
 OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone)
 {
     const std::int64_t seconds = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
+    // Fields in range (every stored date read) carry nothing: the day of the
+    // year is their sum, and with no zone offset the parts are final.
+    const bool inRange = month >= 0 && month < 12 && day >= 0 && day < monthLength(month, year)
+        && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60
+        && micro >= 0 && micro < million;
     int dayYear = 0;
-    joinDayOfYear(year, month, day, year, dayYear);
+    if (inRange)
+        dayYear = daysBeforeMonth(month, year) + day;
+    else
+        joinDayOfYear(year, month, day, year, dayYear);
     // The zone is resolved on the day as given, before the time of day is carried.
     m_date[0] = year;
     m_date[1] = dayYear;
     m_date[2] = clampToInt(seconds);
     m_date[3] = micro;
     m_timeZone = resolveTimeZone(zone, *this);
-    setParts(year, dayYear, seconds - timeZoneOffset(m_timeZone, true), micro);
+    const int offset = timeZoneOffset(m_timeZone, true);
+    if (inRange && offset == 0)
+        return;
+    setParts(year, dayYear, seconds - offset, micro);
 }
 
 // The reserved dates are made once: every new stored object starts with them.

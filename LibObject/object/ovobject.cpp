@@ -217,22 +217,25 @@ private:
 thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
 thread_local size_t EntryScratch::t_depth = 0;
 
-// The reads from a text under way on this thread, innermost last: each
-// object with the entries that its members have not taken yet (null once
-// they have become read entries).  Held here rather than in the objects:
-// only an object being read has any.
+// The reads from a text under way on this thread, innermost first, each
+// linked to the one it is nested in: each object with the entries that its
+// members have not taken yet (null once they have become read entries).
+// Held here rather than in the objects: only an object being read has any.
 struct PendingRead
 {
     const OVObject* object;
     PendingEntries* entries;
+    PendingRead* outer; // the read this one is nested in
 };
-thread_local std::vector<PendingRead> t_pendingReads;
+// A plain pointer: every member of every object read looks here, and a
+// thread-local with a constructor would be reached through a call.
+thread_local PendingRead* t_innermostRead = nullptr;
 
 PendingRead* findPendingRead(const OVObject* object)
 {
-    for (auto it = t_pendingReads.rbegin(); it != t_pendingReads.rend(); ++it) {
-        if (it->object == object)
-            return &*it;
+    for (PendingRead* read = t_innermostRead; read; read = read->outer) {
+        if (read->object == object)
+            return read;
     }
     return nullptr;
 }
@@ -248,12 +251,16 @@ class PendingReadScope
 {
 public:
     PendingReadScope(const OVObject* object, PendingEntries& entries)
+        : m_read { object, &entries, t_innermostRead }
     {
-        t_pendingReads.push_back({ object, &entries });
+        t_innermostRead = &m_read;
     }
-    ~PendingReadScope() { t_pendingReads.pop_back(); }
+    ~PendingReadScope() { t_innermostRead = m_read.outer; }
     PendingReadScope(const PendingReadScope&) = delete;
     PendingReadScope& operator=(const PendingReadScope&) = delete;
+
+private:
+    PendingRead m_read;
 };
 
 // The stream handed to serialise while reading from a text: serialise only
