@@ -543,10 +543,12 @@ int OVObject::writeObject(std::ostream& out, int flags) const
             out << '{' << entry->name() << '\n';
         OV_CHECK(serialiseForWriting(out, flags));
         OV_CHECK(writeUnreadEntries(out));
-        if (text)
+        if (text) {
             text->append("}\n");
-        else
+            OV_CHECK(OVTextOutStream::lineEnded(out));
+        } else {
             out << "}\n";
+        }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
