@@ -2,11 +2,20 @@
 // time, free slots and plan moves.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "LibDatabase/db/ovdbindex.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovduration.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/common/paramstorescope.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ScheduleTest;
 
@@ -58,6 +67,38 @@ TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
         if (*existing)
             EXPECT_EQ(work->getName(), existing) << "the plan's own spelling is kept";
     }
+}
+
+// The captions of the undo steps that set-up and housekeeping leave in a saved plan.
+TEST(PlanSetUp, UndoStepsCarryTheirCaptions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(QDir(dir.path()).filePath("settings.ini").toStdString());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    const auto captions = [](const Diary& plan) {
+        std::vector<std::string> out;
+        const OVDBIndex& index = plan.getDBIndex();
+        for (int i = 0; i < index.getTransactionCount(); ++i)
+            out.push_back(index.getTransaction(i)->getOperation());
+        return out;
+    };
+    Diary plan;
+    ASSERT_EQ(plan.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+    // The default specifications come first, with captions of their own.
+    std::vector<std::string> setUp = captions(plan);
+    setUp.erase(setUp.begin(), setUp.end() - std::min<std::size_t>(setUp.size(), 2));
+    EXPECT_EQ(setUp, (std::vector<std::string> { "Initialise", "Create Time Type" }));
+    auto* travel = new TimeType();
+    travel->setName("Travel");
+    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    ASSERT_EQ(plan.deleteResource(plan.getResourceAt(0)->getId()), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Delete Resource");
+    ASSERT_EQ(plan.deleteTimeType(travel->getId()), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Delete Time Type");
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
 }
 
 class Housekeeping : public ScheduleFixture
@@ -199,9 +240,8 @@ TEST_F(ResourceTime, FreeTimeIsNeverNegative)
         EXPECT_EQ(m_plan->getPlannedTime(monday, m_alice->getId()), hours(c.plannedHours));
         TearDown();
     }
-    OVDuration none;
-    m_plan->getAvailableTime(none, monday, m_work->getId());
-    EXPECT_EQ(none, OVDuration()) << "the id of a time type";
+    EXPECT_EQ(m_plan->getAvailableTime(monday, m_work->getId()), OVDuration())
+        << "the id of a time type";
     EXPECT_EQ(m_plan->getFreeTime(monday, m_work->getId()), OVDuration());
 }
 
@@ -215,11 +255,11 @@ TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
     leave->setDayType(own.findDayTypeByName("On Leave")->getId());
     own.addEntry(leave);
     const OVDateSlot week(march(2), march(7));
-    EXPECT_EQ(m_plan->countLeaveDays(week, m_alice->getId()), 0);
-    EXPECT_EQ(m_plan->countLeaveDays(week, bob->getId()), 1);
-    EXPECT_EQ(m_plan->countLeaveDays(week, m_work->getId()), 0);
+    EXPECT_EQ(m_plan->getLeaveDays(week, m_alice->getId()), 0);
+    EXPECT_EQ(m_plan->getLeaveDays(week, bob->getId()), 1);
+    EXPECT_EQ(m_plan->getLeaveDays(week, m_work->getId()), 0);
     Diary empty;
-    EXPECT_EQ(empty.countLeaveDays(week, 1), 0);
+    EXPECT_EQ(empty.getLeaveDays(week, 1), 0);
 }
 
 TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
@@ -316,6 +356,47 @@ TEST_F(ResourceTime, MovesToTheEdgeOfAdjacentFreeTime)
     ASSERT_EQ(m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), false, calendar),
         OVErrC_ok);
     EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.15:00-3.17:00");
+}
+
+TEST_F(ResourceTime, MovesIntoTheNearestFreeTimeUnlessTheNeighbourIsNearer)
+{
+    struct Case
+    {
+        bool up;
+        OVDateSlot other; // empty: no neighbour in the view
+        const char* moved; // from 3.13:00-3.15:00
+        const char* neighbour;
+    };
+    const Case cases[] = {
+        { true, {}, "3.09:00-3.11:00", "" },
+        { true, { march(2, 9), march(2, 11) }, "3.09:00-3.11:00", "2.09:00-2.11:00" },
+        // The neighbour ends after the free time that fits: a swap.
+        { true, { march(3, 10), march(3, 11) }, "3.10:00-3.11:00 3.13:00-3.14:00",
+            "3.14:00-3.15:00" },
+        { false, {}, "4.09:00-4.11:00", "" },
+        { false, { march(5, 9), march(5, 11) }, "4.09:00-4.11:00", "5.09:00-5.11:00" },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // Busy time that the view does not show keeps the free time apart
+        // from the moved slot; after it only an hour is free on the 3rd.
+        planned("Hidden",
+            { OVDateSlot(march(3, 11), march(3, 13)), OVDateSlot(march(3, 15), march(3, 16)) });
+        DiaryEntry* moved = planned("Moved", { OVDateSlot(march(3, 13), march(3, 15)) });
+        DiaryEntry* other = planned("Other", {});
+        if (OVDuration() < c.other.getDuration())
+            other->getPlan()->editPlanned().addSlot(c.other, m_alice->getId());
+        m_plan->runEntryPasses();
+        OVCalendar calendar;
+        addItems(calendar, moved);
+        addItems(calendar, other);
+        ASSERT_EQ(m_plan->movePlan(moved->getId(), DiaryEntry::makeItemId(0, 'p'), c.up, calendar),
+            OVErrC_ok);
+        const std::string what = (c.up ? "up " : "down ") + std::string(c.neighbour);
+        EXPECT_EQ(slotsOf(moved->getPlan()->getPlanned()), c.moved) << what;
+        EXPECT_EQ(slotsOf(other->getPlan()->getPlanned()), c.neighbour) << what;
+        TearDown();
+    }
 }
 
 TEST_F(ResourceTime, MovingTheLaterOfTwoOwnSlotsMovesTheEarlierOne)
