@@ -195,6 +195,9 @@ TEST_F(Housekeeping, CurrentTimeItemOnlyWhenNowLiesInTheSlot)
             const OVCalendarEntry* item = calendar.getEntry(0);
             EXPECT_EQ(item->getId(), -110);
             EXPECT_EQ(item->getDataType(), 'n');
+            EXPECT_EQ(item->getSummary(), "Current Time");
+            EXPECT_EQ(item->getGrouping(), -2);
+            EXPECT_EQ(item->getViewType(), 10);
             EXPECT_EQ(item->getTime().getStart(), now);
             EXPECT_EQ(item->getTime().getEnd(), now);
         }
@@ -294,6 +297,14 @@ TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
     OVDateSet nothing;
     EXPECT_EQ(bare.getAvailableSlots(nothing, days, lone->getId(), false, hours(1)), OVErrC_ok);
     EXPECT_EQ(nothing.size(), 0);
+    // Nor does a resource without availability sets.
+    m_alice->getAvailability().clear();
+    for (const bool allTimeTypes : { false, true }) {
+        OVDateSet none;
+        EXPECT_EQ(m_plan->getAvailableSlots(none, days, task->getId(), allTimeTypes, OVDuration()),
+            OVErrC_ok);
+        EXPECT_EQ(none.size(), 0);
+    }
 }
 
 // The view's calendar: one 'p' item per planned slot.

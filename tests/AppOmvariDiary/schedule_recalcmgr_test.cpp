@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "LibCore/application/ovclock.h"
@@ -80,6 +81,19 @@ std::string calculated(const Diary& plan)
                     && line.find("totalPlan") == std::string::npos)
                     out << line << '\n';
             }
+        }
+        // The expanded dependency lists and the repeat occurrences.
+        if (const EntryDepend* depend = entry.getDepend()) {
+            for (const auto* list : { &depend->getFullDepend(), &depend->getDependOnThis(),
+                     &depend->getBaseDepend(), &depend->getBaseBlock() }) {
+                for (int id : *list)
+                    out << id << ' ';
+                out << '|';
+            }
+        }
+        if (const EntryRepeat* repeat = entry.getRepeat()) {
+            for (const OVDateSlot& slot : repeat->getSlotCache())
+                out << slot << ' ';
         }
         out << '\n';
         for (int i = 0; i < entry.getChildCount(); ++i)
