@@ -26,8 +26,7 @@ void readAllRecords(const std::string& input)
 
 // Fields cut from the input at byte 1, written the way the system writes CSV
 // (every field quoted), must read back unchanged.  Carriage returns are left
-// out because a quoted one reads back as a line feed, and the last field must
-// not be empty because an empty quoted last field is not kept.
+// out because a quoted one reads back as a line feed.
 void checkQuotedRoundTrip(const std::string& input)
 {
     std::vector<std::string> fields(1);
@@ -37,8 +36,6 @@ void checkQuotedRoundTrip(const std::string& input)
         else if (c != '\r')
             fields.back() += c;
     }
-    if (fields.back().empty())
-        return;
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i)
         line += (i ? "," : "") + quoteText(fields[i]);

@@ -227,7 +227,9 @@ public:
 
     std::vector<std::string> finish()
     {
-        if (!m_field.empty() || m_lastByte == ',')
+        // A quoted last field is a field even when empty: a record written
+        // with an empty last column must read back with all its columns.
+        if (!m_field.empty() || m_lastByte == ',' || m_fieldQuoted)
             m_fields.push_back(m_field);
         return std::move(m_fields);
     }
@@ -259,9 +261,11 @@ private:
     {
         if (c == '"') {
             m_inQuotes = true;
+            m_fieldQuoted = true;
         } else if (c == ',' || c == '\r' || c == '\n') {
             m_fields.push_back(m_field);
             m_field.clear();
+            m_fieldQuoted = false;
         } else {
             m_field += c;
         }
@@ -270,6 +274,7 @@ private:
     std::vector<std::string> m_fields; // fields completed so far
     std::string m_field; // the field being read
     bool m_inQuotes = false; // inside a quoted part
+    bool m_fieldQuoted = false; // the field being read has a quoted part
     char m_lastByte = 0; // the last byte looked at
 };
 

@@ -1,23 +1,16 @@
 // The schema editors' shared form, test build, external edit, OK and Cancel.
 #include "LibDatabase/qt/ovschemaeditqt.h"
+#include "LibDatabase/qt/ovexternaleditqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
 
-#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/fileutils/ovfileutils.h"
-#include "LibCore/help/ovhelp.h"
-#include "LibCore/param/ovparam.h"
-#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovmessageboxqt.h"
 #include "LibGui/qt/ovslotrule.h"
-#include "LibProcess/process/ovprocess.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,10 +19,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextStream>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace Omvari {
 
@@ -50,8 +40,7 @@ struct OVSchemaEditQt::Impl
     Texts m_texts {};
     std::string m_buildResults; // the latest build result
     bool m_changed = false; // name or text changed, or edited outside
-    OVProcess* m_editor = nullptr; // the running external editor; on edit_pressed's stack
-    bool m_editCancelled = false; // Cancel ended the external editor
+    OVExternalEditQt m_external; // the editor program, while it runs
     QLineEdit* nameField = nullptr;
     QTextEdit* textField = nullptr;
     QGroupBox* buildBox = nullptr;
@@ -221,7 +210,7 @@ void OVSchemaEditQt::build_close_pressed()
 
 void OVSchemaEditQt::ok_pressed()
 {
-    if (impl->m_editor)
+    if (impl->m_external.running())
         return;
     OV_SLOT({
         OV_CHECK(endEditing());
@@ -254,10 +243,9 @@ void OVSchemaEditQt::cancel_pressed()
 
 int OVSchemaEditQt::cancelDialog()
 {
-    if (impl->m_editor) {
+    if (impl->m_external.running()) {
         // Ends the external editor; its file is not read back.
-        impl->m_editCancelled = true;
-        OV_CHECK(impl->m_editor->cancel());
+        OV_CHECK(impl->m_external.cancel());
         return OVErrC_ok;
     }
     if (impl->m_changed) {
@@ -274,14 +262,12 @@ int OVSchemaEditQt::cancelDialog()
 
 std::string OVSchemaEditQt::tempFilePath() const
 {
-    const std::string name = fileNamePart(impl->m_database->getCompleteFile()) + ".editSpec."
-        + intToText(objectId(), "");
-    return joinPath(OVApplication::cacheLocation(), name);
+    return OVExternalEditQt::tempFilePath(impl->m_database, objectId());
 }
 
 void OVSchemaEditQt::edit_pressed()
 {
-    if (impl->m_editor)
+    if (impl->m_external.running())
         return;
     OV_SLOT({
         OV_CHECK(externalEdit());
@@ -291,70 +277,16 @@ void OVSchemaEditQt::edit_pressed()
 
 int OVSchemaEditQt::externalEdit()
 {
-    std::string program = OVParam::instance()->value(OVHelpEditorParam);
-    if (program.empty())
+    std::optional<std::string> edited;
+    OV_CHECK(impl->m_external.edit(tempFilePath(), editedText(),
+        { impl->okButton, impl->buildButton, impl->editButton, impl->nameField, impl->textField },
+        edited));
+    if (!edited)
         return OVErrC_ok;
-    const std::string path = tempFilePath();
-    QDir().mkpath(qtText(directoryPart(path)));
-    QFile out(qtText(path));
-    const QByteArray text = QByteArray::fromStdString(editedText());
-    // A file that was not written whole must not be edited and read back:
-    // it could hold an older edit.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()
-        || !out.flush()) {
-        out.close();
-        deleteFile(path, false);
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    }
-    out.close();
-
-    std::vector<std::string> arguments;
-    takeFirstArgument(program, program, arguments);
-    arguments.push_back(path);
-    OVProcess editor;
-    impl->m_editor = &editor;
-    impl->m_editCancelled = false;
-    setButtonsEnabled(false);
-    // The window stays live meanwhile: repaints, timers and Cancel go on.
-    const int started = editor.start(program, arguments, 2, false);
-    setButtonsEnabled(true);
-    impl->m_editor = nullptr;
-    if (isError(started)) {
-        deleteFile(path, false);
-        return OV_TRACE();
-    }
-    if (impl->m_editCancelled) {
-        deleteFile(path, false);
-        return OVErrC_ok;
-    }
-
-    QFile in(qtText(path));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        deleteFile(path, false);
-        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
-    }
-    std::string edited;
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        edited += line.toStdString() + "\n";
-    }
-    in.close();
-    setEditedText(edited);
-    deleteFile(path, false);
+    setEditedText(*edited);
     fillFields();
     impl->m_changed = true;
     return OVErrC_ok;
-}
-
-void OVSchemaEditQt::setButtonsEnabled(bool on)
-{
-    for (QPushButton* button : { impl->okButton, impl->buildButton, impl->editButton })
-        button->setEnabled(on);
-    impl->nameField->setReadOnly(!on);
-    impl->textField->setReadOnly(!on);
 }
 
 bool OVSchemaEditQt::changed() const
@@ -369,7 +301,7 @@ const std::string& OVSchemaEditQt::buildResults() const
 
 bool OVSchemaEditQt::externalEditRunning() const
 {
-    return impl->m_editor != nullptr;
+    return impl->m_external.running();
 }
 
 QLineEdit* OVSchemaEditQt::nameField() const

@@ -16,7 +16,6 @@ namespace Omvari {
 
 class OVDatabase;
 class OVDBObject;
-class OVProcess;
 
 // Edits one schema object that the caller has begun editing in the
 // database.  Every change of name or text goes straight into the object;
@@ -89,8 +88,6 @@ private:
     void buildForm(const Texts& texts);
     int endEditing();
     int externalEdit();
-    // The buttons that must wait while the external editor runs.
-    void setButtonsEnabled(bool on);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -1,28 +1,22 @@
 // The script editor: the fields of one script, its stored error, the test build, and editScript.
 #include "LibDatabase/qt/ovscripteditqt.h"
+#include "LibDatabase/qt/ovexternaleditqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
 
-#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
-#include "LibCore/fileutils/ovfileutils.h"
-#include "LibCore/help/ovhelp.h"
-#include "LibCore/param/ovparam.h"
-#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
+#include "LibGui/qt/ovslotrule.h"
 #include "LibGui/qt/ovtextbrowserqt.h"
 #include "LibGui/qt/ovtexteditqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
-#include "LibProcess/process/ovprocess.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,8 +24,6 @@
 #include <QScriptEngine>
 #include <QScriptSyntaxCheckResult>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace Omvari {
 
@@ -52,7 +44,7 @@ struct OVScriptEditQt::Impl
     QPushButton* cancelButton = nullptr;
     QPushButton* buildButton = nullptr;
     QPushButton* editButton = nullptr; // only with an external editor named
-    OVProcess* m_editor = nullptr; // the running external editor; on edit_pressed's stack
+    OVExternalEditQt m_external; // the editor program, while it runs
 };
 
 namespace {
@@ -159,10 +151,17 @@ void OVScriptEditQt::setUpButtons()
     OVButtonBoxQt* box = impl->buttonBox;
     box->setTouchBox(impl->mButtonBox);
     if (impl->m_editable) {
-        box->addOkCancel(this, &OVScriptEditQt::ok_pressed, this, &OVScriptEditQt::cancel_pressed);
-        box->addButton(":/LibGui/images/32/Refresh.png",
+        const auto okCancel = box->addOkCancel(
+            this, &OVScriptEditQt::ok_pressed, this, &OVScriptEditQt::cancel_pressed);
+        impl->okButton = okCancel.first;
+        impl->cancelButton = okCancel.second;
+        impl->buildButton = box->addButton(":/LibGui/images/32/Refresh.png",
             "Check the script for syntax errors without running it.", true, false, this,
             &OVScriptEditQt::build_pressed, "Ctrl+B");
+        if (OVExternalEditQt::editorNamed()) {
+            impl->editButton = box->addEditButton(
+                "Edit using the external editor.", false, this, &OVScriptEditQt::edit_pressed);
+        }
     } else {
         box->addCloseButton(this, &OVScriptEditQt::cancel_pressed, "Close this window.", true);
         impl->nameField->setEnabled(false);
@@ -203,8 +202,10 @@ int OVScriptEditQt::load()
         impl->errorText->hide();
         return OVErrC_ok;
     }
-    impl->errorText->setPlainText(
-        QStringLiteral("Line %1, %2").arg(script.getErrorLine()).arg(qt(script.getErrorText())));
+    // The run stores the line counted from 0; the script's author counts from 1.
+    impl->errorText->setPlainText(QStringLiteral("Line %1, %2")
+                                      .arg(script.getErrorLine() + 1)
+                                      .arg(qt(script.getErrorText())));
     impl->errorText->show();
     return OVErrC_ok;
 }
@@ -243,27 +244,29 @@ void OVScriptEditQt::build_pressed()
 
 int OVScriptEditQt::cancelDialog()
 {
-    if (impl->m_editor)
+    // During the external edit Cancel ends the editor program and the
+    // dialog stays: the waiting edit still writes into its fields.
+    if (impl->m_external.running()) {
+        OV_CHECK(impl->m_external.cancel());
         return OVErrC_ok;
+    }
     return OVDialogQt::cancelDialog();
 }
 
 std::string OVScriptEditQt::tempFilePath() const
 {
-    const std::string file = impl->m_database ? impl->m_database->getCompleteFile() : "";
-    const int id = impl->m_object ? impl->m_object->getId() : -1;
-    return joinPath(
-        OVApplication::cacheLocation(), fileNamePart(file) + ".editSpec." + intToText(id, ""));
+    return OVExternalEditQt::tempFilePath(
+        impl->m_database, impl->m_object ? impl->m_object->getId() : -1);
 }
 
 bool OVScriptEditQt::externalEditRunning() const
 {
-    return impl->m_editor != nullptr;
+    return impl->m_external.running();
 }
 
 void OVScriptEditQt::edit_pressed()
 {
-    if (impl->m_editor || !impl->m_editable)
+    if (impl->m_external.running() || !impl->m_editable)
         return;
     OV_SLOT({
         OV_CHECK(externalEdit());
@@ -273,66 +276,16 @@ void OVScriptEditQt::edit_pressed()
 
 int OVScriptEditQt::externalEdit()
 {
-    std::string program = OVParam::instance()->value(OVHelpEditorParam);
-    if (program.empty())
-        return OVErrC_ok;
-    const std::string path = tempFilePath();
-    QDir().mkpath(qt(directoryPart(path)));
     // The editor starts from what the field shows, so nothing typed is lost;
     // only OK writes the script.
-    const QByteArray text = impl->scriptField->toPlainText().toUtf8();
-    QFile out(qt(path));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size()
-        || !out.flush()) {
-        out.close();
-        deleteFile(path, false);
-        return raiseUserError(
-            OVErrC_FileCreate, OV_HERE, "Could not create the file %s", path.c_str());
-    }
-    out.close();
-
-    std::vector<std::string> arguments;
-    takeFirstArgument(program, program, arguments);
-    arguments.push_back(path);
-    OVProcess editor;
-    impl->m_editor = &editor;
-    setEditing(true);
-    // The window stays live meanwhile: repaints and timers go on.
-    const int started = editor.start(program, arguments, 2, false);
-    setEditing(false);
-    impl->m_editor = nullptr;
-    if (isError(started)) {
-        deleteFile(path, false);
-        return OV_TRACE();
-    }
-    QFile in(qt(path));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        deleteFile(path, false);
-        return raiseUserError(OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
-    }
-    std::string edited;
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        edited += line.toStdString() + "\n";
-    }
-    in.close();
-    deleteFile(path, false);
-    impl->scriptField->setPlainText(qt(edited));
+    std::optional<std::string> edited;
+    OV_CHECK(impl->m_external.edit(tempFilePath(), fromQt(impl->scriptField->toPlainText()),
+        { impl->okButton, impl->buildButton, impl->editButton, impl->nameField, impl->shortcutField,
+            impl->scriptField },
+        edited));
+    if (edited)
+        impl->scriptField->setPlainText(qt(*edited));
     return OVErrC_ok;
-}
-
-void OVScriptEditQt::setEditing(bool running)
-{
-    for (QPushButton* button :
-        { impl->okButton, impl->cancelButton, impl->buildButton, impl->editButton }) {
-        if (button)
-            button->setEnabled(!running);
-    }
-    impl->nameField->setReadOnly(running);
-    impl->shortcutField->setReadOnly(running);
-    impl->scriptField->setReadOnly(running);
 }
 
 int OVScriptEditQt::editScript(

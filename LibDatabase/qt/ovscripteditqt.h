@@ -31,8 +31,9 @@ public:
 
     std::ostream& dump(std::ostream& os, int indent) const override;
     int load() override;
-    // While the external editor runs the dialog stays open: its end would
-    // pull the text's destination from under the waiting edit.
+    // While the external editor runs, Cancel ends the program and the dialog
+    // stays open: its end would pull the text's destination from under the
+    // waiting edit.
     int cancelDialog() override;
 
     // Edits a copy of the object's script at index (a new one for a negative
@@ -60,8 +61,6 @@ private:
     void buildForm();
     void setUpButtons();
     int externalEdit();
-    // The buttons and fields that wait while the external editor runs.
-    void setEditing(bool running);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

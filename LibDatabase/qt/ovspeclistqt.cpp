@@ -217,7 +217,8 @@ int OVSpecListQt::showSpec(int specId)
             if (!script || script->getErrorText().empty())
                 continue;
             impl->m_latestCompile += "\n" + spec->getName() + ": Script " + script->getName()
-                + " line " + intToText(script->getErrorLine(), "") + ": " + script->getErrorText();
+                + " line " + intToText(script->getErrorLine() + 1, "") + ": "
+                + script->getErrorText();
             showBuildResults();
         }
     }

@@ -273,17 +273,20 @@ TEST_F(ImportTest, AFailureWhileApplyingTakesBackWhatWasApplied)
 
 TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)
 {
-    // An empty key is skipped, the key twice updates the one new object, the
-    // empty line ends the data.
+    // An empty key is skipped, the key twice updates the one new object, a
+    // quoted empty last column is a column, the empty line ends the data.
     const OvTest::Raised raised = import("Code,Owner,Details\n"
                                          "A1,Ann,\"first, with a comma\"\n"
                                          ",Nobody,ignored\n"
                                          "B1,Bob,made\n"
                                          "B1,Bea,again\n"
+                                         "\"E1\",\"Eve\",\"\"\n"
                                          "\n"
                                          "C1,Cid,never\n");
     ASSERT_EQ(status, OVErrC_ok) << raised.details;
-    ASSERT_EQ(folder->getChildCount(), 3);
+    ASSERT_EQ(folder->getChildCount(), 4);
+    ASSERT_NE(byCode("E1"), nullptr);
+    EXPECT_EQ(byCode("E1")->getVariableText("Owner", false, false), "Eve");
     EXPECT_EQ(a1->getVariableText("Owner", false, false), "Ann");
     EXPECT_EQ(a1->getProps()->getDetails(), "first, with a comma");
     DiaryEntry* b1 = byCode("B1");

@@ -255,8 +255,6 @@ TEST(TextCsv, QuoteTextReadsBackAsOneField)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quoteText(c.text), c.quoted);
-        if (c.text.empty())
-            continue; // a lone empty quoted field is not kept (see the record table)
         std::istringstream stream("x," + quoteText(c.text) + "\n");
         EXPECT_EQ(readCsvRecord(stream), (Texts { "x", c.text }));
     }
@@ -310,7 +308,9 @@ TEST(TextCsv, ReadCsvRecord)
         { "\n", { {} } },
         { "", { {} } },
         { ",", { { "", "" } } },
-        { "a,\"\"", { { "a" } } }, // an empty quoted last field is dropped
+        // An empty quoted field is kept, last or alone.
+        { "a,\"\"", { { "a", "" } } },
+        { "\"\"\n\"\",\"\"\r\n", { { "" }, { "", "" } } },
         { "\"x\"\"y\",z", { { "x\"y", "z" } } },
         { "x\"y,z\"w,v", { { "xy,zw", "v" } } },
         { "a,\"b\nc\"\nnext", { { "a", "b\nc" }, { "next" } } },

@@ -1,6 +1,7 @@
 // The layout checks of the script editor, editable with an error and read-only, and of the global
 // scripts.
 #include "dbqtfixture.h"
+#include "schemafixture.h"
 
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
@@ -28,6 +29,8 @@ TEST_F(LayoutScripts, ScriptEditorAndGlobalScripts)
 {
     if (!OvTest::onRealScreen())
         GTEST_SKIP() << "runs under xvfb-run";
+    // An editor named: the editable dialog shows its external-edit button too.
+    const OvTest::EditorParamScope editorNamed("/bin/true", path("editor.cfg"));
     Entry* owner = entry(nullptr, "owner");
     OVDBScript script("Close finished tasks",
         "var done = 0;\nfor (var i = 0; i < 3; ++i)\n  done += i;\nthrow 'Nothing to close';\n",

@@ -5,6 +5,8 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
+#include "LibGui/qt/ovnotifybarqt.h"
+#include "LibGui/qt/ovnotifylistqt.h"
 #include "LibGui/qt/ovtexteditqt.h"
 #include "LibObject/object/ovidlist.h"
 
@@ -21,7 +23,19 @@ public:
         selections.push_back(ids->getIds());
         return OVErrC_ok;
     }
+    int notificationTriggered(int id) override
+    {
+        triggered.push_back(id);
+        return OVErrC_ok;
+    }
+    int notificationContext(QPoint point, int id) override
+    {
+        contexts.push_back({ point.x(), point.y(), id });
+        return OVErrC_ok;
+    }
     std::vector<std::vector<int>> selections;
+    std::vector<int> triggered;
+    std::vector<std::vector<int>> contexts; // x, y, id
 };
 
 class RoutingTest : public PlanQtTest
@@ -44,6 +58,24 @@ protected:
         return list;
     }
 };
+
+TEST_F(RoutingTest, TheAttachedBarCarriesTheListsSignalsToTheHooks)
+{
+    RoutingWindow window(&db);
+    OVNotifyBarQt bar;
+    ASSERT_EQ(window.attachNotifyBar(&bar, ""), OVErrC_ok);
+    OVNotifyListQt* list = window.getNotifyListQt();
+    emit list->select_list(idList({ -101 }));
+    emit list->activate_item(7);
+    emit list->context_required(QPoint(3, 4), 8);
+    EXPECT_EQ(window.selections, (std::vector<std::vector<int>> { {} }));
+    EXPECT_EQ(window.triggered, std::vector<int> { 7 });
+    EXPECT_EQ(window.contexts, (std::vector<std::vector<int>> { { 3, 4, 8 } }));
+    bar.show();
+    emit list->updated();
+    EXPECT_TRUE(bar.isHidden()) << "an empty list hides the bar";
+    window.releaseDatabase();
+}
 
 TEST_F(RoutingTest, SelectionsDropTheWindowsOwnIdsAndNameTheFaultyScriptsObject)
 {
@@ -79,6 +111,7 @@ TEST_F(RoutingTest, AnObjectsFaultyScriptIsSelectedAndEditedAsOneStep)
     EXPECT_EQ(owner->getScript(0)->getScript(), "var fixed = 1;");
     EXPECT_TRUE(owner->getScript(0)->getErrorText().empty());
     EXPECT_TRUE(db.isModified()) << "the edit is a change of the plan";
+    EXPECT_EQ(db.getUndoText(), "Edit Script");
 
     // Cancel leaves the live script as it was.
     owner->getScript(0)->setScript("throw 'again';");
@@ -99,9 +132,14 @@ TEST_F(RoutingTest, AnEntryTypesFaultyScriptOpensTheSchemaDialog)
     RoutingWindow window(&db);
     const int taskSpec = spec("Task", "");
     OVObjectSpec* task = db.getObjectSpec(taskSpec);
+    // The first cycle resolved the types; a text changed since is not yet.
+    ASSERT_EQ(window.recalculate(), OVErrC_ok);
+    task->setText("$<Later> = init(\"x\");\n");
     ASSERT_EQ(task->addScript(new OVDBScript("bad", "throw 'broken';")), OVErrC_ok);
     task->getScript(0)->run(entry(nullptr, "a task", "", taskSpec));
     ASSERT_FALSE(task->getScript(0)->getErrorText().empty());
+    ASSERT_EQ(window.recalculate(), OVErrC_ok);
+    ASSERT_EQ(task->findVarSpec("Later"), nullptr);
 
     window.notify_selected(idList({ -102 }));
     bool opened = false;
@@ -116,27 +154,44 @@ TEST_F(RoutingTest, AnEntryTypesFaultyScriptOpensTheSchemaDialog)
     EXPECT_EQ(window.selections, (std::vector<std::vector<int>> { {} }))
         << "an entry type's script adds no object to select";
     EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(window.recalculate(), OVErrC_ok);
+    EXPECT_NE(task->findVarSpec("Later"), nullptr) << "the next cycle resolves the types again";
     window.releaseDatabase();
 }
 
 TEST_F(RoutingTest, TheSchemaCommandOffersASaveOfAChangedPlanFirst)
 {
     RoutingWindow window(&db);
-    entry(nullptr, "unsaved");
-    ASSERT_TRUE(db.isModified());
-    bool opened = false;
-    boxes.pressCaption = "No";
-    OvTest::answerModal([&](QWidget* widget) {
-        auto* dialog = qobject_cast<OVSpecListQt*>(widget);
-        ASSERT_NE(dialog, nullptr);
-        opened = true;
-        dialog->cancelDialog();
-    });
-    window.notify_triggered(-101);
-    EXPECT_TRUE(opened);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].title + ": " + boxes.boxes[0].text,
-        "Spec Edit: Do you want to save a copy of your data before you modify the specs?");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const struct
+    {
+        bool change;
+        const char* answer;
+        size_t asked;
+        bool savedAfter;
+    } cases[] = { { false, "", 0, true }, { true, "No", 1, false }, { true, "Yes", 1, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.change ? "changed, " : "unchanged, ") + c.answer);
+        if (c.change)
+            entry(nullptr, "unsaved");
+        boxes.boxes.clear();
+        boxes.pressCaption = c.answer;
+        size_t askedBeforeOpening = 99;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSpecListQt*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            askedBeforeOpening = boxes.boxes.size();
+            dialog->cancelDialog();
+        });
+        window.notify_triggered(-101);
+        EXPECT_EQ(askedBeforeOpening, c.asked);
+        ASSERT_EQ(boxes.boxes.size(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(boxes.boxes[0].title + ": " + boxes.boxes[0].text,
+                "Spec Edit: Do you want to save a copy of your data before you modify the specs?");
+        }
+        EXPECT_EQ(db.isModified(), !c.savedAfter);
+    }
     window.releaseDatabase();
 }
 

@@ -126,7 +126,7 @@ TEST_F(SchemaDialog, ScriptErrorsOfTheOpenedSpecAreListed)
     EXPECT_FALSE(dialog.findChild<QGroupBox*>("buildBox")->isHidden());
     const std::string& results = dialog.latestCompile();
     EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 2) << results;
-    EXPECT_EQ(results.rfind("\nTask: Script bad line ", 0), 0u) << results;
+    EXPECT_EQ(results.rfind("\nTask: Script bad line 1: ", 0), 0u) << results;
     EXPECT_NE(results.find("first"), std::string::npos);
     EXPECT_NE(results.find("second"), std::string::npos);
     EXPECT_EQ(dialog.findChild<QTextBrowser*>("resultsText")->toPlainText().toStdString(), results);

@@ -4,10 +4,16 @@
 
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
+#include "LibGui/qt/ovbuttonboxqt.h"
 #include "LibGui/qt/ovlineeditqt.h"
 #include "LibGui/qt/ovtexteditqt.h"
 
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+
+#include <map>
 
 namespace OvTest {
 namespace {
@@ -22,7 +28,48 @@ protected:
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
+    // The bar's buttons by the first line of their tool tips (the second
+    // names the shortcut), with whether each can be pressed now.
+    static std::map<std::string, bool> buttons(const OVScriptEditQt& editor)
+    {
+        std::map<std::string, bool> out;
+        for (const QPushButton* button : editor.buttonBox()->findChildren<QPushButton*>())
+            out[button->toolTip().section('\n', 0, 0).toStdString()] = button->isEnabled();
+        return out;
+    }
+    // Counts the paint events a widget receives.
+    struct PaintCount : QObject
+    {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+        int count = 0;
+    };
 };
+
+TEST_F(ScriptExternalEdit, TheButtonIsThereOnlyWithAnEditorNamedForAnEditableScript)
+{
+    const std::string editButton = "Edit using the external editor.";
+    OVDBScript held("name", "text", "");
+    const struct
+    {
+        bool named;
+        bool editable;
+        bool shown;
+    } cases[] = { { false, true, false }, { true, true, true }, { true, false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.named) + " " + std::to_string(c.editable));
+        const std::string log = path("ran.log");
+        useEditor(c.named ? script("record.sh", "echo ran > '" + log + "'") : "");
+        OVScriptEditQt editor(&db, &db, &held, c.editable);
+        EXPECT_EQ(buttons(editor).count(editButton), c.shown ? 1u : 0u);
+        editor.edit_pressed();
+        EXPECT_EQ(QFile::exists(QString::fromStdString(log)), c.shown);
+        QFile::remove(QString::fromStdString(log));
+    }
+}
 
 TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
 {
@@ -35,16 +82,32 @@ TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
     editor.nameField()->setText("typed name");
     editor.scriptField()->setPlainText("typed text");
 
+    PaintCount paints;
+    editor.scriptField()->viewport()->installEventFilter(&paints);
     bool runningSeen = false;
-    bool lockedSeen = false;
+    bool fieldLocked = false;
+    std::map<std::string, bool> during;
     QTimer::singleShot(100, &editor, [&] {
         runningSeen = editor.externalEditRunning();
-        lockedSeen = editor.scriptField()->isReadOnly();
+        fieldLocked = editor.scriptField()->isReadOnly() && editor.nameField()->isReadOnly();
+        during = buttons(editor);
+        paints.count = 0;
+        editor.scriptField()->viewport()->update();
     });
     editor.edit_pressed();
     EXPECT_TRUE(runningSeen) << "the window's events go on while the editor runs";
-    EXPECT_TRUE(lockedSeen);
+    EXPECT_GT(paints.count, 0) << "the window repaints meanwhile";
+    EXPECT_TRUE(fieldLocked);
+    std::map<std::string, bool> waiting { { "Save your changes and close this screen.", false },
+        { "Throw away the changes and close this screen.", true },
+        { "Check the script for syntax errors without running it.", false },
+        { "Edit using the external editor.", false }, { "Show help for this page.", true } };
+    EXPECT_EQ(during, waiting) << "Cancel stays: it ends the editor";
     EXPECT_FALSE(editor.externalEditRunning());
+    for (auto& button : waiting)
+        button.second = true;
+    EXPECT_EQ(buttons(editor), waiting);
+    EXPECT_FALSE(editor.scriptField()->isReadOnly());
     EXPECT_EQ(readText(editor.tempFilePath() + ".seen"), "typed text");
     EXPECT_EQ(editor.scriptField()->toPlainText().toStdString(), "edited\n");
     EXPECT_EQ(editor.nameField()->text().toStdString(), "typed name");
@@ -53,6 +116,29 @@ TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
 
     editor.cancel_pressed();
     EXPECT_EQ(held.getName(), "stored name");
+    EXPECT_EQ(held.getScript(), "stored text");
+}
+
+TEST_F(ScriptExternalEdit, CancelDuringTheEditEndsTheEditorAndKeepsTheDialog)
+{
+    useEditor(script("never.sh", "sleep 30"));
+    OVDBScript held("name", "stored text", "");
+    OVScriptEditQt editor(&db, &db, &held, true);
+    editor.setDeleteOnClose(false);
+    ASSERT_EQ(editor.showWindow(), 0);
+    editor.scriptField()->setPlainText("typed text");
+    QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
+    QTimer::singleShot(200, &editor, &OVScriptEditQt::cancel_pressed);
+    QElapsedTimer clock;
+    clock.start();
+    editor.edit_pressed();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(editor.externalEditRunning());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(editor.scriptField()->toPlainText().toStdString(), "typed text");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(editor.tempFilePath())));
+    editor.cancel_pressed();
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(held.getScript(), "stored text");
 }
 

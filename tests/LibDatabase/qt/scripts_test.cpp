@@ -3,6 +3,7 @@
 #include "dbqtfixture.h"
 
 #include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
@@ -77,12 +78,13 @@ TEST_F(ScriptsTest, SchemaScriptsOpenReadOnlyWithCloseAndHelpOnly)
     ASSERT_EQ(
         db.getObjectSpec(taskSpec)->addScript(new OVDBScript("plan", "x = 1;", "p")), OVErrC_ok);
     Entry* task = entry(nullptr, "task", "", taskSpec);
-    std::vector<QString> buttons;
+    QStringList buttons;
     bool enabled = true;
     onEditor([&](OVScriptEditQt* editor) {
+        // The first line of each tool tip; the second names the shortcut.
         for (QPushButton* button : editor->buttonBox()->findChildren<QPushButton*>()) {
             if (button->isVisibleTo(editor))
-                buttons.push_back(button->text().isEmpty() ? button->toolTip() : button->text());
+                buttons.push_back(button->toolTip().section('\n', 0, 0));
         }
         enabled = editor->nameField()->isEnabled() || editor->scriptField()->isEnabled()
             || editor->shortcutField()->isEnabled();
@@ -90,42 +92,74 @@ TEST_F(ScriptsTest, SchemaScriptsOpenReadOnlyWithCloseAndHelpOnly)
     });
     ASSERT_EQ(OVScriptEditQt::editScript(&db, task, 0, false, nullptr), OVErrC_ok);
     EXPECT_FALSE(enabled);
-    EXPECT_EQ(buttons.size(), 2u);
+    buttons.sort();
+    EXPECT_EQ(buttons.join('|').toStdString(), "Close this window.|Show help for this page.");
     EXPECT_EQ(task->getScriptCount(), 0);
     EXPECT_EQ(db.getObjectSpec(taskSpec)->getScript(0)->getScript(), "x = 1;");
+}
+
+TEST_F(ScriptsTest, TheStoredErrorNamesItsLineAsTheAuthorCountsIt)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        { "throw 'broken';", "Line 1, broken" },
+        { "var a = 1;\nvar b = 2;\nthrow 'broken';", "Line 3, broken" },
+        { "var a = 1;\n\n\nvar c = ;", "Line 4, SyntaxError" },
+    };
+    Entry* owner = entry(nullptr, "owner");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(owner->addScript(new OVDBScript("bad", c.text)), OVErrC_ok);
+        const int index = owner->getScriptCount() - 1;
+        owner->getScript(index)->run(owner);
+        QString shown;
+        onEditor([&](OVScriptEditQt* editor) {
+            if (editor->errorText()->isVisibleTo(editor))
+                shown = editor->errorText()->toPlainText();
+            editor->cancel_pressed();
+        });
+        ASSERT_EQ(OVScriptEditQt::editScript(&db, owner, index, true, nullptr), OVErrC_ok);
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.shown))) << shown.toStdString();
+    }
 }
 
 TEST_F(ScriptsTest, TheStoredErrorShowsUntilAValidBuildAndOkClearsIt)
 {
     Entry* owner = entry(nullptr, "owner");
-    ASSERT_EQ(owner->addScript(new OVDBScript("bad", "var a = 1;\nvar b = 2;\n\nthrow 'broken';")),
+    ASSERT_EQ(owner->addScript(new OVDBScript("bad", "var a = 1;\nvar b = 2;\nthrow 'broken';")),
         OVErrC_ok);
     owner->getScript(0)->run(owner);
     ASSERT_FALSE(owner->getScript(0)->getErrorText().empty());
-    const int line = owner->getScript(0)->getErrorLine();
 
-    QString shown;
-    bool hiddenAfterBuild = false;
     QString syntax;
+    bool hiddenAfterBuild = false;
     onEditor([&](OVScriptEditQt* editor) {
-        shown = editor->errorText()->isVisibleTo(editor) ? editor->errorText()->toPlainText() : "";
         editor->scriptField()->setPlainText("x = }");
         editor->build_pressed();
-        syntax = editor->errorText()->toPlainText();
+        syntax = editor->errorText()->isVisibleTo(editor) ? editor->errorText()->toPlainText() : "";
         editor->scriptField()->setPlainText("var x = 1;");
         editor->build_pressed();
         hiddenAfterBuild = !editor->errorText()->isVisibleTo(editor);
         editor->cancel_pressed();
     });
     ASSERT_EQ(OVScriptEditQt::editScript(&db, owner, 0, true, nullptr), OVErrC_ok);
-    EXPECT_TRUE(shown.startsWith(QString("Line %1, ").arg(line))) << shown.toStdString();
     EXPECT_FALSE(syntax.isEmpty()) << "a syntax error never shows as an empty box";
     EXPECT_TRUE(hiddenAfterBuild);
-    EXPECT_FALSE(owner->getScript(0)->getErrorText().empty()) << "a build stores nothing";
+    EXPECT_EQ(owner->getScript(0)->getErrorText(), "broken") << "a build stores nothing";
 
+    bool shownAgain = true;
     onEditor([](OVScriptEditQt* editor) { editor->ok_pressed(); });
     ASSERT_EQ(OVScriptEditQt::editScript(&db, owner, 0, true, nullptr), OVErrC_ok);
     EXPECT_TRUE(owner->getScript(0)->getErrorText().empty());
+    onEditor([&](OVScriptEditQt* editor) {
+        shownAgain = editor->errorText()->isVisibleTo(editor);
+        editor->cancel_pressed();
+    });
+    ASSERT_EQ(OVScriptEditQt::editScript(&db, owner, 0, true, nullptr), OVErrC_ok);
+    EXPECT_FALSE(shownAgain) << "OK stored the script without its error";
 }
 
 TEST_F(ScriptsTest, DeleteAsksAndTheIdsAreTheIndexesAgainAfterwards)
@@ -160,29 +194,87 @@ TEST_F(ScriptsTest, DeleteAsksAndTheIdsAreTheIndexesAgainAfterwards)
     }
 }
 
-TEST_F(ScriptsTest, AScriptThatIsNoLongerThereEndsTheLoopWithItsStatus)
+// How a failing editor ends the list's slot: an internal error ends the event
+// loop with its status; a warning is shown once, the loop goes on, and the
+// list keeps its items.
+TEST_F(ScriptsTest, AFailingEditorEndsTheListsSlotByItsSeverity)
 {
     Entry* owner = entry(nullptr, "owner");
+    ASSERT_EQ(owner->addScript(new OVDBScript("kept", "", "")), OVErrC_ok);
     OVScriptListQt list;
     ASSERT_EQ(list.setObject(&db, owner), OVErrC_ok);
-    QEventLoop loop;
-    QTimer::singleShot(0, &list, [&list] { list.user_id_activated(3); });
-    QTimer::singleShot(3000, &loop, [&loop] { loop.exit(-1); });
-    const int code = loop.exec();
-    EXPECT_TRUE(isFatalError(code)) << code;
-    EXPECT_EQ(owner->getScriptCount(), 0);
-    while (OVError::instance()->hasPendingError())
-        OVError::instance()->popPendingError();
-    // Ending the loops marks the thread as quitting until the application's
-    // own loop runs; later tests need working loops again.
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-    QCoreApplication::exec();
+    ASSERT_EQ(list.refresh(), OVErrC_ok);
+    // The editor closes with the status of a warning raised while it was open.
+    auto editorWarns = [] {
+        onEditor([](OVScriptEditQt* editor) {
+            editor->closeDialog(raiseWarning(OVErrC_InvalidValue, OV_HERE, "Odd."), false);
+        });
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> press;
+        bool fatal;
+    } cases[] = {
+        { "a script no longer there", [&] { list.user_id_activated(3); }, true },
+        { "a system script without an entry type", [&] { list.spec_id_activated(0); }, true },
+        { "a warning",
+            [&] {
+                editorWarns();
+                list.on_addScriptButton_pressed();
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OvTest::DelayedHandlerCount shown;
+        QEventLoop loop;
+        QTimer::singleShot(0, &list, c.press);
+        QTimer::singleShot(c.fatal ? 3000 : 300, &loop, [&loop] { loop.exit(-1); });
+        const int code = loop.exec();
+        if (c.fatal) {
+            EXPECT_TRUE(isFatalError(code)) << code;
+            EXPECT_EQ(code, currentStatus());
+            EXPECT_EQ(shown.count(), 0);
+        } else {
+            EXPECT_EQ(code, -1) << "the loop goes on";
+            EXPECT_EQ(shown.count(), 1);
+            EXPECT_FALSE(OVError::instance()->hasPendingError()) << "shown once, then dropped";
+        }
+        EXPECT_EQ(names(*owner), std::vector<std::string> { "kept" });
+        ASSERT_EQ(list.userScriptList()->topLevelItemCount(), 1);
+        EXPECT_EQ(list.userScriptList()->topLevelItem(0)->text(0), "kept");
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        // Ending the loops marks the thread as quitting until the
+        // application's own loop runs; later cases need working loops again.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
 }
 
-TEST_F(ScriptsTest, AGlobalScriptAddedIsAChangeOfThePlanAndIsStoredWithIt)
+TEST_F(ScriptsTest, AGlobalScriptAddedIsAChangeOfThePlanAndOutlastsARestart)
 {
+    // The global scripts the dialog lists when it opens; closed again.
+    auto listed = [](OVDatabase* plan) {
+        std::vector<std::string> shown;
+        OvTest::answerModal([&shown](QWidget* widget) {
+            auto* dialog = qobject_cast<OVGlobalScriptQt*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            const OVTreeWidgetQt* users = dialog->scriptList()->userScriptList();
+            for (int i = 0; i < users->topLevelItemCount(); ++i)
+                shown.push_back(users->topLevelItem(i)->text(0).toStdString());
+            dialog->close_pressed();
+        });
+        EXPECT_EQ(OVGlobalScriptQt::showGlobalScripts(plan, nullptr), OVErrC_ok);
+        return shown;
+    };
+    db.setAutoSave(true);
     ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
-    ASSERT_FALSE(db.isModified());
+    OVDBManagerQt window(&db);
+    EXPECT_TRUE(listed(&db).empty());
+    EXPECT_FALSE(db.isModified()) << "opened and closed without a change";
+
     OvTest::answerModal([](QWidget* widget) {
         auto* dialog = qobject_cast<OVGlobalScriptQt*>(widget);
         ASSERT_NE(dialog, nullptr);
@@ -194,23 +286,20 @@ TEST_F(ScriptsTest, AGlobalScriptAddedIsAChangeOfThePlanAndIsStoredWithIt)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(dialog, &escape);
     });
-    ASSERT_EQ(OVGlobalScriptQt::showGlobalScripts(&db, nullptr), OVErrC_ok);
-    EXPECT_EQ(names(db), (std::vector<std::string> { "Weekly summary" }));
+    ASSERT_EQ(OVGlobalScriptQt::showGlobalScripts(&db, &window), OVErrC_ok);
+    EXPECT_EQ(listed(&db), std::vector<std::string> { "Weekly summary" });
     EXPECT_TRUE(db.isModified()) << "autosave and the close prompt see it";
+    EXPECT_EQ(db.getUndoText(), "Edit Script");
 
-    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    advance(11);
+    ASSERT_EQ(window.recalculate(), OVErrC_ok);
+    EXPECT_FALSE(db.isModified()) << "the idle window's autosave wrote it";
+    window.releaseDatabase();
     db.close();
     Plan again;
     ASSERT_EQ(again.openWritable(m_file, false, "", false, false, false, "", false), OVErrC_ok);
-    EXPECT_EQ(names(again), (std::vector<std::string> { "Weekly summary" }));
+    EXPECT_EQ(listed(&again), std::vector<std::string> { "Weekly summary" });
     again.close();
-
-    // Opened and closed without a change: the plan stays as it was.
-    ASSERT_EQ(db.openWritable(m_file, false, "", false, false, false, "", false), OVErrC_ok);
-    OvTest::answerModal(
-        [](QWidget* widget) { qobject_cast<OVGlobalScriptQt*>(widget)->close_pressed(); });
-    ASSERT_EQ(OVGlobalScriptQt::showGlobalScripts(&db, nullptr), OVErrC_ok);
-    EXPECT_FALSE(db.isModified());
 }
 
 } // namespace
