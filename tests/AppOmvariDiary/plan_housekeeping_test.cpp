@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/ovupdatecounter.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovduration.h"
@@ -66,6 +67,9 @@ TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
         EXPECT_TRUE(plan.getCalendar()->isTimeTypeUsed(work->getId(), dayType));
         if (*existing)
             EXPECT_EQ(work->getName(), existing) << "the plan's own spelling is kept";
+        const int count = OVUpdateCounter::getGlobalCount(false);
+        ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
+        EXPECT_FALSE(plan.hasChangedSince(count)) << "nothing is left to complete";
     }
 }
 
