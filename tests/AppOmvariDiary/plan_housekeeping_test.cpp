@@ -157,6 +157,10 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     DiaryEntry* other = OvPlanTest::addEntry(plan, nullptr, 'T', "Other");
     child->getProps()->setResource(aliceId);
     other->getProps()->setResource(bob->getId());
+    const OVDate nine(2026, 2, 2, 9, 0, 0, 0, 0);
+    OVDateSet& sessions = child->getSpent()->editSession();
+    sessions.addSlot(OVDateSlot(nine, nine + OVDuration(3600)), aliceId);
+    sessions.addSlot(OVDateSlot(nine + OVDuration(7200), nine + OVDuration(10800)), bob->getId());
     EXPECT_TRUE(plan.isResourceUsed(aliceId));
     EXPECT_FALSE(plan.isResourceUsed(987654));
 
@@ -165,6 +169,10 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     EXPECT_EQ(plan.getResourceAt(0), bob);
     EXPECT_EQ(child->getProps()->getOwnResource(), -2);
     EXPECT_EQ(other->getProps()->getOwnResource(), bob->getId());
+    const OVDateSet& kept = child->getSpent()->getSession();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.getEntry(0)->getId(), -1) << "spent by a resource no longer known";
+    EXPECT_EQ(kept.getEntry(1)->getId(), bob->getId());
     EXPECT_FALSE(plan.isResourceUsed(aliceId));
 
     const int travelId = travel->getId();
