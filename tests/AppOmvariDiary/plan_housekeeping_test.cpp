@@ -112,6 +112,12 @@ class Housekeeping : public ScheduleFixture
 TEST_F(Housekeeping, TimeTypeInUseMessages)
 {
     Resource* alice = addResource("Alice");
+    // A time type that only the second resource's own calendar uses.
+    auto* onsite = new TimeType();
+    onsite->setName("Onsite");
+    ASSERT_EQ(m_plan->addObject(onsite, m_plan.get(), "T", "", -1, ""), OVErrC_ok);
+    Resource* bob = addResource("Bob");
+    ASSERT_EQ(bob->editCalendar().createDefaultDayTypes(false, false, onsite), OVErrC_ok);
     const std::string untouched = "untouched";
     struct Case
     {
@@ -122,6 +128,8 @@ TEST_F(Housekeeping, TimeTypeInUseMessages)
     const Case cases[] = {
         { m_work->getId(), true,
             "The Work time type is used by the default calendar/Standard Work Day day type." },
+        { onsite->getId(), true,
+            "The Onsite time type is used by Bob/Standard Work Day day type." },
         { m_travel->getId(), false, untouched },
         { -4, false, untouched },
         { alice->getId(), false, untouched },
