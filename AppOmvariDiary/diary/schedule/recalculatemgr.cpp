@@ -57,8 +57,8 @@ struct RecalculateMgr::Impl
     std::unique_ptr<Snapshot> m_snapshot; // waiting for the worker
     OVMutex m_snapshotMutex;
     std::unique_ptr<Result> m_result; // waiting to be applied
-    // Taken over or discarded, left for the worker to free: a plan's copy
-    // takes about as long to free as its values take to copy.
+    // Taken over or discarded, left for the worker to free: freeing a plan's
+    // copy takes several times as long as copying its values.
     std::unique_ptr<Result> m_spent;
     OVMutex m_resultMutex; // guards m_result and m_spent
     bool m_isRecalculate = false; // the worker is inside its run
