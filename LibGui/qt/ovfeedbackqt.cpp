@@ -161,12 +161,7 @@ int OVFeedbackQt::load()
 
 void OVFeedbackQt::scaleAppIcon()
 {
-    const int side = squareLogoSide(impl->appIcon->width(), impl->appIcon->height());
-    const QPixmap logo(QString::fromUtf8(OVApplication::instance()->logo().c_str()));
-    if (logo.isNull())
-        return;
-    impl->appIcon->setPixmap(
-        logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaleLogoInto(impl->appIcon);
 }
 
 int OVFeedbackQt::showFeedback(QWidget* parent)
