@@ -1,6 +1,7 @@
 // ProjectFunctions: the baseline names and fields, and the resources the project kind manages.
 #include "AppOmvariProject/main/projectfunctions.h"
 
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
@@ -40,6 +41,18 @@ int ProjectFunctions::addEntryFields(OVFormQt* form, OVDBObject* entry, OVPtrArr
     // A field that cannot be made leaves the others: the form still opens.
     for (const auto& [tag, help] : baselineFields)
         addObjectVarField(database, entry, false, tag, help, false, form, false, false);
+    return OVErrC_ok;
+}
+
+int ProjectFunctions::saveTimesheet(Timesheet* timesheet, Diary& plan)
+{
+    if (!timesheet)
+        return OVErrC_ok;
+    try {
+        OV_CHECK(timesheet->save(plan));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
     return OVErrC_ok;
 }
 

@@ -16,6 +16,9 @@ public:
     std::string getBaselineAction(bool withDate) override;
     // The baseline fields of the entry that it has and that are not private.
     int addEntryFields(OVFormQt* form, OVDBObject* entry, OVPtrArray<OVFormItemQt>& items) override;
+    // Writes the timesheet's changed cells into the plan; a null timesheet
+    // holds nothing to write.
+    int saveTimesheet(Timesheet* timesheet, Diary& plan) override;
     // The plan's first ten resources, in plan order.
     void getResources(Diary& plan, OVPtrArray<Resource>& out) override;
 };

@@ -1,6 +1,7 @@
 // OVDBManagerQt: opening, creating, saving, exporting, importing and closing plan files, and Quit.
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovdbmanagerqtimpl.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
@@ -10,6 +11,7 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovlockfile.h"
 #include "LibGui/qt/ovmessageboxqt.h"
 #include "LibGui/qt/ovquestionsqt.h"
 #include "LibGui/qt/ovsetcursorqt.h"
@@ -31,7 +33,6 @@ namespace Omvari {
 namespace {
 
 constexpr int shownFor = 5000; // ms a finished file command stays in the status bar
-constexpr int pollInterval = 500; // ms
 constexpr int guiStartDelay = 100; // ms
 
 const char* const quitSpec = "Quit#Shortcut:q";
@@ -94,6 +95,24 @@ int removeDeadSaveTemporaries(const std::string& plan)
     OV_CHECK(deleteFile(plan + OVDBConst::NewExtension, false));
     OV_CHECK(deleteFile(plan + OVDBConst::OldExtension, false));
     return OVErrC_ok;
+}
+
+// A new plan whose making failed holds nothing of the user's: it goes
+// whole, with its lock, so that no update cycle works on its remains.  The
+// failure that led here stays the one reported.
+void dropUnmadePlan(OVDatabase* db, OVLockFile* lock)
+{
+    if (db->isLoaded()) {
+        int closed = OVErrC_ok;
+        try {
+            closed = db->close();
+        } catch (const OVErrDetails&) {
+            closed = currentStatus();
+        }
+        if (isError(closed))
+            OVError::instance()->popPendingError();
+    }
+    lock->unlock();
 }
 
 } // namespace
@@ -178,15 +197,26 @@ int OVDBManagerQt::loadFile(
     if (locked == OVErrC_okShutdown || isError(locked))
         return isError(locked) ? OV_TRACE() : locked;
     OV_CHECK(removeDeadSaveTemporaries(file));
-    const int opened = db->openWritable(file, createFlag, templatePath, true,
-        db->hasPartialFile(file), false, impl->m_specFileImport, tolerateSchemaErrors);
+    const bool madeHere = !fileExists(file);
+    int opened = OVErrC_ok;
+    try {
+        opened = db->openWritable(file, createFlag, templatePath, true, db->hasPartialFile(file),
+            false, impl->m_specFileImport, tolerateSchemaErrors);
+    } catch (const OVErrDetails&) {
+        // A file that is no plan at all is the damage the question below
+        // offers to repair, whatever severity the reader gave it.
+        opened = OV_TRACE();
+    }
     if (isError(opened)) {
         int result = OVErrC_ok;
         const int handled = openFailed(file, tolerateSchemaErrors, result);
         if (isError(handled))
             return OV_TRACE();
-        if (result != OVErrC_ok)
+        if (result != OVErrC_ok) {
+            if (madeHere)
+                dropUnmadePlan(db, impl->m_lockFile.get());
             return result;
+        }
     }
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     OV_CHECK(askAutoSave(createFlag));
@@ -251,6 +281,19 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
 {
     OVDatabase* db = impl->m_database;
     OVError* errors = OVError::instance();
+    // A failed open may leave part of the plan read: no update cycle may
+    // work on it, or show its own errors, while the user decides.
+    OVUpdatePauseQt pause(db);
+    // The user leaves the file as it is: the error is shown, and a file that
+    // did not open is free again for whoever repairs it.
+    const auto leaveAsItIs = [&] {
+        result = errors->notifyDelayedHandlers(false);
+        if (result == OVErrC_ok)
+            result = OVErrC_okShutdown;
+        if (!db->isLoaded())
+            impl->m_lockFile->unlock();
+        return OVErrC_ok;
+    };
     if (errors->pendingCode() == OVErrC_CorruptPartial) {
         // Closing the box through its frame must not delete the user's changes.
         const std::string answer = askQuestion("Partial Save",
@@ -258,12 +301,8 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
                 + " has been located, but is corrupt.\nThe application may not have been shut "
                   "down cleanly last time is was run.  You can delete the file, or just quit.",
             msgBoxDelete, "Quit#Escape#Shortcut:q", this);
-        if (!pressed(answer, "Delete")) {
-            result = errors->notifyDelayedHandlers(false);
-            if (result == OVErrC_ok)
-                result = OVErrC_okShutdown;
-            return OVErrC_ok;
-        }
+        if (!pressed(answer, "Delete"))
+            return leaveAsItIs();
         errors->popPendingError();
         confirmClose();
         OV_CHECK(db->deletePartialFile(path));
@@ -281,12 +320,8 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
             msgBoxCancel, this);
     else
         answer.clear();
-    if (!pressed(answer, "Ok")) {
-        result = errors->notifyDelayedHandlers(false);
-        if (result == OVErrC_ok)
-            result = OVErrC_okShutdown;
-        return OVErrC_ok;
-    }
+    if (!pressed(answer, "Ok"))
+        return leaveAsItIs();
     errors->popPendingError();
     confirmClose();
     OV_CHECK(renameFile(path, unusedBackupName(path), false));
@@ -349,8 +384,18 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     }
     std::string templatePath;
     OV_CHECK(newFromTemplate(templatePath));
-    OV_CHECK(db->openWritable(path, true, templatePath, false, false, false, impl->m_specFileImport,
-        tolerateSchemaErrors));
+    int made = OVErrC_ok;
+    try {
+        made = db->openWritable(path, true, templatePath, false, false, false,
+            impl->m_specFileImport, tolerateSchemaErrors);
+    } catch (const OVErrDetails&) {
+        dropUnmadePlan(db, impl->m_lockFile.get());
+        OV_RETHROW();
+    }
+    if (isError(made)) {
+        dropUnmadePlan(db, impl->m_lockFile.get());
+        return OV_TRACE();
+    }
     OV_CHECK(impl->m_dbClipboard->readClipboardFile());
     return OVErrC_ok;
 }
@@ -492,20 +537,26 @@ int OVDBManagerQt::saveAs()
         this, "Save As", qt(defaultNameFor(db->getCompleteFile())), QString()));
     if (name.empty())
         return OVErrC_ok;
-    // No other program may write the new file while, or after, this one does.
-    auto newLock = std::make_unique<OVLockFile>();
-    const int locked = newLock->lockDatabaseFile(name, false);
-    if (isError(locked))
-        return OV_TRACE();
-    if (locked != OVErrC_ok) {
-        showInformation("Save As", withPath("%s is locked by another user.", name), this);
-        return OVErrC_ok;
+    // No other program may write the new file while, or after, this one
+    // does; the open file's own name is locked by this window already.
+    std::unique_ptr<OVLockFile> newLock;
+    if (name != db->getCompleteFile()) {
+        newLock = std::make_unique<OVLockFile>();
+        const int locked = newLock->lockDatabaseFile(name, false);
+        if (isError(locked))
+            return OV_TRACE();
+        if (locked != OVErrC_ok) {
+            showInformation("Save As", withPath("%s is locked by another user.", name), this);
+            return OVErrC_ok;
+        }
     }
     showBusy("Saving...");
     OVSetCursorQt wait(Qt::WaitCursor);
     OV_CHECK(db->saveAs(name, false));
-    impl->m_lockFile->unlock();
-    impl->m_lockFile = std::move(newLock);
+    if (newLock) {
+        impl->m_lockFile->unlock();
+        impl->m_lockFile = std::move(newLock);
+    }
     OV_CHECK(addRecentFile(name));
     statusBar()->showMessage("Saved", shownFor);
     return OVErrC_ok;
@@ -555,7 +606,10 @@ int OVDBManagerQt::importFile(
         std::string text;
         for (std::string line; std::getline(in, line);)
             text += line + "\n";
-        // The plan as it was stays among the backups: a replace is easily regretted.
+        // The plan as it is now, unsaved changes included, stays among the
+        // backups: a replace is easily regretted.  A snapshot keeps the file
+        // it writes over, so the plan is written whole first.
+        OV_CHECK(db->saveDatabase(true, false));
         OV_CHECK(db->takeSnapshot(false));
         OV_CHECK(db->replaceWithFile(text));
         OV_CHECK(db->pushExternals(true));

@@ -1,15 +1,12 @@
-// The project product: its hooks, and the program started as the user starts it.
+// The project product's hooks: baselines and the resources it schedules.
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariProject/main/projectfunctions.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
+#include "LibDatabase/db/ovdbuser.h"
+#include "LibGui/qt/ovformqt.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +14,18 @@ namespace {
 
 using namespace Omvari;
 
-TEST(ProjectFunctions, BaselineNamesAndTheFirstTenResources)
+TEST(ProjectFunctions, BaselineNamesTimesheetsAndTheFirstTenResources)
 {
     ProjectFunctions hooks;
     EXPECT_EQ(hooks.getBaselineAction(false), "BaselineHours");
     EXPECT_EQ(hooks.getBaselineAction(true), "BaselineDate");
+    {
+        // The project kind takes timesheets (the plain kind refuses them).
+        Diary plan;
+        Timesheet sheet;
+        EXPECT_EQ(hooks.saveTimesheet(&sheet, plan), OVErrC_ok);
+        EXPECT_EQ(hooks.saveTimesheet(nullptr, plan), OVErrC_ok);
+    }
     for (int count : { 0, 3, 12 }) {
         SCOPED_TRACE(count);
         Diary plan;
@@ -38,50 +42,21 @@ TEST(ProjectFunctions, BaselineNamesAndTheFirstTenResources)
     }
 }
 
-// The program in a home folder of its own, without a screen.
-class ProgramRun : public ::testing::Test
+TEST(ProjectFunctions, BaselineFieldsOnlyForTheVariablesTheEntryHas)
 {
-protected:
-    int run(const QStringList& arguments, int waitMs, const QString& waitForFile = QString())
-    {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_home.path());
-        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            env.remove(name);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        program.setProcessEnvironment(env);
-        program.start(OV_PROJECT_BINARY, arguments);
-        if (!program.waitForStarted(5000))
-            return -1000;
-        if (!waitForFile.isEmpty()) {
-            for (int waited = 0; waited < waitMs && !QFile::exists(waitForFile); waited += 100)
-                QTest::qWait(100);
-            found = QFile::exists(waitForFile);
-            program.terminate();
-        }
-        program.waitForFinished(waitMs);
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    }
-    QString home(const QString& relative) const { return m_home.filePath(relative); }
-
-    QTemporaryDir m_home;
-    bool found = false;
-};
-
-TEST_F(ProgramRun, StartCreatesTheDefaultPlanWithAutosaveAndCompileOpensIt)
-{
-    const QString plan = home(".local/share/Omvari/OmvariProject/OmvariProject.ovp");
-    run({}, 10000, plan);
-    ASSERT_TRUE(found) << "the default plan appears within ten seconds";
-    QFile settings(home(".config/OmvariProject.cfg"));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(settings.readAll().contains("System=AutoSave=1"));
-
-    // The plan opens again without a question and without a window.
-    EXPECT_EQ(run({ "--compile", plan }, 20000), 0);
-    EXPECT_EQ(run({ "--compile" }, 20000), 0);
+    ProjectFunctions hooks;
+    Diary plan;
+    auto* entry = new OVDBUser;
+    ASSERT_EQ(plan.addObject(entry, nullptr, "", "", -1, ""), OVErrC_ok);
+    entry->setVariable("Baseline_Start", "x");
+    entry->setVariable("Auto_Baseline", "1");
+    OVFormQt form;
+    OVPtrArray<OVFormItemQt> items(false);
+    ASSERT_EQ(hooks.addEntryFields(&form, entry, items), OVErrC_ok);
+    std::vector<std::string> fields;
+    for (int i = 0; i < form.itemCount(); ++i)
+        fields.push_back(form.item(i)->label());
+    EXPECT_EQ(fields, (std::vector<std::string> { "Baseline_Start", "Auto_Baseline" }));
 }
 
 } // namespace

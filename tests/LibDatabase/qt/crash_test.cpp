@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +28,20 @@ std::vector<int> idsOfNames(const Plan& plan)
 
 // The child: opens the plan in a window and renames entries for ever,
 // noting each committed change on disk, with a full save every 10 changes.
-[[noreturn]] void workUntilKilled(const std::string& file, const std::string& progress, int run)
+// Whether the child is inside a full save: "1" from before it starts to after it ended.
+void noteSaving(const std::string& marker, bool saving)
+{
+    std::FILE* out = std::fopen(marker.c_str(), "w");
+    if (!out)
+        _exit(7);
+    std::fputs(saving ? "1" : "0", out);
+    std::fflush(out);
+    fsync(fileno(out));
+    std::fclose(out);
+}
+
+[[noreturn]] void workUntilKilled(
+    const std::string& file, const std::string& progress, const std::string& marker, int run)
 {
     Plan plan;
     OVDBManagerQt window(&plan);
@@ -44,8 +59,12 @@ std::vector<int> idsOfNames(const Plan& plan)
         std::fprintf(noted, "%d %s\n", id, name.c_str());
         std::fflush(noted);
         fsync(fileno(noted));
-        if (i % 10 == 9 && window.autoSave(true) != OVErrC_ok)
-            _exit(6);
+        if (i % 10 == 9) {
+            noteSaving(marker, true);
+            if (window.autoSave(true) != OVErrC_ok)
+                _exit(6);
+            noteSaving(marker, false);
+        }
     }
 }
 
@@ -80,6 +99,8 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
     OVClock::clearFixed(); // the child's files need real times
 
     const std::string progress = path("progress.txt");
+    const std::string marker = path("saving.txt");
+    int killedWhileSaving = 0;
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> wait(300, 1500);
     for (int run = 0; run < runs; ++run) {
@@ -88,12 +109,16 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            workUntilKilled(m_file, progress, run);
+            workUntilKilled(m_file, progress, marker, run);
         usleep(static_cast<useconds_t>(wait(random)) * 1000);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+        if (readFile(marker) == "1") {
+            ++killedWhileSaving;
+            writeFile(marker, "0");
+        }
 
         Plan reopened;
         OVDBManagerQt window(&reopened);
@@ -118,6 +143,8 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
     for (std::string line; std::getline(in, line);)
         ++changes;
     EXPECT_GT(changes, runs * 10);
+    EXPECT_GE(killedWhileSaving, 3) << "too few kills landed inside a full save";
+    std::cout << killedWhileSaving << " of " << runs << " kills came during a full save\n";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // OVDBManagerQt file commands: the prompts of loading, the close prompt and its refusals, Save As,
 // import and Quit.
 #include "dbqtfixture.h"
+#include "tests/LibGui/qt/identityscope.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/param/ovparam.h"
@@ -10,8 +11,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QStatusBar>
 
 #include <deque>
+#include <functional>
 
 namespace OvDbQtTest {
 namespace {
@@ -29,6 +32,8 @@ public:
     {
         const std::string answer = BoxRecorder::messageBox(
             title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+        if (afterBox)
+            afterBox();
         for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
             if (*spec == pressCaption)
                 return *spec;
@@ -66,6 +71,7 @@ public:
         return out;
     }
 
+    std::function<void()> afterBox; // runs once each message box is answered
     std::vector<std::string> chosen; // title: text [captions;]
     std::deque<int> choices;
     std::vector<std::string> dialogs;
@@ -154,6 +160,59 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
     ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
 }
 
+TEST_F(FilesTest, ANewFileStartsFromTheTemplateBesideTheProgram)
+{
+    const struct
+    {
+        std::vector<std::string> templates; // each holds one entry of its own name
+        QString answer; // what the user picks; empty: the list is cancelled
+        std::vector<std::string> asked;
+        std::string chosen; // the entry the new plan holds; empty: none
+    } cases[] = {
+        { {}, "", {}, "" },
+        { { "Office" }, "", {}, "Office" },
+        { { "Home", "Office" }, "Office - Office plan",
+            { "New...|Home - Home plan,Office - Office plan|0" }, "Office" },
+        { { "Home", "Office" }, "Garden", { "New...|Home - Home plan,Office - Office plan|0" },
+            "" },
+        { { "Home", "Office" }, "", { "New...|Home - Home plan,Office - Office plan|0" }, "" },
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++run);
+        OvTest::IdentityScope program;
+        for (const std::string& name : c.templates) {
+            const std::string file
+                = program.besideExecutable(QString::fromStdString(name + ".QtTest")).toStdString();
+            Plan made;
+            ASSERT_EQ(made.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+            auto* added = new Entry;
+            added->setName(name);
+            ASSERT_EQ(made.addObject(added, &made, "E", "", -1, "Add"), OVErrC_ok);
+            ASSERT_EQ(made.saveDatabase(false, false), OVErrC_ok);
+            made.close();
+            // The template's description is its comment.
+            std::string text = readFile(file);
+            const std::size_t at = text.find("!Comment!\n");
+            ASSERT_NE(at, std::string::npos);
+            text.insert(at + 9, name + " plan");
+            writeFile(file, text);
+        }
+        boxes.asked.clear();
+        boxes.answer = c.answer;
+        boxes.cancel = c.answer.isEmpty();
+        const std::string created = path("new " + std::to_string(run) + ".ovp");
+        ASSERT_EQ(window->loadFile(created, true, true, true), OVErrC_ok);
+        EXPECT_EQ(boxes.asked, c.asked);
+        std::vector<std::string> names;
+        for (const auto& [id, name] : namesOf(plan))
+            names.push_back(name);
+        EXPECT_EQ(names,
+            c.chosen.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.chosen });
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+}
+
 TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
 {
     const std::string file = existing("shared.ovp");
@@ -177,8 +236,20 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     OVError::instance()->popPendingError();
     EXPECT_FALSE(plan.isLoaded());
 
-    // Free again: it opens, and autosave is asked about once.
-    other.unlock();
+    // "Try Again" asks until the other program lets go.
+    boxes.boxes.clear();
+    boxes.pressCaption = "Try Again";
+    boxes.afterBox = [&] {
+        if (boxes.boxes.size() == 2)
+            other.unlock();
+    };
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    boxes.afterBox = nullptr;
+    EXPECT_EQ(boxes.boxes.size(), 3u) << "two lock questions, then the one about autosave";
+    ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    params.set("AutoSave", "");
+
+    // Free: it opens, and autosave is asked about once.
     boxes.boxes.clear();
     boxes.pressCaption = "Yes";
     ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
@@ -191,6 +262,102 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     boxes.boxes.clear();
     ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
+{
+    const std::string file = path("plan.ovp");
+    writeFile(file, "not a plan\n");
+    writeFile(file + ".bak", "an earlier rescue\n");
+    const std::string question = "Corrupt File: There was a problem opening " + file
+        + ".  Press OK to view the error details.\nIf the file is corrupt, then you can delete "
+          "it, and restore from a backup.";
+
+    // "Ok" shows the error; the file stays as it was, and free for others.
+    {
+        OvTest::DelayedHandlerCount shown;
+        boxes.pressCaption = "Ok";
+        EXPECT_NE(window->loadFile(file, true, false, true), OVErrC_ok);
+        EXPECT_EQ(boxes.titles(), std::vector<std::string> { question });
+        EXPECT_EQ(shown.count(), 1);
+        EXPECT_FALSE(plan.isLoaded());
+        EXPECT_EQ(readFile(file), "not a plan\n");
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+        OvTest::dropPendingErrors();
+    }
+
+    // "Delete" and sure: a fresh plan, the damaged one kept beside the earlier rescue.
+    boxes.boxes.clear();
+    boxes.pressCaption = "Delete";
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> {
+            question, "Corrupt File: Are you sure you want to delete " + file }));
+    EXPECT_TRUE(plan.isLoaded());
+    EXPECT_TRUE(namesOf(plan).empty());
+    EXPECT_EQ(readFile(file + ".bak"), "an earlier rescue\n");
+    EXPECT_EQ(readFile(file + ".bak1"), "not a plan\n");
+}
+
+TEST_F(FilesTest, APlanThatCannotBeMadeLeavesNoPlanAndNoLock)
+{
+    // Its folder cannot be made: a file holds its place.
+    writeFile(path("blocked"), "");
+    const std::string file = path("blocked/plan.ovp");
+    boxes.pressCaption = "Ok";
+    for (bool throughLoad : { false, true }) {
+        SCOPED_TRACE(throughLoad);
+        const int status = throughLoad ? window->loadFile(file, true, true, true)
+                                       : window->createFile(file, true);
+        EXPECT_NE(status, OVErrC_ok);
+        EXPECT_TRUE(OVError::instance()->hasPendingError());
+        OvTest::dropPendingErrors();
+        EXPECT_FALSE(plan.isLoaded()) << "no update cycle may work on a half-made plan";
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+    }
+}
+
+TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
+{
+    const struct
+    {
+        int choice; // &Yes, &No, &Quit
+        std::string sure; // the second question's answer
+        int status;
+        bool created;
+    } cases[] = {
+        { 1, "", OVErrC_ok, false },
+        { 2, "", OVErrC_okShutdown, false },
+        { 0, "No", OVErrC_ok, false },
+        { 0, "Yes", OVErrC_ok, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const std::string file = existing("kept.ovp");
+        Plan before;
+        ASSERT_EQ(before.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+        auto* kept = new Entry;
+        kept->setName("Kept");
+        ASSERT_EQ(before.addObject(kept, &before, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(before.saveDatabase(false, false), OVErrC_ok);
+        before.close();
+        boxes.chosen.clear();
+        boxes.choices = { c.choice };
+        boxes.pressCaption = c.sure;
+        EXPECT_EQ(window->createFile(file, true), c.status);
+        EXPECT_EQ(boxes.chosen,
+            (std::vector<std::string> { "Overwrite File: The file " + file
+                + " already exists.\nDo you want to overwrite it? [&Yes;&No;&Quit;]" }));
+        EXPECT_EQ(plan.isLoaded(), c.created);
+        if (plan.isLoaded()) {
+            EXPECT_TRUE(namesOf(plan).empty());
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        }
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok) << "the file is free again";
+    }
 }
 
 TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
@@ -272,6 +439,17 @@ TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
     EXPECT_EQ(plan.getCompleteFile(), copy);
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Save As: " + held + " is locked by another user." }));
+
+    // Its own name is this program's already: written, and the lock kept.
+    auto* added = new Entry;
+    added->setName("Kept by its own name");
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(copy);
+    boxes.boxes.clear();
+    ASSERT_EQ(window->saveAs(), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_NE(readFile(copy).find("Kept by its own name"), std::string::npos);
+    EXPECT_NE(probe.lockDatabaseFile(copy, false), OVErrC_ok) << "still locked";
 }
 
 TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
@@ -287,6 +465,93 @@ TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
     EXPECT_EQ(
         boxes.boxes[0].specs, (std::vector<std::string> { "Merge", "Replace", "Cancel#Escape" }));
     EXPECT_EQ(plan.getLastChangeCount(), changes);
+}
+
+TEST_F(FilesTest, ImportReplaceKeepsThePlanAsItWasAmongTheBackups)
+{
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    auto* before = new Entry;
+    before->setName("Before the import");
+    ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    const std::string other = existing("other.ovp");
+    {
+        Plan imported;
+        ASSERT_EQ(
+            imported.openWritable(other, false, "", false, false, false, "", true), OVErrC_ok);
+        auto* added = new Entry;
+        added->setName("Imported");
+        ASSERT_EQ(imported.addObject(added, &imported, "E", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(imported.saveDatabase(false, false), OVErrC_ok);
+        imported.close();
+    }
+    boxes.fileAnswer = QString::fromStdString(other);
+    boxes.pressCaption = "Replace";
+    ASSERT_EQ(window->importFile("Import", "*.ovp", true, false), OVErrC_ok);
+    std::vector<std::string> names;
+    for (const auto& [id, name] : namesOf(plan))
+        names.push_back(name);
+    EXPECT_EQ(names, std::vector<std::string> { "Imported" });
+    bool kept = false;
+    const QDir parts(QString::fromStdString(directoryPart(OVDatabase::makePartialPath(file))));
+    for (const QString& name : parts.entryList(QDir::Files))
+        kept = kept
+            || readFile(parts.filePath(name).toStdString()).find("Before the import")
+                != std::string::npos;
+    EXPECT_TRUE(kept) << "the replaced plan is among the backups";
+
+    // A file that cannot be read replaces nothing.
+    boxes.fileAnswer = QString::fromStdString(path("nowhere.ovp"));
+    const int failed = window->importFile("Import", "*.ovp", true, false);
+    EXPECT_TRUE(isError(failed));
+    EXPECT_EQ(OVError::instance()->pendingCode(), OVErrC_FileRead);
+    OvTest::dropPendingErrors();
+    EXPECT_EQ(namesOf(plan).size(), 1u);
+}
+
+TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
+{
+    EXPECT_EQ(window->saveDatabase(false), OVErrC_ok);
+    EXPECT_EQ(
+        boxes.titles(), std::vector<std::string> { "Save: There is no database file loaded." });
+
+    const std::string file = existing("plan.ovp");
+    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    setRecent({ file });
+    boxes.boxes.clear();
+    EXPECT_EQ(window->newFile("New", "*.ovp", "", false), OVErrC_ok);
+    EXPECT_EQ(window->openFile("Open", "*.ovp", false), OVErrC_ok);
+    EXPECT_EQ(boxes.titles(),
+        (std::vector<std::string> { "File Already Loaded: There is already a file loaded.",
+            "File Already Loaded: There is already a file loaded." }));
+
+    // A cancelled close prompt stops both commands: New before its dialog,
+    // Open after the file was chosen.
+    plan.setAutoSave(false);
+    auto* added = new Entry;
+    ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+    boxes.fileAnswer = QString::fromStdString(existing("other.ovp"));
+    boxes.choices = { 2, 2 };
+    EXPECT_EQ(window->newFile("New", "*.ovp", "", true), OVErrC_okCancel);
+    EXPECT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_okCancel);
+    EXPECT_EQ(boxes.dialogs, std::vector<std::string> { "open Open" });
+    EXPECT_EQ(plan.getCompleteFile(), file);
+    EXPECT_EQ(window->recentFiles(), std::vector<std::string> { file });
+
+    // Export writes a copy and leaves the plan where it is.
+    const std::string copy = path("exported.ovp");
+    boxes.fileAnswer = QString::fromStdString(copy);
+    ASSERT_EQ(window->exportAs(), OVErrC_ok);
+    EXPECT_TRUE(fileExists(copy));
+    EXPECT_EQ(plan.getCompleteFile(), file);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Exported");
+
+    // Closing the only window closes its plan and keeps the window.
+    window->show();
+    boxes.choices = { 0 };
+    ASSERT_EQ(window->closeWindow(false, false), OVErrC_ok);
+    EXPECT_FALSE(plan.isLoaded());
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)

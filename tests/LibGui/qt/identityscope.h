@@ -55,6 +55,8 @@ public:
     IdentityScope(const IdentityScope&) = delete;
     IdentityScope& operator=(const IdentityScope&) = delete;
 
+    // A file beside the executable.
+    QString besideExecutable(const QString& name) const { return m_dir.filePath(name); }
     QString docPath(const QString& page) const
     {
         return m_dir.filePath(QStringLiteral("Doc/") + page);

@@ -1,0 +1,165 @@
+// The program as the user starts it, in a home folder of its own on an X server: its window, its
+// default plan, its close and its failed start.
+#include "tests/AppOmvariProject/xscreen.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using OvTest::XScreen;
+using OvTest::XWindow;
+
+const std::string mainTitle = "Omvari Project";
+
+class ProgramOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb" || !m_screen.usable())
+            GTEST_SKIP() << "runs under xvfb-run";
+        ASSERT_TRUE(m_screen.shownWindows().empty()) << "the X server is not the test's own";
+    }
+    void TearDown() override
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+        if (HasFailure())
+            std::cerr << m_program.readAll().toStdString();
+    }
+
+    void start(const QStringList& arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            env.remove(name);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_XCB_GL_INTEGRATION", "none");
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(OV_PROJECT_BINARY, arguments);
+        ASSERT_TRUE(m_program.waitForStarted(5000));
+    }
+    bool running() const { return m_program.state() != QProcess::NotRunning; }
+    // Lets the program run for up to ms, reading its output; false when it ended.
+    bool runFor(int ms) { return !m_program.waitForFinished(ms) && running(); }
+    // The exit code; -1 when it crashed or outlived timeoutMs.
+    int finish(int timeoutMs)
+    {
+        if (!m_program.waitForFinished(timeoutMs) && running())
+            return -1;
+        return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
+    }
+    // The shown window of that title, waiting up to ms for it; 0 when none came.
+    xcb_window_t waitForWindow(const std::string& title, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (const XWindow& window : m_screen.shownWindows()) {
+                if (window.title == title)
+                    return window.id;
+            }
+        } while (runFor(50) && clock.elapsed() < ms);
+        return 0;
+    }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> out;
+        for (const XWindow& window : m_screen.shownWindows())
+            out.push_back(window.title);
+        return out;
+    }
+    QString home(const QString& relative) const { return m_home.filePath(relative); }
+    // The whole screen as <OV_SCREENSHOT_DIR>/<name>.png, when that folder is set.
+    static void screenshot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("OV_SCREENSHOT_DIR");
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + ".png")));
+    }
+
+    XScreen m_screen;
+    QTemporaryDir m_home;
+    QProcess m_program;
+};
+
+TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
+{
+    const QString plan = home(".local/share/Omvari/OmvariProject/OmvariProject.ovp");
+    start({});
+    QElapsedTimer clock;
+    clock.start();
+    // A loaded test machine may be slow: the time is told, not judged.
+    const xcb_window_t window = waitForWindow(mainTitle, 60000);
+    ASSERT_NE(window, 0u) << "no window";
+    std::cout << "The window came after " << clock.elapsed() << " ms\n";
+    while (!QFile::exists(plan) && clock.elapsed() < 60000 && runFor(50)) { }
+    ASSERT_TRUE(QFile::exists(plan)) << "no default plan";
+    // Nothing was asked: the window is the only one shown.
+    runFor(1000);
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    screenshot("program_window");
+
+    m_screen.close(window);
+    EXPECT_EQ(finish(20000), 0);
+    QFile settings(home(".config/OmvariProject.cfg"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("System=AutoSave=1"));
+
+    // Compiling the plan opens it without a question and without a window.
+    start({ "--compile", plan });
+    bool shown = false;
+    while (runFor(20))
+        shown = shown || !m_screen.shownWindows().empty();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(finish(0), 0);
+}
+
+TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
+{
+    // The application-data folder cannot be made: a file holds its place.
+    ASSERT_TRUE(QDir().mkpath(home(".local")));
+    QFile blocker(home(".local/share"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    start({});
+    std::vector<std::string> boxes;
+    QElapsedTimer clock;
+    clock.start();
+    while (runFor(50) && clock.elapsed() < 60000) {
+        for (const XWindow& window : m_screen.shownWindows()) {
+            if (window.title == mainTitle)
+                continue;
+            boxes.push_back(window.title);
+            runFor(200);
+            screenshot(QString("failed_start_%1").arg(boxes.size()));
+            m_screen.close(window.id);
+            runFor(300);
+        }
+    }
+    EXPECT_GT(finish(0), 0);
+    // The open's own question first, then the error itself.
+    ASSERT_GE(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "Corrupt File");
+    EXPECT_EQ(boxes[1], "Warning");
+}
+
+} // namespace
