@@ -851,10 +851,14 @@ int OVDatabase::checkParentLoops() const
     for (const OVDBObject* start : impl->m_object) {
         path.clear();
         const OVDBObject* object = start;
-        while (object && markOf(object->getId()) == None) {
-            markOf(object->getId()) = OnPath;
+        while (object) {
+            char& mark = markOf(object->getId());
+            if (mark != None)
+                break;
+            mark = OnPath;
             path.push_back(object->getId());
-            object = object->getParentId() >= 0 ? getObject(object->getParentId()) : nullptr;
+            const int parentId = object->getParentId();
+            object = parentId >= 0 ? getObject(parentId) : nullptr;
         }
         if (object && markOf(object->getId()) == OnPath)
             return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,

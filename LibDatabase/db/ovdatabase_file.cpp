@@ -51,33 +51,45 @@ bool readMagicLine(std::istream& in)
     return line == OVDBConst::FileHeader;
 }
 
-// What remains of the stream: in one read when the stream knows its length
-// (a file does), so that the text is not grown and copied; else in large
-// pieces.
-std::string restOf(std::istream& in)
+// The text a read works on.  Its memory is not cleared before the stream
+// fills it, as a string's would be: one pass less over a large plan.
+class StreamText
 {
-    constexpr size_t piece = 1 << 20;
-    std::string text;
-    std::streambuf* buffer = in.rdbuf();
-    const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here >= 0) {
-        const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-        if (buffer->pubseekpos(here, std::ios::in) == here && end >= here)
-            text.reserve(static_cast<size_t>(end - here) + 1);
+public:
+    // What remains of the stream: in one read when the stream knows its
+    // length (a file does), so that the text is neither grown nor copied;
+    // else in pieces, doubling the room.
+    explicit StreamText(std::istream& in)
+    {
+        std::streambuf* buffer = in.rdbuf();
+        size_t room = 1 << 20;
+        const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here >= 0) {
+            const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+            // One character more than the length, which finds the end (or
+            // text that the length missed) without a second read.
+            if (buffer->pubseekpos(here, std::ios::in) == here && end >= here)
+                room = static_cast<size_t>(end - here) + 1;
+        }
+        m_data.reset(new char[room]);
+        for (;;) {
+            const std::streamsize want = static_cast<std::streamsize>(room - m_size);
+            const std::streamsize got = buffer->sgetn(m_data.get() + m_size, want);
+            m_size += static_cast<size_t>(std::max<std::streamsize>(got, 0));
+            if (got < want)
+                return;
+            room *= 2;
+            std::unique_ptr<char[]> larger(new char[room]);
+            std::copy(m_data.get(), m_data.get() + m_size, larger.get());
+            m_data = std::move(larger);
+        }
     }
-    for (;;) {
-        const size_t before = text.size();
-        // Up to the reserved length first; the read below asks for one
-        // character more, which finds the end (or text the length missed).
-        const size_t room = text.capacity() > before ? text.capacity() - before : piece;
-        text.resize(before + room);
-        const std::streamsize got
-            = buffer->sgetn(&text[before], static_cast<std::streamsize>(room));
-        text.resize(before + static_cast<size_t>(std::max<std::streamsize>(got, 0)));
-        if (got < static_cast<std::streamsize>(room))
-            return text;
-    }
-}
+    std::string_view view() const { return std::string_view(m_data.get(), m_size); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+};
 
 std::string applicationName()
 {
@@ -190,8 +202,8 @@ int OVDatabase::readStream(
     state.nextId = impl->m_uniqueId;
     state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
     state.wholeEnd = state.base;
-    const std::string text = restOf(in);
-    OVTextLines lines(text);
+    const StreamText text(in);
+    OVTextLines lines(text.view());
 
     bool damaged = false;
     try {

@@ -82,15 +82,26 @@ OVDate::OVDate(int kind)
 OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone)
 {
     const std::int64_t seconds = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
+    // Fields in range (every stored date read) carry nothing: the day of the
+    // year is their sum, and with no zone offset the parts are final.
+    const bool inRange = month >= 0 && month < 12 && day >= 0 && day < monthLength(month, year)
+        && hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60
+        && micro >= 0 && micro < million;
     int dayYear = 0;
-    joinDayOfYear(year, month, day, year, dayYear);
+    if (inRange)
+        dayYear = daysBeforeMonth(month, year) + day;
+    else
+        joinDayOfYear(year, month, day, year, dayYear);
     // The zone is resolved on the day as given, before the time of day is carried.
     m_date[0] = year;
     m_date[1] = dayYear;
     m_date[2] = clampToInt(seconds);
     m_date[3] = micro;
     m_timeZone = resolveTimeZone(zone, *this);
-    setParts(year, dayYear, seconds - timeZoneOffset(m_timeZone, true), micro);
+    const int offset = timeZoneOffset(m_timeZone, true);
+    if (inRange && offset == 0)
+        return;
+    setParts(year, dayYear, seconds - offset, micro);
 }
 
 // The reserved dates are made once: every new stored object starts with them.
@@ -288,6 +299,18 @@ namespace {
 // in a width up to 6 takes at most 11 characters); returns the end.
 char* putPadded(char* to, long long value, int width)
 {
+    // The common case, a field that fills its width exactly, is written
+    // from its last digit back without a buffer.
+    if (value >= 0 && value < 1000000 && width <= 6) {
+        static constexpr long long limits[7] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+        if (value < limits[width]) {
+            for (int i = width - 1; i >= 0; --i) {
+                to[i] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            }
+            return to + width;
+        }
+    }
     char digits[24];
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
@@ -306,18 +329,35 @@ char* putPadded(char* to, long long value, int width)
     return to;
 }
 
+// One field of the stored form, as StoredForm::takeField reads it; a field
+// of digits only (as the writer gives them all) is read here directly.
+int storedField(std::string_view run, std::size_t& pos, std::size_t width)
+{
+    if (pos + width <= run.size()) {
+        int value = 0;
+        std::size_t i = pos;
+        for (; i < pos + width && run[i] >= '0' && run[i] <= '9'; ++i)
+            value = value * 10 + (run[i] - '0');
+        if (i == pos + width) {
+            pos = i;
+            return value;
+        }
+    }
+    return StoredForm::takeField(run, pos, width);
+}
+
 // The fields of the long stored form, read as the stream operator reads them.
 OVDate storedDigitsDate(std::string_view run)
 {
     std::size_t pos = 0;
-    const int micro = run.size() >= 27 ? StoredForm::takeField(run, pos, 6) : 0;
-    const int second = StoredForm::takeField(run, pos, 2);
-    const int minute = StoredForm::takeField(run, pos, 2);
-    const int hour = StoredForm::takeField(run, pos, 2);
-    const int day = StoredForm::takeField(run, pos, 2);
-    const int month = StoredForm::takeField(run, pos, 2);
-    const int year = StoredForm::takeField(run, pos, 5);
-    const int zone = StoredForm::takeField(run, pos, 6);
+    const int micro = run.size() >= 27 ? storedField(run, pos, 6) : 0;
+    const int second = storedField(run, pos, 2);
+    const int minute = storedField(run, pos, 2);
+    const int hour = storedField(run, pos, 2);
+    const int day = storedField(run, pos, 2);
+    const int month = storedField(run, pos, 2);
+    const int year = storedField(run, pos, 5);
+    const int zone = storedField(run, pos, 6);
     OVDate date(year, month, day, hour, minute, second, micro, 0);
     date.setTimeZone(zone);
     return date;

@@ -152,6 +152,38 @@ private:
     List* m_list;
 };
 
+// The entries of a block being read.  Members mostly take them in the
+// order in which they were written, and a block has fewer entries than its
+// class has members: the members after the last entry taken, and the
+// entries before the first one not taken, need no search.
+struct PendingEntries
+{
+    std::vector<OVEntryView> views;
+    size_t first = 0; // every entry before it is taken
+    size_t untaken = 0; // entries not taken yet
+
+    void reset()
+    {
+        views.clear();
+        first = 0;
+        untaken = 0;
+    }
+    void take(size_t index)
+    {
+        views[index].taken = true;
+        --untaken;
+        while (first < views.size() && views[first].taken)
+            ++first;
+    }
+    void takeAll()
+    {
+        for (size_t i = first; i < views.size(); ++i)
+            views[i].taken = true;
+        first = views.size();
+        untaken = 0;
+    }
+};
+
 // The entries of one block being read, and the texts they need, one set
 // per nesting level on this thread; kept between blocks for their memory.
 class EntryScratch
@@ -159,7 +191,7 @@ class EntryScratch
 public:
     struct Set
     {
-        std::vector<OVEntryView> views;
+        PendingEntries pending;
         OVEntryStore store;
     };
 
@@ -168,7 +200,7 @@ public:
         if (t_depth == t_pool.size())
             t_pool.push_back(std::make_unique<Set>());
         m_set = t_pool[t_depth++].get();
-        m_set->views.clear();
+        m_set->pending.reset();
         m_set->store.reset();
     }
     ~EntryScratch() { --t_depth; }
@@ -185,27 +217,30 @@ private:
 thread_local std::vector<std::unique_ptr<EntryScratch::Set>> EntryScratch::t_pool;
 thread_local size_t EntryScratch::t_depth = 0;
 
-// The reads from a text under way on this thread, innermost last: each
-// object with the entries that its members have not taken yet (null once
-// they have become read entries).  Held here rather than in the objects:
-// only an object being read has any.
+// The reads from a text under way on this thread, innermost first, each
+// linked to the one it is nested in: each object with the entries that its
+// members have not taken yet (null once they have become read entries).
+// Held here rather than in the objects: only an object being read has any.
 struct PendingRead
 {
     const OVObject* object;
-    std::vector<OVEntryView>* entries;
+    PendingEntries* entries;
+    PendingRead* outer; // the read this one is nested in
 };
-thread_local std::vector<PendingRead> t_pendingReads;
+// A plain pointer: every member of every object read looks here, and a
+// thread-local with a constructor would be reached through a call.
+thread_local PendingRead* t_innermostRead = nullptr;
 
 PendingRead* findPendingRead(const OVObject* object)
 {
-    for (auto it = t_pendingReads.rbegin(); it != t_pendingReads.rend(); ++it) {
-        if (it->object == object)
-            return &*it;
+    for (PendingRead* read = t_innermostRead; read; read = read->outer) {
+        if (read->object == object)
+            return read;
     }
     return nullptr;
 }
 
-std::vector<OVEntryView>* pendingEntries(const OVObject* object)
+PendingEntries* pendingEntries(const OVObject* object)
 {
     const PendingRead* read = findPendingRead(object);
     return read ? read->entries : nullptr;
@@ -215,13 +250,17 @@ std::vector<OVEntryView>* pendingEntries(const OVObject* object)
 class PendingReadScope
 {
 public:
-    PendingReadScope(const OVObject* object, std::vector<OVEntryView>& entries)
+    PendingReadScope(const OVObject* object, PendingEntries& entries)
+        : m_read { object, &entries, t_innermostRead }
     {
-        t_pendingReads.push_back({ object, &entries });
+        t_innermostRead = &m_read;
     }
-    ~PendingReadScope() { t_pendingReads.pop_back(); }
+    ~PendingReadScope() { t_innermostRead = m_read.outer; }
     PendingReadScope(const PendingReadScope&) = delete;
     PendingReadScope& operator=(const PendingReadScope&) = delete;
+
+private:
+    PendingRead m_read;
 };
 
 // The stream handed to serialise while reading from a text: serialise only
@@ -430,9 +469,10 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
 {
     clearReadEntries();
     EntryScratch scratch;
-    std::vector<OVEntryView>& views = (*scratch).views;
+    PendingEntries& pending = (*scratch).pending;
+    std::vector<OVEntryView>& views = pending.views;
     // Whatever happens, the entries that no member took stay as read entries.
-    const PendingReadScope pending(this, views);
+    const PendingReadScope readScope(this, pending);
     const auto readAll = [&]() -> int {
         for (;;) {
             OVEntryView entry;
@@ -446,6 +486,7 @@ int OVObject::readMembersFrom(OVTextLines& lines, int flags)
         if (lines.exhausted())
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the object block.");
+        pending.untaken = views.size();
         OV_CHECK(serialise(readingMark(), nullptr, std::string(), flags));
         return OVErrC_ok;
     };
@@ -552,10 +593,8 @@ void OVObject::clearReadEntries()
         impl->m_readEntries.clear();
         dropEmptyRecord();
     }
-    if (std::vector<OVEntryView>* pending = pendingEntries(this)) {
-        for (OVEntryView& entry : *pending)
-            entry.taken = true;
-    }
+    if (PendingEntries* pending = pendingEntries(this))
+        pending->takeAll();
 }
 
 void OVObject::keepPendingEntries() const
@@ -563,15 +602,17 @@ void OVObject::keepPendingEntries() const
     PendingRead* read = findPendingRead(this);
     if (!read || !read->entries)
         return;
-    for (OVEntryView& entry : *read->entries) {
+    const std::vector<OVEntryView>& views = read->entries->views;
+    for (size_t i = read->entries->first; i < views.size(); ++i) {
+        const OVEntryView& entry = views[i];
         if (entry.taken)
             continue;
         // The entries belong to the object already: moving them into its
         // record changes nothing that it shows (const inspectors call this).
         const_cast<OVObject*>(this)->ensureRecord().m_readEntries.add(
             new OVSerialisationEntry(entry.type, std::string(entry.tag), std::string(entry.value)));
-        entry.taken = true;
     }
+    read->entries->takeAll();
     read->entries = nullptr;
 }
 
@@ -610,13 +651,15 @@ int OVObject::takeEntries(
     OV_CHECK(serialiser.clear());
     serialiser.setDefault();
     bool taken = false;
-    if (std::vector<OVEntryView>* pending = pendingEntries(this)) {
-        for (OVEntryView& entry : *pending) {
+    if (PendingEntries* found = pendingEntries(this)) {
+        PendingEntries& pending = *found;
+        for (size_t i = pending.first; pending.untaken > 0 && i < pending.views.size(); ++i) {
+            const OVEntryView& entry = pending.views[i];
             if (entry.taken || !name.matches(entry.tag)
                 || (entryType != AnyEntryType && entry.type != entryType))
                 continue;
             OV_CHECK(serialiser.readText(entry.value));
-            entry.taken = true;
+            pending.take(i);
             taken = true;
             if (!serialiser.isMultiple())
                 break;
@@ -656,8 +699,8 @@ bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) 
     return false;
 }
 
-int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseValueOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     try {
         if (in) {
@@ -683,8 +726,8 @@ int OVObject::serialiseValue(std::istream* in, std::ostream* out, std::string_vi
     return OVErrC_ok;
 }
 
-int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseObjectOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     try {
         if (in) {
@@ -705,30 +748,30 @@ int OVObject::serialiseObject(std::istream* in, std::ostream* out, std::string_v
     return OVErrC_ok;
 }
 
-int OVObject::serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, std::string& member, bool emptyIsDefault)
+int OVObject::serialiseStringOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, std::string& member, bool emptyIsDefault)
 {
     TextSrl serialiser(&member, emptyIsDefault);
     return serialiseValue(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVPtrArray<std::string>& member)
+int OVObject::serialiseStringArrayOf(std::istream* in, std::ostream* out,
+    const std::string_view& prefix, const std::string_view& tag, OVPtrArray<std::string>& member)
 {
     TextListSrl<OVPtrArray<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
-int OVObject::serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, std::vector<std::string>& member)
+int OVObject::serialiseStringVectorOf(std::istream* in, std::ostream* out,
+    const std::string_view& prefix, const std::string_view& tag, std::vector<std::string>& member)
 {
     TextListSrl<std::vector<std::string>> serialiser(&member);
     return serialiseTextList(in, out, prefix, tag, serialiser);
 }
 
 // Lists of texts take every entry with their tag, whatever its kind.
-int OVObject::serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
-    std::string_view tag, OVSrl& serialiser)
+int OVObject::serialiseTextList(std::istream* in, std::ostream* out, const std::string_view& prefix,
+    const std::string_view& tag, OVSrl& serialiser)
 {
     if (!in)
         return serialiseValue(in, out, prefix, tag, serialiser);

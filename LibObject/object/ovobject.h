@@ -83,17 +83,33 @@ public:
 
     // --- Member helpers for serialise ----------------------------------------
     // Each reads when in is given, else writes when out is given; the tag is
-    // composed with the prefix (composeTag).
+    // composed with the prefix (composeTag).  Each hands its texts on by
+    // reference to the work of its own below (see there why).
     int serialiseValue(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, OVSrl& serialiser);
+        std::string_view tag, OVSrl& serialiser)
+    {
+        return serialiseValueOf(in, out, prefix, tag, serialiser);
+    }
     int serialiseObject(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, OVSrl& serialiser);
+        std::string_view tag, OVSrl& serialiser)
+    {
+        return serialiseObjectOf(in, out, prefix, tag, serialiser);
+    }
     int serialiseString(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, std::string& member, bool emptyIsDefault);
+        std::string_view tag, std::string& member, bool emptyIsDefault)
+    {
+        return serialiseStringOf(in, out, prefix, tag, member, emptyIsDefault);
+    }
     int serialiseStringArray(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, OVPtrArray<std::string>& member);
+        std::string_view tag, OVPtrArray<std::string>& member)
+    {
+        return serialiseStringArrayOf(in, out, prefix, tag, member);
+    }
     int serialiseStringVector(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, std::vector<std::string>& member);
+        std::string_view tag, std::vector<std::string>& member)
+    {
+        return serialiseStringVectorOf(in, out, prefix, tag, member);
+    }
 
     // --- Signals -------------------------------------------------------------
     // Calls the handlers of this object's connections for the signal.
@@ -114,12 +130,26 @@ private:
     int takeEntries(
         int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser);
     bool hasTaggedLeftover(std::string_view prefix, std::string_view tag) const;
+    // The work of the member helpers.  The texts come by reference: passed
+    // by value, the tag goes through the stack and is read back in one piece
+    // just after being stored in two halves, a stall for every member of
+    // every object read or written.
+    int serialiseValueOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, OVSrl& serialiser);
+    int serialiseObjectOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, OVSrl& serialiser);
+    int serialiseStringOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, std::string& member, bool emptyIsDefault);
+    int serialiseStringArrayOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, OVPtrArray<std::string>& member);
+    int serialiseStringVectorOf(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, std::vector<std::string>& member);
     // During a read from a text, turns the entries no member has taken yet
     // into read entries, so that a class's serialise sees them as it would
     // after a read from a stream; the rest of the read then takes from them.
     void keepPendingEntries() const;
-    int serialiseTextList(std::istream* in, std::ostream* out, std::string_view prefix,
-        std::string_view tag, OVSrl& serialiser);
+    int serialiseTextList(std::istream* in, std::ostream* out, const std::string_view& prefix,
+        const std::string_view& tag, OVSrl& serialiser);
     OVConnectionData& ensureConnectionData();
     // The record, made when first needed.
     struct Impl;

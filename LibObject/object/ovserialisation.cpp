@@ -42,7 +42,11 @@ int writeFailure(const std::string& location)
 
 bool needsEscape(char c)
 {
-    return c == '\n' || c == '\\' || c == '\r' || c == '\0';
+    // Every text written passes here character by character; the three
+    // control characters lie below '\r' + 1, so most characters take one
+    // comparison and the backslash test.
+    return (static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\0'))
+        || c == '\\';
 }
 
 // A line, built in a buffer of the thread that is kept between lines.
