@@ -61,6 +61,17 @@ std::string formatOrEmpty(const char* format, va_list args)
     return format ? vformatString(format, args) : std::string();
 }
 
+// Raises code with text as aspect aspectIndex: 0 the details, 1 the user's
+// message, 2 both.
+int raiseText(
+    int code, int severity, int aspectIndex, const std::string& location, const std::string& text)
+{
+    OVError* registry = OVError::instance();
+    OVErrDetails error;
+    registry->fillDetails(error, code, severity, text, aspectIndex, 0, location);
+    return registry->raise(error);
+}
+
 } // namespace
 
 // ===========================================================================
@@ -164,12 +175,11 @@ int addErrorTrace(const std::string& location, const char* format, ...)
 
 int raiseError(int code, int severity, const std::string& location, const std::string& details)
 {
-    OVError* registry = OVError::instance();
-    OVErrDetails error;
-    registry->fillDetails(error, code, severity, details, 0, 0, location);
-    return registry->raise(error);
+    return raiseText(code, severity, 0, location, details);
 }
 
+// The raisers below format and end their argument list before they raise:
+// a raise may throw, and a thrown error must not skip va_end.
 int raiseInternalError(int code, const std::string& location, const char* format, ...)
 {
     va_list args;
@@ -194,10 +204,7 @@ int raiseUserError(int code, const std::string& location, const char* format, ..
     va_start(args, format);
     const std::string text = formatOrEmpty(format, args);
     va_end(args);
-    OVError* registry = OVError::instance();
-    OVErrDetails error;
-    registry->fillDetails(error, code, 1, text, 2, 0, location);
-    return registry->raise(error);
+    return raiseText(code, 1, 2, location, text);
 }
 
 const std::string& pendingErrorMessage()

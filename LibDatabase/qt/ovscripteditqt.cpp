@@ -69,15 +69,6 @@ QLabel* fieldLabel(QWidget* parent, const char* name, const char* text)
     return label;
 }
 
-OVButtonBoxQt* bar(QWidget* parent, const char* name)
-{
-    auto* box = new OVButtonBoxQt(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setFrameShape(QFrame::StyledPanel);
-    box->setFrameShadow(QFrame::Raised);
-    return box;
-}
-
 } // namespace
 
 OVScriptEditQt::OVScriptEditQt(
@@ -105,7 +96,7 @@ void OVScriptEditQt::buildForm()
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = bar(this, "mButtonBox");
+    impl->mButtonBox = newFramedBar(this, "mButtonBox");
     outer->addWidget(impl->mButtonBox);
 
     auto* frame = new QFrame(this);
@@ -142,7 +133,7 @@ void OVScriptEditQt::buildForm()
     impl->errorText->setMaximumHeight(80);
     inner->addWidget(impl->errorText);
 
-    impl->buttonBox = bar(this, "buttonBox");
+    impl->buttonBox = newFramedBar(this, "buttonBox");
     outer->addWidget(impl->buttonBox);
 }
 

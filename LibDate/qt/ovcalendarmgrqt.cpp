@@ -12,6 +12,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/qt/ovdayviewqt.h"
 #include "LibDate/qt/ovmonthviewqt.h"
+#include "LibDate/qt/ovmultidayviewqt.h"
 #include "LibDate/qt/ovweekviewqt.h"
 #include "LibGui/qt/ovdatetimeselectqt.h"
 #include "LibGui/qt/ovslotqt.h"
@@ -81,10 +82,8 @@ int OVCalendarMgrQt::addView(QWidget* view)
     };
     if (auto* day = dynamic_cast<OVDayViewQt*>(view))
         relay(day);
-    else if (auto* week = dynamic_cast<OVWeekViewQt*>(view))
-        relay(week);
-    else if (auto* month = dynamic_cast<OVMonthViewQt*>(view))
-        relay(month);
+    else if (auto* days = dynamic_cast<OVMultiDayViewQt*>(view))
+        relay(days);
     connect(view, &QObject::destroyed, this, &OVCalendarMgrQt::widget_deleted);
     return OVErrC_ok;
 }

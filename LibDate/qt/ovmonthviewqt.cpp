@@ -28,7 +28,7 @@ struct OVMonthViewQt::Impl
 };
 
 OVMonthViewQt::OVMonthViewQt(QWidget* parent)
-    : QWidget(parent)
+    : OVMultiDayViewQt(parent)
     , impl(std::make_unique<Impl>())
 {
     if (objectName().isEmpty())
@@ -66,9 +66,7 @@ void OVMonthViewQt::setUp()
     for (int n = 1; n <= cellCount; ++n) {
         auto* cell = findChild<OVDayViewQt*>(QString("browser%1").arg(n));
         m_cells.push_back(cell);
-        connect(cell, &OVDayViewQt::selectId, this, &OVMonthViewQt::item_selected);
-        connect(cell, &OVDayViewQt::contextId, this, &OVMonthViewQt::context_requested);
-        connect(cell, &OVDayViewQt::dateSelected, this, &OVMonthViewQt::date_selected);
+        relayDay(cell);
     }
 }
 
@@ -129,21 +127,6 @@ QLabel* OVMonthViewQt::monthLabel() const
 QLabel* OVMonthViewQt::dayLabel(int column) const
 {
     return column >= 0 && column < 7 ? impl->dayLabels[static_cast<std::size_t>(column)] : nullptr;
-}
-
-void OVMonthViewQt::item_selected(int id, int sequence)
-{
-    emit selectId(id, sequence);
-}
-
-void OVMonthViewQt::context_requested(int id, const QPoint& point, QWidget* widget)
-{
-    emit contextId(id, point, widget);
-}
-
-void OVMonthViewQt::date_selected(const OVDate& date)
-{
-    emit dateSelected(date);
 }
 
 } // namespace Omvari

@@ -1,7 +1,7 @@
 // OVMonthViewQt: six weeks of day cells under the month's title and the weekday names.
 #pragma once
 
-#include <QWidget>
+#include "LibDate/qt/ovmultidayviewqt.h"
 
 #include <iosfwd>
 #include <memory>
@@ -19,7 +19,7 @@ class OVDayViewQt;
 // Cell i shows the i-th per-day sub-query of the month query, whose first
 // day is the locale's first weekday of the week holding the 1st.  Cells of
 // other months are hidden, not cleared.
-class OVMonthViewQt : public QWidget
+class OVMonthViewQt : public OVMultiDayViewQt
 {
     Q_OBJECT
 
@@ -35,16 +35,6 @@ public:
     OVDayViewQt* cell(int index) const;
     QLabel* monthLabel() const;
     QLabel* dayLabel(int column) const;
-
-signals:
-    void selectId(int id, int sequence);
-    void contextId(int id, const QPoint& point, QWidget* widget);
-    void dateSelected(const Omvari::OVDate& date);
-
-public slots:
-    void item_selected(int id, int sequence);
-    void context_requested(int id, const QPoint& point, QWidget* widget);
-    void date_selected(const Omvari::OVDate& date);
 
 private:
     void setUp();

@@ -25,7 +25,7 @@ struct OVWeekViewQt::Impl
 };
 
 OVWeekViewQt::OVWeekViewQt(QWidget* parent)
-    : QWidget(parent)
+    : OVMultiDayViewQt(parent)
     , impl(std::make_unique<Impl>())
 {
     if (objectName().isEmpty())
@@ -63,11 +63,8 @@ OVWeekViewQt::~OVWeekViewQt() = default;
 
 void OVWeekViewQt::setUp()
 {
-    for (OVDayViewQt* pane : impl->panes) {
-        connect(pane, &OVDayViewQt::selectId, this, &OVWeekViewQt::item_selected);
-        connect(pane, &OVDayViewQt::contextId, this, &OVWeekViewQt::context_requested);
-        connect(pane, &OVDayViewQt::dateSelected, this, &OVWeekViewQt::date_selected);
-    }
+    for (OVDayViewQt* pane : impl->panes)
+        relayDay(pane);
     impl->scrollArea->setScrollMode(2, 1000, 0);
     impl->m_shownDate.setInfinite();
 }
@@ -111,21 +108,6 @@ OVDayViewQt* OVWeekViewQt::pane(int index) const
 OVScrollAreaQt* OVWeekViewQt::scrollArea() const
 {
     return impl->scrollArea;
-}
-
-void OVWeekViewQt::item_selected(int id, int sequence)
-{
-    emit selectId(id, sequence);
-}
-
-void OVWeekViewQt::context_requested(int id, const QPoint& point, QWidget* widget)
-{
-    emit contextId(id, point, widget);
-}
-
-void OVWeekViewQt::date_selected(const OVDate& date)
-{
-    emit dateSelected(date);
 }
 
 } // namespace Omvari

@@ -1,7 +1,7 @@
 // OVWeekViewQt: seven day panes side by side that scroll sideways below 1,000 pixels.
 #pragma once
 
-#include <QWidget>
+#include "LibDate/qt/ovmultidayviewqt.h"
 
 #include <iosfwd>
 #include <memory>
@@ -17,7 +17,7 @@ class OVScrollAreaQt;
 // Pane k shows the k-th per-day sub-query of the week query.  A refresh
 // scrolls to the pane of the current date only when that date changed, so
 // a periodic refresh leaves the reader where they are.
-class OVWeekViewQt : public QWidget
+class OVWeekViewQt : public OVMultiDayViewQt
 {
     Q_OBJECT
 
@@ -32,16 +32,6 @@ public:
 
     OVDayViewQt* pane(int index) const;
     OVScrollAreaQt* scrollArea() const;
-
-signals:
-    void selectId(int id, int sequence);
-    void contextId(int id, const QPoint& point, QWidget* widget);
-    void dateSelected(const Omvari::OVDate& date);
-
-public slots:
-    void item_selected(int id, int sequence);
-    void context_requested(int id, const QPoint& point, QWidget* widget);
-    void date_selected(const Omvari::OVDate& date);
 
 private:
     void setUp();

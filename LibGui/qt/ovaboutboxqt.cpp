@@ -80,6 +80,15 @@ int squareLogoSide(int width, int height)
     return std::clamp(std::min(width, height), 10, 256);
 }
 
+void scaleLogoInto(QLabel* label)
+{
+    const int side = squareLogoSide(label->width(), label->height());
+    const QPixmap logo(fromUtf8(OVApplication::instance()->logo()));
+    if (logo.isNull())
+        return;
+    label->setPixmap(logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
 struct OVAboutBoxQt::Impl
 {
     QLabel* applicationLabel = nullptr; // name and release
@@ -227,12 +236,7 @@ int OVAboutBoxQt::load()
 
 void OVAboutBoxQt::scaleAppIcon()
 {
-    const int side = squareLogoSide(impl->appIcon->width(), impl->appIcon->height());
-    const QPixmap logo(fromUtf8(OVApplication::instance()->logo()));
-    if (logo.isNull())
-        return;
-    impl->appIcon->setPixmap(
-        logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaleLogoInto(impl->appIcon);
 }
 
 int OVAboutBoxQt::showAbout(QWidget* parent)

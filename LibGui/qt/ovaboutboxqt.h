@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Omvari {
 
 // Every text comes from the application identity; the box keeps and writes
@@ -50,5 +52,8 @@ private:
 // Side of a logo shown square in a label of the given size: the smaller
 // side, clamped to 10..256.
 int squareLogoSide(int width, int height);
+// Shows the application's logo in label, scaled to a square of
+// squareLogoSide(label's size); a logo that does not load changes nothing.
+void scaleLogoInto(QLabel* label);
 
 } // namespace Omvari

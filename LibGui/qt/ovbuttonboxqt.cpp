@@ -435,4 +435,13 @@ void OVButtonBoxQt::resizeEvent(QResizeEvent* event)
     updateButtons();
 }
 
+OVButtonBoxQt* newFramedBar(QWidget* parent, const char* name)
+{
+    auto* bar = new OVButtonBoxQt(parent);
+    bar->setObjectName(QString::fromUtf8(name));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFrameShadow(QFrame::Raised);
+    return bar;
+}
+
 } // namespace Omvari

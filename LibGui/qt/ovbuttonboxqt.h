@@ -148,4 +148,8 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
+// A bar named name in a raised, styled panel: the frame of the bars a
+// dialog sets above and below its contents.
+OVButtonBoxQt* newFramedBar(QWidget* parent, const char* name);
+
 } // namespace Omvari

@@ -28,19 +28,6 @@ struct OVDateTimeSelectQt::Impl
     bool m_editTime = false; // the time field is shown and used
 };
 
-namespace {
-
-OVButtonBoxQt* newBar(QWidget* parent, const char* name)
-{
-    auto* bar = new OVButtonBoxQt(parent);
-    bar->setObjectName(name);
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
-    return bar;
-}
-
-} // namespace
-
 OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidget* parent)
     : OVDialogQt(parent)
     , impl(std::make_unique<Impl>())
@@ -53,7 +40,7 @@ OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidge
     outer->setObjectName("verticalLayout_2");
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newBar(this, "mButtonBox");
+    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
     outer->addWidget(touchBar);
     auto* inner = new QVBoxLayout;
     inner->setObjectName("verticalLayout");
@@ -69,7 +56,7 @@ OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidge
     inner->addWidget(impl->timeEdit);
     inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(inner);
-    impl->buttonBox = newBar(this, "buttonBox");
+    impl->buttonBox = newFramedBar(this, "buttonBox");
     outer->addWidget(impl->buttonBox);
 
     impl->buttonBox->setTouchBox(touchBar);

@@ -14,19 +14,6 @@
 
 namespace Omvari {
 
-namespace {
-
-OVButtonBoxQt* newBar(QWidget* parent, const char* name)
-{
-    auto* bar = new OVButtonBoxQt(parent);
-    bar->setObjectName(name);
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
-    return bar;
-}
-
-} // namespace
-
 OVDetailsQt::OVDetailsQt(
     const std::string& title, const std::string& text, bool okCancel, QWidget* parent)
     : OVDialogQt(parent)
@@ -38,12 +25,12 @@ OVDetailsQt::OVDetailsQt(
     grid->setObjectName("gridLayout");
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newBar(this, "mButtonBox");
+    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
     grid->addWidget(touchBar, 0, 0);
     m_textField = new QTextBrowser(this);
     m_textField->setObjectName("textField");
     grid->addWidget(m_textField, 1, 0);
-    m_buttonBox = newBar(this, "buttonBox");
+    m_buttonBox = newFramedBar(this, "buttonBox");
     grid->addWidget(m_buttonBox, 2, 0);
 
     setWindowTitle(toQString(title));
@@ -120,12 +107,12 @@ OVDetailsEditQt::OVDetailsEditQt(
     column->setObjectName("verticalLayout");
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newBar(this, "mButtonBox");
+    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
     column->addWidget(touchBar);
     impl->detailsField = new OVTextEditQt(this);
     impl->detailsField->setObjectName("detailsField");
     column->addWidget(impl->detailsField);
-    OVButtonBoxQt* bar = newBar(this, "buttonBox");
+    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
     column->addWidget(bar);
 
     bar->setTouchBox(touchBar);

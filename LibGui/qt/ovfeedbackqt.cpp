@@ -87,10 +87,7 @@ void OVFeedbackQt::buildForm()
     outer->setObjectName(QStringLiteral("verticalLayout_4"));
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* touchBox = new OVButtonBoxQt(this);
-    touchBox->setObjectName(QStringLiteral("mButtonBox"));
-    touchBox->setFrameShape(QFrame::StyledPanel);
-    touchBox->setFrameShadow(QFrame::Raised);
+    OVButtonBoxQt* touchBox = newFramedBar(this, "mButtonBox");
     outer->addWidget(touchBox);
 
     QFrame* main = makeFrame(this, "mainFrame");
@@ -140,10 +137,7 @@ void OVFeedbackQt::buildForm()
     layout->addWidget(impl->appStoreFrame);
     outer->addWidget(main, 1);
 
-    auto* buttonBox = new OVButtonBoxQt(this);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setFrameShape(QFrame::StyledPanel);
-    buttonBox->setFrameShadow(QFrame::Raised);
+    OVButtonBoxQt* buttonBox = newFramedBar(this, "buttonBox");
     outer->addWidget(buttonBox);
     buttonBox->setTouchBox(touchBox);
     buttonBox->addCloseButton(this, &OVFeedbackQt::close_pressed, "Close this dialog.", true);
@@ -167,12 +161,7 @@ int OVFeedbackQt::load()
 
 void OVFeedbackQt::scaleAppIcon()
 {
-    const int side = squareLogoSide(impl->appIcon->width(), impl->appIcon->height());
-    const QPixmap logo(QString::fromUtf8(OVApplication::instance()->logo().c_str()));
-    if (logo.isNull())
-        return;
-    impl->appIcon->setPixmap(
-        logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    scaleLogoInto(impl->appIcon);
 }
 
 int OVFeedbackQt::showFeedback(QWidget* parent)

@@ -30,15 +30,6 @@ QString fileUrl(const std::string& path)
     return QUrl::fromLocalFile(fromUtf8(path)).toString();
 }
 
-OVButtonBoxQt* makeBar(QWidget* parent, const char* name)
-{
-    auto* bar = new OVButtonBoxQt(parent);
-    bar->setObjectName(QString::fromUtf8(name));
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
-    return bar;
-}
-
 } // namespace
 
 std::vector<std::string> helpIndexLinks(const std::string& line)
@@ -103,7 +94,7 @@ void OVHelpViewerQt::buildForm()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    impl->buttonBox = makeBar(central, "mButtonBox");
+    impl->buttonBox = newFramedBar(central, "mButtonBox");
     layout->addWidget(impl->buttonBox);
     impl->titleLabel = new QLabel(central);
     impl->titleLabel->setObjectName(QStringLiteral("titleLabel"));
@@ -119,7 +110,7 @@ void OVHelpViewerQt::buildForm()
     impl->textBrowser->setTextInteractionFlags(
         Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     layout->addWidget(impl->textBrowser, 1);
-    impl->searchBox = makeBar(central, "searchBox");
+    impl->searchBox = newFramedBar(central, "searchBox");
     layout->addWidget(impl->searchBox);
 
     const OVApplication* identity = OVApplication::instance();

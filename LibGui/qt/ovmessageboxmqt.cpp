@@ -3,8 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/textstr/ovtextstr.h"
-#include "LibGui/qt/ovmessageboxqt.h"
+#include "LibGui/qt/ovmessagepartsqt.h"
 #include "LibGui/qt/ovwidgetmgrqt.h"
 
 #include <QCoreApplication>
@@ -21,15 +20,10 @@
 
 namespace Omvari {
 
-struct OVMessageBoxMQt::Impl
+// No button has a group: an empty spec hides the button itself.
+struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 {
-    std::string m_spec[4]; // the specs of button1 to button4
-    std::string m_answer; // the spec of the button pressed, or the set-up answer
-    QPushButton* m_button[4] = {}; // "button1" (right) to "button4" (left)
     QFrame* m_borderFrame = nullptr; // "borderFrame": takes the manager's theme image
-    QLabel* m_iconLabel = nullptr; // "iconLabel"
-    QLabel* m_messageField = nullptr; // "messageField", word-wrapped
-    QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
 };
 
 namespace {
@@ -53,19 +47,11 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
     impl->m_spec[2] = spec3;
     impl->m_spec[3] = spec4;
     setupForm();
-    impl->m_answer = spec1;
     if (auto* dialog = qobject_cast<OVDialogQt*>(parent)) {
         if (OVWidgetMgrQt* manager = dialog->widgetMgr(); manager && !manager->theme().empty())
             setBackgroundImage(impl->m_borderFrame, manager->theme());
     }
-    setWindowTitle(toQString(title));
-    impl->m_messageField->setText(toQString(text));
-    impl->m_detailsField->setText(toQString(details));
-    impl->m_detailsField->hide();
-    for (int i = 0; i < 4; ++i)
-        setupMessageButton(impl->m_button[i], nullptr, impl->m_spec[i], impl->m_answer);
-    impl->m_iconLabel->setPixmap(icon.pixmap(
-        impl->m_iconLabel->width(), impl->m_iconLabel->height(), QIcon::Normal, QIcon::Off));
+    impl->fill(this, title, text, details, icon);
     finishSetup();
 }
 
@@ -193,8 +179,7 @@ const std::string& OVMessageBoxMQt::answer() const
 
 void OVMessageBoxMQt::buttonPressed(int index)
 {
-    impl->m_answer = impl->m_spec[index];
-    if (impl->m_button[index]->text() != QString::fromStdString(msgBoxDetails)) {
+    if (!impl->pressTogglesDetails(index)) {
         done(1);
         return;
     }

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/ovmessagepartsqt.h"
 #include "LibGui/qt/ovquestionsqt.h"
 #include "LibGui/qt/ovtouchmode.h"
 
@@ -71,15 +72,9 @@ int setupMessageButton(
     return OVErrC_ok;
 }
 
-struct OVMessageBoxQt::Impl
+// The groups around the buttons are "button1group" to "button4group".
+struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
-    std::string m_spec[4]; // the specs of button1 to button4
-    std::string m_answer; // the spec of the button pressed, or the set-up answer
-    QPushButton* m_button[4] = {}; // "button1" (right) to "button4" (left)
-    QWidget* m_group[4] = {}; // the group around each button; hidden for an empty spec
-    QLabel* m_iconLabel = nullptr; // "iconLabel"
-    QLabel* m_messageField = nullptr; // "messageField"
-    QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
 };
 
 OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text,
@@ -93,15 +88,7 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->m_spec[2] = spec3;
     impl->m_spec[3] = spec4;
     setupForm();
-    impl->m_answer = spec1;
-    setWindowTitle(toQString(title));
-    impl->m_messageField->setText(toQString(text));
-    impl->m_detailsField->setText(toQString(details));
-    impl->m_detailsField->hide();
-    for (int i = 0; i < 4; ++i)
-        setupMessageButton(impl->m_button[i], impl->m_group[i], impl->m_spec[i], impl->m_answer);
-    impl->m_iconLabel->setPixmap(icon.pixmap(
-        impl->m_iconLabel->width(), impl->m_iconLabel->height(), QIcon::Normal, QIcon::Off));
+    impl->fill(this, title, text, details, icon);
     resize(minimumSizeHint());
     // The wrapped message needs the height of its lines at this width.
     if (hasHeightForWidth())
@@ -218,8 +205,7 @@ const std::string& OVMessageBoxQt::answer() const
 
 void OVMessageBoxQt::buttonPressed(int index)
 {
-    impl->m_answer = impl->m_spec[index];
-    if (impl->m_button[index]->text() != QString::fromStdString(msgBoxDetails)) {
+    if (!impl->pressTogglesDetails(index)) {
         done(1);
         return;
     }

@@ -18,15 +18,6 @@ namespace Omvari {
 
 namespace {
 
-OVButtonBoxQt* newBar(QWidget* parent, const char* name)
-{
-    auto* bar = new OVButtonBoxQt(parent);
-    bar->setObjectName(name);
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
-    return bar;
-}
-
 OVTreeWidgetQt* newList(QWidget* parent, const char* name)
 {
     auto* list = new OVTreeWidgetQt(parent);
@@ -78,7 +69,7 @@ OVSelectBoxQt::OVSelectBoxQt(const std::string& prompt, const std::vector<std::s
     column->setObjectName("verticalLayout");
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newBar(this, "mButtonBox");
+    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
     column->addWidget(touchBar);
     impl->titleLabel = new QLabel("TextLabel", this);
     impl->titleLabel->setObjectName("titleLabel");
@@ -86,7 +77,7 @@ OVSelectBoxQt::OVSelectBoxQt(const std::string& prompt, const std::vector<std::s
     column->addWidget(impl->titleLabel);
     impl->selectList = newList(this, "selectList");
     column->addWidget(impl->selectList);
-    OVButtonBoxQt* bar = newBar(this, "buttonBox");
+    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
     column->addWidget(bar);
 
     bar->setTouchBox(touchBar);
@@ -175,7 +166,7 @@ OVCompleterBoxQt::OVCompleterBoxQt(const std::string& prompt, const std::string&
     outer->setObjectName("verticalLayout_2");
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newBar(this, "mButtonBox");
+    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
     outer->addWidget(touchBar);
     auto* mainFrame = new QFrame(this);
     mainFrame->setObjectName("mainFrame");
@@ -193,7 +184,7 @@ OVCompleterBoxQt::OVCompleterBoxQt(const std::string& prompt, const std::string&
     impl->list = newList(mainFrame, "list");
     inner->addWidget(impl->list);
     outer->addWidget(mainFrame);
-    OVButtonBoxQt* bar = newBar(this, "buttonBox");
+    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
     outer->addWidget(bar);
 
     bar->setTouchBox(touchBar);

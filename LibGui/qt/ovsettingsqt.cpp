@@ -133,10 +133,7 @@ OVSettingsQt::OVSettingsQt(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setObjectName("verticalLayout");
     column->setContentsMargins(0, 0, 0, 0);
-    impl->touchBox = new OVButtonBoxQt(this);
-    impl->touchBox->setObjectName("mButtonBox");
-    impl->touchBox->setFrameShape(QFrame::StyledPanel);
-    impl->touchBox->setFrameShadow(QFrame::Raised);
+    impl->touchBox = newFramedBar(this, "mButtonBox");
     column->addWidget(impl->touchBox);
     column->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed));
     impl->tabWidget = new QTabWidget(this);
@@ -155,10 +152,7 @@ OVSettingsQt::OVSettingsQt(QWidget* parent)
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
     impl->tabWidget->addTab(impl->settingsTab, QString());
     column->addWidget(impl->tabWidget);
-    impl->buttonBox = new OVButtonBoxQt(this);
-    impl->buttonBox->setObjectName("buttonBox");
-    impl->buttonBox->setFrameShape(QFrame::StyledPanel);
-    impl->buttonBox->setFrameShadow(QFrame::Raised);
+    impl->buttonBox = newFramedBar(this, "buttonBox");
     column->addWidget(impl->buttonBox);
     impl->tabWidget->setCurrentIndex(0);
     initDialog(false);

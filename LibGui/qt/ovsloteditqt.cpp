@@ -49,10 +49,7 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     column->setObjectName("verticalLayout");
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* touchBar = new OVButtonBoxQt(this);
-    touchBar->setObjectName("mButtonBox");
-    touchBar->setFrameShape(QFrame::StyledPanel);
-    touchBar->setFrameShadow(QFrame::Raised);
+    auto* touchBar = newFramedBar(this, "mButtonBox");
     column->addWidget(touchBar, 0);
     auto* grid = new QGridLayout;
     grid->setObjectName("gridLayout");
@@ -74,10 +71,7 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     column->addLayout(grid, 0);
     column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     column->setStretch(2, 1);
-    auto* bar = new OVButtonBoxQt(this);
-    bar->setObjectName("buttonBox");
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
+    auto* bar = newFramedBar(this, "buttonBox");
     column->addWidget(bar, 0);
     QMetaObject::connectSlotsByName(this);
     initialise();

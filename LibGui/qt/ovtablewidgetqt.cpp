@@ -2,19 +2,18 @@
 #include "LibGui/qt/ovtablewidgetqt.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibGui/qt/ovscrollwatchqt.h"
 #include "LibGui/qt/ovswipegesture.h"
 #include "LibGui/qt/ovtouchmode.h"
 #include "LibGui/qt/ovtreewidgetqt.h"
 
 #include <QKeyEvent>
-#include <QScroller>
-#include <QTimer>
 
 namespace Omvari {
 
 struct OVTableWidgetQt::Impl
 {
-    QTimer m_scrollTimer; // runs 100 ms after each scroll event
+    OVScrollWatchQt m_scrollWatch; // whether a touch scroll is under way
 };
 
 OVTableWidgetQt::OVTableWidgetQt(QWidget* parent)
@@ -29,7 +28,6 @@ OVTableWidgetQt::OVTableWidgetQt(QWidget* parent)
         setScrollStyle(this);
         grabGesture(swipeGestureType());
     }
-    impl->m_scrollTimer.setSingleShot(true);
 }
 
 OVTableWidgetQt::~OVTableWidgetQt() = default;
@@ -43,23 +41,14 @@ std::ostream& OVTableWidgetQt::dump(std::ostream& os, int indent) const
 
 bool OVTableWidgetQt::isScrolling() const
 {
-    if (!isTouchMode())
-        return false;
-    const QScroller::State state = QScroller::scroller(viewport())->state();
-    return state == QScroller::Dragging || state == QScroller::Scrolling
-        || impl->m_scrollTimer.isActive();
+    return impl->m_scrollWatch.isScrolling(viewport());
 }
 
 bool OVTableWidgetQt::event(QEvent* event)
 {
     if (gestureEvent(event, pos(), hasFocus(), false))
         return true;
-    if (event->type() == QEvent::ScrollPrepare)
-        event->accept();
-    else if (event->type() == QEvent::Scroll) {
-        event->accept();
-        impl->m_scrollTimer.start(100);
-    }
+    impl->m_scrollWatch.watchEvent(event);
     return QTableWidget::event(event);
 }
 

@@ -6,6 +6,7 @@
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/ovlistmenuqt.h"
+#include "LibGui/qt/ovscrollwatchqt.h"
 #include "LibGui/qt/ovswipegesture.h"
 #include "LibGui/qt/ovtouchmode.h"
 
@@ -16,7 +17,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QScroller>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -69,7 +69,7 @@ struct OVTreeWidgetQt::Impl
     bool m_allTicked = false; // state of the select-all toggle
     QTreeWidgetItem* m_lastTicked = nullptr; // toggled last; null after a refill
     QTreeWidgetItem* m_prevTicked = nullptr; // toggled before that
-    QTimer m_scrollTimer; // runs 100 ms after each scroll event
+    OVScrollWatchQt m_scrollWatch; // whether a touch scroll is under way
     int m_hScrollPos = 0;
     int m_vScrollPos = 0;
     int m_sortColumn = 0;
@@ -95,7 +95,6 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     connect(&impl->m_listMenu, &OVListMenuQt::edit_selected, this, &OVTreeWidgetQt::edit_item);
     connect(
         &impl->m_listMenu, &OVListMenuQt::ellipsis_selected, this, &OVTreeWidgetQt::ellipsis_item);
-    impl->m_scrollTimer.setSingleShot(true);
     m_columnSpec.setLimits(false, false, false, minimumWidth(), maximumWidth(), false, false,
         minimumHeight(), maximumHeight());
     setColumnWidth(0, 20);
@@ -442,11 +441,7 @@ int OVTreeWidgetQt::setItemCell(QTreeWidgetItem* item, int column, const std::st
 
 bool OVTreeWidgetQt::isScrolling() const
 {
-    if (!isTouchMode())
-        return false;
-    const QScroller::State state = QScroller::scroller(viewport())->state();
-    return state == QScroller::Dragging || state == QScroller::Scrolling
-        || impl->m_scrollTimer.isActive();
+    return impl->m_scrollWatch.isScrolling(viewport());
 }
 
 OVListMenuQt& OVTreeWidgetQt::listMenu() const
@@ -606,12 +601,7 @@ bool OVTreeWidgetQt::event(QEvent* event)
 {
     if (gestureEvent(event, pos(), hasFocus(), false))
         return true;
-    if (event->type() == QEvent::ScrollPrepare)
-        event->accept();
-    else if (event->type() == QEvent::Scroll) {
-        event->accept();
-        impl->m_scrollTimer.start(100);
-    }
+    impl->m_scrollWatch.watchEvent(event);
     return QTreeWidget::event(event);
 }
 

@@ -2,11 +2,21 @@
 // time, free slots and plan moves.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/ovupdatecounter.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovduration.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/common/paramstorescope.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace ScheduleTest;
 
@@ -57,7 +67,42 @@ TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
         EXPECT_TRUE(plan.getCalendar()->isTimeTypeUsed(work->getId(), dayType));
         if (*existing)
             EXPECT_EQ(work->getName(), existing) << "the plan's own spelling is kept";
+        const int count = OVUpdateCounter::getGlobalCount(false);
+        ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
+        EXPECT_FALSE(plan.hasChangedSince(count)) << "nothing is left to complete";
     }
+}
+
+// The captions of the undo steps that set-up and housekeeping leave in a saved plan.
+TEST(PlanSetUp, UndoStepsCarryTheirCaptions)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(QDir(dir.path()).filePath("settings.ini").toStdString());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    const auto captions = [](const Diary& plan) {
+        std::vector<std::string> out;
+        const OVDBIndex& index = plan.getDBIndex();
+        for (int i = 0; i < index.getTransactionCount(); ++i)
+            out.push_back(index.getTransaction(i)->getOperation());
+        return out;
+    };
+    Diary plan;
+    ASSERT_EQ(plan.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+    // The default specifications come first, with captions of their own.
+    std::vector<std::string> setUp = captions(plan);
+    setUp.erase(setUp.begin(), setUp.end() - std::min<std::size_t>(setUp.size(), 2));
+    EXPECT_EQ(setUp, (std::vector<std::string> { "Initialise", "Create Time Type" }));
+    auto* travel = new TimeType();
+    travel->setName("Travel");
+    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    ASSERT_EQ(plan.deleteResource(plan.getResourceAt(0)->getId()), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Delete Resource");
+    ASSERT_EQ(plan.deleteTimeType(travel->getId()), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Delete Time Type");
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
 }
 
 class Housekeeping : public ScheduleFixture
@@ -67,6 +112,12 @@ class Housekeeping : public ScheduleFixture
 TEST_F(Housekeeping, TimeTypeInUseMessages)
 {
     Resource* alice = addResource("Alice");
+    // A time type that only the second resource's own calendar uses.
+    auto* onsite = new TimeType();
+    onsite->setName("Onsite");
+    ASSERT_EQ(m_plan->addObject(onsite, m_plan.get(), "T", "", -1, ""), OVErrC_ok);
+    Resource* bob = addResource("Bob");
+    ASSERT_EQ(bob->editCalendar().createDefaultDayTypes(false, false, onsite), OVErrC_ok);
     const std::string untouched = "untouched";
     struct Case
     {
@@ -77,6 +128,8 @@ TEST_F(Housekeeping, TimeTypeInUseMessages)
     const Case cases[] = {
         { m_work->getId(), true,
             "The Work time type is used by the default calendar/Standard Work Day day type." },
+        { onsite->getId(), true,
+            "The Onsite time type is used by Bob/Standard Work Day day type." },
         { m_travel->getId(), false, untouched },
         { -4, false, untouched },
         { alice->getId(), false, untouched },
@@ -112,6 +165,10 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     DiaryEntry* other = OvPlanTest::addEntry(plan, nullptr, 'T', "Other");
     child->getProps()->setResource(aliceId);
     other->getProps()->setResource(bob->getId());
+    const OVDate nine(2026, 2, 2, 9, 0, 0, 0, 0);
+    OVDateSet& sessions = child->getSpent()->editSession();
+    sessions.addSlot(OVDateSlot(nine, nine + OVDuration(3600)), aliceId);
+    sessions.addSlot(OVDateSlot(nine + OVDuration(7200), nine + OVDuration(10800)), bob->getId());
     EXPECT_TRUE(plan.isResourceUsed(aliceId));
     EXPECT_FALSE(plan.isResourceUsed(987654));
 
@@ -120,6 +177,10 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     EXPECT_EQ(plan.getResourceAt(0), bob);
     EXPECT_EQ(child->getProps()->getOwnResource(), -2);
     EXPECT_EQ(other->getProps()->getOwnResource(), bob->getId());
+    const OVDateSet& kept = child->getSpent()->getSession();
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.getEntry(0)->getId(), -1) << "spent by a resource no longer known";
+    EXPECT_EQ(kept.getEntry(1)->getId(), bob->getId());
     EXPECT_FALSE(plan.isResourceUsed(aliceId));
 
     const int travelId = travel->getId();
@@ -154,6 +215,9 @@ TEST_F(Housekeeping, CurrentTimeItemOnlyWhenNowLiesInTheSlot)
             const OVCalendarEntry* item = calendar.getEntry(0);
             EXPECT_EQ(item->getId(), -110);
             EXPECT_EQ(item->getDataType(), 'n');
+            EXPECT_EQ(item->getSummary(), "Current Time");
+            EXPECT_EQ(item->getGrouping(), -2);
+            EXPECT_EQ(item->getViewType(), 10);
             EXPECT_EQ(item->getTime().getStart(), now);
             EXPECT_EQ(item->getTime().getEnd(), now);
         }
@@ -199,9 +263,8 @@ TEST_F(ResourceTime, FreeTimeIsNeverNegative)
         EXPECT_EQ(m_plan->getPlannedTime(monday, m_alice->getId()), hours(c.plannedHours));
         TearDown();
     }
-    OVDuration none;
-    m_plan->getAvailableTime(none, monday, m_work->getId());
-    EXPECT_EQ(none, OVDuration()) << "the id of a time type";
+    EXPECT_EQ(m_plan->getAvailableTime(monday, m_work->getId()), OVDuration())
+        << "the id of a time type";
     EXPECT_EQ(m_plan->getFreeTime(monday, m_work->getId()), OVDuration());
 }
 
@@ -215,11 +278,11 @@ TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
     leave->setDayType(own.findDayTypeByName("On Leave")->getId());
     own.addEntry(leave);
     const OVDateSlot week(march(2), march(7));
-    EXPECT_EQ(m_plan->countLeaveDays(week, m_alice->getId()), 0);
-    EXPECT_EQ(m_plan->countLeaveDays(week, bob->getId()), 1);
-    EXPECT_EQ(m_plan->countLeaveDays(week, m_work->getId()), 0);
+    EXPECT_EQ(m_plan->getLeaveDays(week, m_alice->getId()), 0);
+    EXPECT_EQ(m_plan->getLeaveDays(week, bob->getId()), 1);
+    EXPECT_EQ(m_plan->getLeaveDays(week, m_work->getId()), 0);
     Diary empty;
-    EXPECT_EQ(empty.countLeaveDays(week, 1), 0);
+    EXPECT_EQ(empty.getLeaveDays(week, 1), 0);
 }
 
 TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
@@ -254,6 +317,14 @@ TEST_F(ResourceTime, FreeSlotsCutToTheMaximumLength)
     OVDateSet nothing;
     EXPECT_EQ(bare.getAvailableSlots(nothing, days, lone->getId(), false, hours(1)), OVErrC_ok);
     EXPECT_EQ(nothing.size(), 0);
+    // Nor does a resource without availability sets.
+    m_alice->getAvailability().clear();
+    for (const bool allTimeTypes : { false, true }) {
+        OVDateSet none;
+        EXPECT_EQ(m_plan->getAvailableSlots(none, days, task->getId(), allTimeTypes, OVDuration()),
+            OVErrC_ok);
+        EXPECT_EQ(none.size(), 0);
+    }
 }
 
 // The view's calendar: one 'p' item per planned slot.
@@ -316,6 +387,47 @@ TEST_F(ResourceTime, MovesToTheEdgeOfAdjacentFreeTime)
     ASSERT_EQ(m_plan->movePlan(task->getId(), DiaryEntry::makeItemId(0, 'p'), false, calendar),
         OVErrC_ok);
     EXPECT_EQ(slotsOf(task->getPlan()->getPlanned()), "3.15:00-3.17:00");
+}
+
+TEST_F(ResourceTime, MovesIntoTheNearestFreeTimeUnlessTheNeighbourIsNearer)
+{
+    struct Case
+    {
+        bool up;
+        OVDateSlot other; // empty: no neighbour in the view
+        const char* moved; // from 3.13:00-3.15:00
+        const char* neighbour;
+    };
+    const Case cases[] = {
+        { true, {}, "3.09:00-3.11:00", "" },
+        { true, { march(2, 9), march(2, 11) }, "3.09:00-3.11:00", "2.09:00-2.11:00" },
+        // The neighbour ends after the free time that fits: a swap.
+        { true, { march(3, 10), march(3, 11) }, "3.10:00-3.11:00 3.13:00-3.14:00",
+            "3.14:00-3.15:00" },
+        { false, {}, "4.09:00-4.11:00", "" },
+        { false, { march(5, 9), march(5, 11) }, "4.09:00-4.11:00", "5.09:00-5.11:00" },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // Busy time that the view does not show keeps the free time apart
+        // from the moved slot; after it only an hour is free on the 3rd.
+        planned("Hidden",
+            { OVDateSlot(march(3, 11), march(3, 13)), OVDateSlot(march(3, 15), march(3, 16)) });
+        DiaryEntry* moved = planned("Moved", { OVDateSlot(march(3, 13), march(3, 15)) });
+        DiaryEntry* other = planned("Other", {});
+        if (OVDuration() < c.other.getDuration())
+            other->getPlan()->editPlanned().addSlot(c.other, m_alice->getId());
+        m_plan->runEntryPasses();
+        OVCalendar calendar;
+        addItems(calendar, moved);
+        addItems(calendar, other);
+        ASSERT_EQ(m_plan->movePlan(moved->getId(), DiaryEntry::makeItemId(0, 'p'), c.up, calendar),
+            OVErrC_ok);
+        const std::string what = (c.up ? "up " : "down ") + std::string(c.neighbour);
+        EXPECT_EQ(slotsOf(moved->getPlan()->getPlanned()), c.moved) << what;
+        EXPECT_EQ(slotsOf(other->getPlan()->getPlanned()), c.neighbour) << what;
+        TearDown();
+    }
 }
 
 TEST_F(ResourceTime, MovingTheLaterOfTwoOwnSlotsMovesTheEarlierOne)

@@ -1,11 +1,14 @@
 // Tests of background recalculation: the deferral, the hand-over to the worker, the take-over
 // of its results, and their agreement with a recalculation at once.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovdbchecker.h"
 #include "bench/scheduleworkload.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 
@@ -13,7 +16,9 @@
 
 #include <QThread>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,11 +27,37 @@ using namespace Omvari;
 
 namespace {
 
-// A plan that takes captioned transactions as after opening a file.
+// A plan that takes captioned transactions as after opening a file.  Its
+// worker waits at a gate before each run while the test holds it closed, so
+// that a snapshot can wait untaken.
 class OpenedPlan : public Diary
 {
 public:
     OpenedPlan() { setLoaded(true); }
+    ~OpenedPlan() override { stopBackgroundThread(); }
+
+    void setGateOpen(bool open)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_gateMutex);
+            m_gateOpen = open;
+        }
+        m_gateChanged.notify_all();
+    }
+
+    int backgroundRecalculate() override
+    {
+        std::unique_lock<std::mutex> hold(m_gateMutex);
+        while (!m_gateOpen && !stopRequested())
+            m_gateChanged.wait_for(hold, std::chrono::milliseconds(5));
+        hold.unlock();
+        return Diary::backgroundRecalculate();
+    }
+
+private:
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_gateOpen = true;
 };
 
 // 1 March 2026, 08:00 UTC: the workload's year has begun.
@@ -50,6 +81,19 @@ std::string calculated(const Diary& plan)
                     && line.find("totalPlan") == std::string::npos)
                     out << line << '\n';
             }
+        }
+        // The expanded dependency lists and the repeat occurrences.
+        if (const EntryDepend* depend = entry.getDepend()) {
+            for (const auto* list : { &depend->getFullDepend(), &depend->getDependOnThis(),
+                     &depend->getBaseDepend(), &depend->getBaseBlock() }) {
+                for (int id : *list)
+                    out << id << ' ';
+                out << '|';
+            }
+        }
+        if (const EntryRepeat* repeat = entry.getRepeat()) {
+            for (const OVDateSlot& slot : repeat->getSlotCache())
+                out << slot << ' ';
         }
         out << '\n';
         for (int i = 0; i < entry.getChildCount(); ++i)
@@ -88,7 +132,7 @@ protected:
     }
 
     // An opened plan of tasks with its worker running.
-    Diary& openPlan(int tasks, bool worker)
+    OpenedPlan& openPlan(int tasks, bool worker)
     {
         m_plan = std::make_unique<OpenedPlan>();
         ScheduleWorkload::buildPlan(*m_plan, ScheduleWorkload::makeWorkload(tasks));
@@ -118,7 +162,7 @@ protected:
         ASSERT_EQ(editStep(), OVErrC_ok);
     }
 
-    std::unique_ptr<Diary> m_plan;
+    std::unique_ptr<OpenedPlan> m_plan;
     int m_emitted = 0;
 };
 
@@ -172,19 +216,29 @@ TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)
 
 TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
 {
-    Diary& live = openPlan(200, true);
+    OpenedPlan& live = openPlan(200, true);
+    RecalculateMgr& mgr = *live.getRecalculateMgr();
+    // A result waiting when the foreground run comes is dropped by it.
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    // A foreground request while the worker computes: the step recalculates
-    // at once, and the result written before it is never taken over, whether
-    // it was waiting already or comes later.
+    ASSERT_TRUE(waitForResult(live));
+    live.requestRecalculate(true, true, true);
+    ASSERT_EQ(mgr.recalculate(live), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1) << "the waiting result is not taken over";
+
+    // So is one written before the foreground run and finished after it.
+    live.setGateOpen(false);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
     live.requestRecalculate(true, true, true);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
-    const int count = live.getRecalcCount();
-    EXPECT_GE(count, 1);
-    ASSERT_TRUE(waitForResult(live) || count == 2);
-    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
-    EXPECT_EQ(live.getRecalcCount(), count);
+    EXPECT_EQ(live.getRecalcCount(), 2);
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 2);
 }
 
 TEST_F(BackgroundRecalc, StepDuringInitialisationConsumesTheRequest)
@@ -217,6 +271,75 @@ TEST_F(BackgroundRecalc, StructuralChangeDuringARunDiscardsIt)
     ASSERT_TRUE(waitForResult(live));
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 1);
+}
+
+TEST_F(BackgroundRecalc, ASecondSnapshotReplacesOneNotYetTaken)
+{
+    OpenedPlan& live = openPlan(20, true);
+    RecalculateMgr& mgr = *live.getRecalculateMgr();
+    // What one background run costs in entry passes, as the reference; the
+    // gate keeps the step's own passes out of the count.
+    live.setGateOpen(false);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    int passes = Diary::getPassCounter();
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    const int passesOfOneRun = Diary::getPassCounter() - passes;
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    ASSERT_EQ(live.getRecalcCount(), 1);
+
+    // The worker is held before it takes the first snapshot; the plan then
+    // changes and a second snapshot is written.
+    live.setGateOpen(false);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    DiaryEntry* added = OvPlanTest::addEntry(live, nullptr, 'T', "Added");
+    ASSERT_NE(added, nullptr);
+    handOver();
+    passes = Diary::getPassCounter();
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    EXPECT_EQ(Diary::getPassCounter() - passes, passesOfOneRun) << "one copy computed";
+    // The copy knew the added entry: its result is current and taken over.
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 2);
+}
+
+// The circle findings of the circular-dependency code on the plan's checker.
+int circleFindings(const Diary& plan)
+{
+    int count = 0;
+    const OVDBChecker& checker = plan.getChecker();
+    for (int i = 0; i < checker.getItemCount(); ++i)
+        count += checker.getItem(i)->getErrorCode() == OVErrC_CircularDependancy ? 1 : 0;
+    return count;
+}
+
+TEST_F(BackgroundRecalc, TakenOverCircleFindingsReplaceTheOldOnes)
+{
+    OpenedPlan& live = openPlan(20, true);
+    RecalculateMgr& mgr = *live.getRecalculateMgr();
+    DiaryEntry* first = OvPlanTest::addEntry(live, nullptr, 'T', "First");
+    DiaryEntry* second = OvPlanTest::addEntry(live, nullptr, 'T', "Second");
+    first->getDepend()->addDepend(second->getId());
+    second->getDepend()->addDepend(first->getId());
+    const auto backgroundRun = [&] {
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        handOver();
+        ASSERT_TRUE(waitForResult(live));
+        ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    };
+    backgroundRun();
+    const int found = circleFindings(live);
+    EXPECT_GT(found, 0);
+    backgroundRun();
+    EXPECT_EQ(circleFindings(live), found) << "found again, not added again";
+    // The user breaks the circle.
+    second->getDepend()->removeDependId(first->getId());
+    backgroundRun();
+    EXPECT_EQ(circleFindings(live), 0);
+    EXPECT_EQ(live.getRecalcCount(), 3);
 }
 
 TEST_F(BackgroundRecalc, WorkerFailureIsReportedOnceAndRecalculationGoesOn)
@@ -256,7 +379,16 @@ TEST_F(BackgroundRecalc, StopDuringARunAppliesNoPartialResult)
     Diary& live = openPlan(1000, true);
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
+    // The hand-over stopped the wait: busy now means that the worker computes.
+    bool computing = false;
+    for (int i = 0; i < 6000 && !computing; ++i) {
+        computing = live.isRecalculating();
+        if (!computing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(computing);
     ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
+    EXPECT_FALSE(live.isRecalculating());
     EXPECT_FALSE(live.takeRecalcRequest());
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 0);
@@ -284,7 +416,10 @@ TEST_F(BackgroundRecalc, StressOfEditsStepsAndResults)
     }
     ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
-    EXPECT_GE(live.getRecalcCount(), 0);
+    // Without its worker the plan recalculates at once.
+    const int count = live.getRecalcCount();
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), count + 1);
 }
 
 } // namespace

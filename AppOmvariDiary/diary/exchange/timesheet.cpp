@@ -229,9 +229,7 @@ int Timesheet::load(Diary& plan)
     impl->m_row.clear();
     impl->m_avail.clear();
     for (const OVDateSlot& day : impl->m_day) {
-        OVDuration available;
-        plan.getAvailableTime(available, day, impl->m_user);
-        impl->m_avail.push_back(available);
+        impl->m_avail.push_back(plan.getAvailableTime(day, impl->m_user));
     }
     for (int i = 0; i < plan.getObjectCount(); ++i) {
         const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));

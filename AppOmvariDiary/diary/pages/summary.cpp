@@ -311,8 +311,7 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
                 out.addSubSet(*set);
     }
 
-    OVDuration available;
-    plan.getAvailableTime(available, OVDateSlot(t.now, t.endOfToday), userId);
+    const OVDuration available = plan.getAvailableTime(OVDateSlot(t.now, t.endOfToday), userId);
     const OVDuration left = t.endOfToday - t.now;
     double x = 0;
     if (work <= available)

@@ -558,8 +558,7 @@ std::unique_ptr<Resource> availabilityOver(const Resource& resource, const OVDat
 
 OVDuration Diary::getFreeTime(const OVDateSlot& slot, int resourceId) const
 {
-    OVDuration available;
-    getAvailableTime(available, slot, resourceId);
+    const OVDuration available = getAvailableTime(slot, resourceId);
     OVDuration held(0);
     for (int i = 0; i < getTopEntryCount(); ++i) {
         const DiaryEntry* entry = getTopEntry(i);
@@ -579,7 +578,7 @@ OVDuration Diary::getPlannedTime(const OVDateSlot& slot, int resourceId) const
     return total;
 }
 
-int Diary::countLeaveDays(const OVDateSlot& slot, int resourceId) const
+int Diary::getLeaveDays(const OVDateSlot& slot, int resourceId) const
 {
     const Resource* resource = getResource(resourceId);
     const Resource* first = getResourceAt(0);

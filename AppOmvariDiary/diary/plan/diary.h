@@ -142,7 +142,7 @@ public:
 
     // The resource's working time inside slot, from a copy of the resource
     // whose availability is built over the slot; zero for an unknown id.
-    void getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
+    OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const;
     // Available time less what the top-level entries hold of it (spent and
     // planned); zero when they hold all of it or the id names no resource.
     OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
@@ -151,7 +151,7 @@ public:
     // Days without work of the resource beyond those of the plan's first
     // resource (the plan's ordinary days off), from copies of both whose
     // availability is built over the slot; 0 without resources.
-    int countLeaveDays(const OVDateSlot& slot, int resourceId) const;
+    int getLeaveDays(const OVDateSlot& slot, int resourceId) const;
 
     // --- Set-up and housekeeping -----------------------------------------------------
     // After opening: the database's own set-up, a resource "Default" when

@@ -10,16 +10,16 @@
 
 namespace Omvari {
 
-void Diary::getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const
+OVDuration Diary::getAvailableTime(const OVDateSlot& slot, int resourceId) const
 {
-    out = OVDuration();
+    OVDuration out;
     const Resource* resource = getResource(resourceId);
     if (!resource)
-        return;
+        return out;
     // A copy, so that asking never disturbs the availability the allocator uses.
     Resource copy(*resource);
     if (copy.calculateAvailability(slot.getStart(), slot.getEnd(), getCalendar(), this) != 0)
-        return;
+        return out;
     // Days are built whole: only the part inside the slot counts.
     OVDateSetGroup& group = copy.getAvailability();
     for (int i = 0; i < group.size(); ++i) {
@@ -30,6 +30,7 @@ void Diary::getAvailableTime(OVDuration& out, const OVDateSlot& slot, int resour
                 out += inside.getDuration();
         }
     }
+    return out;
 }
 
 } // namespace Omvari

@@ -206,7 +206,7 @@ int DiaryQuery::resourceValue(Diary& plan, const std::string& name,
             OVErrC_MissingObjectType, OV_HERE, "%s needs a Resource", name.c_str());
     const int id = resource->getId();
     if (name == ResourceLeave) {
-        const double seconds = plan.countLeaveDays(m_dateRange, id) * 86400.0;
+        const double seconds = plan.getLeaveDays(m_dateRange, id) * 86400.0;
         out = formatDuration(OVDuration(static_cast<int>(seconds)));
     } else if (name == ResourceFreeTime) {
         out = formatDuration(plan.getFreeTime(m_dateRange, id));

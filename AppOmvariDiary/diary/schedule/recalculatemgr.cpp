@@ -57,7 +57,10 @@ struct RecalculateMgr::Impl
     std::unique_ptr<Snapshot> m_snapshot; // waiting for the worker
     OVMutex m_snapshotMutex;
     std::unique_ptr<Result> m_result; // waiting to be applied
-    OVMutex m_resultMutex;
+    // Taken over or discarded, left for the worker to free: freeing a plan's
+    // copy takes several times as long as copying its values.
+    std::unique_ptr<Result> m_spent;
+    OVMutex m_resultMutex; // guards m_result and m_spent
     bool m_isRecalculate = false; // the worker is inside its run
     int m_workerStatus = 0; // a worker failure not yet reported
     OVMutex m_stateMutex; // guards m_isRecalculate and m_workerStatus
@@ -75,6 +78,31 @@ struct RecalculateMgr::Impl
     {
         OVMutexLocker hold(&m_stateMutex);
         m_isRecalculate = on;
+    }
+
+    // GUI thread: a running worker frees the result; otherwise it goes here.
+    int retire(std::unique_ptr<Result> result, Diary& live)
+    {
+        if (!live.isRunning())
+            return OVErrC_ok;
+        {
+            OVMutexLocker hold(&m_resultMutex);
+            std::swap(m_spent, result);
+        }
+        // result now holds an older one the worker has not freed yet, if any.
+        result.reset();
+        OV_CHECK(live.wakeBackgroundThread());
+        return OVErrC_ok;
+    }
+
+    // Worker: frees what the GUI thread left.
+    void freeSpent()
+    {
+        std::unique_ptr<Result> spent;
+        {
+            OVMutexLocker hold(&m_resultMutex);
+            spent = std::move(m_spent);
+        }
     }
 };
 
@@ -115,9 +143,12 @@ void RecalculateMgr::reset()
         OVMutexLocker hold(&impl->m_snapshotMutex);
         impl->m_snapshot.reset();
     }
+    std::unique_ptr<Result> result;
+    std::unique_ptr<Result> spent;
     {
         OVMutexLocker hold(&impl->m_resultMutex);
-        impl->m_result.reset();
+        result = std::move(impl->m_result);
+        spent = std::move(impl->m_spent);
     }
     {
         OVMutexLocker hold(&impl->m_stateMutex);
@@ -192,6 +223,7 @@ int RecalculateMgr::applyResults(Diary& live)
         if (result->generation != impl->m_generation
             || result->structure != live.getLastStructureChange()) {
             impl->m_needsTimeslots.reset();
+            OV_CHECK(impl->retire(std::move(result), live));
             continue;
         }
         const Diary& copy = *result->plan;
@@ -205,6 +237,7 @@ int RecalculateMgr::applyResults(Diary& live)
         live.getChecker().addItems(copy.getChecker());
         ++impl->m_recalcCount;
         impl->m_needsCalendar.reset();
+        OV_CHECK(impl->retire(std::move(result), live));
     }
 }
 
@@ -252,10 +285,14 @@ int RecalculateMgr::recalculate(Diary& plan)
     ++impl->m_recalcCount;
     impl->m_foreground = false;
     ++impl->m_generation;
+    // A waiting result is out of date.
+    std::unique_ptr<Result> outOfDate;
     {
         OVMutexLocker hold(&impl->m_resultMutex);
-        impl->m_result.reset();
+        outOfDate = std::move(impl->m_result);
     }
+    if (outOfDate)
+        OV_CHECK(impl->retire(std::move(outOfDate), plan));
     OVDate lookahead;
     plan.getSettings().getLookaheadDate(lookahead);
     OV_CHECK(plan.buildAvailability(OVDate::parse("now +-2 months"), lookahead));
@@ -264,6 +301,8 @@ int RecalculateMgr::recalculate(Diary& plan)
 
 int RecalculateMgr::runBackground(Diary& live)
 {
+    // Before the run is marked, so that freeing never makes a step wait.
+    impl->freeSpent();
     impl->setRecalculating(true);
     for (;;) {
         std::unique_ptr<Snapshot> snapshot;

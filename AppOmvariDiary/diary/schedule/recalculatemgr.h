@@ -46,7 +46,8 @@ public:
     void requestRecalc(
         bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground);
     int updateAvailability(Diary& plan, const OVDate& start, const OVDate& end);
-    // GUI thread: takes over finished background results.
+    // GUI thread: takes over finished background results; a running worker
+    // frees their copies.
     int applyResults(Diary& live);
     // GUI thread: one step: nothing, a deferral, a snapshot for the worker
     // or a recalculation at once.

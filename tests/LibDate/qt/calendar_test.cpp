@@ -243,6 +243,46 @@ TEST_F(ManagerFixture, MonthCellRightClickGivesContextWeekPaneNone)
     EXPECT_EQ(widgets, (std::vector<QWidget*> { cell }));
 }
 
+// The first link of a view's text that starts with anchorStart.
+QString firstLink(QTextBrowser* view, const QString& anchorStart)
+{
+    QTextDocument* document = view->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (href.startsWith(anchorStart))
+                return href;
+        }
+    }
+    return QString();
+}
+
+// A summary or heading clicked in a week pane or a month cell reaches the
+// manager as the selection or the day chosen.
+TEST_F(ManagerFixture, PaneAndCellClicksReachTheManager)
+{
+    manager.setCurrentDate(at(2026, 3, 10));
+    OVMonthViewQt month;
+    OVWeekViewQt week;
+    manager.addView(&month);
+    manager.addView(&week);
+    ASSERT_EQ(manager.refreshViews(), OVErrC_ok);
+    std::vector<std::pair<int, int>> ids;
+    int daysChosen = 0;
+    QObject::connect(&manager, &OVCalendarMgrQt::selectId,
+        [&](int id, int sequence) { ids.emplace_back(id, sequence); });
+    QObject::connect(
+        &manager, &OVCalendarMgrQt::dateSelected, [&](const OVDate&) { ++daysChosen; });
+    for (OVDayViewQt* day : { week.pane(3), month.cell(19) }) {
+        const QString heading = firstLink(day, "Day=");
+        ASSERT_FALSE(heading.isEmpty());
+        day->urlClicked(QUrl(heading));
+        day->urlClicked(QUrl("Id=21,4"));
+    }
+    EXPECT_EQ(ids, (std::vector<std::pair<int, int>> { { 21, 4 }, { 21, 4 } }));
+    EXPECT_EQ(daysChosen, 2);
+}
+
 TEST_F(ManagerFixture, WeekFromTheLocaleFirstDayOverEightDays)
 {
     OVLocale::instance().setFirstDay(1);

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QScrollEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,6 +342,30 @@ TEST(TableWidget, ReturnReportsTheCellAndTravelsOn)
     EXPECT_EQ(spy[0][0].toInt(), 2);
     EXPECT_EQ(spy[0][1].toInt(), 1);
     EXPECT_TRUE(accepted);
+}
+
+// A touch that ends a kinetic scroll must not select: a scroll step keeps
+// a table or list counted as scrolling for 100 ms, in touch mode only.
+TEST(ListScrolling, AScrollStepCountsForAMomentInTouchMode)
+{
+    OVTableWidgetQt table;
+    OVTreeWidgetQt tree;
+    struct View
+    {
+        QWidget* widget;
+        std::function<bool()> scrolling;
+    };
+    for (const View& view : { View { &table, [&table] { return table.isScrolling(); } },
+             View { &tree, [&tree] { return tree.isScrolling(); } } }) {
+        const char* name = view.widget->metaObject()->className();
+        QScrollEvent step(QPointF(0, 10), QPointF(), QScrollEvent::ScrollUpdated);
+        QCoreApplication::sendEvent(view.widget, &step);
+        EXPECT_FALSE(view.scrolling()) << name;
+        OvTest::TouchModeScope touch;
+        EXPECT_TRUE(view.scrolling()) << name;
+        QTest::qWait(150);
+        EXPECT_FALSE(view.scrolling()) << name;
+    }
 }
 
 TEST(ScrollArea, VerticalModeWithMinimumHeight)
