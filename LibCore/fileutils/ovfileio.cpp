@@ -113,6 +113,60 @@ int writeDurably(const std::string& path, const std::string& data, int severity)
         severity, OV_HERE);
 }
 
+struct DurableWriter::Impl
+{
+    std::string path;
+    int severity = 1;
+    QFile file;
+    bool finished = false;
+};
+
+DurableWriter::DurableWriter(const std::string& path, int severity)
+    : impl(std::make_unique<Impl>())
+{
+    impl->path = path;
+    impl->severity = severity;
+    impl->file.setFileName(toQString(path));
+}
+
+DurableWriter::~DurableWriter()
+{
+    if (impl->finished)
+        return;
+    impl->file.close();
+    QFile::remove(impl->file.fileName());
+}
+
+int DurableWriter::open()
+{
+    if (installedHook)
+        installedHook->beforeWrite(impl->path);
+    if (!impl->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
+    return OVErrC_ok;
+}
+
+int DurableWriter::write(std::string_view data)
+{
+    const qint64 size = static_cast<qint64>(data.size());
+    if (!impl->file.isOpen() || impl->file.write(data.data(), size) != size)
+        return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
+    return OVErrC_ok;
+}
+
+int DurableWriter::finish()
+{
+    bool ok = impl->file.isOpen() && impl->file.flush() && syncHandle(impl->file.handle());
+    impl->file.close();
+    ok = ok && impl->file.error() == QFileDevice::NoError;
+    if (!ok)
+        return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
+    impl->finished = true;
+    if (installedHook)
+        installedHook->afterSync(impl->path);
+    return OVErrC_ok;
+}
+
 int replaceDurably(
     const std::string& path, const std::string& data, int severity, bool nameTemporary)
 {

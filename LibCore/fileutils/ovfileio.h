@@ -1,7 +1,9 @@
 // Durable file writes and whole-file reads: every file the user would miss is written here.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 namespace OVFileIO {
@@ -16,6 +18,26 @@ int appendDurably(const std::string& path, const std::string& data, bool sync, i
 // Creates or truncates path, writes data, flushes it to disk and closes it,
 // with the same errors as appendDurably.
 int writeDurably(const std::string& path, const std::string& data, int severity = 1);
+// A file written durably in pieces, for a text too large to hold whole:
+// open creates or truncates it, each write adds a piece, finish flushes it
+// to disk and closes it; the errors are writeDurably's.  A writer destroyed
+// before its finish succeeded removes the file.
+class DurableWriter
+{
+public:
+    explicit DurableWriter(const std::string& path, int severity = 1);
+    ~DurableWriter();
+    DurableWriter(const DurableWriter&) = delete;
+    DurableWriter& operator=(const DurableWriter&) = delete;
+
+    int open();
+    int write(std::string_view data);
+    int finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
 // Replaces path by a file holding data: a temporary beside it (path + ".tmp")
 // is written durably and renamed over it in one step, so that path always
 // holds the old or the new data in full.  The texts name path, or with

@@ -481,7 +481,7 @@ private:
     // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     int writeWholeText(std::string& text);
-    int replacePlanFile(const std::string& text, bool& existed);
+    int replacePlanFile(bool& existed);
     int rotateBackups(const std::string& oldFile);
     int setPartialFileAside(const std::string& text, std::int64_t wholeLength);
     int closeFiles();

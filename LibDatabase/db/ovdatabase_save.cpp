@@ -83,10 +83,8 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
                     external->setPushedNow();
             }
         }
-        std::string text;
-        OV_CHECK(writeWholeText(text));
         bool existed = false;
-        OV_CHECK(replacePlanFile(text, existed));
+        OV_CHECK(replacePlanFile(existed));
         const std::string old = plan + OVDBConst::OldExtension;
         if (verifyWrites()) {
             const int verified = verifyWrittenFile(plan, impl->m_appType);
@@ -132,13 +130,25 @@ int OVDatabase::writeWholeText(std::string& text)
 // The new text goes to disk beside the plan file and is renamed over it in
 // one step: at every moment the plan file exists and holds the old or the
 // new text in full.  The previous version stays beside it (".old") for the
-// base copy, the verification and the backups.
-int OVDatabase::replacePlanFile(const std::string& text, bool& existed)
+// base copy, the verification and the backups.  The text goes to the file
+// in pieces while it is written: a large plan needs no buffer of its size,
+// and the piece being filled stays in the processor's cache.
+int OVDatabase::replacePlanFile(bool& existed)
 {
+    constexpr size_t piece = 1 << 20;
     const std::string& plan = impl->m_completeFile;
     const std::string newFile = plan + OVDBConst::NewExtension;
     const std::string old = plan + OVDBConst::OldExtension;
-    OV_CHECK(OVFileIO::writeDurably(newFile, text));
+    {
+        OVFileIO::DurableWriter writer(newFile);
+        OV_CHECK(writer.open());
+        OVTextOutStream out;
+        out.text().reserve(piece + piece / 8);
+        out.spillEvery(piece, [&writer](std::string_view text) { return writer.write(text); });
+        OV_CHECK(writeDatabaseStream(out, 0, false, std::string()));
+        OV_CHECK(out.spillRest());
+        OV_CHECK(writer.finish());
+    }
     existed = fileExists(plan);
     if (existed)
         OV_CHECK(keepPreviousVersion(plan, old));

@@ -24,11 +24,13 @@ std::string streamText(std::istream& in)
 }
 
 // A member's tag: the prefix, "+" and the tag, or the tag alone for an
-// empty prefix (composeTag), compared without being put together.
+// empty prefix (composeTag), compared without being put together.  It refers
+// to the caller's texts rather than copying them, for the reason the member
+// helpers take them by reference (ovobject.h).
 struct MemberTag
 {
-    std::string_view prefix;
-    std::string_view tag;
+    const std::string_view& prefix;
+    const std::string_view& tag;
 
     bool matches(std::string_view text) const
     {
@@ -533,10 +535,20 @@ int OVObject::writeObject(std::ostream& out, int flags) const
     try {
         OVObjectIndexEntry* entry = nullptr;
         OV_CHECK(getIndexEntry(std::string(), &entry));
-        out << '{' << entry->name() << '\n';
+        // Straight into the text of a text stream: no pass through the stream.
+        std::string* text = OVTextOutStream::textOf(out);
+        if (text)
+            text->append(1, '{').append(entry->name()).append(1, '\n');
+        else
+            out << '{' << entry->name() << '\n';
         OV_CHECK(serialiseForWriting(out, flags));
         OV_CHECK(writeUnreadEntries(out));
-        out << "}\n";
+        if (text) {
+            text->append("}\n");
+            OV_CHECK(OVTextOutStream::lineEnded(out));
+        } else {
+            out << "}\n";
+        }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -645,7 +657,7 @@ int OVObject::removeReadEntry(int index)
 // ---------------------------------------------------------------------------
 
 int OVObject::takeEntries(
-    int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser)
+    int entryType, const std::string_view& prefix, const std::string_view& tag, OVSrl& serialiser)
 {
     const MemberTag name { prefix, tag };
     OV_CHECK(serialiser.clear());
@@ -688,7 +700,7 @@ int OVObject::takeEntries(
     return taken ? OVErrC_ok : absent;
 }
 
-bool OVObject::hasTaggedLeftover(std::string_view prefix, std::string_view tag) const
+bool OVObject::hasTaggedLeftover(const std::string_view& prefix, const std::string_view& tag) const
 {
     const MemberTag name { prefix, tag };
     for (const OVSerialisationEntry* entry : Impl::readEntries(impl.get())) {

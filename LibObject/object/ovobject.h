@@ -127,9 +127,9 @@ private:
     // directions; with no input stream it changes nothing).
     int serialiseForWriting(std::ostream& out, int flags) const;
     // Reads the read entries of one kind and tag into serialiser.
-    int takeEntries(
-        int entryType, std::string_view prefix, std::string_view tag, OVSrl& serialiser);
-    bool hasTaggedLeftover(std::string_view prefix, std::string_view tag) const;
+    int takeEntries(int entryType, const std::string_view& prefix, const std::string_view& tag,
+        OVSrl& serialiser);
+    bool hasTaggedLeftover(const std::string_view& prefix, const std::string_view& tag) const;
     // The work of the member helpers.  The texts come by reference: passed
     // by value, the tag goes through the stack and is read back in one piece
     // just after being stored in two halves, a stall for every member of

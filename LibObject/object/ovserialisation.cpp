@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -374,6 +375,15 @@ class OVTextOutStream::Buffer : public std::streambuf
 {
 public:
     std::string m_text;
+    size_t m_piece = 0;
+    std::function<int(std::string_view)> m_spill; // empty: the text is kept whole
+
+    int spill()
+    {
+        const int status = m_spill(m_text);
+        m_text.clear();
+        return status;
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -401,6 +411,30 @@ OVTextOutStream::~OVTextOutStream() = default;
 std::string& OVTextOutStream::text()
 {
     return m_buffer->m_text;
+}
+
+void OVTextOutStream::spillEvery(size_t piece, std::function<int(std::string_view)> spill)
+{
+    m_buffer->m_piece = piece;
+    m_buffer->m_spill = std::move(spill);
+}
+
+int OVTextOutStream::spillRest()
+{
+    if (!m_buffer->m_spill || m_buffer->m_text.empty())
+        return OVErrC_ok;
+    return m_buffer->spill();
+}
+
+int OVTextOutStream::lineEnded(std::ostream& out)
+{
+    std::streambuf* buffer = out.rdbuf();
+    if (!buffer || typeid(*buffer) != typeid(Buffer))
+        return OVErrC_ok;
+    Buffer& own = *static_cast<Buffer*>(buffer);
+    if (!own.m_spill || own.m_text.size() < own.m_piece)
+        return OVErrC_ok;
+    return own.spill();
 }
 
 std::string* OVTextOutStream::textOf(std::ostream& out)
@@ -457,6 +491,8 @@ public:
         *m_text += '\n';
         if (m_pooled)
             m_out.write(m_text->data(), static_cast<std::streamsize>(m_text->size()));
+        else
+            OV_CHECK(OVTextOutStream::lineEnded(m_out));
         return m_out.good() ? OVErrC_ok : writeFailure(OV_HERE);
     }
 

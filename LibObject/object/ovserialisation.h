@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -124,6 +125,16 @@ public:
     std::string& text();
     // The text of out when out is a stream of this kind, else null.
     static std::string* textOf(std::ostream& out);
+
+    // From now on, each time a line ends with the text at least piece long,
+    // the text is handed to spill and emptied (its memory is kept): a large
+    // text goes to its file while it is being written, through a buffer
+    // that stays in the processor's cache.  A failing spill fails the line.
+    void spillEvery(size_t piece, std::function<int(std::string_view)> spill);
+    // Hands the rest of the text to the spill.
+    int spillRest();
+    // The line writers call this after each line written to out.
+    static int lineEnded(std::ostream& out);
 
 private:
     class Buffer;

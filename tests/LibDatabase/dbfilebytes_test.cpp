@@ -97,6 +97,27 @@ TEST_F(FileBytes, SavedPlansPartialChangesAndTheIndexKeepTheirBytes)
     ASSERT_EQ(db.close(), OVErrC_ok);
 }
 
+TEST_F(FileBytes, APlanLargerThanOneWrittenPieceSavesTheTextWrittenWhole)
+{
+    // The save hands its text to the file a megabyte at a time; a plan of
+    // three megabytes, with escapes, must come out as a stream writes it.
+    const std::string file = path("large.ovp");
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(db.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+    std::string text = wholeText(db);
+    const std::string padding(300, 'x');
+    for (int i = 0; i < 10000; ++i) {
+        text += "@O:\n{OVDBUser\n!Name!Resource " + std::to_string(i) + " \\n\\\\ " + padding
+            + "\n!D+I!" + std::to_string(i + 1) + "\n!D+CT!000012000202024000000\n}\n";
+    }
+    ASSERT_EQ(readText(db, text), OVErrC_ok);
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    const std::string saved = readFile(file);
+    EXPECT_GT(saved.size(), 3u << 20);
+    EXPECT_EQ(saved, wholeText(db));
+    ASSERT_EQ(db.close(), OVErrC_ok);
+}
+
 TEST(ClassBytes, EveryRegisteredClassWritesAsBeforeAndReadsBackToTheSameText)
 {
     // 2024-03-01 12:00:00 UTC.
