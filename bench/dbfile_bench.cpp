@@ -10,15 +10,53 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+// The highest point of the heap during a load lies above what the loaded
+// plan keeps (the file's text is held in one buffer while the objects are
+// made): operator new counts the bytes it hands out while a measurement
+// asks, and keeps the highest count.
+namespace {
+std::atomic<bool> g_counting { false };
+std::atomic<long long> g_counted { 0 }; // bytes handed out less bytes given back
+std::atomic<long long> g_highest { 0 };
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) {
+        const long long now = g_counted += static_cast<long long>(malloc_usable_size(block));
+        long long highest = g_highest.load(std::memory_order_relaxed);
+        while (now > highest && !g_highest.compare_exchange_weak(highest, now)) { }
+    }
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (block && g_counting.load(std::memory_order_relaxed))
+        g_counted -= static_cast<long long>(malloc_usable_size(block));
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
 #endif
 
 using namespace Omvari;
@@ -204,11 +242,19 @@ void loadedMemory(benchmark::State& state)
 #if defined(__GLIBC__)
         malloc_trim(0);
         const size_t before = heapInUse();
+        g_counted = 0;
+        g_highest = 0;
+        g_counting = true;
         OVDatabase db("OmvariProject");
         std::ifstream in(file, std::ios::binary);
         db.readDatabaseStream(in, false, false);
+        g_counting = false;
         const size_t after = heapInUse();
+        // The part of the highest point that the loaded plan no longer holds.
+        const long long passing = g_highest - g_counted;
         state.counters["bytes/object"] = static_cast<double>(after - before) / users;
+        state.counters["peak_bytes/object"]
+            = static_cast<double>(after - before + static_cast<size_t>(passing)) / users;
         state.counters["file_bytes/object"] = static_cast<double>(readAll(file).size()) / users;
 #else
         state.SkipWithError("heap statistics need glibc");

@@ -643,8 +643,10 @@ OVSerialisationEntry* OVObject::readEntryAt(int index) const
 int OVObject::removeReadEntry(int index)
 {
     keepPendingEntries();
+    // Without a record, the empty array reports the index out of range.
+    OVPtrArray<OVSerialisationEntry> none { false };
     try {
-        OV_CHECK(ensureRecord().m_readEntries.remove(index));
+        OV_CHECK((impl ? impl->m_readEntries : none).remove(index));
         dropEmptyRecord();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
