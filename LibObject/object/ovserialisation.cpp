@@ -44,8 +44,8 @@ int writeFailure(const std::string& location)
 bool needsEscape(char c)
 {
     // Every text written passes here character by character; the three
-    // control characters lie below '\r' + 1, so most characters take one
-    // comparison and the backslash test.
+    // control characters are all at or below '\r', so most characters take
+    // one comparison and the backslash test.
     return (static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\0'))
         || c == '\\';
 }
@@ -439,7 +439,7 @@ int OVTextOutStream::lineEnded(std::ostream& out)
 
 std::string* OVTextOutStream::textOf(std::ostream& out)
 {
-    // The type compares by address here; a cast would search the class tree
+    // A comparison of the type is cheap; a cast would search the class tree
     // for every line written.
     std::streambuf* buffer = out.rdbuf();
     if (!buffer || typeid(*buffer) != typeid(Buffer))
