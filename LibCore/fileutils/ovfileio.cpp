@@ -118,6 +118,7 @@ struct DurableWriter::Impl
     std::string path;
     int severity = 1;
     QFile file;
+    bool opened = false; // the file was created or truncated here
     bool finished = false;
 };
 
@@ -131,7 +132,7 @@ DurableWriter::DurableWriter(const std::string& path, int severity)
 
 DurableWriter::~DurableWriter()
 {
-    if (impl->finished)
+    if (!impl->opened || impl->finished)
         return;
     impl->file.close();
     QFile::remove(impl->file.fileName());
@@ -143,6 +144,7 @@ int DurableWriter::open()
         installedHook->beforeWrite(impl->path);
     if (!impl->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
+    impl->opened = true;
     return OVErrC_ok;
 }
 

@@ -21,7 +21,7 @@ int writeDurably(const std::string& path, const std::string& data, int severity 
 // A file written durably in pieces, for a text too large to hold whole:
 // open creates or truncates it, each write adds a piece, finish flushes it
 // to disk and closes it; the errors are writeDurably's.  A writer destroyed
-// before its finish succeeded removes the file.
+// after its open and before its finish succeeded removes the file.
 class DurableWriter
 {
 public:

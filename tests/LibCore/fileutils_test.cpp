@@ -238,6 +238,43 @@ TEST_F(FileUtilsTest, RecursiveScanListsSubfoldersAfterAndSurvivesLinkLoops)
     EXPECT_TRUE(names == viaSub || names == viaLink) << ::testing::PrintToString(names);
 }
 
+TEST_F(FileUtilsTest, DurableWriterWritesItsPiecesInOrderOrLeavesNoFile)
+{
+    const std::string file = path("plan.new");
+    writeFile(file, std::string(500, 'o'));
+    {
+        OVFileIO::DurableWriter writer(file);
+        ASSERT_EQ(writer.open(), OVErrC_ok);
+        ASSERT_EQ(writer.write("first\n"), OVErrC_ok);
+        ASSERT_EQ(writer.write(""), OVErrC_ok);
+        ASSERT_EQ(writer.write("second\n"), OVErrC_ok);
+        ASSERT_EQ(writer.finish(), OVErrC_ok);
+    }
+    EXPECT_EQ(readFile(file), "first\nsecond\n");
+
+    // Given up before its finish: the half-written file goes.
+    {
+        OVFileIO::DurableWriter writer(file);
+        ASSERT_EQ(writer.open(), OVErrC_ok);
+        ASSERT_EQ(writer.write("half"), OVErrC_ok);
+    }
+    EXPECT_FALSE(fileExists(file));
+
+    // A folder in the way: the open and every write fail, and what is in
+    // the way stays.
+    const std::string blocked = path("blocked");
+    QDir().mkpath(QString::fromStdString(blocked));
+    {
+        OVFileIO::DurableWriter writer(blocked);
+        const OvTest::Raised raised = OvTest::catchRaised([&] { writer.open(); });
+        EXPECT_EQ(raised.code, OVErrC_FileCreate);
+        EXPECT_EQ(raised.details, "Could not create the file " + blocked);
+        const OvTest::Raised failed = OvTest::catchRaised([&] { writer.write("x"); });
+        EXPECT_EQ(failed.code, OVErrC_FileWrite);
+    }
+    EXPECT_TRUE(directoryExists(blocked));
+}
+
 TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)
 {
     const std::string file = path("user.txt");
