@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -51,8 +53,10 @@ bool readMagicLine(std::istream& in)
     return line == OVDBConst::FileHeader;
 }
 
-// The text a read works on.  Its memory is not cleared before the stream
-// fills it, as a string's would be: one pass less over a large plan.
+// The text a partial-change read works on, whole: the objects of a
+// transaction wait as views of it until the transaction is known to be whole.
+// Its memory is not cleared before the stream fills it, as a string's would
+// be: one pass less over a large file.
 class StreamText
 {
 public:
@@ -91,6 +95,75 @@ private:
     size_t m_size = 0;
 };
 
+// A whole plan is read a piece at a time into one buffer that is reused,
+// so that its objects are made while the file is read and the file's text
+// never sits in memory beside all of them.
+size_t planReadPiece = size_t(4) << 20;
+
+// The text of a whole-plan read: the part of the stream read and not yet
+// taken.  Its memory is not cleared before the stream fills it.
+class PieceText
+{
+public:
+    // A stream that knows its length and is shorter than a piece is read
+    // in one go, into a buffer one character longer, which finds its end.
+    PieceText(std::istream& in, size_t piece)
+        : m_buffer(in.rdbuf())
+        , m_room(std::max<size_t>(piece, 1))
+    {
+        const std::streamoff here = m_buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here >= 0) {
+            const std::streamoff end = m_buffer->pubseekoff(0, std::ios::end, std::ios::in);
+            if (m_buffer->pubseekpos(here, std::ios::in) == here && end >= here)
+                m_room = std::min(m_room, static_cast<size_t>(end - here) + 1);
+        }
+        m_data.reset(new char[m_room]);
+        fill();
+    }
+    // Whether the stream has nothing more to give.
+    bool atEnd() const { return m_end; }
+    // The lines read whole: up to the last line feed while more is to come,
+    // so that no line and no carriage return before its line feed is split.
+    std::string_view wholeLines() const
+    {
+        const std::string_view text(m_data.get(), m_size);
+        if (m_end)
+            return text;
+        const size_t feed = text.rfind('\n');
+        return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
+    }
+    // Drops the text before taken and reads on; when nothing could be taken
+    // from a full buffer, a single entry is longer than it and it doubles.
+    void readOn(size_t taken)
+    {
+        std::memmove(m_data.get(), m_data.get() + taken, m_size - taken);
+        m_size -= taken;
+        if (m_size == m_room) {
+            m_room *= 2;
+            std::unique_ptr<char[]> larger(new char[m_room]);
+            std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+        }
+        fill();
+    }
+
+private:
+    void fill()
+    {
+        const std::streamsize want = static_cast<std::streamsize>(m_room - m_size);
+        const std::streamsize got = m_buffer->sgetn(m_data.get() + m_size, want);
+        m_size += static_cast<size_t>(std::max<std::streamsize>(got, 0));
+        if (got < want)
+            m_end = true;
+    }
+
+    std::streambuf* m_buffer;
+    size_t m_room;
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    bool m_end = false;
+};
+
 std::string applicationName()
 {
     const OVApplication* application = OVApplication::current();
@@ -98,6 +171,11 @@ std::string applicationName()
 }
 
 } // namespace
+
+size_t setPlanReadPiece(size_t bytes)
+{
+    return std::exchange(planReadPiece, bytes);
+}
 
 // What the reader has gathered while it walks the entries of one text.
 struct OVDatabase::ReadState
@@ -116,6 +194,11 @@ struct OVDatabase::ReadState
     // Partial mode: the stream position at which the text begins.
     std::int64_t base = 0;
     OVEntryStore store; // texts the entry views need beyond the text
+    // A whole read in pieces: more text follows the lines being read.
+    bool moreText = false;
+    // Where the next piece's lines begin in those being read.
+    size_t resumeAt = 0;
+    bool finished = false; // the last entry was read
 };
 
 // ---------------------------------------------------------------------------
@@ -202,12 +285,23 @@ int OVDatabase::readStream(
     state.nextId = impl->m_uniqueId;
     state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
     state.wholeEnd = state.base;
-    const StreamText text(in);
-    OVTextLines lines(text.view());
-
     bool damaged = false;
     try {
-        damaged = isError(readEntriesOf(lines, state));
+        if (partial) {
+            const StreamText text(in);
+            OVTextLines lines(text.view());
+            damaged = isError(readEntriesOf(lines, state));
+        } else {
+            PieceText text(in, planReadPiece);
+            for (;;) {
+                state.moreText = !text.atEnd();
+                OVTextLines lines(text.wholeLines());
+                damaged = isError(readEntriesOf(lines, state));
+                if (damaged || state.finished)
+                    break;
+                text.readOn(state.resumeAt);
+            }
+        }
     } catch (const OVErrDetails&) {
         if (!partial)
             OV_RETHROW();
@@ -244,8 +338,17 @@ int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
         // Nothing waiting refers to the store any more.
         if (state.pending.empty())
             state.store.reset();
-        const std::int64_t start = state.base + static_cast<std::int64_t>(lines.position());
-        const int status = readEntryView(lines, entry, state.store);
+        const size_t at = lines.position();
+        const std::int64_t start = state.base + static_cast<std::int64_t>(at);
+        bool cut = false;
+        const int status
+            = readEntryView(lines, entry, state.store, state.moreText ? &cut : nullptr);
+        // The lines end inside this entry or before it: the next piece
+        // begins with it.  Nothing read so far refers to these lines.
+        if (cut || (state.moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
+            state.resumeAt = at;
+            return OVErrC_ok;
+        }
         OV_CHECK(status);
         if (status == OVErrC_okEndOfRecord)
             break;
@@ -269,6 +372,7 @@ int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
         }
         OV_CHECK(takeEntry(entry, state));
     }
+    state.finished = true;
     OV_CHECK(applyPending(state));
     if (state.partial)
         state.wholeEnd = state.base + static_cast<std::int64_t>(lines.text().size());

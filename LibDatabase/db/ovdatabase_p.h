@@ -21,6 +21,11 @@
 
 namespace Omvari {
 
+// The size of the pieces in which a whole plan is read (a piece grows for an
+// entry longer than it); tests make it small to read across piece borders.
+// Returns the size it replaces.
+size_t setPlanReadPiece(size_t bytes);
+
 // Every field but the thread's hand-over state belongs to the owner's thread.
 enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
 

@@ -291,7 +291,7 @@ std::string_view unescapedView(std::string_view text, OVEntryStore& store)
 
 // The member block after its member line, as readMemberBlock collects it;
 // viewed in the text when every line was kept whole with its line feed.
-int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStore& store)
+int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStore& store, bool* cut)
 {
     const size_t start = lines.position();
     std::string* copy = nullptr;
@@ -300,9 +300,14 @@ int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStor
     bool opened = false;
     for (;;) {
         const size_t lineStart = lines.position();
-        if (!lines.next(line))
+        if (!lines.next(line)) {
+            if (cut) {
+                *cut = true;
+                return OVErrC_ok;
+            }
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the class marker.");
+        }
         if (!copy && (!lines.lastLineUnchanged() || !lines.lastLineEnded())) {
             copy = &store.newText();
             copy->assign(lines.text().substr(start, lineStart - start));
@@ -329,7 +334,7 @@ int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStor
 
 } // namespace
 
-int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store)
+int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store, bool* cut)
 {
     std::string_view line;
     if (!lines.next(line))
@@ -358,7 +363,7 @@ int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store)
     case '@':
         entry.type = OVSerialisationEntry::Member;
         entry.tag = unescapedView(line.substr(1), store);
-        return readMemberBlockView(lines, entry.value, store);
+        return readMemberBlockView(lines, entry.value, store, cut);
     case '}':
         return OVErrC_okEndOfRecord;
     default:

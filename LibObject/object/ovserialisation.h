@@ -108,8 +108,11 @@ private:
 };
 
 // Reads the next entry from lines, as OVSerialisationEntry::read does from
-// a stream, with the same statuses and errors.
-int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store);
+// a stream, with the same statuses and errors.  With cut given, lines may be
+// the first part of a longer text: a member block that they end inside sets
+// it and returns without an error, so that the caller can read on and take
+// the entry again.
+int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store, bool* cut = nullptr);
 
 // An output stream that appends to a text of its own, which can be taken
 // without a copy: a whole plan is written into one buffer that goes to disk

@@ -2,6 +2,7 @@
 // and a write: the texts under tests/data were written before the reader and writer were rebuilt.
 #include "dbplanfixture.h"
 
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibObject/object/ovobjectindex.h"
@@ -50,6 +51,38 @@ class FileBytes : public PlanTest
 {
 };
 
+// What a read of a whole plan in pieces of piece bytes gives: its status
+// (-1 when it threw), the newest error, and the plan written again.
+struct ReadOutcome
+{
+    int status = OVErrC_ok;
+    std::string error;
+    std::string written;
+};
+
+ReadOutcome readInPieces(const std::string& text, size_t piece)
+{
+    OvTest::dropPendingErrors();
+    const size_t usual = setPlanReadPiece(piece);
+    OVDatabase db("OmvariProject");
+    ReadOutcome outcome;
+    try {
+        outcome.status = readText(db, text);
+    } catch (const OVErrDetails&) {
+        outcome.status = -1;
+    }
+    setPlanReadPiece(usual);
+    if (OVError::instance()->hasPendingError()) {
+        std::ostringstream error;
+        OVError::instance()->print(error);
+        outcome.error = error.str();
+        OvTest::dropPendingErrors();
+    }
+    if (outcome.status == OVErrC_ok)
+        outcome.written = wholeText(db);
+    return outcome;
+}
+
 TEST_F(FileBytes, APlanOfEveryLineKindReadsAndWritesAsBefore)
 {
     // Escapes, carriage returns, leftovers and plain lines, old date and
@@ -63,6 +96,41 @@ TEST_F(FileBytes, APlanOfEveryLineKindReadsAndWritesAsBefore)
     OVDatabase again("OmvariProject");
     ASSERT_EQ(readText(again, written), OVErrC_ok);
     EXPECT_EQ(wholeText(again), written);
+}
+
+TEST_F(FileBytes, APlanReadInSmallPiecesIsReadAsInOne)
+{
+    // Pieces from a byte up put their borders inside and between lines and
+    // blocks and between a carriage return and its line feed, and make blocks
+    // longer than a piece; a cut file fails as when it is read in one piece.
+    const std::string rich = readFile(dataPath("plan_rich.in"));
+    std::string crlf;
+    for (const char c : rich) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    const std::string expected = readFile(dataPath("plan_rich.out"));
+    for (size_t piece = 1; piece <= rich.size() + 1; ++piece) {
+        SCOPED_TRACE(piece);
+        const ReadOutcome plain = readInPieces(rich, piece);
+        EXPECT_EQ(plain.status, OVErrC_ok);
+        EXPECT_EQ(plain.written, expected);
+        EXPECT_EQ(readInPieces(crlf, piece).written, expected);
+    }
+    // A top-level line split by a border is not taken in halves: the
+    // version is read whole and refused.
+    std::vector<std::string> damaged { "OVDatabase:7685\n!Version!10\n" };
+    for (size_t length = 0; length < rich.size(); length += 37)
+        damaged.push_back(rich.substr(0, length));
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.size());
+        const ReadOutcome whole = readInPieces(text, 1 << 20);
+        const ReadOutcome pieces = readInPieces(text, 5);
+        EXPECT_EQ(pieces.status, whole.status);
+        EXPECT_EQ(pieces.error, whole.error);
+        EXPECT_EQ(pieces.written, whole.written);
+    }
 }
 
 TEST_F(FileBytes, SavedPlansPartialChangesAndTheIndexKeepTheirBytes)
