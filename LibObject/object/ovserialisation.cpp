@@ -101,6 +101,34 @@ struct NestingGuard
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
+// The nesting of a member block, followed line by line: open lines start
+// with "{", close lines with "}", and other lines may come before the open
+// line.  A close line ahead of the open line would make the enclosing blocks
+// count a different nesting than this one, so it is refused.
+class BlockNesting
+{
+public:
+    int take(std::string_view line)
+    {
+        if (!line.empty() && line[0] == '{') {
+            ++m_depth;
+            m_opened = true;
+        } else if (!line.empty() && line[0] == '}') {
+            if (!m_opened)
+                return raiseInternalError(
+                    OVErrC_FileInvalid, OV_HERE, "%s", "The member block closes before it opens.");
+            --m_depth;
+        }
+        return OVErrC_ok;
+    }
+    // The block's own close line has been taken.
+    bool closed() const { return m_opened && m_depth == 0; }
+
+private:
+    int m_depth = 0; // open lines taken less close lines taken
+    bool m_opened = false; // the block's open line has been taken
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -166,26 +194,16 @@ int OVSerialisationEntry::read(std::istream& in)
 int OVSerialisationEntry::readMemberBlock(std::istream& in)
 {
     std::string line;
-    int depth = 0;
-    bool opened = false;
+    BlockNesting nesting;
     for (;;) {
         if (!readLine(in, line))
             return raiseInternalError(
                 OVErrC_FileTooShort, OV_HERE, "%s", "Could not find the end of the class marker.");
         m_value += line;
         m_value += '\n';
-        if (!line.empty() && line[0] == '{') {
-            ++depth;
-            opened = true;
-        } else if (!line.empty() && line[0] == '}') {
-            // A close line ahead of the member's open line would make the
-            // enclosing blocks count a different nesting than this one.
-            if (!opened)
-                return raiseInternalError(
-                    OVErrC_FileInvalid, OV_HERE, "%s", "The member block closes before it opens.");
-            --depth;
-        }
-        if (opened && depth == 0)
+        if (const int status = nesting.take(line); status != OVErrC_ok)
+            return status;
+        if (nesting.closed())
             return OVErrC_ok;
     }
 }
@@ -296,8 +314,7 @@ int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStor
     const size_t start = lines.position();
     std::string* copy = nullptr;
     std::string_view line;
-    int depth = 0;
-    bool opened = false;
+    BlockNesting nesting;
     for (;;) {
         const size_t lineStart = lines.position();
         if (!lines.next(line)) {
@@ -316,16 +333,9 @@ int readMemberBlockView(OVTextLines& lines, std::string_view& value, OVEntryStor
             copy->append(line);
             *copy += '\n';
         }
-        if (!line.empty() && line[0] == '{') {
-            ++depth;
-            opened = true;
-        } else if (!line.empty() && line[0] == '}') {
-            if (!opened)
-                return raiseInternalError(
-                    OVErrC_FileInvalid, OV_HERE, "%s", "The member block closes before it opens.");
-            --depth;
-        }
-        if (opened && depth == 0)
+        if (const int status = nesting.take(line); status != OVErrC_ok)
+            return status;
+        if (nesting.closed())
             break;
     }
     value = copy ? std::string_view(*copy) : lines.text().substr(start, lines.position() - start);

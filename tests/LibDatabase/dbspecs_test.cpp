@@ -469,7 +469,7 @@ TEST_F(SpecsTest, ReferenceAndVariableValues)
 
 TEST_F(SpecsTest, ScriptErrorsAreFoundInWalkOrderEachOnce)
 {
-    const auto addScript = [this](OVDBObject& owner, const std::string& program) {
+    const auto addScript = [](OVDBObject& owner, const std::string& program) {
         auto* script = new OVDBScript("s", program);
         EXPECT_EQ(owner.addScript(script), OVErrC_ok);
         EXPECT_EQ(script->run(&owner), OVErrC_ok);
