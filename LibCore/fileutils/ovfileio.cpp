@@ -42,6 +42,17 @@ bool syncHandle(int handle)
 // What went wrong with a write, without raising anything.
 enum class Outcome { Written, NotCreated, NotWritten };
 
+// Closes a file that was written: true when its buffers were flushed, its
+// data is on disk when asked, and no write or the close failed.
+bool closeWritten(QFile& file, bool sync)
+{
+    bool ok = file.flush();
+    if (ok && sync)
+        ok = syncHandle(file.handle());
+    file.close();
+    return ok && file.error() == QFileDevice::NoError;
+}
+
 // Every byte written, the buffers flushed, the data on disk when asked, and
 // the close without error.
 Outcome writeFileUnobserved(
@@ -51,11 +62,9 @@ Outcome writeFileUnobserved(
     if (!file.open(mode))
         return Outcome::NotCreated;
     const qint64 size = static_cast<qint64>(data.size());
-    bool ok = file.write(data.data(), size) == size && file.flush();
-    if (ok && sync)
-        ok = syncHandle(file.handle());
-    file.close();
-    return ok && file.error() == QFileDevice::NoError ? Outcome::Written : Outcome::NotWritten;
+    const bool written = file.write(data.data(), size) == size;
+    const bool closed = closeWritten(file, sync && written);
+    return written && closed ? Outcome::Written : Outcome::NotWritten;
 }
 
 Outcome writeFile(
@@ -158,10 +167,7 @@ int DurableWriter::write(std::string_view data)
 
 int DurableWriter::finish()
 {
-    bool ok = impl->file.isOpen() && impl->file.flush() && syncHandle(impl->file.handle());
-    impl->file.close();
-    ok = ok && impl->file.error() == QFileDevice::NoError;
-    if (!ok)
+    if (!impl->file.isOpen() || !closeWritten(impl->file, true))
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
     impl->finished = true;
     if (installedHook)
