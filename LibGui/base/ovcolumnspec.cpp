@@ -74,6 +74,16 @@ OVColumnSpec::OVColumnSpec(int mode, int fillColumn)
     impl->m_fillColumn = fillColumn;
 }
 
+void OVColumnSpec::setMode(int mode)
+{
+    impl->m_mode = mode;
+}
+
+int OVColumnSpec::getMode() const
+{
+    return impl->m_mode;
+}
+
 OVColumnSpec::~OVColumnSpec() = default;
 
 void OVColumnSpec::addColumn(bool resize, bool fill, int min, int max)

@@ -19,6 +19,10 @@ public:
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 
+    // Takes effect at the next computation.
+    void setMode(int mode);
+    int getMode() const;
+
     int m_min = 0; // least width of a sized column and of the fill column
     int m_max = 10000; // greatest width of a sized column and of the fill column
     bool m_resize = false; // sized to its content, else kept at its current width

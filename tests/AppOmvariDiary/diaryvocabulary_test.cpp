@@ -1,4 +1,5 @@
 // The planner's vocabulary and the registration of its stored classes.
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
@@ -29,11 +30,13 @@ TEST(DiaryVocabulary, ActionNamesAreDistinctAndKeepTheirOrder)
     EXPECT_STRNE(DiaryAction::JournalView, DiaryAction::DayView);
 }
 
+// The display's icon table is the only one; the window fills it, so until
+// then every lookup gives an empty name.
 TEST(DiaryVocabulary, IconSlotsStartEmpty)
 {
-    ASSERT_EQ(diaryIconNames().size(), 23u);
-    for (const std::string& name : diaryIconNames())
-        EXPECT_TRUE(name.empty());
+    EXPECT_EQ(DiaryDisplay::IconNames().size(), 23u);
+    for (char kind : { 'J', 'P', 'D', 'T', 'A', 'O', 'a', 'p', 'r', 's' })
+        EXPECT_EQ(DiaryDisplay::getTypeIcon(kind), "") << kind;
 }
 
 // The planner's stored classes built so far; each later class joins this list.

@@ -1,5 +1,5 @@
 // The planner's shared vocabulary: action names, day-type names, query value names, special
-// names, keywords, the icon-name table and the names of the planner's stored classes.
+// names, keywords and the names of the planner's stored classes.
 #pragma once
 
 #include <array>
@@ -172,38 +172,6 @@ inline constexpr const char* AutoEnd = "AUTOEND";
 inline constexpr const char* ShowDetails = "Show Details";
 inline constexpr const char* HideDetails = "Hide Details";
 } // namespace DiaryKeyword
-
-// Slots of the icon-name table, in the order the main window fills them.
-enum DiaryIconSlot {
-    IconOther = 0, // any other entry type, and the fallback
-    IconJournal,
-    IconPerson,
-    IconAddress,
-    IconTodo, // own task, active; also the task type icon
-    IconTodoOther,
-    IconTodoComplete,
-    IconTodoOtherComplete,
-    IconTodoPending,
-    IconTodoOtherPending,
-    IconAppointment, // own appointment; also the appointment type icon
-    IconAppointOther,
-    IconAppointComplete,
-    IconAppointOtherComplete,
-    IconTimeSpent, // kind 's'
-    IconTimeAvail, // kind 'a'
-    IconTimePlanned, // kind 'p'
-    IconTimePredicted, // kind 'r'
-    IconBaselineNone,
-    IconBaselineGood, // state 1
-    IconBaselineMarg, // state 3
-    IconBaselinePoor, // state 4
-    IconBaselineProg, // state 2
-    IconSlotCount
-};
-
-// The icon names: empty until the main window fills them once at start, and
-// written by nothing else.  Read on the GUI thread only.
-std::array<std::string, IconSlotCount>& diaryIconNames();
 
 // Class names of the planner's stored classes, as written in the plan file.
 namespace DiaryClassName {
