@@ -19,10 +19,6 @@ public:
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 
-    // Takes effect at the next computation.
-    void setMode(int mode);
-    int getMode() const;
-
     int m_min = 0; // least width of a sized column and of the fill column
     int m_max = 10000; // greatest width of a sized column and of the fill column
     bool m_resize = false; // sized to its content, else kept at its current width
@@ -43,6 +39,10 @@ public:
     virtual ~OVColumnSpec();
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
+
+    // Takes effect at the next computation.
+    void setMode(int mode);
+    int getMode() const;
 
     void addColumn(bool resize, bool fill, int min, int max);
     void clearColumns();

@@ -297,9 +297,9 @@ TEST_F(DayView, ASelectionInTheViewLetsTheNextRefreshPass)
     OVIdList meetings;
     meetings.add(early->getId(), -1);
     meetings.add(late->getId(), -1);
-    const size_t signals = selected.size();
+    const size_t emitted = selected.size();
     view.selectIds(meetings);
-    EXPECT_EQ(selected.size(), signals);
+    EXPECT_EQ(selected.size(), emitted);
     EXPECT_FALSE(rowOf(note->getId())->isSelected());
     EXPECT_TRUE(rowOf(early->getId())->isSelected());
     EXPECT_TRUE(rowOf(late->getId())->isSelected());
