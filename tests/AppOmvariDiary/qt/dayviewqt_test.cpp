@@ -54,6 +54,13 @@ std::string shownText(const QTreeWidgetItem* row)
     return document.toPlainText().toStdString();
 }
 
+// A plan as the window holds it: loaded, so that it recalculates.
+class LoadedPlan : public Diary
+{
+public:
+    LoadedPlan() { setLoaded(true); }
+};
+
 class DayView : public ::testing::Test
 {
 protected:
@@ -116,7 +123,7 @@ protected:
 
     int refills() const { return view.dayCalendar().getUpdateCount(); }
 
-    Diary plan;
+    LoadedPlan plan;
     DiaryQtData data { true, nullptr };
     OVCalendarMgrQt calendars;
     DayViewQt view;
@@ -180,8 +187,8 @@ TEST_F(DayView, TypeOrderListsGroupingsUpTo127AndTimeOrderEverything)
             EXPECT_EQ(titles,
                 (std::vector<std::string> {
                     "Early", "R&D <draft>", "Current Time", "Odd", "Late" }));
-        note->getProps()->setTitle("R&D <draft>");
-        plan.getSettings().setDaySortOrder(order);
+        // A change of the plan drops the odd item again.
+        note->getProps()->setDetails("order " + std::to_string(order));
     }
 }
 
@@ -246,6 +253,9 @@ TEST_F(DayView, RefillsOnlyAfterAChangeOfPlanDayOrRecalculation)
     ASSERT_EQ(fill(), OVErrC_ok);
     EXPECT_EQ(refills(), count);
 
+    ASSERT_EQ(plan.initialise(false), OVErrC_ok);
+    ASSERT_EQ(fill(), OVErrC_ok);
+    count = refills();
     const int recalculations = plan.getRecalcCount();
     plan.requestRecalculate(true, true, true);
     ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);

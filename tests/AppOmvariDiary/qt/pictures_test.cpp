@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
@@ -173,7 +172,10 @@ const Picture pictures[] = {
 // The resource that a written path names.
 QString resourceOf(const char* path)
 {
-    return QDir::cleanPath(QString::fromLatin1(path).mid(1));
+    QString resource = QString::fromLatin1(path);
+    while (resource.startsWith(':') || resource.startsWith('/'))
+        resource.remove(0, 1);
+    return resource;
 }
 
 TEST(Pictures, EveryPathLoadsAnImageOfItsSize)
