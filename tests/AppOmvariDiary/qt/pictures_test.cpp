@@ -17,7 +17,7 @@ namespace {
 struct Picture
 {
     const char* path; // as the windows write it
-    int size; // width and height in pixels; 0 for the application images
+    int size; // width and height in pixels; 0 for the application images (256)
 };
 
 // Every image path of the planner windows and the editor, in each form they
@@ -188,7 +188,8 @@ TEST(Pictures, EveryPathLoadsAnImageOfItsSize)
             EXPECT_EQ(image.width(), picture.size);
             EXPECT_EQ(image.height(), picture.size);
         } else {
-            EXPECT_GE(image.width(), 128);
+            EXPECT_EQ(image.width(), 256);
+            EXPECT_EQ(image.height(), 256);
         }
         // Nothing is drawn outside the picture's own square or left blank,
         // but the empty icon.
