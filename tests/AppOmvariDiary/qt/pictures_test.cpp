@@ -217,10 +217,8 @@ public:
             if (!shown.insert(resource).second)
                 continue;
             const QPixmap pixmap(QString::fromLatin1(picture.path));
-            const int size = picture.size > 0 ? picture.size : 128;
             auto* own = new QLabel(this);
-            own->setPixmap(
-                pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            own->setPixmap(pixmap);
             auto* small = new QLabel(this);
             small->setPixmap(pixmap.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             auto* name = new QLabel(resource.section('/', -2), this);
