@@ -178,6 +178,17 @@ QString resourceOf(const char* path)
     return resource;
 }
 
+bool hasOpaquePixel(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > 128)
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST(Pictures, EveryPathLoadsAnImageOfItsSize)
 {
     for (const Picture& picture : pictures) {
@@ -191,12 +202,11 @@ TEST(Pictures, EveryPathLoadsAnImageOfItsSize)
             EXPECT_EQ(image.width(), 256);
             EXPECT_EQ(image.height(), 256);
         }
-        // Nothing is drawn outside the picture's own square or left blank,
-        // but the empty icon.
-        if (QString::fromLatin1(picture.path).endsWith(QLatin1String("/Empty.png")))
-            EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixelColor(8, 8).alpha(), 0);
-        else
-            EXPECT_TRUE(image.hasAlphaChannel());
+        // Shapes stand on a transparent ground, and only the empty icon is blank.
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(argb.pixelColor(0, 0).alpha(), 0);
+        const bool empty = QString::fromLatin1(picture.path).endsWith(QLatin1String("/Empty.png"));
+        EXPECT_EQ(hasOpaquePixel(argb), !empty);
     }
 }
 
