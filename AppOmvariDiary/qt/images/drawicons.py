@@ -35,6 +35,8 @@ MGREY = "#8c8c8c"
 LGREY = "#dcdcdc"
 WHITE = "#ffffff"
 FONT = "DejaVu Sans"
+# How much of its grid a design fills, by grid size.
+INSET = {32: 0.92, 16: 0.94}
 
 
 def svg(size, body):
@@ -422,7 +424,7 @@ PLANNER_32 = {
     "CommandRun": terminal() + play_badge(),
     "CommandRunAll": terminal() + play_badge(double=True),
     "CommandSkip": terminal() + circle(24, 24, 7.5, ORANGE) + poly([(19.5, 20), (25, 24), (19.5, 28)], WHITE) + rect(25.5, 20, 2.5, 8, WHITE),
-    "Compact": rect(3, 14, 26, 4, GREY, 1) + arrow("d", BLUE, 16, 6, 10, 4) + arrow("u", BLUE, 16, 26, 10, 4),
+    "Compact": rect(3, 14, 26, 4, GREY, 1) + arrow("d", BLUE, 16, 7, 8, 4) + arrow("u", BLUE, 16, 25, 8, 4),
     "CompleteRunning": stopwatch() + tick_badge(),
     "Cut": scissors(),
     "Day": day_sheet(),
@@ -457,8 +459,8 @@ PLANNER_32 = {
     "UnlockDay": lock_icon(day_page(), False),
     "UnlockAll": lock_icon(all_pages(), False),
     "Month": month_sheet(),
-    "MovePlanUp": plan_bar(2, 22, 22, 7) + arrow("u", BLUE, 24, 12, 18, 4.5),
-    "MovePlanDown": plan_bar(2, 3, 22, 7) + arrow("d", BLUE, 24, 20, 18, 4.5),
+    "MovePlanUp": plan_bar(2, 22, 20, 7) + arrow("u", BLUE, 23, 13, 16, 4.5),
+    "MovePlanDown": plan_bar(2, 3, 20, 7) + arrow("d", BLUE, 23, 19, 16, 4.5),
     "NewChild": rect(2, 3, 14, 9, BLUE, 2) + line([(7, 12), (7, 21), (12, 21)], GREY, 2.5) + rect(12, 17, 10, 8, LBLUE, 2) + plus_badge(),
     "NewSibling": rect(2, 3, 16, 8, BLUE, 2) + rect(2, 14, 16, 8, LBLUE, 2) + plus_badge(),
     "Paste": clipboard("".join(line([(11, 14 + 4 * i), (21, 14 + 4 * i)], MGREY, 2) for i in range(3))),
@@ -599,6 +601,10 @@ def render(folder, name, size, body, grid_size):
     os.makedirs(png_dir, exist_ok=True)
     base = os.path.basename(name)
     svg_path = os.path.join(svg_dir, base + ".svg")
+    # A margin all round, so that no round stroke end or arrow tip is cut by the edge.
+    inset = INSET[grid_size]
+    half = grid_size / 2
+    body = f'<g transform="translate({half} {half}) scale({inset}) translate({-half} {-half})">{body}</g>'
     content = body if grid_size == size else scaled(size / grid_size, body)
     with open(svg_path, "w", encoding="utf-8") as out:
         out.write(svg(size, content))

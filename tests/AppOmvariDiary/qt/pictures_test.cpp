@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -178,6 +179,22 @@ QString resourceOf(const char* path)
     return resource;
 }
 
+// The most opaque pixel of the picture's outer edge: a shape that reaches
+// the edge was cut off when drawn.
+int edgeAlpha(const QImage& image)
+{
+    int most = 0;
+    const int w = image.width();
+    const int h = image.height();
+    for (int i = 0; i < w; ++i)
+        most = std::max(
+            { most, image.pixelColor(i, 0).alpha(), image.pixelColor(i, h - 1).alpha() });
+    for (int i = 0; i < h; ++i)
+        most = std::max(
+            { most, image.pixelColor(0, i).alpha(), image.pixelColor(w - 1, i).alpha() });
+    return most;
+}
+
 bool hasOpaquePixel(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -204,7 +221,7 @@ TEST(Pictures, EveryPathLoadsAnImageOfItsSize)
         }
         // Shapes stand on a transparent ground, and only the empty icon is blank.
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        EXPECT_EQ(argb.pixelColor(0, 0).alpha(), 0);
+        EXPECT_LT(edgeAlpha(argb), 128);
         const bool empty = QString::fromLatin1(picture.path).endsWith(QLatin1String("/Empty.png"));
         EXPECT_EQ(hasOpaquePixel(argb), !empty);
     }
