@@ -199,11 +199,13 @@ void OVExpressionLexer::step(char c)
 
 std::string OVExpressionLexer::literal(const std::string& value) const
 {
+    // A backslash written just before would take the value's first character.
+    const std::string lead = m_escaped && m_place != Code ? "\\" : "";
     switch (place()) {
     case String:
-        return escapedForString(value);
+        return lead + escapedForString(value);
     case Regex:
-        return escapedForRegex(value);
+        return lead + escapedForRegex(value);
     case Code:
     case Comment:
         break;
