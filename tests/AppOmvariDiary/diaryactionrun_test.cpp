@@ -351,9 +351,9 @@ TEST_F(CommandRun, AnExpressionInACommandRunsOnlyWithItsCommand)
 {
     at(a).addVariable(new OVVariable("N", "1); while (true) {} (", true));
     const long long before = OVDBScriptCache::evaluationCount();
-    commandsOf(a, "show $=(String($<N>) + 1)");
+    commandsOf(a, "show $=(String($<N>)+1)");
     ASSERT_EQ(at(a).getCommand()->parseCommands(), OVErrC_ok);
-    EXPECT_EQ(at(a).getCommand()->getCommands()[0].getCommand(), "show $=(String($<N>) + 1)");
+    EXPECT_EQ(at(a).getCommand()->getCommands()[0].getCommand(), "show $=(String($<N>)+1)");
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
 
     questions.answers = { OVPrompter::Yes };

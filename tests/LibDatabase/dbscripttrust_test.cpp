@@ -244,7 +244,8 @@ TEST_F(ScriptTrust, AnEvaluationThatKeepsTakingMemoryIsStopped)
 }
 
 // A spec whose expression no object uses yet still makes the plan ask; refused,
-// the user's first object of that spec runs nothing.
+// the user's first object of that spec runs nothing, nor does an object
+// outside any plan that takes the spec.
 TEST_F(ScriptTrust, AnExpressionNoObjectUsesYetIsAskedFor)
 {
     const std::string file
@@ -259,6 +260,8 @@ TEST_F(ScriptTrust, AnExpressionNoObjectUsesYetIsAskedFor)
     ASSERT_NE(spec, nullptr);
     auto* user = new OVDBUser;
     ASSERT_EQ(db.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
+    OVDBUser loose;
+    ASSERT_EQ(loose.applyObjectSpec(*spec), OVErrC_ok);
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
     db.close();
 }
