@@ -513,7 +513,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
             enterObject(object, object->getId());
         }
         OV_CHECK(relinkObjects());
-        // Imported content is received content, whatever file it came from.
+        // Imported content not trusted here as it is counts as received.
         if (!other->mayRunScripts())
             OV_CHECK(
                 takeInReceivedScripts(digestBefore, path.empty() ? "The imported text" : path));
