@@ -110,7 +110,11 @@ void OVDatabase::recordScriptTrust()
 {
     if (impl->m_completeFile.empty() || !mayRunScripts())
         return;
-    impl->m_scriptDigest = scriptBearingDigest();
+    // Most saves change nothing that runs: the setting is not written again.
+    std::string digest = scriptBearingDigest();
+    if (digest == impl->m_scriptDigest && trustedPlans().contains(impl->m_completeFile, digest))
+        return;
+    impl->m_scriptDigest = std::move(digest);
     trustedPlans().setValue(impl->m_completeFile, impl->m_scriptDigest, true);
 }
 

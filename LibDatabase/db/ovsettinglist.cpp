@@ -133,10 +133,12 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
     }
     if (!keep || key.empty())
         return;
-    std::set<std::string> entries = impl->stored();
+    const std::set<std::string> before = impl->stored();
+    std::set<std::string> entries = before;
     dropPath(entries);
     entries.insert(prefix + value);
-    impl->store(entries);
+    if (entries != before)
+        impl->store(entries);
 }
 
 void OVSettingList::Impl::store(const std::set<std::string>& entries) const
