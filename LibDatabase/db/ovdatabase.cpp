@@ -153,6 +153,8 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_unreadReported.clear();
     impl->m_scriptTrust = ScriptsTrusted;
     impl->m_scriptHeldBack = false;
+    impl->m_scriptDigest.clear();
+    impl->m_templatePath.clear();
     impl->m_writeTime = OVDate::infinite();
     impl->m_mergeState = 0;
     {

@@ -280,12 +280,18 @@ public:
 
     // --- Scripts of received plans (ovdatabase_scripttrust.cpp) ------------------------------
     // Whether scripts and "$=(" expressions of this plan may run: a plan
-    // created or trusted on this machine, a plan without a file, and a plan
-    // that asks for nothing to run may; a plan received from elsewhere may
-    // once the user agreed.  Any thread.
+    // created here, or whose script-bearing content was trusted here as it
+    // is, a plan without a file, and a plan that holds nothing that runs may;
+    // content received from elsewhere may once the user agreed.  Nothing
+    // runs while a plan is read.  Any thread.
     bool mayRunScripts() const;
     // Something of this plan wanted to run and was held back; any thread.
     void noteScriptHeldBack();
+    // The digest of what in the plan runs as a program (specs' texts,
+    // scripts, commands); empty when nothing does.
+    std::string scriptBearingDigest() const;
+    // A copy of a plan (the recalculation worker's) may run what the plan may.
+    void takeScriptTrustFrom(const OVDatabase& plan);
 
     // --- External databases (ovdatabase_external.cpp) ---------------------------------------
     // mode 1 takes the external data, 0 gives it ours, others merge both ways.
@@ -418,13 +424,23 @@ private:
     // The start-up steps of an open under one allowance of script time, with
     // the question whether a received plan may run its scripts.
     int initialiseOpened(bool pullExternals, bool continuePastUserErrors);
-    // Trusted, refused for this run, or to be asked once something wants to run.
+    // Trusted, refused for this run, or to be asked: by the plan's path and
+    // the digest of its content as read.
     void takeScriptTrustOfFile();
     // A plan made here, or from a template trusted here, is trusted.
     void trustCreatedPlan(const std::string& templatePath);
-    // Asks whether a received plan whose scripts were held back may run
-    // them, and runs what was held back when it may.
+    // Nothing runs until the content being read is trusted.
+    void holdScriptsWhileReading();
+    // A save of a trusted plan keeps its trust for the content saved.
+    void recordScriptTrust();
+    // Asks whether a received plan that holds something that runs may run
+    // it, and runs what was held back when it may.
     int askScriptTrust(bool continuePastUserErrors);
+    // The same question naming source as where the content came from.
+    int askScriptTrustFor(const std::string& source, bool continuePastUserErrors);
+    // After content of source was taken in: when it brought something that
+    // runs, asks whether it may.
+    int takeInReceivedScripts(const std::string& digestBefore, const std::string& source);
     // Says once that the open's allowance of script time ran out.
     void warnCalculationsCut();
     // The next free id, counted on; refused once the ids are used up.

@@ -278,6 +278,8 @@ int OVDatabase::readStream(
             OVErrC_NotADatabase, OV_HERE, "%s", "The file you are opening is not a database file.");
     }
     clearReadEntries();
+    if (!partial)
+        holdScriptsWhileReading();
     ReadState state;
     state.partial = partial;
     state.skipSaved = skipSaved;

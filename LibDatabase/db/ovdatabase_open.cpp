@@ -64,6 +64,7 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
         impl->m_readOnly = readOnly;
         const std::string& plan = impl->m_completeFile;
         if (plan.empty()) {
+            trustCreatedPlan(std::string());
             impl->m_isLoaded = true;
             OV_CHECK(initialise(continuePastUserErrors));
             return OVErrC_ok;
@@ -126,6 +127,9 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
             "%s is not a %s data file (it is a %s data file).", plan.c_str(), expectedType.c_str(),
             impl->m_appType.c_str());
+    // The content as opened, recovered changes included: they may hold what
+    // an import that was refused brought in.
+    impl->m_scriptDigest = scriptBearingDigest();
     OV_CHECK(readDefinitionIfGiven(definitionFile));
     takeScriptTrustOfFile();
     OV_CHECK(initialiseOpened(pullExternals, continuePastUserErrors));
@@ -435,9 +439,11 @@ int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::str
         }
         message += "Merged my data with data written at " + theirTime.format("%C") + ".\n";
         impl->m_mergeState = 3;
+        const std::string digestBefore = scriptBearingDigest();
         OV_CHECK(mergeObjectsOf(*other));
         external->setPullTime(theirTime);
         setLastStructureChange(this);
+        OV_CHECK(takeInReceivedScripts(digestBefore, external->getFileName()));
         OV_CHECK(recalculateAll());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -493,6 +499,8 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
 {
     try {
         std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
+        const std::string digestBefore = scriptBearingDigest();
+        other->impl->m_deferScriptTrust = true;
         if (!path.empty()) {
             OV_CHECK(other->openReadOnly(path, false, false, std::string(), false));
         } else if (text) {
@@ -505,6 +513,10 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
             enterObject(object, object->getId());
         }
         OV_CHECK(relinkObjects());
+        // Imported content not trusted here as it is counts as received.
+        if (!other->mayRunScripts())
+            OV_CHECK(
+                takeInReceivedScripts(digestBefore, path.empty() ? "The imported text" : path));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -91,6 +91,13 @@ struct OVDatabase::Impl
     std::atomic<int> m_scriptTrust { ScriptsTrusted };
     // Something wanted to run while the trust was undecided; any thread.
     std::atomic<bool> m_scriptHeldBack { false };
+    // The digest of the script-bearing content as read or last saved.
+    std::string m_scriptDigest;
+    // The template a plan being created was copied from, until its trust is taken.
+    std::string m_templatePath;
+    // Set on a plan read for an import: the question is asked for the plan
+    // that takes its content, not for it.
+    bool m_deferScriptTrust = false;
     // The external copies a pull left unread and said so, by the text said.
     std::set<std::string> m_unreadReported;
 };

@@ -85,6 +85,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         }
         bool existed = false;
         OV_CHECK(replacePlanFile(existed));
+        recordScriptTrust();
         const std::string old = plan + OVDBConst::OldExtension;
         if (verifyWrites()) {
             const int verified = verifyWrittenFile(plan, impl->m_appType);

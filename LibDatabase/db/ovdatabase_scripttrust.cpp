@@ -1,4 +1,4 @@
-// OVDatabase: whether a plan's scripts may run, asking once for a plan received from elsewhere.
+// OVDatabase: whether a plan's scripts may run, asked for content received from elsewhere.
 #include "LibDatabase/db/ovdatabase.h"
 
 #include "LibCore/error/overror.h"
@@ -8,14 +8,21 @@
 #include "LibDatabase/db/ovsettinglist.h"
 #include "LibGui/base/ovscriptprompter.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <vector>
+
 namespace Omvari {
 
 namespace {
 
-// Plans created on this machine, or whose scripts the user let run.
+// Plans created on this machine, or whose scripts the user let run, each
+// with the digest of the script-bearing content it is trusted for.
 OVSettingList& trustedPlans()
 {
-    static OVSettingList plans("TrustedPlans", false);
+    static OVSettingList plans("TrustedPlanContents", OVSettingList::Values {});
     return plans;
 }
 
@@ -38,11 +45,51 @@ void OVDatabase::noteScriptHeldBack()
     impl->m_scriptHeldBack = true;
 }
 
+std::string OVDatabase::scriptBearingDigest() const
+{
+    std::vector<const OVDBObject*> objects;
+    for (const OVDBObject* object : impl->m_object)
+        objects.push_back(object);
+    std::sort(objects.begin(), objects.end(),
+        [](const OVDBObject* a, const OVDBObject* b) { return a->getId() < b->getId(); });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool any = false;
+    std::string text;
+    for (const OVDBObject* object : objects) {
+        text.clear();
+        object->appendScriptBearingText(text);
+        if (text.empty())
+            continue;
+        any = true;
+        const QByteArray id = QByteArray::number(object->getId());
+        hash.addData(id.constData(), id.size() + 1);
+        hash.addData(text.data(), static_cast<int>(text.size()));
+    }
+    return any ? hash.result().toHex().toStdString() : std::string();
+}
+
+void OVDatabase::holdScriptsWhileReading()
+{
+    impl->m_scriptTrust = ScriptsUndecided;
+    impl->m_scriptHeldBack = false;
+}
+
+void OVDatabase::takeScriptTrustFrom(const OVDatabase& plan)
+{
+    impl->m_scriptTrust = plan.impl->m_scriptTrust.load();
+}
+
 void OVDatabase::takeScriptTrustOfFile()
 {
     const std::string& plan = impl->m_completeFile;
+    const std::string& digest = impl->m_scriptDigest;
+    const std::string fromTemplate = std::move(impl->m_templatePath);
+    impl->m_templatePath.clear();
     impl->m_scriptHeldBack = false;
-    if (plan.empty() || trustedPlans().contains(plan))
+    // A plan made here from a template is trusted as far as its template is.
+    if (!fromTemplate.empty() && !digest.empty() && trustedPlans().contains(fromTemplate, digest))
+        trustedPlans().setValue(plan, digest, true);
+    if (plan.empty() || trustedPlans().contains(plan, digest))
         impl->m_scriptTrust = ScriptsTrusted;
     else if (refusedPlans().contains(plan))
         impl->m_scriptTrust = ScriptsRefused;
@@ -52,25 +99,42 @@ void OVDatabase::takeScriptTrustOfFile()
 
 void OVDatabase::trustCreatedPlan(const std::string& templatePath)
 {
-    if (!templatePath.empty() && !trustedPlans().contains(templatePath))
+    if (!templatePath.empty()) {
+        impl->m_templatePath = templatePath;
         return;
-    if (!impl->m_completeFile.empty())
-        trustedPlans().add(impl->m_completeFile, std::string(), true);
+    }
     impl->m_scriptTrust = ScriptsTrusted;
+}
+
+void OVDatabase::recordScriptTrust()
+{
+    if (impl->m_completeFile.empty() || !mayRunScripts())
+        return;
+    // Most saves change nothing that runs: the setting is not written again.
+    std::string digest = scriptBearingDigest();
+    if (digest == impl->m_scriptDigest && trustedPlans().contains(impl->m_completeFile, digest))
+        return;
+    impl->m_scriptDigest = std::move(digest);
+    trustedPlans().setValue(impl->m_completeFile, impl->m_scriptDigest, true);
 }
 
 int OVDatabase::askScriptTrust(bool continuePastUserErrors)
 {
-    if (impl->m_scriptTrust != ScriptsUndecided)
+    return askScriptTrustFor(impl->m_completeFile, continuePastUserErrors);
+}
+
+int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUserErrors)
+{
+    if (impl->m_scriptTrust != ScriptsUndecided || impl->m_deferScriptTrust)
         return OVErrC_ok;
-    // A plan that asked for nothing to run runs what its user adds.
-    if (!impl->m_scriptHeldBack) {
+    // A plan that holds nothing that runs runs what its user adds.
+    if (!impl->m_scriptHeldBack && scriptBearingDigest().empty()) {
         impl->m_scriptTrust = ScriptsTrusted;
         return OVErrC_ok;
     }
     const std::string& plan = impl->m_completeFile;
     const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
-        plan
+        source
             + " was not created on this computer. It holds scripts or calculated values, which "
               "run as programs on this computer. Run them for this plan?",
         OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
@@ -79,8 +143,9 @@ int OVDatabase::askScriptTrust(bool continuePastUserErrors)
         impl->m_scriptTrust = ScriptsRefused;
         return OVErrC_ok;
     }
-    trustedPlans().add(plan, std::string(), true);
     impl->m_scriptTrust = ScriptsTrusted;
+    if (!plan.empty() && plan == source)
+        trustedPlans().setValue(plan, impl->m_scriptDigest, true);
     // What was held back runs now.
     int status = OVErrC_ok;
     bool spent = false;
@@ -94,6 +159,16 @@ int OVDatabase::askScriptTrust(bool continuePastUserErrors)
     if (spent)
         warnCalculationsCut();
     OV_CHECK(status);
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeInReceivedScripts(const std::string& digestBefore, const std::string& source)
+{
+    if (!mayRunScripts() || scriptBearingDigest() == digestBefore)
+        return OVErrC_ok;
+    impl->m_scriptTrust = ScriptsUndecided;
+    impl->m_scriptHeldBack = true;
+    OV_CHECK(askScriptTrustFor(source, true));
     return OVErrC_ok;
 }
 

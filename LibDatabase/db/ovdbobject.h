@@ -167,6 +167,11 @@ public:
     // Expands references, then (when all resolved) "$=(" expressions, in
     // place; OVErrC_okFinished or OVErrC_okNotFinished.  cache may be null.
     int evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache);
+    // Expands references only: "$=(" parts stay as written, references in
+    // them included, so that nothing runs; the same status.
+    int expandReferences(std::string& text, bool advanceAuto);
+    // References looked at by every expansion of the process.
+    static long long expansionStepCount();
     // Deletes the script at index when there is one.
     int removeScript(int index);
     // findScriptInHierarchy.
@@ -174,6 +179,10 @@ public:
     // The first script of that name: own, the object spec's, the database's, the
     // database spec's.
     OVDBScript* findScriptInHierarchy(const std::string& name) const;
+    // Appends the stored texts of this object that run as programs (its
+    // scripts; a kind with more adds them), each closed by a zero byte; what
+    // a plan is trusted for.
+    virtual void appendScriptBearingText(std::string& out) const;
 
     // --- Edit steps (called by the database's edit cycle) --------------------
     // Locks for lockId and keeps a backup copy.

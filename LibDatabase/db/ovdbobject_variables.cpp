@@ -7,26 +7,30 @@
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/ovexpressionliteral.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
 
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace Omvari {
 
 namespace {
 
-// References expanded in one text at most; a value that refers to itself
-// stops here.
+// References one expansion takes at most, its values' own expansions included.
 constexpr int maxReferences = 10000;
 // "$=(" parts evaluated in one text at most.
 constexpr int maxExpressions = 100;
-// A reference is left unresolved when its text would make the expanded text
-// larger than this, so that self-references cannot exhaust memory.
+// A reference is left unresolved when its value would make the expanded text
+// larger than this.
 constexpr std::size_t maxExpandedSize = 1 << 20;
 
 // A reference "$<" modifiers name ">" taken apart.
@@ -97,6 +101,27 @@ std::string nextCounterText(const std::string& current)
     const int width = current.size() > INT_MAX ? INT_MAX : static_cast<int>(current.size());
     return formatString("%0*lld", width, number + 1);
 }
+
+// The plan of the spec being applied on this thread: an object not yet in a
+// plan runs what its spec's plan may run.
+thread_local OVDatabase* t_specPlan = nullptr;
+
+class SpecPlanScope
+{
+public:
+    explicit SpecPlanScope(OVDatabase* plan)
+        : m_outer(t_specPlan)
+    {
+        if (plan)
+            t_specPlan = plan;
+    }
+    ~SpecPlanScope() { t_specPlan = m_outer; }
+    SpecPlanScope(const SpecPlanScope&) = delete;
+    SpecPlanScope& operator=(const SpecPlanScope&) = delete;
+
+private:
+    OVDatabase* m_outer;
+};
 
 } // namespace
 
@@ -186,7 +211,10 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
             OV_CHECK(removeVariable(i));
     }
     clearObjectSerialised();
-    OV_CHECK(updateVariables());
+    {
+        SpecPlanScope scope(spec.getDatabase());
+        OV_CHECK(updateVariables());
+    }
     setAppliedSpecId(spec.getId());
     return OVErrC_ok;
 }
@@ -207,10 +235,21 @@ bool needsScript(const OVVariable& variable)
     return variable.getSpec().find(OVDBConst::ExpressionOpen) != std::string::npos;
 }
 
+// The plan whose trust decides for object: its own, a parent's, or that of
+// the spec being applied to it.
+OVDatabase* trustingPlan(const OVDBObject& object)
+{
+    for (const OVDBObject* each = &object; each; each = each->getParent()) {
+        if (OVDatabase* db = each->getDatabase())
+            return db;
+    }
+    return t_specPlan;
+}
+
 // Whether the object's plan holds its scripts back; then notes that one wanted to run.
 bool scriptsHeldBack(const OVDBObject& object)
 {
-    OVDatabase* db = object.getDatabase();
+    OVDatabase* db = trustingPlan(object);
     if (!db || db->mayRunScripts())
         return false;
     db->noteScriptHeldBack();
@@ -297,51 +336,241 @@ int OVDBObject::computeVariable(OVVariable* variable)
 // ---------------------------------------------------------------------------
 // Expansion
 
-int OVDBObject::evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache)
+namespace {
+
+// The steps of the outermost expansion on this thread: a value's own
+// expansion, reached through a reference, counts against its caller's steps.
+thread_local int t_expansionDepth = 0;
+thread_local int t_expansionSteps = 0;
+
+class ExpansionCall
 {
-    bool finished = true;
-    std::size_t pos = 0;
-    for (int i = 0; i < maxReferences; ++i) {
-        pos = text.find("$<", pos);
-        if (pos == std::string::npos)
-            break;
-        const Reference ref = parseReference(text, pos);
-        OVDBObject* owner = this;
+public:
+    ExpansionCall()
+    {
+        if (t_expansionDepth++ == 0)
+            t_expansionSteps = 0;
+    }
+    ~ExpansionCall() { --t_expansionDepth; }
+    ExpansionCall(const ExpansionCall&) = delete;
+    ExpansionCall& operator=(const ExpansionCall&) = delete;
+    // Takes one step; false once the call has taken all it may.
+    static bool takeStep()
+    {
+        if (t_expansionSteps >= maxReferences)
+            return false;
+        ++t_expansionSteps;
+        ++s_stepsTaken;
+        return true;
+    }
+    static std::atomic<long long> s_stepsTaken;
+};
+
+std::atomic<long long> ExpansionCall::s_stepsTaken { 0 };
+
+// A value that could be taken for a reference or an expression when the
+// text is expanded again.
+bool holdsMarkers(const std::string& value)
+{
+    return value.find("$<") != std::string::npos
+        || value.find(OVDBConst::ExpressionOpen) != std::string::npos;
+}
+
+// The expansion of a text, piece by piece: plain pieces take values as they
+// are, "$=(" parts take them as literals.  A value's own references are
+// expanded in their turn, but a variable met again inside its own value
+// stays as written: each is expanded once.  Besides the full text it builds
+// the one to keep when something stays unresolved, in which only values
+// that cannot be read again as markers are put and no "$=(" part is touched,
+// so that a later pass reads nothing a value brought in.
+struct Expansion
+{
+    Expansion(OVDBObject& object, bool advanceAuto)
+        : m_object(object)
+        , m_advanceAuto(advanceAuto)
+    {
+    }
+
+    OVDBObject& m_object;
+    bool m_advanceAuto = false;
+    bool m_finished = true;
+    std::string m_full; // every reference resolved so far expanded
+    std::string m_kept; // what stays when the text is not finished
+    // [start, end) of each "$=(" part in m_full
+    std::vector<std::pair<std::size_t, std::size_t>> m_expressions;
+    std::vector<const OVVariable*> m_active; // the variables whose values are being expanded
+
+    void addPlain(const std::string& text)
+    {
+        addPiece(text, m_full, &m_kept, nullptr, maxExpandedSize);
+    }
+
+    // The plain pieces and "$=(" parts of text; withExpressions false
+    // leaves the parts as written.
+    void addText(const std::string& text, bool withExpressions)
+    {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t start = text.find(OVDBConst::ExpressionOpen, pos);
+            if (start == std::string::npos) {
+                addPlain(text.substr(pos));
+                return;
+            }
+            addPlain(text.substr(pos, start - pos));
+            const std::size_t end = expressionEnd(text, start);
+            const std::string part = text.substr(start, end - start);
+            if (withExpressions) {
+                addExpression(part);
+            } else {
+                m_full += part;
+                m_kept += part;
+            }
+            pos = end;
+        }
+    }
+
+    void addExpression(const std::string& text)
+    {
+        OVExpressionLexer lexer;
+        const std::size_t start = m_full.size();
+        addPiece(text, m_full, &m_kept, &lexer, maxExpandedSize);
+        m_expressions.emplace_back(start, m_full.size());
+    }
+
+    enum Outcome { Unresolved, Active, Resolved };
+
+    // The variable the reference names, unless it stays as written.
+    Outcome find(const Reference& ref, OVDBObject*& owner, const OVVariable*& variable) const
+    {
+        owner = &m_object;
         for (int level = 0; owner && level < ref.m_levels; ++level)
             owner = owner->getParent();
-        const OVVariable* variable = owner ? owner->findVariable(ref.m_name, true) : nullptr;
-        if (!variable || !variable->isInitialised()) {
-            finished = false;
-            ++pos;
-            continue;
-        }
-        const std::string value
-            = applyCase(owner->getVariableText(ref.m_name, true, advanceAuto), ref.m_case);
-        if (text.size() - (ref.m_end - pos) + value.size() > maxExpandedSize) {
-            finished = false;
-            ++pos;
-            continue;
-        }
-        text.replace(pos, ref.m_end - pos, value);
+        variable = owner ? owner->findVariable(ref.m_name, true) : nullptr;
+        if (!variable || !variable->isInitialised())
+            return Unresolved;
+        return std::find(m_active.begin(), m_active.end(), variable) != m_active.end() ? Active
+                                                                                       : Resolved;
     }
-    if (!finished)
-        return OVErrC_okNotFinished;
 
-    for (int slot = 0; slot < maxExpressions; ++slot) {
-        const std::size_t start = text.find(OVDBConst::ExpressionOpen);
-        if (start == std::string::npos || scriptsHeldBack(*this))
+    // Appends text's expansion to full (and to kept when given), full
+    // staying within limit.
+    void addPiece(const std::string& text, std::string& full, std::string* kept,
+        OVExpressionLexer* lexer, std::size_t limit)
+    {
+        std::size_t done = 0;
+        std::size_t close = 0; // the next ">" at or after the searched position
+        auto copyUpTo = [&](std::size_t end) {
+            const std::string part = text.substr(done, end - done);
+            if (lexer)
+                lexer->feed(part);
+            full += part;
+            if (kept)
+                *kept += part;
+            done = end;
+        };
+        for (std::size_t pos = text.find("$<"); pos != std::string::npos;
+             pos = text.find("$<", pos + 1)) {
+            copyUpTo(pos);
+            if (!ExpansionCall::takeStep()) {
+                m_finished = false;
+                break;
+            }
+            // A name never holds another reference: such a text is no
+            // reference, and a text of many is not read to its end for each.
+            if (close != std::string::npos && close < pos + 2)
+                close = text.find('>', pos + 2);
+            if (text.find("$<", pos + 2) < (close == std::string::npos ? text.size() : close)) {
+                m_finished = false;
+                continue;
+            }
+            const Reference ref = parseReference(text, pos);
+            OVDBObject* owner = nullptr;
+            const OVVariable* variable = nullptr;
+            const Outcome outcome = find(ref, owner, variable);
+            if (outcome != Resolved) {
+                m_finished = m_finished && outcome == Active;
+                continue;
+            }
+            const std::size_t rest = text.size() - ref.m_end;
+            if (full.size() + rest >= limit) {
+                m_finished = false;
+                continue;
+            }
+            const std::string value
+                = applyCase(owner->getVariableText(ref.m_name, true, m_advanceAuto), ref.m_case);
+            std::string expanded;
+            m_active.push_back(variable);
+            addPiece(value, expanded, nullptr, nullptr, limit - full.size() - rest);
+            m_active.pop_back();
+            const std::string literal = lexer ? lexer->literal(expanded) : expanded;
+            if (full.size() + literal.size() + rest > limit) {
+                m_finished = false;
+                continue;
+            }
+            const std::string written = text.substr(pos, ref.m_end - pos);
+            if (lexer)
+                lexer->feed(literal);
+            full += literal;
+            if (kept)
+                *kept += lexer || holdsMarkers(expanded) ? written : expanded;
+            done = ref.m_end;
+            if (ref.m_end >= text.size())
+                break;
+            pos = ref.m_end - 1;
+        }
+        copyUpTo(text.size());
+    }
+};
+
+// Only the "$=(" parts written in the text run, never one a value brought in.
+void evaluateExpressions(OVDBObject& object, std::string& text,
+    const std::vector<std::pair<std::size_t, std::size_t>>& parts, OVDBScriptCache* cache)
+{
+    std::ptrdiff_t shift = 0;
+    for (std::size_t slot = 0; slot < parts.size() && slot < std::size_t(maxExpressions); ++slot) {
+        if (scriptsHeldBack(object))
             break;
-        const std::size_t end = expressionEnd(text, start);
-        const std::string expression = text.substr(start, end - start);
-        const std::string result
-            = cache ? cache->evaluate(expression, slot) : OVDBScriptCache().evaluate(expression, 0);
-        // A part that failed comes back as itself and would be found first
-        // again by every remaining pass: the text cannot change any more.
+        const std::size_t start = parts[slot].first + shift;
+        const std::size_t length = parts[slot].second - parts[slot].first;
+        const std::string expression = text.substr(start, length);
+        const std::string result = cache ? cache->evaluate(expression, static_cast<int>(slot))
+                                         : OVDBScriptCache().evaluate(expression, 0);
+        // A part that failed stays as written, and so do the parts after it:
+        // they may depend on it.
         if (result == expression)
             break;
-        text.replace(start, end - start, result);
+        text.replace(start, length, result);
+        shift += static_cast<std::ptrdiff_t>(result.size()) - static_cast<std::ptrdiff_t>(length);
     }
+}
+
+} // namespace
+
+int OVDBObject::evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache)
+{
+    ExpansionCall call;
+    Expansion expansion(*this, advanceAuto);
+    expansion.addText(text, true);
+    if (!expansion.m_finished) {
+        text = std::move(expansion.m_kept);
+        return OVErrC_okNotFinished;
+    }
+    text = std::move(expansion.m_full);
+    evaluateExpressions(*this, text, expansion.m_expressions, cache);
     return OVErrC_okFinished;
+}
+
+long long OVDBObject::expansionStepCount()
+{
+    return ExpansionCall::s_stepsTaken;
+}
+
+int OVDBObject::expandReferences(std::string& text, bool advanceAuto)
+{
+    ExpansionCall call;
+    Expansion expansion(*this, advanceAuto);
+    expansion.addText(text, false);
+    text = std::move(expansion.m_finished ? expansion.m_full : expansion.m_kept);
+    return expansion.m_finished ? OVErrC_okFinished : OVErrC_okNotFinished;
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +606,17 @@ OVDBScript* OVDBObject::findScriptInHierarchy(const std::string& name) const
     if (OVDBScript* ofDatabase = ownScriptNamed(dbPart, name))
         return ofDatabase;
     return dbPart ? ownScriptNamed(db->getObjectSpec(dbPart->getSpecId()), name) : nullptr;
+}
+
+void OVDBObject::appendScriptBearingText(std::string& out) const
+{
+    for (int i = 0; i < getScriptCount(); ++i) {
+        if (const OVDBScript* script = getScript(i))
+            out.append(script->getName())
+                .append(1, '\0')
+                .append(script->getScript())
+                .append(1, '\0');
+    }
 }
 
 } // namespace Omvari

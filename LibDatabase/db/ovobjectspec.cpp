@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbparser.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdefinitionfile.h"
@@ -281,6 +282,33 @@ void OVObjectSpec::clear(bool withBase)
     impl->m_fileName.clear();
     impl->m_fileLine = 0;
     initClassId();
+}
+
+void OVObjectSpec::appendScriptBearingText(std::string& out) const
+{
+    // A spec with nothing that runs gives nothing, so that a plan of plain
+    // specs asks no question.
+    auto runs = [](const std::string& text) {
+        return text.find(OVDBConst::ExpressionOpen) != std::string::npos
+            || text.find("@Script") != std::string::npos;
+    };
+    bool any = getScriptCount() > 0 || runs(impl->m_text);
+    for (const OVVarSpec* varSpec : impl->m_varSpec)
+        any = any || (varSpec && runs(varSpec->getSpec()));
+    if (!any)
+        return;
+    out.append(impl->m_text).append(1, '\0');
+    if (impl->m_text.empty()) {
+        for (const OVVarSpec* varSpec : impl->m_varSpec) {
+            if (!varSpec)
+                continue;
+            out.append(varSpec->getTag())
+                .append(1, '\0')
+                .append(varSpec->getSpec())
+                .append(1, '\0');
+        }
+        OVDBObject::appendScriptBearingText(out);
+    }
 }
 
 int OVObjectSpec::clearDefinition()

@@ -86,6 +86,9 @@ public:
     // A spec never gets a spec applied to it, and event triggers skip it.
     bool usesObjectSpec() const override;
     bool usesTriggers() const override;
+    // When anything of it runs: the text, which holds the expressions and
+    // scripts; a spec made without one gives its var specs and scripts.
+    void appendScriptBearingText(std::string& out) const override;
 
     using OVDBObject::copyFrom;
     // The base copy, then deep copies of the definition, text and location.

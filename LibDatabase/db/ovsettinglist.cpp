@@ -22,13 +22,16 @@ struct OVSettingList::Impl
 {
     std::string m_tag; // the setting's tag
     bool m_pairs = false; // an entry is two paths
+    bool m_values = false; // with m_pairs: the second is a value, not a path
     mutable std::mutex m_mutex; // the list is reached from any database of the process
     std::set<std::string> m_entries; // of this run: the paths joined by the separator
 
     std::string entryOf(const std::string& first, const std::string& second) const
     {
         const std::string key = pathKey(first);
-        return m_pairs ? key + separator + pathKey(second) : key;
+        if (!m_pairs)
+            return key;
+        return key + separator + (m_values ? second : pathKey(second));
     }
 
     std::set<std::string> stored() const
@@ -49,6 +52,9 @@ struct OVSettingList::Impl
             entries.insert(m_pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
         return entries;
     }
+
+    // The entries as the setting's text.
+    void store(const std::set<std::string>& entries) const;
 };
 
 OVSettingList::OVSettingList(const char* tag, bool pairs)
@@ -56,6 +62,12 @@ OVSettingList::OVSettingList(const char* tag, bool pairs)
 {
     impl->m_tag = tag;
     impl->m_pairs = pairs;
+}
+
+OVSettingList::OVSettingList(const char* tag, Values)
+    : OVSettingList(tag, true)
+{
+    impl->m_values = true;
 }
 
 OVSettingList::~OVSettingList() = default;
@@ -99,11 +111,43 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
     std::set<std::string> entries = impl->stored();
     if (!entries.insert(entry).second)
         return;
+    impl->store(entries);
+}
+
+void OVSettingList::setValue(const std::string& path, const std::string& value, bool keep)
+{
+    const std::string key = pathKey(path);
+    if (!impl->m_values || key.find(separator) != std::string::npos
+        || value.find(separator) != std::string::npos)
+        return;
+    const std::string prefix = key + separator;
+    auto dropPath = [&prefix](std::set<std::string>& entries) {
+        for (auto it = entries.lower_bound(prefix);
+             it != entries.end() && it->compare(0, prefix.size(), prefix) == 0;)
+            it = entries.erase(it);
+    };
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        dropPath(impl->m_entries);
+        impl->m_entries.insert(prefix + value);
+    }
+    if (!keep || key.empty())
+        return;
+    const std::set<std::string> before = impl->stored();
+    std::set<std::string> entries = before;
+    dropPath(entries);
+    entries.insert(prefix + value);
+    if (entries != before)
+        impl->store(entries);
+}
+
+void OVSettingList::Impl::store(const std::set<std::string>& entries) const
+{
     std::string joined;
     for (const std::string& each : entries)
         joined += (joined.empty() ? "" : std::string(1, separator)) + each;
     // Without a parameter file the entry holds for this run only.
-    if (isError(OVParam::instance()->setSystemValue(impl->m_tag, joined)))
+    if (isError(OVParam::instance()->setSystemValue(m_tag, joined)))
         OVError::instance()->popPendingError();
 }
 

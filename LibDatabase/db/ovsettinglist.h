@@ -9,11 +9,17 @@ namespace Omvari {
 // What the user decided on this machine about files: the entries live for
 // this run in the process and, when asked, in the setting of the given tag,
 // where their paths follow each other separated by '|'.  An entry is one path
-// or, with pairs, two paths.  Paths that hold '|' are never remembered.
+// or, with pairs, two paths, or with values a path and one value of its own
+// (a text without '|').  Paths that hold '|' are never remembered.
 class OVSettingList
 {
 public:
     OVSettingList(const char* tag, bool pairs);
+    // A list of a value per path.
+    struct Values
+    {
+    };
+    OVSettingList(const char* tag, Values);
     ~OVSettingList();
     OVSettingList(const OVSettingList&) = delete;
     OVSettingList& operator=(const OVSettingList&) = delete;
@@ -27,6 +33,8 @@ public:
     bool contains(const std::string& first, const std::string& second = std::string()) const;
     // keep: also store it in the setting, so that it holds in later runs.
     void add(const std::string& first, const std::string& second, bool keep);
+    // With values: the path's value from now on, replacing the one it had.
+    void setValue(const std::string& path, const std::string& value, bool keep);
 
 private:
     struct Impl;

@@ -6,10 +6,14 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "tests/common/raisedcapture.h"
+
+#include <QFile>
 
 namespace OvActionTest {
 namespace {
@@ -318,6 +322,106 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
     EXPECT_NE(program.code, -1);
     EXPECT_TRUE(mgr.m_runs.empty());
     EXPECT_NE(questions.messages.back().find("\"one\""), std::string::npos);
+}
+
+// The question names what would run: the command about to run first, then
+// the plan's other command lines, five in all, and how many more there are.
+TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
+{
+    commandsOf(a, "one\n@AUTOSTART\ntwo\nthree");
+    commandsOf(b, "four --all\nfive\nsix\nseven");
+    auto param = record({ { b, -1 } });
+    OVIdList third;
+    third.add(2, -1);
+    param->setSelectedCmd(third);
+    EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
+    ASSERT_EQ(questions.messages.size(), 1u);
+    const std::string& text = questions.messages[0];
+    for (const char* shown :
+        { "    six\n    one\n    two\n    three\n    four --all\n", "and 2 more." })
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    EXPECT_EQ(text.find("seven"), std::string::npos);
+    EXPECT_TRUE(mgr.m_runs.empty());
+}
+
+// A "$=(" part of a command runs with its command only: not while the
+// commands are read, and never when the plan's commands are refused.  A
+// value it refers to crosses as a string, whatever it holds.
+TEST_F(CommandRun, AnExpressionInACommandRunsOnlyWithItsCommand)
+{
+    at(a).addVariable(new OVVariable("N", "1); while (true) {} (", true));
+    const long long before = OVDBScriptCache::evaluationCount();
+    commandsOf(a, "show $=(String($<N>)+1)");
+    ASSERT_EQ(at(a).getCommand()->parseCommands(), OVErrC_ok);
+    EXPECT_EQ(at(a).getCommand()->getCommands()[0].getCommand(), "show $=(String($<N>)+1)");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(mgr.m_runs,
+        (std::vector<std::vector<std::string>> { { "show", "1); while (true) {} (1" } }));
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+}
+
+TEST_F(CommandRun, ARefusedPlanEvaluatesNoCommandExpression)
+{
+    const long long before = OVDBScriptCache::evaluationCount();
+    commandsOf(a, "show $=((function(){ while (true) {} })())");
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+}
+
+// Answers the question whether a received plan may run its scripts.
+class TrustAnswer : public OVScriptPrompter
+{
+public:
+    explicit TrustAnswer(int answer)
+        : m_answer(answer)
+    {
+        install(this);
+    }
+    ~TrustAnswer() override { install(nullptr); }
+    int prompt(const std::string&, const std::string&, int, int, int) override
+    {
+        ++m_asked;
+        return m_answer;
+    }
+    int m_answer;
+    int m_asked = 0;
+};
+
+// A received plan's commands run nothing while it is read and opened, the
+// question whether its scripts may run answered either way: their "$=("
+// parts keep their text until a command runs.
+TEST_F(CommandRun, AReceivedPlansCommandsRunNothingWhileItOpens)
+{
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "run $=((function(){ while (true) {} })())\n";
+    commandsOf(a, lines);
+    commandsOf(b, "show $=(new Array(3e8).join('ab'))");
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    for (const int answer : { OVPrompter::No, OVPrompter::Yes }) {
+        SCOPED_TRACE(answer == OVPrompter::Yes ? "agreed" : "refused");
+        const QString copy = QDir(m_dir.path()).filePath(QString("received %1.ovp").arg(answer));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
+        TrustAnswer trust(answer);
+        const long long before = OVDBScriptCache::evaluationCount();
+        Diary received;
+        ASSERT_EQ(
+            received.openWritable(copy.toStdString(), false, "", false, false, false, "", true),
+            OVErrC_ok);
+        EXPECT_EQ(trust.m_asked, 1);
+        EXPECT_EQ(received.mayRunScripts(), answer == OVPrompter::Yes);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        const DiaryEntry* entry = received.getEntry(b);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->getCommand()->getCommands()[0].getCommand(),
+            "show $=(new Array(3e8).join('ab'))");
+        received.close();
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/ovobjectspec.h"
 #include "bench/scheduleworkload.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 
@@ -239,6 +241,44 @@ TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
     ASSERT_TRUE(waitForResult(live));
     ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 2);
+}
+
+// The worker's copy runs what the plan may run and nothing else: a plan
+// whose content is not trusted (read, not yet agreed to) holds back the
+// copy's expressions too, while a plan made here has them calculated.
+TEST_F(BackgroundRecalc, TheWorkersCopyRunsOnlyWhatThePlanMayRun)
+{
+    for (const bool trusted : { true, false }) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        m_plan = std::make_unique<OpenedPlan>();
+        ScheduleWorkload::buildPlan(*m_plan, ScheduleWorkload::makeWorkload(20));
+        auto* spec = new OVObjectSpec("Calculated");
+        spec->setText("$<Calc> = eval(\"$=(6*7)\");\n");
+        ASSERT_EQ(m_plan->addObjectSpec(spec), OVErrC_ok);
+        ASSERT_EQ(m_plan->resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+        for (int i = 0; i < 3; ++i) {
+            DiaryEntry* entry = nullptr;
+            ASSERT_EQ(
+                m_plan->createEntry(nullptr, std::string(), spec->getId(), &entry), OVErrC_ok);
+        }
+        if (!trusted) {
+            const std::string text = OvPlanTest::planText(*m_plan);
+            m_plan = std::make_unique<OpenedPlan>();
+            ASSERT_EQ(OvPlanTest::readPlan(*m_plan, text), OVErrC_ok);
+        }
+        ASSERT_EQ(m_plan->initialise(false), OVErrC_ok);
+        EXPECT_EQ(m_plan->mayRunScripts(), trusted);
+        ASSERT_EQ(m_plan->startBackgroundThread(0), OVErrC_ok);
+        const long long before = OVDBScriptCache::evaluationCount();
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        handOver();
+        ASSERT_TRUE(waitForResult(*m_plan));
+        if (trusted)
+            EXPECT_GT(OVDBScriptCache::evaluationCount(), before);
+        else
+            EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        m_plan->stopBackgroundThread();
+    }
 }
 
 TEST_F(BackgroundRecalc, StepDuringInitialisationConsumesTheRequest)

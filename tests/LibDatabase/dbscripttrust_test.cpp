@@ -51,7 +51,8 @@ protected:
     // the expression, whose Note starts as "none", and whose script "mark"
     // sets Note to "marked"; and a user of that spec.  Derived values are
     // not stored.
-    std::string receivedPlan(const std::string& name, const std::string& expression)
+    std::string receivedPlan(
+        const std::string& name, const std::string& expression, bool withUser = true)
     {
         const std::string placeholder = "'placeholder'";
         std::string text;
@@ -65,9 +66,11 @@ protected:
                   "@Script mark >\"OVSet('Note', 'marked');\"<;\n");
             EXPECT_EQ(sender.addObjectSpec(spec), OVErrC_ok);
             EXPECT_EQ(sender.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
-            auto* user = new OVDBUser;
-            EXPECT_EQ(sender.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
-            EXPECT_EQ(user->findVariable("Calc")->getValue(), "placeholder");
+            if (withUser) {
+                auto* user = new OVDBUser;
+                EXPECT_EQ(sender.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
+                EXPECT_EQ(user->findVariable("Calc")->getValue(), "placeholder");
+            }
             EXPECT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
             sender.close();
         }
@@ -81,6 +84,16 @@ protected:
     {
         for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
             text.replace(at, from.size(), to), at += to.size();
+    }
+
+    static const OVObjectSpec* specNamed(OVDatabase& db, const std::string& name)
+    {
+        for (int i = 0; i < db.getObjectCount(); ++i) {
+            const auto* spec = dynamic_cast<const OVObjectSpec*>(db.getObjectAt(i));
+            if (spec && spec->getName() == name)
+                return spec;
+        }
+        return nullptr;
     }
 
     static OVDBUser* theUser(OVDatabase& db)
@@ -228,6 +241,116 @@ TEST_F(ScriptTrust, AnEvaluationThatKeepsTakingMemoryIsStopped)
     evaluation.evaluate("var kept = []; for (;;) kept.push(new Array(20000).join('x'));");
     EXPECT_TRUE(evaluation.wasStopped());
     EXPECT_TRUE(evaluation.wasStoppedForMemory());
+}
+
+// A spec whose expression no object uses yet still makes the plan ask; refused,
+// the user's first object of that spec runs nothing, nor does an object
+// outside any plan that takes the spec.
+TEST_F(ScriptTrust, AnExpressionNoObjectUsesYetIsAskedFor)
+{
+    const std::string file
+        = receivedPlan("unused.ovp", "new Array(3e8).join('ab')", /*withUser=*/false);
+    TrustPrompter prompter(OVPrompter::No);
+    const long long before = OVDBScriptCache::evaluationCount();
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
+    EXPECT_FALSE(db.mayRunScripts());
+    const OVObjectSpec* spec = specNamed(db, "Calculated");
+    ASSERT_NE(spec, nullptr);
+    auto* user = new OVDBUser;
+    ASSERT_EQ(db.addObject(user, nullptr, "", "", spec->getId(), ""), OVErrC_ok);
+    OVDBUser loose;
+    ASSERT_EQ(loose.applyObjectSpec(*spec), OVErrC_ok);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    db.close();
+}
+
+// Trust holds for the content trusted: the program's own saves keep it, a
+// change made elsewhere asks again, and so does a Replace by a received plan.
+TEST_F(ScriptTrust, TrustHoldsForTheContentTrusted)
+{
+    const std::string file = receivedPlan("trusted.ovp", "6*7");
+    TrustPrompter prompter(OVPrompter::Yes);
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 1);
+        auto* spec = new OVObjectSpec("Own");
+        spec->setText("$<Twice> = eval(\"$=(2*21)\");\n");
+        ASSERT_EQ(db.addObjectSpec(spec), OVErrC_ok);
+        ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        db.close();
+    }
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 1);
+        EXPECT_TRUE(db.mayRunScripts());
+        db.close();
+    }
+
+    // The sender rewrites the plan: asked again, and refused nothing runs.
+    std::string text = readFile(file);
+    replaceAll(text, "6*7", "new Array(3e8).join('ab')");
+    writeFile(file, text);
+    prompter.m_answer = OVPrompter::No;
+    const long long before = OVDBScriptCache::evaluationCount();
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 2);
+        EXPECT_FALSE(db.mayRunScripts());
+        ASSERT_EQ(db.recalculate(), OVErrC_ok);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        db.close();
+    }
+
+    // Replacing a plan made here by a received one asks for its content.
+    const std::string own = makePlan("own.ovp", { "Ann" });
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, own), OVErrC_ok);
+    EXPECT_TRUE(db.mayRunScripts());
+    ASSERT_EQ(db.replaceWithFile(text), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 3);
+    EXPECT_FALSE(db.mayRunScripts());
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    db.close();
+}
+
+// Imported content is received content: the question is asked once, for the
+// plan that takes it in, and refused nothing of it runs.
+TEST_F(ScriptTrust, ImportedScriptsAreAskedFor)
+{
+    const std::string received = receivedPlan("import.ovp", "new Array(3e8).join('ab')");
+    TrustPrompter prompter(OVPrompter::No);
+    const long long before = OVDBScriptCache::evaluationCount();
+    for (const bool fromText : { false, true }) {
+        SCOPED_TRACE(fromText ? "from text" : "from file");
+        const int asked = prompter.m_asked;
+        const std::string own = makePlan(fromText ? "own text.ovp" : "own file.ovp", { "Ann" });
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, own), OVErrC_ok);
+        EXPECT_TRUE(db.mayRunScripts());
+        const std::string text = readFile(received);
+        ASSERT_EQ(fromText ? db.importDatabase("", &text) : db.importDatabase(received, nullptr),
+            OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, asked + 1);
+        EXPECT_NE(prompter.m_text.find(fromText ? "imported" : received), std::string::npos);
+        EXPECT_FALSE(db.mayRunScripts());
+        ASSERT_EQ(db.recalculate(), OVErrC_ok);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        db.close();
+    }
+
+    // Plain content brings nothing that runs: nothing is asked.
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, makePlan("own plain.ovp", { "Ann" })), OVErrC_ok);
+    const int asked = prompter.m_asked;
+    ASSERT_EQ(db.importDatabase(makePlan("plain.ovp", { "Bob" }), nullptr), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, asked);
+    EXPECT_TRUE(db.mayRunScripts());
+    db.close();
 }
 
 } // namespace

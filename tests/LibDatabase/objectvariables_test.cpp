@@ -62,19 +62,110 @@ TEST_F(ObjectVariables, ReferencesClimbToParents)
     EXPECT_EQ(text, "bob/ada/12/$<^^Cost>");
 }
 
-TEST_F(ObjectVariables, SelfReferencesEndWithinTheirLimits)
+// A variable met again inside its own value stays as written: each is
+// expanded once, whatever its value makes of it.
+TEST_F(ObjectVariables, AVariableThatRefersToItselfIsExpandedOnce)
 {
-    object.addVariable(new OVVariable("Self", "$<Self>", true));
-    std::string text = "$<Self>";
-    EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okFinished);
-    EXPECT_EQ(text, "$<Self>");
+    object.addVariable(new OVVariable("Self", "$<Self>x", true));
+    object.addVariable(new OVVariable("Big", std::string(1000, 'y') + "$<Big>", true));
+    object.addVariable(new OVVariable("Pair", "<$<Self>|$<Pair>>", true));
+    const struct
+    {
+        const char* before;
+        std::string after;
+    } cases[] = {
+        { "$<Self>", "$<Self>x" },
+        { "$<Self>$<Self>", "$<Self>x$<Self>x" },
+        { "$<Big>", std::string(1000, 'y') + "$<Big>" },
+        { "$<Pair>", "<$<Self>x|$<Pair>>" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::string text = c.before;
+        EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okFinished);
+        EXPECT_EQ(text, c.after);
+    }
+}
 
-    // Each expansion would add a kilobyte: the text stops growing at its bound.
-    object.addVariable(new OVVariable("Big", std::string(1000, 'x') + "$<Big>", true));
-    text = "$<Big>";
+// The inputs a fuzzing run found slow: many unclosed references before one
+// to a self-referring variable, and values that each refer twice to the
+// next, doubling at every level.  One call takes a bounded number of steps,
+// its values' own expansions included, and the text stays within its bound.
+TEST_F(ObjectVariables, OneExpansionTakesABoundedNumberOfSteps)
+{
+    object.addVariable(new OVVariable("Self", "$<Self>x", true));
+    std::string unclosed;
+    for (int i = 0; i < 20000; ++i)
+        unclosed += "$<Self;";
+    unclosed += "$<Self>";
+    std::string text = unclosed;
+    long long before = OVDBObject::expansionStepCount();
     EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okNotFinished);
+    EXPECT_LE(OVDBObject::expansionStepCount() - before, 10000);
+    EXPECT_EQ(text, unclosed);
+
+    const int levels = 40;
+    for (int i = 0; i < levels; ++i)
+        object.addVariable(new OVVariable("L" + std::to_string(i),
+            "$<L" + std::to_string(i + 1) + ">$<L" + std::to_string(i + 1) + ">", true));
+    object.addVariable(new OVVariable("L" + std::to_string(levels), "ab", true));
+    text = "$<L0>";
+    before = OVDBObject::expansionStepCount();
+    EXPECT_EQ(object.evaluateVariable(text, false, nullptr), OVErrC_okNotFinished);
+    EXPECT_LE(OVDBObject::expansionStepCount() - before, 10000);
     EXPECT_LE(text.size(), std::size_t(1) << 20);
-    EXPECT_EQ(text.substr(text.size() - 6), "$<Big>");
+}
+
+// A value reaches a "$=(" part as one value: in code a number as a number
+// and any other text as a quoted string; inside a string, a comment or a
+// regular expression as its characters.  Whatever it holds, exactly one
+// evaluation is made and it reads the value as data.
+TEST_F(ObjectVariables, ValuesReachExpressionsAsLiterals)
+{
+    const struct
+    {
+        const char* value;
+        const char* text;
+        const char* after;
+    } cases[] = {
+        { "8", "$=($<V> * 10)", "80" },
+        { "007", "$=($<V> * 10)", "70" },
+        { "-2.5e1", "$=($<V> + 1)", "-24" },
+        { "ada", "$=('$<V>'.toUpperCase())", "ADA" },
+        { "it's \\ \"", "$=(\"[$<V>]\")", "[it's \\ \"]" },
+        { "ab", "$=($<V>.length)", "2" },
+        { "(function(){ while (true) {} })()", "$=($<V>.length)", "33" },
+        { "new Array(3e8).join('ab')", "$=($<V>.length)", "25" },
+        { "1); throw 1; (", "$=(String($<V>))", "1); throw 1; (" },
+        { "'+(function(){ throw 1 })()+'", "$=('$<V>')", "'+(function(){ throw 1 })()+'" },
+        { "\"+(function(){ throw 1 })()+\"", "$=(\"$<V>\")", "\"+(function(){ throw 1 })()+\"" },
+        { "*/ throw 1; /*", "$=(1 /* $<V> */)", "1" },
+        { "x\n throw 1; //", "$=(2 // $<V>\n)", "2" },
+        { "a/ + (function(){ throw 1 })() + /", "$=(/$<V>/.test('a'))", "false" },
+        { "a\nb\xe2\x80\xa8"
+          "c",
+            "$=($<V>.length)", "5" },
+        { "x", "$=(6 / $<V> / 2)", "NaN" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + std::string(" with ") + c.value);
+        TestEntry node;
+        node.addVariable(new OVVariable("V", c.value, true));
+        std::string text = c.text;
+        const long long before = OVDBScriptCache::evaluationCount();
+        EXPECT_EQ(node.evaluateVariable(text, false, nullptr), OVErrC_okFinished);
+        EXPECT_EQ(text, c.after);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+    }
+
+    // Outside a "$=(" part a value is text, never a part of its own.
+    TestEntry node;
+    node.addVariable(new OVVariable("V", "$=((function(){ while (true) {} })())", true));
+    std::string text = "value: $<V>";
+    const long long before = OVDBScriptCache::evaluationCount();
+    EXPECT_EQ(node.evaluateVariable(text, false, nullptr), OVErrC_okFinished);
+    EXPECT_EQ(text, "value: $=((function(){ while (true) {} })())");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
 }
 
 TEST_F(ObjectVariables, AutoCountersHandOutTheirNumberWhenAdvanced)

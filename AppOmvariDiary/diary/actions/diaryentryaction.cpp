@@ -100,8 +100,47 @@ std::vector<std::string> DiaryActionMgr::splitCommandLine(
     return words;
 }
 
-bool DiaryActionMgr::allowsCommands(OVPrompter* prompter)
+namespace {
+
+// Command lines the question shows at most.
+constexpr int shownCommandLines = 5;
+
+// The plan's command lines as written, the one about to run first.
+std::vector<std::string> commandLinesOf(const Diary& plan, const std::string& first)
 {
+    std::vector<std::string> lines { first };
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
+        if (!entry || !entry->getCommand())
+            continue;
+        for (const DiaryCommand& command :
+            DiaryCommand::parse(entry->getCommand()->getCommandsSource(), std::string(), {})) {
+            if (!command.getCommand().empty() && command.getCommand() != first)
+                lines.push_back(command.getCommand());
+        }
+    }
+    return lines;
+}
+
+// The question's text: what would run, the first lines and how many more.
+std::string commandsQuestion(const std::vector<std::string>& lines)
+{
+    std::string text = "This plan's tasks start programs on this computer:\n";
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count && i < shownCommandLines; ++i)
+        text += "    " + lines[i] + "\n";
+    if (count > shownCommandLines)
+        text += formatString("and %d more.\n", count - shownCommandLines);
+    return text + "Do you want to allow the commands of this plan to run?";
+}
+
+} // namespace
+
+bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, const std::string& command)
+{
+    // A plan whose scripts may not run starts no program either.
+    if (!impl->m_diary->mayRunScripts())
+        return false;
     const std::string& file = impl->m_diary->getCompleteFile();
     // The answer belongs to one plan file; the plan may have opened another since.
     if (file != impl->m_commandsFile) {
@@ -119,8 +158,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter)
         if (!prompter)
             return false;
         const bool yes = prompter->prompt("Run Commands",
-                             "This plan's tasks start programs on this computer.   Do you want "
-                             "to allow the commands of this plan to run?",
+                             commandsQuestion(commandLinesOf(*impl->m_diary, command)),
                              OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
             == OVPrompter::Yes;
         impl->m_commandsAllowed = yes ? 1 : 0;
@@ -156,7 +194,7 @@ int DiaryActionMgr::runEntryCommand(DiaryEntry& entry, int index, OVPrompter* pr
     if (index < 0 || index >= static_cast<int>(expanded.size())
         || index >= static_cast<int>(written.size()))
         return OVErrC_ok;
-    if (!allowsCommands(prompter))
+    if (!allowsCommands(prompter, written[index].getCommand()))
         return OVErrC_ok;
     std::vector<std::string> words = splitCommandLine(written[index].getCommand(),
         [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });

@@ -278,6 +278,14 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
     return OVErrC_ok;
 }
 
+void DiaryEntry::appendScriptBearingText(std::string& out) const
+{
+    OVDBObject::appendScriptBearingText(out);
+    const EntryCommand* commands = getCommand();
+    if (commands && !commands->getCommandsSource().empty())
+        out.append(commands->getCommandsSource()).append(1, '\0');
+}
+
 int DiaryEntry::serialiseBaseline(
     std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {

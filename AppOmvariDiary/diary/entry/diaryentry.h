@@ -99,6 +99,8 @@ public:
     bool createsChildren() const override;
     // Empties the dependency expansion before the database marks it deleted.
     int onRemove() override;
+    // The base part's scripts, then the command lines, which start programs.
+    void appendScriptBearingText(std::string& out) const override;
 
     // Binds the aspects; clearBase also clears the stored-object part.  Then
     // type 'O'/'O', every aspect cleared, marked for a full calculation.

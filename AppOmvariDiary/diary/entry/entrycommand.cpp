@@ -147,8 +147,9 @@ int EntryCommand::parseCommands()
     DiaryCommand::Expander expand;
     if (owner) {
         expand = [owner](std::string& text) {
-            // An unresolved reference stays in the text as written.
-            owner->evaluateVariable(text, false, nullptr);
+            // An unresolved reference stays in the text as written; a "$=("
+            // part runs only when its command runs.
+            owner->expandReferences(text, false);
         };
     }
     impl->m_parsed = DiaryCommand::parse(impl->m_commands, impl->m_executedCommands, expand);

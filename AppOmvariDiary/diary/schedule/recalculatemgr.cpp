@@ -319,6 +319,8 @@ int RecalculateMgr::runBackground(Diary& live)
             std::istringstream in(snapshot->text);
             status = copy->readDatabaseStream(in, false, false);
         }
+        // The copy runs only what the plan may run, asked or not.
+        copy->takeScriptTrustFrom(live);
         if (!isError(status) && !live.stopRequested()) {
             status = copy->initialise(true);
             if (!isError(status)) {
