@@ -208,11 +208,15 @@ int DurableWriter::finish()
 {
     if (!impl->file.isOpen() || !closeWritten(impl->file, true))
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
-    if (installedHook)
+    if (installedHook) {
         installedHook->afterSync(impl->temporary);
+        installedHook->beforeRename(impl->temporary, impl->path);
+    }
     // The rename replaces whatever entry holds the name, a link included,
-    // and never writes through it.
-    OV_CHECK(renameFile(impl->temporary, impl->path, true));
+    // and never writes through it.  A name it cannot take (a folder holds
+    // it) is a file that could not be created.
+    if (!replaceAtomically(impl->temporary, impl->path))
+        return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
     impl->finished = true;
     return OVErrC_ok;
 }

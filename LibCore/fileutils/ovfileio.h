@@ -21,7 +21,8 @@ int writeDurably(const std::string& path, const std::string& data, int severity 
 // A file written durably in pieces, for a text too large to hold whole:
 // open creates a new temporary beside path under a name of its own, each
 // write adds a piece, finish flushes it to disk, closes it and renames it
-// over path; the errors are writeDurably's and the rename's, and name path.
+// over path; the errors are writeDurably's (a name the rename cannot take is
+// a file that could not be created), and name path.
 // Until finish succeeds path keeps what it held; a writer destroyed before
 // then removes its temporary.
 class DurableWriter

@@ -282,7 +282,8 @@ TEST_F(FileUtilsTest, DurableWriterReplacesItsFileWholeOrNotAtAll)
         ASSERT_EQ(writer.open(), OVErrC_ok);
         ASSERT_EQ(writer.write("x"), OVErrC_ok);
         const OvTest::Raised raised = OvTest::catchRaised([&] { writer.finish(); });
-        EXPECT_NE(raised.code, 0);
+        EXPECT_EQ(raised.code, OVErrC_FileCreate);
+        EXPECT_EQ(raised.details, "Could not create the file " + blocked);
     }
     EXPECT_TRUE(directoryExists(blocked));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.new" });
