@@ -173,7 +173,7 @@ public:
     // The most definitions (var specs, child entries, scripts and inherited
     // names) that the merges of one resolution, or of all resolveOnce calls,
     // copy into specs; a merge that would pass it is a user error.
-    static constexpr long long maxInheritedDefinitions = 250000;
+    static constexpr long long maxInheritedDefinitions = 100000;
     // What the merges of resolveOnce copied so far.
     long long inheritedDefinitions() const { return m_shared.m_inherited; }
 

@@ -285,7 +285,7 @@ TEST_F(SpecsTest, ManySpecsInheritingAWideSpecStayWithinTheBound)
 
     const Raised refused = catchRaised([&] { db.resolveAllSpecs(true); });
     EXPECT_EQ(refused.code, OVErrC_FileLineInvalid);
-    EXPECT_NE(refused.details.find("Inheriting Wide would pass 250000 inherited definitions"),
+    EXPECT_NE(refused.details.find("Inheriting Wide would pass 100000 inherited definitions"),
         std::string::npos)
         << refused.details;
 
