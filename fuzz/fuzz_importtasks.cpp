@@ -1,5 +1,5 @@
 // Fuzzes the task import with arbitrary file bytes: any input ends without a crash or a hang,
-// and a refused file leaves the plan exactly as it was.
+// a refused file leaves the plan exactly as it was, and finding the rows' objects stays linear.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
@@ -99,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             status = OVErrC_InvalidValue;
         }
         if (isError(status) && planText(plan) != before)
+            std::abort();
+        // Objects are found through an index: the entries looked at grow
+        // with the file, never with its rows times the plan.
+        if (ImportTasks::entryVisitsForTest() > 16 * static_cast<long long>(size) + 64)
             std::abort();
     } catch (const OVErrDetails&) {
     }

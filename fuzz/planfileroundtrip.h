@@ -39,8 +39,8 @@ inline std::string writeOf(Omvari::OVDatabase& db)
     return out.str();
 }
 
-// Reads the input as a plan file into a new Database, writes it and
-// reads the text back into a second one; aborts when that fails.
+// Reads the input as a plan file into a new Database, resolves its specs,
+// writes it and reads the text back into a second one; aborts when that fails.
 template <class Database> int roundTrip(const uint8_t* data, size_t size)
 {
     const std::string text
@@ -50,6 +50,12 @@ template <class Database> int roundTrip(const uint8_t* data, size_t size)
     dropPendingErrors();
     if (!read)
         return 0;
+    // Opening a plan resolves its specs' inheritance, whose copies are bounded.
+    try {
+        db.resolveAllSpecs(true);
+    } catch (const Omvari::OVErrDetails&) {
+    }
+    dropPendingErrors();
     const std::string written = writeOf(db);
     dropPendingErrors();
     Database again;

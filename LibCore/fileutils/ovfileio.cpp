@@ -6,6 +6,8 @@
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #ifdef _WIN32
 #include <io.h>
@@ -92,20 +94,57 @@ int report(Outcome outcome, const std::string& path, int severity, const std::st
     return fileFailure(OVErrC_FileWrite, severity, location, "Failed write of " + path);
 }
 
-std::string temporaryFor(const std::string& path)
+// Names tried before a temporary is given up: each is new with near
+// certainty, so only a folder that refuses every file exhausts them.
+constexpr int temporaryAttempts = 64;
+
+std::string temporaryCandidate(const std::string& path)
 {
-    return path + ".tmp";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag(8, 'x');
+    for (char& c : tag)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return path + "." + tag + ".tmp";
 }
 
-// The temporary written whole and on disk, or removed again.
-Outcome writeTemporary(const std::string& path, const std::string& data)
+// Opens a file beside path that this call created: in a folder that others
+// can write, a name fixed in advance could hold their link or their file, and
+// writing through it would change a file outside the folder.  temporary is
+// the name tried last.
+bool createTemporary(const std::string& path, QFile& file, std::string& temporary)
 {
-    const std::string temporary = temporaryFor(path);
-    const Outcome outcome
-        = writeFile(temporary, data, QIODevice::WriteOnly | QIODevice::Truncate, true);
-    if (outcome != Outcome::Written)
+    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
+        temporary = temporaryCandidate(path);
+        file.setFileName(toQString(temporary));
+        // NewOnly creates the file or fails, and never follows a link.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        const QFileInfo taken(file.fileName());
+        if (!taken.exists() && !taken.isSymLink())
+            return false;
+    }
+    return false;
+}
+
+// Writes data into a new temporary beside path, whole and on disk, or
+// removes it again.
+Outcome writeTemporary(const std::string& path, const std::string& data, std::string& temporary)
+{
+    QFile file;
+    if (!createTemporary(path, file, temporary))
+        return Outcome::NotCreated;
+    if (installedHook)
+        installedHook->beforeWrite(temporary);
+    const qint64 size = static_cast<qint64>(data.size());
+    const bool written = file.write(data.data(), size) == size;
+    const bool closed = closeWritten(file, written);
+    if (!written || !closed) {
         QFile::remove(toQString(temporary));
-    return outcome;
+        return Outcome::NotWritten;
+    }
+    if (installedHook)
+        installedHook->afterSync(temporary);
+    return Outcome::Written;
 }
 
 } // namespace
@@ -125,9 +164,10 @@ int writeDurably(const std::string& path, const std::string& data, int severity)
 struct DurableWriter::Impl
 {
     std::string path;
+    std::string temporary; // where the pieces go until finish
     int severity = 1;
     QFile file;
-    bool opened = false; // the file was created or truncated here
+    bool opened = false; // the temporary was created here
     bool finished = false;
 };
 
@@ -136,7 +176,6 @@ DurableWriter::DurableWriter(const std::string& path, int severity)
 {
     impl->path = path;
     impl->severity = severity;
-    impl->file.setFileName(toQString(path));
 }
 
 DurableWriter::~DurableWriter()
@@ -144,16 +183,16 @@ DurableWriter::~DurableWriter()
     if (!impl->opened || impl->finished)
         return;
     impl->file.close();
-    QFile::remove(impl->file.fileName());
+    QFile::remove(toQString(impl->temporary));
 }
 
 int DurableWriter::open()
 {
-    if (installedHook)
-        installedHook->beforeWrite(impl->path);
-    if (!impl->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (impl->opened || !createTemporary(impl->path, impl->file, impl->temporary))
         return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
     impl->opened = true;
+    if (installedHook)
+        installedHook->beforeWrite(impl->temporary);
     return OVErrC_ok;
 }
 
@@ -169,20 +208,28 @@ int DurableWriter::finish()
 {
     if (!impl->file.isOpen() || !closeWritten(impl->file, true))
         return report(Outcome::NotWritten, impl->path, impl->severity, OV_HERE);
+    if (installedHook) {
+        installedHook->afterSync(impl->temporary);
+        installedHook->beforeRename(impl->temporary, impl->path);
+    }
+    // The rename replaces whatever entry holds the name, a link included,
+    // and never writes through it.  A name it cannot take (a folder holds
+    // it) is a file that could not be created.
+    if (!replaceAtomically(impl->temporary, impl->path))
+        return report(Outcome::NotCreated, impl->path, impl->severity, OV_HERE);
     impl->finished = true;
-    if (installedHook)
-        installedHook->afterSync(impl->path);
     return OVErrC_ok;
 }
 
 int replaceDurably(
     const std::string& path, const std::string& data, int severity, bool nameTemporary)
 {
-    const Outcome outcome = writeTemporary(path, data);
+    std::string temporary;
+    const Outcome outcome = writeTemporary(path, data, temporary);
     if (outcome != Outcome::Written)
-        return report(outcome, nameTemporary ? temporaryFor(path) : path, severity, OV_HERE);
-    if (isError(renameFile(temporaryFor(path), path, true))) {
-        QFile::remove(toQString(temporaryFor(path)));
+        return report(outcome, nameTemporary ? temporary : path, severity, OV_HERE);
+    if (isError(renameFile(temporary, path, true))) {
+        QFile::remove(toQString(temporary));
         return OV_TRACE();
     }
     syncFolder(path);
@@ -191,9 +238,9 @@ int replaceDurably(
 
 bool replaceQuietly(const std::string& path, const std::string& data)
 {
-    if (writeTemporary(path, data) != Outcome::Written)
+    std::string temporary;
+    if (writeTemporary(path, data, temporary) != Outcome::Written)
         return false;
-    const std::string temporary = temporaryFor(path);
     if (installedHook)
         installedHook->beforeRename(temporary, path);
     if (!replaceAtomically(temporary, path)) {

@@ -19,9 +19,12 @@ int appendDurably(const std::string& path, const std::string& data, bool sync, i
 // with the same errors as appendDurably.
 int writeDurably(const std::string& path, const std::string& data, int severity = 1);
 // A file written durably in pieces, for a text too large to hold whole:
-// open creates or truncates it, each write adds a piece, finish flushes it
-// to disk and closes it; the errors are writeDurably's.  A writer destroyed
-// after its open and before its finish succeeded removes the file.
+// open creates a new temporary beside path under a name of its own, each
+// write adds a piece, finish flushes it to disk, closes it and renames it
+// over path; the errors are writeDurably's (a name the rename cannot take is
+// a file that could not be created), and name path.
+// Until finish succeeds path keeps what it held; a writer destroyed before
+// then removes its temporary.
 class DurableWriter
 {
 public:
@@ -38,11 +41,13 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
-// Replaces path by a file holding data: a temporary beside it (path + ".tmp")
-// is written durably and renamed over it in one step, so that path always
-// holds the old or the new data in full.  The texts name path, or with
-// nameTemporary the temporary (the settings file reports it so).  A temporary
-// that could not be written whole is removed.
+// Replaces path by a file holding data: a temporary beside it is written
+// durably and renamed over it in one step, so that path always holds the old
+// or the new data in full.  The temporary is a file this call creates, under
+// a fresh name (path, a dot, a random tag and ".tmp"): nothing that another
+// user put in the folder is followed or written.  The texts name path, or
+// with nameTemporary the temporary (the settings file reports it so).  A
+// temporary that could not be written whole is removed.
 int replaceDurably(
     const std::string& path, const std::string& data, int severity = 1, bool nameTemporary = false);
 // The same without raising anything, for the error log, whose own failure

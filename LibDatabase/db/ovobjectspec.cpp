@@ -474,9 +474,12 @@ int OVObjectSpec::inheritFrom(const OVObjectSpec& base)
         for (const OVVarSpec* inherited : base.impl->m_varSpec) {
             if (!inherited)
                 continue;
+            // A defined var spec is shared, never written through here; a
+            // bare one may take a later base's definition, so it is copied.
             OVVarSpec* own = findVarSpec(inherited->getTag());
             if (!own)
-                impl->appendVarSpec(new OVVarSpec(*inherited));
+                impl->appendVarSpec(inherited->hasDefinition() ? OVVarSpec::sharing(*inherited)
+                                                               : new OVVarSpec(*inherited));
             else if (!own->hasDefinition())
                 own->copyFrom(*inherited);
         }
@@ -576,9 +579,37 @@ int OVSpecResolver::resolveDefinition(OVObjectSpec& spec, int* line, Resolution&
                 "Spec Inheritance Error: %s Could not find inherited spec name %s.",
                 spec.getName().c_str(), name.c_str());
         OV_CHECK(resolveBase(spec, *base, resolution));
-        OV_CHECK(spec.inheritFrom(*base));
+        OV_CHECK(inheritCounted(spec, *base, resolution));
     }
     OV_CHECK(resolveChildIds(spec, line));
+    return OVErrC_ok;
+}
+
+namespace {
+// What a merge can add to a spec: each var spec, child entry, script and
+// inherited name counts one.
+long long definitionSize(const OVObjectSpec& spec)
+{
+    return static_cast<long long>(spec.getVarSpecCount()) + spec.getChildCount()
+        + spec.getScriptCount() + spec.getInheritCount();
+}
+} // namespace
+
+// Every merge copies what the base has and the spec lacks, so many specs
+// inheriting one wide spec would make copies in proportion to their count
+// times its width.  The copies of one resolution are counted, and a plan
+// whose specs would need more than the bound is refused before it makes them.
+int OVSpecResolver::inheritCounted(
+    OVObjectSpec& spec, const OVObjectSpec& base, Resolution& resolution)
+{
+    if (resolution.m_inherited + definitionSize(base) > maxInheritedDefinitions)
+        return raiseUserError(OVErrC_FileLineInvalid, OV_HERE,
+            "Spec Inheritance Error: %s Inheriting %s would pass %lld inherited definitions "
+            "in all.",
+            spec.getName().c_str(), base.getName().c_str(), maxInheritedDefinitions);
+    const long long before = definitionSize(spec);
+    OV_CHECK(spec.inheritFrom(base));
+    resolution.m_inherited += definitionSize(spec) - before;
     return OVErrC_ok;
 }
 

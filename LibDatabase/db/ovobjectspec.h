@@ -173,6 +173,13 @@ public:
     // takes time in proportion to the specs' total size.
     int resolveOnce(OVObjectSpec& spec, int* line);
 
+    // The most definitions (var specs, child entries, scripts and inherited
+    // names) that the merges of one resolution, or of all resolveOnce calls,
+    // copy into specs; a merge that would pass it is a user error.
+    static constexpr long long maxInheritedDefinitions = 100000;
+    // What the merges of resolveOnce copied so far.
+    long long inheritedDefinitions() const { return m_shared.m_inherited; }
+
 private:
     // The state of one resolution.
     struct Resolution
@@ -180,12 +187,14 @@ private:
         std::vector<const OVObjectSpec*> m_chain; // specs being resolved, outermost first
         std::unordered_set<const OVObjectSpec*> m_resolved; // specs resolved so far
         bool m_loopFound = false; // a spec was found to inherit itself
+        long long m_inherited = 0; // definitions the merges copied
     };
     Resolution m_shared; // what resolveOnce resolved so far
 
     int resolveSpec(OVObjectSpec& spec, int* line, Resolution& resolution);
     int resolveDefinition(OVObjectSpec& spec, int* line, Resolution& resolution);
     int resolveBase(OVObjectSpec& spec, OVObjectSpec& base, Resolution& resolution);
+    int inheritCounted(OVObjectSpec& spec, const OVObjectSpec& base, Resolution& resolution);
     int resolveChildIds(OVObjectSpec& spec, int* line);
     static int inheritanceLoopError(const OVObjectSpec& base,
         std::vector<const OVObjectSpec*>::const_iterator repeat, Resolution& resolution);

@@ -262,6 +262,13 @@ int OVVarSpec::varTypeFromName(const std::string& word)
     return -1;
 }
 
+OVVarSpec* OVVarSpec::sharing(const OVVarSpec& other)
+{
+    auto* made = new OVVarSpec(other.getTag());
+    made->shareDefinition(other);
+    return made;
+}
+
 void OVVarSpec::shareDefinition(const OVVarSpec& other)
 {
     m_definition = other.m_definition;

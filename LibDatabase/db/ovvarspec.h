@@ -11,8 +11,8 @@ namespace Omvari {
 // The definition is one record that a spec's var spec and every object
 // variable attached to it share, so a change of the object spec's definition reaches
 // every object at once.  Constructors and copies get a record of their own;
-// only OVVariable::attachSpec shares one.  The record lives as long as its
-// last sharer.
+// only OVVariable::attachSpec and sharing share one.  The record lives as
+// long as its last sharer.
 class OVVarSpec : public OVObject
 {
 public:
@@ -38,6 +38,10 @@ public:
     ~OVVarSpec() override;
 
     static int create(OVObject** out, const OVObject* source);
+    // A new var spec on other's definition record, for a spec that inherits
+    // other's: many specs inheriting one wide spec then hold one record per
+    // variable, not one each.
+    static OVVarSpec* sharing(const OVVarSpec& other);
 
     std::ostream& dump(std::ostream& os, int indent) const override;
     // "t" "s" "d" "p" "a" "y" "i" "c" "r"; reading takes the flags as stored.

@@ -112,6 +112,14 @@ int explicitZone(const OVDateDetails& cursor)
     return cursor.toDate(OVZoneKeep).getTimeZone();
 }
 
+// The fields a pass reads and writes are the same in both.
+bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
+{
+    return a.m_year == b.m_year && a.m_month == b.m_month && a.m_dayMonth == b.m_dayMonth
+        && a.m_hour == b.m_hour && a.m_minute == b.m_minute && a.m_second == b.m_second
+        && a.m_micro == b.m_micro && a.m_timeZone == b.m_timeZone;
+}
+
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
 int daysFromNow(const std::string& word)
@@ -189,6 +197,7 @@ DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base
 OVDate DateTextParser::parse(const std::string& text)
 {
     for (int pass = 1;; ++pass) {
+        const OVDateDetails before = m_cursor;
         m_fixed = false;
         m_fixedCalendar.clear();
         m_monthCountdown = 0;
@@ -198,7 +207,10 @@ OVDate DateTextParser::parse(const std::string& text)
         if (!m_zoneChosen
             && sameStandardZone(OVLocale::instance().getLocalTimeZone(), m_cursor.m_timeZone))
             m_cursor.m_timeZone = OVZoneLocal;
-        if (!m_fixed || isWorkDay(m_fixedCalendar) || pass >= maxPasses)
+        // Every repeated pass reads the text alike, so one that leaves the
+        // cursor where it was would leave it there on every later pass too.
+        if (!m_fixed || (m_repeatPass && sameFields(before, m_cursor)) || isWorkDay(m_fixedCalendar)
+            || pass >= maxPasses)
             return m_cursor.toDate(OVZoneKeep);
         m_repeatPass = true;
     }

@@ -18,7 +18,12 @@
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdint>
+#include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -209,6 +214,10 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
             "Row 2: The SpentDate value \"someday\" cannot be read." },
         { "cannot hold", "Code\nB1\n", 0, -2,
             "Row 2: Cannot create objects of that type at the top level of the database." },
+        // An open quote would take every later row into one cell.
+        { "unclosed quote", "Code,Owner\nB1,x\nB2,\"open\nB3,z\nB4,w\n", 0, 0,
+            "Row 3: A quoted field is not closed." },
+        { "unclosed header", "Code,\"Owner\nB1,x\n", 0, 0, "Row 1: A quoted field is not closed." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +236,78 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
         EXPECT_TRUE(OvPlanTest::planText(plan) == before);
         EXPECT_EQ(plan.getUndoText(), "Spent");
     }
+}
+
+// A saved definition may name any path: only a regular file within the size
+// bound is read, and anything else is refused at once, before a byte of it
+// is read and before the plan changes.
+TEST_F(ImportTest, OnlyRegularFilesWithinTheBoundAreRead)
+{
+    const std::string before = OvPlanTest::planText(plan);
+    const std::string fifo = path("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = path("large.csv");
+    {
+        QFile sparse(QString::fromStdString(large));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        sparse.write("Code\n");
+        ASSERT_TRUE(sparse.resize((std::int64_t(ImportTasks::maxFileMegabytes) << 20) + 1));
+    }
+    const std::string notRegular = "; a task import reads only regular files.";
+    const std::pair<std::string, std::string> cases[] = {
+        { "/dev/zero", "The file /dev/zero is not a regular file" + notRegular },
+        { fifo, "The file " + fifo + " is not a regular file" + notRegular },
+        { dir.path().toStdString(), "The file " + dir.path().toStdString() + " is not" },
+        { "/proc/self/status", "The file /proc/self/status is not a regular file" + notRegular },
+        { large, "The file " + large + " is larger than 64 MB, the most a task import reads." },
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        definition.setFile(file);
+        const OvTest::Raised raised = OvTest::catchRaised([&] { status = definition.run(plan); });
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.details.rfind(message, 0), 0u) << raised.details;
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+    }
+}
+
+// Past the most rows a run takes, the file is refused before the plan changes.
+TEST_F(ImportTest, AFileWithTooManyRowsIsRefusedBeforeThePlanChanges)
+{
+    const std::string before = OvPlanTest::planText(plan);
+    std::string csv = "Code\n";
+    for (int i = 0; i <= ImportTasks::maxRows; ++i)
+        csv += "N" + std::to_string(i) + "\n";
+    const OvTest::Raised raised = import(csv);
+    EXPECT_TRUE(isError(status));
+    EXPECT_EQ(raised.details,
+        "Row " + std::to_string(ImportTasks::maxRows + 2) + ": The file holds more than "
+            + std::to_string(ImportTasks::maxRows) + " rows, the most a task import reads.");
+    EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+}
+
+// Every row finds its object through one index of the plan, not a walk of
+// the plan per row: the entries looked at grow with the plan plus the file.
+TEST_F(ImportTest, RowsFindTheirObjectsThroughAnIndex)
+{
+    const int existing = 200;
+    for (int i = 0; i < existing; ++i)
+        addJob("E" + std::to_string(i), 8);
+    ASSERT_EQ(plan.commitTransaction("More jobs"), OVErrC_ok);
+    std::string csv = "Code,Owner\n";
+    for (int i = 0; i < existing; ++i)
+        csv += "E" + std::to_string(i) + ",old\n";
+    for (int i = 0; i < existing; ++i)
+        csv += "F" + std::to_string(i) + ",new\n";
+    csv += "F0,again\n"; // found among the objects this run made
+    const OvTest::Raised raised = import(csv);
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    ASSERT_EQ(folder->getChildCount(), 2 + 2 * existing);
+    EXPECT_EQ(byCode("E7")->getVariableText("Owner", false, false), "old");
+    EXPECT_EQ(byCode("F0")->getVariableText("Owner", false, false), "again");
+    const long long rows = 2 * existing + 1;
+    const long long entries = 2 + 2 * existing + 1; // the jobs, the new ones and the folder
+    EXPECT_LE(ImportTasks::entryVisitsForTest(), 3 * (entries + 2 * rows));
 }
 
 TEST_F(ImportTest, AFailureWhileApplyingTakesBackWhatWasApplied)

@@ -243,12 +243,17 @@ TEST(ParamStore, SettingsAreStoredInTheUserFile)
     EXPECT_EQ(store.param.setSystemValue("Editor", "nano"), OVErrC_ok);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(cfg)));
 
-    // A file that cannot be replaced is reported, and the setting holds.
-    QDir().mkpath(QString::fromStdString(cfg + ".tmp"));
+    // A file that cannot be replaced is reported, and the setting holds.  A
+    // name of 254 bytes leaves no room for the temporary's longer name.
+    const std::string longCfg = sandbox.root() + "/" + std::string(250, 'p') + ".cfg";
+    writeFile(longCfg, "System=Editor=nano\n");
+    Store blocked({ "planner" }, longCfg);
+    ASSERT_EQ(blocked.parse(), OVErrC_ok);
     const int pendingBefore = OVError::instance()->pendingCount();
-    EXPECT_EQ(store.param.setSystemValue("Editor", "vi"), OVErrC_ok);
+    EXPECT_EQ(blocked.param.setSystemValue("Editor", "vi"), OVErrC_ok);
     EXPECT_EQ(OVError::instance()->pendingCount(), pendingBefore);
-    EXPECT_EQ(store.param.systemValue("Editor"), "vi");
+    EXPECT_EQ(blocked.param.systemValue("Editor"), "vi");
+    EXPECT_EQ(readFile(longCfg), "System=Editor=nano\n");
 }
 
 TEST(Application, ExitCodes)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -238,7 +239,7 @@ TEST_F(FileUtilsTest, RecursiveScanListsSubfoldersAfterAndSurvivesLinkLoops)
     EXPECT_TRUE(names == viaSub || names == viaLink) << ::testing::PrintToString(names);
 }
 
-TEST_F(FileUtilsTest, DurableWriterWritesItsPiecesInOrderOrLeavesNoFile)
+TEST_F(FileUtilsTest, DurableWriterReplacesItsFileWholeOrNotAtAll)
 {
     const std::string file = path("plan.new");
     writeFile(file, std::string(500, 'o'));
@@ -248,31 +249,44 @@ TEST_F(FileUtilsTest, DurableWriterWritesItsPiecesInOrderOrLeavesNoFile)
         ASSERT_EQ(writer.write("first\n"), OVErrC_ok);
         ASSERT_EQ(writer.write(""), OVErrC_ok);
         ASSERT_EQ(writer.write("second\n"), OVErrC_ok);
+        EXPECT_EQ(readFile(file), std::string(500, 'o')); // untouched until the finish
         ASSERT_EQ(writer.finish(), OVErrC_ok);
     }
     EXPECT_EQ(readFile(file), "first\nsecond\n");
 
-    // Given up before its finish: the half-written file goes.
+    // Given up before its finish: the file keeps what it held and the
+    // half-written temporary goes.
     {
         OVFileIO::DurableWriter writer(file);
         ASSERT_EQ(writer.open(), OVErrC_ok);
         ASSERT_EQ(writer.write("half"), OVErrC_ok);
     }
-    EXPECT_FALSE(fileExists(file));
+    EXPECT_EQ(readFile(file), "first\nsecond\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.new" });
 
-    // A folder in the way: the open and every write fail, and what is in
-    // the way stays.
+    // A missing folder: the open and every write fail and name the file.
+    {
+        OVFileIO::DurableWriter writer(path("missing/plan.new"));
+        const OvTest::Raised raised = OvTest::catchRaised([&] { writer.open(); });
+        EXPECT_EQ(raised.code, OVErrC_FileCreate);
+        EXPECT_EQ(raised.details, "Could not create the file " + path("missing/plan.new"));
+        const OvTest::Raised failed = OvTest::catchRaised([&] { writer.write("x"); });
+        EXPECT_EQ(failed.code, OVErrC_FileWrite);
+    }
+
+    // A folder in the way: the finish fails, and what is in the way stays.
     const std::string blocked = path("blocked");
     QDir().mkpath(QString::fromStdString(blocked));
     {
         OVFileIO::DurableWriter writer(blocked);
-        const OvTest::Raised raised = OvTest::catchRaised([&] { writer.open(); });
+        ASSERT_EQ(writer.open(), OVErrC_ok);
+        ASSERT_EQ(writer.write("x"), OVErrC_ok);
+        const OvTest::Raised raised = OvTest::catchRaised([&] { writer.finish(); });
         EXPECT_EQ(raised.code, OVErrC_FileCreate);
         EXPECT_EQ(raised.details, "Could not create the file " + blocked);
-        const OvTest::Raised failed = OvTest::catchRaised([&] { writer.write("x"); });
-        EXPECT_EQ(failed.code, OVErrC_FileWrite);
     }
     EXPECT_TRUE(directoryExists(blocked));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "plan.new" });
 }
 
 TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)
@@ -283,29 +297,24 @@ TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)
     EXPECT_EQ(readFile(file), "new\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "user.txt" });
 
-    // A folder in the way of the temporary: nothing is replaced, nothing is
-    // left behind, and the error names the file at the severity asked for.
-    QDir().mkpath(QString::fromStdString(file + ".tmp"));
-    struct Case
-    {
-        int severity;
-        bool nameTemporary;
-        std::string named;
-    };
-    const Case cases[] = {
-        { 1, false, file },
-        { 2, true, file + ".tmp" },
-        { 3, false, file },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.severity);
+    // A temporary that cannot be made (a name of 254 bytes leaves no room
+    // for its longer name): nothing is replaced, nothing is left behind, and
+    // the error names the file at the severity asked for.
+    const std::string full = path(std::string(250, 'u') + ".txt");
+    writeFile(full, "old\n");
+    for (int severity = 1; severity <= 3; ++severity) {
+        SCOPED_TRACE(severity);
+        const bool nameTemporary = severity == 2;
         const OvTest::Raised raised = OvTest::catchRaised(
-            [&] { OVFileIO::replaceDurably(file, "lost\n", c.severity, c.nameTemporary); });
+            [&] { OVFileIO::replaceDurably(full, "lost\n", severity, nameTemporary); });
         EXPECT_EQ(raised.code, OVErrC_FileCreate);
-        EXPECT_EQ(raised.details, "Could not create the file " + c.named);
-        EXPECT_EQ(readFile(file), "new\n");
+        const std::string prefix = "Could not create the file " + full;
+        EXPECT_EQ(raised.details.rfind(prefix, 0), 0u) << raised.details;
+        // The temporary's name: the file's, a dot, a tag and ".tmp".
+        EXPECT_EQ(raised.details.size() > prefix.size(), nameTemporary) << raised.details;
+        EXPECT_EQ(readFile(full), "old\n");
     }
-    QDir().rmdir(QString::fromStdString(file + ".tmp"));
+    QFile::remove(QString::fromStdString(full));
 
     // The quiet form raises nothing and says whether it replaced the file.
     EXPECT_TRUE(OVFileIO::replaceQuietly(file, "quiet\n"));
@@ -313,4 +322,65 @@ TEST_F(FileUtilsTest, DurableReplaceKeepsTheOldFileOrWritesTheNewOneWhole)
     EXPECT_FALSE(OVFileIO::replaceQuietly(path("missing/user.txt"), "x"));
     EXPECT_FALSE(OVError::instance()->hasPendingError());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { "user.txt" });
+}
+
+// Sees the names the durable writes use for their temporaries.
+class TemporaryNames : public OVFileIO::DurabilityHook
+{
+public:
+    void beforeWrite(const std::string& path) override { written.push_back(path); }
+    void beforeRename(const std::string& from, const std::string& to) override
+    {
+        renamed.emplace_back(from, to);
+    }
+    std::vector<std::string> written;
+    std::vector<std::pair<std::string, std::string>> renamed;
+};
+
+// In a folder others can write, a link planted where a temporary used to be
+// named (the file's name and ".tmp", or the full save's ".new") must not
+// carry a write to the file it points at; every write goes to a file of a
+// fresh name that the write itself created, and the hooks still see it.
+TEST_F(FileUtilsTest, DurableWritesFollowNoLinkPlantedInTheFolder)
+{
+    const std::string outside = path("outside.txt");
+    writeFile(outside, "theirs\n");
+    QDir().mkpath(QString::fromStdString(path("shared")));
+    const std::string file = path("shared/export.csv");
+    const std::string plan = path("shared/plan.new");
+    ASSERT_EQ(symlink(outside.c_str(), (file + ".tmp").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), plan.c_str()), 0);
+
+    TemporaryNames names;
+    OVFileIO::setDurabilityHook(&names);
+    EXPECT_EQ(OVFileIO::replaceDurably(file, "one\n"), OVErrC_ok);
+    EXPECT_TRUE(OVFileIO::replaceQuietly(file, "two\n"));
+    {
+        OVFileIO::DurableWriter writer(plan);
+        ASSERT_EQ(writer.open(), OVErrC_ok);
+        ASSERT_EQ(writer.write("three\n"), OVErrC_ok);
+        ASSERT_EQ(writer.finish(), OVErrC_ok);
+    }
+    OVFileIO::setDurabilityHook(nullptr);
+
+    EXPECT_EQ(readFile(outside), "theirs\n");
+    EXPECT_EQ(readFile(file), "two\n");
+    EXPECT_EQ(readFile(plan), "three\n");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(plan)).isSymLink()); // replaced, not followed
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(file + ".tmp")).isSymLink()); // left alone
+
+    ASSERT_EQ(names.written.size(), 3u);
+    ASSERT_EQ(names.renamed.size(), 3u);
+    for (size_t i = 0; i < names.written.size(); ++i) {
+        const std::string& temporary = names.written[i];
+        const std::string& target = names.renamed[i].second;
+        SCOPED_TRACE(temporary);
+        EXPECT_EQ(names.renamed[i].first, temporary);
+        EXPECT_EQ(temporary.rfind(target + ".", 0), 0u);
+        EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp");
+        EXPECT_NE(temporary, file + ".tmp");
+    }
+    EXPECT_NE(names.written[0], names.written[1]); // no name is used twice
+    EXPECT_EQ(QDir(QString::fromStdString(path("shared"))).entryList(QDir::Files | QDir::System),
+        (QStringList { "export.csv", "export.csv.tmp", "plan.new" }));
 }

@@ -171,18 +171,23 @@ TEST_F(ParamFileTest, ChangedSinceReadStaysTrueAfterWrite)
 
 TEST_F(ParamFileTest, ATempFileThatCannotBeCreatedLeavesTheOldFile)
 {
-    const std::string cfg = path("p.cfg");
+    // A name of 254 bytes leaves no room for the temporary's longer name.
+    const std::string cfg = path(std::string(250, 'p') + ".cfg");
     writeFile(cfg, "System=a=1\n");
-    QDir().mkpath(QString::fromStdString(cfg + ".tmp")); // a folder in the way
     OVParamFile file = OvTest::makeParamFile(cfg);
     OVParamSet set = storeSet(file);
     file.read(set);
     file.setSystemValue("System", "a", "2");
     const int status = file.write();
     EXPECT_EQ(status, 2 * OVSeverityFactor + OVErrC_FileCreate);
-    EXPECT_EQ(OVError::instance()->pendingAspect(0), "Could not create the file " + cfg + ".tmp");
+    const std::string named = OVError::instance()->pendingAspect(0);
+    EXPECT_EQ(named.rfind("Could not create the file " + cfg + ".", 0), 0u) << named;
+    EXPECT_EQ(named.substr(named.size() - 4), ".tmp") << named;
     OVError::instance()->popPendingError();
     EXPECT_EQ(readFile(cfg), "System=a=1\n");
+    EXPECT_TRUE(QDir(QString::fromStdString(directoryPart(cfg)))
+                    .entryList({ "*.tmp" }, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(ParamFileTest, AKilledRewriteLeavesTheOldFileOrTheNewOneWhole)

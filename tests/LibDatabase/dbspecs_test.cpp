@@ -10,6 +10,7 @@
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/ovvarspec.h"
 #include "LibObject/object/ovobjectindex.h"
 #include "tests/common/errorscope.h"
 #include "tests/common/testfiles.h"
@@ -20,6 +21,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -264,6 +266,44 @@ TEST_F(SpecsTest, ALongInheritanceChainResolvesEachSpecOnce)
     EXPECT_EQ(last->getInheritCount(), count - 1);
     for (int i = 0; i < count; ++i)
         EXPECT_NE(last->findVarSpec("V" + std::to_string(i)), nullptr) << i;
+}
+
+// Many specs inheriting one wide spec would each copy all of its variables:
+// the copies of resolving a plan are bounded, the specs past the bound are
+// refused with a message, and the var specs the plan holds stay within it.
+TEST_F(SpecsTest, ManySpecsInheritingAWideSpecStayWithinTheBound)
+{
+    const int width = 1000;
+    const int heirs = 600;
+    std::string definitions = "{Wide\n";
+    for (int i = 0; i < width; ++i)
+        definitions += "$<W" + std::to_string(i) + "> = init(\"x\");\n";
+    definitions += "}\n";
+    for (int i = 0; i < heirs; ++i)
+        definitions += "{H" + std::to_string(i) + "\ninherits Wide;\n}\n";
+    ASSERT_EQ(db.readDefinitionFile(file("wide.def", definitions)), OVErrC_ok);
+
+    const Raised refused = catchRaised([&] { db.resolveAllSpecs(true); });
+    EXPECT_EQ(refused.code, OVErrC_FileLineInvalid);
+    EXPECT_NE(refused.details.find("Inheriting Wide would pass 100000 inherited definitions"),
+        std::string::npos)
+        << refused.details;
+
+    std::unordered_set<const OVVarSpec*> made;
+    int whole = 0;
+    for (int i = 0; i < db.getObjectSpecCount(); ++i) {
+        const OVObjectSpec* spec = db.getObjectSpecAt(i);
+        for (int v = 0; v < spec->getVarSpecCount(); ++v)
+            made.insert(spec->getVarSpec(v));
+        whole += spec->findVarSpec("W0") != nullptr;
+    }
+    EXPECT_LE(made.size(), size_t(width + OVSpecResolver::maxInheritedDefinitions));
+    // The specs before the bound carry every variable of their base.
+    EXPECT_EQ(whole, 1 + OVSpecResolver::maxInheritedDefinitions / width);
+    EXPECT_NE(db.findObjectSpec("H0")->findVarSpec("W999"), nullptr);
+    // Their var specs stand on the base's definition records, not on copies.
+    EXPECT_EQ(db.findObjectSpec("Wide")->findVarSpec("W0")->getReferenceCount(), whole);
+    EXPECT_EQ(db.findObjectSpec("H599")->findVarSpec("W0"), nullptr);
 }
 
 TEST_F(SpecsTest, ErrorOfAnInheritedSpecReplacesTheBasesOwn)

@@ -136,7 +136,9 @@ TEST(ObjectSpecInherit, OwnDefinitionsWinAndBareSystemValuesTakeTheBase)
     EXPECT_EQ(spec.findVarSpec("Title")->getSpec(), "Untitled");
     EXPECT_FALSE(spec.findVarSpec("Title")->isSysValue());
     EXPECT_EQ(variable.getSpec(), "Untitled");
-    EXPECT_EQ(spec.findVarSpec("Extra")->getReferenceCount(), 1);
+    // An inherited definition stands on the base's record: no copy per heir.
+    EXPECT_NE(spec.findVarSpec("Extra"), base.findVarSpec("Extra"));
+    EXPECT_EQ(spec.findVarSpec("Extra")->getReferenceCount(), 2);
     EXPECT_EQ(spec.getChildCount(), 2);
     EXPECT_EQ(spec.findChild("Steps")->getSpecName(), "Step");
     EXPECT_EQ(spec.findChild("Notes")->getSpecName(), "Note");

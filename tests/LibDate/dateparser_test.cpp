@@ -199,6 +199,24 @@ TEST_F(DateParserTest, FixedRepeatsUntilWorkDay)
     });
 }
 
+// A FIXED text whose pass cannot move the date off a rest day stops at the
+// first repeat that leaves it unchanged instead of reading it 1,000 times.
+TEST_F(DateParserTest, FixedStopsWhenAPassLeavesTheDateUnchanged)
+{
+    const WeekdayList tuesdays(2, 4);
+    for (const char* text :
+        { "sun fixed", "-sun FIXED", "mon FIXED", "15 mar 2024 fixedfor night" }) {
+        SCOPED_TRACE(text);
+        const std::string plain = std::string(text).substr(0, std::string(text).rfind(' '));
+        tuesdays.m_asked = 0;
+        const OVDate fixed = parseDate(text, &tuesdays, nullptr);
+        EXPECT_EQ(fixed, parseDate(plain, &tuesdays, nullptr));
+        // Each pass that moved something asks whether its day works; the
+        // first repeat that changed nothing ends the call.
+        EXPECT_LE(tuesdays.m_asked, 2);
+    }
+}
+
 TEST_F(DateParserTest, SearchesEndOnAListThatIsNeverTrue)
 {
     const WeekdayList never(-1, -1);

@@ -20,10 +20,23 @@
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <istream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <vector>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace Omvari {
 
@@ -66,6 +79,131 @@ struct RowPlan
 
 // The test seam's step that fails (0: none).
 int failingStep = 0;
+// Entries the last run looked at to find objects by their key.
+long long entryVisits = 0;
+
+// A task list far larger than any real one; the bound keeps a file sent by
+// someone else from holding the program for long or taking its memory.
+constexpr std::int64_t maxFileBytes = std::int64_t(ImportTasks::maxFileMegabytes) << 20;
+
+// Reads an open file descriptor, closing it at the end, and gives no more
+// than the bound: a file that holds more is marked as such.
+class BoundedFileBuffer : public std::streambuf
+{
+public:
+    explicit BoundedFileBuffer(int handle)
+        : m_handle(handle)
+    {
+    }
+    ~BoundedFileBuffer() override { ::close(m_handle); }
+    BoundedFileBuffer(const BoundedFileBuffer&) = delete;
+    BoundedFileBuffer& operator=(const BoundedFileBuffer&) = delete;
+
+    bool overBound() const { return m_overBound; }
+    bool failed() const { return m_failed; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_overBound || m_failed)
+            return traits_type::eof();
+        ssize_t got = 0;
+        do {
+            got = ::read(m_handle, m_buffer, sizeof m_buffer);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            m_failed = got < 0;
+            return traits_type::eof();
+        }
+        m_read += got;
+        if (m_read > maxFileBytes) {
+            m_overBound = true;
+            return traits_type::eof();
+        }
+        setg(m_buffer, m_buffer, m_buffer + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int m_handle; // owned
+    std::int64_t m_read = 0; // bytes read so far
+    bool m_overBound = false; // the file holds more than maxFileBytes
+    bool m_failed = false; // a read failed
+    char m_buffer[1 << 16];
+};
+
+// Files whose reading says nothing of their size, or never ends: the
+// kernel's own views of processes and devices.
+bool isOnKernelFileSystem(int handle)
+{
+#ifdef __linux__
+    struct statfs info = {};
+    if (::fstatfs(handle, &info) != 0)
+        return true;
+    return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
+#else
+    (void)handle;
+    return false;
+#endif
+}
+
+int tooLarge(const std::string& file)
+{
+    return raiseUserError(OVErrC_FileOpen, OV_HERE,
+        "The file %s is larger than %d MB, the most a task import reads.", file.c_str(),
+        ImportTasks::maxFileMegabytes);
+}
+
+// Opens a file for the import: only a regular file of at most the bound,
+// never one of the kernel's, and never waiting on a pipe.
+int openImportFile(const std::string& file, std::unique_ptr<BoundedFileBuffer>& out)
+{
+    const int handle = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", file.c_str());
+    struct stat status = {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || isOnKernelFileSystem(handle)) {
+        ::close(handle);
+        return raiseUserError(OVErrC_FileOpen, OV_HERE,
+            "The file %s is not a regular file; a task import reads only regular files.",
+            file.c_str());
+    }
+    if (status.st_size > maxFileBytes) {
+        ::close(handle);
+        return tooLarge(file);
+    }
+    out = std::make_unique<BoundedFileBuffer>(handle);
+    return OVErrC_ok;
+}
+
+// Each quote opens or closes a quoted stretch ("" inside one closes and
+// opens again), so a record whose quotes are odd in number is still open.
+bool closesQuotes(const std::string& text)
+{
+    return std::count(text.begin(), text.end(), '"') % 2 == 0;
+}
+
+// The next record as the file holds it: its lines, joined by line ends while
+// a quote is open.  False at the end of the file; unclosed is set when the
+// file ended inside a quote.
+bool readRecordText(std::istream& in, std::string& record, bool& unclosed)
+{
+    unclosed = false;
+    if (!std::getline(in, record))
+        return false;
+    std::string line;
+    while (!closesQuotes(record)) {
+        if (!std::getline(in, line)) {
+            unclosed = true;
+            break;
+        }
+        record += '\n';
+        record += line;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -127,24 +265,69 @@ struct ImportTasks::Impl
         return entry.getSpecId() == m_spec || plan->inheritsSpec(m_spec, entry.getSpecId());
     }
 
-    DiaryEntry* findIn(DiaryEntry* entry, const std::string& key) const
+    std::string keyOf(DiaryEntry& entry) const
     {
-        if (hasSpec(*entry) && entry->getVariableText(m_header.front(), false, false) == key)
-            return entry;
-        for (int i = 0; i < entry->getChildCount(); ++i) {
-            if (DiaryEntry* found = findIn(entry->getChild(i), key))
-                return found;
-        }
-        return nullptr;
+        return entry.getVariableText(m_header.front(), false, false);
+    }
+
+    // The objects of the spec under the target by their key, each key's in
+    // depth-first order, so that one walk serves every row.  An object whose
+    // key a row changes moves to its new key's end.
+    mutable std::unordered_map<std::string, std::deque<DiaryEntry*>> m_byKey;
+    mutable bool m_indexStale = true;
+
+    void indexSubtree(DiaryEntry* entry) const
+    {
+        ++entryVisits;
+        if (hasSpec(*entry))
+            m_byKey[keyOf(*entry)].push_back(entry);
+        for (int i = 0; i < entry->getChildCount(); ++i)
+            indexSubtree(entry->getChild(i));
+    }
+
+    void rebuildIndex() const
+    {
+        m_byKey.clear();
+        for (DiaryEntry* root : roots())
+            indexSubtree(root);
+        m_indexStale = false;
     }
 
     DiaryEntry* findObject(const std::string& key) const
     {
-        for (DiaryEntry* root : roots()) {
-            if (DiaryEntry* found = findIn(root, key))
-                return found;
+        if (m_indexStale)
+            rebuildIndex();
+        const auto it = m_byKey.find(key);
+        if (it == m_byKey.end())
+            return nullptr;
+        std::deque<DiaryEntry*>& holders = it->second;
+        while (!holders.empty()) {
+            DiaryEntry* entry = holders.front();
+            ++entryVisits;
+            if (hasSpec(*entry) && keyOf(*entry) == key)
+                return entry;
+            // Its key changed on the way (a derived value): filed anew.
+            holders.pop_front();
+            if (hasSpec(*entry))
+                m_byKey[keyOf(*entry)].push_back(entry);
         }
         return nullptr;
+    }
+
+    // The row changed the object's key from oldKey: it is found by the new one.
+    void rekey(DiaryEntry* entry, const std::string& oldKey) const
+    {
+        const auto it = m_byKey.find(oldKey);
+        if (it != m_byKey.end()) {
+            std::deque<DiaryEntry*>& holders = it->second;
+            if (!holders.empty() && holders.front() == entry)
+                holders.pop_front();
+            else if (!holders.empty() && holders.back() == entry)
+                holders.pop_back();
+            else
+                holders.erase(std::remove(holders.begin(), holders.end(), entry), holders.end());
+        }
+        m_byKey[keyOf(*entry)].push_back(entry);
     }
 
     // The member tag under which new objects enter the target; empty when
@@ -167,10 +350,11 @@ struct ImportTasks::Impl
         return target ? target->getProps()->getTitle() : "the top level of the database";
     }
 
-    int readFile(std::vector<RowPlan>& rows);
+    int readFile(const std::function<int(RowPlan&)>& eachRow);
+    int readHeader(std::istream& in);
     int checkRow(RowPlan& row, bool canCreate) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
-    int apply(const std::vector<RowPlan>& rows, const std::string& tag);
+    int apply(const std::string& tag);
     void takeBack();
     int applyRow(const RowPlan& row, const std::string& tag);
     int applyColumns(DiaryEntry& entry, const RowPlan& row);
@@ -357,22 +541,24 @@ int ImportTasks::run(Diary& plan)
     impl->plan = &plan;
     impl->target = nullptr;
     impl->m_header.clear();
+    impl->m_byKey.clear();
+    impl->m_indexStale = true;
+    entryVisits = 0;
     if (impl->m_entry != plan.getId()) {
         impl->target = plan.getEntry(impl->m_entry);
         if (!impl->target)
             return raiseUserError(
                 OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate the entry to import to.");
     }
-    std::vector<RowPlan> rows;
     try {
-        OV_CHECK(impl->readFile(rows));
+        // The file is read twice, one row at a time: once to check every
+        // row before the plan changes, then again to apply them.
         const std::string tag = impl->memberTag();
-        for (RowPlan& row : rows)
-            OV_CHECK(impl->checkRow(row, !tag.empty()));
+        OV_CHECK(impl->readFile([&](RowPlan& row) { return impl->checkRow(row, !tag.empty()); }));
 
         int status = OVErrC_ok;
         try {
-            status = impl->apply(rows, tag);
+            status = impl->apply(tag);
         } catch (const OVErrDetails&) {
             impl->takeBack();
             OV_RETHROW();
@@ -383,13 +569,20 @@ int ImportTasks::run(Diary& plan)
         }
     } catch (const OVErrDetails&) {
         impl->m_header.clear();
+        impl->m_byKey.clear();
         OV_RETHROW();
     }
     impl->m_header.clear();
+    impl->m_byKey.clear();
     return OVErrC_ok;
 }
 
-int ImportTasks::Impl::apply(const std::vector<RowPlan>& rows, const std::string& tag)
+long long ImportTasks::entryVisitsForTest()
+{
+    return entryVisits;
+}
+
+int ImportTasks::Impl::apply(const std::string& tag)
 {
     const OVDate now = OVDate::now();
     for (DiaryEntry* root : roots()) {
@@ -400,13 +593,18 @@ int ImportTasks::Impl::apply(const std::vector<RowPlan>& rows, const std::string
         if (m_clearTime)
             root->clearSpentSessions();
     }
-    for (const RowPlan& row : rows) {
+    m_indexStale = true;
+    int lastRow = 1;
+    OV_CHECK(readFile([&](RowPlan& row) {
+        lastRow = row.row;
+        OV_CHECK(checkRow(row, !tag.empty()));
         if (row.row == failingStep)
             return raiseInternalError(
                 OVErrC_InvalidState, OV_HERE, "Row %d: failing as the test asked.", row.row);
         OV_CHECK(applyRow(row, tag));
-    }
-    if (failingStep > 0 && (rows.empty() || failingStep > rows.back().row))
+        return OVErrC_ok;
+    }));
+    if (failingStep > lastRow)
         return raiseInternalError(
             OVErrC_InvalidState, OV_HERE, "%s", "The commit is failing as the test asked.");
     OV_CHECK(plan->commitTransaction("Import Tasks"));
@@ -418,6 +616,8 @@ int ImportTasks::Impl::apply(const std::vector<RowPlan>& rows, const std::string
 void ImportTasks::Impl::takeBack()
 {
     target = nullptr;
+    m_byKey.clear();
+    m_indexStale = true;
     try {
         const int status = plan->dropUncommittedChanges();
         if (isError(status))
@@ -426,13 +626,19 @@ void ImportTasks::Impl::takeBack()
     }
 }
 
-int ImportTasks::Impl::readFile(std::vector<RowPlan>& rows)
+// The header row: its first field must name a variable of the spec.
+int ImportTasks::Impl::readHeader(std::istream& in)
 {
-    std::ifstream in(m_file, std::ios::in | std::ios::binary);
-    if (!in.is_open())
+    std::string text;
+    bool unclosed = false;
+    m_header.clear();
+    if (readRecordText(in, text, unclosed)) {
+        std::istringstream record(text);
+        m_header = readCsvRecord(record);
+    }
+    if (unclosed)
         return raiseUserError(
-            OVErrC_FileOpen, OV_HERE, "Could not open the file %s", m_file.c_str());
-    m_header = readCsvRecord(in);
+            OVErrC_InvalidValue, OV_HERE, "%s", "Row 1: A quoted field is not closed.");
     if (m_header.empty())
         return raiseUserError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Row 1: There are no columns in the CSV file.");
@@ -443,17 +649,44 @@ int ImportTasks::Impl::readFile(std::vector<RowPlan>& rows)
     if (!spec->findVarSpec(m_header.front()))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Row 1: Cannot find the %s variable in that spec.", m_header.front().c_str());
+    return OVErrC_ok;
+}
+
+// Hands every data row to eachRow as it is read; only one row is held.
+int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
+{
+    std::unique_ptr<BoundedFileBuffer> buffer;
+    OV_CHECK(openImportFile(m_file, buffer));
+    std::istream in(buffer.get());
+    OV_CHECK(readHeader(in));
+    std::string text;
     for (int row = 2;; ++row) {
-        std::vector<std::string> fields = readCsvRecord(in);
-        if (fields.empty())
+        bool unclosed = false;
+        const bool more = readRecordText(in, text, unclosed);
+        if (buffer->overBound())
+            return tooLarge(m_file);
+        if (buffer->failed())
+            return raiseUserError(
+                OVErrC_FileOpen, OV_HERE, "Could not read the file %s", m_file.c_str());
+        if (unclosed)
+            return raiseUserError(
+                OVErrC_InvalidValue, OV_HERE, "Row %d: A quoted field is not closed.", row);
+        if (!more)
             break;
-        if (fields.size() != m_header.size())
+        std::istringstream record(text);
+        RowPlan plan;
+        plan.fields = readCsvRecord(record);
+        if (plan.fields.empty())
+            break;
+        if (plan.fields.size() != m_header.size())
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
                 "Row %d: Number of columns does not match Row 1.", row);
-        RowPlan plan;
+        if (row - 1 > ImportTasks::maxRows)
+            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+                "Row %d: The file holds more than %d rows, the most a task import reads.", row,
+                ImportTasks::maxRows);
         plan.row = row;
-        plan.fields = std::move(fields);
-        rows.push_back(std::move(plan));
+        OV_CHECK(eachRow(plan));
     }
     return OVErrC_ok;
 }
@@ -517,9 +750,16 @@ int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
         if (entry->findVariable(m_header.front(), false))
             entry->setVariable(m_header.front(), key, false);
+        // A new object comes last in the walk's order, after every one
+        // indexed so far.
+        if (!m_indexStale)
+            indexSubtree(entry);
     }
+    const std::string before = keyOf(*entry);
     OV_CHECK(applyColumns(*entry, row));
     OV_CHECK(entry->updateVariables());
+    if (!m_indexStale && hasSpec(*entry) && keyOf(*entry) != before)
+        rekey(entry, before);
     return OVErrC_ok;
 }
 

@@ -17,7 +17,10 @@ class Diary;
 //
 // A run is all or nothing: the whole file is read and checked before the
 // plan changes, and the changes are committed as one transaction; a failure
-// while applying takes back what was applied.
+// while applying takes back what was applied.  The file is read a row at a
+// time, and objects are found by their key through an index: a run takes
+// time and memory in proportion to the file and the plan.  Only a regular
+// file of at most maxFileMegabytes and maxRows rows is read.
 class ImportTasks : public OVObject
 {
 public:
@@ -65,6 +68,14 @@ public:
     // Test seam: applying fails at that file row, or at the commit when the
     // step lies past the last row; 0 turns the failure off.
     static void setFailingStepForTest(int step);
+    // Test seam: the entries the last run looked at to find objects by key.
+    static long long entryVisitsForTest();
+
+    // The largest file a run reads, and the most data rows it takes; a
+    // larger file is refused before reading, and one with more rows before
+    // the plan changes.
+    static constexpr int maxFileMegabytes = 64;
+    static constexpr int maxRows = 100000;
 
 private:
     struct Impl;

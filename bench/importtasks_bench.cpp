@@ -1,0 +1,96 @@
+// Task import from CSV files of 2,000 and 20,000 rows into a plan holding as many tasks: the
+// rows-per-second rate stays level when finding each row's task does not walk the plan.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/exchange/importtasks.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/ovvarspec.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+// A plan with a "Job" spec keyed by "Code" under one "Project" entry that
+// holds count jobs; the definition imports under the project.
+bool buildPlan(Diary& plan, ImportTasks& definition, int count)
+{
+    if (isError(
+            plan.openDatabase("", false, false, "", false, false, false, false, "", false, false)))
+        return false;
+    auto* job = new OVObjectSpec("Job");
+    job->addVarSpec(new OVVarSpec("Code"));
+    job->addVarSpec(new OVVarSpec("Owner"));
+    if (isError(plan.addObjectSpec(job)))
+        return false;
+    auto* project = new OVObjectSpec("Project");
+    auto* jobs = new OVObjectSpecChild("Job", "", "E", false, true, false, -1);
+    jobs->setSpecId(job->getId());
+    if (isError(project->addChild(jobs)) || isError(plan.addObjectSpec(project)))
+        return false;
+    DiaryEntry* folder = nullptr;
+    if (isError(plan.createEntry(nullptr, "", project->getId(), &folder)) || !folder)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        DiaryEntry* task = nullptr;
+        if (isError(plan.createEntry(folder, "E", job->getId(), &task)) || !task)
+            return false;
+        task->setVariable("Code", "T" + std::to_string(i), false);
+    }
+    definition.setEntry(folder->getId());
+    definition.setSpec(job->getId());
+    definition.setPreClose(false);
+    return !isError(plan.commitTransaction("Setup"));
+}
+
+// Each row updates one of the plan's tasks, the last one first.
+void importRows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string csv = dir.filePath("tasks.csv").toStdString();
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "Code,Owner\n";
+        for (int i = count - 1; i >= 0; --i)
+            out << 'T' << i << ",Kim\n";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto plan = std::make_unique<Diary>();
+        ImportTasks definition;
+        if (!buildPlan(*plan, definition, count))
+            state.SkipWithError("no plan");
+        definition.setFile(csv);
+        state.ResumeTiming();
+        if (isError(definition.run(*plan)))
+            state.SkipWithError("import failed");
+        state.PauseTiming();
+        plan.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(importRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    OVError::instance()->setStream(nullptr, 5);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
