@@ -454,10 +454,11 @@ int main(int argc, char** argv)
         const double share = perResource[static_cast<size_t>(r)] / windowHours(w, r);
         load = std::max(load, share);
     }
-    std::printf("%d tasks, %d resources: work %.0f h, at most %.0f%% of a resource's working "
+    std::printf("%d tasks, %d resources: work %.0f h, at most %.1f%% of a resource's working "
                 "hours inside the window (window ends %s)\n",
         taskCount, w.resources, std::accumulate(perResource.begin(), perResource.end(), 0.0),
         100 * load, dateText(windowEndDay, 8).c_str());
+    std::fflush(stdout);
 
     const Run here = runProcess(
         { "/proc/self/exe", "--recalculate", folder + "/bench.ovp", folder + "/here.txt" }, folder,

@@ -109,7 +109,7 @@ inline int windowHours(const Workload& w, int r)
 // holidays and leave.
 //
 // Comparable: the same problem as another scheduler can be given; no due
-// dates, no repeating tasks and no manual plans, resources taken in turn,
+// dates, no repeating tasks and no manual plans, a quarter of the leave, resources taken in turn,
 // whole priorities from 1 to 1000 (ties where tasks outnumber them), and no
 // more work than 3/4 of each resource's working hours inside the window.
 inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool comparable = false)
@@ -159,6 +159,9 @@ inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool 
     }
     if (!comparable)
         return w;
+    // A quarter of the leave, so that an hour a task still fits at 1,000 tasks a resource.
+    for (auto& off : w.leave)
+        off.resize(off.size() / 4);
     for (size_t i = 0; i < w.tasks.size(); ++i) {
         Task& t = w.tasks[i];
         t.resource = static_cast<int>(i) % resources;
