@@ -1,8 +1,8 @@
-// Comparison tool: writes the benchmark workload as a TaskJuggler 3 project, recalculates it
-// here and schedules it with tj3 (installed by hand), then prints both run times, peak memory,
-// booked hours, late tasks and how each task's start and finish differ.
+// Comparison tool: gives the same workload to this scheduler and to tj3 (installed by hand), runs
+// each as a whole process and checks both plans with one checker.
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
+#include "LibDate/dateset/ovdatesetentry.h"
 #include "bench/scheduleworkload.h"
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,10 +31,6 @@ extern char** environ;
 using namespace ScheduleWorkload;
 
 namespace {
-
-// Now, and the end of tj3's project (the nine months here are the settings' look-ahead).
-constexpr int nowDay = 59; // 1 March 2026
-constexpr int tj3LastDay = nowDay + 5 * 365;
 
 std::string dateText(int dayOfYear, int hour)
 {
@@ -61,44 +59,57 @@ long long secondsOf(const std::string& text)
     return static_cast<long long>(timegm(&fields));
 }
 
-long long secondsOf(const OVDate& date)
+long long secondsOf(int dayOfYear, int hour)
 {
-    return date.isValid() ? static_cast<long long>(date.toTimeT()) : -1;
+    return secondsOf(dateText(dayOfYear, hour));
 }
 
-struct Span
+// One booked stretch of a task on a resource, in seconds since the epoch.
+struct Booking
 {
-    long long start = -1;
-    long long end = -1;
+    int task = 0;
+    int resource = 0;
+    long long start = 0;
+    long long end = 0;
 };
 
-// Tasks that could not follow a rule of the comparison, by rule.
-std::map<std::string, std::vector<int>> exceptions;
+std::vector<int> uniqueDepends(const Task& t)
+{
+    std::vector<int> depends = t.depends;
+    std::sort(depends.begin(), depends.end());
+    depends.erase(std::unique(depends.begin(), depends.end()), depends.end());
+    return depends;
+}
 
-// The effort written for each task, in hours.
-std::map<int, double> tj3Effort;
+// ---------------------------------------------------------------------------
+// The tj3 project: the same window, working hours, holidays, leave, blocking
+// meetings, priorities, start-after dates and finish-to-start links; its
+// bookings are exported for the checker.
 
-// The project: finish-to-start links without gap, one resource per task at
-// full time, effort in hours, the same working hours, holidays, now and zone.
-std::string writeProject(const Workload& w)
+std::string projectHeader()
 {
     std::ostringstream tjp;
-    // tj3 gives up on a project whose work does not fit before its end, so its project runs on
-    // past the nine months; work booked here stops at their end (named below).
     tjp << "project ov \"Omvari workload\" " << dateText(nowDay, 8) << " - "
-        << dateText(tj3LastDay, 8) << " {\n  timezone \"UTC\"\n  now " << dateText(nowDay, 8)
+        << dateText(windowEndDay, 8) << " {\n  timezone \"UTC\"\n  now " << dateText(nowDay, 8)
         << "\n  timingresolution 60min\n  workinghours mon - fri 9:00 - 17:00\n"
         << "  workinghours sat, sun off\n  dailyworkinghours 8\n}\n";
+    return tjp.str();
+}
+
+// The bookings go to folder/bookings.tjp.tji (an export ignores the output folder).
+std::string writeProject(const Workload& w, const std::string& folder)
+{
+    std::ostringstream tjp;
+    tjp << projectHeader();
     for (int h : w.holidays)
         tjp << "leaves holiday \"Holiday\" " << dateText(h, 0) << " +1d\n";
-    std::vector<std::vector<std::string>> blocked(resourceCount);
-    for (size_t i = 0; i < w.tasks.size(); ++i) {
-        const Task& t = w.tasks[i];
+    std::vector<std::vector<std::string>> blocked(static_cast<size_t>(w.resources));
+    for (const Task& t : w.tasks) {
         if (t.meetingDay >= 0 && t.meetingBlocks)
             blocked[static_cast<size_t>(t.resource)].push_back(
                 dateText(t.meetingDay, 10) + " - " + dateText(t.meetingDay, 12));
     }
-    for (int r = 0; r < resourceCount; ++r) {
+    for (int r = 0; r < w.resources; ++r) {
         tjp << "resource p" << r << " \"P" << r << "\" {\n";
         for (const auto& off : w.leave[static_cast<size_t>(r)])
             tjp << "  leaves annual " << dateText(off.first, 0) << " +" << off.second << "d\n";
@@ -106,36 +117,14 @@ std::string writeProject(const Workload& w)
             tjp << "  leaves special " << meeting << "\n";
         tjp << "}\n";
     }
-    // tj3 priorities run from 1 to 1000.
-    const double count = static_cast<double>(w.tasks.size());
-    std::map<int, int> priorityUse;
     std::ostringstream startAfters;
     for (size_t i = 0; i < w.tasks.size(); ++i) {
         const Task& t = w.tasks[i];
         if (i % 10 == 0)
             tjp << (i ? "}\n" : "") << "task g" << t.group << " \"Group " << t.group << "\" {\n";
-        const int priority
-            = 1 + static_cast<int>(std::lround(999.0 * static_cast<double>(i) / count));
-        if (++priorityUse[priority] > 1)
-            exceptions["priority shared with another task (tj3 has 1000 priorities)"].push_back(
-                static_cast<int>(i));
-        int hours = t.hours;
-        if (t.manualDay >= 0) {
-            // The manual plan's two hours count as done; tj3 is not given the booking.
-            hours = std::max(0, hours - 2);
-            exceptions["manual plan left out, its hours taken off the effort"].push_back(
-                static_cast<int>(i));
-        }
-        if (t.weekly)
-            exceptions["repeating: only the first occurrence is written"].push_back(
-                static_cast<int>(i));
-        tjp << "  task t" << i << " \"Task " << i << "\" {\n";
-        tj3Effort[static_cast<int>(i)] = hours;
-        if (hours > 0)
-            tjp << "    effort " << hours << "h\n    allocate p" << t.resource << "\n";
-        else
-            tjp << "    milestone\n";
-        tjp << "    priority " << priority << "\n";
+        tjp << "  task t" << i << " \"Task " << i << "\" {\n    effort " << t.hours
+            << "h\n    allocate p" << t.resource << "\n    priority "
+            << static_cast<int>(t.priority) << "\n";
         // tj3 takes a start date as fixed and then fails on a later dependency; a
         // milestone at the start-after date to depend on makes it "no earlier than".
         std::vector<std::string> links;
@@ -144,11 +133,7 @@ std::string writeProject(const Workload& w)
             startAfters << "task sa" << i << " \"Start after " << i << "\" {\n  milestone\n  start "
                         << dateText(std::max(t.startAfter, nowDay), 9) << "\n}\n";
         }
-        // tj3 refuses a dependency named twice.
-        std::vector<int> depends = t.depends;
-        std::sort(depends.begin(), depends.end());
-        depends.erase(std::unique(depends.begin(), depends.end()), depends.end());
-        for (int d : depends)
+        for (int d : uniqueDepends(t))
             links.push_back("g" + std::to_string(w.tasks[static_cast<size_t>(d)].group) + ".t"
                 + std::to_string(d));
         for (size_t k = 0; k < links.size(); ++k)
@@ -160,118 +145,272 @@ std::string writeProject(const Workload& w)
     if (!w.tasks.empty())
         tjp << "}\n";
     tjp << startAfters.str();
-    tjp << "taskreport \"tasks\" {\n  formats csv\n  columns id, start, end\n"
-        << "  timeformat \"%Y-%m-%d-%H:%M\"\n}\n";
+    tjp << "export \"" << folder << "/bookings.tjp\" {\n  definitions -\n  taskattributes booking\n"
+        << "  hideresource 0\n}\n";
     return tjp.str();
 }
 
-// Processor time, which a busy machine does not stretch as it does the wall time.
+// "booking p3 2026-03-02-09:00-+0000 + 8.0h," with further stretches on the lines that follow,
+// under "supplement task g0.t12 {".
+std::vector<Booking> readTj3Bookings(const std::string& path)
+{
+    std::vector<Booking> bookings;
+    std::ifstream in(path);
+    const std::regex taskLine(R"(supplement task \S*\.t(\d+) \{)");
+    const std::regex bookingLine(R"(^\s*booking p(\d+) )");
+    const std::regex stretch(R"((\d{4}-\d\d-\d\d-\d\d:\d\d)-[+-]\d{4} \+ ([0-9.]+)h)");
+    std::string line;
+    int task = -1;
+    int resource = -1;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (line.rfind("supplement", 0) == 0) {
+            task = std::regex_search(line, m, taskLine) ? std::atoi(m[1].str().c_str()) : -1;
+            resource = -1;
+            continue;
+        }
+        if (std::regex_search(line, m, bookingLine))
+            resource = std::atoi(m[1].str().c_str());
+        if (task < 0 || resource < 0)
+            continue;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), stretch);
+             it != std::sregex_iterator(); ++it) {
+            const long long start = secondsOf((*it)[1].str());
+            const double hours = std::atof((*it)[2].str().c_str());
+            bookings.push_back({ task, resource, start,
+                start + static_cast<long long>(std::lround(hours * 3600)) });
+        }
+    }
+    return bookings;
+}
+
+// ---------------------------------------------------------------------------
+// This side as a process of its own: read the plan file, recalculate, write
+// each task's booked stretches as "task resource start end" lines.
+
+int runHere(const char* planPath, const char* resultPath)
+{
+    Diary::setProject(true);
+    Diary plan;
+    {
+        std::ifstream in(planPath, std::ios::binary);
+        if (!in || isError(plan.readDatabaseStream(in, false, false))) {
+            std::fprintf(stderr, "cannot read %s\n", planPath);
+            return 1;
+        }
+    }
+    plan.getSettings().refresh();
+    // As the recalculation step does: the entry passes run once before the recalculation.
+    plan.runEntryPasses();
+    if (isError(plan.recalculate())) {
+        std::fprintf(stderr, "recalculation failed\n");
+        return 1;
+    }
+    std::map<int, int> resourceIndex;
+    for (int r = 0; r < plan.getResourceCount(); ++r) {
+        const Resource* resource = plan.getResourceAt(r);
+        resourceIndex[resource->getId()] = std::atoi(resource->getName().c_str() + 1);
+    }
+    std::ofstream out(resultPath);
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
+        if (!entry || entry->getChildCount() > 0 || entry->getEntryType() != 'T')
+            continue;
+        const std::string& title = entry->getProps()->getTitle();
+        if (title.rfind("Task ", 0) != 0)
+            continue;
+        const OVDateSet& predicted = entry->getPlan()->getPredicted();
+        for (int s = 0; s < predicted.size(); ++s) {
+            const OVDateSetEntry* slot = predicted.getEntry(s);
+            const auto who = resourceIndex.find(slot->getId());
+            out << title.substr(5) << ' ' << (who == resourceIndex.end() ? -1 : who->second) << ' '
+                << slot->getSlot().getStart().toTimeT() << ' ' << slot->getSlot().getEnd().toTimeT()
+                << '\n';
+        }
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+std::vector<Booking> readHereBookings(const std::string& path)
+{
+    std::vector<Booking> bookings;
+    std::ifstream in(path);
+    Booking b;
+    while (in >> b.task >> b.resource >> b.start >> b.end)
+        bookings.push_back(b);
+    return bookings;
+}
+
+// ---------------------------------------------------------------------------
+// Whole processes, timed and measured alike.
+
+struct Run
+{
+    bool ok = false;
+    bool stopped = false;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double megabytes = 0;
+};
+
 double cpuOf(const rusage& usage)
 {
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs tj3 on the project, stopped after the time limit; its wall time and peak memory, or
-// false when it did not run, failed or was stopped.
-bool runTj3(const std::string& folder, int limitSeconds, double& seconds, double& cpuSeconds,
-    double& megabytes, bool& stopped)
+// Runs the program with its output in files beside the project, stopped after the limit.
+Run runProcess(std::vector<std::string> argv, const std::string& folder, const std::string& name,
+    int limitSeconds)
 {
-    const std::string project = folder + "/bench.tjp";
-    std::vector<std::string> argv { "tj3", "--no-color", "--output-dir", folder, project };
+    Run run;
     std::vector<char*> args;
     for (std::string& a : argv)
         args.push_back(a.data());
     args.push_back(nullptr);
-    pid_t child = 0;
-    const auto start = std::chrono::steady_clock::now();
-    // Its progress bars and messages go to files beside the project.
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(
-        &files, STDOUT_FILENO, (folder + "/tj3.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(
-        &files, STDERR_FILENO, (folder + "/tj3.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawnp(&child, "tj3", &files, nullptr, args.data(), environ);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, (folder + "/" + name + ".out").c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, (folder + "/" + name + ".err").c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawnp(&child, args[0], &files, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0)
-        return false;
+        return run;
     int status = 0;
     rusage usage {};
-    stopped = false;
     while (wait4(child, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(limitSeconds)) {
             kill(child, SIGKILL);
             wait4(child, &status, 0, &usage);
-            stopped = true;
+            run.stopped = true;
             break;
         }
-        usleep(20000);
+        usleep(5000);
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    megabytes = usage.ru_maxrss / 1024.0;
-    cpuSeconds = cpuOf(usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.megabytes = usage.ru_maxrss / 1024.0;
+    run.cpuSeconds = cpuOf(usage);
+    run.ok = !run.stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
-// "g0.t12" -> 12 with its start and end, from the report.
-std::map<int, Span> readReport(const std::string& path)
-{
-    std::map<int, Span> spans;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
-        std::replace(line.begin(), line.end(), ',', ';');
-        std::istringstream fields(line);
-        std::string id;
-        std::string start;
-        std::string end;
-        if (!std::getline(fields, id, ';') || !std::getline(fields, start, ';')
-            || !std::getline(fields, end, ';'))
-            continue;
-        const size_t dot = id.find(".t");
-        if (dot == std::string::npos)
-            continue;
-        spans[std::atoi(id.c_str() + dot + 2)] = { secondsOf(start), secondsOf(end) };
-    }
-    return spans;
-}
+// ---------------------------------------------------------------------------
+// The one checker of both plans.
 
-struct Summary
+struct Check
 {
     double bookedHours = 0;
-    int late = 0;
+    double missingHours = 0; // work not booked
+    int shortTasks = 0;
+    double outsideHours = 0; // outside the resource's working time
+    double foreignHours = 0; // on a resource other than the task's
+    double overlapHours = 0; // on time another booking of the resource holds
+    int links = 0; // finish-to-start links whose both ends are booked
+    int brokenLinks = 0;
+    int beforeStartAfter = 0;
 };
 
-Summary summarise(
-    const Workload& w, const std::map<int, Span>& spans, const std::map<int, double>& booked)
+// Whether resource r works at second s: its working day, 09:00-17:00, no blocking meeting.
+class WorkingTime
 {
-    Summary s;
-    for (const auto& entry : spans) {
-        const Task& t = w.tasks[static_cast<size_t>(entry.first)];
-        if (t.weekly)
-            continue; // only its first occurrence went to tj3
-        const auto hours = booked.find(entry.first);
-        s.bookedHours += hours == booked.end() ? t.hours : hours->second;
-        if (t.due >= 0 && entry.second.end > secondsOf(day(t.due, 17)))
-            ++s.late;
+public:
+    explicit WorkingTime(const Workload& w)
+        : m_work(w)
+        , m_yearStart(secondsOf(0, 0))
+    {
+        for (const Task& t : w.tasks) {
+            if (t.meetingDay >= 0 && t.meetingBlocks)
+                m_meetings[{ t.resource, t.meetingDay }] = true;
+        }
     }
-    return s;
+    bool works(int r, long long s) const
+    {
+        const int d = static_cast<int>((s - m_yearStart) / 86400);
+        const int minute = static_cast<int>((s - m_yearStart) % 86400) / 60;
+        if (minute < 9 * 60 || minute >= 17 * 60 || !worksOn(m_work, r, d))
+            return false;
+        const bool meeting = m_meetings.count({ r, d }) > 0;
+        return !(meeting && minute >= 10 * 60 && minute < 12 * 60);
+    }
+
+private:
+    const Workload& m_work;
+    long long m_yearStart;
+    std::map<std::pair<int, int>, bool> m_meetings;
+};
+
+Check check(const Workload& w, const std::vector<Booking>& bookings)
+{
+    Check c;
+    const WorkingTime working(w);
+    const size_t n = w.tasks.size();
+    std::vector<double> booked(n, 0);
+    std::vector<long long> first(n, -1);
+    std::vector<long long> last(n, -1);
+    std::vector<std::vector<Booking>> byResource(static_cast<size_t>(w.resources));
+    for (const Booking& b : bookings) {
+        if (b.task < 0 || static_cast<size_t>(b.task) >= n || b.end <= b.start)
+            continue;
+        const size_t t = static_cast<size_t>(b.task);
+        const double hours = static_cast<double>(b.end - b.start) / 3600.0;
+        booked[t] += hours;
+        first[t] = first[t] < 0 ? b.start : std::min(first[t], b.start);
+        last[t] = std::max(last[t], b.end);
+        if (b.resource != w.tasks[t].resource || b.resource < 0 || b.resource >= w.resources) {
+            c.foreignHours += hours;
+            continue;
+        }
+        for (long long s = b.start; s < b.end; s += 60) {
+            if (!working.works(b.resource, s))
+                c.outsideHours += 1.0 / 60;
+        }
+        byResource[static_cast<size_t>(b.resource)].push_back(b);
+    }
+    for (std::vector<Booking>& list : byResource) {
+        std::sort(list.begin(), list.end(),
+            [](const Booking& a, const Booking& b) { return a.start < b.start; });
+        long long reached = -1;
+        for (const Booking& b : list) {
+            if (b.start < reached)
+                c.overlapHours += static_cast<double>(std::min(reached, b.end) - b.start) / 3600.0;
+            reached = std::max(reached, b.end);
+        }
+    }
+    for (size_t t = 0; t < n; ++t) {
+        const Task& task = w.tasks[t];
+        c.bookedHours += booked[t];
+        if (booked[t] + 1e-6 < task.hours) {
+            c.missingHours += task.hours - booked[t];
+            ++c.shortTasks;
+        }
+        if (first[t] < 0)
+            continue;
+        if (task.startAfter >= 0 && first[t] < secondsOf(std::max(task.startAfter, nowDay), 9))
+            ++c.beforeStartAfter;
+        for (int d : uniqueDepends(task)) {
+            if (last[static_cast<size_t>(d)] < 0)
+                continue;
+            ++c.links;
+            if (first[t] < last[static_cast<size_t>(d)])
+                ++c.brokenLinks;
+        }
+    }
+    return c;
 }
 
-void printDifferences(const char* what, std::vector<double> hours)
+void printSide(const char* side, const Run& run, const Check& c)
 {
-    if (hours.empty())
-        return;
-    std::sort(hours.begin(), hours.end());
-    double sum = 0;
-    for (double h : hours)
-        sum += h;
-    std::printf("  %s differs: mean %.1f h, median %.1f h, 90th percentile %.1f h, max %.1f h"
-                " (%zu tasks)\n",
-        what, sum / static_cast<double>(hours.size()), hours[hours.size() / 2],
-        hours[hours.size() * 9 / 10], hours.back(), hours.size());
+    std::printf("  %-5s %8.3f s (processor %.3f s), peak %7.1f MB | booked %.0f h, not booked "
+                "%.0f h (%d tasks), outside working time %.1f h, on another resource %.1f h, "
+                "overlapping %.1f h | links broken %d of %d, starts before start-after %d\n",
+        side, run.seconds, run.cpuSeconds, run.megabytes, c.bookedHours, c.missingHours,
+        c.shortTasks, c.outsideHours, c.foreignHours, c.overlapHours, c.brokenLinks, c.links,
+        c.beforeStartAfter);
 }
 
 } // namespace
@@ -281,102 +420,72 @@ int main(int argc, char** argv)
     setenv("TZ", "UTC0", 1);
     tzset();
     OVClock::setFixed(day(nowDay, 8).toTimeT() * 1000000);
+    if (argc == 4 && std::string(argv[1]) == "--recalculate")
+        return runHere(argv[2], argv[3]);
     const int taskCount = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int limitSeconds = argc > 2 ? std::atoi(argv[2]) : 600;
-    const Workload w = makeWorkload(taskCount);
-
-    // Here: the foreground path of a full recalculation.
-    Diary::setProject(true);
-    auto plan = std::make_unique<Diary>();
-    buildPlan(*plan, w);
-    plan->getSettings().refresh();
-    // As the recalculation step does: the entry passes run once before the recalculation,
-    // so that the first spreading of dates along dependencies knows each task's remaining work.
-    rusage before {};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
-    plan->runEntryPasses();
-    if (isError(plan->recalculate())) {
-        std::fprintf(stderr, "recalculation failed\n");
-        return 1;
-    }
-    const double hereSeconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const double hereCpu = cpuOf(usage) - cpuOf(before);
-    const double hereMegabytes = usage.ru_maxrss / 1024.0;
-    std::map<int, Span> here;
-    std::map<int, double> hereBooked;
-    for (int i = 0; i < plan->getObjectCount(); ++i) {
-        const auto* entry = dynamic_cast<const DiaryEntry*>(plan->getObjectAt(i));
-        if (!entry || entry->getChildCount() > 0 || entry->getEntryType() != 'T')
-            continue;
-        const std::string title = entry->getProps()->getTitle();
-        if (title.rfind("Task ", 0) != 0)
-            continue;
-        const OVDateSet& predicted = entry->getPlan()->getPredicted();
-        const int index = std::atoi(title.c_str() + 5);
-        hereBooked[index] = predicted.getTotalDuration().getTotalSeconds() / 3600.0;
-        if (predicted.size() > 0)
-            here[index] = { secondsOf(predicted.getStart()), secondsOf(predicted.getEnd()) };
-    }
-    const Summary ours = summarise(w, here, hereBooked);
-    for (size_t i = 0; i < w.tasks.size(); ++i) {
-        const Task& t = w.tasks[i];
-        const auto booked = hereBooked.find(static_cast<int>(i));
-        const int work = t.manualDay >= 0 ? std::max(0, t.hours - 2) : t.hours;
-        if (!t.weekly && booked != hereBooked.end() && booked->second + 1e-6 < work)
-            exceptions["not booked in full inside the nine months here, tj3 runs on"].push_back(
-                static_cast<int>(i));
-    }
-    std::printf("%d tasks (booked hours and late tasks without the repeating ones)\n"
-                "  here: %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
-        taskCount, hereSeconds, hereCpu, hereMegabytes, ours.bookedHours, ours.late);
+    const Workload w = makeWorkload(taskCount, resourceCount, true);
 
     char folderTemplate[] = "/tmp/ov-tj3-XXXXXX";
-    const char* folder = mkdtemp(folderTemplate);
-    if (!folder) {
+    const char* made = mkdtemp(folderTemplate);
+    if (!made) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::ofstream(std::string(folder) + "/bench.tjp") << writeProject(w);
-    for (const auto& rule : exceptions) {
-        std::printf("  not following the rules (%s): %zu tasks, first", rule.first.c_str(),
-            rule.second.size());
-        for (size_t k = 0; k < rule.second.size() && k < 5; ++k)
-            std::printf(" \"Task %d\"", rule.second[k]);
-        std::printf("\n");
+    const std::string folder = made;
+    {
+        Diary::setProject(true);
+        Diary plan;
+        buildPlan(plan, w);
+        std::ofstream out(folder + "/bench.ovp", std::ios::binary);
+        if (isError(plan.writeDatabaseStream(out, 0, false, std::string())) || !out.flush()) {
+            std::fprintf(stderr, "cannot write the plan file\n");
+            return 1;
+        }
     }
-    double tjSeconds = 0;
-    double tjMegabytes = 0;
-    double tjCpu = 0;
-    bool stopped = false;
-    if (!runTj3(folder, limitSeconds, tjSeconds, tjCpu, tjMegabytes, stopped)) {
-        if (stopped)
-            std::printf("  tj3: stopped after %d s (processor %.1f s), peak %.1f MB so far"
-                        " (project in %s)\n",
-                limitSeconds, tjCpu, tjMegabytes, folder);
-        else
-            std::printf("  tj3: did not run or failed (project and messages in %s)\n", folder);
+    std::ofstream(folder + "/bench.tjp") << writeProject(w, folder);
+    std::ofstream(folder + "/empty.tjp") << projectHeader();
+
+    double load = 0;
+    std::vector<double> perResource(static_cast<size_t>(w.resources), 0);
+    for (const Task& t : w.tasks)
+        perResource[static_cast<size_t>(t.resource)] += t.hours;
+    for (int r = 0; r < w.resources; ++r) {
+        const double share = perResource[static_cast<size_t>(r)] / windowHours(w, r);
+        load = std::max(load, share);
+    }
+    std::printf("%d tasks, %d resources: work %.0f h, at most %.1f%% of a resource's working "
+                "hours inside the window (window ends %s)\n",
+        taskCount, w.resources, std::accumulate(perResource.begin(), perResource.end(), 0.0),
+        100 * load, dateText(windowEndDay, 8).c_str());
+    std::fflush(stdout);
+
+    const Run here = runProcess(
+        { "/proc/self/exe", "--recalculate", folder + "/bench.ovp", folder + "/here.txt" }, folder,
+        "here", limitSeconds);
+    const Run startUp
+        = runProcess({ "tj3", "--no-color", "--output-dir", folder, folder + "/empty.tjp" }, folder,
+            "empty", limitSeconds);
+    const Run tj3
+        = runProcess({ "tj3", "--no-color", "--output-dir", folder, folder + "/bench.tjp" }, folder,
+            "tj3", limitSeconds);
+    if (!here.ok) {
+        std::printf("  here: failed (messages in %s)\n", folder.c_str());
+        return 1;
+    }
+    printSide("here", here, check(w, readHereBookings(folder + "/here.txt")));
+    if (!tj3.ok) {
+        std::printf("  tj3:  %s after %.0f s (processor %.1f s), peak %.1f MB (project and "
+                    "messages in %s)\n",
+            tj3.stopped ? "stopped" : "failed", tj3.seconds, tj3.cpuSeconds, tj3.megabytes,
+            folder.c_str());
         return 0;
     }
-    const std::map<int, Span> theirs = readReport(std::string(folder) + "/tasks.csv");
-    const Summary tj = summarise(w, theirs, tj3Effort);
-    std::printf("  tj3:  %.3f s (processor %.3f s), peak %.1f MB, booked %.0f h, late %d\n",
-        tjSeconds, tjCpu, tjMegabytes, tj.bookedHours, tj.late);
-    std::printf("  ratios: %.0f times the speed (%.0f in processor time), %.2f of the memory\n",
-        tjSeconds / hereSeconds, tjCpu / hereCpu, hereMegabytes / tjMegabytes);
-    std::vector<double> startDiff;
-    std::vector<double> endDiff;
-    for (const auto& entry : here) {
-        const auto other = theirs.find(entry.first);
-        if (other == theirs.end() || w.tasks[static_cast<size_t>(entry.first)].weekly)
-            continue;
-        startDiff.push_back(std::fabs(entry.second.start - other->second.start) / 3600.0);
-        endDiff.push_back(std::fabs(entry.second.end - other->second.end) / 3600.0);
-    }
-    printDifferences("start", startDiff);
-    printDifferences("finish", endDiff);
+    printSide("tj3", tj3, check(w, readTj3Bookings(folder + "/bookings.tjp.tji")));
+    std::printf("  tj3 start-up on an empty project: %.3f s (processor %.3f s), peak %.1f MB\n",
+        startUp.seconds, startUp.cpuSeconds, startUp.megabytes);
+    std::printf("  ratios: %.0f times the speed (%.0f in processor time), %.3f of the memory\n",
+        tj3.seconds / here.seconds, tj3.cpuSeconds / here.cpuSeconds,
+        here.megabytes / tj3.megabytes);
     return 0;
 }

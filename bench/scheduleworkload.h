@@ -1,5 +1,5 @@
 // Scheduling workload of the benchmarks: a deterministic description of a plan of open tasks
-// over ten resources, built into a plan document (or written out by a comparison tool).
+// over a number of resources, built into a plan document (or written out by a comparison tool).
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -20,6 +20,8 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,7 +31,7 @@ namespace ScheduleWorkload {
 
 using namespace Omvari;
 
-constexpr int resourceCount = 10;
+constexpr int resourceCount = 10; // unless a workload asks for more
 
 // Days are days of 2026 counted from 0 (1 January); now is 1 March 08:00 UTC.
 inline OVDate day(int dayOfYear, int hour)
@@ -37,10 +39,20 @@ inline OVDate day(int dayOfYear, int hour)
     return OVDate(2026, 0, dayOfYear, hour, 0, 0, 0, 0);
 }
 
+// The scheduling window: now, and nine months on (1 December 08:00).
+constexpr int nowDay = 59;
+constexpr int windowEndDay = 334;
+
+// 0 Sunday .. 6 Saturday; 1 January 2026 is a Thursday.
+inline int weekdayOf(int dayOfYear)
+{
+    return (4 + dayOfYear) % 7;
+}
+
 struct Task
 {
     int group = 0; // ten tasks per group parent
-    int resource = 0; // 0 .. resourceCount - 1
+    int resource = 0; // 0 .. the workload's resources - 1
     int hours = 1; // work
     double priority = 1; // distinct
     int due = -1; // day, 17:00; -1 none
@@ -54,29 +66,67 @@ struct Task
 
 struct Workload
 {
+    int resources = resourceCount;
     std::vector<int> holidays; // days off for everyone
     std::vector<std::vector<std::pair<int, int>>> leave; // per resource: first day, days
     std::vector<Task> tasks;
 };
 
+// Whether resource r works on a day: a weekday that is no holiday and not on leave.
+inline bool worksOn(const Workload& w, int r, int dayOfYear)
+{
+    const int weekday = weekdayOf(dayOfYear);
+    if (weekday == 0 || weekday == 6)
+        return false;
+    for (int h : w.holidays) {
+        if (h == dayOfYear)
+            return false;
+    }
+    for (const auto& off : w.leave[static_cast<size_t>(r)]) {
+        if (dayOfYear >= off.first && dayOfYear < off.first + off.second)
+            return false;
+    }
+    return true;
+}
+
+// Working hours of resource r inside the window, its blocking meetings taken out.
+inline int windowHours(const Workload& w, int r)
+{
+    int hours = 0;
+    for (int d = nowDay + 1; d < windowEndDay; ++d)
+        hours += worksOn(w, r, d) ? 8 : 0;
+    for (const Task& t : w.tasks) {
+        if (t.resource == r && t.meetingBlocks && t.meetingDay > nowDay
+            && t.meetingDay < windowEndDay && worksOn(w, r, t.meetingDay))
+            hours -= 2;
+    }
+    return hours;
+}
+
 // Groups of ten under parents, due and start-after dates, distinct
 // priorities, chains, fans, chains whose due dates run against their order,
 // weekly repeating tasks, blocking and free appointments, manual plans,
 // holidays and leave.
-inline Workload makeWorkload(int taskCount)
+//
+// Comparable: the same problem as another scheduler can be given; no due
+// dates, no repeating tasks and no manual plans, a quarter of the leave, resources taken in turn,
+// whole priorities from 1 to 1000 (ties where tasks outnumber them), and no
+// more work than 3/4 of each resource's working hours inside the window.
+inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool comparable = false)
 {
     std::mt19937 random(20260302);
     Workload w;
+    w.resources = resources;
     for (int h = 0; h < 10; ++h)
         w.holidays.push_back(70 + 30 * h);
-    w.leave.resize(resourceCount);
-    for (int r = 0; r < resourceCount; ++r)
+    w.leave.resize(static_cast<size_t>(resources));
+    for (int r = 0; r < resources; ++r)
         for (int e = 0; e < 8; ++e)
             w.leave[static_cast<size_t>(r)].push_back({ 80 + (e * 29 + r * 7) % 240, 1 + e % 3 });
     for (int i = 0; i < taskCount; ++i) {
         Task t;
         t.group = i / 10;
-        t.resource = static_cast<int>(random() % resourceCount);
+        t.resource = static_cast<int>(random() % static_cast<unsigned>(resources));
         t.hours = 1 + static_cast<int>(random() % 8);
         t.priority = 1.0 + i * 1e-4;
         const int due = 61 + static_cast<int>(random() % 250);
@@ -107,6 +157,29 @@ inline Workload makeWorkload(int taskCount)
         }
         w.tasks.push_back(t);
     }
+    if (!comparable)
+        return w;
+    // A quarter of the leave, so that an hour a task still fits at 1,000 tasks a resource.
+    for (auto& off : w.leave)
+        off.resize(off.size() / 4);
+    for (size_t i = 0; i < w.tasks.size(); ++i) {
+        Task& t = w.tasks[i];
+        t.resource = static_cast<int>(i) % resources;
+        t.priority = 1.0 + std::floor(999.0 * static_cast<double>(i) / taskCount);
+        t.due = -1;
+        t.weekly = false;
+        t.manualDay = -1;
+    }
+    // Work drawn from 1 to the most hours whose mean still fits 3/4 of the
+    // resource with the fewest working hours.
+    int fewest = windowHours(w, 0);
+    for (int r = 1; r < resources; ++r)
+        fewest = std::min(fewest, windowHours(w, r));
+    const double perResource = std::ceil(static_cast<double>(taskCount) / resources);
+    const double mean = 0.75 * fewest / std::max(1.0, perResource);
+    const int most = std::max(1, std::min(8, static_cast<int>(std::floor(2 * mean - 1))));
+    for (Task& t : w.tasks)
+        t.hours = 1 + (t.hours - 1) % most;
     return w;
 }
 
@@ -131,7 +204,7 @@ inline void buildPlan(Diary& plan, const Workload& w)
     for (int h : w.holidays)
         addException(fallback, h, 1, holiday);
     std::vector<Resource*> people;
-    for (int r = 0; r < resourceCount; ++r) {
+    for (int r = 0; r < w.resources; ++r) {
         auto* resource = new Resource();
         resource->setName("P" + std::to_string(r));
         ResourceCalendar& own = resource->editCalendar();

@@ -98,9 +98,10 @@ TEST_F(EntryCalendar, RepeatingAppointmentGivesItsOccurrences)
     ASSERT_EQ(
         daily->getRepeat()->calculate(true, daily->getTime(), daily->getCommand()), OVErrC_ok);
     ASSERT_EQ(daily->getRepeat()->buildSlots(utc(2024, 3, 7, 12), true, false, true), OVErrC_ok);
-    ASSERT_EQ(daily->getRepeat()->getSlotCache().size(), 5u);
+    // 4 to 7 March; the 8th starts after the horizon.
+    ASSERT_EQ(daily->getRepeat()->getSlotCache().size(), 4u);
 
-    EXPECT_EQ(shown(daily, march, 3).size(), 5u);
+    EXPECT_EQ(shown(daily, march, 3).size(), 4u);
     std::vector<OVDateSlot> first;
     daily->getDateSlots(first, 3, march, false, false);
     EXPECT_EQ(first, std::vector<OVDateSlot> { daily->getRepeat()->getSlotCache()[0] });

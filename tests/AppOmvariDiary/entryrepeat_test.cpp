@@ -79,10 +79,8 @@ TEST_F(RepeatTest, WeeklyOccurrencesSkipAnExcludedDueAndStopAtTheHorizon)
     const std::vector<OVDateSlot> expected
         = { firstWorkDay(), OVDateSlot(local(2024, 4, 1, 9, 0, 0), local(2024, 4, 1, 17, 0, 0)),
               OVDateSlot(local(2024, 4, 8, 9, 0, 0), local(2024, 4, 8, 17, 0, 0)),
-              OVDateSlot(local(2024, 4, 15, 9, 0, 0), local(2024, 4, 15, 17, 0, 0)),
-              // The loop tests the occurrence before it steps: the last one lies
-              // beyond the horizon.
-              OVDateSlot(local(2024, 4, 22, 9, 0, 0), local(2024, 4, 22, 17, 0, 0)) };
+              // The step from here starts beyond the horizon: it is not kept.
+              OVDateSlot(local(2024, 4, 15, 9, 0, 0), local(2024, 4, 15, 17, 0, 0)) };
     EXPECT_EQ(out, expected);
     // An infinite horizon generates nothing beyond the current occurrence.
     EXPECT_EQ(generate(run, firstWorkDay(), OVDate::infinite()).size(), 1u);
@@ -115,7 +113,7 @@ TEST_F(RepeatTest, StopTestsEndTheGeneration)
     late.startRule = late.dueRule = "+1 Week";
     late.range = OVDateSlot(local(2024, 4, 10, 0, 0, 0), OVDate::infinite());
     const std::vector<OVDateSlot> out = generate(late, firstWorkDay(), local(2024, 4, 20, 0, 0, 0));
-    ASSERT_EQ(out.size(), 3u);
+    ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].getStart(), local(2024, 4, 15, 9, 0, 0));
 }
 
@@ -166,6 +164,7 @@ TEST_F(RepeatTest, GeneratedOccurrencesKeepTheirInvariants)
             if (rangeEnd.isValid())
                 EXPECT_FALSE(slot.getStart() >= rangeEnd);
             EXPECT_FALSE(run.isExcluded(slot.getEnd()));
+            EXPECT_TRUE(slot.getStart() < horizon);
             EXPECT_FALSE(slot.getStart() < out[i - 1].getStart());
             EXPECT_FALSE(slot.getEnd() < out[i - 1].getEnd());
             EXPECT_NE(slot, out[i - 1]);
@@ -250,10 +249,10 @@ TEST_F(EntryRepeatTest, CacheIsKeptUntilTheEntryChanges)
     repeat.setExcludeRepeat("25/03/24");
     calculate(entry);
     repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, false);
-    ASSERT_EQ(repeat.getSlotCache().size(), 5u);
+    ASSERT_EQ(repeat.getSlotCache().size(), 4u);
     EXPECT_EQ(repeat.getSlotCache()[1].getStart(), local(2024, 4, 1, 9, 0, 0));
     repeat.buildSlots(local(2024, 6, 1, 0, 0, 0), true, true, false); // not forced: kept
-    EXPECT_EQ(repeat.getSlotCache().size(), 5u);
+    EXPECT_EQ(repeat.getSlotCache().size(), 4u);
     repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, false, true); // tasks not asked for
     EXPECT_EQ(repeat.getSlotCache().size(), 1u);
 

@@ -6,6 +6,8 @@
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
+#include <map>
+
 using namespace ScheduleTest;
 
 namespace {
@@ -27,6 +29,12 @@ protected:
         return entry;
     }
 
+    void TearDown() override
+    {
+        Diary::setProject(false);
+        ScheduleFixture::TearDown();
+    }
+
     void recalculate() { ASSERT_EQ(m_plan->recalculate(), OVErrC_ok); }
 
     Resource* m_alice = nullptr;
@@ -46,6 +54,70 @@ TEST_F(Allocator, DependencyPullsDueDatesAndPushesStartDates)
     EXPECT_EQ(stamp(b->getPlan()->getMustStart()), "4.09:00");
     EXPECT_EQ(slotsOf(predicted(a)), "2.09:00-2.17:00");
     EXPECT_EQ(slotsOf(predicted(b)), "3.09:00-3.17:00");
+}
+
+// The second pass books a request after its predecessors' booked work, booking
+// them first when they are less important, and not at all after one left short.
+TEST_F(Allocator, DependantsFollowTheirPredecessorsBookedWork)
+{
+    struct Task
+    {
+        const char* title;
+        bool bob; // else Alice
+        double work;
+        double priority;
+        const char* after; // title of its predecessor, or empty
+        const char* booked;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Task> tasks;
+    };
+    const Case cases[] = {
+        { "predecessor pushed back by a more important task",
+            {
+                { "A", false, 8, 1, "", "3.09:00-3.17:00" },
+                { "B", false, 8, 5, "", "2.09:00-2.17:00" },
+                { "C", true, 1, 1, "A", "4.09:00-4.10:00" },
+            } },
+        { "chain whose priorities run against its order",
+            {
+                { "X", false, 8, 1, "", "2.09:00-2.17:00" },
+                { "Y", true, 4, 5, "X", "3.09:00-3.13:00" },
+                { "Z", false, 4, 9, "Y", "3.13:00-3.17:00" },
+                { "Other", true, 4, 3, "", "2.09:00-2.13:00" },
+            } },
+        { "predecessor that does not fit inside the window",
+            {
+                { "Huge", false, 2000, 1, "", "" },
+                { "Next", true, 1, 1, "Huge", "" },
+                { "Free", true, 1, 1, "", "2.09:00-2.10:00" },
+            } },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        // A plan of more than one person.
+        Diary::setProject(true);
+        Resource* bob = addResource("Bob");
+        std::map<std::string, DiaryEntry*> made;
+        for (const Task& t : c.tasks) {
+            DiaryEntry* task = addTask(t.title, t.work, t.bob ? bob : m_alice);
+            task->getPriority()->setPriority(t.priority);
+            if (*t.after)
+                task->getDepend()->addDepend(made.at(t.after)->getId());
+            made[t.title] = task;
+        }
+        recalculate();
+        for (const Task& t : c.tasks) {
+            const OVDateSet& booked = predicted(made.at(t.title));
+            if (std::string(t.title) == "Huge")
+                EXPECT_LT(booked.getTotalDuration(), hours(t.work)) << c.name;
+            else
+                EXPECT_EQ(slotsOf(booked), t.booked) << c.name << " " << t.title;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(Allocator, ShortFreeTimeGivesTheDueDateAsMustStartAndTheWindowStartAsPlannedStart)
@@ -135,12 +207,33 @@ TEST_F(Allocator, RepeatingTaskGetsOneRequestPerOccurrence)
     ASSERT_EQ(allocator.addRequests(weekly, end), OVErrC_ok);
     TimeRequestArray& requests = allocator.getRequests();
     // The current occurrence, then every weekly one before the window end.
-    ASSERT_EQ(requests.count(), 41);
+    ASSERT_EQ(requests.count(), 40);
     for (int i = 1; i < requests.count(); ++i)
         EXPECT_EQ(requests[i]->startAfter(), march(2, 9) + OVDuration(7 * i, 0, 0)) << i;
     EXPECT_EQ(requests[0]->startAfter(), march(2, 9));
     EXPECT_EQ(requests[0]->duration(), hours(1));
     EXPECT_EQ(requests[1]->duration(), hours(2));
+}
+
+// Occurrences of a start rule alone share one due date: an undated dependant
+// links to the last one built, which must be one the window can book.
+TEST_F(Allocator, UndatedDependantOfARepeatingTaskIsBooked)
+{
+    Diary::setProject(true);
+    DiaryEntry* weekly = addTask("Weekly", 2, m_alice);
+    weekly->getTime()->setStartAfter(march(2, 9));
+    weekly->getTime()->setDue(march(2, 17));
+    weekly->getRepeat()->setRepeating(true);
+    weekly->getRepeat()->setStartRepeat("+1 Week");
+    DiaryEntry* after = addTask("After", 1, addResource("Bob"));
+    after->getDepend()->addDepend(weekly->getId());
+    recalculate();
+    OVDate windowEnd;
+    ASSERT_TRUE(windowEnd.setText("now +9 months "));
+    const OVDateSet& booked = predicted(after);
+    ASSERT_EQ(booked.getTotalDuration(), hours(1));
+    EXPECT_FALSE(booked.getStart() < predicted(weekly).getEnd());
+    EXPECT_TRUE(booked.getEnd() < windowEnd);
 }
 
 } // namespace

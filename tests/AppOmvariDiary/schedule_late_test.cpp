@@ -16,6 +16,7 @@ struct Made
     std::vector<OVDateSlot> booked;
     int resource = 1;
     const char* timeType = "Work";
+    std::vector<int> depends = {}; // positions of its predecessors
 };
 
 // The requests in array order.
@@ -32,6 +33,12 @@ void make(TimeRequestArray& requests, const std::vector<Made>& made)
         for (const OVDateSlot& slot : m.booked)
             r->allocated().addSlot(slot, 1);
         requests.add(r, id);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        for (int d : made[i].depends) {
+            requests.lookup(static_cast<int>(i))->addDepend(d);
+            requests.lookup(d)->addRDepend(static_cast<int>(i));
+        }
     }
 }
 
@@ -53,6 +60,36 @@ TEST(LateRequests, LateRequestTakesTheSlackOfAMoreImportantOne)
     EXPECT_EQ(TimeAllocator::resolveSweep(requests), 1);
     EXPECT_EQ(slotsOf(requests.lookup(0)->allocated()), "3.09:00-3.17:00");
     EXPECT_EQ(slotsOf(requests.lookup(1)->allocated()), "2.09:00-2.17:00 4.09:00-4.17:00");
+}
+
+// Late takes Slack's Tuesday and gives it Wednesday, unless that books one
+// of them against a dependency link.
+TEST(LateRequests, ExchangeThatWouldBreakALinkIsNotMade)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> lateDepends;
+        int afterDay; // the day Slack's dependant (another resource) is booked
+        int exchanges;
+    };
+    const Case cases[] = {
+        { "Late depends on Slack", { 1 }, 9, 0 },
+        { "Slack's dependant starts Wednesday", {}, 4, 0 },
+        { "Slack's dependant starts Thursday", {}, 5, 1 },
+    };
+    for (const Case& c : cases) {
+        TimeRequestArray requests;
+        make(requests,
+            {
+                { "Late", inf, march(3, 17), inf, 8, { on(4, 9, 17) }, 1, "Work", c.lateDepends },
+                { "Slack", inf, march(10, 17), march(9, 9), 16, { on(2, 9, 17), on(3, 9, 17) } },
+                { "After", inf, inf, inf, 8, { on(c.afterDay, 9, 17) }, 2, "Work", { 1 } },
+            });
+        EXPECT_EQ(TimeAllocator::resolveSweep(requests), c.exchanges) << c.name;
+        const char* late = c.exchanges ? "3.09:00-3.17:00" : "4.09:00-4.17:00";
+        EXPECT_EQ(slotsOf(requests.lookup(0)->allocated()), late) << c.name;
+    }
 }
 
 TEST(LateRequests, NoExchangeWithoutSlackOrAcrossResourcesAndTimeTypes)

@@ -1,5 +1,5 @@
 // Property tests of the scheduler on random small plans: where booked time lies, how much there
-// is, what the late-request exchanges keep, and that a second run gives the same result.
+// is, that dependencies hold, what the late-request exchanges keep, and that runs repeat.
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
@@ -25,7 +25,9 @@ protected:
         const int n = 4 + static_cast<int>(random() % 13);
         for (int i = 0; i < n; ++i) {
             Resource* who = people[random() % 2];
-            DiaryEntry* task = addTask("T" + std::to_string(i), 1 + random() % 20, who);
+            // Now and then more work than the nine months hold.
+            const double work = random() % 20 == 0 ? 2000 : 1 + random() % 20;
+            DiaryEntry* task = addTask("T" + std::to_string(i), work, who);
             task->getPriority()->setPriority(static_cast<double>(random() % 4));
             if (random() % 2)
                 task->getTime()->setDue(march(3 + static_cast<int>(random() % 20), 17));
@@ -81,6 +83,23 @@ protected:
         return text;
     }
 };
+
+// A dependant booked only after its predecessor's booked work, and not at
+// all after a predecessor left short.
+void expectLinksKept(const TimeRequestArray& requests, unsigned seed)
+{
+    for (const TimeRequest* r : requests) {
+        for (int id : r->depend()) {
+            const TimeRequest* p = requests.lookup(id);
+            ASSERT_NE(p, nullptr);
+            if (p->allocated().getTotalDuration() < p->duration())
+                EXPECT_EQ(r->allocated().size(), 0) << seed << " " << r->getTitle();
+            if (p->allocated().size() > 0 && r->allocated().size() > 0)
+                EXPECT_FALSE(r->allocated().getStart() < p->allocated().getEnd())
+                    << seed << " " << p->getTitle() << " before " << r->getTitle();
+        }
+    }
+}
 
 // Inside: every slot of inner lies in a slot of outer.
 bool liesWithin(const OVDateSet& inner, const OVDateSet& outer)
@@ -144,7 +163,9 @@ TEST_F(ScheduleProperty, BookingsStayInFreeTimeAndExchangesKeepTotals)
                 before[who].getTotalDuration())
                 << seed;
 
+        expectLinksKept(requests, seed);
         ASSERT_EQ(allocator.resolveLateRequests(), OVErrC_ok);
+        expectLinksKept(requests, seed);
         for (int i = 0; i < requests.count(); ++i)
             EXPECT_EQ(requests[i]->allocated().getTotalDuration(), totals[static_cast<size_t>(i)])
                 << seed;

@@ -47,6 +47,10 @@ bool RepeatRun::generate(
             break;
         if (rangeEnd.isValid() && start >= rangeEnd)
             break;
+        // An occurrence starting at or after the horizon lies wholly beyond
+        // it: built, it would be the one an undated dependant waits for.
+        if (!(start < horizon))
+            break;
         if ((end >= rangeStart || rangeStart.isInfinite()) && !isExcluded(end))
             out.emplace_back(start, end);
     }

@@ -294,13 +294,64 @@ int TimeAllocator::allocateEarliest(const OVDate& now, const OVDate& windowEnd)
         if (!(r->duration() > 0))
             r->setAllocated(true);
     }
-    for (int i = requests.count() - 1; i >= 0; --i) {
-        TimeRequest* r = requests[i];
-        if (r->isAllocated() || !getRequestTimeSet(*r))
-            continue;
-        allocateRequest(*r, r->startAfter(), OVDate::infinite(), r->duration(), false);
-    }
+    // The dates propagated on free time say nothing of where a predecessor's
+    // work was booked: a request waits for its predecessors' bookings, which
+    // are therefore made first whatever their priority.
+    std::vector<LinkWalk> walk(static_cast<size_t>(requests.count()), LinkWalk::notSeen);
+    for (int i = requests.count() - 1; i >= 0; --i)
+        bookAfterPredecessors(*requests[i], walk);
     return OVErrC_ok;
+}
+
+void TimeAllocator::bookAfterPredecessors(TimeRequest& top, std::vector<LinkWalk>& walk)
+{
+    TimeRequestArray& requests = impl->m_request;
+    auto stateOf
+        = [&](const TimeRequest& r) -> LinkWalk& { return walk[static_cast<size_t>(r.getId())]; };
+    if (stateOf(top) != LinkWalk::notSeen)
+        return;
+    // Depth first without recursion: dependency chains may be thousands long.
+    std::vector<std::pair<TimeRequest*, size_t>> stack { { &top, 0 } };
+    stateOf(top) = LinkWalk::onPath;
+    while (!stack.empty()) {
+        TimeRequest& r = *stack.back().first;
+        const size_t next = stack.back().second;
+        if (next < r.depend().size()) {
+            ++stack.back().second;
+            TimeRequest* p = requests.lookup(r.depend()[next]);
+            if (p && stateOf(*p) == LinkWalk::notSeen) {
+                stateOf(*p) = LinkWalk::onPath;
+                stack.emplace_back(p, 0);
+            }
+            continue;
+        }
+        bookFromPredecessorsEnd(r, walk);
+        stateOf(r) = LinkWalk::booked;
+        stack.pop_back();
+    }
+}
+
+void TimeAllocator::bookFromPredecessorsEnd(TimeRequest& r, const std::vector<LinkWalk>& walk)
+{
+    if (r.isAllocated() || !getRequestTimeSet(r))
+        return;
+    OVDate from = r.startAfter();
+    for (int id : r.depend()) {
+        const TimeRequest* p = impl->m_request.lookup(id);
+        // Appointments are never booked (their dates already bound the
+        // start); a link that closes a circle is left out.
+        if (!p || p == &r || p->getEntryType() == 'A'
+            || walk[static_cast<size_t>(p->getId())] != LinkWalk::booked)
+            continue;
+        if (p->allocated().getTotalDuration() < p->duration())
+            return;
+        if (p->allocated().size() == 0)
+            continue;
+        const OVDate end = p->allocated().getEnd();
+        if (!from.isValid() || from < end)
+            from = end;
+    }
+    allocateRequest(r, from, OVDate::infinite(), r.duration(), false);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,13 +472,36 @@ void TimeAllocator::propagateDates(
 
 namespace {
 
+// Whether r's booking lies after every booked predecessor's and before every
+// booked dependant's.
+bool keepsLinks(const TimeRequest& r, const TimeRequestArray& requests)
+{
+    if (r.allocated().size() == 0)
+        return true;
+    for (int id : r.depend()) {
+        const TimeRequest* p = requests.lookup(id);
+        if (p && p != &r && p->allocated().size() > 0
+            && r.allocated().getStart() < p->allocated().getEnd())
+            return false;
+    }
+    for (int id : r.rdepend()) {
+        const TimeRequest* d = requests.lookup(id);
+        if (d && d != &r && d->allocated().size() > 0
+            && d->allocated().getStart() < r.allocated().getEnd())
+            return false;
+    }
+    return true;
+}
+
 // Both requests' bookings before an exchange, put back when the exchange
-// would leave pooled time that neither takes back.
+// would leave pooled time that neither takes back, or would book either
+// request against one of its dependency links.
 struct Exchange
 {
-    Exchange(TimeRequest& a, TimeRequest& b)
+    Exchange(TimeRequest& a, TimeRequest& b, const TimeRequestArray& requests)
         : a(a)
         , b(b)
+        , requests(requests)
         , savedA(a.allocated())
         , savedB(b.allocated())
     {
@@ -435,7 +509,7 @@ struct Exchange
     // Whether the exchange stands.
     bool settle()
     {
-        if (pool.getTotalDuration() > 0) {
+        if (pool.getTotalDuration() > 0 || !keepsLinks(a, requests) || !keepsLinks(b, requests)) {
             a.allocated() = savedA;
             b.allocated() = savedB;
             return false;
@@ -444,12 +518,13 @@ struct Exchange
     }
     TimeRequest& a;
     TimeRequest& b;
+    const TimeRequestArray& requests; // to find both requests' links
     OVDateSet savedA;
     OVDateSet savedB;
     OVDateSet pool;
 };
 
-bool exchangeWithLater(TimeRequest& a, TimeRequest& b)
+bool exchangeWithLater(TimeRequest& a, TimeRequest& b, const TimeRequestArray& requests)
 {
     const OVDate inf = OVDate::infinite();
     const OVDate aStart = a.allocated().getStart();
@@ -462,7 +537,7 @@ bool exchangeWithLater(TimeRequest& a, TimeRequest& b)
     d = std::min(d, b.duration());
     const OVDuration e = b.getAllocatedBetween(a.startAfter(), aStart);
     d = std::min(d, e);
-    Exchange x(a, b);
+    Exchange x(a, b, requests);
     a.allocated().allocate(x.pool, d, inf, a.allocated().getEnd(), true);
     b.allocated().allocate(x.pool, e, inf, aStart, true);
     const OVDuration got = x.pool.allocate(a.allocated(), d, inf, a.due(), true);
@@ -472,7 +547,7 @@ bool exchangeWithLater(TimeRequest& a, TimeRequest& b)
     return x.settle();
 }
 
-bool exchangeWithEarlier(TimeRequest& a, TimeRequest& b)
+bool exchangeWithEarlier(TimeRequest& a, TimeRequest& b, const TimeRequestArray& requests)
 {
     const OVDate inf = OVDate::infinite();
     if (!b.hasAllocationBetween(a.startAfter(), a.due()))
@@ -481,7 +556,7 @@ bool exchangeWithEarlier(TimeRequest& a, TimeRequest& b)
     if (!(tB > 0))
         return false;
     const OVDuration d = std::min(a.allocated().getTotalDuration(), tB);
-    Exchange x(a, b);
+    Exchange x(a, b, requests);
     a.allocated().allocate(x.pool, d, inf, a.allocated().getEnd(), true);
     b.allocated().allocate(x.pool, d, inf, b.allocated().getEnd(), true);
     x.pool.allocate(a.allocated(), d, a.startAfter(), inf, true);
@@ -505,11 +580,11 @@ int TimeAllocator::resolveSweep(TimeRequestArray& requests)
         const std::vector<int>& group = groups[{ a.getResource(), a.timeType() }];
         const auto self = std::lower_bound(group.begin(), group.end(), i);
         for (auto k = self + 1; k != group.end() && a.isLate(); ++k) {
-            if (exchangeWithLater(a, *requests[*k]))
+            if (exchangeWithLater(a, *requests[*k], requests))
                 ++exchanges;
         }
         for (auto j = group.begin(); j != self && a.isLate(); ++j) {
-            if (exchangeWithEarlier(a, *requests[*j]))
+            if (exchangeWithEarlier(a, *requests[*j], requests))
                 ++exchanges;
         }
     }

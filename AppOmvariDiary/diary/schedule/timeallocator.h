@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -62,6 +63,14 @@ public:
     static int resolveSweep(TimeRequestArray& requests);
 
 private:
+    // Where the second pass's walk along the predecessors stands for a request.
+    enum class LinkWalk : char { notSeen, onPath, booked };
+    // Books top after everything it depends on, predecessors first.
+    void bookAfterPredecessors(TimeRequest& top, std::vector<LinkWalk>& walk);
+    // Books r forward from its start-after or its predecessors' booked end,
+    // whichever is later; not at all when a predecessor is short.
+    void bookFromPredecessorsEnd(TimeRequest& r, const std::vector<LinkWalk>& walk);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
