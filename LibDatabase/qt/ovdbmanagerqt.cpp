@@ -14,11 +14,11 @@
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/base/ovnotifylist.h"
-#include "LibGui/qt/ovapplicationqt.h"
-#include "LibGui/qt/ovnotifylistqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
-#include "LibGui/qt/ovqtapp.h"
-#include "LibGui/qt/ovsetcursorqt.h"
+#include "LibGui/qt/app/ovapplicationqt.h"
+#include "LibGui/qt/app/ovqtapp.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovsetcursorqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
 
 #include <QCoreApplication>
 #include <QEvent>

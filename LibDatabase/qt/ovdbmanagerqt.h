@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LibDatabase/db/ovdbmanager.h"
-#include "LibGui/qt/ovmainwindowqt.h"
+#include "LibGui/qt/kernel/ovmainwindowqt.h"
 
 #include <QPoint>
 

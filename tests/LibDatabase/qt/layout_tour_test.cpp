@@ -1,9 +1,9 @@
 // The layout check of the quick tour over a dialog, with a tip showing.
 #include "dbqtfixture.h"
 
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovdialogqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
 
 #include <QLabel>
 #include <QLineEdit>

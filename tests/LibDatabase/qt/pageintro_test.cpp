@@ -2,8 +2,8 @@
 // failed undo.
 #include "dbqtfixture.h"
 
-#include "LibGui/qt/ovdialogqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <QDir>
 #include <QLabel>
