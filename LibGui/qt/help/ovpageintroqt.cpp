@@ -4,7 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibGui/base/ovundohistory.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <QFrame>
@@ -23,7 +23,7 @@ namespace Omvari {
 
 namespace {
 
-OVDatabase* s_database = nullptr; // the database whose changes the tour undoes
+OVUndoHistory* s_history = nullptr; // the changes the tour offers to undo
 
 constexpr int tipShowTime = 100000; // ms
 
@@ -181,14 +181,13 @@ void OVPageIntroQt::setHeading(QWidget* parent, QWidget* page)
 
 void OVPageIntroQt::setUndoButtons()
 {
-    // A closed database has nothing to offer, whatever its history said.
-    OVDatabase* db = s_database && s_database->isLoaded() ? s_database : nullptr;
-    const bool undo = db && db->canUndo();
-    const bool redo = db && db->canRedo();
+    OVUndoHistory* history = s_history;
+    const bool undo = history && history->canUndo();
+    const bool redo = history && history->canRedo();
     if (undo)
-        impl->m_undoButton->setText("Undo " + qt(db->getUndoText()));
+        impl->m_undoButton->setText("Undo " + qt(history->undoText()));
     if (redo)
-        impl->m_redoButton->setText("Redo " + qt(db->getRedoText()));
+        impl->m_redoButton->setText("Redo " + qt(history->redoText()));
     impl->m_undoButton->setVisible(undo);
     impl->m_redoButton->setVisible(redo);
 }
@@ -210,14 +209,14 @@ int OVPageIntroQt::showIntro(QWidget* page, const std::string& slot)
     return OVErrC_ok;
 }
 
-void OVPageIntroQt::setDatabase(OVDatabase* database)
+void OVPageIntroQt::setHistory(OVUndoHistory* history)
 {
-    s_database = database;
+    s_history = history;
 }
 
-OVDatabase* OVPageIntroQt::database()
+OVUndoHistory* OVPageIntroQt::history()
 {
-    return s_database;
+    return s_history;
 }
 
 QWidget* OVPageIntroQt::currentWidget() const
@@ -284,12 +283,12 @@ void OVPageIntroQt::on_redoButton_pressed()
 
 void OVPageIntroQt::runUndo(bool redo)
 {
-    OVDatabase* db = s_database;
-    if (!db || !db->isLoaded())
+    OVUndoHistory* history = s_history;
+    if (!history || !(redo ? history->canRedo() : history->canUndo()))
         return;
     int status = OVErrC_ok;
     try {
-        status = redo ? db->redo() : db->undo();
+        status = redo ? history->redo() : history->undo();
         if (isError(status))
             status = OV_TRACE();
     } catch (const OVErrDetails&) {

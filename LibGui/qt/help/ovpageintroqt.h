@@ -11,11 +11,11 @@
 
 namespace Omvari {
 
-class OVDatabase;
+class OVUndoHistory;
 
 // Covers its parent window; names the window, shows the tool tips of the
 // page's visible widgets one by one in object-tree order, opens the page's
-// manual, and undoes or redoes the last change of the recorded database.
+// manual, and undoes or redoes the last change of the installed history.
 // Deletes itself when it closes.
 class OVPageIntroQt : public QWidget, public OVWindowQt
 {
@@ -30,11 +30,10 @@ public:
     // Opens the tour over page's window; with a slot ("1do_update()"), its
     // do_parent_update() goes there on the nearest dialog, else the window.
     static int showIntro(QWidget* page, const std::string& slot);
-    // The database whose undo and redo the tour offers; a database that is
-    // no longer loaded offers neither.  The manager window clears the record
-    // before its database goes.
-    static void setDatabase(OVDatabase* database);
-    static OVDatabase* database();
+    // The history whose undo and redo the tour offers (not owned); the
+    // window that installs it clears the record before it goes.
+    static void setHistory(OVUndoHistory* history);
+    static OVUndoHistory* history();
 
     // The widget whose tip shows now; null before the first tip.
     QWidget* currentWidget() const;
