@@ -38,8 +38,10 @@ function(ov_require_libraries caller)
   endforeach()
 endfunction()
 
-# ov_add_library(<target> FOLDERS <dir>... [QT <component>...] [DEPS <target>...])
+# ov_add_library(<target> FOLDERS <dir>... [LAYERED] [QT <component>...] [DEPS <target>...])
 # An object library of every .cpp in the folders (relative to the project root).
+# LAYERED: the folders are listed lowest first, and a folder includes headers
+# of its own folder and of lower ones only (ov_check_folder_layers).
 # Object files are linked whole into every program that names the library, so
 # the static initialisers that register error codes and stored classes are
 # never dropped; dependencies pass on only their usage requirements, so each
@@ -49,7 +51,7 @@ endfunction()
 # so a new file needs a re-run of cmake, which CONFIGURE_DEPENDS arranges on
 # the next build.
 function(ov_add_library target)
-  cmake_parse_arguments(ARG "" "" "FOLDERS;QT;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LAYERED" "" "FOLDERS;QT;DEPS" ${ARGN})
   ov_require_libraries(${target} ${ARG_DEPS})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDERS)
@@ -59,7 +61,11 @@ function(ov_add_library target)
          "${PROJECT_SOURCE_DIR}/${folder}/*.h")
     list(APPEND sources ${found})
     set_property(GLOBAL APPEND PROPERTY OV_LIBRARY_FOLDERS "${folder}=${target}")
+    set_property(GLOBAL PROPERTY OV_FOLDER_SOURCES_${folder} ${found})
   endforeach()
+  if(ARG_LAYERED)
+    set_property(GLOBAL PROPERTY OV_LAYERS_${target} ${ARG_FOLDERS})
+  endif()
   if(NOT sources)
     message(FATAL_ERROR "${target}: its folders hold no source file")
   endif()
@@ -94,14 +100,25 @@ function(ov_library_of_include out include)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# ov_includes_of(<out-var> <source>)
+# The paths of the source's quoted includes, as written.
+function(ov_includes_of out source)
+  file(STRINGS "${source}" lines REGEX "^#include \"[^\"]+\"")
+  set(result)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
+    list(APPEND result "${include}")
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # ov_libraries_included(<out-var> <source>...)
 # The libraries whose headers the sources include, each once.
 function(ov_libraries_included out)
   set(used)
   foreach(source IN LISTS ARGN)
-    file(STRINGS "${source}" lines REGEX "^#include \"[^\"]+\"")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" include "${line}")
+    ov_includes_of(includes "${source}")
+    foreach(include IN LISTS includes)
       ov_library_of_include(owner "${include}")
       if(owner)
         list(APPEND used ${owner})
@@ -112,13 +129,38 @@ function(ov_libraries_included out)
   set(${out} ${used} PARENT_SCOPE)
 endfunction()
 
+# ov_check_folder_layers(<library>)
+# In a layered library a folder never includes a header of a folder listed
+# after it, so that each folder reads, and builds on, only the ones below.
+function(ov_check_folder_layers lib)
+  get_property(layers GLOBAL PROPERTY OV_LAYERS_${lib})
+  foreach(folder IN LISTS layers)
+    list(FIND layers ${folder} own)
+    get_property(sources GLOBAL PROPERTY OV_FOLDER_SOURCES_${folder})
+    foreach(source IN LISTS sources)
+      ov_includes_of(includes "${source}")
+      foreach(include IN LISTS includes)
+        foreach(layer IN LISTS layers)
+          list(FIND layers ${layer} at)
+          string(FIND "${include}" "${layer}/" prefix)
+          if(prefix EQUAL 0 AND at GREATER own)
+            message(FATAL_ERROR "${lib}: ${source} includes ${include} of ${layer}, a higher folder")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
 # ov_check_library_deps()
 # Every library names exactly the libraries whose headers it includes: one
 # it includes but does not name would link by luck, one it names but never
-# includes drags its code into every program.
+# includes drags its code into every program.  Within a layered library no
+# folder includes a higher one.
 function(ov_check_library_deps)
   get_property(libs GLOBAL PROPERTY OV_LIBRARIES)
   foreach(lib IN LISTS libs)
+    ov_check_folder_layers(${lib})
     get_property(sources GLOBAL PROPERTY OV_SOURCES_${lib})
     get_property(deps GLOBAL PROPERTY OV_DEPS_${lib})
     ov_libraries_included(used ${sources})
@@ -163,16 +205,20 @@ function(ov_link_whole target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI])
-# One GoogleTest executable of every .cpp in the folder, registered with CTest.
+# ov_add_test(<target> FOLDER <tests/dir>... LIBS <library>... [GUI])
+# One GoogleTest executable of every .cpp in the folders, registered with CTest.
 # GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
-  cmake_parse_arguments(ARG "GUI" "FOLDER" "LIBS" ${ARGN})
-  ov_require_folder(${target} ${ARG_FOLDER})
+  cmake_parse_arguments(ARG "GUI" "" "FOLDER;LIBS" ${ARGN})
   ov_require_libraries(${target} ${ARG_LIBS})
-  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+  set(sources)
+  foreach(folder IN LISTS ARG_FOLDER)
+    ov_require_folder(${target} ${folder})
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
-    message(FATAL_ERROR "${target}: the folder ${ARG_FOLDER} holds no test source")
+    message(FATAL_ERROR "${target}: the folders ${ARG_FOLDER} hold no test source")
   endif()
   add_executable(${target} ${sources})
   ov_link_whole(${target} ${ARG_LIBS})

@@ -10,7 +10,7 @@
 #include "LibCore/param/ovparamoption.h"
 #include "LibDatabase/db/ovdbmanager.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 // files.
 #pragma once
 
-#include "LibGui/qt/ovapplicationqt.h"
+#include "LibGui/qt/app/ovapplicationqt.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
-#include "LibGui/qt/ovqtapp.h"
+#include "LibGui/qt/app/ovqtapp.h"
 
 using namespace Omvari;
 

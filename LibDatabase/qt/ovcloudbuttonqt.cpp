@@ -4,8 +4,8 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtouchmode.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
 
 namespace Omvari {
 

@@ -6,9 +6,9 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovexternaldb.h"
-#include "LibGui/qt/ovdetailsqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtouchmode.h"
+#include "LibGui/qt/dialogs/ovdetailsqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // OVCloudSettingsFormQt: the settings page that switches the plan's cloud store on or off.
 #pragma once
 
-#include "LibGui/qt/ovsettingsqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovobjectspec.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovselectboxqt.h"
+#include "LibGui/qt/dialogs/ovselectboxqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
 
 #include <algorithm>
 #include <memory>

@@ -12,10 +12,10 @@
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovlockfile.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovquestionsqt.h"
-#include "LibGui/qt/ovsetcursorqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "LibGui/qt/kernel/ovsetcursorqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QAction>
 #include <QCloseEvent>

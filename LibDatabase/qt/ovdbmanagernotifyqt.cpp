@@ -8,12 +8,12 @@
 #include "LibDatabase/qt/ovdbmanagerqtimpl.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovnotifybarqt.h"
-#include "LibGui/qt/ovnotifylistqt.h"
-#include "LibGui/qt/ovslotqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/notify/ovnotifybarqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 
 namespace Omvari {

@@ -14,11 +14,11 @@
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/base/ovnotifylist.h"
-#include "LibGui/qt/ovapplicationqt.h"
-#include "LibGui/qt/ovnotifylistqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
-#include "LibGui/qt/ovqtapp.h"
-#include "LibGui/qt/ovsetcursorqt.h"
+#include "LibGui/qt/app/ovapplicationqt.h"
+#include "LibGui/qt/app/ovqtapp.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovsetcursorqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,6 +45,12 @@ constexpr int rerunAfterMerge = 1000; // ms
 OVNotifyItem cycleNotification(const std::string& message, int objectId)
 {
     return OVNotifyItem(message, objectId, cycleScheme, OVDate::infinite());
+}
+
+// A closed plan has nothing to offer, whatever its history said.
+OVDatabase* loadedOrNull(OVDatabase* database)
+{
+    return database && database->isLoaded() ? database : nullptr;
 }
 
 // A step's status with its location traced; a thrown error becomes its status.
@@ -82,9 +88,9 @@ OVDBManagerQt::~OVDBManagerQt()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    // The tour must never reach a database that is about to go.
-    if (OVPageIntroQt::database() == impl->m_database)
-        OVPageIntroQt::setDatabase(nullptr);
+    // The tour must never reach a window that is about to go.
+    if (OVPageIntroQt::history() == this)
+        OVPageIntroQt::setHistory(nullptr);
     leaveChain();
 }
 
@@ -170,6 +176,42 @@ OVDBManagerQt* OVDBManagerQt::nextManager() const
 OVDatabase* OVDBManagerQt::database() const
 {
     return impl->m_database;
+}
+
+bool OVDBManagerQt::canUndo() const
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db && db->canUndo();
+}
+
+bool OVDBManagerQt::canRedo() const
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db && db->canRedo();
+}
+
+std::string OVDBManagerQt::undoText() const
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db ? db->getUndoText() : std::string();
+}
+
+std::string OVDBManagerQt::redoText() const
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db ? db->getRedoText() : std::string();
+}
+
+int OVDBManagerQt::undo()
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db ? db->undo() : OVErrC_ok;
+}
+
+int OVDBManagerQt::redo()
+{
+    OVDatabase* db = loadedOrNull(impl->m_database);
+    return db ? db->redo() : OVErrC_ok;
 }
 OVDBClipboardQt* OVDBManagerQt::getClipboard() const
 {
@@ -275,7 +317,7 @@ int OVDBManagerQt::runCycle()
     if (mergeState == 2 || mergeState == 3)
         QTimer::singleShot(rerunAfterMerge, this, &OVDBManagerQt::timer_expired);
     OV_CHECK(updateWindow());
-    OVPageIntroQt::setDatabase(db);
+    OVPageIntroQt::setHistory(this);
     return OVErrC_ok;
 }
 

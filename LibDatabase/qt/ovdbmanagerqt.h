@@ -2,7 +2,8 @@
 #pragma once
 
 #include "LibDatabase/db/ovdbmanager.h"
-#include "LibGui/qt/ovmainwindowqt.h"
+#include "LibGui/base/ovundohistory.h"
+#include "LibGui/qt/kernel/ovmainwindowqt.h"
 
 #include <QPoint>
 
@@ -34,8 +35,9 @@ class OVSettingsQt;
 // open, or while it is paused.  It pauses while an entry editor is open (a
 // count, so that two editors need two closes) and while the application is
 // suspended; the two causes are kept apart, so that a switch to another
-// program and back never lifts an editor's pause.
-class OVDBManagerQt : public OVMainWindowQt, public OVDBManager
+// program and back never lifts an editor's pause.  The window offers its
+// plan's undo history to the quick tour; a closed plan offers nothing.
+class OVDBManagerQt : public OVMainWindowQt, public OVDBManager, public OVUndoHistory
 {
     Q_OBJECT
 
@@ -57,6 +59,15 @@ public:
     int update();
     int requestUpdate() override;
     int updateWindow() override;
+
+    // The open plan's undo history, as the quick tour offers it.
+    bool canUndo() const override;
+    bool canRedo() const override;
+    std::string undoText() const override;
+    std::string redoText() const override;
+    int undo() override;
+    int redo() override;
+
     // An entry editor opened (true) or closed (false).
     void setEditorOpen(bool open);
     bool isUpdatePaused() const;

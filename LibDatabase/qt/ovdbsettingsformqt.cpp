@@ -8,11 +8,11 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovquestionsqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtextbrowserqt.h"
-#include "LibGui/qt/ovtouchmode.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

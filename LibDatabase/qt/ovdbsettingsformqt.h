@@ -2,7 +2,7 @@
 // name.
 #pragma once
 
-#include "LibGui/qt/ovsettingsqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
 
 #include <memory>
 

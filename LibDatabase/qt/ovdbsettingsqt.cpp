@@ -3,8 +3,8 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibGui/qt/ovsettingsqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>

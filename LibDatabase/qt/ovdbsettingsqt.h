@@ -1,7 +1,7 @@
 // OVDBSettingsQt: a dialog around one settings page with OK and Cancel.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 class QAbstractButton;
 class QDialogButtonBox;

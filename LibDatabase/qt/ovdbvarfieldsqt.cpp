@@ -10,7 +10,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
-#include "LibGui/qt/ovformqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 
 namespace Omvari {
 

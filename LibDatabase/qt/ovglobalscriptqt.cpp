@@ -6,8 +6,8 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovwidgetmgrqt.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 // OVGlobalScriptQt: the dialog of the scripts that belong to the plan itself.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 namespace Omvari {
 

@@ -5,9 +5,9 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovqueryprompt.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovformqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 // OVQueryFormQt: the form that collects a query's prompt values before it runs.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
 

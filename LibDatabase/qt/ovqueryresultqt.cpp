@@ -5,9 +5,9 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovqueryid.h"
-#include "LibGui/qt/ovqttable.h"
-#include "LibGui/qt/ovquestionsqt.h"
-#include "LibGui/qt/ovtablewidgetqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "LibGui/qt/widgets/ovqttable.h"
+#include "LibGui/qt/widgets/ovtablewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 
 #include <QHBoxLayout>

@@ -7,9 +7,9 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbobject.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // edit, OK and Cancel.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
 #include <string>

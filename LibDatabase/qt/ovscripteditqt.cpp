@@ -10,12 +10,12 @@
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovobjectspec.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovlineeditqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtextbrowserqt.h"
-#include "LibGui/qt/ovtexteditqt.h"
-#include "LibGui/qt/ovwidgetmgrqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // OVScriptEditQt: the dialog that edits one script's name, shortcut and text, with a test build.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
 #include <string>

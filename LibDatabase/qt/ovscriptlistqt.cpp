@@ -8,9 +8,9 @@
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
-#include "LibGui/qt/ovmessageboxqt.h"
-#include "LibGui/qt/ovslotrule.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // OVScriptListQt: the user scripts of one stored object and the scripts of its entry type.
 #pragma once
 
-#include "LibGui/qt/ovwindowqt.h"
+#include "LibGui/qt/kernel/ovwindowqt.h"
 
 #include <QWidget>
 

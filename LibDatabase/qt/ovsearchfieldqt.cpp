@@ -8,7 +8,7 @@
 #include "LibDatabase/db/ovqueryfield.h"
 #include "LibDatabase/db/ovqueryid.h"
 #include "LibDatabase/db/ovqueryresult.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,7 +2,7 @@
 // phrase.
 #pragma once
 
-#include "LibGui/qt/ovwindowqt.h"
+#include "LibGui/qt/kernel/ovwindowqt.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // OVSpecListQt: the schema dialog listing the plan's object specs and queries with their source.
 #pragma once
 
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
 #include <string>

@@ -14,9 +14,9 @@
 #include "LibDate/qt/ovmonthviewqt.h"
 #include "LibDate/qt/ovmultidayviewqt.h"
 #include "LibDate/qt/ovweekviewqt.h"
-#include "LibGui/qt/ovdatetimeselectqt.h"
-#include "LibGui/qt/ovslotqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // OVCalendarMgrQt: the current date, the day, week and month queries and the views that show them.
 #pragma once
 
-#include "LibGui/qt/ovwindowqt.h"
+#include "LibGui/qt/kernel/ovwindowqt.h"
 
 #include <QObject>
 #include <QPoint>

@@ -3,7 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibDate/qt/ovcalendarmgrqt.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,7 @@
 // OVCalendarQt: a calendar window of its own around a calendar manager.
 #pragma once
 
-#include "LibGui/qt/ovmainwindowqt.h"
+#include "LibGui/qt/kernel/ovmainwindowqt.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // OVDayViewQt: the calendar entries of one day as linked rich text.
 #pragma once
 
-#include "LibGui/qt/ovtextbrowserqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
 
 #include <string>
 

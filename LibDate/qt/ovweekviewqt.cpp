@@ -7,7 +7,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/qt/ovdayviewqt.h"
-#include "LibGui/qt/ovscrollareaqt.h"
+#include "LibGui/qt/widgets/ovscrollareaqt.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

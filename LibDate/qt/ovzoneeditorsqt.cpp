@@ -5,7 +5,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

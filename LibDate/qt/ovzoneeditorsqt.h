@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LibDate/date/ovdaterepeat.h"
-#include "LibGui/qt/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
 

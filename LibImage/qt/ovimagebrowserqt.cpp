@@ -4,7 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QBrush>
 #include <QGraphicsRectItem>

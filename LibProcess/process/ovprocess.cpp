@@ -9,7 +9,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
-#include "LibGui/qt/ovslotrule.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibObject/object/ovsignal.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // OVProcess: runs one external program, reads its line protocol and records how the run ended.
 #pragma once
 
-#include "LibGui/qt/ovwindowqt.h"
+#include "LibGui/qt/kernel/ovwindowqt.h"
 #include "LibObject/object/ovobject.h"
 
 #include <QDialog>

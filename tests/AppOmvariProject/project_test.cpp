@@ -6,7 +6,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/ovdbuser.h"
-#include "LibGui/qt/ovformqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "dbqtfixture.h"
 
 #include "LibDatabase/qt/ovdbclipboardqt.h"
-#include "LibGui/qt/ovselectboxqt.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/dialogs/ovselectboxqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QFile>
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovdbsettingsformqt.h"
-#include "LibGui/qt/ovsettingsqt.h"
-#include "LibGui/qt/ovtextbrowserqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
 
 #include <QCheckBox>
 #include <QDir>

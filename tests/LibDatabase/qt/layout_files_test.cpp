@@ -3,7 +3,7 @@
 #include "dbqtfixture.h"
 
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovquestionsqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "LibDatabase/qt/ovqueryformqt.h"
 #include "LibDatabase/qt/ovspeceditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QTest>
 #include <QTextEdit>

@@ -5,7 +5,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
-#include "LibGui/qt/ovsettingsqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
 
 #include <QLineEdit>
 #include <QTabWidget>

@@ -1,9 +1,10 @@
 // The layout check of the quick tour over a dialog, with a tip showing.
 #include "dbqtfixture.h"
 
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovdialogqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,8 @@ TEST_F(LayoutTour, QuickTourOverADialog)
         GTEST_SKIP() << "runs under xvfb-run";
     const int id = entry(nullptr, "Write the report")->getId();
     ASSERT_EQ(renameUser(db, id, "Write the yearly report", "Edit Entry"), OVErrC_ok);
-    OVPageIntroQt::setDatabase(&db);
+    OVDBManagerQt window(&db);
+    OVPageIntroQt::setHistory(&window);
 
     OVDialogQt dialog;
     dialog.setObjectName("taskDialog");
@@ -52,7 +54,7 @@ TEST_F(LayoutTour, QuickTourOverADialog)
     EXPECT_EQ(OvTest::layoutProblems(intro).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "quick_tour").isEmpty());
     intro->close();
-    OVPageIntroQt::setDatabase(nullptr);
+    OVPageIntroQt::setHistory(nullptr);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovnotifylistqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
 
 #include <QCoreApplication>
 #include <QDir>

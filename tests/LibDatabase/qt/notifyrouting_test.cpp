@@ -5,9 +5,9 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
-#include "LibGui/qt/ovnotifybarqt.h"
-#include "LibGui/qt/ovnotifylistqt.h"
-#include "LibGui/qt/ovtexteditqt.h"
+#include "LibGui/qt/notify/ovnotifybarqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
 #include "LibObject/object/ovidlist.h"
 
 namespace OvDbQtTest {

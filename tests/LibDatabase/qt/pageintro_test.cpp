@@ -2,8 +2,9 @@
 // failed undo.
 #include "dbqtfixture.h"
 
-#include "LibGui/qt/ovdialogqt.h"
-#include "LibGui/qt/ovpageintroqt.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <QDir>
 #include <QLabel>
@@ -48,7 +49,7 @@ class PageIntroTest : public PlanQtTest
 protected:
     void TearDown() override
     {
-        OVPageIntroQt::setDatabase(nullptr);
+        OVPageIntroQt::setHistory(nullptr);
         PlanQtTest::TearDown();
     }
 };
@@ -76,7 +77,7 @@ TEST_F(PageIntroTest, HeadingAndManualFollowTheWindow)
         ASSERT_NE(intro, nullptr);
         EXPECT_EQ(textOf(intro, "tourLabel").toStdString(), c.heading);
         EXPECT_EQ(shown(intro, "manualButton"), *c.manual != 0);
-        EXPECT_FALSE(shown(intro, "undoButton")) << "no database recorded";
+        EXPECT_FALSE(shown(intro, "undoButton")) << "no history installed";
         EXPECT_FALSE(shown(intro, "redoButton"));
     }
 }
@@ -85,7 +86,8 @@ TEST_F(PageIntroTest, UndoAndRedoNameTheChangeAndReloadTheWindow)
 {
     const int id = entry(nullptr, "first")->getId();
     ASSERT_EQ(renameUser(db, id, "renamed", "Edit Entry"), OVErrC_ok);
-    OVPageIntroQt::setDatabase(&db);
+    OVDBManagerQt window(&db);
+    OVPageIntroQt::setHistory(&window);
 
     OVDialogQt dialog;
     auto* page = new QWidget(&dialog);
@@ -115,7 +117,8 @@ TEST_F(PageIntroTest, FailedUndoKeepsTheTourOpenAndShowsTheError)
 {
     const int id = entry(nullptr, "first")->getId();
     ASSERT_EQ(renameUser(db, id, "renamed", "Edit Entry"), OVErrC_ok);
-    OVPageIntroQt::setDatabase(&db);
+    OVDBManagerQt window(&db);
+    OVPageIntroQt::setHistory(&window);
     // The plan's files gone: reading the plan back fails.
     QDir(QString::fromStdString(path(""))).removeRecursively();
 

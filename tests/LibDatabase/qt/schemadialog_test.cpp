@@ -5,9 +5,9 @@
 #include "LibDatabase/db/ovqueryprompt.h"
 #include "LibDatabase/qt/ovqueryformqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
-#include "LibGui/qt/ovformqt.h"
-#include "LibGui/qt/ovtextbrowserqt.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

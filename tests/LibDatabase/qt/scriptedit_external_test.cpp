@@ -4,9 +4,9 @@
 
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovlineeditqt.h"
-#include "LibGui/qt/ovtexteditqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

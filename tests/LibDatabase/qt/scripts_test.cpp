@@ -7,11 +7,11 @@
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
-#include "LibGui/qt/ovbuttonboxqt.h"
-#include "LibGui/qt/ovlineeditqt.h"
-#include "LibGui/qt/ovtextbrowserqt.h"
-#include "LibGui/qt/ovtexteditqt.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -11,7 +11,7 @@
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
-#include "LibGui/qt/ovtablewidgetqt.h"
+#include "LibGui/qt/widgets/ovtablewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 
 #include <QCheckBox>

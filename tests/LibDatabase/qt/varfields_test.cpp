@@ -5,7 +5,7 @@
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovlocale.h"
-#include "LibGui/qt/ovformqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 
 namespace OvDbQtTest {
 namespace {

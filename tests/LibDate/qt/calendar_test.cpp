@@ -14,7 +14,7 @@
 #include "LibDate/qt/ovdayviewqt.h"
 #include "LibDate/qt/ovmonthviewqt.h"
 #include "LibDate/qt/ovweekviewqt.h"
-#include "LibGui/qt/ovscrollareaqt.h"
+#include "LibGui/qt/widgets/ovscrollareaqt.h"
 #include "LibMarkup/markup/ovmarkuptextelement.h"
 
 #include <QApplication>

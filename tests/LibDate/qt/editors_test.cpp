@@ -3,7 +3,7 @@
 
 #include "LibDate/date/ovdaterepeat.h"
 #include "LibDate/qt/ovzoneeditorsqt.h"
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

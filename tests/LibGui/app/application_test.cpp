@@ -7,8 +7,8 @@
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovparamoption.h"
-#include "LibGui/qt/ovapplicationqt.h"
-#include "LibGui/qt/ovqtapp.h"
+#include "LibGui/qt/app/ovapplicationqt.h"
+#include "LibGui/qt/app/ovqtapp.h"
 
 #include <QFile>
 #include <QFileOpenEvent>

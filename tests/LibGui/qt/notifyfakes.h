@@ -1,7 +1,7 @@
 // A fake system tray for the notification tests: nothing reaches a real tray.
 #pragma once
 
-#include "LibGui/qt/ovtrayiconqt.h"
+#include "LibGui/qt/notify/ovtrayiconqt.h"
 
 #include <string>
 #include <vector>

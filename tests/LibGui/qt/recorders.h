@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LibCore/application/ovdesktop.h"
-#include "LibGui/qt/ovquestionsqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 
 #include <QUrl>
 

@@ -1,0 +1,178 @@
+// The GUI program's application class: shell services, error box, deferred start.
+#include "LibGui/qt/app/ovapplicationqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibGui/qt/app/ovdesktopqt.h"
+#include "LibGui/qt/app/overrhandlerqt.h"
+#include "LibGui/qt/app/ovqtapp.h"
+#include "LibGui/qt/help/ovhelpviewerqt.h"
+#include "LibGui/qt/notify/ovnotifysettingsqt.h"
+
+#include <QTimer>
+
+// Outside the namespace, as Qt's resource macro requires.
+static void registerToolkitImages()
+{
+    Q_INIT_RESOURCE(libgui_images);
+}
+
+namespace Omvari {
+
+namespace {
+
+// One start-up step; a thrown error becomes the pending status.  Traced.
+int runStep(OVApplication* application, int (OVApplication::*step)())
+{
+    int status = OVErrC_ok;
+    try {
+        status = (application->*step)();
+    } catch (const OVErrDetails&) {
+        status = OVError::instance()->pendingStatus();
+    }
+    if (isError(status))
+        status = OV_TRACE();
+    return status;
+}
+
+// The code that ends the loop for a failed step: the pending error's
+// status, or the step's own when nothing is pending.
+int failureCode(int status)
+{
+    const int pending = currentStatus();
+    return pending != 0 ? pending : status;
+}
+
+} // namespace
+
+struct OVApplicationQt::Impl
+{
+    OVQtApp* m_qtApp = nullptr; // the Qt application object; not owned
+    OVDesktopQt m_desktop; // installed while this object lives
+    OVHelpViewerOpenerQt m_helpViewers; // installed while this object lives
+    OVScriptPrompterQt m_scriptPrompter; // installed while this object lives
+    OVNotifySettingsQt::Maker m_notifyPages; // the Preferences' notification pages
+};
+
+OVApplicationQt::OVApplicationQt(int argc, char** argv, OVQtApp* qtApp,
+    const std::string& application, const std::string& title, const std::string& extension,
+    const std::string& release, const std::string& tag, const std::string& date,
+    const std::string& description, const std::string& company, const std::string& domain,
+    const std::string& copyright, const std::string& authors, const std::string& logo,
+    const std::string& email, const std::string& web)
+    : QObject(nullptr)
+    , OVApplication(argc, argv, application, title, extension, release, tag, date, description,
+          company, domain, copyright, authors, logo, email, web)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_qtApp = qtApp;
+    registerToolkitImages();
+    OVDesktop::install(&impl->m_desktop);
+    OVHelp::installViewerOpener(&impl->m_helpViewers);
+    OVScriptPrompter::install(&impl->m_scriptPrompter);
+    OVNotifyPageMakerQt::install(&impl->m_notifyPages);
+    if (qtApp)
+        qtApp->setApplication(this);
+}
+
+OVApplicationQt::~OVApplicationQt()
+{
+    if (impl->m_qtApp)
+        impl->m_qtApp->setApplication(nullptr);
+    // Whatever a test installed over ours stays; ours goes with this object.
+    if (OVDesktop::instance() == &impl->m_desktop)
+        OVDesktop::install(nullptr);
+    OVHelpViewerOpener* opener = OVHelp::installViewerOpener(nullptr);
+    if (opener != &impl->m_helpViewers)
+        OVHelp::installViewerOpener(opener);
+    if (&OVScriptPrompter::current() == &impl->m_scriptPrompter)
+        OVScriptPrompter::install(nullptr);
+    if (OVNotifyPageMakerQt::instance() == &impl->m_notifyPages)
+        OVNotifyPageMakerQt::install(nullptr);
+}
+
+std::ostream& OVApplicationQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVApplicationQt", os, indent);
+    return d.base<OVApplication>(*this);
+}
+
+OVQtApp* OVApplicationQt::qtApp() const
+{
+    return impl->m_qtApp;
+}
+
+OVApplicationQt* OVApplicationQt::instance()
+{
+    auto* application = dynamic_cast<OVApplicationQt*>(OVApplication::instance());
+    if (!application)
+        raiseInternalError(OVErrC_NullSingleton, OV_HERE, "%s", "Missing OVApplicationQt");
+    return application;
+}
+
+bool OVApplicationQt::hasInstance()
+{
+    return dynamic_cast<OVApplicationQt*>(OVApplication::instance()) != nullptr;
+}
+
+int OVApplicationQt::initErrors()
+{
+    int status = OVErrC_ok;
+    try {
+        status = OVApplication::initErrors();
+    } catch (const OVErrDetails&) {
+        status = OVError::instance()->pendingStatus();
+    }
+    // The deferred start goes on after a failure here, and whatever fails
+    // later must still reach the user, so the box is installed in any case.
+    OVError::instance()->addHandler(new OVErrHandlerQt);
+    if (isError(status))
+        return OV_TRACE();
+    return OVErrC_ok;
+}
+
+int OVApplicationQt::run()
+{
+    QTimer::singleShot(100, this, &OVApplicationQt::app_started);
+    int code = 0;
+    try {
+        code = QApplication::exec();
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (!isError(code))
+        return OVErrC_ok;
+    // The loop's code is the status when the error has gone from the list.
+    const bool pending = OVError::instance()->hasPendingError();
+    const int traced = OV_TRACE();
+    return pending ? traced : code;
+}
+
+void OVApplicationQt::app_started()
+{
+    // Its status does not stop the start: the later steps report for themselves.
+    runStep(this, &OVApplication::initErrors);
+
+    int status = runStep(this, &OVApplication::setUpParams);
+    if (isError(status)) {
+        OVErrHandlerQt::showError(OVError::instance()->pendingDetails());
+        QCoreApplication::exit(failureCode(status));
+        return;
+    }
+    if (status == OVErrC_okShutdown) {
+        QCoreApplication::exit(OVErrC_ok);
+        return;
+    }
+
+    status = runStep(this, &OVApplication::start);
+    if (isError(status)) {
+        const int handled = OVError::instance()->notifyDelayedHandlers(false);
+        QCoreApplication::exit(isError(handled) ? failureCode(status) : OVErrC_ok);
+        return;
+    }
+    if (status != OVErrC_ok)
+        QCoreApplication::exit(OVErrC_ok);
+}
+
+} // namespace Omvari

@@ -1,0 +1,364 @@
+// The Preferences dialog.
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
+
+#include <QGridLayout>
+#include <QIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+bool isIconPath(const std::string& text)
+{
+    return !text.empty() && text[0] == ':' && text.find(".png") != std::string::npos;
+}
+
+// The digits of a whole number as typed with the locale's grouping; false
+// for a text that is no whole number.
+bool plainDigits(const std::string& text, std::string& digits)
+{
+    std::string number;
+    for (char c : OVLocale::instance().normaliseNumber(text)) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            number += c;
+    }
+    const std::size_t first = (!number.empty() && (number[0] == '-' || number[0] == '+')) ? 1 : 0;
+    if (number.size() == first)
+        return false;
+    for (std::size_t i = first; i < number.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(number[i])))
+            return false;
+    }
+    digits = number[0] == '+' ? number.substr(1) : number;
+    return true;
+}
+
+OVNotifyPageMakerQt* s_notifyPageMaker = nullptr;
+
+} // namespace
+
+OVSettingsFormQt::OVSettingsFormQt(QObject* parent)
+    : OVDialogQt(qobject_cast<QWidget*>(parent))
+    , m_parentWidget(parent)
+{
+}
+
+OVSettingsFormQt::~OVSettingsFormQt() = default;
+
+std::ostream& OVSettingsFormQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVSettingsFormQt", os, indent);
+    return os;
+}
+
+int OVSettingsFormQt::applySettings()
+{
+    return OVErrC_ok;
+}
+
+QObject* OVSettingsFormQt::parentWidget() const
+{
+    return m_parentWidget;
+}
+
+OVNotifyPageMakerQt::~OVNotifyPageMakerQt()
+{
+    if (s_notifyPageMaker == this)
+        s_notifyPageMaker = nullptr;
+}
+
+OVNotifyPageMakerQt* OVNotifyPageMakerQt::instance()
+{
+    return s_notifyPageMaker;
+}
+
+void OVNotifyPageMakerQt::install(OVNotifyPageMakerQt* maker)
+{
+    s_notifyPageMaker = maker;
+}
+
+namespace {
+
+struct SettingRow
+{
+    std::string name; // tag of the "System" sub-value
+    std::string label; // label of its form item; the key of its edits
+    std::string value; // the value as text
+    int type; // row type
+    bool edited = false; // the value came from the form
+};
+
+} // namespace
+
+struct OVSettingsQt::Impl
+{
+    QTabWidget* tabWidget = nullptr;
+    QWidget* settingsTab = nullptr;
+    OVFormQt* form = nullptr;
+    OVButtonBoxQt* buttonBox = nullptr;
+    OVButtonBoxQt* touchBox = nullptr;
+    std::vector<SettingRow> m_rows; // the first tab's settings, in order
+    std::vector<OVSettingsFormQt*> m_form; // the pages; the tab widget owns them
+    std::string m_helpPage; // shown by help_pressed; never set
+};
+
+OVSettingsQt::OVSettingsQt(QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    if (objectName().isEmpty())
+        setObjectName("OVSettingsQt");
+    resize(320, 430);
+    setStyleSheet("QDialog\n{\nbackground: white\n}");
+    setWindowTitle("Preferences");
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setContentsMargins(0, 0, 0, 0);
+    impl->touchBox = newFramedBar(this, "mButtonBox");
+    column->addWidget(impl->touchBox);
+    column->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    impl->tabWidget = new QTabWidget(this);
+    impl->tabWidget->setObjectName("tabWidget");
+    impl->tabWidget->setIconSize(QSize(24, 24));
+    impl->tabWidget->setDocumentMode(false);
+    impl->tabWidget->setTabBarAutoHide(true);
+    impl->settingsTab = new QWidget;
+    impl->settingsTab->setObjectName("settingsTab");
+    impl->settingsTab->setStyleSheet("QWidget\n{\nbackground: white\n}");
+    auto* grid = new QGridLayout(impl->settingsTab);
+    grid->setObjectName("gridLayout_2");
+    impl->form = new OVFormQt(impl->settingsTab);
+    impl->form->setObjectName("form");
+    grid->addWidget(impl->form, 0, 0);
+    grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
+    impl->tabWidget->addTab(impl->settingsTab, QString());
+    column->addWidget(impl->tabWidget);
+    impl->buttonBox = newFramedBar(this, "buttonBox");
+    column->addWidget(impl->buttonBox);
+    impl->tabWidget->setCurrentIndex(0);
+    initDialog(false);
+    finishSetup();
+}
+
+OVSettingsQt::~OVSettingsQt() = default;
+
+void OVSettingsQt::initDialog(bool finish)
+{
+    if (finish)
+        finishSetup();
+    impl->m_helpPage.clear();
+    connect(impl->form, &OVFormQt::value_changed, this, &OVSettingsQt::form_modified);
+    impl->buttonBox->setTouchBox(impl->touchBox);
+    impl->buttonBox->addOkCancel(SLOT(ok_pressed()), SLOT(cancel_pressed()), this);
+    impl->buttonBox->addHelpButton(
+        this, "settings.html", "This dialog lets you edit the settings for the application.");
+    impl->tabWidget->setTabIcon(0, QIcon(toQString(OVApplication::instance()->logo())));
+}
+
+std::ostream& OVSettingsQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVSettingsQt", os, indent);
+    for (std::size_t i = 0; i < impl->m_form.size(); ++i)
+        d.addObject("m_form", *impl->m_form[i], static_cast<int>(i));
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int OVSettingsQt::load()
+{
+    return buildParamPage();
+}
+
+void OVSettingsQt::addSetting(const std::string& name, const std::string& label, int type)
+{
+    impl->m_rows.push_back({ name, label, OVParam::instance()->systemValue(name), type });
+}
+
+int OVSettingsQt::addPage(OVSettingsFormQt* page, const std::string& text)
+{
+    if (!page)
+        return raiseInternalError(
+            OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
+    impl->m_form.push_back(page);
+    if (isIconPath(text))
+        impl->tabWidget->addTab(page, QIcon(toQString(text)), QString());
+    else
+        impl->tabWidget->addTab(page, toQString(text));
+    return OVErrC_ok;
+}
+
+int OVSettingsQt::addNotifyPage(OVNotifyList* list)
+{
+    OVNotifyPageMakerQt* maker = OVNotifyPageMakerQt::instance();
+    if (!maker)
+        return raiseWarning(
+            OVErrC_InvalidState, OV_HERE, "%s", "The notification settings are not available.");
+    OVSettingsFormQt* page = nullptr;
+    OV_CHECK(maker->makePage(this, list, page));
+    OV_CHECK(addPage(page, ":/LibGui/images/32/Warning.png"));
+    return OVErrC_ok;
+}
+
+int OVSettingsQt::showSettings(int columns)
+{
+    impl->form->setColumns(columns);
+    const int status = showDialog(this);
+    if (isError(status))
+        return OV_TRACE();
+    return status;
+}
+
+int OVSettingsQt::buildParamPage()
+{
+    OVFormQt* form = impl->form;
+    if (form->itemCount() != static_cast<int>(impl->m_rows.size())) {
+        for (const SettingRow& row : impl->m_rows) {
+            auto* item = new OVFormItemQt;
+            switch (row.type) {
+            case 0:
+            case 1:
+            case 8:
+                item->setText(row.label, row.value);
+                break;
+            case 2:
+                item->setBool(row.label, textToBool(row.value, false));
+                break;
+            case 3:
+                item->setInt(row.label, textToInt(row.value, 0), "%d");
+                break;
+            case 4:
+                item->setBool(row.label, std::atof(row.value.c_str()) != 0);
+                break;
+            case 5:
+                item->setDate(row.label, OVDate::fromText(row.value).format(""));
+                break;
+            case 6:
+                item->setDuration(row.label, OVDuration::fromText(row.value));
+                break;
+            case 7:
+                item->setFile(row.label, row.value, true, "", "");
+                break;
+            default:
+                delete item;
+                item = nullptr;
+                break;
+            }
+            if (item)
+                form->addItem(item);
+        }
+    }
+    OV_CHECK(form->layoutItems());
+    if (impl->m_rows.empty()) {
+        const int index = impl->tabWidget->indexOf(impl->settingsTab);
+        if (index >= 0)
+            impl->tabWidget->removeTab(index);
+    }
+    for (OVSettingsFormQt* page : impl->m_form)
+        OV_CHECK(page->load());
+    return OVErrC_ok;
+}
+
+OVFormQt* OVSettingsQt::form() const
+{
+    return impl->form;
+}
+
+QTabWidget* OVSettingsQt::tabWidget() const
+{
+    return impl->tabWidget;
+}
+
+void OVSettingsQt::form_modified(const QString& tag, const QString& value)
+{
+    const std::string label = tag.toStdString();
+    for (SettingRow& row : impl->m_rows) {
+        if (row.label == label) {
+            row.value = value.toStdString();
+            row.edited = true;
+        }
+    }
+}
+
+int OVSettingsQt::rowValue(int index, std::string& value) const
+{
+    const SettingRow& row = impl->m_rows[static_cast<std::size_t>(index)];
+    value = row.value;
+    // The field shows an integer with the locale's grouping; stored it
+    // must be plain digits, or the next read stops at the separator.
+    if (row.type != 3 || !row.edited)
+        return OVErrC_ok;
+    if (!plainDigits(row.value, value))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
+            row.label.c_str(), row.value.c_str());
+    return OVErrC_ok;
+}
+
+void OVSettingsQt::ok_pressed()
+{
+    // Each failure is traced here; a fatal one ends the loop and the rest is
+    // still written, any other stops at once with the dialog open.
+    const auto failed = [](int status) {
+        if (!isError(status))
+            return false;
+        OV_TRACE();
+        if (isFatalError(status)) {
+            exitOnFatal(-1);
+            return false;
+        }
+        endSlot(status);
+        return true;
+    };
+    for (int i = 0; i < static_cast<int>(impl->m_rows.size()); ++i) {
+        std::string value;
+        int status = rowValue(i, value);
+        if (!isError(status))
+            status = OVParam::instance()->setSystemValue(
+                impl->m_rows[static_cast<std::size_t>(i)].name, value);
+        if (failed(status))
+            return;
+    }
+    for (OVSettingsFormQt* page : impl->m_form) {
+        int status = OVErrC_ok;
+        try {
+            status = page->applySettings();
+        } catch (const OVErrDetails&) {
+            status = OVError::instance()->pendingStatus();
+        }
+        if (failed(status))
+            return;
+    }
+    OV_SLOT({ return closeDialog(OVErrC_ok, false); });
+}
+
+void OVSettingsQt::cancel_pressed()
+{
+    OV_SLOT({ return closeDialog(OVErrC_okCancel, false); });
+}
+
+void OVSettingsQt::help_pressed()
+{
+    if (impl->m_helpPage.empty())
+        return;
+    OV_SLOT({ return OVHelp::instance()->showHelp(impl->m_helpPage, this); });
+}
+
+} // namespace Omvari

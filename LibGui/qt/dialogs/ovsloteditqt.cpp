@@ -1,0 +1,228 @@
+// The time session editor.
+#include "LibGui/qt/dialogs/ovsloteditqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+QString durationText(const OVDuration& duration)
+{
+    return toQString(duration.toText(true));
+}
+
+} // namespace
+
+struct OVSlotEditQt::Impl
+{
+    QLineEdit* startField = nullptr;
+    QLineEdit* endField = nullptr;
+    QLineEdit* durationField = nullptr;
+    OVDateSlot m_slot; // the session being edited
+    OVDuration m_duration; // the caller's length, used while one date was typed
+    QLineEdit* m_lastEdited = nullptr; // the field typed in last
+    QLineEdit* m_previousEdited = nullptr; // the other field typed in before it
+};
+
+OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    setObjectName("OVSlotEditQt");
+    setWindowTitle("Time Session");
+    setWindowIcon(QIcon(":/images/ovcalendar.png"));
+    resize(320, 157);
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* touchBar = newFramedBar(this, "mButtonBox");
+    column->addWidget(touchBar, 0);
+    auto* grid = new QGridLayout;
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(10);
+    grid->setContentsMargins(10, 10, 10, 10);
+    const auto addRow
+        = [this, grid](int row, const char* labelName, const char* text, const char* fieldName) {
+              auto* label = new QLabel(text, this);
+              label->setObjectName(labelName);
+              grid->addWidget(label, row, 0);
+              auto* field = new QLineEdit(this);
+              field->setObjectName(fieldName);
+              grid->addWidget(field, row, 1);
+              return field;
+          };
+    impl->startField = addRow(0, "label", "Start Time", "startField");
+    impl->endField = addRow(1, "label_2", "End Time", "endField");
+    impl->durationField = addRow(2, "label_3", "Duration", "durationField");
+    column->addLayout(grid, 0);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    column->setStretch(2, 1);
+    auto* bar = newFramedBar(this, "buttonBox");
+    column->addWidget(bar, 0);
+    QMetaObject::connectSlotsByName(this);
+    initialise();
+    impl->m_slot = OVDateSlot(slot.getStart(), slot.getEnd());
+    impl->m_duration = duration;
+    finishSetup();
+}
+
+OVSlotEditQt::~OVSlotEditQt() = default;
+
+void OVSlotEditQt::initialise()
+{
+    impl->m_slot.setInfinite();
+    impl->m_duration = OVDuration();
+    impl->m_lastEdited = nullptr;
+    impl->m_previousEdited = nullptr;
+    auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
+    bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
+    bar->addOkCancel(this, &OVSlotEditQt::ok_pressed, this, &OVSlotEditQt::cancel_pressed);
+}
+
+std::ostream& OVSlotEditQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVSlotEditQt", os, indent);
+    d.addObject("m_slot", impl->m_slot);
+    d.addObject("m_duration", impl->m_duration);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int OVSlotEditQt::load()
+{
+    const OVDate start = impl->m_slot.getStart();
+    const OVDate end = impl->m_slot.getEnd();
+    if (impl->m_lastEdited != impl->startField)
+        impl->startField->setText(toQString(start.format("")));
+    if (impl->m_lastEdited != impl->endField)
+        impl->endField->setText(toQString(end.format("")));
+    if (impl->m_lastEdited != impl->durationField) {
+        if (start.isInfinite() || end.isInfinite())
+            impl->durationField->setText(
+                impl->m_duration != OVDuration() ? durationText(impl->m_duration) : QString());
+        else
+            impl->durationField->setText(durationText(end - start));
+    }
+    return OVErrC_ok;
+}
+
+int OVSlotEditQt::editSlot(OVDateSlot** slot, QWidget* parent, const OVDuration& duration)
+{
+    const bool created = *slot == nullptr;
+    OVDateSlot* edited = created ? new OVDateSlot(OVDate::Infinite) : *slot;
+    OVSlotEditQt dialog(*edited, duration, parent);
+    dialog.setDeleteOnClose(false);
+    dialog.startField()->selectAll();
+    if (execDialog(&dialog) == OVErrC_ok) {
+        *edited = dialog.slot();
+        *slot = edited;
+    } else if (created) {
+        delete edited;
+    }
+    return OVErrC_ok;
+}
+
+OVDateSlot OVSlotEditQt::slot() const
+{
+    return impl->m_slot;
+}
+
+QLineEdit* OVSlotEditQt::startField() const
+{
+    return impl->startField;
+}
+
+QLineEdit* OVSlotEditQt::endField() const
+{
+    return impl->endField;
+}
+
+QLineEdit* OVSlotEditQt::durationField() const
+{
+    return impl->durationField;
+}
+
+void OVSlotEditQt::ok_pressed()
+{
+    OV_SLOT({ return closeDialog(OVErrC_ok, false); });
+}
+
+void OVSlotEditQt::cancel_pressed()
+{
+    OV_SLOT({ return closeDialog(OVErrC_okCancel, false); });
+}
+
+void OVSlotEditQt::track(QLineEdit* field)
+{
+    if (impl->m_lastEdited == field)
+        return;
+    impl->m_previousEdited = impl->m_lastEdited;
+    impl->m_lastEdited = field;
+}
+
+void OVSlotEditQt::reload()
+{
+    OV_SLOT({ return load(); });
+}
+
+void OVSlotEditQt::on_startField_textEdited(const QString&)
+{
+    track(impl->startField);
+    OVDate start;
+    if (start.setText(impl->startField->text().toStdString())) {
+        const OVDate oldStart = impl->m_slot.getStart();
+        OVDate end = impl->m_slot.getEnd();
+        if (!impl->m_previousEdited && impl->m_duration != OVDuration())
+            end = start + impl->m_duration;
+        else if (impl->m_previousEdited == impl->durationField)
+            end = start + (end - oldStart);
+        impl->m_slot = OVDateSlot(start, end);
+    }
+    reload();
+}
+
+void OVSlotEditQt::on_endField_textEdited(const QString&)
+{
+    track(impl->endField);
+    OVDate end;
+    if (end.setText(impl->endField->text().toStdString())) {
+        OVDate start = impl->m_slot.getStart();
+        const OVDate oldEnd = impl->m_slot.getEnd();
+        if (!impl->m_previousEdited && impl->m_duration != OVDuration())
+            start = end - impl->m_duration;
+        else if (impl->m_previousEdited == impl->durationField)
+            start = end - (oldEnd - start);
+        impl->m_slot = OVDateSlot(start, end);
+    }
+    reload();
+}
+
+void OVSlotEditQt::on_durationField_textEdited(const QString&)
+{
+    track(impl->durationField);
+    OVDuration length;
+    length.setText(impl->durationField->text().toStdString(), 0);
+    const OVDate start = impl->m_slot.getStart();
+    const OVDate end = impl->m_slot.getEnd();
+    if (impl->m_previousEdited == impl->endField)
+        impl->m_slot = OVDateSlot(end - length, end);
+    else
+        impl->m_slot = OVDateSlot(start, start + length);
+    reload();
+}
+
+} // namespace Omvari

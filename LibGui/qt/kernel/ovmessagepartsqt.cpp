@@ -1,0 +1,34 @@
+// What the two message boxes share: filling their widgets and answering a press.
+#include "LibGui/qt/kernel/ovmessagepartsqt.h"
+
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace Omvari {
+
+void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::string& text,
+    const std::string& details, const QIcon& icon)
+{
+    m_answer = m_spec[0];
+    box->setWindowTitle(toQString(title));
+    m_messageField->setText(toQString(text));
+    m_detailsField->setText(toQString(details));
+    m_detailsField->hide();
+    for (int i = 0; i < 4; ++i)
+        setupMessageButton(m_button[i], m_group[i], m_spec[i], m_answer);
+    m_iconLabel->setPixmap(
+        icon.pixmap(m_iconLabel->width(), m_iconLabel->height(), QIcon::Normal, QIcon::Off));
+}
+
+bool OVMessagePartsQt::pressTogglesDetails(int index)
+{
+    m_answer = m_spec[index];
+    return m_button[index]->text() == QString::fromStdString(msgBoxDetails);
+}
+
+} // namespace Omvari

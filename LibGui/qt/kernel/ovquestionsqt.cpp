@@ -1,0 +1,93 @@
+// The real dialogs behind the question interface, and its installed instance.
+#include "LibGui/qt/kernel/ovquestionsqt.h"
+
+#include "LibGui/qt/kernel/ovmessageboxmqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPushButton>
+
+namespace Omvari {
+
+namespace {
+OVQuestionsQt* s_installed = nullptr;
+} // namespace
+
+OVQuestionsQt::~OVQuestionsQt()
+{
+    if (s_installed == this)
+        s_installed = nullptr;
+}
+
+OVQuestionsQt* OVQuestionsQt::instance()
+{
+    static OVQuestionsQt realDialogs;
+    return s_installed ? s_installed : &realDialogs;
+}
+
+void OVQuestionsQt::install(OVQuestionsQt* questions)
+{
+    s_installed = questions;
+}
+
+std::string OVQuestionsQt::messageBox(const std::string& title, const std::string& text,
+    const std::string& details, const std::string& spec1, const std::string& spec2,
+    const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
+{
+    if (isTouchMode())
+        return OVMessageBoxMQt::run(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+    OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+    box.exec();
+    return box.answer();
+}
+
+QString OVQuestionsQt::openFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString OVQuestionsQt::saveFileName(
+    QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+}
+
+QString OVQuestionsQt::existingDirectory(
+    QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+QString OVQuestionsQt::inputText(
+    QWidget* parent, const QString& title, const QString& label, const QString& text, bool* ok)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+}
+
+QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QString& label,
+    const QStringList& items, int current, bool editable, bool* ok)
+{
+    return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+}
+
+int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+    const QString& text, const Buttons& buttons, int defaultIndex)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> added;
+    for (const auto& [caption, role] : buttons)
+        added.push_back(box.addButton(caption, role));
+    if (defaultIndex >= 0 && defaultIndex < static_cast<int>(added.size()))
+        box.setDefaultButton(added[static_cast<size_t>(defaultIndex)]);
+    box.exec();
+    for (size_t i = 0; i < added.size(); ++i) {
+        if (box.clickedButton() == added[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace Omvari

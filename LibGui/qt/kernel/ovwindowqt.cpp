@@ -1,0 +1,247 @@
+// Window geometry and tab memory, touch themes and the dialog lookup.
+#include "LibGui/qt/kernel/ovwindowqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QImage>
+#include <QMutex>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <map>
+
+namespace Omvari {
+
+struct OVWindowQt::Impl
+{
+    OVWidgetMgrQt* m_widgetMgr = nullptr; // shows this window's pages; not owned
+};
+
+namespace {
+
+std::string objectName(const QObject* object)
+{
+    return fromQString(object->objectName());
+}
+
+// A stored integer; -1 when the key is absent or empty.
+int storedInt(const std::string& key)
+{
+    const std::string text = OVParam::instance()->systemValue(key);
+    return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+// Writes value under key unless it is stored already.
+int writeWhenChanged(const std::string& key, int value)
+{
+    if (storedInt(key) == value)
+        return OVErrC_ok;
+    OV_CHECK(OVParam::instance()->setSystemValue(key, std::to_string(value)));
+    return OVErrC_ok;
+}
+
+// The size of each background image, measured once per path.
+struct ImageSize
+{
+    int width = 0;
+    int height = 0;
+};
+
+QSize backgroundImageSize(const std::string& path)
+{
+    static QMutex lock;
+    static std::map<std::string, ImageSize> cache;
+    QMutexLocker locker(&lock);
+    auto found = cache.find(path);
+    if (found == cache.end()) {
+        const QImage image(toQString(path));
+        found = cache.emplace(path, ImageSize { image.width(), image.height() }).first;
+    }
+    return QSize(found->second.width, found->second.height);
+}
+
+QString styleHead(const QWidget* widget)
+{
+    return QStringLiteral("#") + widget->objectName() + QStringLiteral("\n{\n");
+}
+
+} // namespace
+
+OVWindowQt::OVWindowQt()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVWindowQt::~OVWindowQt() = default;
+
+std::ostream& OVWindowQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVWindowQt", os, indent);
+    return os;
+}
+
+int OVWindowQt::refreshWindow()
+{
+    return OVErrC_ok;
+}
+
+bool OVWindowQt::isActionShown(QAction*)
+{
+    return true;
+}
+
+OVWidgetMgrQt* OVWindowQt::widgetMgr() const
+{
+    return impl->m_widgetMgr;
+}
+
+void OVWindowQt::setWidgetMgr(OVWidgetMgrQt* manager)
+{
+    impl->m_widgetMgr = manager;
+}
+
+QRect OVWindowQt::fitToArea(const QRect& stored, const QSize& area)
+{
+    int x = stored.x();
+    int y = stored.y();
+    int width = stored.width();
+    int height = stored.height();
+    if (x < 0 || x + width > area.width())
+        x = 0;
+    if (y < 0 || y + height > area.height())
+        y = 0;
+    width = std::min(width, area.width());
+    height = std::min(height, area.height());
+    return QRect(x, y, width, height);
+}
+
+int OVWindowQt::frameCorrection(const QRect& frame, const QRect& client)
+{
+    const int dx = frame.width() - client.width();
+    const int dy = frame.height() - client.height();
+    return dx > dy ? dx - dy : 0;
+}
+
+int OVWindowQt::restoreWindowGeometry(QWidget* window)
+{
+    const std::string name = objectName(window);
+    if (storedInt(name + ".max") == 1) {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return OVErrC_ok;
+    }
+    const int width = storedInt(name + ".width");
+    const int height = storedInt(name + ".height");
+    if (width < 0 || height < 0)
+        return OVErrC_ok;
+    const QRect stored(storedInt(name + ".x"), storedInt(name + ".y"), width, height);
+    const QSize area = QApplication::desktop()->availableGeometry(window).size();
+    const QRect fitted = fitToArea(stored, area);
+    window->resize(fitted.size());
+    window->move(fitted.topLeft());
+    return OVErrC_ok;
+}
+
+int OVWindowQt::saveWindowGeometry(QWidget* window)
+{
+    const std::string name = objectName(window);
+    const int correction = frameCorrection(window->frameGeometry(), window->geometry());
+    const QPoint position = window->pos();
+    OV_CHECK(writeWhenChanged(name + ".x", position.x()));
+    OV_CHECK(writeWhenChanged(name + ".y", position.y() - correction));
+    OV_CHECK(writeWhenChanged(name + ".width", window->width()));
+    OV_CHECK(writeWhenChanged(name + ".height", window->height()));
+
+    const bool maximised = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const std::string maxText = OVParam::instance()->systemValue(name + ".max");
+    const bool storedMax = !maxText.empty() && std::atoi(maxText.c_str()) != 0;
+    if (storedMax != maximised)
+        OV_CHECK(OVParam::instance()->setSystemValue(name + ".max", maximised ? "1" : "0"));
+    return OVErrC_ok;
+}
+
+namespace {
+
+std::string selectedTabKey(QTabWidget* tabs)
+{
+    return objectName(tabs->window()) + "." + objectName(tabs) + ".selectedTab";
+}
+
+} // namespace
+
+int OVWindowQt::restoreSelectedTab(QTabWidget* tabs)
+{
+    const QString stored = toQString(OVParam::instance()->systemValue(selectedTabKey(tabs)));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->objectName() == stored) {
+            tabs->setCurrentIndex(i);
+            return OVErrC_ok;
+        }
+    }
+    return OVErrC_okCancel;
+}
+
+int OVWindowQt::saveSelectedTab(QTabWidget* tabs)
+{
+    const QWidget* page = tabs->currentWidget();
+    OV_ASSERT(page != nullptr);
+    OV_CHECK(OVParam::instance()->setSystemValue(selectedTabKey(tabs), objectName(page)));
+    return OVErrC_ok;
+}
+
+void OVWindowQt::setBackgroundColour(QWidget* widget, const std::string& colour)
+{
+    widget->setStyleSheet(styleHead(widget) + QStringLiteral("background-color: ")
+        + toQString(colour) + QStringLiteral(";\n}\n"));
+}
+
+void OVWindowQt::setBackgroundImage(QWidget* widget, const std::string& path)
+{
+    const QSize image = backgroundImageSize(path);
+    const QSize window = widget->window()->size();
+    const QString quoted = QStringLiteral("\"") + toQString(path) + "\"";
+    QString sheet = styleHead(widget);
+    if (image.width() < window.width() || image.height() < window.height())
+        sheet += QStringLiteral("border-image: url(") + quoted
+            + QStringLiteral(") 0 0 0 0 stretch stretch;\n");
+    else
+        sheet += QStringLiteral("background-image: url(") + quoted + QStringLiteral(");\n");
+    widget->setStyleSheet(sheet + QStringLiteral("}\n"));
+}
+
+void OVWindowQt::applyTheme(QObject* parent, const std::string& image, const std::string& colour)
+{
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget)
+            continue;
+        applyTheme(widget, image, colour);
+        if (qobject_cast<QTreeWidget*>(widget) || qobject_cast<QTextEdit*>(widget)
+            || widget->inherits("Omvari::OVButtonBoxQt"))
+            setBackgroundColour(widget, colour);
+        else if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
+            if (scroll->widget())
+                setBackgroundImage(scroll->widget(), image);
+        }
+    }
+}
+
+OVDialogQt* findParentDialog(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto* dialog = qobject_cast<OVDialogQt*>(widget))
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace Omvari

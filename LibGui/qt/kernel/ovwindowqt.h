@@ -1,0 +1,77 @@
+// OVWindowQt: the part every window carries beside its Qt class.
+#pragma once
+
+#include "LibGui/base/ovwindow.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+
+#include <QRect>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QObject;
+class QTabWidget;
+class QWidget;
+
+namespace Omvari {
+
+class OVDialogQt;
+class OVWidgetMgrQt;
+
+// Adds to the help page and description the link to the widget manager that
+// shows the window's pages, and the services every window shares: window
+// geometry and selected tabs remembered in the settings, the touch themes.
+//
+// Settings keys are tags of the "System" parameter: the window's object name
+// with ".x", ".y", ".width", ".height", ".max" (each written only when its
+// value changed, so an unmoved window touches no file), and window name,
+// tab widget name and ".selectedTab".
+class OVWindowQt : public OVWindow
+{
+public:
+    OVWindowQt();
+    ~OVWindowQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // Reloads the window's contents from the model; the base does nothing.
+    virtual int refreshWindow();
+    // Whether the button bound to the action shows in the current state.
+    virtual bool isActionShown(QAction* action);
+
+    OVWidgetMgrQt* widgetMgr() const;
+    void setWidgetMgr(OVWidgetMgrQt* manager);
+
+    // Applies the stored geometry: maximised when ".max" is 1, else the
+    // stored size and position fitted to the screen's available area; nothing
+    // when a size was never stored.  Always OVErrC_ok.
+    static int restoreWindowGeometry(QWidget* window);
+    // Writes the keys whose values changed; a failed write is answered and
+    // the keys after it are not written.
+    static int saveWindowGeometry(QWidget* window);
+    // The stored geometry (x, y, width, height) moved and cut to fit an area
+    // of the given size: an edge past the area puts that coordinate at 0.
+    static QRect fitToArea(const QRect& stored, const QSize& area);
+    // How much a frame is thicker at the sides than at the top and bottom
+    // together; the stored top edge is less this, or it would creep down.
+    static int frameCorrection(const QRect& frame, const QRect& client);
+
+    // OVErrC_okCancel, without raising, when no page has the stored name.
+    static int restoreSelectedTab(QTabWidget* tabs);
+    static int saveSelectedTab(QTabWidget* tabs);
+
+    // Touch themes: style sheets on one widget, or over a widget tree.
+    static void setBackgroundColour(QWidget* widget, const std::string& colour);
+    static void setBackgroundImage(QWidget* widget, const std::string& path);
+    static void applyTheme(QObject* parent, const std::string& image, const std::string& colour);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// The widget itself when it is a dialog, else its nearest dialog ancestor;
+// null when there is none.
+OVDialogQt* findParentDialog(QWidget* widget);
+
+} // namespace Omvari

@@ -1,0 +1,113 @@
+// Completion choices: the pop-up's model and the chooser's matching.
+#include "LibGui/qt/widgets/ovcompleterqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+
+#include <QStringListModel>
+
+namespace Omvari {
+
+struct OVCompleterQt::Impl
+{
+    std::vector<std::string> m_choices; // in the order given, UTF-8
+    bool m_showAll = false; // the chooser lists every choice; travels with copies
+};
+
+OVCompleterQt::OVCompleterQt(QObject* parent)
+    : QCompleter(QStringList(), parent)
+    , impl(std::make_unique<Impl>())
+{
+    applyMatching();
+}
+
+OVCompleterQt::OVCompleterQt(const OVCompleterQt& other)
+    : QCompleter(static_cast<QObject*>(nullptr))
+    , impl(std::make_unique<Impl>(*other.impl))
+{
+    applyMatching();
+    updateModel();
+}
+
+OVCompleterQt& OVCompleterQt::operator=(const OVCompleterQt& other)
+{
+    if (&other != this)
+        *impl = *other.impl;
+    updateModel();
+    return *this;
+}
+
+OVCompleterQt::~OVCompleterQt() = default;
+
+void OVCompleterQt::applyMatching()
+{
+    setCaseSensitivity(Qt::CaseInsensitive);
+    setFilterMode(Qt::MatchContains);
+    if (isTouchMode())
+        setMaxVisibleItems(2);
+}
+
+std::ostream& OVCompleterQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVCompleterQt", os, indent);
+    d.addArray("m_choices", impl->m_choices);
+    d.add("m_showAll", impl->m_showAll);
+    return os;
+}
+
+void OVCompleterQt::setChoices(const std::vector<std::string>& choices)
+{
+    if (&choices != &impl->m_choices)
+        impl->m_choices = choices;
+    updateModel();
+}
+
+const std::vector<std::string>& OVCompleterQt::choices() const
+{
+    return impl->m_choices;
+}
+
+void OVCompleterQt::reset()
+{
+    impl->m_choices.clear();
+    applyMatching();
+    impl->m_showAll = false;
+    // The pop-up must not go on offering the choices just dropped.
+    updateModel();
+}
+
+int OVCompleterQt::count() const
+{
+    return static_cast<int>(impl->m_choices.size());
+}
+
+bool OVCompleterQt::showAll() const
+{
+    return impl->m_showAll;
+}
+
+std::vector<std::string> OVCompleterQt::matchingChoices(const std::string& text) const
+{
+    if (text.empty())
+        return impl->m_choices;
+    std::vector<std::string> found;
+    for (const std::string& choice : impl->m_choices) {
+        if (findTextNoCase(text, choice) != std::string::npos)
+            found.push_back(choice);
+    }
+    return found;
+}
+
+void OVCompleterQt::updateModel()
+{
+    auto* list = qobject_cast<QStringListModel*>(model());
+    if (!list)
+        return;
+    QStringList texts;
+    for (const std::string& choice : impl->m_choices)
+        texts << toQString(choice);
+    list->setStringList(texts);
+}
+
+} // namespace Omvari

@@ -1,0 +1,610 @@
+// Forms of typed fields.
+#include "LibGui/qt/widgets/ovformqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovcompleterqt.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace Omvari {
+
+namespace {
+
+enum Kind { ValueLabel, LineEdit, CheckBox, ComboBox };
+
+Kind kindOf(int type)
+{
+    switch (type) {
+    case 0:
+        return ValueLabel;
+    case 2:
+        return CheckBox;
+    case 8:
+        return ComboBox;
+    default:
+        return LineEdit;
+    }
+}
+
+// The columns the grid's widgets stand in now.  The grid's own column count
+// never shrinks, so once labels stood beside their fields it would keep
+// them stacked for good.
+int arrangedColumns(QGridLayout* layout)
+{
+    if (layout->count() == 0)
+        return 2;
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        layout->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        if (column > 0)
+            return 2;
+    }
+    return 1;
+}
+
+void place(QGridLayout* layout, QWidget* widget, int row, int columns, bool field)
+{
+    if (!layout)
+        return;
+    if (columns == 1)
+        layout->addWidget(widget, 2 * row + (field ? 1 : 0), 0);
+    else
+        layout->addWidget(widget, row, field ? 1 : 0);
+}
+
+} // namespace
+
+struct OVFormItemQt::Impl
+{
+    int m_dataType = 1; // see the class comment
+    std::string m_label; // the key value_changed carries
+    std::string m_value; // the value as text
+    OVCompleterQt m_completer; // completion choices of a text item
+    bool m_isFile = true; // a path browses for a file, else a directory
+    std::string m_pathFilter; // name filter of the file dialog
+    std::string m_pathStartDir; // where the browse dialogs start
+    std::vector<std::string> m_choice; // entries of a choice item
+    int m_fieldWidth = 100; // least width of the field widget
+    int m_fieldHeight = -1; // reported by the dump only
+    bool m_signalFinalEdit = false; // recorded; every edit emits regardless
+    // The widgets are children of the form, which may delete them first.
+    QPointer<QLabel> m_labelWidget;
+    QPointer<OVLineEditQt> m_lineEdit;
+    QPointer<QComboBox> m_comboBox;
+    QPointer<QCheckBox> m_checkBox;
+    QPointer<QPushButton> m_browseButton;
+    QPointer<QLabel> m_valueLabel;
+    OVDialogQt* m_dialog = nullptr; // parent of the browse dialogs
+};
+
+OVFormItemQt::OVFormItemQt()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, const std::string& value, bool readOnly)
+    : OVFormItemQt()
+{
+    setValue(readOnly ? 0 : 1, label, value);
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, const OVDate& date)
+    : OVFormItemQt()
+{
+    setDate(label, date.format(""));
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, const OVDuration& duration)
+    : OVFormItemQt()
+{
+    setDuration(label, duration);
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, int value, const std::string& format)
+    : OVFormItemQt()
+{
+    setInt(label, value, format);
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, bool value)
+    : OVFormItemQt()
+{
+    setBool(label, value);
+}
+
+OVFormItemQt::OVFormItemQt(const std::string& label, const std::string& path, bool isFile,
+    const std::string& filter, const std::string& startDir)
+    : OVFormItemQt()
+{
+    setFile(label, path, isFile, filter, startDir);
+}
+
+OVFormItemQt::~OVFormItemQt()
+{
+    delete impl->m_labelWidget;
+    delete impl->m_browseButton;
+    delete impl->m_lineEdit;
+    delete impl->m_comboBox;
+    delete impl->m_checkBox;
+    delete impl->m_valueLabel;
+}
+
+std::ostream& OVFormItemQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVFormItemQt", os, indent);
+    d.add("impl->m_dataType", impl->m_dataType);
+    d.add("impl->m_label", impl->m_label);
+    d.add("impl->m_value", impl->m_value);
+    d.addObject("impl->m_completer", impl->m_completer);
+    d.add("impl->m_isFile", impl->m_isFile);
+    d.add("impl->m_pathFilter", impl->m_pathFilter);
+    d.add("impl->m_pathStartDir", impl->m_pathStartDir);
+    d.addArray("impl->m_choice", impl->m_choice);
+    d.add("impl->m_fieldWidth", impl->m_fieldWidth);
+    d.add("impl->m_fieldHeight", impl->m_fieldHeight);
+    d.add("impl->m_signalFinalEdit", impl->m_signalFinalEdit);
+    return os;
+}
+
+void OVFormItemQt::reset()
+{
+    impl->m_dataType = 1;
+    impl->m_label.clear();
+    impl->m_value.clear();
+    impl->m_completer = OVCompleterQt();
+    impl->m_isFile = true;
+    impl->m_pathFilter.clear();
+    impl->m_pathStartDir.clear();
+    impl->m_choice.clear();
+    impl->m_fieldWidth = 100;
+    impl->m_fieldHeight = -1;
+    impl->m_signalFinalEdit = false;
+    impl->m_dialog = nullptr;
+}
+
+void OVFormItemQt::setValue(int type, const std::string& label, const std::string& value)
+{
+    impl->m_dataType = type;
+    impl->m_label = label;
+    impl->m_value = value;
+}
+
+void OVFormItemQt::setReadOnlyText(const std::string& label, const std::string& text)
+{
+    setValue(0, label, text);
+}
+
+void OVFormItemQt::setText(const std::string& label, const std::string& text)
+{
+    setValue(1, label, text);
+}
+
+void OVFormItemQt::setTextWithChoices(
+    const std::string& label, const std::string& text, const std::vector<std::string>& choices)
+{
+    setValue(1, label, text);
+    impl->m_completer.setChoices(choices);
+}
+
+void OVFormItemQt::setBool(const std::string& label, bool value)
+{
+    setValue(2, label, boolToText(value));
+}
+
+void OVFormItemQt::setInt(const std::string& label, int value, const std::string& format)
+{
+    setValue(3, label, OVLocale::instance().formatInt(value, format));
+}
+
+void OVFormItemQt::setReal(const std::string& label, double value, const std::string& format)
+{
+    setValue(4, label, OVLocale::instance().formatNumber(value, format));
+}
+
+void OVFormItemQt::setDate(const std::string& label, const std::string& text)
+{
+    setValue(5, label, text);
+}
+
+void OVFormItemQt::setDuration(const std::string& label, const OVDuration& duration)
+{
+    setValue(6, label, duration.toText(false));
+}
+
+void OVFormItemQt::setFile(const std::string& label, const std::string& path, bool isFile,
+    const std::string& filter, const std::string& startDir)
+{
+    setValue(7, label, path);
+    impl->m_isFile = isFile;
+    impl->m_pathFilter = filter;
+    impl->m_pathStartDir = startDir;
+}
+
+void OVFormItemQt::setChoice(
+    const std::string& label, const std::string& value, const std::vector<std::string>& choices)
+{
+    setValue(8, label, value);
+    impl->m_choice = choices;
+}
+
+QWidget* OVFormItemQt::fieldWidget() const
+{
+    if (impl->m_lineEdit)
+        return impl->m_lineEdit;
+    if (impl->m_comboBox)
+        return impl->m_comboBox;
+    if (impl->m_checkBox)
+        return impl->m_checkBox;
+    return impl->m_valueLabel;
+}
+
+QWidget* OVFormItemQt::labelWidget() const
+{
+    return impl->m_labelWidget;
+}
+
+void OVFormItemQt::setToolTip(const std::string& text)
+{
+    if (QWidget* field = fieldWidget())
+        field->setToolTip(toQString(text));
+}
+
+void OVFormItemQt::setSignalFinalEdit(bool on)
+{
+    impl->m_signalFinalEdit = on;
+}
+
+void OVFormItemQt::setFieldWidth(int width)
+{
+    impl->m_fieldWidth = width;
+}
+
+std::vector<std::string>& OVFormItemQt::choices()
+{
+    return impl->m_choice;
+}
+
+const std::string& OVFormItemQt::label() const
+{
+    return impl->m_label;
+}
+
+const std::string& OVFormItemQt::value() const
+{
+    return impl->m_value;
+}
+
+int OVFormItemQt::dataType() const
+{
+    return impl->m_dataType;
+}
+
+int OVFormItemQt::preferredWidth() const
+{
+    int width = impl->m_labelWidget ? impl->m_labelWidget->sizeHint().width() : 0;
+    if (QWidget* field = fieldWidget())
+        width += field->sizeHint().width();
+    return width;
+}
+
+bool OVFormItemQt::setFieldFocus()
+{
+    if (impl->m_lineEdit) {
+        impl->m_lineEdit->setFocus(Qt::OtherFocusReason);
+        impl->m_lineEdit->selectAll();
+        return true;
+    }
+    QWidget* other = impl->m_comboBox ? static_cast<QWidget*>(impl->m_comboBox)
+                                      : static_cast<QWidget*>(impl->m_checkBox);
+    if (!other)
+        return false;
+    other->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+int OVFormItemQt::buildWidgets(
+    QWidget* parent, OVDialogQt* dialog, QGridLayout* layout, int row, int columns)
+{
+    const Kind kind = kindOf(impl->m_dataType);
+    QString labelText = toQString(impl->m_label);
+    labelText.replace('_', ' ');
+    if (impl->m_labelWidget) {
+        if (impl->m_labelWidget->text() != labelText)
+            impl->m_labelWidget->setText(labelText);
+    } else {
+        impl->m_labelWidget = new QLabel(labelText, parent);
+        place(layout, impl->m_labelWidget, row, columns, false);
+    }
+    if (kind != LineEdit && impl->m_lineEdit) {
+        delete impl->m_lineEdit; // its browse button goes with it
+        impl->m_browseButton = nullptr;
+    }
+    if (kind != ComboBox)
+        delete impl->m_comboBox;
+    if (kind != CheckBox)
+        delete impl->m_checkBox;
+    if (kind != ValueLabel)
+        delete impl->m_valueLabel;
+
+    // Putting the value in must not look like an edit.
+    const bool blocked = blockSignals(true);
+    switch (kind) {
+    case LineEdit:
+        if (!impl->m_lineEdit) {
+            impl->m_lineEdit = new OVLineEditQt(parent);
+            impl->m_lineEdit->setMinimumWidth(impl->m_fieldWidth);
+            place(layout, impl->m_lineEdit, row, columns, true);
+            connect(
+                impl->m_lineEdit, &QLineEdit::textChanged, this, &OVFormItemQt::on_field_modified);
+            connect(impl->m_lineEdit, &QLineEdit::editingFinished, this,
+                &OVFormItemQt::on_field_finished);
+            impl->m_lineEdit->completer() = impl->m_completer;
+            impl->m_lineEdit->setSelectOnFocus(true);
+        }
+        if (!impl->m_lineEdit->hasFocus()) {
+            impl->m_lineEdit->setText(toQString(impl->m_value));
+            impl->m_lineEdit->setCursorPosition(0); // a long value shows its start
+        }
+        impl->m_lineEdit->placeButtons();
+        break;
+    case ComboBox:
+        if (!impl->m_comboBox) {
+            impl->m_comboBox = new QComboBox(parent);
+            impl->m_comboBox->setMinimumWidth(impl->m_fieldWidth);
+            for (const std::string& choice : impl->m_choice)
+                impl->m_comboBox->addItem(toQString(choice));
+            impl->m_comboBox->setEditable(false);
+            place(layout, impl->m_comboBox, row, columns, true);
+            connect(impl->m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &OVFormItemQt::on_combo_modified);
+        }
+        if (!impl->m_comboBox->hasFocus()) {
+            for (int i = 0; i < impl->m_comboBox->count(); ++i) {
+                if (impl->m_comboBox->itemText(i) == toQString(impl->m_value))
+                    impl->m_comboBox->setCurrentIndex(i);
+            }
+        }
+        break;
+    case CheckBox:
+        if (!impl->m_checkBox) {
+            impl->m_checkBox = new QCheckBox(parent);
+            place(layout, impl->m_checkBox, row, columns, true);
+            connect(
+                impl->m_checkBox, &QCheckBox::stateChanged, this, &OVFormItemQt::on_check_modified);
+        }
+        if (!impl->m_checkBox->hasFocus())
+            impl->m_checkBox->setChecked(std::atoi(impl->m_value.c_str()) != 0);
+        break;
+    case ValueLabel:
+        if (!impl->m_valueLabel) {
+            impl->m_valueLabel = new QLabel(parent);
+            impl->m_valueLabel->setStyleSheet("background: white;");
+            impl->m_valueLabel->setMinimumWidth(impl->m_fieldWidth);
+            place(layout, impl->m_valueLabel, row, columns, true);
+        }
+        impl->m_valueLabel->setText(toQString(impl->m_value));
+        break;
+    }
+    blockSignals(blocked);
+
+    const bool wantsBrowse = impl->m_dataType == 5 || impl->m_dataType == 7;
+    if (wantsBrowse && !impl->m_browseButton && impl->m_lineEdit) {
+        impl->m_browseButton = new QPushButton(QString(), impl->m_lineEdit);
+        impl->m_browseButton->setIcon(QIcon(":/LibGui/images/32/Expand.png"));
+        impl->m_browseButton->setMaximumWidth(18);
+        impl->m_browseButton->setFocusPolicy(Qt::NoFocus);
+        impl->m_lineEdit->setFieldWidget(impl->m_browseButton);
+        connect(impl->m_browseButton, &QPushButton::pressed, this, &OVFormItemQt::on_browse);
+    }
+    impl->m_dialog = dialog;
+    return OVErrC_ok;
+}
+
+void OVFormItemQt::store(const QString& text)
+{
+    impl->m_value = text.toStdString();
+    emit value_changed(toQString(impl->m_label), text);
+}
+
+void OVFormItemQt::on_field_modified(const QString& text)
+{
+    store(text);
+}
+
+void OVFormItemQt::on_field_finished()
+{
+    if (impl->m_lineEdit)
+        store(impl->m_lineEdit->text());
+}
+
+void OVFormItemQt::on_combo_modified(int selectedIndex)
+{
+    if (!impl->m_comboBox || selectedIndex < 0 || selectedIndex >= impl->m_comboBox->count())
+        return;
+    store(impl->m_comboBox->itemText(selectedIndex));
+}
+
+void OVFormItemQt::on_check_modified(int state)
+{
+    if (!impl->m_checkBox)
+        return;
+    store(state == Qt::Checked ? "1" : "0");
+}
+
+void OVFormItemQt::on_browse()
+{
+    if (!impl->m_lineEdit)
+        return;
+    OVQuestionsQt* questions = OVQuestionsQt::instance();
+    const QString caption = toQString(impl->m_label);
+    const QString folder = toQString(impl->m_pathStartDir);
+    if (impl->m_dataType == 7) {
+        const QString answer = impl->m_isFile
+            ? questions->openFileName(
+                impl->m_dialog, caption, folder, toQString(impl->m_pathFilter))
+            : questions->existingDirectory(impl->m_dialog, caption, folder);
+        if (!answer.isEmpty())
+            impl->m_lineEdit->setText(answer);
+        store(impl->m_lineEdit->text());
+    } else if (impl->m_dataType == 5) {
+        OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(browse_finished(QString))), true,
+            OVDate::fromText(impl->m_lineEdit->text().toStdString()), impl->m_dialog);
+    }
+}
+
+void OVFormItemQt::browse_finished(const QString& result)
+{
+    if (impl->m_lineEdit)
+        impl->m_lineEdit->setText(result);
+}
+
+struct OVFormQt::Impl
+{
+    OVPtrArray<OVFormItemQt> m_item; // the items in display order, owned
+    int m_fieldWidth = 100; // given to each item added
+    int m_columns = -1; // below 1 by width; 1 label above field; else beside
+    OVDialogQt* m_dialog = nullptr; // the dialog that owns the form
+    QGridLayout* m_layout = nullptr; // made by the first layoutItems
+};
+
+OVFormQt::OVFormQt(QWidget* parent)
+    : QWidget(parent)
+    , impl(std::make_unique<Impl>())
+{
+}
+
+OVFormQt::~OVFormQt()
+{
+    // The items delete their widgets, which are still the form's children.
+    impl->m_item.clear();
+}
+
+std::ostream& OVFormQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVFormQt", os, indent);
+    for (int i = 0; i < impl->m_item.count(); ++i)
+        d.addObject("m_item", *impl->m_item[i], i);
+    d.add("m_fieldWidth", impl->m_fieldWidth);
+    return os;
+}
+
+void OVFormQt::addItem(OVFormItemQt* item)
+{
+    impl->m_item.add(item);
+    if (!item)
+        return;
+    item->setFieldWidth(impl->m_fieldWidth);
+    connect(item, &OVFormItemQt::value_changed, this, &OVFormQt::on_field_modified);
+}
+
+OVFormItemQt* OVFormQt::findItem(const std::string& label) const
+{
+    for (int i = 0; i < impl->m_item.count(); ++i) {
+        if (impl->m_item[i]->label() == label)
+            return impl->m_item[i];
+    }
+    return nullptr;
+}
+
+OVFormItemQt* OVFormQt::item(int index) const
+{
+    return impl->m_item.valueAt(index);
+}
+
+int OVFormQt::itemCount() const
+{
+    return impl->m_item.count();
+}
+
+void OVFormQt::clearItems()
+{
+    impl->m_item.clear();
+    update();
+}
+
+void OVFormQt::setColumns(int columns)
+{
+    impl->m_columns = columns;
+}
+
+void OVFormQt::setDialog(OVDialogQt* dialog)
+{
+    impl->m_dialog = dialog;
+}
+
+QGridLayout* OVFormQt::gridLayout() const
+{
+    return impl->m_layout;
+}
+
+int OVFormQt::layoutItems()
+{
+    const int width = this->width();
+    int n = 2;
+    if (impl->m_layout) {
+        n = arrangedColumns(impl->m_layout);
+    } else {
+        impl->m_layout = new QGridLayout(this);
+        impl->m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (!impl->m_dialog)
+        impl->m_dialog = OVWidgetMgrQt::topDialog(this);
+    const int columns = impl->m_columns >= 1 ? impl->m_columns : n;
+    for (int i = 0; i < impl->m_item.count(); ++i)
+        OV_CHECK(impl->m_item[i]->buildWidgets(this, impl->m_dialog, impl->m_layout, i, columns));
+    if (impl->m_columns < 1) {
+        int wanted = 2;
+        for (int i = 0; i < impl->m_item.count(); ++i) {
+            if (impl->m_item[i]->preferredWidth() >= width + 5)
+                wanted = 1;
+        }
+        if (wanted != columns) {
+            std::vector<QLayoutItem*> items;
+            while (impl->m_layout->count() > 0)
+                items.push_back(impl->m_layout->takeAt(0));
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const int index = static_cast<int>(k);
+                if (wanted == 1)
+                    impl->m_layout->addItem(items[k], index, 0);
+                else
+                    impl->m_layout->addItem(items[k], index / 2, index % 2);
+            }
+        }
+    }
+    update();
+    return OVErrC_ok;
+}
+
+void OVFormQt::focusFirstItem()
+{
+    for (int i = 0; i < impl->m_item.count(); ++i) {
+        if (impl->m_item[i]->setFieldFocus())
+            return;
+    }
+}
+
+void OVFormQt::on_field_modified(const QString& field, const QString& value)
+{
+    emit value_changed(field, value);
+}
+
+} // namespace Omvari

@@ -1,0 +1,261 @@
+// The toolkit's line edit: completion, field button, focus and key handling.
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/touch/ovplatformmenuqt.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovcompleterqt.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace Omvari {
+
+struct OVLineEditQt::Impl
+{
+    OVCompleterQt m_completer; // the choices offered while typing
+    QPointer<QWidget> m_fieldButton; // at the right end; a child of the field
+    QPointer<QPushButton> m_completerButton; // touch: opens the completion chooser
+    int m_lastCursorPos = -1; // the old position of the last cursor move
+    bool m_selectOnFocus = false; // select all text when the field gains focus
+};
+
+namespace {
+
+// Keeps a button inside the field's frame, two pixels from its edges.
+void fitHeight(QWidget* button, const QWidget* field)
+{
+    if (field->height() > 5)
+        button->setMaximumHeight(field->height() - 4);
+}
+
+} // namespace
+
+OVLineEditQt::OVLineEditQt(QWidget* parent)
+    : QLineEdit(parent)
+    , OVGestureHandlerQt(true, this)
+    , impl(std::make_unique<Impl>())
+{
+    connect(this, &QLineEdit::textChanged, this, &OVLineEditQt::text_changed);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &OVLineEditQt::cursor_moved);
+    setPopupMenu(false);
+    if (isTouchMode())
+        createCompleterButton();
+    else
+        setCompleter(&impl->m_completer);
+}
+
+OVLineEditQt::~OVLineEditQt()
+{
+    // The field must not reach for its completer while it goes.
+    setCompleter(nullptr);
+}
+
+std::ostream& OVLineEditQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVLineEditQt", os, indent);
+    d.addObject("m_completer", impl->m_completer);
+    d.base<OVGestureHandlerQt>(*this);
+    return os;
+}
+
+OVCompleterQt& OVLineEditQt::completer()
+{
+    return impl->m_completer;
+}
+
+QPushButton* OVLineEditQt::setFieldButton(
+    const std::string& iconPath, const std::string& slot, QObject* receiver)
+{
+    auto* button = new QPushButton(this);
+    button->setIcon(QIcon(toQString(iconPath)));
+    button->setMaximumWidth(24);
+    button->setFlat(true);
+    if (!isTouchMode())
+        button->setFocusPolicy(Qt::NoFocus);
+    setFieldWidget(button);
+    if (!slot.empty() && receiver)
+        connect(button, SIGNAL(pressed()), receiver, slot.c_str());
+    return button;
+}
+
+void OVLineEditQt::setFieldWidget(QWidget* widget)
+{
+    delete impl->m_fieldButton.data();
+    impl->m_fieldButton = widget;
+}
+
+QWidget* OVLineEditQt::fieldButton() const
+{
+    return impl->m_fieldButton.data();
+}
+
+void OVLineEditQt::setSelectOnFocus(bool on)
+{
+    impl->m_selectOnFocus = on;
+}
+
+void OVLineEditQt::setReadOnlyStyle(bool readOnly)
+{
+    setReadOnly(readOnly);
+    setFrame(!readOnly);
+    setStyleSheet(readOnly ? QStringLiteral("QLineEdit {background-color: transparent;}")
+                           : QStringLiteral("QLineEdit {background-color: white;}"));
+    if (impl->m_fieldButton)
+        impl->m_fieldButton->setVisible(!readOnly);
+}
+
+void OVLineEditQt::placeButtons()
+{
+    int used = 0;
+    if (QWidget* button = impl->m_fieldButton.data()) {
+        fitHeight(button, this);
+        button->move(width() - button->width() - 2, 2);
+        button->show();
+        used = button->width() + 4;
+    }
+    if (QPushButton* chooser = impl->m_completerButton.data()) {
+        if (impl->m_completer.count() < 1) {
+            chooser->hide();
+        } else {
+            fitHeight(chooser, this);
+            chooser->move(width() - used - chooser->width() - 2, 2);
+            chooser->show();
+            used += chooser->width() + 4;
+        }
+    }
+    setStyleSheet(QStringLiteral("QLineEdit { padding-right: %1px; } ").arg(used));
+}
+
+void OVLineEditQt::createCompleterButton()
+{
+    if (impl->m_completerButton)
+        return;
+    auto* button = new QPushButton(this);
+    button->setIcon(QIcon(QStringLiteral(":/LibGui/images/16/Expand.png")));
+    button->setMaximumWidth(24);
+    button->setFocusPolicy(Qt::NoFocus);
+    impl->m_completerButton = button;
+}
+
+bool OVLineEditQt::doubleTap(const QPoint& pos, bool hasSelection)
+{
+    if (!isPopupMenu())
+        return false;
+    if (cursorPositionAt(mapFromGlobal(pos)) == impl->m_lastCursorPos || hasSelectedText()) {
+        if (OVPlatformMenuQt* menu = platformMenu())
+            menu->popup(pos, hasSelection);
+        return true;
+    }
+    impl->m_lastCursorPos = cursorPosition();
+    return false;
+}
+
+void OVLineEditQt::text_changed(const QString&)
+{
+    placeButtons();
+}
+
+void OVLineEditQt::cut_pressed()
+{
+    cut();
+}
+
+void OVLineEditQt::copy_pressed()
+{
+    copy();
+}
+
+void OVLineEditQt::paste_pressed()
+{
+    paste();
+}
+
+void OVLineEditQt::select_all_pressed()
+{
+    selectAll();
+}
+
+void OVLineEditQt::cursor_moved(int oldLoc, int)
+{
+    impl->m_lastCursorPos = oldLoc;
+}
+
+void OVLineEditQt::completer_chosen(const std::string& value)
+{
+    if (value.empty())
+        return;
+    setLineEditText(this, value);
+    emit completer_was_chosen();
+}
+
+void OVLineEditQt::clear_pressed()
+{
+    setText(QString());
+}
+
+bool OVLineEditQt::event(QEvent* event)
+{
+    if (gestureEvent(event, pos(), hasFocus(), hasSelectedText()))
+        return true;
+    return QLineEdit::event(event);
+}
+
+void OVLineEditQt::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (isTouchMode() && hasSelectedText() && isPopupMenu() && platformMenu())
+        platformMenu()->popup(mapToGlobal(QPoint(0, 0)), true);
+}
+
+void OVLineEditQt::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QLineEdit::keyPressEvent(event);
+    if (!enter || !(event->modifiers() & Qt::ControlModifier) || !parentWidget())
+        return;
+    // The surrounding dialog or form acts on Ctrl+Return after the field.
+    event->ignore();
+    QCoreApplication::sendEvent(parentWidget(), event);
+    // Delivered once: Qt would otherwise pass the ignored event up again.
+    event->accept();
+}
+
+void OVLineEditQt::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Focus coming back from the completion list is no new visit.
+    if (event->reason() == Qt::PopupFocusReason && !isTouchMode())
+        return;
+    if (impl->m_selectOnFocus)
+        selectAll();
+    emit focused();
+}
+
+void OVLineEditQt::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeButtons();
+}
+
+void OVLineEditQt::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    placeButtons();
+}
+
+std::string getLineEditText(const QLineEdit* field)
+{
+    return fromQString(field->text());
+}
+
+void setLineEditText(QLineEdit* field, const std::string& text)
+{
+    field->setText(toQString(text));
+}
+
+} // namespace Omvari

@@ -1,0 +1,134 @@
+// The toolkit's scroll area.
+#include "LibGui/qt/widgets/ovscrollareaqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibGui/qt/touch/ovswipegesture.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+namespace Omvari {
+
+namespace {
+constexpr int unlimited = 1000000;
+} // namespace
+
+struct OVScrollAreaQt::Impl
+{
+    int m_scrollMode = 1; // 0 both, 1 vertical, 2 horizontal, 3 fitted
+    int m_minWidth = 0; // least contents width in mode 2; below 1 none
+    int m_minHeight = 0; // least contents height in mode 1; below 1 none
+};
+
+OVScrollAreaQt::OVScrollAreaQt(QWidget* parent)
+    : QScrollArea(parent)
+    , OVGestureHandlerQt(false, parent)
+    , impl(std::make_unique<Impl>())
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (isTouchMode()) {
+        setScrollStyle(this);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        grabGesture(swipeGestureType());
+    }
+}
+
+OVScrollAreaQt::~OVScrollAreaQt() = default;
+
+std::ostream& OVScrollAreaQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVScrollAreaQt", os, indent);
+    d.add("m_scrollMode", impl->m_scrollMode);
+    d.add("m_minWidth", impl->m_minWidth);
+    d.add("m_minHeight", impl->m_minHeight);
+    return os;
+}
+
+bool OVScrollAreaQt::handleGesture(OVSwipeGesture* gesture)
+{
+    return relaySwipe(
+        this, gesture, [this](const char* signal) { return receivers(signal); }, false, false);
+}
+
+void OVScrollAreaQt::setScrollMode(int mode, int minWidth, int minHeight)
+{
+    impl->m_scrollMode = mode;
+    impl->m_minWidth = minWidth;
+    impl->m_minHeight = minHeight;
+    setHorizontalScrollBarPolicy(mode == 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(mode == 2 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+int OVScrollAreaQt::scrollMode() const
+{
+    return impl->m_scrollMode;
+}
+
+void OVScrollAreaQt::fitContents()
+{
+    QWidget* contents = widget();
+    if (!contents)
+        return;
+    // The room inside the frame, without scroll bars: sized to the frame's
+    // outer size the contents would overflow it by the frame's width and
+    // bring up a scroll bar for a few pixels.
+    const QSize room = maximumViewportSize();
+    const int w = room.width();
+    const int h = room.height();
+    // The bars' size hints: a bar not yet shown has no real size.
+    switch (impl->m_scrollMode) {
+    case 3:
+        contents->setMinimumSize(w, h);
+        contents->setMaximumSize(w, h);
+        break;
+    case 1:
+        if (impl->m_minHeight < 1 || h < impl->m_minHeight) {
+            const int inner = w - verticalScrollBar()->sizeHint().width();
+            contents->setMinimumWidth(inner);
+            contents->setMaximumWidth(inner);
+            contents->setMinimumHeight(impl->m_minHeight);
+        } else {
+            contents->setMinimumHeight(h);
+            contents->setMinimumWidth(w);
+            contents->setMaximumWidth(w);
+        }
+        contents->setMaximumHeight(unlimited);
+        break;
+    case 2:
+        if (impl->m_minWidth < 1 || w < impl->m_minWidth) {
+            const int inner = h - horizontalScrollBar()->sizeHint().height();
+            contents->setMinimumHeight(inner);
+            contents->setMaximumHeight(inner);
+            contents->setMinimumWidth(impl->m_minWidth);
+        } else {
+            contents->setMinimumHeight(h);
+            contents->setMaximumHeight(h);
+            contents->setMinimumWidth(w);
+        }
+        contents->setMaximumWidth(unlimited);
+        break;
+    default:
+        break;
+    }
+}
+
+bool OVScrollAreaQt::event(QEvent* event)
+{
+    if (gestureEvent(event, pos(), hasFocus(), false))
+        return true;
+    if (event->type() == QEvent::ScrollPrepare || event->type() == QEvent::Scroll)
+        event->accept();
+    return QScrollArea::event(event);
+}
+
+void OVScrollAreaQt::resizeEvent(QResizeEvent* event)
+{
+    fitContents();
+    QScrollArea::resizeEvent(event);
+}
+
+} // namespace Omvari

@@ -1,0 +1,682 @@
+// The toolkit's list and tree widget and its check list.
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/touch/ovscrollwatchqt.h"
+#include "LibGui/qt/touch/ovswipegesture.h"
+#include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovlistmenuqt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QScroller>
+
+#include <algorithm>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int idRole = 256;
+constexpr int maxColumns = 8;
+
+bool isIconPath(const std::string& text)
+{
+    return !text.empty() && text[0] == ':' && text.find(".png") != std::string::npos;
+}
+
+} // namespace
+
+void setScrollStyle(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical {border: 0px #FFFFFF;background: rgba(0,0,0,0);width: 12;"
+        "margin: 3px 3px 3px 3px;}QScrollBar::handle:vertical {background: #AAAAAA;"
+        "border-radius: 3;min-height: 20px;}QScrollBar::add-line:vertical {height: 0px;}"
+        "QScrollBar::sub-line:vertical {height: 0px;}"));
+    area->horizontalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:horizontal {border: 0px #FFFFFF;background: rgba(0,0,0,0);height: 12;"
+        "margin: 3px 3px 3px 3px;}QScrollBar::handle:horizontal {background: #AAAAAA;"
+        "border-radius: 3;min-width: 20px;}QScrollBar::add-line:horizontal {height: 0px;}"
+        "QScrollBar::sub-line:horizontal {height: 0px;}"));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (auto* view = qobject_cast<QAbstractItemView*>(area)) {
+        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+    QScrollerProperties properties = QScroller::scroller(area->viewport())->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+        QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    QScroller::scroller(area->viewport())->setScrollerProperties(properties);
+}
+
+struct OVTreeWidgetQt::Impl
+{
+    OVListMenuQt m_listMenu; // the row menu; no owner switches its actions on
+    int m_mode = 0; // 0 none, 1 select, 2 check
+    int m_modeColumn = -1; // column of the tick icons; -1 none
+    bool m_allTicked = false; // state of the select-all toggle
+    QTreeWidgetItem* m_lastTicked = nullptr; // toggled last; null after a refill
+    QTreeWidgetItem* m_prevTicked = nullptr; // toggled before that
+    OVScrollWatchQt m_scrollWatch; // whether a touch scroll is under way
+    int m_hScrollPos = 0;
+    int m_vScrollPos = 0;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
+    : QTreeWidget(parent)
+    , OVGestureHandlerQt(false, parent)
+    , m_columnSpec(0, -1)
+    , impl(std::make_unique<Impl>())
+{
+    connect(this, &QTreeWidget::itemClicked, this, &OVTreeWidgetQt::item_clicked);
+    connect(this, &QTreeWidget::itemActivated, this, &OVTreeWidgetQt::item_activated);
+    connect(this, &QTreeWidget::itemExpanded, this, &OVTreeWidgetQt::item_expanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &OVTreeWidgetQt::item_collapsed);
+    if (isTouchMode()) {
+        setScrollStyle(this);
+        grabGesture(swipeGestureType());
+    }
+    grabGesture(Qt::PanGesture);
+    connect(&impl->m_listMenu, &OVListMenuQt::delete_selected, this, &OVTreeWidgetQt::delete_item);
+    connect(&impl->m_listMenu, &OVListMenuQt::edit_selected, this, &OVTreeWidgetQt::edit_item);
+    connect(
+        &impl->m_listMenu, &OVListMenuQt::ellipsis_selected, this, &OVTreeWidgetQt::ellipsis_item);
+    m_columnSpec.setLimits(false, false, false, minimumWidth(), maximumWidth(), false, false,
+        minimumHeight(), maximumHeight());
+    setColumnWidth(0, 20);
+}
+
+OVTreeWidgetQt::~OVTreeWidgetQt() = default;
+
+std::ostream& OVTreeWidgetQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVTreeWidgetQt", os, indent);
+    d.add("m_mode", impl->m_mode);
+    d.add("m_modeColumn", impl->m_modeColumn);
+    return os;
+}
+
+bool OVTreeWidgetQt::handleGesture(OVSwipeGesture* gesture)
+{
+    const int headerHeight = headerItem() && !header()->isHidden() ? header()->height() : 0;
+    if (gesture->isLeft()) {
+        if (impl->m_listMenu.hasActions()) {
+            const QPoint spot
+                = viewport()->mapFromGlobal(gesture->swipePoint() - QPoint(0, headerHeight));
+            if (QTreeWidgetItem* item = itemAt(spot)) {
+                m_selected.clear();
+                m_selected.add(itemId(item), columnCount() > 1 ? itemSeq(item) : -1);
+                const QRect rect = visualItemRect(item);
+                const QPoint topRight = viewport()->mapToGlobal(rect.topRight());
+                const QPoint bottom = viewport()->mapToGlobal(rect.bottomRight());
+                impl->m_listMenu.popupAt(
+                    topRight.x(), topRight.y() + headerHeight, bottom.y() + headerHeight);
+            }
+            return true;
+        }
+        if (receivers(SIGNAL(swipe_left())) > 0) {
+            emit swipe_left();
+            return true;
+        }
+        return passGestureUp(this, gesture);
+    }
+    if (gesture->isRight()) {
+        if (receivers(SIGNAL(swipe_right())) > 0) {
+            emit swipe_right();
+            return true;
+        }
+        if (horizontalScrollBar()->isVisible())
+            return true;
+        return passGestureUp(this, gesture);
+    }
+    return false;
+}
+
+int OVTreeWidgetQt::beginFill()
+{
+    if (isTouchMode())
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    blockSignals(true);
+    // The refill deletes the items the anchors point to.
+    impl->m_lastTicked = nullptr;
+    impl->m_prevTicked = nullptr;
+    impl->m_hScrollPos = horizontalScrollBar()->value();
+    impl->m_vScrollPos = verticalScrollBar()->value();
+    if (isSortingEnabled()) {
+        impl->m_sortColumn = sortColumn();
+        impl->m_sortOrder = header()->sortIndicatorOrder();
+    }
+    const int columns = columnCount();
+    for (int i = 0; i < columns; ++i)
+        header()->setSectionResizeMode(
+            i, i + 1 < columns ? QHeaderView::Interactive : QHeaderView::Stretch);
+    updateGeometry();
+    clear();
+    return OVErrC_ok;
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::addItem(int id, int seq, const std::string& t0,
+    const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+    const std::string& t5, const std::string& t6, const std::string& t7)
+{
+    return addItem(id, seq, m_selected.contains(id, seq), t0, t1, t2, t3, t4, t5, t6, t7);
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::addItem(int id, int seq, bool selected, const std::string& t0,
+    const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+    const std::string& t5, const std::string& t6, const std::string& t7)
+{
+    return fillItem(
+        new QTreeWidgetItem(this), id, seq, selected, { t0, t1, t2, t3, t4, t5, t6, t7 });
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::addChildItem(QTreeWidgetItem* parent, int id, int seq,
+    const std::string& t0, const std::string& t1, const std::string& t2, const std::string& t3,
+    const std::string& t4, const std::string& t5, const std::string& t6, const std::string& t7)
+{
+    return addChildItem(
+        parent, id, seq, m_selected.contains(id, seq), t0, t1, t2, t3, t4, t5, t6, t7);
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::addChildItem(QTreeWidgetItem* parent, int id, int seq,
+    bool selected, const std::string& t0, const std::string& t1, const std::string& t2,
+    const std::string& t3, const std::string& t4, const std::string& t5, const std::string& t6,
+    const std::string& t7)
+{
+    return fillItem(
+        new QTreeWidgetItem(parent), id, seq, selected, { t0, t1, t2, t3, t4, t5, t6, t7 });
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::fillItem(
+    QTreeWidgetItem* item, int id, int seq, bool selected, const std::vector<std::string>& texts)
+{
+    blockSignals(true);
+    item->setData(0, idRole, id);
+    item->setSelected(selected);
+    setItemCell(item, 0, texts[0]);
+    if (columnCount() > 1) {
+        setItemCell(item, 1, texts[1]);
+        item->setData(1, idRole, seq);
+        for (int column = 2; column < maxColumns && column < columnCount(); ++column)
+            setItemCell(item, column, texts[column]);
+    }
+    if (m_expanded.contains(id, seq))
+        item->setExpanded(true);
+    if (impl->m_modeColumn >= 0 && impl->m_modeColumn < columnCount()
+        && (item->flags() & Qt::ItemIsSelectable))
+        setTickIcon(item, id, seq);
+    if (isTouchMode() && item->sizeHint(0).height() < 30)
+        item->setSizeHint(0, QSize(columnWidth(0), 30));
+    blockSignals(false);
+    return item;
+}
+
+int OVTreeWidgetQt::endFill()
+{
+    OV_CHECK(layoutColumns());
+    if (isSortingEnabled())
+        sortByColumn(impl->m_sortColumn, impl->m_sortOrder);
+    horizontalScrollBar()->setValue(impl->m_hScrollPos);
+    verticalScrollBar()->setValue(impl->m_vScrollPos);
+    blockSignals(false);
+    return OVErrC_ok;
+}
+
+int OVTreeWidgetQt::fillFromIdString(const OVIdString& ids)
+{
+    OV_CHECK(beginFill());
+    for (int i = 0; i < ids.count(); ++i)
+        addItem(ids.idAt(i), -1, false, ids.nameAt(i));
+    return endFill();
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::findItem(int id, int seq) const
+{
+    for (QTreeWidgetItem* item : allItems()) {
+        if (itemId(item) == id && (seq < 0 || itemSeq(item) == seq))
+            return item;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void collect(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& items)
+{
+    items.push_back(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        collect(item->child(i), items);
+}
+
+} // namespace
+
+std::vector<QTreeWidgetItem*> OVTreeWidgetQt::allItems() const
+{
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        collect(topLevelItem(i), items);
+    return items;
+}
+
+void OVTreeWidgetQt::setIdExpanded(int id, int seq, bool on)
+{
+    if (on)
+        m_expanded.add(id, seq);
+    else
+        m_expanded.remove(id, seq);
+}
+
+void OVTreeWidgetQt::setMode(int mode, int modeColumn)
+{
+    impl->m_mode = mode;
+    impl->m_modeColumn = modeColumn;
+    impl->m_allTicked = false;
+    impl->m_lastTicked = nullptr;
+    impl->m_prevTicked = nullptr;
+    if (mode == 0)
+        m_ticked.clear();
+    layoutColumns();
+    refreshTickIcons();
+}
+
+int OVTreeWidgetQt::mode() const
+{
+    return impl->m_mode;
+}
+
+int OVTreeWidgetQt::modeColumn() const
+{
+    return impl->m_modeColumn;
+}
+
+int OVTreeWidgetQt::layoutColumns()
+{
+    if (impl->m_modeColumn >= 0) {
+        if (OVColumnDetails* rule = m_columnSpec.getColumn(impl->m_modeColumn))
+            rule->m_hidden = impl->m_mode == 0;
+    }
+    int minHeight = 0;
+    int maxHeight = 0;
+    bool vScroll = false;
+    const int contents = contentsHeight();
+    m_columnSpec.computeHeight(height(), horizontalScrollBar()->sizeHint().height() + 5, contents,
+        minHeight, maxHeight, vScroll);
+
+    const int columns = columnCount();
+    std::vector<int> actual;
+    std::vector<int> wanted;
+    const bool headerShown = headerItem() && !header()->isHidden();
+    for (int i = 0; i < columns; ++i) {
+        actual.push_back(columnWidth(i));
+        int width = sizeHintForColumn(i);
+        if (isTouchMode() && i == 0) {
+            width = 20;
+            for (int t = 0; t < topLevelItemCount(); ++t)
+                width = std::max(width, itemTextWidth(topLevelItem(t), 0, 0));
+        }
+        if (headerShown)
+            width = std::max(
+                width, header()->fontMetrics().horizontalAdvance(headerItem()->text(i)) + 10);
+        wanted.push_back(width);
+    }
+    std::vector<int> widths;
+    int minWidth = 0;
+    int maxWidth = 0;
+    bool hScroll = false;
+    const int status = currentStatus();
+    m_columnSpec.allocateWidths(width(), verticalScrollBar()->sizeHint().width() + 5, true, actual,
+        wanted, widths, minWidth, maxWidth, hScroll);
+    if (currentStatus() != status)
+        return OV_TRACE();
+    if (!hScroll) {
+        m_columnSpec.computeHeight(height(), 5, contents, minHeight, maxHeight, vScroll);
+        if (!vScroll)
+            m_columnSpec.allocateWidths(
+                width(), 5, true, actual, wanted, widths, minWidth, maxWidth, hScroll);
+    }
+    if (QWidget* top = window(); top && top != this) {
+        maxHeight = std::min(maxHeight, top->height());
+        maxWidth = std::min(maxWidth, top->width());
+    }
+    setMinimumWidth(minWidth);
+    setMaximumWidth(maxWidth);
+    setMinimumHeight(minHeight);
+    setMaximumHeight(maxHeight);
+    for (int i = 0; i < columns && i < static_cast<int>(widths.size()); ++i) {
+        // The header keeps every shown section at its minimum size: a
+        // hidden rule's column is hidden instead of narrowed to 0.
+        const OVColumnDetails* rule = m_columnSpec.getColumn(i);
+        setColumnHidden(i, rule && rule->m_hidden);
+        setColumnWidth(i, widths[static_cast<size_t>(i)]);
+    }
+    return OVErrC_ok;
+}
+
+int OVTreeWidgetQt::contentsHeight() const
+{
+    int total = 5;
+    int last = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        last = visualItemRect(item).height();
+        for (int c = 0; c < item->childCount(); ++c)
+            last += itemTreeHeight(item->child(c));
+        total += last;
+    }
+    if (!header()->isHidden())
+        total += last;
+    return total;
+}
+
+int OVTreeWidgetQt::itemTreeHeight(QTreeWidgetItem* item) const
+{
+    int height = visualItemRect(item).height();
+    for (int c = 0; c < item->childCount(); ++c)
+        height += itemTreeHeight(item->child(c));
+    return height;
+}
+
+int OVTreeWidgetQt::itemTextWidth(QTreeWidgetItem* item, int column, int depth) const
+{
+    const QFontMetrics metrics(item->font(column));
+    int width = metrics.horizontalAdvance(item->text(column)) + (depth + 1) * indentation() + 30;
+    for (int c = 0; c < item->childCount(); ++c)
+        width = std::max(width, itemTextWidth(item->child(c), column, depth + 1));
+    return width;
+}
+
+void OVTreeWidgetQt::updateSelection()
+{
+    m_selected.clear();
+    for (QTreeWidgetItem* item : selectedItems())
+        m_selected.add(itemId(item), columnCount() < 2 ? -1 : itemSeq(item));
+}
+
+void OVTreeWidgetQt::setTickIcon(QTreeWidgetItem* item, int id, int seq)
+{
+    const int column = impl->m_modeColumn;
+    if (column < 0 || column >= columnCount() || impl->m_mode == 0)
+        return;
+    const bool on = m_ticked.contains(id, seq);
+    const char* path = impl->m_mode == 1
+        ? (on ? ":/LibGui/images/32/SelectOn.png" : ":/LibGui/images/32/SelectOff.png")
+        : (on ? ":/LibGui/images/32/CheckOn.png" : ":/LibGui/images/32/CheckOff.png");
+    item->setIcon(column, QIcon(path));
+    // The path beside the icon: a missing image still says which tick it is.
+    item->setData(column, Qt::UserRole + 1, QString::fromLatin1(path));
+}
+
+void OVTreeWidgetQt::refreshTickIcons()
+{
+    if (impl->m_modeColumn < 0)
+        return;
+    for (QTreeWidgetItem* item : allItems()) {
+        if (item->flags() & Qt::ItemIsSelectable)
+            setTickIcon(item, itemId(item), itemSeq(item));
+    }
+}
+
+int OVTreeWidgetQt::setItemCell(QTreeWidgetItem* item, int column, const std::string& text)
+{
+    if (isIconPath(text))
+        item->setIcon(column, QIcon(toQString(text)));
+    else
+        item->setText(column, toQString(text));
+    return OVErrC_ok;
+}
+
+bool OVTreeWidgetQt::isScrolling() const
+{
+    return impl->m_scrollWatch.isScrolling(viewport());
+}
+
+OVListMenuQt& OVTreeWidgetQt::listMenu() const
+{
+    return impl->m_listMenu;
+}
+
+int OVTreeWidgetQt::itemId(const QTreeWidgetItem* item)
+{
+    return item->data(0, idRole).toInt();
+}
+
+int OVTreeWidgetQt::itemSeq(const QTreeWidgetItem* item) const
+{
+    return columnCount() > 1 ? item->data(1, idRole).toInt() : 0;
+}
+
+void OVTreeWidgetQt::setTicked(QTreeWidgetItem* item, bool on)
+{
+    const int id = itemId(item);
+    const int seq = itemSeq(item);
+    if (on)
+        m_ticked.add(id, seq);
+    else
+        m_ticked.remove(id, seq);
+    setTickIcon(item, id, seq);
+}
+
+void OVTreeWidgetQt::tickRange(QTreeWidgetItem* a, QTreeWidgetItem* b, bool on)
+{
+    bool inside = false;
+    for (QTreeWidgetItem* item : allItems()) {
+        const bool anchor = item == a || item == b;
+        if (!inside && anchor) {
+            inside = true;
+            setTicked(item, on);
+            // A range that opens and closes on one item is that item alone.
+            if (a == b)
+                return;
+            continue;
+        }
+        if (inside) {
+            setTicked(item, on);
+            if (anchor)
+                return;
+        }
+    }
+}
+
+void OVTreeWidgetQt::item_clicked(QTreeWidgetItem* item, int column)
+{
+    if (!item || isScrolling())
+        return;
+    if (impl->m_modeColumn < 0 || column != impl->m_modeColumn || impl->m_mode == 0) {
+        updateSelection();
+        emit idSelected();
+        emit idColSelected(column);
+        const int left = mapToGlobal(QPoint(0, 0)).x();
+        const int x = QCursor::pos().x();
+        if (x < left || x > left + width() / 2)
+            emit displaySelected();
+        return;
+    }
+    if (!(item->flags() & Qt::ItemIsSelectable))
+        return;
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+    const bool on = !m_ticked.contains(itemId(item), itemSeq(item));
+    setTicked(item, on);
+    if ((modifiers & Qt::ShiftModifier) && impl->m_lastTicked)
+        tickRange(item, impl->m_lastTicked, on);
+    impl->m_prevTicked = impl->m_lastTicked;
+    impl->m_lastTicked = item;
+    emit tick_changed();
+    impl->m_allTicked = false;
+}
+
+void OVTreeWidgetQt::item_activated(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int id = itemId(item);
+    const int seq = item->data(1, idRole).toInt();
+    emit idActivated(id);
+    emit idSeqActivated(id, seq);
+}
+
+void OVTreeWidgetQt::item_expanded(QTreeWidgetItem* item)
+{
+    m_expanded.add(itemId(item), itemSeq(item));
+}
+
+void OVTreeWidgetQt::item_collapsed(QTreeWidgetItem* item)
+{
+    m_expanded.remove(itemId(item), itemSeq(item));
+}
+
+void OVTreeWidgetQt::context_requested(QPoint pos)
+{
+    clearSelection();
+    if (QTreeWidgetItem* item = itemAt(pos)) {
+        item->setSelected(true);
+        updateSelection();
+        impl->m_listMenu.showContextMenu(viewport(), pos);
+    }
+}
+
+void OVTreeWidgetQt::delete_pressed()
+{
+    emit delete_item();
+}
+
+void OVTreeWidgetQt::edit_pressed()
+{
+    emit edit_item();
+}
+
+void OVTreeWidgetQt::ellipsis_pressed()
+{
+    emit ellipsis_item();
+}
+
+void OVTreeWidgetQt::multiselect_pressed()
+{
+    impl->m_mode = 1;
+    layoutColumns();
+    refreshTickIcons();
+    emit mode_changed();
+}
+
+void OVTreeWidgetQt::selectall_pressed()
+{
+    if (impl->m_lastTicked && impl->m_prevTicked && m_ticked.count() > 1) {
+        QTreeWidgetItem* last = impl->m_lastTicked;
+        const bool on = m_ticked.contains(itemId(last), itemSeq(last));
+        tickRange(impl->m_prevTicked, last, on);
+        impl->m_lastTicked = nullptr;
+        impl->m_prevTicked = nullptr;
+    } else {
+        for (QTreeWidgetItem* item : allItems()) {
+            if (item->flags() & Qt::ItemIsSelectable)
+                setTicked(item, !impl->m_allTicked);
+        }
+        impl->m_allTicked = !impl->m_allTicked;
+    }
+    emit tick_changed();
+}
+
+void OVTreeWidgetQt::selectcancel_pressed()
+{
+    impl->m_mode = 0;
+    refreshTickIcons();
+    layoutColumns();
+    emit mode_changed();
+}
+
+bool OVTreeWidgetQt::event(QEvent* event)
+{
+    if (gestureEvent(event, pos(), hasFocus(), false))
+        return true;
+    impl->m_scrollWatch.watchEvent(event);
+    return QTreeWidget::event(event);
+}
+
+void OVTreeWidgetQt::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentItem())
+        item_clicked(currentItem(), 0);
+    QTreeView::keyPressEvent(event);
+}
+
+// The check list.
+
+OVSelectListQt::OVSelectListQt(QWidget* parent)
+    : OVTreeWidgetQt(parent)
+{
+    // Clicks toggle the row's check box instead of selecting it.
+    disconnect(this, &QTreeWidget::itemClicked, this, &OVTreeWidgetQt::item_clicked);
+    connect(this, &QTreeWidget::itemClicked, this, &OVSelectListQt::item_clicked);
+}
+
+OVSelectListQt::~OVSelectListQt() = default;
+
+std::ostream& OVSelectListQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVSelectListQt", os, indent);
+    d.addArray("m_checked", m_checked);
+    d.base<OVTreeWidgetQt>(*this);
+    return os;
+}
+
+void OVSelectListQt::setChecked(int id, bool checked)
+{
+    const auto found = std::find(m_checked.begin(), m_checked.end(), id);
+    if (checked && found == m_checked.end())
+        m_checked.push_back(id);
+    else if (!checked && found != m_checked.end())
+        m_checked.erase(found);
+    std::sort(m_checked.begin(), m_checked.end());
+    emit selectChanged();
+    emit idChecked(id, checked);
+}
+
+QCheckBox* OVSelectListQt::findCheckBox(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return widget->findChild<QCheckBox*>();
+}
+
+void OVSelectListQt::checkbox_changed(bool checked)
+{
+    auto* box = qobject_cast<QCheckBox*>(sender());
+    if (!box)
+        return;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = topLevelItem(i);
+        if (findCheckBox(itemWidget(row, 0)) == box) {
+            setChecked(itemId(row), checked);
+            return;
+        }
+    }
+}
+
+void OVSelectListQt::item_clicked(QTreeWidgetItem* item, int column)
+{
+    if (!item || column != 0 || isScrolling())
+        return;
+    QCheckBox* box = findCheckBox(itemWidget(item, 0));
+    if (!box)
+        return;
+    const bool blocked = box->blockSignals(true);
+    box->toggle();
+    box->blockSignals(blocked);
+    setChecked(itemId(item), box->isChecked());
+}
+
+} // namespace Omvari

@@ -1,0 +1,188 @@
+// OVTreeWidgetQt: the list and tree of stored objects that keeps its state over refills.
+#pragma once
+
+#include "LibGui/base/ovcolumnspec.h"
+#include "LibGui/qt/touch/ovgesturehandlerqt.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractScrollArea;
+class QCheckBox;
+class QMenu;
+
+namespace Omvari {
+
+class OVIdString;
+class OVListMenuQt;
+
+// Items carry the object's id in role 256 of column 0 and, with two or more
+// columns, its sequence in role 256 of column 1.  Owners refill the widget
+// with beginFill, addItem / addChildItem in display order, endFill; the
+// selection, the expanded rows and the ticks live in id lists, so they
+// survive the refill, and so do the sort order and the scroll positions.
+//
+// Tick mode (setMode): 1 select, 2 check icons in the mode column; a click
+// there toggles the row's tick, a Shift-click the range from the last ticked
+// row.  The two tick anchors point to items and are forgotten at beginFill,
+// which deletes every item.
+class OVTreeWidgetQt : public QTreeWidget, public OVGestureHandlerQt
+{
+    Q_OBJECT
+
+public:
+    explicit OVTreeWidgetQt(QWidget* parent = nullptr);
+    ~OVTreeWidgetQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    bool handleGesture(OVSwipeGesture* gesture) override;
+
+    int beginFill();
+    QTreeWidgetItem* addItem(int id, int seq, const std::string& t0 = {},
+        const std::string& t1 = {}, const std::string& t2 = {}, const std::string& t3 = {},
+        const std::string& t4 = {}, const std::string& t5 = {}, const std::string& t6 = {},
+        const std::string& t7 = {});
+    // A literal first text must not take the selected flag's place.
+    QTreeWidgetItem* addItem(int id, int seq, const char* t0, const std::string& t1 = {},
+        const std::string& t2 = {}, const std::string& t3 = {}, const std::string& t4 = {},
+        const std::string& t5 = {}, const std::string& t6 = {}, const std::string& t7 = {})
+    {
+        return addItem(id, seq, std::string(t0), t1, t2, t3, t4, t5, t6, t7);
+    }
+    QTreeWidgetItem* addItem(int id, int seq, bool selected, const std::string& t0 = {},
+        const std::string& t1 = {}, const std::string& t2 = {}, const std::string& t3 = {},
+        const std::string& t4 = {}, const std::string& t5 = {}, const std::string& t6 = {},
+        const std::string& t7 = {});
+    QTreeWidgetItem* addChildItem(QTreeWidgetItem* parent, int id, int seq,
+        const std::string& t0 = {}, const std::string& t1 = {}, const std::string& t2 = {},
+        const std::string& t3 = {}, const std::string& t4 = {}, const std::string& t5 = {},
+        const std::string& t6 = {}, const std::string& t7 = {});
+    QTreeWidgetItem* addChildItem(QTreeWidgetItem* parent, int id, int seq, const char* t0,
+        const std::string& t1 = {}, const std::string& t2 = {}, const std::string& t3 = {},
+        const std::string& t4 = {}, const std::string& t5 = {}, const std::string& t6 = {},
+        const std::string& t7 = {})
+    {
+        return addChildItem(parent, id, seq, std::string(t0), t1, t2, t3, t4, t5, t6, t7);
+    }
+    QTreeWidgetItem* addChildItem(QTreeWidgetItem* parent, int id, int seq, bool selected,
+        const std::string& t0 = {}, const std::string& t1 = {}, const std::string& t2 = {},
+        const std::string& t3 = {}, const std::string& t4 = {}, const std::string& t5 = {},
+        const std::string& t6 = {}, const std::string& t7 = {});
+    // Layout, sort order and scroll positions back; a failed layout is answered.
+    int endFill();
+    // One top-level row per entry: its id with sequence -1, its name in column 0.
+    int fillFromIdString(const OVIdString& ids);
+
+    // The first item of the id and sequence (any sequence when seq < 0), or null.
+    QTreeWidgetItem* findItem(int id, int seq) const;
+    // Every item, each top-level item followed by its descendants.
+    std::vector<QTreeWidgetItem*> allItems() const;
+    // Takes effect at the next fill.
+    void setIdExpanded(int id, int seq, bool on);
+
+    void setMode(int mode, int modeColumn);
+    int mode() const;
+    int modeColumn() const;
+    // Column widths and the widget's size limits from m_columnSpec.
+    int layoutColumns();
+    int contentsHeight() const;
+    int itemTreeHeight(QTreeWidgetItem* item) const;
+    int itemTextWidth(QTreeWidgetItem* item, int column, int depth) const;
+    // m_selected from the selected items; (id, -1) with fewer than two columns.
+    void updateSelection();
+    void setTickIcon(QTreeWidgetItem* item, int id, int seq);
+    void refreshTickIcons();
+    // ":...png" texts become the cell's icon, anything else its text.
+    int setItemCell(QTreeWidgetItem* item, int column, const std::string& text);
+    // Touch: a drag or a scroll is under way; false on the desktop.
+    bool isScrolling() const;
+    OVListMenuQt& listMenu() const;
+
+    // The item's id (column 0) and sequence (column 1; 0 with one column).
+    static int itemId(const QTreeWidgetItem* item);
+    int itemSeq(const QTreeWidgetItem* item) const;
+
+    OVIdList m_selected; // selection as last collected; preselects at the next fill
+    OVIdList m_expanded; // rows expanded when filled
+    OVIdList m_ticked; // the ticked pairs
+    OVColumnSpec m_columnSpec; // the column rules owners fill
+
+signals:
+    void idSelected();
+    void displaySelected();
+    void idActivated(int id);
+    void idSeqActivated(int id, int seq);
+    void idColSelected(int column);
+    void swipe_left();
+    void swipe_right();
+    void delete_item();
+    void edit_item();
+    void ellipsis_item();
+    void menu_item(QMenu& menu);
+    void mode_changed();
+    void tick_changed();
+
+public slots:
+    void item_clicked(QTreeWidgetItem* item, int column);
+    void item_activated(QTreeWidgetItem* item);
+    void item_expanded(QTreeWidgetItem* item);
+    void item_collapsed(QTreeWidgetItem* item);
+    void context_requested(QPoint pos);
+    void delete_pressed();
+    void edit_pressed();
+    void ellipsis_pressed();
+    void multiselect_pressed();
+    void selectall_pressed();
+    void selectcancel_pressed();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTreeWidgetItem* fillItem(QTreeWidgetItem* item, int id, int seq, bool selected,
+        const std::vector<std::string>& texts);
+    // Gives every item from the first of a and b met to the other (to the
+    // last item when b is null) the tick state on.
+    void tickRange(QTreeWidgetItem* a, QTreeWidgetItem* b, bool on);
+    void setTicked(QTreeWidgetItem* item, bool on);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+// The check list: a check box in column 0 of each top-level row, and the
+// ascending list of the checked ids.
+class OVSelectListQt : public OVTreeWidgetQt
+{
+    Q_OBJECT
+
+public:
+    explicit OVSelectListQt(QWidget* parent = nullptr);
+    ~OVSelectListQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    void setChecked(int id, bool checked);
+    static QCheckBox* findCheckBox(QWidget* widget);
+
+    std::vector<int> m_checked; // ascending
+
+signals:
+    void selectChanged();
+    void idChecked(int id, bool checked);
+
+public slots:
+    void checkbox_changed(bool checked);
+    void item_clicked(QTreeWidgetItem* item, int column);
+};
+
+// Touch scrolling of lists and tables: thin bars, per-pixel scrolling,
+// kinetic scrolling without overshoot.
+void setScrollStyle(QAbstractScrollArea* area);
+
+} // namespace Omvari

@@ -1,0 +1,236 @@
+// The time session editor and the locale settings page.
+#include "tests/LibGui/qt/guitest.h"
+
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/dialogs/ovlocaleqt.h"
+#include "LibGui/qt/dialogs/ovsloteditqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Omvari;
+using OvTest::answerModal;
+
+namespace {
+
+OVDate at(int day, int hour, int minute = 0)
+{
+    return OVDate(2026, 2, day - 1, hour, minute, 0, 0, 90002);
+}
+
+QString text(const OVDate& date)
+{
+    return QString::fromStdString(date.format(""));
+}
+
+void type(QLineEdit* field, const QString& value)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, value);
+}
+
+void press(QWidget* dialog, const char* caption)
+{
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption && button->isVisible())
+            QTest::mousePress(button, Qt::LeftButton);
+}
+
+// Runs editSlot with the user's steps on the open dialog.
+void edit(
+    OVDateSlot** slot, const OVDuration& duration, const std::function<void(OVSlotEditQt*)>& steps)
+{
+    answerModal([steps](QWidget* modal) { steps(static_cast<OVSlotEditQt*>(modal)); });
+    EXPECT_EQ(OVSlotEditQt::editSlot(slot, nullptr, duration), OVErrC_ok);
+}
+
+TEST(SlotEdit, NewSessionCancelCreatesNothingOkHandsOne)
+{
+    OvTest::TempParams params;
+    OVDateSlot* slot = nullptr;
+    edit(&slot, OVDuration(), [](OVSlotEditQt* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Time Session");
+        EXPECT_EQ(dialog->startField()->text(), "");
+        EXPECT_EQ(dialog->endField()->text(), "");
+        EXPECT_EQ(dialog->durationField()->text(), "");
+        press(dialog, "Cancel");
+    });
+    EXPECT_EQ(slot, nullptr);
+    edit(&slot, OVDuration(), [](OVSlotEditQt* dialog) {
+        type(dialog->startField(), text(at(10, 9)));
+        EXPECT_TRUE(dialog->slot().getEnd().isInfinite());
+        EXPECT_EQ(dialog->durationField()->text(), "");
+        type(dialog->endField(), text(at(10, 11, 30)));
+        EXPECT_EQ(dialog->durationField()->text(), "02:30:00");
+        press(dialog, "Ok");
+    });
+    ASSERT_NE(slot, nullptr);
+    std::unique_ptr<OVDateSlot> owned(slot);
+    EXPECT_EQ(slot->getStart(), at(10, 9));
+    EXPECT_EQ(slot->getEnd(), at(10, 11, 30));
+}
+
+TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
+{
+    OvTest::TempParams params;
+    struct Case
+    {
+        const char* name;
+        std::function<void(OVSlotEditQt*)> steps;
+        OVDate start;
+        OVDate end;
+    };
+    const std::vector<Case> cases = {
+        { "start first moves the session",
+            [](OVSlotEditQt* d) { type(d->startField(), text(at(12, 14))); }, at(12, 14),
+            at(12, 16) },
+        { "end after start changes the length",
+            [](OVSlotEditQt* d) {
+                type(d->startField(), text(at(12, 14)));
+                type(d->endField(), text(at(12, 15)));
+            },
+            at(12, 14), at(12, 15) },
+        { "duration after end moves the start",
+            [](OVSlotEditQt* d) {
+                type(d->endField(), text(at(10, 18)));
+                type(d->durationField(), "3h");
+            },
+            at(10, 15), at(10, 18) },
+        { "duration first keeps the start",
+            [](OVSlotEditQt* d) { type(d->durationField(), "1:30"); }, at(10, 9), at(10, 10, 30) },
+        { "number-free duration", [](OVSlotEditQt* d) { type(d->durationField(), "none"); },
+            at(10, 9), at(10, 9) },
+    };
+    for (const Case& c : cases) {
+        OVDateSlot session(at(10, 9), at(10, 11));
+        OVDateSlot* slot = &session;
+        edit(&slot, OVDuration(2 * 3600), [&c](OVSlotEditQt* dialog) {
+            c.steps(dialog);
+            press(dialog, "Ok");
+        });
+        EXPECT_EQ(slot, &session) << c.name;
+        EXPECT_EQ(session.getStart(), c.start) << c.name;
+        EXPECT_EQ(session.getEnd(), c.end) << c.name;
+    }
+}
+
+TEST(SlotEdit, TypedFieldKeepsTheUsersWordsAndTheFrameCloseKeepsNothing)
+{
+    OvTest::TempParams params;
+    OVDateSlot session(at(10, 9), at(10, 11));
+    OVDateSlot* slot = &session;
+    edit(&slot, OVDuration(2 * 3600), [](OVSlotEditQt* dialog) {
+        type(dialog->durationField(), "45m");
+        EXPECT_EQ(dialog->durationField()->text(), "45m");
+        EXPECT_EQ(dialog->endField()->text(), text(at(10, 9, 45)));
+        dialog->close();
+    });
+    EXPECT_EQ(session.getEnd(), at(10, 11));
+}
+
+// Saves the running locale's settings and puts them back.
+struct LocaleFixture : ::testing::Test
+{
+    OvTest::TempParams params;
+    OVLocale& locale = OVLocale::instance();
+    int firstDay = locale.getFirstDay();
+    int format = locale.getDateFormatIndex();
+    bool hours24 = locale.is24HourClock();
+    bool builtIn = locale.isDefaultLocale();
+    int zone = locale.getTimeZone();
+    std::string currency = locale.getCurrency();
+    std::string groupSep = locale.getGroupSep();
+    std::string decimal = locale.getDecimal();
+    OVLocaleQt page;
+
+    void TearDown() override
+    {
+        locale.setFirstDay(firstDay);
+        locale.setDateFormat(format);
+        locale.set24HourClock(hours24);
+        locale.setDefaultLocale(builtIn);
+        locale.setTimeZone(zone);
+        locale.setCurrency(currency);
+        locale.setGroupSep(groupSep);
+        locale.setDecimal(decimal);
+    }
+    template <class T> T* control(const char* name) { return page.findChild<T*>(name); }
+};
+
+TEST_F(LocaleFixture, UnknownDayFormatShowsTheFirstRowAndNamesFlagIsStoredNegated)
+{
+    params.set("DateDayFormat", "%Y.%m.%d");
+    locale.load();
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    EXPECT_EQ(control<QComboBox>("dateCombo")->currentText(), "dd/mm/yy");
+    control<QCheckBox>("localCheckbox")->setChecked(false);
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    EXPECT_EQ(params.value("DateDefaultLocale"), "1");
+    EXPECT_EQ(params.value("DateDayFormat"), "%d/%m/%y");
+    EXPECT_TRUE(locale.isDefaultLocale());
+}
+
+TEST_F(LocaleFixture, UseDefaultChangesNothingUntilOk)
+{
+    locale.setCurrency("CHF");
+    locale.setFirstDay(3);
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    EXPECT_EQ(control<QLineEdit>("currencyField")->text(), "CHF");
+    QTest::mousePress(control<QPushButton>("defaultButton"), Qt::LeftButton);
+    QTest::mouseRelease(control<QPushButton>("defaultButton"), Qt::LeftButton);
+    // Cancel: the page is dropped here.
+    EXPECT_EQ(locale.getCurrency(), "CHF");
+    EXPECT_EQ(locale.getFirstDay(), 3);
+    EXPECT_EQ(params.value("LocaleCurrency"), "");
+    // OK: all eight keys, as the system has them.
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    const OVLocale system;
+    EXPECT_EQ(locale.getCurrency(), system.getCurrency());
+    EXPECT_EQ(locale.getFirstDay(), system.getFirstDay());
+    for (const char* key :
+        { "DateFirstDay", "DateDayFormat", "DateIs24Hours", "DateDefaultLocale", "DateTimezone" })
+        EXPECT_NE(params.value(key), "") << key;
+    EXPECT_EQ(params.value("DateFirstDay"), std::to_string(system.getFirstDay()));
+    EXPECT_EQ(params.value("LocaleCurrency"), system.getCurrency());
+    EXPECT_EQ(params.value("LocaleGroupSep"), system.getGroupSep());
+    EXPECT_EQ(params.value("LocaleDecimal"), system.getDecimal());
+}
+
+TEST_F(LocaleFixture, CurrencyKeepsItsWholeText)
+{
+    params.set("LocaleCurrency", "CHF");
+    locale.load();
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    EXPECT_EQ(control<QLineEdit>("currencyField")->text(), "CHF");
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    EXPECT_EQ(params.value("LocaleCurrency"), "CHF");
+}
+
+TEST_F(LocaleFixture, EveryZoneOfferedIsKept)
+{
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    auto* zones = control<QComboBox>("timezoneCombo");
+    ASSERT_GT(zones->count(), 40);
+    for (int i = 0; i < zones->count(); ++i) {
+        zones->setCurrentIndex(i);
+        ASSERT_EQ(page.applySettings(), OVErrC_ok);
+        EXPECT_EQ(locale.getTimeZone(), currentComboId(zones))
+            << zones->currentText().toStdString();
+    }
+}
+
+} // namespace

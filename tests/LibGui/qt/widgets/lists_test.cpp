@@ -1,0 +1,453 @@
+// Lists and trees of stored objects: refills keep the user's state; ticks; combo, table, scroll
+// area, action button.
+#include "tests/LibGui/qt/guitest.h"
+
+#include "LibCore/idstring/ovidstring.h"
+#include "LibGui/qt/widgets/ovbuttonqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovhtmldelegateqt.h"
+#include "LibGui/qt/widgets/ovlistmenuqt.h"
+#include "LibGui/qt/widgets/ovscrollareaqt.h"
+#include "LibGui/qt/widgets/ovtablewidgetqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QScrollEvent>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Omvari;
+
+namespace {
+
+// Three columns: name, sequence text, number.
+void fillRows(OVTreeWidgetQt& tree, const std::vector<std::pair<int, int>>& rows)
+{
+    tree.beginFill();
+    for (const auto& row : rows)
+        tree.addItem(row.first, row.second, "row" + std::to_string(row.first),
+            std::to_string(row.second), std::to_string(1000 + row.first * 10 + row.second));
+    tree.endFill();
+}
+
+std::vector<std::pair<int, int>> selectedPairs(OVTreeWidgetQt& tree)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (QTreeWidgetItem* item : tree.selectedItems())
+        pairs.emplace_back(OVTreeWidgetQt::itemId(item), tree.itemSeq(item));
+    return pairs;
+}
+
+TEST(TreeWidget, RefillPreselectsBySelectionList)
+{
+    OVTreeWidgetQt tree;
+    tree.setColumnCount(3);
+    tree.setSelectionMode(QAbstractItemView::MultiSelection);
+    const std::vector<std::pair<int, int>> rows = { { 5, 0 }, { 7, 1 }, { 7, 2 }, { 7, -1 } };
+    struct Case
+    {
+        int seq;
+        std::vector<std::pair<int, int>> expected;
+    };
+    for (const Case& c :
+        { Case { -1, { { 7, 1 }, { 7, 2 }, { 7, -1 } } }, Case { 2, { { 7, 2 }, { 7, -1 } } } }) {
+        tree.m_selected.clear();
+        tree.m_selected.add(7, c.seq);
+        fillRows(tree, rows);
+        EXPECT_EQ(selectedPairs(tree), c.expected) << "selection (7, " << c.seq << ")";
+    }
+}
+
+TEST(TreeWidget, ExpandedRowComesBackAfterRefill)
+{
+    OVTreeWidgetQt tree;
+    const auto fill = [&tree]() {
+        tree.beginFill();
+        QTreeWidgetItem* parent = tree.addItem(1, -1, "parent");
+        tree.addChildItem(parent, 2, -1, "child");
+        tree.endFill();
+    };
+    fill();
+    tree.topLevelItem(0)->setExpanded(true); // as the user does
+    fill();
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+    tree.topLevelItem(0)->setExpanded(false);
+    fill();
+    EXPECT_FALSE(tree.topLevelItem(0)->isExpanded());
+}
+
+TEST(TreeWidget, SortOrderAndScrollPositionsSurviveRefill)
+{
+    OvTest::TempParams params;
+    OVTreeWidgetQt tree;
+    tree.setColumnCount(3);
+    tree.setSortingEnabled(true);
+    tree.resize(120, 120);
+    tree.show();
+    std::vector<std::pair<int, int>> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows.emplace_back(i, 0);
+    fillRows(tree, rows);
+    // Column widths fixed wide so that a horizontal bar exists.
+    tree.header()->setSectionResizeMode(QHeaderView::Fixed);
+    tree.setColumnWidth(0, 200);
+    tree.sortByColumn(2, Qt::DescendingOrder); // the user clicks the header
+    QApplication::processEvents();
+    tree.verticalScrollBar()->setValue(7);
+    tree.horizontalScrollBar()->setValue(15);
+    const int h = tree.horizontalScrollBar()->value();
+    rows.emplace_back(61, 0);
+    fillRows(tree, rows);
+    tree.header()->setSectionResizeMode(QHeaderView::Fixed);
+    EXPECT_EQ(tree.topLevelItem(0)->text(2), "1610"); // the new row sorts first
+    EXPECT_EQ(tree.header()->sortIndicatorSection(), 2);
+    EXPECT_EQ(tree.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(tree.verticalScrollBar()->value(), 7);
+    EXPECT_EQ(tree.horizontalScrollBar()->value(), h);
+}
+
+TEST(TreeWidget, OneColumnListReportsSequenceZeroAndWholeObject)
+{
+    OVTreeWidgetQt tree;
+    tree.beginFill();
+    tree.addItem(4, 3, "only");
+    tree.endFill();
+    QSignalSpy activated(&tree, &OVTreeWidgetQt::idSeqActivated);
+    tree.item_activated(tree.topLevelItem(0));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toInt(), 4);
+    EXPECT_EQ(activated[0][1].toInt(), 0);
+    tree.topLevelItem(0)->setSelected(true);
+    tree.updateSelection();
+    ASSERT_EQ(tree.m_selected.count(), 1);
+    EXPECT_EQ(tree.m_selected.getSeq(0), -1);
+}
+
+TEST(TreeWidget, IconCellsAndEmptyContentsHeight)
+{
+    OVTreeWidgetQt tree;
+    tree.setHeaderHidden(true);
+    EXPECT_EQ(tree.contentsHeight(), 5);
+    tree.setColumnCount(2);
+    tree.beginFill();
+    QTreeWidgetItem* item = tree.addItem(1, 0, ":/LibGui/images/32/CheckOn.png", ":not an icon");
+    tree.endFill();
+    EXPECT_EQ(item->text(0), "");
+    EXPECT_EQ(item->text(1), ":not an icon");
+}
+
+// Rows A to D in a list in check mode on column 0.
+struct TickFixture : ::testing::Test
+{
+    OVTreeWidgetQt tree;
+    void SetUp() override
+    {
+        tree.setColumnCount(2);
+        tree.m_columnSpec.addColumn(false, false, 0, 10000);
+        tree.beginFill();
+        for (int id = 1; id <= 4; ++id)
+            tree.addItem(id, -1, "", std::string(1, static_cast<char>('A' + id - 1)));
+        tree.endFill();
+        tree.setMode(2, 0);
+    }
+    QTreeWidgetItem* row(char name) { return tree.topLevelItem(name - 'A'); }
+    bool ticked(char name) { return tree.m_ticked.contains(name - 'A' + 1, -1); }
+    std::string tickedRows()
+    {
+        std::string rows;
+        for (char c = 'A'; c <= 'D'; ++c)
+            if (ticked(c))
+                rows += c;
+        return rows;
+    }
+    void click(char name, bool shift = false)
+    {
+        // The click handler reads the modifiers the application holds.
+        QTest::keyPress(&tree, Qt::Key_Shift, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        if (!shift)
+            QTest::keyRelease(&tree, Qt::Key_Shift);
+        tree.item_clicked(row(name), 0);
+        QTest::keyRelease(&tree, Qt::Key_Shift);
+    }
+};
+
+TEST_F(TickFixture, ShiftClickTicksTheRangeWithoutSelecting)
+{
+    QSignalSpy selected(&tree, &OVTreeWidgetQt::idSelected);
+    QSignalSpy changed(&tree, &OVTreeWidgetQt::tick_changed);
+    click('B');
+    click('D', true);
+    EXPECT_EQ(tickedRows(), "BCD");
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(row('C')->data(0, Qt::UserRole + 1).toString(), ":/LibGui/images/32/CheckOn.png");
+    // A click on another column selects as usual.
+    tree.item_clicked(row('A'), 1);
+    EXPECT_EQ(selected.count(), 1);
+}
+
+TEST_F(TickFixture, ShiftClickOnTheLastTickedRowChangesThatRowOnly)
+{
+    click('B');
+    click('B', true);
+    EXPECT_EQ(tickedRows(), "");
+}
+
+TEST_F(TickFixture, SelectAllTogglesAndModeZeroClearsAndHides)
+{
+    tree.selectall_pressed();
+    EXPECT_EQ(tickedRows(), "ABCD");
+    tree.selectall_pressed();
+    EXPECT_EQ(tickedRows(), "");
+    click('A');
+    tree.selectcancel_pressed(); // keeps the ticks
+    EXPECT_EQ(tickedRows(), "A");
+    tree.setMode(0, 0);
+    EXPECT_EQ(tickedRows(), "");
+    EXPECT_TRUE(tree.m_columnSpec.getColumn(0)->m_hidden);
+    EXPECT_TRUE(tree.isColumnHidden(0));
+}
+
+TEST_F(TickFixture, RefillAfterTicksForgetsTheAnchors)
+{
+    click('B');
+    click('C');
+    fillRows(tree, { { 1, -1 }, { 2, -1 } });
+    // Each of these walked the deleted rows before.
+    tree.selectall_pressed();
+    tree.item_clicked(tree.topLevelItem(1), 0);
+    QTest::keyPress(&tree, Qt::Key_Shift, Qt::ShiftModifier);
+    tree.item_clicked(tree.topLevelItem(0), 0);
+    QTest::keyRelease(&tree, Qt::Key_Shift);
+    SUCCEED();
+}
+
+TEST(TreeWidget, ReturnClicksColumnZeroBeforeActivation)
+{
+    OVTreeWidgetQt tree;
+    tree.beginFill();
+    tree.addItem(3, -1, "three");
+    tree.endFill();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    std::vector<std::string> order;
+    QObject::connect(&tree, &OVTreeWidgetQt::idSelected, [&]() { order.push_back("selected"); });
+    QObject::connect(&tree, &OVTreeWidgetQt::idColSelected,
+        [&](int column) { order.push_back("column" + std::to_string(column)); });
+    QObject::connect(
+        &tree, &OVTreeWidgetQt::idActivated, [&](int) { order.push_back("activated"); });
+    tree.show();
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(order, (std::vector<std::string> { "selected", "column0", "activated" }));
+}
+
+TEST(SelectList, CheckBoxRowsKeepAscendingIds)
+{
+    OVSelectListQt list;
+    for (int id : { 9, 3 }) {
+        auto* item = new QTreeWidgetItem(&list);
+        item->setData(0, 256, id);
+        auto* holder = new QWidget;
+        auto* box = new QCheckBox(holder);
+        QObject::connect(box, &QCheckBox::toggled, &list, &OVSelectListQt::checkbox_changed);
+        list.setItemWidget(item, 0, holder);
+    }
+    QSignalSpy checked(&list, &OVSelectListQt::idChecked);
+    list.item_clicked(list.topLevelItem(0), 0);
+    OVSelectListQt::findCheckBox(list.itemWidget(list.topLevelItem(1), 0))->setChecked(true);
+    EXPECT_EQ(list.m_checked, (std::vector<int> { 3, 9 }));
+    list.item_clicked(list.topLevelItem(0), 1); // another column: nothing
+    list.item_clicked(list.topLevelItem(0), 0);
+    EXPECT_EQ(list.m_checked, (std::vector<int> { 3 }));
+    EXPECT_EQ(checked.count(), 3);
+}
+
+TEST(ListMenu, NothingWithoutActionsDeleteFrameAloneRightAligned)
+{
+    OVListMenuQt menu;
+    int items = 0;
+    QObject::connect(&menu, &OVListMenuQt::menu_item, [&](QMenu&) { ++items; });
+    EXPECT_EQ(menu.showContextMenu(nullptr, QPoint(10, 10)), 0);
+    EXPECT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_EQ(items, 0);
+    EXPECT_FALSE(menu.isVisible());
+    menu.m_delete = true;
+    ASSERT_EQ(menu.popupAt(300, 40, 80), 0);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.geometry().right() + 1, 300);
+    EXPECT_EQ(menu.geometry().top(), 40);
+    EXPECT_EQ(menu.height(), 40); // the row's height
+    EXPECT_FALSE(menu.findChild<QWidget*>("editFrame")->isVisibleTo(&menu));
+    EXPECT_FALSE(menu.findChild<QWidget*>("ellipsisFrame")->isVisibleTo(&menu));
+    EXPECT_TRUE(menu.findChild<QWidget*>("deleteFrame")->isVisibleTo(&menu));
+    menu.hide();
+}
+
+TEST(ComboBox, FillKeepsTheLastMatchSilently)
+{
+    OVComboBoxQt combo;
+    OVIdString ids;
+    ids.add(3, "A");
+    ids.add(7, "B");
+    ids.add(7, "C");
+    QSignalSpy spy(&combo, &OVComboBoxQt::idSelected);
+    fillCombo(&combo, ids, 7);
+    EXPECT_EQ(combo.currentText(), "C");
+    EXPECT_EQ(currentComboId(&combo), 7);
+    fillCombo(&combo, ids, 99);
+    EXPECT_EQ(combo.currentText(), "A");
+    EXPECT_EQ(spy.count(), 0);
+    combo.clear();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), 0);
+    EXPECT_EQ(currentComboId(&combo), 0);
+}
+
+TEST(TableWidget, ReturnReportsTheCellAndTravelsOn)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* table = new OVTableWidgetQt(&dialog);
+    layout->addWidget(table);
+    table->setRowCount(3);
+    table->setColumnCount(2);
+    table->setCurrentCell(2, 1);
+    bool accepted = false;
+    QObject::connect(&dialog, &QDialog::accepted, [&]() { accepted = true; });
+    auto* ok = new QPushButton("Ok", &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(ok);
+    dialog.show();
+    table->setFocus();
+    QSignalSpy spy(table, &OVTableWidgetQt::enterPressed);
+    QTest::keyClick(table, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(accepted);
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), 2);
+    EXPECT_EQ(spy[0][1].toInt(), 1);
+    EXPECT_TRUE(accepted);
+}
+
+// A touch that ends a kinetic scroll must not select: a scroll step keeps
+// a table or list counted as scrolling for 100 ms, in touch mode only.
+TEST(ListScrolling, AScrollStepCountsForAMomentInTouchMode)
+{
+    OVTableWidgetQt table;
+    OVTreeWidgetQt tree;
+    struct View
+    {
+        QWidget* widget;
+        std::function<bool()> scrolling;
+    };
+    for (const View& view : { View { &table, [&table] { return table.isScrolling(); } },
+             View { &tree, [&tree] { return tree.isScrolling(); } } }) {
+        const char* name = view.widget->metaObject()->className();
+        QScrollEvent step(QPointF(0, 10), QPointF(), QScrollEvent::ScrollUpdated);
+        QCoreApplication::sendEvent(view.widget, &step);
+        EXPECT_FALSE(view.scrolling()) << name;
+        OvTest::TouchModeScope touch;
+        EXPECT_TRUE(view.scrolling()) << name;
+        QTest::qWait(150);
+        EXPECT_FALSE(view.scrolling()) << name;
+    }
+}
+
+TEST(ScrollArea, VerticalModeWithMinimumHeight)
+{
+    OVScrollAreaQt area;
+    auto* contents = new QWidget;
+    area.setWidget(contents);
+    area.setScrollMode(1, 0, 600);
+    area.resize(300, 400);
+    area.show();
+    QApplication::processEvents();
+    const QSize room = area.maximumViewportSize(); // inside the frame
+    EXPECT_EQ(contents->minimumHeight(), 600);
+    EXPECT_EQ(
+        contents->maximumWidth(), room.width() - area.verticalScrollBar()->sizeHint().width());
+    EXPECT_EQ(contents->width(), contents->maximumWidth());
+    EXPECT_TRUE(area.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+    area.resize(300, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(contents->minimumHeight(), area.maximumViewportSize().height());
+    EXPECT_EQ(contents->size(), area.viewport()->size()); // no bar at all
+    EXPECT_FALSE(area.verticalScrollBar()->isVisible());
+}
+
+TEST(ActionButton, HidesADisabledActionOnlyWhenAsked)
+{
+    QWidget parent;
+    QAction action("Remove", &parent);
+    action.setToolTip("Remove the entry");
+    action.setEnabled(false);
+    OVButtonQt hiding(&action, true, &parent);
+    OVButtonQt greyed(&action, false, &parent);
+    parent.show();
+    hiding.updateFromAction();
+    greyed.updateFromAction();
+    EXPECT_FALSE(hiding.isVisible());
+    EXPECT_TRUE(greyed.isVisible());
+    EXPECT_FALSE(greyed.isEnabled());
+    EXPECT_EQ(greyed.text(), "Remove");
+    EXPECT_EQ(greyed.toolTip(), "Remove the entry");
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&]() { ++triggered; });
+    action.setEnabled(true);
+    hiding.updateFromAction();
+    EXPECT_TRUE(hiding.isVisible());
+    QTest::mousePress(&hiding, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
+    QTest::mouseRelease(&hiding, Qt::LeftButton);
+}
+
+TEST(HtmlDelegate, RichTextSizeFollowsTheDocument)
+{
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), "plain text");
+    model.setData(model.index(1, 0), "<b>bold</b> and a long tail of words that must wrap");
+    OVHtmlDelegateQt delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 60, 20);
+    const QSize narrow = delegate.sizeHint(option, model.index(1, 0));
+    option.rect = QRect(0, 0, 600, 20);
+    const QSize wide = delegate.sizeHint(option, model.index(1, 0));
+    EXPECT_GT(narrow.height(), wide.height());
+    EXPECT_EQ(delegate.sizeHint(option, model.index(0, 0)),
+        QStyledItemDelegate().sizeHint(option, model.index(0, 0)));
+}
+
+TEST(HtmlDelegate, SelectedRichTextRowShowsTheSelection)
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), "<b>09:00</b> Review");
+    OVHtmlDelegateQt delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 24);
+    option.state = QStyle::State_Selected | QStyle::State_Enabled | QStyle::State_Active;
+    option.palette.setColor(QPalette::Highlight, QColor(10, 200, 30));
+    QImage image(200, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0, 0));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(195, 12), QColor(10, 200, 30));
+}
+
+} // namespace
