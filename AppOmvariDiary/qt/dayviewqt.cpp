@@ -14,7 +14,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/qt/ovcalendarmgrqt.h"
-#include "LibGui/qt/ovhtmldelegateqt.h"
+#include "LibGui/qt/widgets/ovhtmldelegateqt.h"
 
 #include <QHeaderView>
 #include <QIcon>

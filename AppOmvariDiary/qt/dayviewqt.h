@@ -1,7 +1,7 @@
 // DayViewQt: the main window's list of one day's calendar items for the current user.
 #pragma once
 
-#include "LibGui/qt/ovtreewidgetqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <memory>
 
