@@ -3,7 +3,7 @@
 // booked hours, late tasks and how each task's start and finish differ.
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
-#include "bench/scheduleworkload.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,8 +9,8 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdbchecker.h"
-#include "bench/scheduleworkload.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <gtest/gtest.h>
 

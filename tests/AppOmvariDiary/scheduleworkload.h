@@ -1,5 +1,4 @@
-// Scheduling workload of the benchmarks: a deterministic description of a plan of open tasks
-// over ten resources, built into a plan document (or written out by a comparison tool).
+// A deterministic plan of open tasks over ten resources, for the scheduling tests and benchmarks.
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
