@@ -185,15 +185,17 @@ function(ov_discover_cases target filter)
 endfunction()
 
 # ov_add_test(<target> FOLDER <tests/dir> LIBS <library>... [GUI]
-#             [LOCKS <lock>=<filter>...])
+#             [LOCKS <lock>=<filter>...] [HEAVY <filter>])
 # One GoogleTest executable of every .cpp in the folder; CTest runs each case
 # on its own (ov_discover_cases), in parallel with the others.  Cases that
 # share something outside their process (a file at a fixed place) must not
 # overlap: each LOCKS entry names a lock and the cases that take it, as a
-# GoogleTest filter, and CTest runs no two cases of one lock at once.
+# GoogleTest filter, and CTest runs no two cases of one lock at once.  HEAVY
+# cases run four processes side by side for minutes: CTest counts them as
+# four of its jobs and waits longer for them.
 # GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
-  cmake_parse_arguments(ARG "GUI" "FOLDER" "LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "FOLDER;HEAVY" "LIBS;LOCKS" ${ARGN})
   ov_require_folder(${target} ${ARG_FOLDER})
   ov_require_libraries(${target} ${ARG_LIBS})
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
@@ -220,6 +222,10 @@ function(ov_add_test target)
     ov_discover_cases(${target} "${filter}" RESOURCE_LOCK "${lock}")
     list(APPEND locked "${filter}")
   endforeach()
+  if(ARG_HEAVY)
+    ov_discover_cases(${target} "${ARG_HEAVY}" PROCESSORS 4 TIMEOUT 1800)
+    list(APPEND locked "${ARG_HEAVY}")
+  endif()
   if(locked)
     list(JOIN locked ":" filters)
     ov_discover_cases(${target} "-${filters}")
