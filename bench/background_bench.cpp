@@ -6,7 +6,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
-#include "bench/scheduleworkload.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QCoreApplication>
 

@@ -22,7 +22,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
-#include "bench/scheduleworkload.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <chrono>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
-#include "bench/scheduleworkload.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <algorithm>
 #include <chrono>

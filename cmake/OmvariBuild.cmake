@@ -1,4 +1,5 @@
 # Helpers shared by every library, test and fuzz target of the build.
+include(GoogleTest)
 
 # Compiler checks and sanitizers apply to every target of the tree.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -205,11 +206,38 @@ function(ov_link_whole target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# ov_add_test(<target> FOLDER <tests/dir>... LIBS <library>... [GUI])
-# One GoogleTest executable of every .cpp in the folders, registered with CTest.
+# ov_discover_cases(<target> <filter> [<property> <value>]...)
+# Registers the cases of the test executable that the GoogleTest filter
+# selects (empty: all), each as a CTest test of its own named
+# <target>.<Suite>.<Case>, with the properties given.  The cases are listed
+# from the built executable when CTest starts, so a new case needs no re-run
+# of cmake.  A property value holds one list element at most.
+function(ov_discover_cases target filter)
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
+    TEST_FILTER "${filter}"
+    DISCOVERY_MODE PRE_TEST
+    # Listing starts a sanitized executable on a busy machine.
+    DISCOVERY_TIMEOUT 300
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      ENVIRONMENT_MODIFICATION "OV_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data"
+      TIMEOUT 600
+      ${ARGN})
+endfunction()
+
+# ov_add_test(<target> FOLDER <tests/dir>... LIBS <library>... [GUI]
+#             [LOCKS <lock>=<filter>...] [HEAVY <filter>])
+# One GoogleTest executable of every .cpp in the folders; CTest runs each case
+# on its own (ov_discover_cases), in parallel with the others.  Cases that
+# share something outside their process (a file at a fixed place) must not
+# overlap: each LOCKS entry names a lock and the cases that take it, as a
+# GoogleTest filter, and CTest runs no two cases of one lock at once.  HEAVY
+# cases run four processes side by side for minutes: CTest counts them as
+# four of its jobs and waits longer for them.
 # GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
-  cmake_parse_arguments(ARG "GUI" "" "FOLDER;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "HEAVY" "FOLDER;LIBS;LOCKS" ${ARGN})
   ov_require_libraries(${target} ${ARG_LIBS})
   set(sources)
   foreach(folder IN LISTS ARG_FOLDER)
@@ -228,10 +256,28 @@ function(ov_add_test target)
   else()
     target_link_libraries(${target} PRIVATE ov_testmain GTest::gtest)
   endif()
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-    TIMEOUT 600)
+  set(apart) # filters of the cases registered with properties of their own
+  foreach(entry IN LISTS ARG_LOCKS)
+    string(FIND "${entry}" "=" at)
+    if(at LESS 1)
+      message(FATAL_ERROR "${target}: LOCKS entry ${entry} is not <lock>=<filter>")
+    endif()
+    string(SUBSTRING "${entry}" 0 ${at} lock)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${entry}" ${at} -1 filter)
+    ov_discover_cases(${target} "${filter}" RESOURCE_LOCK "${lock}")
+    list(APPEND apart "${filter}")
+  endforeach()
+  if(ARG_HEAVY)
+    ov_discover_cases(${target} "${ARG_HEAVY}" PROCESSORS 4 TIMEOUT 1800)
+    list(APPEND apart "${ARG_HEAVY}")
+  endif()
+  if(apart)
+    list(JOIN apart ":" filters)
+    ov_discover_cases(${target} "-${filters}")
+  else()
+    ov_discover_cases(${target} "")
+  endif()
 endfunction()
 
 # ov_add_fuzz(<name> SOURCE <file> [SECONDS <n>])

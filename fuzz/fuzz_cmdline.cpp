@@ -2,6 +2,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamcodes.h"
+#include "tests/common/plannercommandline.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,27 +10,6 @@
 #include <vector>
 
 using namespace Omvari;
-
-namespace {
-
-// The standard forms and a form like the planner's own.
-OVParamCmdLine makeCommandLine()
-{
-    OVParamCmdLine commandLine;
-    commandLine.addHelpForms();
-    commandLine.addVersionForms();
-    OVParamValueGroup form("", "Specify the diary to load", "");
-    OVParamOptionGroup db("DB", "Options for standard database mode.");
-    db.addOption(OVParamOption("user", "User name to start with", nullptr, false, ""));
-    db.addOption(OVParamOption("compile", "Compile the schemas", nullptr, ""));
-    db.addOption(OVParamOption("spec", "Import spec", true, true, true, "s"));
-    form.addOptionGroup(db);
-    form.addValue(OVParamValue("diary", "Name of the diary file.", nullptr, false));
-    commandLine.addValueGroup(form);
-    return commandLine;
-}
-
-} // namespace
 
 // Arguments are the input's pieces between zero bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     arguments.push_back(current);
 
-    OVParamCmdLine commandLine = makeCommandLine();
+    OVParamCmdLine commandLine = OvTest::plannerCommandLine(
+        { OVParamOption("spec", "Import spec", true, true, true, "s") });
     OVParamSet params;
     commandLine.collectParams(params);
     int status = OVErrC_ok;

@@ -218,7 +218,7 @@ int OVApplication::initErrors()
     const std::string logName = joinPath(cacheLocation(), impl->m_application + "_error.log");
     registry->addHandler(new OVErrHandlerLogfile(logName, true, true, true));
     registry->addHandler(new OVErrHandlerStream(&std::cerr, false, true, true));
-    registry->setStream(nullptr, 1);
+    registry->setStream(nullptr, OVSeverityUser);
     OV_CHECK(makeConfigDirectory());
     return OVErrC_ok;
 }

@@ -26,7 +26,7 @@ void OVErrHandlerLogfile::dump(std::ostream& out, int indent) const
 
 int OVErrHandlerLogfile::handle(const OVErrDetails& details)
 {
-    if (details.severity() <= 1)
+    if (details.severity() <= OVSeverityUser)
         return details.status();
     std::ostringstream entry;
     details.print(entry);

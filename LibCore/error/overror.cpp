@@ -18,14 +18,13 @@ namespace Omvari {
 
 namespace {
 
-constexpr int severityCount = 5;
 constexpr int actionThrow = 1;
 constexpr int actionReturn = 2;
 constexpr int maxDumpIndent = 100;
 
 bool isValidSeverity(int severity)
 {
-    return severity >= 0 && severity < severityCount;
+    return severity >= 0 && severity < OVSeverityCount;
 }
 
 const std::string& emptyText()
@@ -80,7 +79,7 @@ int raiseText(
 
 int severityOf(int status)
 {
-    if (status < 0 || status > severityCount * OVSeverityFactor - 1)
+    if (status < 0 || status > OVSeverityCount * OVSeverityFactor - 1)
         return 0;
     return status / OVSeverityFactor;
 }
@@ -88,15 +87,15 @@ int severityOf(int status)
 bool isErrorStatus(int status)
 {
     if (status >= 0)
-        return severityOf(status) > 0;
-    return OVError::instance()->pendingSeverity() > 0;
+        return severityOf(status) > OVSeverityNone;
+    return OVError::instance()->pendingSeverity() > OVSeverityNone;
 }
 
 bool isFatalErrorStatus(int status)
 {
     if (status >= 0)
-        return severityOf(status) > 2;
-    return OVError::instance()->pendingSeverity() > 2;
+        return severityOf(status) > OVSeverityWarning;
+    return OVError::instance()->pendingSeverity() > OVSeverityWarning;
 }
 
 int currentStatus()
@@ -186,7 +185,7 @@ int raiseInternalError(int code, const std::string& location, const char* format
     va_start(args, format);
     const std::string text = formatOrEmpty(format, args);
     va_end(args);
-    return raiseError(code, 3, location, text);
+    return raiseError(code, OVSeverityInternal, location, text);
 }
 
 int raiseWarning(int code, const std::string& location, const char* format, ...)
@@ -195,7 +194,7 @@ int raiseWarning(int code, const std::string& location, const char* format, ...)
     va_start(args, format);
     const std::string text = formatOrEmpty(format, args);
     va_end(args);
-    return raiseError(code, 2, location, text);
+    return raiseError(code, OVSeverityWarning, location, text);
 }
 
 int raiseUserError(int code, const std::string& location, const char* format, ...)
@@ -204,7 +203,7 @@ int raiseUserError(int code, const std::string& location, const char* format, ..
     va_start(args, format);
     const std::string text = formatOrEmpty(format, args);
     va_end(args);
-    return raiseText(code, 1, 2, location, text);
+    return raiseText(code, OVSeverityUser, 2, location, text);
 }
 
 const std::string& pendingErrorMessage()
@@ -289,7 +288,7 @@ void OVErrDetails::clear()
     m_details[0].clear();
     m_details[1].clear();
     m_code = OVErrC_ok;
-    m_severity = 0;
+    m_severity = OVSeverityNone;
     m_time = OVClock::nowSeconds();
     m_location.clear();
 }
@@ -368,8 +367,8 @@ struct OVError::Impl
     std::string m_vendor;
     std::int64_t m_defTime = 0; // stamp for new errors when positive
     std::string m_defaultMessage[2]; // default aspects 0 and 1
-    std::ostream* m_stream[severityCount] {}; // print stream per severity
-    int m_action[severityCount] {}; // 1 throws, others return
+    std::ostream* m_stream[OVSeverityCount] {}; // print stream per severity
+    int m_action[OVSeverityCount] {}; // actionThrow throws, others return
     OVPtrArray<OVErrHandler> m_handler { false }; // in order of adding; not owned
     OVPtrArray<OVErrCode> m_codes { true }; // entry i has number i
     OVErrCode m_missingCode { -1, "MissingCode", "Missing error code." };
@@ -438,10 +437,10 @@ void OVError::initialise()
     impl->m_defTime = 0;
     impl->m_defaultMessage[0] = "Error: No details supplied.";
     impl->m_defaultMessage[1] = "Internal program error.";
-    static const int defaultActions[severityCount]
+    static const int defaultActions[OVSeverityCount]
         = { actionReturn, actionReturn, actionReturn, actionThrow, 0 };
-    for (int severity = 0; severity < severityCount; ++severity) {
-        impl->m_stream[severity] = severity == 0 ? nullptr : &std::cerr;
+    for (int severity = 0; severity < OVSeverityCount; ++severity) {
+        impl->m_stream[severity] = severity == OVSeverityNone ? nullptr : &std::cerr;
         impl->m_action[severity] = defaultActions[severity];
     }
     impl->m_codes.clear();
@@ -689,7 +688,7 @@ void OVError::setStream(std::ostream* stream, int severity)
     Lock lock(impl->m_lock);
     if (isValidSeverity(severity)) {
         impl->m_stream[severity] = stream;
-    } else if (severity == severityCount) {
+    } else if (severity == OVSeverityCount) {
         for (std::ostream*& each : impl->m_stream)
             each = stream;
     }

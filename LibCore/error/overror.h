@@ -23,6 +23,15 @@ class OVErrDetails;
 // ---------------------------------------------------------------------------
 constexpr int OVSeverityFactor = 100000;
 
+// The severities, lowest first.  Severities above OVSeverityWarning are
+// fatal; by default only OVSeverityInternal is thrown.
+constexpr int OVSeverityNone = 0; // no error, whatever the code
+constexpr int OVSeverityUser = 1; // the user's mistake; its text is the user's message
+constexpr int OVSeverityWarning = 2; // the operation could go on
+constexpr int OVSeverityInternal = 3; // a program fault; the user reads "Internal program error."
+constexpr int OVSeverityFatal = 4; // the program cannot go on
+constexpr int OVSeverityCount = 5;
+
 int severityOf(int status);
 bool isErrorStatus(int status);
 bool isFatalErrorStatus(int status);
@@ -62,7 +71,7 @@ int addErrorTrace(const std::string& location, const char* format, ...) OV_PRINT
 
 // ---------------------------------------------------------------------------
 // Raising.  Each returns the new error's status unless the severity's action
-// throws (by default only severity 3 throws OVErrDetails).  A null format
+// throws (by default only OVSeverityInternal throws OVErrDetails).  A null format
 // gives an empty text.
 // ---------------------------------------------------------------------------
 int raiseError(int code, int severity, const std::string& location, const std::string& details);
@@ -70,7 +79,7 @@ int raiseInternalError(int code, const std::string& location, const char* format
     OV_PRINTF_FORMAT(3, 4);
 int raiseWarning(int code, const std::string& location, const char* format, ...)
     OV_PRINTF_FORMAT(3, 4);
-// Severity 1: the formatted text is both the details and the user's message.
+// OVSeverityUser: the formatted text is both the details and the user's message.
 int raiseUserError(int code, const std::string& location, const char* format, ...)
     OV_PRINTF_FORMAT(3, 4);
 
@@ -148,7 +157,7 @@ public:
 private:
     std::string m_details[2]; // 0: technical details, 1: text for the user
     int m_code = 0; // code number
-    int m_severity = 0; // 0 to 4
+    int m_severity = OVSeverityNone; // OVSeverityNone to OVSeverityFatal
     std::int64_t m_time = 0; // raise time, seconds since 1970 UTC
     std::string m_location; // raise site, then ", " and each propagating caller
 };
@@ -244,7 +253,7 @@ public:
     void addHandler(OVErrHandler* handler);
     int removeHandler(OVErrHandler* handler);
 
-    // Severity 0..4 sets one stream, 5 sets all; null prints nothing.
+    // A severity sets its own stream, OVSeverityCount sets all; null prints nothing.
     void setStream(std::ostream* stream, int severity);
     std::ostream* stream(int severity) const;
     int action(int severity) const;

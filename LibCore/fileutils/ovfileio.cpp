@@ -23,11 +23,11 @@ namespace {
 
 DurabilityHook* installedHook = nullptr; // set by tests only
 
-// A user error (severity 1) names the file in both of its texts, as the
+// A user error (OVSeverityUser) names the file in both of its texts, as the
 // user-error raise does; other severities keep the code's default user text.
 int fileFailure(int code, int severity, const std::string& location, const std::string& text)
 {
-    if (severity == 1)
+    if (severity == OVSeverityUser)
         return raiseUserError(code, location, "%s", text.c_str());
     return raiseError(code, severity, location, text);
 }

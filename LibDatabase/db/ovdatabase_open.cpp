@@ -168,7 +168,7 @@ void OVDatabase::recoverPartialFile()
     } catch (const OVErrDetails&) {
         status = currentStatus();
     }
-    if (!isError(status) || severityOf(status) == 2 || impl->m_readOnly)
+    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_readOnly)
         return;
     const std::string& partial = impl->m_partialFile;
     try {

@@ -91,7 +91,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
             const int verified = verifyWrittenFile(plan, impl->m_appType);
             if (isError(verified))
                 OV_TRACE();
-            if (severityOf(verified) > 2) {
+            if (severityOf(verified) > OVSeverityWarning) {
                 if (existed) {
                     OV_CHECK(renameFile(old, plan, true));
                     addErrorTrace(OV_HERE, "Moved %s back to %s", old.c_str(), plan.c_str());

@@ -104,7 +104,7 @@ void OVDBManagerQt::notify_triggered(int id)
         OV_CHECK(selectNotified(&only));
         return OVErrC_ok;
     });
-    if (selected != OVErrC_ok && severityOf(selected) <= 2)
+    if (selected != OVErrC_ok && severityOf(selected) <= OVSeverityWarning)
         return;
     OV_SLOT({
         OV_CHECK(editFaultyScript(objectId, script));

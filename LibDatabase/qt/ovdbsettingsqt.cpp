@@ -49,7 +49,7 @@ void OVDBSettingsQt::on_buttonBox_clicked(QAbstractButton* button)
         return OVErrC_ok;
     });
     // A fatal failure has ended the loop already; the dialog goes with it.
-    if (status == OVErrC_ok || severityOf(status) > 2)
+    if (status == OVErrC_ok || severityOf(status) > OVSeverityWarning)
         closeDialog(1, false);
 }
 

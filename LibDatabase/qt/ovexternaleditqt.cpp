@@ -153,7 +153,7 @@ int OVExternalEditQt::edit(const std::string& path, const std::string& text,
     int started = OVErrC_ok;
     {
         const WaitingWidgets held(waiting);
-        started = editor.start(program, arguments, 2, false);
+        started = editor.start(program, arguments, OVProcess::Blocking, false);
     }
     m_editor = nullptr;
     if (isError(started) || m_cancelled) {

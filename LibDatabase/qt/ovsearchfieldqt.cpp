@@ -176,7 +176,7 @@ bool OVSearchFieldQt::runSearch()
         OV_TRACE();
         endSlot(status);
         // A fatal status has asked the loop to end; the press finishes as a search.
-        if (severityOf(status) <= 2)
+        if (severityOf(status) <= OVSeverityWarning)
             return false;
     }
     impl->m_newSearch = false;

@@ -157,7 +157,7 @@ struct OVProcess::Impl
     std::string m_workDir; // empty: the application's current directory
     int m_id = -1; // kept for the owner
     int m_ownerId = -1; // kept for the owner
-    int m_blocking = 2; // mode of the current run
+    int m_blocking = Blocking; // Mode of the current run
     int m_processStatus = NotStarted;
     std::string m_output; // everything read, with the runner's own "PromptDone" lines
     std::string m_parsedOutput; // the output without protocol lines
@@ -287,7 +287,7 @@ int OVProcess::start(const std::string& command, const std::vector<std::string>&
     for (const std::string& argument : programArguments)
         qtArguments << qtText(argument);
 
-    if (mode == 0) {
+    if (mode == Detached) {
         const bool accepted = !program.empty()
             && QProcess::startDetached(qtText(program), qtArguments, qtText(impl->m_workDir));
         impl->m_processStatus = accepted ? Ended : Failed;
@@ -331,7 +331,7 @@ int OVProcess::start(const std::string& command, const std::vector<std::string>&
     impl->m_process.waitForStarted(30000);
     if (impl->m_processStatus == Running)
         impl->m_pollTimer.start(100);
-    if (mode == 2 && impl->m_processStatus == Running)
+    if (mode == Blocking && impl->m_processStatus == Running)
         waitForEnd();
     return OVErrC_ok;
 }

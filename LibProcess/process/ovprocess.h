@@ -16,11 +16,12 @@ namespace Omvari {
 class OVDuration;
 class OVSignalObject;
 
-// Start modes.
-extern const char* const OVProcessBlocking; // 2: start returns when the run ended
-extern const char* const OVProcessDetached; // 0: handed to the system, not watched
-extern const char* const OVProcessNonBlocking; // 1: watched by the poll timer
-extern const char* const OVProcessUserBlocking; // 3: watched by the poll timer
+// The start modes' names (OVProcess::Mode), as text; nothing converts
+// between the names and the modes.
+extern const char* const OVProcessBlocking; // OVProcess::Blocking
+extern const char* const OVProcessDetached; // OVProcess::Detached
+extern const char* const OVProcessNonBlocking; // OVProcess::NonBlocking
+extern const char* const OVProcessUserBlocking; // OVProcess::UserBlocking
 
 // Programs are started with an argument list, never through a shell.  The
 // program's merged output is read every 100 ms; lines starting with
@@ -34,6 +35,13 @@ class OVProcess : public QDialog, public OVObject, public OVWindowQt
 
 public:
     enum Status { NotStarted = 0, Running = 1, Ended = 2, Failed = 3, Cancelled = 4 };
+    // How start runs the program.
+    enum Mode {
+        Detached = 0, // handed to the system, not watched
+        NonBlocking = 1, // watched by the poll timer
+        Blocking = 2, // start returns when the run ended
+        UserBlocking = 3, // watched by the poll timer
+    };
 
     explicit OVProcess(QWidget* parent = nullptr);
     ~OVProcess() override;
@@ -41,7 +49,7 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
 
     // Builds the program and arguments (wrapped in the "Terminal" template
-    // with useTerminal) and runs them in the given mode.  The status of a
+    // with useTerminal) and runs them in the given Mode.  The status of a
     // failing build or end hook; a program that does not start shows in
     // status() and errorText() only.
     int start(const std::string& command, const std::vector<std::string>& arguments, int mode,

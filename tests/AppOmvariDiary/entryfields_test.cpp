@@ -9,6 +9,8 @@
 #include "LibDatabase/db/ovvarspec.h"
 #include "LibDate/date/ovlocale.h"
 
+#include <set>
+
 using namespace OvEntryTest;
 
 namespace {
@@ -143,21 +145,32 @@ TEST_F(EntryFields, ResourceAndTimeTypeByNameOrNumber)
     EXPECT_EQ(meeting->getProps()->getOwnTimeType(), -4);
 }
 
+// Over every field: which are locked while the entry has children, and which
+// refuse a text that gives no date.
 TEST_F(EntryFields, ReadOnlyFieldsAndRefusedDates)
 {
+    const std::set<std::string> lockedByChildren { "Start_Time", "End_Time", "Complete",
+        "Duration" };
+    const std::set<std::string> dates { "Start_Time", "End_Time", "Start_After", "Due_Date",
+        "Repeat_Start", "Repeat_Due" };
     for (const char* field : EntryField::All)
         EXPECT_FALSE(entry->isFieldReadOnly(field)) << field;
     t.add("Child", entry);
-    for (const char* field : { "Start_Time", "End_Time", "Complete", "Duration" })
-        EXPECT_TRUE(entry->isFieldReadOnly(field)) << field;
-    EXPECT_FALSE(entry->isFieldReadOnly("Title"));
-
+    for (const char* field : EntryField::All) {
+        EXPECT_EQ(entry->isFieldReadOnly(field), lockedByChildren.count(field) == 1) << field;
+        std::string message = "kept";
+        EXPECT_TRUE(entry->checkFieldValue(field, "", "4 March 2024", message)) << field;
+        EXPECT_EQ(
+            entry->checkFieldValue(field, "", "no date at all", message), dates.count(field) == 0)
+            << field;
+        EXPECT_EQ(message,
+            dates.count(field) ? std::string(field) + ": Invalid date value: no date at all"
+                               : "kept");
+    }
+    EXPECT_FALSE(entry->isFieldReadOnly("Nonsense"));
     std::string message = "kept";
-    EXPECT_TRUE(entry->checkFieldValue("Title", "", "not a date", message));
-    EXPECT_TRUE(entry->checkFieldValue("Due_Date", "", "4 March 2024", message));
+    EXPECT_TRUE(entry->checkFieldValue("Nonsense", "", "no date at all", message));
     EXPECT_EQ(message, "kept");
-    EXPECT_FALSE(entry->checkFieldValue("Start_Time", "", "no date at all", message));
-    EXPECT_EQ(message, "Start_Time: Invalid date value: no date at all");
 }
 
 // --- The plan's field catalogue and bookmarks ---------------------------------

@@ -19,12 +19,7 @@ namespace {
 using namespace Omvari;
 using OvPlanTest::addEntry;
 
-std::string textOf(const DiaryEntry& entry)
-{
-    std::ostringstream out;
-    EXPECT_EQ(entry.writeObject(out, 0), OVErrC_ok);
-    return out.str();
-}
+using OvTest::textOf;
 
 bool writesTag(const std::string& text, const std::string& tag)
 {

@@ -12,6 +12,7 @@
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
+#include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,7 @@ public:
     ~FixedClock() { OVClock::clearFixed(); }
 };
 
-// The object's stored text form.
-inline std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    EXPECT_EQ(object.writeObject(out, 0), OVErrC_ok);
-    return out.str();
-}
+using OvTest::textOf;
 
 // A plan document whose entries are made by title.
 class TestPlan

@@ -11,8 +11,8 @@
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovobjectspec.h"
-#include "bench/scheduleworkload.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <gtest/gtest.h>
 

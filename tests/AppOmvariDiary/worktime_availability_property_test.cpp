@@ -128,7 +128,7 @@ Expected model(const Resource& resource, const ResourceCalendar& fallback, const
     return expected;
 }
 
-std::string textOf(const std::vector<Span>& spans)
+std::string spansText(const std::vector<Span>& spans)
 {
     std::string text;
     for (const Span& span : spans)
@@ -141,7 +141,7 @@ std::string slotsOf(const Expected& expected)
     std::string text;
     for (const auto& [name, spans] : expected.spans) {
         if (!spans.empty())
-            text += name + ":" + textOf(spans) + "\n";
+            text += name + ":" + spansText(spans) + "\n";
     }
     return text;
 }
@@ -161,7 +161,7 @@ std::string slotsOf(const OVDateSetGroup& group, const std::vector<std::string>&
                 spans.push_back({ slot.getStart().toTimeT(), slot.getEnd().toTimeT() });
         }
         if (!spans.empty())
-            text += name + ":" + textOf(spans) + "\n";
+            text += name + ":" + spansText(spans) + "\n";
     }
     return text;
 }

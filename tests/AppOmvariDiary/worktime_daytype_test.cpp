@@ -15,12 +15,7 @@ using namespace Omvari;
 
 namespace {
 
-std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    object.writeObject(out, 0);
-    return out.str();
-}
+using OvTest::textOf;
 
 int hm(int hours, int minutes)
 {

@@ -20,12 +20,7 @@ using namespace Omvari;
 
 namespace {
 
-std::string textOf(const OVObject& object)
-{
-    std::ostringstream out;
-    object.writeObject(out, 0);
-    return out.str();
-}
+using OvTest::textOf;
 
 // "name=id" of every day type in array order.
 std::string dayTypesOf(const ResourceCalendar& calendar)

@@ -2,31 +2,16 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamcodes.h"
+#include "tests/common/plannercommandline.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using namespace Omvari;
+using OvTest::plannerCommandLine;
 
 namespace {
-
-// The standard forms and a form like the planner's: the group "DB" and the
-// optional positional plan file.
-OVParamCmdLine plannerCommandLine()
-{
-    OVParamCmdLine commandLine;
-    commandLine.addHelpForms();
-    commandLine.addVersionForms();
-    OVParamValueGroup form("", "Specify the diary to load", "");
-    OVParamOptionGroup db("DB", "Options for standard database mode.");
-    db.addOption(OVParamOption("user", "User name to start with", nullptr, false, ""));
-    db.addOption(OVParamOption("compile", "Compile the schemas", nullptr, ""));
-    form.addOptionGroup(db);
-    form.addValue(OVParamValue("diary", "Name of the diary file.", nullptr, false));
-    commandLine.addValueGroup(form);
-    return commandLine;
-}
 
 struct Matched
 {

@@ -14,56 +14,18 @@
 namespace OvDbTest {
 namespace {
 
-// A plan whose top-level entries live in container "E".
-class ClipDatabase : public OVDatabase
+class ClipDatabase : public EntryPlan
 {
 public:
     ClipDatabase()
-        : OVDatabase("ClipTest")
+        : EntryPlan("ClipTest")
     {
-        addContainer(&m_entries);
     }
-
-private:
-    OVDBContainer<OVDBObject> m_entries { "E" };
 };
 
-class ClipboardTest : public PlanTest
+class ClipboardTest : public OpenPlanTest<ClipDatabase, TestEntry>
 {
 protected:
-    void SetUp() override
-    {
-        PlanTest::SetUp();
-        m_file = path("plan.ovp");
-        ASSERT_EQ(db.openWritable(m_file, true, "", false, false, false, "", false), OVErrC_ok);
-    }
-    void TearDown() override
-    {
-        if (db.isLoaded())
-            db.close();
-        PlanTest::TearDown();
-    }
-
-    // A spec added and resolved; its id.
-    int spec(const std::string& name, const std::string& text)
-    {
-        auto* added = new OVObjectSpec(name);
-        added->setText(text);
-        EXPECT_EQ(db.addObjectSpec(added), OVErrC_ok);
-        EXPECT_EQ(db.resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
-        return added->getId();
-    }
-
-    TestEntry* entry(
-        OVDBObject* parent, const std::string& name, const std::string& memberTag, int specId)
-    {
-        auto* added = new TestEntry;
-        added->setName(name);
-        EXPECT_EQ(
-            db.addObject(added, parent ? parent : &db, "E", memberTag, specId, "Add"), OVErrC_ok);
-        return added;
-    }
-
     // Puts a duplicate of the object on the clipboard, as the copy command does.
     void copyToClipboard(OVDBClipboard& clipboard, int id)
     {
@@ -83,9 +45,6 @@ protected:
         }
         return names;
     }
-
-    ClipDatabase db;
-    std::string m_file;
 };
 
 using Places = std::vector<OVSpecPlace>;

@@ -7,7 +7,9 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/ovobjectspec.h"
 #include "tests/common/errorscope.h"
 
 #include <QTemporaryDir>
@@ -111,6 +113,63 @@ protected:
 
     QTemporaryDir m_dir;
     std::int64_t m_now = startTime;
+};
+
+// A plan whose top-level entries live in container "E".
+class EntryPlan : public OVDatabase
+{
+public:
+    explicit EntryPlan(const std::string& appType)
+        : OVDatabase(appType)
+    {
+        addContainer(&m_entries);
+    }
+
+private:
+    OVDBContainer<OVDBObject> m_entries { "E" };
+};
+
+// The plan file "plan.ovp" in the temporary folder, new and open writable
+// for the test: a Plan (an EntryPlan) of named entries of type Entry.
+template <class Plan, class Entry> class OpenPlanTest : public PlanTest
+{
+protected:
+    void SetUp() override
+    {
+        PlanTest::SetUp();
+        m_file = path("plan.ovp");
+        ASSERT_EQ(db.openWritable(m_file, true, "", false, false, false, "", false), OVErrC_ok);
+    }
+    void TearDown() override
+    {
+        if (db.isLoaded())
+            db.close();
+        PlanTest::TearDown();
+    }
+
+    // A spec added and resolved; its id.
+    int spec(const std::string& name, const std::string& text)
+    {
+        auto* added = new OVObjectSpec(name);
+        added->setText(text);
+        EXPECT_EQ(db.addObjectSpec(added), OVErrC_ok);
+        EXPECT_EQ(db.resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
+        return added->getId();
+    }
+
+    // A new entry committed in container "E" of parent (none: the plan).
+    Entry* entry(OVDBObject* parent, const std::string& name, const std::string& memberTag = "",
+        int specId = -1)
+    {
+        auto* added = new Entry;
+        added->setName(name);
+        EXPECT_EQ(
+            db.addObject(added, parent ? parent : &db, "E", memberTag, specId, "Add"), OVErrC_ok);
+        return added;
+    }
+
+    Plan db;
+    std::string m_file;
 };
 
 } // namespace OvDbTest

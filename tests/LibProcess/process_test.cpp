@@ -101,7 +101,7 @@ TEST(ProcessCommand, TakeFirstArgument)
 struct ShellRun
 {
     OVProcess process;
-    explicit ShellRun(const std::string& script, int mode = 2)
+    explicit ShellRun(const std::string& script, int mode = OVProcess::Blocking)
     {
         EXPECT_EQ(process.start("/bin/sh", { "-c", script }, mode, false), 0);
     }
@@ -157,7 +157,7 @@ TEST(ProcessRun, PromptIsAnsweredOnTheProgramsInput)
         { "-c",
             "echo 'Prompt: Go on?'; echo 'Option: Yes'; echo 'Option: No'; echo 'DoPrompt:';"
             "read answer; echo \"got $answer\"" },
-        2, false);
+        OVProcess::Blocking, false);
     EXPECT_EQ(process.status(), 2);
     EXPECT_EQ(process.asked, std::vector<std::string> { "Go on?" });
     EXPECT_EQ(process.offered, (std::vector<std::string> { "Yes", "No" }));
@@ -182,7 +182,7 @@ TEST(ProcessRun, FailuresCancelsAndDetachedStarts)
     OVObject listener;
     process.connectSignal(OVProcess::signalEnded(), &listener, countEnded);
     s_ended = 0;
-    process.start("/nonexistent/editor", { "x" }, 2, false);
+    process.start("/nonexistent/editor", { "x" }, OVProcess::Blocking, false);
     EXPECT_EQ(process.status(), 3);
     EXPECT_EQ(process.returnValue(), -1);
     EXPECT_EQ(process.errorText(), "Could not execute /nonexistent/editor");
@@ -190,15 +190,15 @@ TEST(ProcessRun, FailuresCancelsAndDetachedStarts)
     process.cancel();
     EXPECT_EQ(process.status(), 3);
 
-    process.start("/bin/true", {}, 0, false);
+    process.start("/bin/true", {}, OVProcess::Detached, false);
     EXPECT_EQ(process.status(), 2);
     EXPECT_EQ(process.returnValue(), 0);
-    process.start("/nonexistent/editor", {}, 0, false);
+    process.start("/nonexistent/editor", {}, OVProcess::Detached, false);
     EXPECT_EQ(process.status(), 3);
     EXPECT_EQ(process.errorText(), "Could not execute /nonexistent/editor");
 
     // A watched run returns at once; a cancel ends it for good.
-    process.start("/bin/sleep", { "30" }, 1, false);
+    process.start("/bin/sleep", { "30" }, OVProcess::NonBlocking, false);
     EXPECT_EQ(process.status(), 1);
     process.cancel();
     EXPECT_EQ(process.status(), 4);

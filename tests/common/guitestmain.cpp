@@ -6,6 +6,10 @@
 
 int main(int argc, char** argv)
 {
+    // Headless unless the run names a platform (the layout checks name a real
+    // X server): listing the cases needs no screen either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");

@@ -24,17 +24,14 @@
 
 #include <cctype>
 #include <climits>
+#include <iterator>
+#include <tuple>
 
 namespace Omvari {
 
 namespace {
 
 using namespace EntryField;
-
-bool is(const std::string& tag, const char* name)
-{
-    return tag == name;
-}
 
 // The full date-time form; a null or infinite date reads empty.
 std::string dateText(const OVDate& date)
@@ -93,223 +90,408 @@ OVDuration parsedDuration(const std::string& text)
     return duration;
 }
 
-bool isDateField(const std::string& tag)
+// One field: how it reads, how a text writes it and when it is locked.  The
+// aspect a field lives in may be missing: it then reads empty (or 0 for a
+// flag) and a write changes nothing.
+struct FieldRule
 {
-    return is(tag, Start_Time) || is(tag, End_Time) || is(tag, Start_After) || is(tag, Due_Date)
-        || is(tag, Repeat_Start) || is(tag, Repeat_Due);
+    const char* name;
+    std::string (*read)(const DiaryEntry& entry);
+    void (*write)(DiaryEntry& entry, const std::string& value); // null: computed, never written
+    bool lockedByChildren; // read-only while the entry has children
+    bool takesDate; // a text that gives no date is refused
+};
+
+// Start_Time or End_Time of the spent slot.
+void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+{
+    EntrySpent* spent = entry.getSpent();
+    if (!spent)
+        return;
+    const OVDateSlot slot = spent->getDate();
+    const OVDate current = atStart ? slot.getStart() : slot.getEnd();
+    const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
+    // Writing back the text of an unset date keeps it unset.
+    const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
+                                                                     : OVDate::fromText(value);
+    spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
+    entry.markChanged(true);
+}
+
+// Start_After or Due_Date; the spent slot follows.
+void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter)
+{
+    EntryTime* time = entry.getTime();
+    EntrySpent* spent = entry.getSpent();
+    if (!time || !spent)
+        return;
+    const OVDate date = OVDate::fromText(value, &entry);
+    if (startAfter)
+        time->setStartAfter(date);
+    else
+        time->setDue(date);
+    spent->initDate(spent->getDate());
+}
+
+void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+{
+    EntryRepeat* repeat = entry.getRepeat();
+    if (!repeat)
+        return;
+    const OVDateSlot range = repeat->getRepeatRange();
+    const OVDate date = OVDate::fromText(value);
+    repeat->setRepeatRange(
+        atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
+}
+
+void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
+{
+    EntryBaseline* baseline = entry.getBaseline();
+    if (!baseline)
+        return;
+    const OVDateSlot slot = baseline->getOrigStartEnd();
+    const OVDate date = OVDate::fromText(value);
+    baseline->setStartEnd(
+        atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
+}
+
+void writeComplete(DiaryEntry& entry, const std::string& value)
+{
+    double percent = OVLocale::instance().toDouble(value);
+    // Also keeps a text that reads as no number at all (NaN) out.
+    if (!(percent >= 0))
+        percent = 0;
+    if (percent > 100)
+        percent = 100;
+    entry.setCompletion(percent, true);
+}
+
+std::string readDependTitles(const DiaryEntry& entry)
+{
+    const EntryDepend* depend = entry.getDepend();
+    std::string text;
+    for (int i = 0; depend && i < depend->getDependTitleCount(); ++i)
+        text += depend->getDependTitle(i) + ";";
+    return text;
+}
+
+void writeDependTitles(DiaryEntry& entry, const std::string& value)
+{
+    EntryDepend* depend = entry.getDepend();
+    if (!depend)
+        return;
+    while (depend->getDependTitleCount() > 0)
+        depend->removeDependTitle(depend->getDependTitle(0));
+    for (const std::string& title : splitText(value, ';'))
+        depend->addDependTitle(title);
+}
+
+// The resource's name; its number when the plan knows no such resource.
+std::string readResource(const DiaryEntry& entry)
+{
+    const EntryProperties* props = entry.getProps();
+    const int id = props ? props->getResource() : DiaryId::Parent;
+    const Diary* plan = entry.getDiary();
+    if (const Omvari::Resource* resource = plan ? plan->getResource(id) : nullptr)
+        return resource->getName();
+    return intText(id);
+}
+
+// A resource's name or number; empty: the parent's.
+void writeResource(DiaryEntry& entry, const std::string& value)
+{
+    EntryProperties* props = entry.getProps();
+    if (!props)
+        return;
+    props->setResource(DiaryId::Parent);
+    if (value.empty())
+        return;
+    const int id = leadingInt(value);
+    if (id > 0)
+        props->setResource(id);
+    const Diary* plan = entry.getDiary();
+    if (const Omvari::Resource* resource = plan ? plan->findResource(value) : nullptr)
+        props->setResource(resource->getId());
+}
+
+// A time type's number or name; empty: blocking for an appointment, else the
+// parent's.  An unknown name changes nothing.
+void writeTimeType(DiaryEntry& entry, const std::string& value)
+{
+    EntryProperties* props = entry.getProps();
+    if (!props)
+        return;
+    const Diary* plan = entry.getDiary();
+    if (value.empty()) {
+        props->setTimeType(entry.getEntryType() == 'A' ? DiaryId::Blocking : DiaryId::Parent);
+    } else if (std::isdigit(static_cast<unsigned char>(value[0]))) {
+        props->setTimeType(leadingInt(value));
+    } else if (const Omvari::TimeType* type = plan ? plan->findTimeType(value) : nullptr) {
+        props->setTimeType(type->getId());
+    }
+}
+
+// Every field of EntryField::All.
+const FieldRule fieldRules[] = {
+    { Id, [](const DiaryEntry& e) { return OVLocale::instance().formatInt(e.getId(), ""); },
+        nullptr, false, false },
+    { Title, [](const DiaryEntry& e) { return e.getProps() ? e.getProps()->getTitle() : ""; },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryProperties* props = e.getProps())
+                props->setTitle(v);
+        },
+        false, false },
+    // Stored, so that a script or query writing the details is not told of a
+    // change that never happened.
+    { Details, [](const DiaryEntry& e) { return e.getProps() ? e.getProps()->getDetails() : ""; },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryProperties* props = e.getProps())
+                props->setDetails(v);
+        },
+        false, false },
+    { Children, [](const DiaryEntry& e) { return intText(e.getChildCount()); }, nullptr, false,
+        false },
+    { EntryType, [](const DiaryEntry& e) { return DiaryEntry::getEntryTypeName(e.getEntryType()); },
+        [](DiaryEntry& e, const std::string& v) { e.setEntryType(DiaryEntry::textToEntryType(v)); },
+        false, false },
+    { Start_Time,
+        [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getStartText() : ""; },
+        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, true); }, true, true },
+    { End_Time, [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getEndText() : ""; },
+        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, false); }, true, true },
+    { Start_After,
+        [](const DiaryEntry& e) {
+            return e.getTime() ? dateText(e.getTime()->getOwnStartAfter()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, true); }, false, true },
+    { Due_Date,
+        [](const DiaryEntry& e) { return e.getTime() ? dateText(e.getTime()->getOwnDue()) : ""; },
+        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, false); }, false, true },
+    { Repeating,
+        [](const DiaryEntry& e) { return intText(e.getRepeat() && e.getRepeat()->isRepeating()); },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryRepeat* repeat = e.getRepeat())
+                repeat->setRepeating(leadingFlag(v));
+        },
+        false, false },
+    { Repeat_Start,
+        [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getStartRepeat() : ""; },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryRepeat* repeat = e.getRepeat())
+                repeat->setStartRepeat(v);
+        },
+        false, true },
+    { Repeat_Due,
+        [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getDueRepeat() : ""; },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryRepeat* repeat = e.getRepeat())
+                repeat->setDueRepeat(v);
+        },
+        false, true },
+    { Begin_Repeating,
+        [](const DiaryEntry& e) {
+            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getStart()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, true); }, false,
+        false },
+    { Finish_Repeating,
+        [](const DiaryEntry& e) {
+            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getEnd()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, false); }, false,
+        false },
+    { Exclude_Repeating,
+        [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getExcludeRepeat() : ""; },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryRepeat* repeat = e.getRepeat())
+                repeat->setExcludeRepeat(v);
+        },
+        false, false },
+    { Duration,
+        [](const DiaryEntry& e) {
+            const EntryTime* time = e.getTime();
+            return time ? durationTextUnlessZero(time->getDuration(), time->getDuration()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryTime* time = e.getTime())
+                time->setDuration(parsedDuration(v));
+        },
+        true, false },
+    { TotalDuration,
+        [](const DiaryEntry& e) {
+            const EntryTime* time = e.getTime();
+            return time ? durationTextUnlessZero(time->getTotalDuration(), time->getDuration())
+                        : "";
+        },
+        nullptr, false, false },
+    { Remaining,
+        [](const DiaryEntry& e) {
+            const EntryTime* time = e.getTime();
+            return time ? durationTextUnlessZero(time->getRemaining(), time->getRemaining()) : "";
+        },
+        nullptr, false, false },
+    { TotalRemaining,
+        [](const DiaryEntry& e) {
+            const EntryTime* time = e.getTime();
+            return time ? durationTextUnlessZero(time->getTotalRemaining(), time->getRemaining())
+                        : "";
+        },
+        nullptr, false, false },
+    { Spent,
+        [](const DiaryEntry& e) {
+            return e.getSpent() ? durationText(e.getSpent()->getTimeSpent()) : "";
+        },
+        nullptr, false, false },
+    { Complete,
+        [](const DiaryEntry& e) {
+            return e.getTime()
+                ? OVLocale::instance().formatNumber(e.getTime()->getCompletion(), "%g%%")
+                : "";
+        },
+        writeComplete, true, false },
+    { AutoProgress,
+        [](const DiaryEntry& e) {
+            return e.getTime() ? intText(e.getTime()->getAutoProgress()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryTime* time = e.getTime())
+                time->setAutoProgress(leadingInt(v));
+        },
+        false, false },
+    { Priority,
+        [](const DiaryEntry& e) {
+            return e.getPriority()
+                ? OVLocale::instance().formatNumber(e.getPriority()->getOwnPriority(), "%0.0f")
+                : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryPriority* priority = e.getPriority())
+                priority->setPriority(OVLocale::instance().toDouble(v));
+        },
+        false, false },
+    { Depend_Title, readDependTitles, writeDependTitles, false, false },
+    { Prevent_Other_Depend,
+        [](const DiaryEntry& e) {
+            return intText(e.getDepend() && e.getDepend()->getPreventOthers());
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryDepend* depend = e.getDepend())
+                depend->setPreventOthers(leadingFlag(v));
+        },
+        false, false },
+    { Prevent_Depend,
+        [](const DiaryEntry& e) {
+            return intText(e.getDepend() && e.getDepend()->getPreventDepend());
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryDepend* depend = e.getDepend())
+                depend->setPreventDepend(leadingFlag(v));
+        },
+        false, false },
+    { EntryField::Resource, readResource, writeResource, false, false },
+    { EntryField::TimeType,
+        [](const DiaryEntry& e) {
+            return e.getProps() ? intText(e.getProps()->getOwnTimeType()) : "";
+        },
+        writeTimeType, false, false },
+    { Baseline_Duration,
+        [](const DiaryEntry& e) {
+            const EntryBaseline* baseline = e.getBaseline();
+            return baseline
+                ? durationTextUnlessZero(baseline->getDuration(), baseline->getDuration())
+                : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryBaseline* baseline = e.getBaseline())
+                baseline->setDuration(parsedDuration(v));
+        },
+        false, false },
+    { Baseline_Start,
+        [](const DiaryEntry& e) {
+            return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getStart()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, true); }, false, false },
+    { Baseline_End,
+        [](const DiaryEntry& e) {
+            return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getEnd()) : "";
+        },
+        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, false); }, false, false },
+    { Baseline_Progress,
+        [](const DiaryEntry& e) {
+            return intText(e.getBaseline() && e.getBaseline()->isProgressive());
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryBaseline* baseline = e.getBaseline())
+                baseline->setProgressive(leadingFlag(v));
+        },
+        false, false },
+    { Auto_Baseline,
+        [](const DiaryEntry& e) {
+            return e.getBaseline() ? EntryBaseline::autoModeToText(e.getBaseline()->getAutoMode())
+                                   : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryBaseline* baseline = e.getBaseline())
+                baseline->setAutoMode(EntryBaseline::textToAutoMode(v));
+        },
+        false, false },
+    { Command,
+        [](const DiaryEntry& e) {
+            return e.getCommand() ? e.getCommand()->getCommandsSource() : "";
+        },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryCommand* command = e.getCommand())
+                command->setCommands(v);
+        },
+        false, false },
+    { Bookmark,
+        [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isBookmark()); },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryProperties* props = e.getProps())
+                props->setBookmark(leadingFlag(v));
+        },
+        false, false },
+    { Preserve,
+        [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isPreserve()); },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryProperties* props = e.getProps())
+                props->setPreserve(leadingFlag(v));
+        },
+        false, false },
+    { Report, [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isReport()); },
+        [](DiaryEntry& e, const std::string& v) {
+            if (EntryProperties* props = e.getProps())
+                props->setReport(leadingFlag(v));
+        },
+        false, false },
+};
+static_assert(std::size(fieldRules) == std::tuple_size_v<decltype(EntryField::All)>,
+    "every field has its rule");
+
+// The rule of the field named tag (case matters); null for none.
+const FieldRule* ruleOf(const std::string& tag)
+{
+    for (const FieldRule& rule : fieldRules) {
+        if (tag == rule.name)
+            return &rule;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 std::string DiaryEntry::getFieldText(const std::string& tag, const std::string& /*assoc*/) const
 {
-    const EntryProperties* props = getProps();
-    const EntryTime* time = getTime();
-    const EntryRepeat* repeat = getRepeat();
-    const EntrySpent* spent = getSpent();
-    const EntryBaseline* baseline = getBaseline();
-    const EntryDepend* depend = getDepend();
-    const OVLocale& locale = OVLocale::instance();
-
-    if (is(tag, Id))
-        return locale.formatInt(getId(), std::string());
-    if (is(tag, Title))
-        return props ? props->getTitle() : std::string();
-    if (is(tag, Details))
-        return props ? props->getDetails() : std::string();
-    if (is(tag, Children))
-        return intText(getChildCount());
-    if (is(tag, EntryType))
-        return getEntryTypeName(getEntryType());
-    if (is(tag, Start_Time))
-        return spent ? spent->getStartText() : std::string();
-    if (is(tag, End_Time))
-        return spent ? spent->getEndText() : std::string();
-    if (is(tag, Start_After))
-        return time ? dateText(time->getOwnStartAfter()) : std::string();
-    if (is(tag, Due_Date))
-        return time ? dateText(time->getOwnDue()) : std::string();
-    if (is(tag, Repeating))
-        return intText(repeat && repeat->isRepeating());
-    if (is(tag, Repeat_Start))
-        return repeat ? repeat->getStartRepeat() : std::string();
-    if (is(tag, Repeat_Due))
-        return repeat ? repeat->getDueRepeat() : std::string();
-    if (is(tag, Begin_Repeating))
-        return repeat ? dateText(repeat->getRepeatRange().getStart()) : std::string();
-    if (is(tag, Finish_Repeating))
-        return repeat ? dateText(repeat->getRepeatRange().getEnd()) : std::string();
-    if (is(tag, Exclude_Repeating))
-        return repeat ? repeat->getExcludeRepeat() : std::string();
-    if (is(tag, Duration))
-        return time ? durationTextUnlessZero(time->getDuration(), time->getDuration()) : "";
-    if (is(tag, TotalDuration))
-        return time ? durationTextUnlessZero(time->getTotalDuration(), time->getDuration()) : "";
-    if (is(tag, Remaining))
-        return time ? durationTextUnlessZero(time->getRemaining(), time->getRemaining()) : "";
-    if (is(tag, TotalRemaining))
-        return time ? durationTextUnlessZero(time->getTotalRemaining(), time->getRemaining()) : "";
-    if (is(tag, Spent))
-        return spent ? durationText(spent->getTimeSpent()) : std::string();
-    if (is(tag, Complete))
-        return time ? locale.formatNumber(time->getCompletion(), "%g%%") : std::string();
-    if (is(tag, AutoProgress))
-        return time ? intText(time->getAutoProgress()) : std::string();
-    if (is(tag, Priority))
-        return getPriority() ? locale.formatNumber(getPriority()->getOwnPriority(), "%0.0f") : "";
-    if (is(tag, Depend_Title)) {
-        std::string text;
-        for (int i = 0; depend && i < depend->getDependTitleCount(); ++i)
-            text += depend->getDependTitle(i) + ";";
-        return text;
-    }
-    if (is(tag, Prevent_Other_Depend))
-        return intText(depend && depend->getPreventOthers());
-    if (is(tag, Prevent_Depend))
-        return intText(depend && depend->getPreventDepend());
-    if (is(tag, EntryField::Resource)) {
-        const int id = props ? props->getResource() : DiaryId::Parent;
-        const Diary* plan = getDiary();
-        if (const Omvari::Resource* resource = plan ? plan->getResource(id) : nullptr)
-            return resource->getName();
-        return intText(id);
-    }
-    if (is(tag, EntryField::TimeType))
-        return props ? intText(props->getOwnTimeType()) : std::string();
-    if (is(tag, Baseline_Duration))
-        return baseline ? durationTextUnlessZero(baseline->getDuration(), baseline->getDuration())
-                        : std::string();
-    if (is(tag, Baseline_Start))
-        return baseline ? dateText(baseline->getOrigStartEnd().getStart()) : std::string();
-    if (is(tag, Baseline_End))
-        return baseline ? dateText(baseline->getOrigStartEnd().getEnd()) : std::string();
-    if (is(tag, Baseline_Progress))
-        return intText(baseline && baseline->isProgressive());
-    if (is(tag, Auto_Baseline))
-        return baseline ? EntryBaseline::autoModeToText(baseline->getAutoMode()) : std::string();
-    if (is(tag, Command))
-        return getCommand() ? getCommand()->getCommandsSource() : std::string();
-    if (is(tag, Bookmark))
-        return intText(props && props->isBookmark());
-    if (is(tag, Preserve))
-        return intText(props && props->isPreserve());
-    if (is(tag, Report))
-        return intText(props && props->isReport());
-    return std::string();
+    const FieldRule* rule = ruleOf(tag);
+    return rule ? rule->read(*this) : std::string();
 }
 
 int DiaryEntry::setFieldText(
     const std::string& tag, const std::string& /*assoc*/, const std::string& value)
 {
-    EntryProperties* props = getProps();
-    EntryTime* time = getTime();
-    EntryRepeat* repeat = getRepeat();
-    EntrySpent* spent = getSpent();
-    EntryBaseline* baseline = getBaseline();
-    EntryDepend* depend = getDepend();
-    Diary* plan = getDiary();
-    const OVLocale& locale = OVLocale::instance();
-
-    if (props && is(tag, Title)) {
-        props->setTitle(value);
-    } else if (props && is(tag, Details)) {
-        // Stored, so that a script or query writing the details is not told
-        // of a change that never happened.
-        props->setDetails(value);
-    } else if (is(tag, EntryType)) {
-        setEntryType(textToEntryType(value));
-    } else if (spent && (is(tag, Start_Time) || is(tag, End_Time))) {
-        const bool atStart = is(tag, Start_Time);
-        const OVDateSlot slot = spent->getDate();
-        const OVDate current = atStart ? slot.getStart() : slot.getEnd();
-        const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
-        // Writing back the text of an unset date keeps it unset.
-        const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
-                                                                         : OVDate::fromText(value);
-        spent->setDate(
-            atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
-        markChanged(true);
-    } else if (time && spent && (is(tag, Start_After) || is(tag, Due_Date))) {
-        const OVDate date = OVDate::fromText(value, this);
-        if (is(tag, Start_After))
-            time->setStartAfter(date);
-        else
-            time->setDue(date);
-        spent->initDate(spent->getDate());
-    } else if (repeat && is(tag, Repeating)) {
-        repeat->setRepeating(leadingFlag(value));
-    } else if (repeat && is(tag, Repeat_Start)) {
-        repeat->setStartRepeat(value);
-    } else if (repeat && is(tag, Repeat_Due)) {
-        repeat->setDueRepeat(value);
-    } else if (repeat && is(tag, Begin_Repeating)) {
-        repeat->setRepeatRange(
-            OVDateSlot(OVDate::fromText(value), repeat->getRepeatRange().getEnd()));
-    } else if (repeat && is(tag, Finish_Repeating)) {
-        repeat->setRepeatRange(
-            OVDateSlot(repeat->getRepeatRange().getStart(), OVDate::fromText(value)));
-    } else if (repeat && is(tag, Exclude_Repeating)) {
-        repeat->setExcludeRepeat(value);
-    } else if (time && is(tag, Duration)) {
-        time->setDuration(parsedDuration(value));
-    } else if (is(tag, Complete)) {
-        double percent = locale.toDouble(value);
-        // Also keeps a text that reads as no number at all (NaN) out.
-        if (!(percent >= 0))
-            percent = 0;
-        if (percent > 100)
-            percent = 100;
-        setCompletion(percent, true);
-    } else if (time && is(tag, AutoProgress)) {
-        time->setAutoProgress(leadingInt(value));
-    } else if (getPriority() && is(tag, Priority)) {
-        getPriority()->setPriority(locale.toDouble(value));
-    } else if (depend && is(tag, Depend_Title)) {
-        while (depend->getDependTitleCount() > 0)
-            depend->removeDependTitle(depend->getDependTitle(0));
-        for (const std::string& title : splitText(value, ';'))
-            depend->addDependTitle(title);
-    } else if (depend && is(tag, Prevent_Other_Depend)) {
-        depend->setPreventOthers(leadingFlag(value));
-    } else if (depend && is(tag, Prevent_Depend)) {
-        depend->setPreventDepend(leadingFlag(value));
-    } else if (props && is(tag, EntryField::Resource)) {
-        props->setResource(DiaryId::Parent);
-        if (!value.empty()) {
-            const int id = leadingInt(value);
-            if (id > 0)
-                props->setResource(id);
-            if (const Omvari::Resource* resource = plan ? plan->findResource(value) : nullptr)
-                props->setResource(resource->getId());
-        }
-    } else if (props && is(tag, EntryField::TimeType)) {
-        if (value.empty()) {
-            props->setTimeType(getEntryType() == 'A' ? DiaryId::Blocking : DiaryId::Parent);
-        } else if (std::isdigit(static_cast<unsigned char>(value[0]))) {
-            props->setTimeType(leadingInt(value));
-        } else if (const Omvari::TimeType* type = plan ? plan->findTimeType(value) : nullptr) {
-            props->setTimeType(type->getId());
-        }
-    } else if (baseline && is(tag, Baseline_Duration)) {
-        baseline->setDuration(parsedDuration(value));
-    } else if (baseline && (is(tag, Baseline_Start) || is(tag, Baseline_End))) {
-        const OVDateSlot slot = baseline->getOrigStartEnd();
-        const OVDate date = OVDate::fromText(value);
-        baseline->setStartEnd(is(tag, Baseline_Start) ? OVDateSlot(date, slot.getEnd())
-                                                      : OVDateSlot(slot.getStart(), date));
-    } else if (baseline && is(tag, Baseline_Progress)) {
-        baseline->setProgressive(leadingFlag(value));
-    } else if (baseline && is(tag, Auto_Baseline)) {
-        baseline->setAutoMode(EntryBaseline::textToAutoMode(value));
-    } else if (getCommand() && is(tag, Command)) {
-        getCommand()->setCommands(value);
-    } else if (props && is(tag, Bookmark)) {
-        props->setBookmark(leadingFlag(value));
-    } else if (props && is(tag, Preserve)) {
-        props->setPreserve(leadingFlag(value));
-    } else if (props && is(tag, Report)) {
-        props->setReport(leadingFlag(value));
-    }
+    const FieldRule* rule = ruleOf(tag);
+    if (rule && rule->write)
+        rule->write(*this, value);
     return OVErrC_ok;
 }
 
@@ -317,13 +499,15 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
 {
     if (getChildCount() == 0)
         return false;
-    return is(tag, Start_Time) || is(tag, End_Time) || is(tag, Complete) || is(tag, Duration);
+    const FieldRule* rule = ruleOf(tag);
+    return rule && rule->lockedByChildren;
 }
 
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
     const std::string& value, std::string& errorText) const
 {
-    if (!isDateField(tag) || !OVDate::fromText(value).isNull())
+    const FieldRule* rule = ruleOf(tag);
+    if (!rule || !rule->takesDate || !OVDate::fromText(value).isNull())
         return true;
     errorText = tag + ": Invalid date value: " + value;
     return false;

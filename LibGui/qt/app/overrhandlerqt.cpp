@@ -28,7 +28,7 @@ void OVErrHandlerQt::dump(std::ostream& out, int indent) const
 int OVErrHandlerQt::handle(const OVErrDetails& details)
 {
     showError(&details);
-    if (details.severity() >= 3)
+    if (details.severity() >= OVSeverityInternal)
         QCoreApplication::exit(details.status());
     return details.status();
 }

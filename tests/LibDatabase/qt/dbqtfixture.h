@@ -53,14 +53,13 @@ private:
 };
 inline const OVObjectRegistrar entryRegistrar("QtTestEntry", &Entry::create);
 
-// A plan whose top-level entries live in container "E".
-class Plan : public OVDatabase
+// The entries' plan; fault, when set, answers the recalculation step.
+class Plan : public EntryPlan
 {
 public:
     Plan()
-        : OVDatabase("QtTest")
+        : EntryPlan("QtTest")
     {
-        addContainer(&m_entries);
     }
     // Mandatory children are entries as well.
     int createObject(OVDBObject* parent, const std::string& memberTag, int specId,
@@ -76,51 +75,15 @@ public:
             *outObject = entry;
         return status;
     }
-    // fault, when set, answers the recalculation step.
     int recalculateStep() override { return fault ? fault() : OVDatabase::recalculateStep(); }
     std::function<int()> fault;
-
-private:
-    OVDBContainer<OVDBObject> m_entries { "E" };
 };
 
 // A writable plan file in a temporary folder, with the clock fixed, settings
 // of its own, a fake tray and every box answered by the recorder.
-class PlanQtTest : public PlanTest
+class PlanQtTest : public OpenPlanTest<Plan, Entry>
 {
 protected:
-    void SetUp() override
-    {
-        PlanTest::SetUp();
-        m_file = path("plan.ovp");
-        ASSERT_EQ(db.openWritable(m_file, true, "", false, false, false, "", false), OVErrC_ok);
-    }
-    void TearDown() override
-    {
-        if (db.isLoaded())
-            db.close();
-        PlanTest::TearDown();
-    }
-
-    // A spec added and resolved; its id.
-    int spec(const std::string& name, const std::string& text)
-    {
-        auto* added = new OVObjectSpec(name);
-        added->setText(text);
-        EXPECT_EQ(db.addObjectSpec(added), OVErrC_ok);
-        EXPECT_EQ(db.resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
-        return added->getId();
-    }
-    Entry* entry(OVDBObject* parent, const std::string& name, const std::string& memberTag = "",
-        int specId = -1)
-    {
-        auto* added = new Entry;
-        added->setName(name);
-        EXPECT_EQ(
-            db.addObject(added, parent ? parent : &db, "E", memberTag, specId, "Add"), OVErrC_ok);
-        return added;
-    }
-
     OvTest::TempParams params;
     OvTest::FakeTray tray;
     struct Boxes : OvTest::BoxRecorder
@@ -133,8 +96,6 @@ protected:
             return out;
         }
     } boxes;
-    Plan db;
-    std::string m_file;
 };
 
 } // namespace OvDbQtTest

@@ -34,7 +34,7 @@ private:
 void answerShown(const QString& screenshot, const QString& press, std::string& problems)
 {
     OvTest::answerModal([=, &problems](QWidget* box) {
-        QTest::qWaitForWindowExposed(box);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         QTest::qWait(50);
         problems = OvTest::layoutProblems(box).join('\n').toStdString();
         EXPECT_FALSE(OvTest::saveScreenshot(box, screenshot).isEmpty());

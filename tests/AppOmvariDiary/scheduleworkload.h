@@ -1,5 +1,5 @@
-// Scheduling workload of the benchmarks: a deterministic description of a plan of open tasks
-// over a number of resources, built into a plan document (or written out by a comparison tool).
+// A deterministic plan of open tasks over a number of resources, for the scheduling tests,
+// the benchmarks and the comparison tool, built into a plan document or written out.
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
