@@ -22,6 +22,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "bench/benchparams.h"
 #include "bench/scheduleworkload.h"
 
 #include <chrono>
@@ -105,6 +106,7 @@ int runOne(int taskCount)
 
 int main(int argc, char** argv)
 {
+    BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
     OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);

@@ -3,6 +3,7 @@
 // booked hours, late tasks and how each task's start and finish differ.
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
+#include "bench/benchparams.h"
 #include "bench/scheduleworkload.h"
 
 #include <algorithm>
@@ -278,6 +279,7 @@ void printDifferences(const char* what, std::vector<double> hours)
 
 int main(int argc, char** argv)
 {
+    BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
     OVClock::setFixed(day(nowDay, 8).toTimeT() * 1000000);
