@@ -1,0 +1,54 @@
+// Layout check of the plan's settings pages in the settings dialog: the plan file's page, and
+// the cloud page where it is offered (touch mode).
+#include "dbqtfixture.h"
+
+#include "LibDatabase/qt/ovcloudsettingsformqt.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDatabase/qt/ovdbsettingsformqt.h"
+#include "LibGui/qt/ovsettingsqt.h"
+
+#include <QTabWidget>
+#include <QTest>
+
+namespace OvDbQtTest {
+namespace {
+
+class LayoutSettings : public PlanQtTest
+{
+protected:
+    // The settings dialog with the plan's pages, showing the page of type Page.
+    template <typename Page> void checkPage(const char* name)
+    {
+        OVSettingsQt settings;
+        ASSERT_EQ(OVDBManagerQt::showSettingsPages(&settings, &db, true), OVErrC_ok);
+        ASSERT_EQ(settings.load(), OVErrC_ok);
+        auto* page = settings.findChild<Page*>();
+        ASSERT_NE(page, nullptr) << name;
+        settings.findChild<QTabWidget*>()->setCurrentWidget(page);
+        settings.resize(settings.sizeHint().expandedTo(QSize(520, 420)));
+        settings.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings)) << name;
+        OvTest::settleLayouts();
+        EXPECT_EQ(OvTest::layoutProblems(&settings).join('\n').toStdString(), "") << name;
+        EXPECT_FALSE(OvTest::saveScreenshot(&settings, name).isEmpty()) << name;
+    }
+};
+
+TEST_F(LayoutSettings, PlanFilePage)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    db.setBackupCount(5);
+    checkPage<OVDBSettingsFormQt>("settings_plan_file");
+}
+
+TEST_F(LayoutSettings, CloudPage)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    OvTest::TouchModeScope touch;
+    checkPage<OVCloudSettingsFormQt>("settings_cloud");
+}
+
+} // namespace
+} // namespace OvDbQtTest
