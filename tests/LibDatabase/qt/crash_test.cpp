@@ -6,6 +6,7 @@
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +67,7 @@ public:
     void beforeRename(const std::string&, const std::string&) override { step(); }
     void afterFolderSync(const std::string&) override { step(); }
 
-    bool saving = false; // set by the child around each full save
+    std::atomic<bool> saving { false }; // set by the child around each full save
 
 private:
     void step()

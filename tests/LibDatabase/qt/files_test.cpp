@@ -593,11 +593,18 @@ TEST_F(FilesTest, EscapeOrClosingTheBoxAnswersEachFileQuestion)
         const auto leave = [byEscape](QWidget* box) {
             if (byEscape) {
                 QTest::keyClick(box, Qt::Key_Escape);
-                return;
+            } else {
+                // As the frame's close button does: to the window, not the widget.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(box->windowHandle(), &close);
             }
-            // As the frame's close button does: to the window, not the widget.
-            QCloseEvent close;
-            QCoreApplication::sendEvent(box->windowHandle(), &close);
+            // Both act at once; a box left open is answered here, so that the
+            // test fails instead of waiting for ever.
+            auto* question = qobject_cast<QMessageBox*>(box);
+            if (question && question->isVisible()) {
+                ADD_FAILURE() << "the box stayed open";
+                question->buttons().constLast()->click();
+            }
         };
 
         // "Overwrite File": &No keeps the file and frees it.
