@@ -591,6 +591,7 @@ TEST_F(FilesTest, EscapeOrClosingTheBoxAnswersEachFileQuestion)
     boxes.realQuestions = true;
     for (const bool byEscape : { true, false }) {
         SCOPED_TRACE(byEscape ? "Escape" : "close");
+        window = std::make_unique<OVDBManagerQt>(&plan); // with an empty clipboard
         const auto leave = [byEscape](QWidget* box) {
             if (byEscape) {
                 QTest::keyClick(box, Qt::Key_Escape);
