@@ -34,9 +34,11 @@ constexpr int roundCount = 400;
 // of its own, so that the test stays short on a machine with several cores.
 constexpr int laneCount = 4;
 constexpr int commitsPerSave = 2;
-// The most reports a process sends before its kill: changes after the open,
-// or, when it may die in the open, every step that decides what survives.
-constexpr int mostReportsBeforeKill = 30;
+// The most reports before a kill: changes after the open (each second one
+// followed by a full save), or, for a kill that may land in the open, every
+// report from the start, the open's steps that decide what survives included.
+constexpr int mostChangesBeforeKill = 6;
+constexpr int mostReportsBeforeKill = 12;
 // A power loss comes at one of the first steps of a round that decide what
 // survives one (writes, flushes, renames): the open's own steps included.
 constexpr int latestPowerLossStep = 60;
@@ -330,6 +332,7 @@ bool runLane(const std::string& plan, int lane, int rounds)
     if (!makeLargePlan(plan, model, ids))
         return false;
     std::mt19937 random(static_cast<unsigned>(16 + lane));
+    std::uniform_int_distribution<int> changesBeforeKill(0, mostChangesBeforeKill);
     std::uniform_int_distribution<int> reportsBeforeKill(0, mostReportsBeforeKill);
     std::uniform_int_distribution<int> powerLossStep(1, latestPowerLossStep);
     Ack maybe {}; // the change that may have landed without being acknowledged
@@ -339,7 +342,7 @@ bool runLane(const std::string& plan, int lane, int rounds)
         // A kill once the plan is open counts its changes from the first
         // report; a kill at any point counts every report, the open's steps too.
         const int reportsWanted = end == RoundEnd::PowerLoss ? -1
-            : end == RoundEnd::KillWhenOpen                  ? 1 + reportsBeforeKill(random)
+            : end == RoundEnd::KillWhenOpen                  ? 1 + changesBeforeKill(random)
                                                              : reportsBeforeKill(random);
         int fds[2];
         if (::pipe(fds) != 0)
