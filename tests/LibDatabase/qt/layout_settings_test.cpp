@@ -1,10 +1,9 @@
-// Layout check of the plan's settings pages in the settings dialog: the plan file's page, and
-// the cloud page where it is offered (touch mode).
+// Layout check of the cloud settings page in the settings dialog, where it is offered (touch
+// mode); the plan file's page is checked with the search windows.
 #include "dbqtfixture.h"
 
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibDatabase/qt/ovdbsettingsformqt.h"
 #include "LibGui/qt/ovsettingsqt.h"
 
 #include <QTabWidget>
@@ -33,14 +32,6 @@ protected:
         EXPECT_FALSE(OvTest::saveScreenshot(&settings, name).isEmpty()) << name;
     }
 };
-
-TEST_F(LayoutSettings, PlanFilePage)
-{
-    if (!OvTest::onRealScreen())
-        GTEST_SKIP() << "runs under xvfb-run";
-    db.setBackupCount(5);
-    checkPage<OVDBSettingsFormQt>("settings_plan_file");
-}
 
 TEST_F(LayoutSettings, CloudPage)
 {
