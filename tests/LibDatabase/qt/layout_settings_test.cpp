@@ -14,23 +14,6 @@ namespace {
 
 class LayoutSettings : public PlanQtTest
 {
-protected:
-    // The settings dialog with the plan's pages, showing the page of type Page.
-    template <typename Page> void checkPage(const char* name)
-    {
-        OVSettingsQt settings;
-        ASSERT_EQ(OVDBManagerQt::showSettingsPages(&settings, &db, true), OVErrC_ok);
-        ASSERT_EQ(settings.load(), OVErrC_ok);
-        auto* page = settings.findChild<Page*>();
-        ASSERT_NE(page, nullptr) << name;
-        settings.findChild<QTabWidget*>()->setCurrentWidget(page);
-        settings.resize(settings.sizeHint().expandedTo(QSize(520, 420)));
-        settings.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings)) << name;
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(&settings).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(&settings, name).isEmpty()) << name;
-    }
 };
 
 TEST_F(LayoutSettings, CloudPage)
@@ -38,7 +21,18 @@ TEST_F(LayoutSettings, CloudPage)
     if (!OvTest::onRealScreen())
         GTEST_SKIP() << "runs under xvfb-run";
     OvTest::TouchModeScope touch;
-    checkPage<OVCloudSettingsFormQt>("settings_cloud");
+    OVSettingsQt settings;
+    ASSERT_EQ(OVDBManagerQt::showSettingsPages(&settings, &db, true), OVErrC_ok);
+    ASSERT_EQ(settings.load(), OVErrC_ok);
+    auto* page = settings.findChild<OVCloudSettingsFormQt*>();
+    ASSERT_NE(page, nullptr);
+    settings.findChild<QTabWidget*>()->setCurrentWidget(page);
+    settings.resize(settings.sizeHint().expandedTo(QSize(520, 420)));
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    OvTest::settleLayouts();
+    EXPECT_EQ(OvTest::layoutProblems(&settings).join('\n').toStdString(), "");
+    EXPECT_FALSE(OvTest::saveScreenshot(&settings, "settings_cloud").isEmpty());
 }
 
 } // namespace
