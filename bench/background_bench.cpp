@@ -6,6 +6,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,7 @@ int fail(const char* what)
 
 int main(int argc, char** argv)
 {
+    BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
     QCoreApplication app(argc, argv);

@@ -2,6 +2,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,4 +72,7 @@ BENCHMARK(BM_Merge)->RangeMultiplier(4)->Range(256, 65536)->Complexity(benchmark
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

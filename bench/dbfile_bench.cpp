@@ -4,6 +4,7 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbuser.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -329,10 +330,5 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's highest
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbuser.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,4 +54,7 @@ void importPlan(benchmark::State& state)
 
 BENCHMARK(importPlan)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

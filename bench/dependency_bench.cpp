@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibDate/date/ovdate.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,4 +73,7 @@ BENCHMARK(BM_SpreadChain)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -6,6 +6,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvarspec.h"
+#include "bench/benchparams.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -89,8 +90,7 @@ BENCHMARK(importRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Refusals the runs provoke are counted, not printed.
     OVError::instance()->setStream(nullptr, 5);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

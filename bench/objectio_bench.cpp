@@ -4,6 +4,7 @@
 #include "LibObject/object/ovobject.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -206,4 +207,7 @@ BENCHMARK(BM_ReadNested)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

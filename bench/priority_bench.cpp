@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,4 +56,7 @@ BENCHMARK(BM_DerivePriorities)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovqueryresult.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,4 +71,7 @@ void TwoTags1kBy1k(benchmark::State& state)
 
 BENCHMARK(OneTag10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwoTags1kBy1k)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

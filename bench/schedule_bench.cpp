@@ -22,6 +22,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <chrono>
@@ -143,6 +144,7 @@ double runChild(const char* self, int taskCount, int resources)
 
 int main(int argc, char** argv)
 {
+    BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
     OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);

@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
+#include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <algorithm>
@@ -417,6 +418,7 @@ void printSide(const char* side, const Run& run, const Check& c)
 
 int main(int argc, char** argv)
 {
+    BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
     OVClock::setFixed(day(nowDay, 8).toTimeT() * 1000000);

@@ -3,6 +3,7 @@
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovvariable.h"
+#include "bench/benchparams.h"
 
 #include <QCoreApplication>
 
@@ -56,8 +57,5 @@ BENCHMARK(UnchangedDerivedValues10k)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovobjectspec.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +64,7 @@ BENCHMARK(resolveWidePlan)
 
 int main(int argc, char** argv)
 {
+    // Refusals the runs provoke are counted, not printed.
     OVError::instance()->setStream(nullptr, 5);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "LibDatabase/db/ovdbparser.h"
 #include "LibDatabase/db/ovdefinitionfile.h"
 #include "LibDatabase/db/ovobjectspec.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,4 +121,7 @@ BENCHMARK(BM_ReadDefinitionFile)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

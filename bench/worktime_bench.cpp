@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,4 +95,7 @@ BENCHMARK(BM_EighteenMonthsTenResources)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -362,7 +362,7 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
                 qt("The file " + path + " already exists.\nDo you want to overwrite it?"),
                 { { "&Yes", QMessageBox::AcceptRole }, { "&No", QMessageBox::RejectRole },
                     { "&Quit", QMessageBox::RejectRole } },
-                0);
+                0, 1);
         bool sure = false;
         if (answer == 0)
             sure = pressed(askQuestion("Overwrite File",
@@ -634,7 +634,7 @@ int OVDBManagerQt::confirmClose()
                 "Save", qt(file + " has changes and needs to be saved."),
                 { { "&Save", QMessageBox::AcceptRole }, { "&Discard", QMessageBox::RejectRole },
                     { "&Cancel", QMessageBox::RejectRole } },
-                0);
+                0, 2);
             if (answer == 0) {
                 showBusy("Saving...");
                 OVSetCursorQt wait(Qt::WaitCursor);
@@ -652,7 +652,8 @@ int OVDBManagerQt::confirmClose()
     } else {
         const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question, "Save",
             qt(file + " has data on the clipboard that will be lost if you quit."),
-            { { "&Discard", QMessageBox::RejectRole }, { "&Cancel", QMessageBox::RejectRole } }, 0);
+            { { "&Discard", QMessageBox::RejectRole }, { "&Cancel", QMessageBox::RejectRole } }, 0,
+            1);
         if (answer != 0)
             return OVErrC_okCancel;
         OV_CHECK(impl->m_dbClipboard->deleteClipboardFile());

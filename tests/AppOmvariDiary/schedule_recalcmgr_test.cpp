@@ -438,10 +438,8 @@ TEST_F(BackgroundRecalc, StopDuringARunAppliesNoPartialResult)
 TEST_F(BackgroundRecalc, StressOfEditsStepsAndResults)
 {
     Diary& live = openPlan(60, true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    int round = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        ++round;
+    // A fixed number of rounds, so that every machine does the same work.
+    for (int round = 1; round <= 500; ++round) {
         if (round % 3 == 0)
             OvPlanTest::addEntry(live, nullptr, 'T', "Edit " + std::to_string(round));
         if (round % 2 == 0) {

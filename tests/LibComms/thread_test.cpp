@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <climits>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -254,24 +255,25 @@ TEST_F(ThreadTest, BareWaitTimesOutAndLosesAnEarlierWake)
 
 TEST_F(ThreadTest, StoppingASleepingWorkerNeverMissesTheWake)
 {
-    // The worker's loop: sleep up to 10 s unless a stop is requested.  The
+    // The worker's loop: sleep without limit unless a stop is requested.  The
     // owner requests the stop at every possible moment of the worker's
-    // test-then-wait; a missed wake would cost the whole 10 s.
+    // test-then-wait; after a missed wake the worker would sleep on, so its
+    // end is awaited with a generous limit and only a missed wake runs into it.
     struct Loop
     {
         OVThread thread;
         OVCondVar wake;
-        std::atomic<int> passes { 0 };
+        std::atomic<bool> finished { false };
+        OVCondVar ended; // woken once finished is set
     };
-    QElapsedTimer timer;
-    timer.start();
     for (int round = 0; round < 200; ++round) {
         Loop loop;
         loop.thread.setFunction(
             [](void* argument) {
                 auto* l = static_cast<Loop*>(argument);
-                while (!l->wake.waitFor(10000, [l] { return l->thread.stopRequested(); }))
-                    ++l->passes;
+                l->wake.waitFor(ULONG_MAX, [l] { return l->thread.stopRequested(); });
+                l->finished = true;
+                l->ended.wakeAll();
                 return OVErrC_ok;
             },
             &loop);
@@ -280,10 +282,12 @@ TEST_F(ThreadTest, StoppingASleepingWorkerNeverMissesTheWake)
             QThread::usleep(round % 7 * 50);
         loop.thread.requestStop();
         loop.wake.wakeAll();
+        const bool woken = loop.ended.waitFor(120000, [&loop] { return loop.finished.load(); });
+        EXPECT_TRUE(woken) << "round " << round << ": the worker slept through its wake";
+        if (!woken)
+            loop.wake.wakeAll(); // a second wake, so that the worker can end
         loop.thread.waitFinished();
-        EXPECT_EQ(loop.passes, 0);
     }
-    EXPECT_LT(timer.elapsed(), 8000);
 }
 
 TEST_F(ThreadTest, WaitForAnswersTheConditionAtTheTimeOut)

@@ -1,10 +1,9 @@
-// Crash safety: processes that open, commit and save a large plan are killed at random moments,
-// or lose their power.
+// Crash safety: processes that open, commit and save a large plan are killed at chosen points of
+// their work, or lose their power.
 #include "dbplanfixture.h"
+#include "tests/common/childreport.h"
 
 #include "LibCore/fileutils/ovfileio.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,14 +26,19 @@ namespace {
 
 constexpr int userCount = 10000;
 // Half of the rounds end in a power loss, a quarter in a kill once the plan
-// is open, a quarter in a kill at any moment from the start of the process,
-// the open included.
+// is open, a quarter in a kill at any point from the start of the process,
+// the open included.  A kill follows a chosen number of the process's reports,
+// so where it lands does not depend on how fast the machine is.
 constexpr int roundCount = 400;
 // The rounds are shared among lanes that run side by side, each with a plan
 // of its own, so that the test stays short on a machine with several cores.
 constexpr int laneCount = 4;
 constexpr int commitsPerSave = 2;
-constexpr int longestLifeMicros = 250000;
+// The most reports before a kill: changes after the open (each second one
+// followed by a full save), or, for a kill that may land in the open, every
+// report from the start, the open's steps that decide what survives included.
+constexpr int mostChangesBeforeKill = 6;
+constexpr int mostReportsBeforeKill = 12;
 // A power loss comes at one of the first steps of a round that decide what
 // survives one (writes, flushes, renames): the open's own steps included.
 constexpr int latestPowerLossStep = 60;
@@ -70,6 +74,8 @@ Ack changeOf(const std::vector<int>& ids, int round, int k)
 constexpr int readyId = -1;
 constexpr int readyWithMaybeId = -3;
 constexpr int lostId = -2;
+// A step that decides what survives a crash is about to be taken or was taken.
+constexpr int stepId = -4;
 
 bool fail(const char* what, int round)
 {
@@ -79,7 +85,7 @@ bool fail(const char* what, int round)
 
 bool send(int fd, const Ack& ack)
 {
-    return ::write(fd, &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack);
+    return OvTest::sendReport(fd, ack);
 }
 
 // The opening of the plan as the database manager does it after a crash:
@@ -205,16 +211,43 @@ private:
     std::vector<Rename> m_renames; // renames whose folder was not flushed since, in order
 };
 
+// Reports every step that decides what survives a crash, so that the test can
+// kill the process between any two of them, in the open as well.
+class StepReporter : public OVFileIO::DurabilityHook
+{
+public:
+    explicit StepReporter(int ackFd)
+        : m_ackFd(ackFd)
+    {
+    }
+    void beforeWrite(const std::string&) override { step(); }
+    void afterSync(const std::string&) override { step(); }
+    void beforeRename(const std::string&, const std::string&) override { step(); }
+    void afterFolderSync(const std::string&) override { step(); }
+
+private:
+    void step()
+    {
+        Ack stepTaken {};
+        stepTaken.id = stepId;
+        if (!send(m_ackFd, stepTaken))
+            _exit(4);
+    }
+
+    int m_ackFd; // the pipe to the test
+};
+
 // The process of one round: opens the plan after the previous crash, checks
 // it, then commits changes and saves until it is killed.  Never returns.
 [[noreturn]] void openAndCommit(const std::string& plan, const Names& model, const Ack& maybe,
-    const std::vector<int>& ids, int round, int powerLossStep, int ackFd)
+    const std::vector<int>& ids, int round, int powerLossStep, bool reportSteps, int ackFd)
 {
-    std::unique_ptr<PowerLoss> powerLoss;
-    if (powerLossStep > 0) {
-        powerLoss = std::make_unique<PowerLoss>(powerLossStep);
-        OVFileIO::setDurabilityHook(powerLoss.get());
-    }
+    std::unique_ptr<OVFileIO::DurabilityHook> hook;
+    if (powerLossStep > 0)
+        hook = std::make_unique<PowerLoss>(powerLossStep);
+    else if (reportSteps)
+        hook = std::make_unique<StepReporter>(ackFd);
+    OVFileIO::setDurabilityHook(hook.get());
     OVDatabase db("OmvariProject");
     if (isError(reopen(db, plan)))
         _exit(6);
@@ -261,25 +294,18 @@ struct Reports
     std::vector<Ack> changes;
 };
 
-// The reports left in the pipe, after first when it was read already.
-Reports readReports(int fd, const Ack* first)
+// Sorts a report into what the process said so far.
+void take(Reports& reports, const Ack& ack)
 {
-    Reports reports;
-    const auto take = [&reports](const Ack& ack) {
-        if (reports.ready || reports.lost) {
-            reports.changes.push_back(ack);
-            return;
-        }
-        reports.lost = ack.id == lostId;
-        reports.ready = ack.id == readyId || ack.id == readyWithMaybeId;
-        reports.maybeLanded = ack.id == readyWithMaybeId;
-    };
-    if (first)
-        take(*first);
-    Ack ack {};
-    while (::read(fd, &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack))
-        take(ack);
-    return reports;
+    if (ack.id == stepId)
+        return;
+    if (reports.ready || reports.lost) {
+        reports.changes.push_back(ack);
+        return;
+    }
+    reports.lost = ack.id == lostId;
+    reports.ready = ack.id == readyId || ack.id == readyWithMaybeId;
+    reports.maybeLanded = ack.id == readyWithMaybeId;
 }
 
 // Why a committing process did not end by the test's kill, or empty.
@@ -297,14 +323,8 @@ std::string unexpectedEnd(int status)
         + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
-// Waits for the first report, up to the process's end; whether it came.
-bool awaitReady(int fd, Ack& first)
-{
-    return ::read(fd, &first, sizeof first) == static_cast<ssize_t>(sizeof first);
-}
-
 // One lane: rounds of a process that opens, checks, commits and saves, ended
-// at a random moment by a kill or a power loss.  One more open checks the end.
+// at a chosen point by a kill or a power loss.  One more open checks the end.
 bool runLane(const std::string& plan, int lane, int rounds)
 {
     Names model;
@@ -312,42 +332,51 @@ bool runLane(const std::string& plan, int lane, int rounds)
     if (!makeLargePlan(plan, model, ids))
         return false;
     std::mt19937 random(static_cast<unsigned>(16 + lane));
-    std::uniform_int_distribution<int> lifeMicros(0, longestLifeMicros);
+    std::uniform_int_distribution<int> changesBeforeKill(0, mostChangesBeforeKill);
+    std::uniform_int_distribution<int> reportsBeforeKill(0, mostReportsBeforeKill);
     std::uniform_int_distribution<int> powerLossStep(1, latestPowerLossStep);
-    long long openMicros = longestLifeMicros; // how long an open took last
     Ack maybe {}; // the change that may have landed without being acknowledged
     for (int round = 0; round < rounds; ++round) {
         const RoundEnd end = endOf(round);
         const int step = end == RoundEnd::PowerLoss ? powerLossStep(random) : 0;
+        // A kill once the plan is open counts its changes from the first
+        // report; a kill at any point counts every report, the open's steps too.
+        const int reportsWanted = end == RoundEnd::PowerLoss ? -1
+            : end == RoundEnd::KillWhenOpen                  ? 1 + changesBeforeKill(random)
+                                                             : reportsBeforeKill(random);
         int fds[2];
         if (::pipe(fds) != 0)
             return fail("no pipe", round);
-        QElapsedTimer clock;
-        clock.start();
         const pid_t child = ::fork();
         if (child < 0)
             return fail("no fork", round);
         if (child == 0) {
             ::close(fds[0]);
-            openAndCommit(plan, model, maybe, ids, lane * rounds + round, step, fds[1]);
+            openAndCommit(plan, model, maybe, ids, lane * rounds + round, step,
+                end == RoundEnd::KillAnyTime, fds[1]);
         }
         ::close(fds[1]);
-        Ack first {};
-        bool firstRead = false;
-        if (end == RoundEnd::KillWhenOpen) {
-            firstRead = awaitReady(fds[0], first);
-            openMicros = clock.nsecsElapsed() / 1000;
-            ::usleep(static_cast<useconds_t>(lifeMicros(random)));
-            ::kill(child, SIGKILL);
-        } else if (end == RoundEnd::KillAnyTime) {
-            std::uniform_int_distribution<long long> moment(0, openMicros + longestLifeMicros / 4);
-            ::usleep(static_cast<useconds_t>(moment(random)));
-            ::kill(child, SIGKILL);
+        Reports reports;
+        int reportCount = 0;
+        Ack ack {};
+        OvTest::ReportRead read = OvTest::ReportRead::Read;
+        // A power loss ends the process by itself; a kill waits for its reports.
+        while (reportsWanted < 0 || reportCount < reportsWanted) {
+            read = OvTest::readReport(fds[0], ack);
+            if (read != OvTest::ReportRead::Read)
+                break;
+            ++reportCount;
+            take(reports, ack);
         }
+        if (reportsWanted >= 0)
+            ::kill(child, SIGKILL);
+        while (OvTest::readReport(fds[0], ack) == OvTest::ReportRead::Read)
+            take(reports, ack);
+        ::close(fds[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const Reports reports = readReports(fds[0], firstRead ? &first : nullptr);
-        ::close(fds[0]);
+        if (read == OvTest::ReportRead::NoReport)
+            return fail("the committing process stopped reporting before its end", round);
         const std::string why = unexpectedEnd(status);
         if (!why.empty())
             return fail(why.c_str(), round);

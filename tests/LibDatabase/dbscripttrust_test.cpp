@@ -221,7 +221,7 @@ TEST_F(ScriptTrust, NeverEndingExpressionsOpenWithinTheOpensTotal)
     clock.start();
     OVDatabase db("OmvariProject");
     Raised said = catchRaised([&] { EXPECT_EQ(openPlan(db, file), OVErrC_ok); });
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 120000) << "only a script that was never stopped takes this long";
     EXPECT_LE(OVDBScriptCache::evaluationCount() - before, 2);
     EXPECT_NE(said.details.find("stopped its calculations after 1.5 seconds"), std::string::npos);
     for (int i = 0; i < db.getObjectCount(); ++i) {

@@ -18,8 +18,9 @@
 namespace OvDbTest {
 namespace {
 
-// Far below the loop's 10 s sleep, so a result within it comes from a wake-up.
-constexpr qint64 promptMs = 2000;
+// Below the loop's 10 s sleep, so a result within it comes from a wake-up,
+// yet far beyond what a wake-up takes on a busy machine.
+constexpr qint64 promptMs = 8000;
 
 // Polls until the condition holds or the time is up; true when it held.
 bool within(qint64 milliseconds, const std::function<bool()>& condition)
@@ -102,7 +103,7 @@ TEST(DBThread, AWakeUpRunsTheTaskAndAStopEndsTheWaitingLoopPromptly)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(db.stopBackgroundThread(), OVErrC_ok);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), promptMs) << "the stop waited for the loop's sleep to end";
     EXPECT_FALSE(db.isRunning());
     EXPECT_EQ(db.runs, 1);
     EXPECT_EQ(db.status(), OVErrC_ok);

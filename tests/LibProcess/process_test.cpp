@@ -223,13 +223,21 @@ namespace {
 
 TEST(ProcessRun, BlockingWaitKeepsTimersGoing)
 {
+    // The command goes on only once the timer ticked three times (or after
+    // two minutes, and then the ticks fall short).
+    QTemporaryDir dir;
+    const QString go = dir.filePath("go");
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&]() { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (++ticks == 3)
+            QFile(go).open(QIODevice::WriteOnly);
+    });
     timer.start(20);
-    ShellRun run("sleep 0.3");
+    ShellRun run("i=0; while [ ! -e '" + go.toStdString()
+        + "' ] && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done");
     EXPECT_EQ(run.process.status(), 2);
-    EXPECT_GE(ticks, 3);
+    EXPECT_GE(ticks, 3) << "the timer stopped during the wait";
 }
 
 } // namespace

@@ -73,8 +73,13 @@ QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QS
     return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
 }
 
+int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
+{
+    return escapeIndex >= 0 && escapeIndex < count ? escapeIndex : count - 1;
+}
+
 int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-    const QString& text, const Buttons& buttons, int defaultIndex)
+    const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex)
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     std::vector<QPushButton*> added;
@@ -82,12 +87,17 @@ int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString
         added.push_back(box.addButton(caption, role));
     if (defaultIndex >= 0 && defaultIndex < static_cast<int>(added.size()))
         box.setDefaultButton(added[static_cast<size_t>(defaultIndex)]);
+    // Qt picks an escape button by itself only when exactly one button has
+    // the reject role; without one, Escape and the frame's close do nothing.
+    const int escape = escapeAnswer(escapeIndex, static_cast<int>(added.size()));
+    if (escape >= 0)
+        box.setEscapeButton(added[static_cast<size_t>(escape)]);
     box.exec();
     for (size_t i = 0; i < added.size(); ++i) {
         if (box.clickedButton() == added[i])
             return static_cast<int>(i);
     }
-    return -1;
+    return escape;
 }
 
 } // namespace Omvari

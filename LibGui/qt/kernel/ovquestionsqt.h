@@ -50,11 +50,17 @@ public:
         const QStringList& items, int current, bool editable, bool* ok);
 
     // A question with buttons of the given captions ("&Save") and roles;
-    // answers the index of the button pressed, or -1 when the box was closed
-    // without one.  defaultIndex is the button Enter presses.
+    // answers the index of the button pressed.  defaultIndex is the button
+    // Enter presses; escapeIndex the answer of Escape and of closing the box
+    // by its frame, the last button when it names none (-1), so that no box
+    // stays open without an answer.
     using Buttons = std::vector<std::pair<QString, QMessageBox::ButtonRole>>;
     virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-        const QString& text, const Buttons& buttons, int defaultIndex);
+        const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex);
+
+    // The button that answers Escape: escapeIndex when it names one of count
+    // buttons, else the last; -1 without buttons.
+    static int escapeAnswer(int escapeIndex, int count);
 };
 
 } // namespace Omvari

@@ -1,12 +1,15 @@
-// A window killed at random moments while it commits and autosaves: every restart opens the plan
+// A window killed at chosen points while it commits and autosaves: every restart opens the plan
 // without a question and with every committed change.
 #include "dbqtfixture.h"
+#include "tests/common/childreport.h"
 
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <random>
 #include <sys/wait.h>
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int planSize = 10000;
 constexpr int runs = 50;
+constexpr int changesPerSave = 10;
 
 std::vector<int> idsOfNames(const Plan& plan)
 {
@@ -26,8 +30,15 @@ std::vector<int> idsOfNames(const Plan& plan)
     return ids;
 }
 
-// The child: opens the plan in a window and renames entries for ever,
-// noting each committed change on disk, with a full save every 10 changes.
+// What the child tells the test: a change it committed, or that it stopped
+// inside a full save to be killed there.
+struct Report
+{
+    enum Kind { Changed, StoppedInSave } kind;
+    int id;
+    char name[24];
+};
+
 // Whether the child is inside a full save: "1" from before it starts to after it ended.
 void noteSaving(const std::string& marker, bool saving)
 {
@@ -40,51 +51,94 @@ void noteSaving(const std::string& marker, bool saving)
     std::fclose(out);
 }
 
-[[noreturn]] void workUntilKilled(
-    const std::string& file, const std::string& progress, const std::string& marker, int run)
+// Stops the child for good at the n-th step of its full saves that decides
+// what survives a crash (a write, a flush, a rename), after telling the test;
+// the test then kills it there.  Steps outside a full save do not count.
+class StopInSave : public OVFileIO::DurabilityHook
 {
+public:
+    StopInSave(int step, int reportFd)
+        : m_stepsLeft(step)
+        , m_reportFd(reportFd)
+    {
+    }
+    void beforeWrite(const std::string&) override { step(); }
+    void afterSync(const std::string&) override { step(); }
+    void beforeRename(const std::string&, const std::string&) override { step(); }
+    void afterFolderSync(const std::string&) override { step(); }
+
+    std::atomic<bool> saving { false }; // set by the child around each full save
+
+private:
+    void step()
+    {
+        if (!saving || --m_stepsLeft > 0)
+            return;
+        Report stopped {};
+        stopped.kind = Report::StoppedInSave;
+        if (!OvTest::sendReport(m_reportFd, stopped))
+            _exit(8);
+        for (;;)
+            ::pause();
+    }
+
+    int m_stepsLeft; // steps of full saves until the child stops
+    int m_reportFd; // the pipe to the test
+};
+
+// The child: opens the plan in a window and renames entries for ever,
+// reporting each committed change, with a full save every 10 changes.  With
+// stopStep, it stops at that step of its full saves.
+[[noreturn]] void workUntilKilled(
+    const std::string& file, const std::string& marker, int run, int stopStep, int reportFd)
+{
+    StopInSave stopper(stopStep, reportFd);
+    if (stopStep > 0)
+        OVFileIO::setDurabilityHook(&stopper);
     Plan plan;
     OVDBManagerQt window(&plan);
     if (window.loadFile(file, true, false, true) != OVErrC_ok || !plan.isLoaded())
         _exit(3);
     const std::vector<int> entries = idsOfNames(plan);
-    std::FILE* noted = std::fopen(progress.c_str(), "a");
-    if (!noted || entries.empty())
+    if (entries.empty())
         _exit(4);
     for (int i = 0;; ++i) {
-        const std::string name = "change " + std::to_string(run) + "-" + std::to_string(i);
-        const int id = entries[static_cast<std::size_t>(i) % entries.size()];
-        if (renameUser(plan, id, name, "Rename") != OVErrC_ok)
+        Report change {};
+        change.kind = Report::Changed;
+        change.id = entries[static_cast<std::size_t>(i) % entries.size()];
+        std::snprintf(change.name, sizeof change.name, "change %d-%d", run, i);
+        if (renameUser(plan, change.id, change.name, "Rename") != OVErrC_ok)
             _exit(5);
-        std::fprintf(noted, "%d %s\n", id, name.c_str());
-        std::fflush(noted);
-        fsync(fileno(noted));
-        if (i % 10 == 9) {
+        if (!OvTest::sendReport(reportFd, change))
+            _exit(9);
+        if (i % changesPerSave == changesPerSave - 1) {
             noteSaving(marker, true);
+            stopper.saving = true;
             if (window.autoSave(true) != OVErrC_ok)
                 _exit(6);
+            stopper.saving = false;
             noteSaving(marker, false);
         }
     }
 }
 
-// The last change the child noted: its id and name; -1 when none.
-std::pair<int, std::string> lastNoted(const std::string& progress)
+// Why a child did not end by the test's kill, or empty.
+std::string unexpectedEnd(int status)
 {
-    std::pair<int, std::string> last { -1, "" };
-    std::ifstream in(progress);
-    for (std::string line; std::getline(in, line);) {
-        const std::size_t blank = line.find(' ');
-        if (blank != std::string::npos && line.size() > blank + 1)
-            last = { std::stoi(line.substr(0, blank)), line.substr(blank + 1) };
-    }
-    return last;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return std::string();
+    if (WIFSIGNALED(status))
+        return "the child died of signal " + std::to_string(WTERMSIG(status));
+    return "the child ended by itself with " + std::to_string(WEXITSTATUS(status));
 }
 
 class CrashTest : public PlanQtTest
 {
 };
 
+// Half of the runs kill the child once it reported a chosen number of
+// changes, wherever it then is; the other half kill it at a chosen step
+// inside a full save.  Neither depends on how fast the machine is.
 TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
 {
     params.set("AutoSave", "1");
@@ -98,27 +152,65 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
     ASSERT_EQ(db.close(), OVErrC_ok);
     OVClock::clearFixed(); // the child's files need real times
 
-    const std::string progress = path("progress.txt");
     const std::string marker = path("saving.txt");
+    int changes = 0;
     int killedWhileSaving = 0;
+    Report last {}; // the last change any child reported
+    last.id = -1;
     std::mt19937 random(4711);
-    std::uniform_int_distribution<int> wait(300, 1500);
+    std::uniform_int_distribution<int> changesBeforeKill(15, 40);
+    std::uniform_int_distribution<int> stepOfSaves(1, 30);
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE(run);
+        const bool stopInSave = run % 2 == 1;
+        const int wanted = stopInSave ? 0 : changesBeforeKill(random);
+        const int stopStep = stopInSave ? stepOfSaves(random) : 0;
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         std::fflush(stdout);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            workUntilKilled(m_file, progress, marker, run);
-        usleep(static_cast<useconds_t>(wait(random)) * 1000);
+        if (child == 0) {
+            ::close(fds[0]);
+            workUntilKilled(m_file, marker, run, stopStep, fds[1]);
+        }
+        ::close(fds[1]);
+        int reported = 0;
+        bool stopped = false;
+        OvTest::ReportRead read = OvTest::ReportRead::Read;
+        Report report {};
+        while (!stopped && (stopInSave || reported < wanted)) {
+            read = OvTest::readReport(fds[0], report);
+            if (read != OvTest::ReportRead::Read)
+                break;
+            stopped = report.kind == Report::StoppedInSave;
+            if (!stopped) {
+                ++reported;
+                last = report;
+            }
+        }
         kill(child, SIGKILL);
+        // What the child committed between its last report read and the kill.
+        while (OvTest::readReport(fds[0], report) == OvTest::ReportRead::Read) {
+            if (report.kind == Report::Changed) {
+                ++reported;
+                last = report;
+            }
+        }
+        ::close(fds[0]);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << WEXITSTATUS(status);
+        ASSERT_NE(read, OvTest::ReportRead::NoReport)
+            << "the child reported " << reported << " changes and then nothing for "
+            << OvTest::reportLimitMs << " ms; it was never killed where the test wanted";
+        ASSERT_EQ(unexpectedEnd(status), "") << "after " << reported << " changes";
+        changes += reported;
         if (readFile(marker) == "1") {
             ++killedWhileSaving;
             writeFile(marker, "0");
         }
+        if (stopInSave)
+            EXPECT_TRUE(stopped) << "the child was killed before it stopped inside a save";
 
         Plan reopened;
         OVDBManagerQt window(&reopened);
@@ -129,19 +221,14 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
                        : std::string())
             << ::testing::PrintToString(boxes.titles());
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().title;
-        const auto [id, name] = lastNoted(progress);
-        if (id >= 0) {
-            const auto* entry = dynamic_cast<const OVDBUser*>(reopened.getObject(id));
+        if (last.id >= 0) {
+            const auto* entry = dynamic_cast<const OVDBUser*>(reopened.getObject(last.id));
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(entry->getName(), name);
+            EXPECT_EQ(entry->getName(), last.name);
         }
         ASSERT_EQ(window.confirmClose(), OVErrC_ok);
     }
     // The children got well into their work: many changes, many full saves.
-    std::ifstream in(progress);
-    int changes = 0;
-    for (std::string line; std::getline(in, line);)
-        ++changes;
     EXPECT_GT(changes, runs * 10);
     EXPECT_GE(killedWhileSaving, 3) << "too few kills landed inside a full save";
     std::cout << killedWhileSaving << " of " << runs << " kills came during a full save\n";

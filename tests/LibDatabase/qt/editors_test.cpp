@@ -5,7 +5,6 @@
 #include "LibDatabase/qt/ovqueryeditqt.h"
 #include "LibDatabase/qt/ovspeceditqt.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -152,29 +151,33 @@ TEST_F(Editors, AnEditorThatCannotStartOrIsNotSetLeavesTheText)
 
 TEST_F(Editors, WindowStaysLiveDuringTheEditAndCancelEndsIt)
 {
-    useEditor(script("slow.sh", "sleep 0.4; echo 'late;' >> \"$1\""));
+    // The editor goes on only after the window's timer ticked five times
+    // while it ran.
+    useEditor(script("slow.sh", waitForGo() + "echo 'late;' >> \"$1\""));
     OVSpecEditQt editor(&db, spec);
     editor.show();
+    const QString go = QString::fromStdString(editor.tempFilePath() + ".go");
     int ticks = 0;
     bool buttonsWaited = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&]() {
-        ++ticks;
         buttonsWaited = buttonsWaited || editor.externalEditRunning();
+        if (editor.externalEditRunning() && ++ticks == 5)
+            QFile(go).open(QIODevice::WriteOnly);
     });
     timer.start(20);
     editor.edit_pressed();
-    EXPECT_GE(ticks, 5);
+    timer.stop();
+    EXPECT_GE(ticks, 5) << "the window's events stopped while the editor ran";
     EXPECT_TRUE(buttonsWaited);
     EXPECT_EQ(spec->getText(), "baseOnly;\nlate;\n");
 
-    useEditor(script("never.sh", "sleep 30"));
-    QTimer::singleShot(200, &editor, &OVSpecEditQt::cancel_pressed);
-    QElapsedTimer clock;
-    clock.start();
+    useEditor(editorUntilEnded());
+    onceFileExists(&editor, editor.tempFilePath() + ".started", [&] { editor.cancel_pressed(); });
     QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
     editor.edit_pressed();
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(editor.tempFilePath() + ".finished")))
+        << "Cancel did not end the editor";
     EXPECT_FALSE(editor.externalEditRunning());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(spec->getText(), "baseOnly;\nlate;\n");

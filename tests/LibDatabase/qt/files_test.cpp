@@ -9,9 +9,12 @@
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QStatusBar>
+#include <QTest>
 
 #include <deque>
 #include <functional>
@@ -20,7 +23,8 @@ namespace OvDbQtTest {
 namespace {
 
 // Answers message boxes by caption and the button questions from a queue
-// (-1, the box closed, when it runs dry); file dialogs answer fileAnswer.
+// (-1, the box closed, when it runs dry), or shows the real question box when
+// realQuestions is set; file dialogs answer fileAnswer.
 class FileBoxes : public OvTest::BoxRecorder
 {
 public:
@@ -40,18 +44,20 @@ public:
         }
         return answer;
     }
-    int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
-        const Buttons& buttons, int) override
+    int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+        const Buttons& buttons, int defaultIndex, int escapeIndex) override
     {
         std::string line = title.toStdString() + ": " + text.toStdString() + " [";
         for (const auto& button : buttons)
             line += button.first.toStdString() + ";";
         chosen.push_back(line + "]");
-        if (choices.empty())
-            return -1;
-        const int answer = choices.front();
-        choices.pop_front();
-        return answer;
+        if (realQuestions)
+            return OVQuestionsQt::choose(
+                parent, icon, title, text, buttons, defaultIndex, escapeIndex);
+        const int answer = choices.empty() ? -1 : choices.front();
+        if (!choices.empty())
+            choices.pop_front();
+        return answer >= 0 ? answer : escapeAnswer(escapeIndex, static_cast<int>(buttons.size()));
     }
     QString openFileName(QWidget*, const QString& caption, const QString&, const QString&) override
     {
@@ -73,7 +79,8 @@ public:
 
     std::function<void()> afterBox; // runs once each message box is answered
     std::vector<std::string> chosen; // title: text [captions;]
-    std::deque<int> choices;
+    std::deque<int> choices; // -1: the box closed without a button
+    bool realQuestions = false;
     std::vector<std::string> dialogs;
     QString fileAnswer;
 };
@@ -574,6 +581,71 @@ TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)
     EXPECT_TRUE(otherPlan.isLoaded());
     EXPECT_TRUE(second.isVisible());
     otherPlan.close();
+}
+
+// The real question boxes, left by Escape or by the close button of their
+// frame: each gives the answer that changes nothing, and none stays open.
+TEST_F(FilesTest, EscapeOrClosingTheBoxAnswersEachFileQuestion)
+{
+    const std::string file = existing("plan.ovp");
+    boxes.realQuestions = true;
+    for (const bool byEscape : { true, false }) {
+        SCOPED_TRACE(byEscape ? "Escape" : "close");
+        window = std::make_unique<OVDBManagerQt>(&plan); // with an empty clipboard
+        const auto leave = [byEscape](QWidget* box) {
+            if (byEscape) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                // As the frame's close button does: to the window, not the widget.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(box->windowHandle(), &close);
+            }
+            // Both act at once; a box left open is answered here, so that the
+            // test fails instead of waiting for ever.
+            auto* question = qobject_cast<QMessageBox*>(box);
+            if (question && question->isVisible()) {
+                ADD_FAILURE() << "the box stayed open";
+                question->buttons().constLast()->click();
+            }
+        };
+
+        // "Overwrite File": &No keeps the file and frees it.
+        boxes.chosen.clear();
+        OvTest::answerModal(leave);
+        EXPECT_EQ(window->createFile(file, true), OVErrC_ok);
+        EXPECT_EQ(boxes.chosen.size(), 1u);
+        EXPECT_FALSE(plan.isLoaded());
+        OVLockFile other;
+        EXPECT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
+        other.unlock();
+
+        // "Save" of the changes: &Cancel keeps the plan open with its changes.
+        ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+        plan.setAutoSave(false);
+        auto* added = new Entry;
+        ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
+        OvTest::answerModal(leave);
+        EXPECT_EQ(window->confirmClose(), OVErrC_okCancel);
+        EXPECT_TRUE(plan.isLoaded());
+        EXPECT_TRUE(plan.hasPartialFile(file));
+
+        // "Save" of the clipboard: &Cancel keeps the cut entry on it.
+        ASSERT_EQ(window->getClipboard()->cutObject({ added->getId() }, true), OVErrC_ok);
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        boxes.chosen.clear();
+        OvTest::answerModal(leave);
+        EXPECT_EQ(window->confirmClose(), OVErrC_okCancel);
+        EXPECT_EQ(boxes.chosen.size(), 1u);
+        EXPECT_TRUE(plan.isLoaded());
+        EXPECT_TRUE(
+            QFile::exists(QString::fromStdString(window->getClipboard()->getClipboardFile())));
+
+        boxes.realQuestions = false;
+        boxes.choices = { 0 };
+        ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        boxes.realQuestions = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a box stayed open";
+    }
 }
 
 } // namespace

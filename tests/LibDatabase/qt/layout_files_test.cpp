@@ -35,7 +35,7 @@ void answerShown(const QString& screenshot, const QString& press, std::string& p
 {
     OvTest::answerModal([=, &problems](QWidget* box) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-        QTest::qWait(50);
+        OvTest::settleLayouts();
         problems = OvTest::layoutProblems(box).join('\n').toStdString();
         EXPECT_FALSE(OvTest::saveScreenshot(box, screenshot).isEmpty());
         for (auto* button : box->findChildren<QPushButton*>()) {

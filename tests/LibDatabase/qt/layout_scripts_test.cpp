@@ -19,7 +19,7 @@ protected:
     static void checkShown(QWidget* window, const char* name)
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
-        QTest::qWait(50);
+        OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
         EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
     }

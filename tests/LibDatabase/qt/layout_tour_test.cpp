@@ -49,7 +49,7 @@ TEST_F(LayoutTour, QuickTourOverADialog)
     ASSERT_EQ(OVPageIntroQt::showIntro(&dialog, "1do_update()"), OVErrC_ok);
     auto* intro = dialog.findChild<OVPageIntroQt*>();
     ASSERT_NE(intro, nullptr);
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(intro->geometry(), QRect(QPoint(0, 0), dialog.size()));
     EXPECT_EQ(OvTest::layoutProblems(intro).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "quick_tour").isEmpty());

@@ -15,10 +15,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,35 @@ protected:
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path(name);
+    }
+    // Shell lines that wait until the file "$1.go" exists, or at most two
+    // minutes, so that an editor runs until the test lets it go on.
+    static std::string waitForGo()
+    {
+        return "i=0; while [ ! -e \"$1.go\" ] && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); "
+               "done\n";
+    }
+    // An editor that marks "$1.started", then runs until it is ended, or two
+    // minutes pass and it marks "$1.finished".
+    std::string editorUntilEnded() const
+    {
+        return script("never.sh",
+            "touch \"$1.started\"\ni=0; while [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done\n"
+            "touch \"$1.finished\"");
+    }
+    // Runs action once the file exists; checks every 10 ms while the loop runs.
+    static void onceFileExists(
+        QObject* context, const std::string& file, std::function<void()> action)
+    {
+        auto* poll = new QTimer(context);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, file, action]() {
+            if (!QFile::exists(QString::fromStdString(file)))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(10);
     }
     Omvari::OVObjectSpec* addSpec(const std::string& name, const std::string& text)
     {

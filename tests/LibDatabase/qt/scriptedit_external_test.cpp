@@ -8,7 +8,6 @@
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -74,7 +73,7 @@ TEST_F(ScriptExternalEdit, TheButtonIsThereOnlyWithAnEditorNamedForAnEditableScr
 TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
 {
     useEditor(
-        script("edit.sh", "sleep 0.3; cat \"$1\" > \"$1.seen\"; printf 'edited\\n' > \"$1\""));
+        script("edit.sh", waitForGo() + "cat \"$1\" > \"$1.seen\"; printf 'edited\\n' > \"$1\""));
     OVDBScript held("stored name", "stored text", "s");
     OVScriptEditQt editor(&db, &db, &held, true);
     editor.setDeleteOnClose(false);
@@ -87,14 +86,26 @@ TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
     bool runningSeen = false;
     bool fieldLocked = false;
     std::map<std::string, bool> during;
-    QTimer::singleShot(100, &editor, [&] {
-        runningSeen = editor.externalEditRunning();
-        fieldLocked = editor.scriptField()->isReadOnly() && editor.nameField()->isReadOnly();
-        during = buttons(editor);
-        paints.count = 0;
-        editor.scriptField()->viewport()->update();
+    // While the editor runs: the window is looked at and asked to repaint;
+    // once it did, the editor goes on.
+    const QString go = QString::fromStdString(editor.tempFilePath() + ".go");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!editor.externalEditRunning())
+            return;
+        if (!runningSeen) {
+            runningSeen = true;
+            fieldLocked = editor.scriptField()->isReadOnly() && editor.nameField()->isReadOnly();
+            during = buttons(editor);
+            paints.count = 0;
+            editor.scriptField()->viewport()->update();
+        } else if (paints.count > 0) {
+            QFile(go).open(QIODevice::WriteOnly);
+        }
     });
+    watch.start(10);
     editor.edit_pressed();
+    watch.stop();
     EXPECT_TRUE(runningSeen) << "the window's events go on while the editor runs";
     EXPECT_GT(paints.count, 0) << "the window repaints meanwhile";
     EXPECT_TRUE(fieldLocked);
@@ -121,18 +132,17 @@ TEST_F(ScriptExternalEdit, TheTextComesBackAndNothingTypedIsLost)
 
 TEST_F(ScriptExternalEdit, CancelDuringTheEditEndsTheEditorAndKeepsTheDialog)
 {
-    useEditor(script("never.sh", "sleep 30"));
+    useEditor(editorUntilEnded());
     OVDBScript held("name", "stored text", "");
     OVScriptEditQt editor(&db, &db, &held, true);
     editor.setDeleteOnClose(false);
     ASSERT_EQ(editor.showWindow(), 0);
     editor.scriptField()->setPlainText("typed text");
     QSignalSpy closed(&editor, &OVDialogQt::finished_closing);
-    QTimer::singleShot(200, &editor, &OVScriptEditQt::cancel_pressed);
-    QElapsedTimer clock;
-    clock.start();
+    onceFileExists(&editor, editor.tempFilePath() + ".started", [&] { editor.cancel_pressed(); });
     editor.edit_pressed();
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(editor.tempFilePath() + ".finished")))
+        << "Cancel did not end the editor";
     EXPECT_FALSE(editor.externalEditRunning());
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(editor.scriptField()->toPlainText().toStdString(), "typed text");

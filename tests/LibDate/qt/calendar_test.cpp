@@ -424,7 +424,8 @@ int runApplicationLoop(const std::function<void()>& first)
 {
     QObject scope;
     QTimer::singleShot(0, &scope, first);
-    QTimer::singleShot(2000, &scope, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(
+        120000, &scope, [] { QCoreApplication::exit(1); }); // only a hang runs into it
     return QApplication::exec();
 }
 

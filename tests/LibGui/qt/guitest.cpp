@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace {
@@ -66,6 +68,8 @@ void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int tri
         }
         if (triesLeft > 0)
             pollForModal(answer, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no dialog was shown to answer";
     });
 }
 
@@ -73,7 +77,16 @@ void pollForModal(std::shared_ptr<std::function<void(QWidget*)>> answer, int tri
 
 void answerModal(std::function<void(QWidget*)> answer)
 {
-    pollForModal(std::make_shared<std::function<void(QWidget*)>>(std::move(answer)), 500);
+    // A limit far beyond the slowest show on a busy machine.
+    pollForModal(std::make_shared<std::function<void(QWidget*)>>(std::move(answer)), 12000);
+}
+
+void settleLayouts()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 TempParams::TempParams()

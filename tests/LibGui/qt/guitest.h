@@ -26,8 +26,8 @@ public:
 };
 
 // Once a modal widget is active, or in touch mode a dialog is shown
-// (checked every 10 ms, up to 5 s), runs answer on it.  Call before the
-// call that runs the dialog's loop.
+// (checked every 10 ms, up to 2 minutes, then the test fails), runs answer
+// on it.  Call before the call that runs the dialog's loop.
 void answerModal(std::function<void(QWidget*)> answer);
 
 // A settings store over a parameter file in a fresh temporary folder.
@@ -72,6 +72,10 @@ private:
     struct Handler;
     std::unique_ptr<Handler> m_handler;
 };
+
+// Delivers what is pending now and what that posts in turn (layout
+// requests, resizes, paints), so that a check sees the window laid out.
+void settleLayouts();
 
 // Whether the layout check can run: a real X server (the layout test runs
 // under xvfb-run with the platform "xcb").

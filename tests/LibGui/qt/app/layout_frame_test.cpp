@@ -32,7 +32,7 @@ public:
         box.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
         QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
-        QTest::qWait(50);
+        OvTest::settleLayouts();
         problems = OvTest::layoutProblems(&box).join('\n').toStdString();
         saved = !OvTest::saveScreenshot(&box, "error_box_details").isEmpty();
         windowTitle = box.windowTitle().toStdString();

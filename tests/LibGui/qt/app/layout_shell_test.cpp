@@ -29,7 +29,7 @@ namespace {
 void checkShown(QWidget* window, const char* name)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
 }
@@ -120,6 +120,8 @@ TEST(Layout, ApplicationMenuRunsAtTheCursor)
         if (!menu) {
             if (left > 0)
                 QTimer::singleShot(10, [&poll, left]() { poll(left - 1); });
+            else
+                ADD_FAILURE() << "the menu never came up";
             return;
         }
         for (QAction* action : menu->actions()) {
@@ -133,7 +135,7 @@ TEST(Layout, ApplicationMenuRunsAtTheCursor)
         });
         QTest::keyClick(menu, Qt::Key_Return);
     };
-    QTimer::singleShot(50, [&poll]() { poll(300); });
+    QTimer::singleShot(50, [&poll]() { poll(12000); }); // up to 2 minutes
     EXPECT_EQ(OVAppPageQt::showMenu("", {}, &window, "", &window), 0);
     EXPECT_EQ(entries, (std::vector<std::string> { "-", "About", "Feedback", "User Manual", "-" }));
     EXPECT_EQ(opened, "Omvari::OVAboutBoxQt");

@@ -30,7 +30,7 @@ void checkShown(QWidget* window, const char* name)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
 }

@@ -110,7 +110,7 @@ TEST(Layout, MessageBoxes)
             standardIcon(QStyle::SP_MessageBoxCritical), nullptr);
         box.show();
         QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
-        QTest::qWait(50);
+        OvTest::settleLayouts();
         checkBox(box, "message_details");
     }
     {
@@ -136,7 +136,7 @@ TEST(Layout, TouchMessageBoxWithDetails)
     ASSERT_EQ(box.showWindow(), 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&box).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&box, "touch_message_details").isEmpty());
     box.hideWindow();

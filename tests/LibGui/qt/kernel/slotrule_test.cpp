@@ -17,15 +17,27 @@ using namespace Omvari;
 
 namespace {
 
+// An exit that an earlier test left queued ends every loop at once when it
+// is taken; take such events now, then run the application's loop once, so
+// that new loops run again.
+void takeLeftoverExits()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
 TEST(SlotRule, WarningIsShownOnceAndTheLoopGoesOn)
 {
+    takeLeftoverExits();
     OvTest::DelayedHandlerCount shown;
     QEventLoop loop;
     int ended = -1;
     QTimer::singleShot(0, [&] {
         runSlot(OV_HERE, [] { return raiseWarning(OVErrC_InvalidValue, OV_HERE, "%s", "odd"); });
         // The loop is still running: a later event ends it normally.
-        QTimer::singleShot(20, [&] { loop.exit(5); });
+        QTimer::singleShot(0, &loop, [&] { loop.exit(5); });
     });
     ended = loop.exec();
     EXPECT_EQ(ended, 5);
@@ -46,7 +58,8 @@ int runApplicationLoop(const std::function<void()>& first)
 {
     QObject scope; // drops the timers when the run is over
     QTimer::singleShot(0, &scope, first);
-    QTimer::singleShot(2000, &scope, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(
+        120000, &scope, [] { QCoreApplication::exit(1); }); // only a hang runs into it
     return QApplication::exec();
 }
 

@@ -6,6 +6,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -127,19 +128,23 @@ TEST(WidgetManager, ScreenAreaChangeReloadsOnceHalfASecondLater)
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
 
+    // The reload waits: it comes no sooner than half a second after the
+    // change (a timer never fires early), and once it came, only once.
+    QElapsedTimer sinceChange;
+    sinceChange.start();
     emit screen->availableGeometryChanged(QRect(0, 0, 800, 560));
-    QTest::qWait(350);
-    EXPECT_EQ(window.content->loads, 0);
-    EXPECT_EQ(window.requests, 0);
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.content->loads > 0; }, 120000))
+        << "the reload never came";
+    EXPECT_GE(sinceChange.elapsed(), 500);
     EXPECT_EQ(window.content->loads, 1);
     EXPECT_EQ(window.requests, 1);
 
-    // Two changes within the delay: two updates.
+    // Two changes within the delay (no event between them): two updates.
     emit screen->availableGeometryChanged(QRect(0, 0, 800, 560));
-    QTest::qWait(100);
     emit screen->availableGeometryChanged(QRect(0, 0, 800, 600));
-    QTest::qWait(700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.content->loads >= 3; }, 120000))
+        << "the second update never came";
     EXPECT_EQ(window.content->loads, 3);
     EXPECT_EQ(window.requests, 3);
 }

@@ -113,8 +113,9 @@ TEST(WindowGeometry, SavesOnlyTheKeysThatChanged)
     ASSERT_EQ(OVWindowQt::saveWindowGeometry(&window), OVErrC_ok);
     EXPECT_FALSE(QFile::exists(params.path()));
 
-    window.move(window.pos() + QPoint(15, 7));
-    QTest::qWait(20);
+    const QPoint moved = window.pos() + QPoint(15, 7);
+    window.move(moved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.pos() == moved; }, 120000));
     ASSERT_EQ(OVWindowQt::saveWindowGeometry(&window), OVErrC_ok);
     EXPECT_EQ(params.value("w.x"), std::to_string(window.pos().x()));
     EXPECT_EQ(params.value("w.width"), "220");

@@ -27,7 +27,7 @@ const OVDate now = OVDate::infinite();
 void checkShown(QWidget* window, const char* name)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
 }

@@ -84,7 +84,8 @@ TEST(ButtonBox, OkCancelOrderKeysAndTips)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(&dialog, Qt::Key_Escape);
-    QTest::qWait(200); // the buttons' press animation
+    // The buttons answer once their press animation is over.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.oks + dialog.cancels == 2; }, 120000));
     EXPECT_EQ(dialog.oks, 1);
     EXPECT_EQ(dialog.cancels, 1);
     EXPECT_TRUE(dialog.isVisible());

@@ -122,7 +122,8 @@ TEST(WidgetContainer, FailingApplyKeepsItOpenFatalEndsTheLoopAndCloses)
         container.show();
         pressOk(&container);
     });
-    QTimer::singleShot(2000, &scope, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(
+        120000, &scope, [] { QCoreApplication::exit(1); }); // only a hang runs into it
     EXPECT_TRUE(isFatalError(QApplication::exec()));
     EXPECT_FALSE(container.isVisible());
     while (OVError::instance()->hasPendingError())

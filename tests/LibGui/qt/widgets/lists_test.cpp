@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -362,9 +363,12 @@ TEST(ListScrolling, AScrollStepCountsForAMomentInTouchMode)
         QCoreApplication::sendEvent(view.widget, &step);
         EXPECT_FALSE(view.scrolling()) << name;
         OvTest::TouchModeScope touch;
+        QElapsedTimer sinceStep;
+        sinceStep.start();
         EXPECT_TRUE(view.scrolling()) << name;
-        QTest::qWait(150);
-        EXPECT_FALSE(view.scrolling()) << name;
+        // Over no sooner than the moment, and over for certain after it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.scrolling(); }, 120000)) << name;
+        EXPECT_GE(sinceStep.elapsed(), 100) << name;
     }
 }
 

@@ -1,0 +1,36 @@
+// A parameter store of a benchmark run's own, so that its output holds only its figures.
+#pragma once
+
+#include "tests/common/paramstorescope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+// Settings over a file in a fresh temporary folder, as the application frame
+// and the tests set them up; without a store, every settings lookup of the
+// libraries prints an error dump between the figures.
+class BenchParams
+{
+public:
+    BenchParams()
+        : m_scope(m_dir.filePath("bench.ini").toStdString())
+    {
+    }
+
+private:
+    QTemporaryDir m_dir;
+    ParamStoreScope m_scope;
+};
+
+// The benchmark program's main: its settings set up, then every benchmark run.
+inline int runBenchmarks(int argc, char** argv)
+{
+    BenchParams params;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
