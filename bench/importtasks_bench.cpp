@@ -90,7 +90,7 @@ BENCHMARK(importRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Refusals the runs provoke are counted, not printed.
+    // Only the figures are printed.
     OVError::instance()->setStream(nullptr, 5);
     return runBenchmarks(argc, argv);
 }

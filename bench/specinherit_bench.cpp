@@ -64,7 +64,8 @@ BENCHMARK(resolveWidePlan)
 
 int main(int argc, char** argv)
 {
-    // Refusals the runs provoke are counted, not printed.
+    // The largest run is refused by the inheritance bound on purpose; its
+    // message would stand between the figures.
     OVError::instance()->setStream(nullptr, 5);
     return runBenchmarks(argc, argv);
 }
