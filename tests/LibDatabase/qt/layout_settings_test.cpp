@@ -4,7 +4,7 @@
 
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
-#include "LibGui/qt/ovsettingsqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
 
 #include <QTabWidget>
 #include <QTest>
