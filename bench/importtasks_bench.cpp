@@ -4,9 +4,8 @@
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
 #include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/jobplan.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -25,30 +24,18 @@ namespace {
 // holds count jobs; the definition imports under the project.
 bool buildPlan(Diary& plan, ImportTasks& definition, int count)
 {
-    if (isError(
-            plan.openDatabase("", false, false, "", false, false, false, false, "", false, false)))
-        return false;
-    auto* job = new OVObjectSpec("Job");
-    job->addVarSpec(new OVVarSpec("Code"));
-    job->addVarSpec(new OVVarSpec("Owner"));
-    if (isError(plan.addObjectSpec(job)))
-        return false;
-    auto* project = new OVObjectSpec("Project");
-    auto* jobs = new OVObjectSpecChild("Job", "", "E", false, true, false, -1);
-    jobs->setSpecId(job->getId());
-    if (isError(project->addChild(jobs)) || isError(plan.addObjectSpec(project)))
-        return false;
-    DiaryEntry* folder = nullptr;
-    if (isError(plan.createEntry(nullptr, "", project->getId(), &folder)) || !folder)
+    int jobSpec = -1;
+    DiaryEntry* folder = OvTest::openJobPlan(plan, jobSpec);
+    if (!folder)
         return false;
     for (int i = 0; i < count; ++i) {
         DiaryEntry* task = nullptr;
-        if (isError(plan.createEntry(folder, "E", job->getId(), &task)) || !task)
+        if (isError(plan.createEntry(folder, "E", jobSpec, &task)) || !task)
             return false;
         task->setVariable("Code", "T" + std::to_string(i), false);
     }
     definition.setEntry(folder->getId());
-    definition.setSpec(job->getId());
+    definition.setSpec(jobSpec);
     definition.setPreClose(false);
     return !isError(plan.commitTransaction("Setup"));
 }

@@ -6,9 +6,8 @@
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
 #include "LibDate/date/ovduration.h"
+#include "tests/AppOmvariDiary/jobplan.h"
 
 #include <QCoreApplication>
 
@@ -43,30 +42,17 @@ std::string planText(Diary& plan)
 // with one job, and a definition that imports under the project.
 bool buildPlan(Diary& plan, ImportTasks& definition)
 {
-    if (isError(
-            plan.openDatabase("", false, false, "", false, false, false, false, "", false, false)))
-        return false;
-    auto* job = new OVObjectSpec("Job");
-    job->addVarSpec(new OVVarSpec("Code"));
-    job->addVarSpec(new OVVarSpec("Owner"));
-    if (isError(plan.addObjectSpec(job)))
-        return false;
-    auto* project = new OVObjectSpec("Project");
-    auto* jobs = new OVObjectSpecChild("Job", "", "E", false, true, false, -1);
-    jobs->setSpecId(job->getId());
-    if (isError(project->addChild(jobs)) || isError(plan.addObjectSpec(project)))
-        return false;
-    DiaryEntry* folder = nullptr;
+    int jobSpec = -1;
+    DiaryEntry* folder = OvTest::openJobPlan(plan, jobSpec);
     DiaryEntry* task = nullptr;
-    if (isError(plan.createEntry(nullptr, "", project->getId(), &folder)) || !folder
-        || isError(plan.createEntry(folder, "E", job->getId(), &task)) || !task)
+    if (!folder || isError(plan.createEntry(folder, "E", jobSpec, &task)) || !task)
         return false;
     task->setEntryType('T');
     task->getTime()->setDuration(OVDuration(8 * 3600));
     task->setVariable("Code", "A1", false);
     definition.setFile(csvPath);
     definition.setEntry(folder->getId());
-    definition.setSpec(job->getId());
+    definition.setSpec(jobSpec);
     definition.setClearTime(true);
     return true;
 }
