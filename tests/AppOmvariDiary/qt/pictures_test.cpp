@@ -270,7 +270,7 @@ TEST(Layout, IconSheet)
     IconSheet sheet;
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    QTest::qWait(50);
+    OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&sheet).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&sheet, "icon_sheet").isEmpty());
 }
