@@ -1,0 +1,56 @@
+// DiaryTreeQt: the plan's entries as an expandable tree of display columns.
+#pragma once
+
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <memory>
+
+namespace Omvari {
+
+class Diary;
+class DiaryEntry;
+class DiaryQtData;
+
+// Children are built only under expanded rows; a collapsed row with
+// children shows the arrow alone, and expanding it by hand asks the owner,
+// queued, for the refill that adds them.  Rows the program opened (to show
+// a selection made elsewhere) are remembered apart from those the user
+// opened, so that the next selection can close them again.
+class DiaryTreeQt : public OVTreeWidgetQt
+{
+    Q_OBJECT
+
+public:
+    explicit DiaryTreeQt(QWidget* parent = nullptr);
+    ~DiaryTreeQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // Display column ids (0 to 8) in the tree's column order; reset empties
+    // the list first.  The header changes at updateHeader.
+    void addColumn(int columnId, bool reset);
+    const std::vector<int>& columns() const;
+    void updateHeader();
+
+    // Rebuilds every row; a given selection replaces the tree's own.  A fill
+    // that fails still ends, so the tree keeps reporting the user's clicks.
+    int fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* selection = nullptr);
+    int addEntry(DiaryEntry& entry, QTreeWidgetItem* parent, Diary& plan, const DiaryQtData& data);
+
+    void setSystemExpanded(int id, bool on);
+    // programOnly: closes only the rows setSystemExpanded opened.
+    void clearExpanded(bool programOnly);
+    // The next fill scrolls to the first selected row.
+    void setScrollSelected();
+
+signals:
+    void refreshDisplay();
+
+private:
+    int addRows(Diary& plan, const DiaryQtData& data);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari
