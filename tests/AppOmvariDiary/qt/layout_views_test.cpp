@@ -24,6 +24,8 @@ class LayoutViews : public ScheduleFixture
 protected:
     void SetUp() override
     {
+        // The project kind schedules every person, not only the first.
+        Diary::setProject(true);
         ScheduleFixture::SetUp();
         OVClock::setFixed(march(2, 8).toTimeT() * 1000000);
         const Resource* anna = addResource("Anna Müller");

@@ -39,6 +39,8 @@ class ProjectReport : public ScheduleFixture
 protected:
     void SetUp() override
     {
+        // The project kind schedules every person, not only the first.
+        Diary::setProject(true);
         ScheduleFixture::SetUp();
         // Monday morning: the people have work left for today.
         OVClock::setFixed(march(2, 8).toTimeT() * 1000000);
