@@ -27,12 +27,9 @@ const char* const collapseIcon = ":/LibGui/images/32/Collapse.png";
 const char* const showDetailsLink = "Show Details";
 const char* const hideDetailsLink = "Hide Details";
 
-OVButtonBoxQt* newBar(QWidget* parent, QLayout* layout, const char* name)
+OVButtonBoxQt* addBar(QWidget* parent, QLayout* layout, const char* name)
 {
-    auto* bar = new OVButtonBoxQt(parent);
-    bar->setObjectName(name);
-    bar->setFrameShape(QFrame::StyledPanel);
-    bar->setFrameShadow(QFrame::Raised);
+    OVButtonBoxQt* bar = newFramedBar(parent, name);
     layout->addWidget(bar);
     return bar;
 }
@@ -104,10 +101,10 @@ void EntryDetailsQt::buildForm()
     layout->setObjectName("verticalLayout");
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    impl->buttonBox = newBar(frame, layout, "buttonBox");
-    impl->macroBox = newBar(frame, layout, "macroBox");
-    impl->buttonBox2 = newBar(frame, layout, "buttonBox2");
-    impl->buttonBox3 = newBar(frame, layout, "buttonBox3");
+    impl->buttonBox = addBar(frame, layout, "buttonBox");
+    impl->macroBox = addBar(frame, layout, "macroBox");
+    impl->buttonBox2 = addBar(frame, layout, "buttonBox2");
+    impl->buttonBox3 = addBar(frame, layout, "buttonBox3");
     impl->buttonBox2->addBox(impl->buttonBox3, false, true);
     impl->detailsField = new OVTextBrowserQt(frame);
     impl->detailsField->setObjectName("detailsField");
