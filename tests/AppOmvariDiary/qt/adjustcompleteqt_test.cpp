@@ -2,6 +2,7 @@
 // it holds.
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/qt/adjustcompleteqt.h"
+#include "LibDatabase/db/ovvariable.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -106,6 +107,29 @@ TEST_F(AdjustComplete, EdgeTotals)
     EXPECT_EQ(
         shown(*empty), (std::vector<std::string> { "00:00:00", "00:00:00", "00:00:01", "100" }));
     ASSERT_EQ(empty->cancelDialog(), OVErrC_ok);
+}
+
+// The total is editable unless the task's own "Duration" variable is derived;
+// a task without that variable opens all the same.
+TEST_F(AdjustComplete, DerivedDurationLocksTheTotal)
+{
+    DiaryEntry* entry = task(10, 4);
+    for (int i = entry->getVariableCount() - 1; i >= 0; --i) {
+        if (entry->getVariable(i)->getTag() == "Duration")
+            entry->removeVariable(i);
+    }
+    ASSERT_EQ(entry->findVariable("Duration"), nullptr);
+    auto plain = open(entry);
+    EXPECT_TRUE(plain->totalDurationField()->isEnabled());
+    EXPECT_EQ(shown(*plain)[2], "10:00:00");
+    ASSERT_EQ(plain->cancelDialog(), OVErrC_ok);
+
+    entry->addVariable(new OVVariable("Duration", "10"))->setDerived(true);
+    auto derived = open(entry);
+    EXPECT_FALSE(derived->totalDurationField()->isEnabled());
+    typeInto(derived->timeRemainingField(), "8");
+    EXPECT_EQ(shown(*derived), (std::vector<std::string> { "04:00:00", "8", "10:00:00", "20" }));
+    ASSERT_EQ(derived->cancelDialog(), OVErrC_ok);
 }
 
 // What OK and Adjust Total leave in the task: one step "Adjust Completion", the lock released.
