@@ -1,0 +1,89 @@
+// PlanQt: the "Time Session" dialog that books planned time for a queue of tasks and appointments.
+#pragma once
+
+#include "LibGui/qt/kernel/ovdialogqt.h"
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace Omvari {
+
+class Diary;
+class DiaryEntry;
+class OVDate;
+
+// One entry at a time: the user types a slot (start, end and length, each
+// edit recomputing the others and the slot cut back to its first free
+// piece), or picks one of the free slots of the coming year, and OK books
+// it under the caller's user until the entry counts as planned; then the
+// next entry comes up.  Automatic books all that is left of this entry and
+// of every entry still queued.  Every booking goes straight into the
+// entry's planned times; closing the dialog takes none of them back.
+class PlanQt : public OVDialogQt
+{
+    Q_OBJECT
+
+public:
+    PlanQt(Diary* diary, const std::vector<int>& entryIds, int userId, const OVDate& rangeDate,
+        QWidget* parent = nullptr);
+    ~PlanQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    int load() override;
+
+    // Opens the dialog for the entries (modal on the desktop).  An empty
+    // queue opens nothing and answers OVErrC_okCancel; an id that names no
+    // entry, or a failure to open, answers its failure.  OVErrC_ok however
+    // the dialog closed.
+    static int run(
+        Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate, QWidget* parent);
+
+    // The entry now being planned; null when the queue named none.
+    DiaryEntry* entry() const;
+    QLineEdit* startField() const;
+    QLineEdit* endField() const;
+    QLineEdit* durationField() const;
+    QTreeWidget* freeTimeList() const;
+    QCheckBox* ignoreCheckbox() const;
+    QLabel* planLabel() const;
+
+public slots:
+    void ok_pressed();
+    void cancel_pressed();
+    void automatic_pressed();
+    void on_startField_textEdited(const QString& text);
+    void on_endField_textEdited(const QString& text);
+    void on_durationField_textEdited(const QString& text);
+    void on_ignoreCheckbox_clicked(bool state);
+    void on_freeTimeList_itemSelectionChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildForm();
+    void initDialog();
+    // Takes the next queued entry; OVErrC_okFinished when none is left.
+    int nextEntry();
+    // The free slots of the coming year for the entry; select picks the
+    // first that starts at or after the last booking.
+    int fillFreeTime(bool select);
+    // Cuts the slot back to its first piece free of the resource's bookings.
+    void checkClash();
+    // The field bookkeeping of a typing slot.
+    void track(QLineEdit* field);
+    // Whether the slot can be booked: two dates, the start before the end.
+    bool bookable() const;
+    int book();
+    int automatic();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

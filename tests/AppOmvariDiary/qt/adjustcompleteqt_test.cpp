@@ -1,0 +1,233 @@
+// Tests of the completion adjuster: the linked values, what OK and Adjust Total store, and the edit
+// it holds.
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/qt/adjustcompleteqt.h"
+#include "LibDatabase/db/ovvariable.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/LibGui/qt/recorders.h"
+
+#include <vector>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+class AdjustComplete : public TaskDialogFixture
+{
+protected:
+    // A task of total hours with spent hours recorded before now.
+    DiaryEntry* task(double total, double spent)
+    {
+        DiaryEntry* entry = addEntry('T', "Report", hours(total));
+        entry->getTime()->setAutoProgress(0);
+        if (spent > 0)
+            EXPECT_EQ(entry->getSpent()->addSpent(march(1, 6) - hours(spent), hours(spent), -1),
+                OVErrC_ok);
+        EXPECT_EQ(m_plan->commitTransaction("Spent"), OVErrC_ok);
+        return entry;
+    }
+
+    // The dialog on the task as run() leaves it before the modal run.
+    std::unique_ptr<AdjustCompleteQt> open(DiaryEntry* entry)
+    {
+        EXPECT_EQ(m_plan->beginEdit(entry->getId(), false, -1), OVErrC_ok);
+        auto dialog = std::make_unique<AdjustCompleteQt>(m_plan.get(), entry);
+        dialog->setDeleteOnClose(false);
+        EXPECT_EQ(dialog->prepare(false), OVErrC_ok);
+        return dialog;
+    }
+
+    static std::vector<std::string> shown(const AdjustCompleteQt& dialog)
+    {
+        return { dialog.timeSpentField()->text().toStdString(),
+            dialog.timeRemainingField()->text().toStdString(),
+            dialog.totalDurationField()->text().toStdString(),
+            dialog.percentageField()->text().toStdString() };
+    }
+};
+
+TEST_F(AdjustComplete, TypedValuesMoveTheOthers)
+{
+    struct Step
+    {
+        const char* field; // "remaining", "total" or "percent"
+        const char* text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> expected; // spent, remaining, total, percent
+    };
+    const Case cases[] = {
+        { "opening ignores the stored percentage", {},
+            { "04:00:00", "06:00:00", "10:00:00", "40" } },
+        { "remaining moves the percentage", { { "remaining", "2" } },
+            { "04:00:00", "2", "10:00:00", "80" } },
+        { "a remaining beyond the total raises it", { { "remaining", "20" } },
+            { "04:00:00", "20", "20:00:00", "0" } },
+        { "a percentage moves the remaining", { { "percent", "25" } },
+            { "04:00:00", "07:30:00", "10:00:00", "25" } },
+        { "a first total leaves the spent time", { { "total", "8" } },
+            { "04:00:00", "04:00:00", "8", "50" } },
+        { "a total under the remaining counts as the remaining", { { "total", "5" } },
+            { "04:00:00", "02:00:00", "5", "66.6667" } },
+        { "once typed, the remaining stays", { { "remaining", "3" }, { "total", "12" } },
+            { "04:00:00", "03:00:00", "12", "75" } },
+        { "a typed percentage is held at 100", { { "percent", "150" } },
+            { "04:00:00", "00:00:00", "10:00:00", "150" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = task(10, 4);
+        entry->setCompletion(90, false);
+        auto dialog = open(entry);
+        for (const Step& step : c.steps) {
+            const std::string field = step.field;
+            typeInto(field == "remaining" ? dialog->timeRemainingField()
+                    : field == "total"    ? dialog->totalDurationField()
+                                          : dialog->percentageField(),
+                step.text);
+        }
+        EXPECT_EQ(shown(*dialog), c.expected);
+        ASSERT_EQ(dialog->cancelDialog(), OVErrC_ok);
+        EXPECT_FALSE(entry->isLocked());
+    }
+}
+
+TEST_F(AdjustComplete, EdgeTotals)
+{
+    // Spent beyond the total, and nothing at all.
+    auto over = open(task(2, 3));
+    EXPECT_EQ(
+        shown(*over), (std::vector<std::string> { "03:00:00", "00:00:00", "02:00:00", "100" }));
+    ASSERT_EQ(over->cancelDialog(), OVErrC_ok);
+    auto empty = open(task(0, 0));
+    EXPECT_EQ(
+        shown(*empty), (std::vector<std::string> { "00:00:00", "00:00:00", "00:00:01", "100" }));
+    ASSERT_EQ(empty->cancelDialog(), OVErrC_ok);
+}
+
+// The total is editable unless the task's own "Duration" variable is derived;
+// a task without that variable opens all the same.
+TEST_F(AdjustComplete, DerivedDurationLocksTheTotal)
+{
+    DiaryEntry* entry = task(10, 4);
+    for (int i = entry->getVariableCount() - 1; i >= 0; --i) {
+        if (entry->getVariable(i)->getTag() == "Duration")
+            entry->removeVariable(i);
+    }
+    ASSERT_EQ(entry->findVariable("Duration"), nullptr);
+    auto plain = open(entry);
+    EXPECT_TRUE(plain->totalDurationField()->isEnabled());
+    EXPECT_EQ(shown(*plain)[2], "10:00:00");
+    ASSERT_EQ(plain->cancelDialog(), OVErrC_ok);
+
+    entry->addVariable(new OVVariable("Duration", "10"))->setDerived(true);
+    auto derived = open(entry);
+    EXPECT_FALSE(derived->totalDurationField()->isEnabled());
+    typeInto(derived->timeRemainingField(), "8");
+    EXPECT_EQ(shown(*derived), (std::vector<std::string> { "04:00:00", "8", "10:00:00", "20" }));
+    ASSERT_EQ(derived->cancelDialog(), OVErrC_ok);
+}
+
+// What OK and Adjust Total leave in the task: one step "Adjust Completion", the lock released.
+TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
+{
+    struct Case
+    {
+        const char* name;
+        const char* field;
+        const char* text;
+        bool adjustTotal;
+        double completion;
+        double total;
+    };
+    const Case cases[] = {
+        { "remaining", "remaining", "2", false, 80, 10 },
+        { "Adjust Total", "remaining", "2", true, 60, 5 },
+        { "a percentage over 100 completes", "percent", "150", false, 100, 10 },
+        { "a negative percentage stores none", "percent", "-5", false, 0, 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = task(10, 3);
+        auto dialog = open(entry);
+        typeInto(std::string(c.field) == "percent" ? dialog->percentageField()
+                                                   : dialog->timeRemainingField(),
+            c.text);
+        QTest::mouseClick(
+            buttonOf(dialog.get(), c.adjustTotal ? "Adjust Total" : "Ok"), Qt::LeftButton);
+        EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
+        EXPECT_FALSE(entry->isLocked());
+        EXPECT_EQ(m_plan->getUndoText(), "Adjust Completion");
+        EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.completion);
+        EXPECT_EQ(entry->getTime()->getDuration(), hours(c.total));
+        EXPECT_EQ(entry->isComplete(), c.completion >= 100);
+    }
+}
+
+// The run: the question, the switch inside the edit, Cancel, Escape and the
+// frame taking everything back, and a parent left alone.
+TEST_F(AdjustComplete, RunHoldsTheEditUntilItEnds)
+{
+    OvTest::BoxRecorder boxes;
+    boxes.pressCaption = "Yes";
+    const auto runOn = [this](DiaryEntry* entry, bool quiet) {
+        return AdjustCompleteQt::run(m_plan.get(), entry, quiet, OVSlotQt(), nullptr);
+    };
+    const std::vector<std::function<void(QWidget*)>> closings = {
+        [](QWidget* w) { QTest::mouseClick(buttonOf(w, "Cancel"), Qt::LeftButton); },
+        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+        [](QWidget* w) { w->close(); },
+    };
+    for (const auto& close : closings) {
+        DiaryEntry* entry = task(10, 4);
+        entry->getTime()->setAutoProgress(1);
+        ASSERT_EQ(m_plan->commitTransaction("Automatic"), OVErrC_ok);
+        OvTest::answerModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<AdjustCompleteQt*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(entry->getTime()->getAutoProgress(), 0) << "switched inside the edit";
+            typeInto(dialog->totalDurationField(), "20");
+            close(window);
+        });
+        EXPECT_EQ(runOn(entry, false), OVErrC_ok);
+        EXPECT_EQ(boxes.boxes.back().title, "Record Progress");
+        EXPECT_FALSE(entry->isLocked());
+        EXPECT_NE(entry->getTime()->getAutoProgress(), 0);
+        EXPECT_EQ(entry->getTime()->getDuration(), hours(10));
+        EXPECT_EQ(m_plan->getUndoText(), "Automatic");
+    }
+
+    // Quiet, or answered No: nothing opens and nothing changes.
+    DiaryEntry* automatic = task(10, 4);
+    automatic->getTime()->setAutoProgress(1);
+    const std::size_t asked = boxes.boxes.size();
+    EXPECT_EQ(runOn(automatic, true), OVErrC_ok);
+    EXPECT_EQ(boxes.boxes.size(), asked);
+    boxes.pressCaption = "No";
+    EXPECT_EQ(runOn(automatic, false), OVErrC_ok);
+    EXPECT_NE(automatic->getTime()->getAutoProgress(), 0);
+    EXPECT_FALSE(automatic->isLocked());
+
+    // A parent: quietly nothing, else the message; never locked or changed.
+    DiaryEntry* parent = task(10, 0);
+    DiaryEntry* child = nullptr;
+    ASSERT_EQ(m_plan->createEntry(parent, std::string(), -1, &child), OVErrC_ok);
+    child->setEntryType('T');
+    ASSERT_EQ(m_plan->commitTransaction("Child"), OVErrC_ok);
+    const double before = parent->getTime()->getCompletion();
+    for (const bool quiet : { true, false }) {
+        const std::size_t count = boxes.boxes.size();
+        EXPECT_EQ(runOn(parent, quiet), OVErrC_ok);
+        EXPECT_FALSE(parent->isLocked());
+        EXPECT_EQ(parent->getTime()->getCompletion(), before);
+        EXPECT_EQ(boxes.boxes.size(), count + (quiet ? 0 : 1));
+    }
+    EXPECT_EQ(boxes.boxes.back().text, "The completion time depends on the children of this task");
+    EXPECT_EQ(m_plan->getUndoText(), "Child");
+}
+
+} // namespace

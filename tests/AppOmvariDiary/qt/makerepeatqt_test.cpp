@@ -1,0 +1,243 @@
+// Tests of the repeat dialog: the expressions and descriptions it builds, and the occurrences they
+// give.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/qt/makerepeatqt.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+OVDate at(int year, int month, int day, int hour, int minute = 0)
+{
+    return OVDate(year, month - 1, day - 1, hour, minute, 0, 0, 0);
+}
+
+class MakeRepeat : public TaskDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        TaskDialogFixture::SetUp();
+        m_firstDay = OVLocale::instance().getFirstDay();
+        OVLocale::instance().setFirstDay(1);
+        auto* office = new TimeType();
+        office->setName("Büro");
+        ASSERT_EQ(m_plan->addObject(office, m_plan.get(), "T", "", -1, "Add"), OVErrC_ok);
+    }
+    void TearDown() override
+    {
+        OVLocale::instance().setFirstDay(m_firstDay);
+        TaskDialogFixture::TearDown();
+    }
+
+    // A task with the dates (null: none), its own time type "Work".
+    DiaryEntry* task(const OVDate& startAfter, const OVDate& due)
+    {
+        DiaryEntry* entry = addEntry('T', "Report");
+        entry->getTime()->setStartAfter(startAfter);
+        entry->getTime()->setDue(due);
+        entry->getProps()->setTimeType(m_plan->findTimeType("Work")->getId());
+        entry->getProps()->calcTimeType(-1);
+        return entry;
+    }
+    DiaryEntry* appointment(const OVDate& start, const OVDate& end)
+    {
+        DiaryEntry* entry = addEntry('A', "Meeting");
+        entry->getSpent()->setDate(OVDateSlot(start, end));
+        return entry;
+    }
+
+    int m_firstDay = 0;
+};
+
+// The widgets as the user sets them; the time combo by its text.
+struct Form
+{
+    const char* unit = "Day";
+    const char* count = "1";
+    bool workDays = false;
+    const char* timeType = nullptr;
+};
+
+void fill(MakeRepeatQt& dialog, const Form& form)
+{
+    dialog.repeatCombo()->setCurrentText(form.unit);
+    dialog.repeatField()->setText(form.count);
+    dialog.workCheckBox()->setChecked(form.workDays);
+    if (form.timeType)
+        dialog.timeCombo()->setCurrentText(QString::fromUtf8(form.timeType));
+}
+
+TEST_F(MakeRepeat, ExpressionsAndDescriptions)
+{
+    const OVDate noDate = OVDate::nullDate();
+    // Friday 6 March 2026, 17:00; Tuesday 3 March, 09:00.
+    const OVDate friday = march(6, 17);
+    struct Case
+    {
+        const char* name;
+        std::function<DiaryEntry*()> entry;
+        Form form;
+        const char* start;
+        const char* due;
+        const char* description;
+    };
+    const Case cases[] = {
+        { "as it opens", [&] { return task(noDate, friday); }, {}, "+1 Day  12:00AM",
+            "+1 Day 05:00PM", "Daily 05:00 PM" },
+        { "days without dates", [&] { return task(noDate, noDate); }, { "Day", "2" },
+            "+2 Days  12:00AM", "+2 Days  11:59PM", "Every 2 days " },
+        { "days with a start", [&] { return task(march(3, 9), noDate); }, {}, "+1 Day 09:00AM",
+            "+1 Day  11:59PM", "Daily " },
+        { "own time type", [&] { return task(noDate, friday); }, { "Day", "1", true },
+            "+1 Day  12:00AM Workday", "+1 Day 05:00PM Workday", "Daily 05:00 PM on workdays" },
+        { "weeks on work days", [&] { return task(noDate, friday); }, { "Week", "3", true },
+            "+3 Weeks Mon 12:00AM Workday", "+3 Weeks Fri 05:00PM Workday",
+            "Every 3 weeks on Fri at 05:00 PM on workdays" },
+        { "weeks without dates", [&] { return task(noDate, noDate); }, { "Week" },
+            "+1 Week Mon 12:00AM", "+1 Week Sun 11:59PM", "Weekly " },
+        { "weeks with a start", [&] { return task(march(3, 9), noDate); }, { "Week" },
+            "+1 Week Tue 09:00AM", "+1 Week Sun 11:59PM", "Weekly " },
+        { "appointment on a named type", [&] { return appointment(march(3, 10), march(3, 11)); },
+            { "Day", "1", true, "Work" }, "+1 Day 10:00AM FixedFor Work",
+            "+1 Day 11:00AM FixedFor Work", "Daily 11:00 AM on workdays for Work" },
+        { "a name beyond ASCII", [&] { return task(noDate, noDate); }, { "Day", "1", true, "Büro" },
+            "+1 Day  12:00AM WorkdayFor Büro", "+1 Day  11:59PM WorkdayFor Büro",
+            "Daily  on workdays for Büro" },
+        { "count 0", [&] { return task(noDate, noDate); }, { "Day", "0" }, "+1 Day  12:00AM",
+            "+1 Day  11:59PM", "Daily " },
+        { "empty count", [&] { return task(noDate, noDate); }, { "Day", "" }, "+1 Day  12:00AM",
+            "+1 Day  11:59PM", "Daily " },
+        { "no number", [&] { return task(noDate, noDate); }, { "Day", "many" }, "+1 Day  12:00AM",
+            "+1 Day  11:59PM", "Daily " },
+        { "negative count", [&] { return task(noDate, noDate); }, { "Week", "-3" },
+            "+1 Week Mon 12:00AM", "+1 Week Sun 11:59PM", "Weekly " },
+        { "months without dates", [&] { return task(noDate, noDate); }, { "Month" },
+            "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
+        { "a due on the 30th", [&] { return task(noDate, march(30, 17)); }, { "Month" },
+            "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
+        { "a due on the 15th", [&] { return task(noDate, march(15, 9)); }, { "Month" },
+            "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM", "Monthly on day 15" },
+        { "every 3 months on the 1st", [&] { return task(march(1, 9), march(15, 9)); },
+            { "Month", "3" }, "+3 Months 01th 09:00AM", "+3 Months 15th 09:00AM",
+            "Every 3 months on day 15" },
+        { "a start on the 31st", [&] { return appointment(march(31, 10), march(31, 11)); },
+            { "Month", "2" }, "1st +3 Months +-1 Day 10:00AM", "1st +3 Months +-1 Day 11:59PM",
+            "Every 2 months " },
+        { "months ignore work days", [&] { return task(noDate, march(15, 9)); },
+            { "Month", "1", true, "Work" }, "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM",
+            "Monthly on day 15" },
+        { "years without dates", [&] { return task(noDate, noDate); }, { "Year", "2", true },
+            "+2 Years 1-Jan 12:00AM", "+2 Years 31-Dec 11:59PM", "Every 2 years " },
+        { "years with dates", [&] { return task(march(3, 9), friday); }, { "Year" },
+            "+1 Year 03-Mar 09:00AM", "+1 Year 06-Mar 05:00PM", "Annual on 06-Mar" },
+        { "a journal note", [&] { return appointment(march(3, 10), march(3, 11)); }, { "Week" },
+            "+1 Week Mon 12:00AM", "+1 Week Sun 11:59PM", "Weekly " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = c.entry();
+        if (std::string(c.name) == "a journal note")
+            entry->setEntryType('J');
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        fill(dialog, c.form);
+        ASSERT_EQ(dialog.load(), OVErrC_ok);
+        EXPECT_EQ(
+            dialog.findChild<QLabel*>("titleLabel")->text(), QString::fromUtf8(c.description));
+        dialog.ok_pressed();
+        const EntryRepeat* repeat = entry->getRepeat();
+        EXPECT_TRUE(repeat->isRepeating());
+        EXPECT_EQ(repeat->getStartRepeat(), c.start);
+        EXPECT_EQ(repeat->getDueRepeat(), c.due);
+        EXPECT_EQ(dialog.description(), c.description);
+    }
+}
+
+// The time combo offers the entry's own time type first, then the plan's.
+TEST_F(MakeRepeat, TimeTypeChoices)
+{
+    MakeRepeatQt own(m_plan.get(), task(OVDate::nullDate(), OVDate::nullDate()));
+    QStringList texts;
+    for (int i = 0; i < own.timeCombo()->count(); ++i)
+        texts << own.timeCombo()->itemText(i);
+    EXPECT_EQ(texts, (QStringList { "(Work)", "Work", "Büro" }));
+    MakeRepeatQt none(m_plan.get(), addEntry('T', "Plain"));
+    EXPECT_EQ(none.timeCombo()->currentText(), "Work");
+}
+
+// Cancel, Escape and the window frame leave the entry as it was.
+TEST_F(MakeRepeat, OnlyOkChangesTheEntry)
+{
+    DiaryEntry* entry = task(OVDate::nullDate(), march(6, 17));
+    entry->getRepeat()->setStartRepeat("+1 Week");
+    const std::vector<std::function<void(QWidget*)>> closings = {
+        [](QWidget* w) { QTest::mousePress(buttonOf(w, "Cancel"), Qt::LeftButton); },
+        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+        [](QWidget* w) { w->close(); },
+    };
+    for (const auto& close : closings) {
+        OvTest::answerModal([&](QWidget* window) {
+            fill(*qobject_cast<MakeRepeatQt*>(window), { "Month", "2" });
+            close(window);
+        });
+        EXPECT_EQ(MakeRepeatQt::run(m_plan.get(), entry, nullptr), OVErrC_ok);
+        EXPECT_FALSE(entry->getRepeat()->isRepeating());
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "+1 Week");
+        EXPECT_EQ(entry->getRepeat()->getDueRepeat(), "");
+    }
+}
+
+// The occurrences the stored expressions give, month ends included.
+TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
+{
+    const auto occurrences = [this](DiaryEntry* entry, const Form& form, const OVDate& horizon) {
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        fill(dialog, form);
+        dialog.ok_pressed();
+        EXPECT_EQ(entry->getRepeat()->buildSlots(horizon, true, true, true), OVErrC_ok);
+        std::vector<std::string> starts;
+        for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache()) {
+            const OVDateDetails s(slot.getStart(), OVZoneKeep);
+            const OVDateDetails e(slot.getEnd(), OVZoneKeep);
+            starts.push_back(formatString("%d-%02d-%02d %02d:%02d %02d %02d:%02d", s.m_year,
+                s.m_month + 1, s.m_dayMonth + 1, s.m_hour, s.m_minute, e.m_dayMonth + 1, e.m_hour,
+                e.m_minute));
+        }
+        return starts;
+    };
+    EXPECT_EQ(occurrences(appointment(at(2026, 1, 31, 10), at(2026, 1, 31, 11)), { "Month" },
+                  at(2027, 2, 1, 0)),
+        (std::vector<std::string> { "2026-01-31 10:00 31 11:00", "2026-02-28 10:00 28 23:59",
+            "2026-03-31 10:00 31 23:59", "2026-04-30 10:00 30 23:59", "2026-05-31 10:00 31 23:59",
+            "2026-06-30 10:00 30 23:59", "2026-07-31 10:00 31 23:59", "2026-08-31 10:00 31 23:59",
+            "2026-09-30 10:00 30 23:59", "2026-10-31 10:00 31 23:59", "2026-11-30 10:00 30 23:59",
+            "2026-12-31 10:00 31 23:59", "2027-01-31 10:00 31 23:59" }));
+    EXPECT_EQ(occurrences(appointment(at(2026, 3, 15, 9), at(2026, 3, 15, 10)), { "Month", "2" },
+                  at(2026, 8, 1, 0)),
+        (std::vector<std::string> { "2026-03-15 09:00 15 10:00", "2026-05-15 09:00 15 10:00",
+            "2026-07-15 09:00 15 10:00" }));
+    EXPECT_EQ(occurrences(appointment(at(2026, 3, 3, 10), at(2026, 3, 3, 11)), { "Week", "2" },
+                  at(2026, 4, 1, 0)),
+        (std::vector<std::string> { "2026-03-03 10:00 03 11:00", "2026-03-17 10:00 17 11:00",
+            "2026-03-31 10:00 31 11:00" }));
+    EXPECT_EQ(occurrences(appointment(at(2026, 3, 30, 10), at(2026, 3, 30, 11)), { "Year" },
+                  at(2028, 4, 1, 0)),
+        (std::vector<std::string> { "2026-03-30 10:00 30 11:00", "2027-03-30 10:00 30 11:00",
+            "2028-03-30 10:00 30 11:00" }));
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// Tests of the plan task dialog: typed slots, the clash cut, the free list, OK, Automatic and
+// Cancel.
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/planqt.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <vector>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+std::string compact(const OVDate& date)
+{
+    return date.format("%C");
+}
+
+class Plan : public TaskDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        TaskDialogFixture::SetUp();
+        ASSERT_GT(m_plan->getResourceCount(), 0);
+        m_user = m_plan->getResourceAt(0)->getId();
+        // Working time through March: Monday to Friday, 09:00 to 17:00.
+        ASSERT_EQ(m_plan->buildAvailability(march(1), march(31)), OVErrC_ok);
+        // The dialog remembers its last date and booking for the program's
+        // run; an opening for another date starts afresh.
+        PlanQt elsewhere(m_plan.get(), {}, m_user, march(1));
+    }
+
+    DiaryEntry* task(const std::string& title, double work)
+    {
+        DiaryEntry* entry = addEntry('T', title, hours(work));
+        entry->getProps()->setResource(m_user);
+        entry->getProps()->calcResource(-1);
+        // The time still to plan is the calculated remaining work.
+        m_plan->runEntryPasses();
+        return entry;
+    }
+
+    // The planned slots as "d.hh:mm-hh:mm/id".
+    static std::vector<std::string> planned(const DiaryEntry* entry)
+    {
+        std::vector<std::string> out;
+        const OVDateSet& set = entry->getPlan()->getPlanned();
+        for (int i = 0; i < set.size(); ++i) {
+            const OVDateSlot& slot = set.getEntry(i)->getSlot();
+            out.push_back(slot.getStart().format("%d.%H:%M") + "-" + slot.getEnd().format("%H:%M")
+                + "/" + std::to_string(set.getEntry(i)->getId()));
+        }
+        return out;
+    }
+
+    std::string slot(int day, int from, int to) const
+    {
+        return formatString("%02d.%02d:00-%02d:00/%d", day, from, to, m_user);
+    }
+
+    // A dialog as run() opens it for the entries, not shown.
+    std::unique_ptr<PlanQt> open(const std::vector<int>& ids, const OVDate& range)
+    {
+        auto dialog = std::make_unique<PlanQt>(m_plan.get(), ids, m_user, range);
+        dialog->setDeleteOnClose(false);
+        EXPECT_EQ(dialog->load(), OVErrC_ok);
+        return dialog;
+    }
+
+    static std::vector<std::string> fields(const PlanQt& dialog)
+    {
+        return { dialog.startField()->text().toStdString(), dialog.endField()->text().toStdString(),
+            dialog.durationField()->text().toStdString() };
+    }
+
+    int m_user = -1;
+};
+
+// Typed start, end and length: which value each edit keeps.
+TEST_F(Plan, TypedFieldsKeepWhatWasTypedBefore)
+{
+    struct Step
+    {
+        const char* field;
+        const char* text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int start;
+        int end;
+    };
+    const Case cases[] = {
+        { "a start covers the time to plan", { { "start", "2 mar 2026 14:00" } }, 14, 16 },
+        { "then an end keeps the start",
+            { { "start", "2 mar 2026 14:00" }, { "end", "2 mar 2026 17:00" } }, 14, 17 },
+        { "then a length keeps the end",
+            { { "start", "2 mar 2026 14:00" }, { "end", "2 mar 2026 17:00" }, { "duration", "1" } },
+            16, 17 },
+        { "a length after the start keeps the start",
+            { { "start", "2 mar 2026 14:00" }, { "duration", "1" } }, 14, 15 },
+        { "an end first covers the time to plan", { { "end", "2 mar 2026 12:00" } }, 10, 12 },
+        { "then a start after a length keeps the length",
+            { { "end", "2 mar 2026 12:00" }, { "duration", "3" }, { "start", "3 mar 2026 10:00" } },
+            -10, -13 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = task("Report", 2);
+        auto dialog = open({ entry->getId() }, march(2, 9));
+        for (const Step& step : c.steps) {
+            const std::string field = step.field;
+            typeInto(field == "start" ? dialog->startField()
+                    : field == "end"  ? dialog->endField()
+                                      : dialog->durationField(),
+                step.text);
+        }
+        // A negative hour is on the 3rd.
+        const int day = c.start < 0 ? 3 : 2;
+        const int from = std::abs(c.start);
+        const int to = std::abs(c.end);
+        const std::string length = formatString("%02d:00:00", to - from);
+        const std::vector<std::string> shown = fields(*dialog);
+        const std::string last = c.steps.back().field;
+        if (last != "start")
+            EXPECT_EQ(shown[0], compact(march(day, from)));
+        if (last != "end")
+            EXPECT_EQ(shown[1], compact(march(day, to)));
+        if (last != "duration")
+            EXPECT_EQ(shown[2], length);
+        EXPECT_TRUE(dialog->planLabel()->isHidden());
+        dialog->ok_pressed();
+        EXPECT_EQ(planned(entry), std::vector<std::string> { slot(day, from, to) });
+        entry->getPlan()->clearPlans(OVDateSlot(march(1), march(1)));
+    }
+}
+
+// A typed slot over another booking of the resource is cut to its first free
+// piece; one wholly inside it, or one that ends before it starts, books nothing.
+TEST_F(Plan, ClashesAndReversedSlots)
+{
+    DiaryEntry* busy = task("Busy", 2);
+    busy->getPlan()->editPlanned().addSlot(OVDateSlot(march(2, 15), march(2, 17)), m_user);
+    DiaryEntry* entry = task("Report", 2);
+    auto dialog = open({ entry->getId() }, march(2, 9));
+    typeInto(dialog->startField(), "2 mar 2026 14:00");
+    EXPECT_EQ(dialog->endField()->text().toStdString(), compact(march(2, 15)));
+    EXPECT_EQ(dialog->planLabel()->text(), "That time clashes with something else!");
+    EXPECT_FALSE(dialog->planLabel()->isHidden());
+    typeInto(dialog->endField(), "2 mar 2026 14:30");
+    EXPECT_TRUE(dialog->planLabel()->isHidden()) << "shown once";
+
+    auto inside = open({ entry->getId() }, march(2, 9));
+    typeInto(inside->durationField(), "1");
+    typeInto(inside->startField(), "2 mar 2026 15:30");
+    EXPECT_EQ(inside->planLabel()->text(), "That time clashes with something else!");
+    EXPECT_EQ(inside->endField()->text().toStdString(), compact(march(2, 15, 30)));
+    inside->ok_pressed();
+    EXPECT_TRUE(planned(entry).empty());
+
+    auto reversed = open({ entry->getId() }, march(2, 9));
+    typeInto(reversed->startField(), "2 mar 2026 11:00");
+    typeInto(reversed->endField(), "2 mar 2026 10:00");
+    EXPECT_EQ(reversed->durationField()->text(), "");
+    EXPECT_TRUE(reversed->planLabel()->isHidden());
+    reversed->ok_pressed();
+    EXPECT_TRUE(planned(entry).empty());
+    EXPECT_EQ(reversed->entry(), entry);
+}
+
+TEST_F(Plan, FreeListShowsTheFirstFiftySlots)
+{
+    ASSERT_EQ(m_plan->buildAvailability(march(1), OVDate(2026, 5, 30, 0, 0, 0, 0, 0)), OVErrC_ok);
+    DiaryEntry* entry = task("Report", 4);
+    auto dialog = open({ entry->getId() }, march(2, 9));
+    const QTreeWidget* list = dialog->freeTimeList();
+    ASSERT_EQ(list->topLevelItemCount(), 50);
+    EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), compact(march(2, 9)));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "04:00:00");
+    EXPECT_EQ(list->topLevelItem(49)->text(2), "04:00:00");
+    // The first slot at the range date is chosen and fills the fields.
+    EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+    EXPECT_EQ(fields(*dialog),
+        (std::vector<std::string> { compact(march(2, 9)), compact(march(2, 13)), "04:00:00" }));
+}
+
+// OK books under the user until the entry is planned, then the next one
+// comes up; after the last the dialog closes.  Cancel keeps what was booked.
+TEST_F(Plan, OkMovesAlongTheQueueAndCancelKeepsBookings)
+{
+    DiaryEntry* first = task("First", 2);
+    DiaryEntry* second = task("Second", 3);
+    OvTest::answerModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<PlanQt*>(window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog->durationField(), "1");
+        QTest::mousePress(buttonOf(dialog, "Ok"), Qt::LeftButton);
+        EXPECT_EQ(dialog->entry(), first) << "an hour is left";
+        // The list starts after the slot just booked, which is no longer free.
+        EXPECT_EQ(dialog->startField()->text().toStdString(), compact(march(2, 10)));
+        QTest::keyClick(dialog, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(dialog->entry(), second);
+        typeInto(dialog->durationField(), "1");
+        QTest::mousePress(buttonOf(dialog, "Ok"), Qt::LeftButton);
+        QTest::mousePress(buttonOf(dialog, "Cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(PlanQt::run(
+                  m_plan.get(), { first->getId(), second->getId() }, m_user, march(2, 9), nullptr),
+        OVErrC_ok);
+    EXPECT_EQ(planned(first), (std::vector<std::string> { slot(2, 9, 11) }));
+    EXPECT_EQ(planned(second), (std::vector<std::string> { slot(2, 11, 12) }));
+}
+
+// Automatic books every queued entry from the same start under the user,
+// also from the free time of the whole range.
+TEST_F(Plan, AutomaticBooksTheQueueUnderTheUser)
+{
+    DiaryEntry* a = task("A", 2);
+    DiaryEntry* b = task("B", 3);
+    DiaryEntry* c = task("C", 1);
+    OvTest::answerModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<PlanQt*>(window);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->ignoreCheckbox(), Qt::LeftButton);
+        // From now on, Sunday included.
+        EXPECT_EQ(dialog->startField()->text().toStdString(), compact(march(1, 8)));
+        QTest::mousePress(buttonOf(dialog, "Automatic"), Qt::LeftButton);
+    });
+    EXPECT_EQ(PlanQt::run(m_plan.get(), { a->getId(), b->getId(), c->getId() }, m_user,
+                  OVDate::now(), nullptr),
+        OVErrC_ok);
+    EXPECT_EQ(planned(a), (std::vector<std::string> { slot(1, 8, 10) }));
+    EXPECT_EQ(planned(b), (std::vector<std::string> { slot(1, 10, 13) }));
+    EXPECT_EQ(planned(c), (std::vector<std::string> { slot(1, 13, 14) }));
+
+    // The box stays checked for the next opening.
+    DiaryEntry* d = task("D", 1);
+    auto dialog = open({ d->getId() }, march(2, 9));
+    EXPECT_TRUE(dialog->ignoreCheckbox()->isChecked());
+    QTest::mouseClick(dialog->ignoreCheckbox(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->ignoreCheckbox()->isChecked());
+}
+
+TEST_F(Plan, FullyPlannedEntryStillBooksAndMovesOn)
+{
+    DiaryEntry* done = task("Done", 2);
+    done->getPlan()->editPlanned().addSlot(OVDateSlot(march(3, 9), march(3, 11)), m_user);
+    DiaryEntry* next = task("Next", 1);
+    auto dialog = open({ done->getId(), next->getId() }, march(2, 9));
+    EXPECT_EQ(dialog->planLabel()->text(), "This task is fully planned!");
+    EXPECT_FALSE(dialog->planLabel()->isHidden());
+    EXPECT_EQ(dialog->freeTimeList()->topLevelItem(0)->text(2), "02:00:00");
+    dialog->ok_pressed();
+    EXPECT_EQ(planned(done), (std::vector<std::string> { slot(2, 9, 11), slot(3, 9, 11) }));
+    EXPECT_EQ(dialog->entry(), next);
+}
+
+TEST_F(Plan, NothingToOpen)
+{
+    EXPECT_EQ(PlanQt::run(m_plan.get(), {}, m_user, march(2, 9), nullptr), OVErrC_okCancel);
+    EXPECT_TRUE(isError(PlanQt::run(m_plan.get(), { 987654 }, m_user, march(2, 9), nullptr)));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// Tests of the postpone dialog: the dates it starts from, the quick adjustments and the texts it
+// hands back.
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/qt/postponeqt.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QLabel>
+
+#include <functional>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+OVDate january(int day, int hour)
+{
+    return OVDate(2026, 0, day - 1, hour, 0, 0, 0, 0);
+}
+
+class Postpone : public TaskDialogFixture
+{
+protected:
+    DiaryEntry* task(const OVDate& startAfter)
+    {
+        DiaryEntry* entry = addEntry('T', "Report", hours(2));
+        entry->getTime()->setStartAfter(startAfter);
+        entry->getTime()->setDue(january(12, 17));
+        return entry;
+    }
+
+    static OVIdList whole(const DiaryEntry* entry)
+    {
+        OVIdList ids;
+        ids.add(entry->getId(), -1);
+        return ids;
+    }
+
+    // Runs the dialog, answered by answer; the two texts handed back.
+    std::pair<std::string, std::string> run(
+        const OVIdList& selection, const std::function<void(PostponeQt*)>& answer)
+    {
+        std::pair<std::string, std::string> texts { "untouched", "untouched" };
+        OvTest::answerModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<PostponeQt*>(window);
+            ASSERT_NE(dialog, nullptr);
+            answer(dialog);
+        });
+        EXPECT_EQ(PostponeQt::run(m_plan.get(), selection, texts.first, texts.second, nullptr),
+            OVErrC_ok);
+        return texts;
+    }
+
+    static void press(PostponeQt* dialog, const char* name)
+    {
+        QTest::mousePress(dialog->button(name), Qt::LeftButton);
+    }
+    static void ok(PostponeQt* dialog)
+    {
+        QTest::mousePress(buttonOf(dialog, "Ok"), Qt::LeftButton);
+    }
+};
+
+TEST_F(Postpone, OneTaskMovesItsOwnDates)
+{
+    DiaryEntry* entry = task(january(10, 9));
+    auto texts = run(whole(entry), [](PostponeQt* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("startLabel")->text(), "After");
+        EXPECT_EQ(dialog->findChild<QLabel*>("endLabel")->text(), "Due");
+        EXPECT_EQ(dialog->button("startRadio")->text(), "After");
+        EXPECT_EQ(dialog->button("endRadio")->text(), "Due");
+        EXPECT_TRUE(dialog->button("bothRadio")->isChecked());
+        EXPECT_EQ(dialog->startField()->text().toStdString(), january(10, 9).format("%C"));
+        EXPECT_EQ(dialog->endField()->text().toStdString(), january(12, 17).format("%C"));
+        press(dialog, "dayButton");
+        press(dialog, "dayButton");
+        EXPECT_EQ(dialog->startField()->text().toStdString(), january(12, 9).format("%C"));
+        ok(dialog);
+    });
+    EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), january(12, 9).toTimeT()) << texts.first;
+    EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(14, 17).toTimeT()) << texts.second;
+
+    // Reverse on the due alone; the start goes back as it was.
+    texts = run(whole(entry), [](PostponeQt* dialog) {
+        dialog->button("backCheckbox")->setChecked(true);
+        dialog->button("endRadio")->setChecked(true);
+        press(dialog, "weekButton");
+        ok(dialog);
+    });
+    EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), january(10, 9).toTimeT());
+    EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(5, 17).toTimeT());
+
+    // Typed text goes back as typed.
+    texts = run(whole(entry), [](PostponeQt* dialog) {
+        typeInto(dialog->startField(), "next friday");
+        ok(dialog);
+    });
+    EXPECT_EQ(texts.first, "next friday");
+    EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(12, 17).toTimeT());
+}
+
+TEST_F(Postpone, WhatTheSelectionOpensOn)
+{
+    // A task without a start-after date: only the due is checked and given.
+    auto texts = run(whole(task(OVDate::nullDate())), [](PostponeQt* dialog) {
+        EXPECT_TRUE(dialog->button("endRadio")->isChecked());
+        EXPECT_TRUE(dialog->startField()->text().isEmpty());
+        ok(dialog);
+    });
+    EXPECT_EQ(texts.first, "");
+    EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(12, 17).toTimeT());
+
+    DiaryEntry* meeting = addEntry('A', "Meeting");
+    meeting->getSpent()->setDate(OVDateSlot(march(3, 10), march(3, 11)));
+    texts = run(whole(meeting), [](PostponeQt* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("startLabel")->text(), "Start");
+        EXPECT_EQ(dialog->findChild<QLabel*>("endLabel")->text(), "End");
+        EXPECT_TRUE(dialog->button("bothRadio")->isChecked());
+        press(dialog, "hourButton");
+        ok(dialog);
+    });
+    EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), march(3, 11).toTimeT());
+    EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), march(3, 12).toTimeT());
+
+    // Several entries, or one planned slot of an entry: relative texts.
+    OVIdList several = whole(meeting);
+    several.add(addEntry('T', "Other")->getId(), -1);
+    OVIdList plannedItem;
+    plannedItem.add(meeting->getId(), DiaryEntry::makeItemId(0, 'p'));
+    for (const OVIdList& selection : { several, plannedItem }) {
+        texts = run(selection, [](PostponeQt* dialog) {
+            EXPECT_TRUE(dialog->button("bothRadio")->isChecked());
+            EXPECT_TRUE(dialog->startField()->text().isEmpty());
+            press(dialog, "dayButton");
+            press(dialog, "hourButton");
+            ok(dialog);
+        });
+        EXPECT_EQ(texts.first, " +1 Day +1 Hour");
+        EXPECT_EQ(texts.second, " +1 Day +1 Hour");
+    }
+
+    // The letter alone works the button while no field has the focus.
+    texts = run(several, [](PostponeQt* dialog) {
+        dialog->button("dayButton")->setFocus();
+        QTest::keyClick(dialog, Qt::Key_D);
+        ok(dialog);
+    });
+    EXPECT_EQ(texts.first, " +1 Day");
+}
+
+// Cancel, Escape and the window frame postpone nothing, also after adjustments.
+TEST_F(Postpone, OnlyOkHandsBackTexts)
+{
+    DiaryEntry* entry = task(january(10, 9));
+    const std::function<void(PostponeQt*)> closings[] = {
+        [](PostponeQt* d) { QTest::mousePress(buttonOf(d, "Cancel"), Qt::LeftButton); },
+        [](PostponeQt* d) { QTest::keyClick(d, Qt::Key_Escape); },
+        [](PostponeQt* d) { d->close(); },
+    };
+    for (const auto& close : closings) {
+        const auto texts = run(whole(entry), [&](PostponeQt* dialog) {
+            press(dialog, "dayButton");
+            close(dialog);
+        });
+        EXPECT_EQ(texts.first, "");
+        EXPECT_EQ(texts.second, "");
+    }
+}
+
+// A date picked decades ahead goes back with its century, whatever the
+// locale's short year form.
+TEST_F(Postpone, PickedDateKeepsItsCentury)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int saved = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
+    DiaryEntry* entry = task(january(10, 9));
+    const auto texts = run(whole(entry), [](PostponeQt* dialog) {
+        OvTest::answerModal([](QWidget* window) {
+            auto* picker = qobject_cast<OVDateTimeSelectQt*>(window);
+            ASSERT_NE(picker, nullptr);
+            picker->calendarWidget()->setSelectedDate(QDate(2040, 3, 12));
+            QTest::mousePress(buttonOf(picker, "Ok"), Qt::LeftButton);
+        });
+        QTest::mousePress(qobject_cast<QAbstractButton*>(
+                              qobject_cast<OVLineEditQt*>(dialog->endField())->fieldButton()),
+            Qt::LeftButton);
+        // Moving the picked date keeps its century too.
+        dialog->button("endRadio")->setChecked(true);
+        press(dialog, "yearButton");
+        ok(dialog);
+    });
+    locale.setDateFormat(saved);
+    const OVDate due = OVDate::fromText(texts.second);
+    EXPECT_EQ(OVDateDetails(due, 0).m_year, 2041) << texts.second;
+    EXPECT_EQ(OVDateDetails(due, 0).m_month, 2);
+    EXPECT_EQ(OVDateDetails(due, 0).m_dayMonth, 11);
+}
+
+} // namespace
