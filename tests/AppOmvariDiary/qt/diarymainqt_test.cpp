@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -539,6 +540,9 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
     ASSERT_TRUE(QFile::exists(QString::fromStdString(path("plan.ovp"))));
     EXPECT_TRUE(made->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window is gone; its plan stays in the list until the program ends.
+    ASSERT_EQ(DiaryMainQt::planDocuments().count(), 2);
+    EXPECT_FALSE(DiaryMainQt::planDocuments()[1]->isLoaded());
     // Compile mode opens the plan without showing anything.
     DiaryMainQt* compiled = nullptr;
     EXPECT_EQ(DiaryMainQt::createMainWindow(
@@ -546,6 +550,21 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
         OVErrC_okShutdown);
     EXPECT_FALSE(compiled->isVisible());
     EXPECT_TRUE(compiled->database()->isLoaded());
+}
+
+TEST_F(MainWindowTest, OneDumpThroughEachPart)
+{
+    CountingWindow* window = makeWindow();
+    std::ostringstream viaWindow;
+    std::ostringstream viaActions;
+    static_cast<OVMainWindowQt*>(window)->dump(viaWindow, 0);
+    static_cast<DiaryActionMgr*>(window)->dump(viaActions, 0);
+    EXPECT_EQ(viaWindow.str(), viaActions.str());
+    const std::string text = viaWindow.str();
+    EXPECT_EQ(text.rfind("DiaryMainQt", 0), 0u);
+    for (const char* part : { "diaryDisplay", "selected", "pendingEdit", "calendarUpdateCount",
+             "qtData", "processMgr", "qtActions", "OVDBManagerQt", "DiaryActionMgr" })
+        EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(MainWindowTest, TheDetailsTakeTheWholeWidthBelowAThousandPixels)
