@@ -1,8 +1,8 @@
 // AppProject: the product's identity, its command-line options and the start of its main window.
 #include "AppOmvariProject/main/appproject.h"
 
+#include "AppOmvariDiary/qt/diarymainqt.h"
 #include "AppOmvariProject/main/projectfunctions.h"
-#include "AppOmvariProject/main/projectwindows.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparamcmdline.h"
@@ -31,7 +31,7 @@ struct AppProject::Impl
     std::string m_specFileExport; // schema file to export when the plan closes
     std::string m_startupUser; // user to start with
     bool m_compile = false; // compile the schemas and quit
-    QPointer<OVDBManagerQt> m_mainWindow; // deletes itself when closed
+    QPointer<DiaryMainQt> m_mainWindow; // deletes itself when closed
     OVPageIntroTourQt m_tour; // what the help buttons open
 };
 
@@ -95,12 +95,12 @@ int AppProject::addOptions(OVParam*, OVParamCmdLine* commandLine, OVParamFile* p
 
 int AppProject::start()
 {
-    OVDBManagerQt* window = nullptr;
+    DiaryMainQt* window = nullptr;
     int status = OVErrC_ok;
     try {
-        status
-            = createProjectWindow(impl->m_diaryDB, impl->m_specFileImport, impl->m_specFileExport,
-                impl->m_compile, true, impl->m_startupUser, &impl->m_functions, true, &window);
+        status = DiaryMainQt::createMainWindow(impl->m_diaryDB, impl->m_specFileImport,
+            impl->m_specFileExport, impl->m_compile, true, impl->m_startupUser, &impl->m_functions,
+            true, &window);
     } catch (const OVErrDetails&) {
         impl->m_mainWindow = window;
         OV_RETHROW();

@@ -1,6 +1,6 @@
 // The program's entry: the Qt application, the product's application object, the exit code.
+#include "AppOmvariDiary/qt/diarymainqt.h"
 #include "AppOmvariProject/main/appproject.h"
-#include "AppOmvariProject/main/projectwindows.h"
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overror.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
             status = OV_TRACE();
         }
         // Whatever ended the loop: workers stop and locks go before the plans.
-        closeProjectWindows();
+        DiaryMainQt::closeMainWindows();
         if (isError(status) && isError(OVError::instance()->notifyDelayedHandlers(false))) {
             const int pending = currentStatus();
             code = exitCodeFromStatus(isError(pending) ? pending : status);

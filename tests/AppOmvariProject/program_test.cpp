@@ -20,7 +20,7 @@ namespace {
 using OvTest::XScreen;
 using OvTest::XWindow;
 
-const std::string mainTitle = "Omvari Project";
+const std::string mainTitle = "OmvariProject";
 
 class ProgramOnScreen : public ::testing::Test
 {
@@ -112,16 +112,28 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     std::cout << "The window came after " << clock.elapsed() << " ms\n";
     while (!QFile::exists(plan) && clock.elapsed() < 60000 && runFor(50)) { }
     ASSERT_TRUE(QFile::exists(plan)) << "no default plan";
-    // Nothing was asked: the window is the only one shown.
+    // Nothing was asked: the window is the only one shown, at the form's size.
     runFor(1000);
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    EXPECT_EQ(m_screen.size(window), std::make_pair(1359, 884));
     screenshot("program_window");
 
     m_screen.close(window);
     EXPECT_EQ(finish(20000), 0);
     QFile settings(home(".config/OmvariProject.cfg"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(settings.readAll().contains("System=AutoSave=1"));
+    const QByteArray stored = settings.readAll();
+    EXPECT_TRUE(stored.contains("System=AutoSave=1"));
+    EXPECT_TRUE(stored.contains("System=SplitterPercentage=0.650000"));
+
+    // The plan comes back, and Ctrl+Q ends the program as its close does.
+    start({});
+    const xcb_window_t again = waitForWindow(mainTitle, 60000);
+    ASSERT_NE(again, 0u) << "no window";
+    m_screen.focus(again);
+    runFor(500);
+    m_screen.press(again, 'q', XCB_MOD_MASK_CONTROL);
+    EXPECT_EQ(finish(20000), 0);
 
     // Compiling the plan opens it without a question and without a window.
     start({ "--compile", plan });

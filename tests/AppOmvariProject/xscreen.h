@@ -1,13 +1,15 @@
-// The X server's view of the program under test: its shown top-level windows, and closing one as
-// a window manager's close button does.
+// The X server's view of the program under test: its shown top-level windows, their sizes, closing
+// one as a window manager's close button does, and keys pressed in one.
 #pragma once
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OvTest {
@@ -80,7 +82,67 @@ public:
         xcb_flush(m_connection);
     }
 
+    // The window's inner size; 0 by 0 when it is gone.
+    std::pair<int, int> size(xcb_window_t window) const
+    {
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr),
+            &std::free);
+        return reply ? std::pair<int, int>(reply->width, reply->height) : std::pair<int, int>();
+    }
+
+    // Gives the window the keyboard focus, as a click on it would.
+    void focus(xcb_window_t window) const
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+
+    // Presses and releases the key of keysym in the window with the
+    // modifiers held (XCB_MOD_MASK_CONTROL and the like).
+    void press(xcb_window_t window, xcb_keysym_t keysym, std::uint16_t modifiers) const
+    {
+        const xcb_keycode_t code = keycode(keysym);
+        for (const std::uint8_t type : { XCB_KEY_PRESS, XCB_KEY_RELEASE }) {
+            xcb_key_press_event_t event;
+            std::memset(&event, 0, sizeof event);
+            event.response_type = type;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.state = modifiers;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window,
+                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(m_connection);
+    }
+
 private:
+    // The first key that types keysym without a modifier; 0 when none does.
+    xcb_keycode_t keycode(xcb_keysym_t keysym) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+            xcb_get_keyboard_mapping_reply(m_connection,
+                xcb_get_keyboard_mapping(
+                    m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
+                nullptr),
+            &std::free);
+        if (!reply)
+            return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        for (int i = 0; i < count; ++i) {
+            if (syms[i * reply->keysyms_per_keycode] == keysym)
+                return static_cast<xcb_keycode_t>(setup->min_keycode + i);
+        }
+        return 0;
+    }
+
     xcb_atom_t atom(const char* name) const
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(

@@ -1,0 +1,175 @@
+// DiaryMainQt: the planner's main window over one open plan: start-up, wiring, details pane, close.
+#pragma once
+
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+
+#include <memory>
+#include <string>
+
+class QCloseEvent;
+class QTreeWidgetItem;
+
+namespace Omvari {
+
+class Diary;
+class DiaryDisplay;
+class DiaryFunctions;
+class DiaryQtData;
+class OVActionMapperQt;
+class OVCalendarMgrQt;
+class OVDate;
+class OVIdList;
+class OVProcessMgr;
+class TimesheetQt;
+class Ui_DiaryMainQt;
+template <class T> class OVPtrArray;
+
+// One window per plan document, which it shows but never deletes: the
+// process-wide plan list owns every document, so a plan outlives its
+// window.  The window is the plan's database manager (files, update cycle)
+// and its action manager (named commands) at once.
+class DiaryMainQt : public OVDBManagerQt, public DiaryActionMgr
+{
+    Q_OBJECT
+
+public:
+    // The application's start: a plan document in the process-wide list, a
+    // window on it handed back in window before anything can fail, then the
+    // plan file opened.  Compile mode loads the file without showing or
+    // starting the window.  OVErrC_okShutdown when the program is to end
+    // quietly (compile mode, a quit at an opening prompt, run not set).
+    static int createMainWindow(const std::string& planFile, const std::string& specFileImport,
+        const std::string& specFileExport, bool compile, bool run, const std::string& startupUser,
+        DiaryFunctions* functions, bool project, DiaryMainQt** window);
+    // However the event loop ended: every window lets its plan go (worker
+    // stopped, lock released), the windows are deleted, the plans' threads
+    // stop and the plans are deleted, in that order.
+    static void closeMainWindows();
+    // The plan documents of the process, owned.
+    static OVPtrArray<Diary>& planDocuments();
+
+    DiaryMainQt(Diary* diary, DiaryFunctions* functions, bool project, QWidget* parent = nullptr);
+    ~DiaryMainQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // Unsubmitted timesheet changes submitted or dropped; OVErrC_okCancel
+    // when the user kept them.
+    int confirmTimesheet();
+    // A pane counts as shown when it is wider than 100 pixels.
+    bool isDetailsShown() const;
+    bool isTabsShown() const;
+    // Shows the details beside the tabs (a window narrower than 1000 pixels
+    // gives them the whole width) or gives the tabs the whole width.
+    int showDetails(bool show, bool close);
+    // The running session's time and title on the session button.
+    int showSessionTime();
+
+    // Records the action names behind the form's actions and connects the
+    // plain named ones to action_called().
+    void registerActions();
+
+    DiaryQtData* getQtData() const;
+    OVActionMapperQt* getActionMapper() const;
+    const Ui_DiaryMainQt& form() const;
+
+signals:
+    void refresh_display();
+
+public slots:
+    void show_active();
+    void quit_selected();
+    void action_called();
+
+    void selected_id(int id);
+    void selected_id_seq(int id, int sequence);
+    void selected_ids(const Omvari::OVIdList& selected);
+    void id_context(int id, const QPoint& point, QWidget* widget);
+    void date_selected(const Omvari::OVDate& date);
+    void date_changed();
+    void edit_id_seq(const Omvari::OVIdList& selected);
+    void edited_id(int id);
+    void create_child_id(int id);
+    void display_selected();
+    void treeView_selectionChanged();
+    void do_refresh();
+    void do_redisplay();
+    void do_recalc();
+    void do_update_toolbar();
+    void schema_applied();
+    void search_done();
+    void close_details();
+    void close_timesheet();
+    void splitter_adjusted();
+
+    void new_selected();
+    void open_selected();
+    void save_selected();
+    void saveas_selected();
+    void import_selected();
+    void export_selected();
+    void about_selected();
+    void manual_selected();
+    void preferences_selected();
+
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPasteAs_triggered();
+    void on_actionDelete_triggered();
+    void on_actionCreateChild_triggered();
+    void on_actionCreateSibling_triggered();
+    void on_actionEdit_triggered();
+    void on_actionComplete_triggered();
+    void on_actionStartSession_triggered();
+    void on_actionMovePlanDown_triggered();
+    void on_actionCommandRun_triggered();
+    void on_actionCommandRunAll_triggered();
+    void on_actionCommandSkip_triggered();
+    void on_actionCommandClear_triggered();
+    void on_actionApplication_triggered();
+    void on_actionAlphabetical_triggered();
+    void on_actionChronological_triggered();
+    void on_actionDue_triggered();
+    void on_actionPriority_triggered();
+    void on_actionSortDayTime_triggered();
+    void on_actionSortDayType_triggered();
+    void on_actionPostpone_triggered();
+    void on_actionPlanMenu_triggered();
+    void on_actionObjectSpecs_triggered();
+    void on_actionGlobalScripts_triggered();
+    void on_actionOwnerDetails_triggered();
+    void on_actionResources_triggered();
+    void on_actionChangeUser_triggered();
+    void on_actionToolsWorkHours_triggered();
+    void on_actionTimesheet_triggered();
+    void on_mainTab_currentChanged(int index);
+    void on_treeView_itemActivated(QTreeWidgetItem* item, int column);
+    void on_treeView_customContextMenuRequested(const QPoint& point);
+    void on_dayViewTree_customContextMenuRequested(const QPoint& point);
+
+protected:
+    // A step that fails or is cancelled keeps the window open with its plan.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void initWindow();
+    void connectViews();
+    int closeSteps(QCloseEvent* event);
+
+    std::unique_ptr<Ui_DiaryMainQt> ui; // the form; its objects are the window's Qt children
+    Diary* m_diary; // the plan shown; not owned
+    std::unique_ptr<DiaryDisplay> m_diaryDisplay; // entry texts, pages and calendar contents
+    DiaryFunctions* m_functions; // the product's hooks; not owned
+    std::unique_ptr<OVCalendarMgrQt> m_calendarMgr; // drives the day, week and month views
+    std::unique_ptr<DiaryQtData> m_qtData; // icons, colours, kind and users
+    std::unique_ptr<OVProcessMgr> m_processMgr; // runs the commands of entries
+    std::unique_ptr<OVActionMapperQt> m_qtActions; // action names of the form's actions
+    std::unique_ptr<TimesheetQt> m_timesheet; // the weekly timesheet page
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari
