@@ -690,6 +690,8 @@ TEST(LayoutMainWindow, TheWholeWindow)
     // built yet; empty, they are squeezed to a sliver.
     problems = problems.filter(
         QRegularExpression("^(?!QFrame \"\" lies outside .*(macroBox|activeBox|mButtonBox))"));
+    problems = problems.filter(
+        QRegularExpression("^(?!.* overlaps .*(macroBox|activeBox|mButtonBox)\")"));
     EXPECT_EQ(problems.join("\n").toStdString(), "");
     OvTest::saveScreenshot(window, "main_window");
     DiaryMainQt::closeMainWindows();
