@@ -110,6 +110,8 @@ protected:
             OVErrC_ok);
         entry->setEntryType(type);
         entry->getProps()->setTitle(title);
+        // As the command that creates an entry ends its edit.
+        EXPECT_EQ(entry->updateVariables(), OVErrC_ok);
         return entry->getId();
     }
     DiaryEntry& entry(int id) { return *plan.getEntry(id); }
@@ -550,6 +552,12 @@ TEST_F(EntryEditor, FreshFormShowsIconsTipsAndItsOwnTexts)
     EXPECT_EQ(ui.addDependNameButton->toolTip().toStdString(),
         "Make this task depend pn another that has a specific name.");
     EXPECT_EQ(ui.spentList->headerItem()->text(3).toStdString(), "Resource");
+    // Help describes the tab the user is on.
+    ui.tabWidget->setCurrentWidget(ui.propertiesTab);
+    editor.show_help();
+    EXPECT_EQ(editor.getManual(), "entryedit.html");
+    EXPECT_EQ(
+        editor.getDescription(), "This tab lets you edit some advanced properties of the entry.");
     const std::vector<std::string> types = comboTexts(ui.typeCombo);
     EXPECT_EQ(types,
         (std::vector<std::string> {
@@ -566,6 +574,7 @@ TEST_F(EntryEditor, ScreenLayout)
     const int width = QGuiApplication::primaryScreen()->geometry().width();
     const int task = add('T', "Write the quarterly report");
     entry(task).getProps()->setDetails("Figures from the last three months.");
+    entry(task).setVariable("Colour", "red");
     const int note = add('J', "Call with Müller");
     settle();
     for (const int id : { task, note }) {
