@@ -1,0 +1,143 @@
+// DiaryEntryQt: the dialog that edits one entry of the plan in place, as one undo step.
+#pragma once
+
+#include "LibGui/qt/kernel/ovdialogqt.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QResizeEvent;
+class QTreeWidgetItem;
+
+namespace Omvari {
+
+class Diary;
+class DiaryEntry;
+class DiaryQtData;
+class OVSlotQt;
+class Ui_DiaryEntryQt;
+
+// The editor never works on a copy: the entry is locked with a backup when
+// the edit begins, every change the user makes is written into it at once,
+// and the edit ends either as one undoable change "Edit Entry" (OK) or by
+// restoring the backup (Cancel, Escape, the window frame's close).  While an
+// editor exists the update cycle of the window that shows the plan waits, so
+// that no merge, recalculation or autosave touches the half-edited entry.
+//
+// Loading never runs a change slot: every loader blocks the signals of the
+// widgets it sets, so m_modified means the user changed something.
+class DiaryEntryQt : public OVDialogQt
+{
+    Q_OBJECT
+
+public:
+    // Begins the edit of the entry and runs the editor modally; answers
+    // OVErrC_ok after OK, OVErrC_okCancel after Cancel.  itemId of kind 'p'
+    // or 's' edits that planned slot or spent session only, without the
+    // editor, and commits "Edit Journal Entry".  A missing entry, or one
+    // that another edit holds, is a warning and opens nothing.  caller
+    // receives finished_closing(result) before the call returns.
+    static int editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int itemId, bool isNew,
+        const OVSlotQt& caller, QWidget* parent);
+
+    DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, QWidget* parent);
+    ~DiaryEntryQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // Tabs by entry type, then the first fill of every tab.
+    int init();
+    // Refills every tab from the entry; window title and icon.
+    int load() override;
+    // Copies the entered dates to the calculated ones; with commit, ends the
+    // edit as "Edit Entry".
+    int apply(bool commit) override;
+    // The Cancel step: asks after a change, restores the entry, closes.
+    int cancelDialog() override;
+    void initWindow(bool finish);
+
+    // Sub-record edits on the locked entry; OVErrC_ok also when the index
+    // names nothing.
+    int editPlannedSlot(int index);
+    int editSession(int index);
+
+    Ui_DiaryEntryQt& form() const;
+    bool isModified() const;
+    const std::string& validationMessage() const;
+
+public slots:
+    void titleform_modified(const QString& field, const QString& value);
+    void on_entryDetails_textChanged();
+    void on_makeRepeatButton_pressed();
+    void on_excludeDateButton_pressed();
+    void date_excluded(const QString& result);
+    void on_excludeRangeButton_pressed();
+    void range_start_selected(const QString& result);
+    void range_end_selected(const QString& result);
+    void on_removeButton_pressed();
+    void on_typeCombo_currentIndexChanged(const QString& text);
+    void on_changeButton_pressed();
+    void on_resourceCombo_currentIndexChanged(int index);
+    void make_repeat();
+    void on_timeTypeCombo_currentIndexChanged(int index);
+    void on_addDependSpecButton_pressed();
+    void on_removeDependSpecButton_pressed();
+    void depend_selected(int id);
+    void on_addDependNameButton_pressed();
+    void on_removeDependNameButton_pressed();
+    void on_preventOthersCheckbox_toggled(bool checked);
+    void on_preventDependCheckbox_toggled(bool checked);
+    void on_dependencyDetailsButton_pressed();
+    void on_addSpentButton_pressed();
+    void on_editSpentButton_pressed();
+    void on_deleteSpentButton_pressed();
+    void on_spentList_itemActivated(QTreeWidgetItem* item, int column);
+    void on_autoProgressCombo_currentIndexChanged(int index);
+    void on_addPlanButton_pressed();
+    void on_editPlanButton_pressed();
+    void on_deletePlanButton_pressed();
+    void on_planList_itemActivated(QTreeWidgetItem* item, int column);
+    void on_urlField_textChanged();
+    void on_bookmarkCheckBox_toggled(bool checked);
+    void on_preserveCheckBox_toggled(bool checked);
+    void on_reportCheckBox_toggled(bool checked);
+    void dialog_open();
+    void dialog_rendered();
+    void ok_pressed();
+    void cancel_pressed();
+    void show_help();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The tabs (diaryentrytabsqt.cpp).
+    int loadDetailsTab();
+    int loadDetailsFields();
+    int loadRepeatFields();
+    int loadDependLists();
+    int loadSpentTab();
+    int loadPlanTab();
+    int loadPlanFields();
+    int loadCommandField();
+    int loadScriptList();
+    int loadPropertiesTab();
+    int fillResourceCombo();
+    int fillTimeTypeCombo();
+    int removeRedundantVariables();
+    // Runs a tab slot's step by the slot rule; m_modified only on success.
+    void changeStep(const std::function<int()>& step);
+
+    // The entered slot keeps the length it had at opening, from its new start.
+    int keepLength();
+    // Shows or hides the four task pages for the entered type.
+    void showTabsForType();
+    // Labels above their fields on a narrow screen.
+    void fitFormsToScreen();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

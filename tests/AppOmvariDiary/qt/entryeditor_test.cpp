@@ -1,0 +1,608 @@
+// Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/qt/diaryentryqt.h"
+#include "AppOmvariDiary/qt/diaryqtdata.h"
+#include "AppOmvariDiary/qt/ui_diaryentryqt.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/dialogs/ovsloteditqt.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+OVDate at(int day, int hour, int minute = 0)
+{
+    return OVDate(2024, 2, day, hour, minute, 0, 0, 0);
+}
+
+std::vector<std::string> comboTexts(const QComboBox* combo)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < combo->count(); ++i)
+        out.push_back(combo->itemText(i).toStdString());
+    return out;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// A plan saved in a folder of its own, so that every commit is an undo step.
+class EntryEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OVClock::setFixed(at(4, 8).toTimeT() * 1000000);
+        ASSERT_TRUE(m_dir.isValid());
+        const std::string file = m_dir.path().toStdString() + "/plan.ovp";
+        ASSERT_EQ(plan.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        anna = addResource("Anna Müller", OVDate());
+        data.setUser(anna);
+        // Entries carry their fields as variables of the plan's usual spec.
+        ASSERT_NE(plan.findObjectSpec("Default"), nullptr);
+        defaultSpec = plan.findObjectSpec("Default")->getId();
+    }
+    void TearDown() override
+    {
+        if (plan.isLoaded())
+            plan.close();
+        OVClock::clearFixed();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    int addResource(const std::string& name, const OVDate& end)
+    {
+        auto* resource = new Resource();
+        resource->setName(name);
+        resource->setEndDate(end);
+        EXPECT_EQ(plan.addObject(resource, &plan, "R", "", -1, ""), OVErrC_ok);
+        return resource->getId();
+    }
+
+    int add(char type, const std::string& title, int parent = -1, int specId = -1)
+    {
+        if (specId < 0)
+            specId = defaultSpec;
+        DiaryEntry* entry = nullptr;
+        EXPECT_EQ(plan.createEntry(
+                      parent >= 0 ? plan.getEntry(parent) : nullptr, std::string(), specId, &entry),
+            OVErrC_ok);
+        entry->setEntryType(type);
+        entry->getProps()->setTitle(title);
+        // As the command that creates an entry ends its edit.
+        EXPECT_EQ(entry->updateVariables(), OVErrC_ok);
+        return entry->getId();
+    }
+    DiaryEntry& entry(int id) { return *plan.getEntry(id); }
+
+    // Recalculated and committed, so that the stored form is settled: a
+    // later recalculation changes nothing that an edit did not.
+    void settle()
+    {
+        // As a reload (undo) would complete the resources' calendars.
+        ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);
+    }
+
+    // The entry's stored form.
+    std::string entryText(int id)
+    {
+        std::ostringstream out;
+        EXPECT_EQ(entry(id).serialise(nullptr, &out, std::string(), 0), OVErrC_ok);
+        return out.str();
+    }
+
+    // Runs act on the editor once it is shown modally; a dialog that act
+    // leaves open is cancelled, so that no test can hang on it.
+    int edit(int id, int itemId, const std::function<void(DiaryEntryQt&)>& act, bool isNew = false,
+        const OVSlotQt& caller = OVSlotQt())
+    {
+        OvTest::answerModal([this, act](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            shown = true;
+            act(*editor);
+            if (editor->isVisible() && !editor->isClosing()) {
+                boxes.pressCaption = "Yes";
+                editor->cancel_pressed();
+            }
+        });
+        shown = false;
+        return DiaryEntryQt::editEntry(&plan, &data, id, itemId, isNew, caller, nullptr);
+    }
+
+    // The user's typing in a field of the details form.
+    static void type(DiaryEntryQt& editor, const char* field, const std::string& text)
+    {
+        editor.titleform_modified(QString::fromLatin1(field), QString::fromStdString(text));
+    }
+
+    QTemporaryDir m_dir;
+    OvTest::TempParams params;
+    OvTest::BoxRecorder boxes;
+    Diary plan;
+    DiaryQtData data { true, nullptr };
+    int anna = -1;
+    int defaultSpec = -1;
+    bool shown = false; // the editor was shown
+};
+
+TEST_F(EntryEditor, OpensTheWholeEditorOrOneSubRecordOrWarns)
+{
+    const int task = add('T', "Write report");
+    const OVDateSlot sessions[] = { OVDateSlot(at(5, 9), at(5, 10)),
+        OVDateSlot(at(5, 11), at(5, 12)), OVDateSlot(at(5, 14), at(5, 15)) };
+    for (const OVDateSlot& slot : sessions)
+        entry(task).getSpent()->editSession().addSlot(slot, anna);
+    settle();
+
+    // A plain id, and the sub-items that are not records of their own.
+    for (const int itemId : { -1, 0, DiaryEntry::makeItemId(1, 'a'), DiaryEntry::makeItemId(1, 'n'),
+             DiaryEntry::makeItemId(1, 'r') }) {
+        SCOPED_TRACE(itemId);
+        EXPECT_EQ(edit(task, itemId, [](DiaryEntryQt& editor) { editor.cancel_pressed(); }),
+            OVErrC_okCancel);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(entry(task).isLocked());
+    }
+
+    // Session 2 is edited in the session dialog alone and committed.
+    OVDateSlot editedSlot;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+        ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+        editedSlot = dialog->slot();
+        dialog->ok_pressed();
+    });
+    EXPECT_EQ(DiaryEntryQt::editEntry(
+                  &plan, &data, task, DiaryEntry::makeItemId(2, 's'), false, OVSlotQt(), nullptr),
+        OVErrC_ok);
+    EXPECT_TRUE(editedSlot == sessions[2]);
+    EXPECT_EQ(plan.getUndoText(), "Edit Journal Entry");
+    EXPECT_FALSE(entry(task).isLocked());
+
+    // A deleted entry, and one that another edit holds, open nothing.
+    const std::string before = entryText(task);
+    int status = DiaryEntryQt::editEntry(&plan, &data, 9999, -1, false, OVSlotQt(), nullptr);
+    EXPECT_EQ(severityOf(status), OVSeverityUser);
+    ASSERT_EQ(entry(task).lock(77), OVErrC_ok);
+    status = DiaryEntryQt::editEntry(&plan, &data, task, -1, false, OVSlotQt(), nullptr);
+    EXPECT_EQ(severityOf(status), OVSeverityUser);
+    EXPECT_EQ(entry(task).unlock(), OVErrC_ok);
+    EXPECT_EQ(entryText(task), before);
+}
+
+TEST_F(EntryEditor, TaskPagesFollowTheEntryType)
+{
+    const int note = add('J', "Meeting notes");
+    const std::vector<std::string> notePages = { "detailsTab", "scriptTab", "propertiesTab" };
+    const std::vector<std::string> taskPages = { "detailsTab", "planTab", "spentTab", "dependTab",
+        "repeatingTab", "scriptTab", "propertiesTab" };
+    const auto pages = [](const QTabWidget* tabs) {
+        std::vector<std::string> out;
+        for (int i = 0; i < tabs->count(); ++i)
+            out.push_back(tabs->widget(i)->objectName().toStdString());
+        return out;
+    };
+    edit(note, -1, [&](DiaryEntryQt& editor) {
+        QTabWidget* tabs = editor.form().tabWidget;
+        EXPECT_EQ(pages(tabs), notePages);
+        editor.form().typeCombo->setCurrentIndex(4);
+        EXPECT_EQ(pages(tabs), taskPages);
+        const char* labels[] = { "&Plan", "&Spent", "&Depend", "&Repeating" };
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(tabs->tabText(i + 1).toStdString(), labels[i]);
+            EXPECT_TRUE(tabs->tabIcon(i + 1).isNull());
+        }
+        EXPECT_TRUE(editor.isModified());
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(note).getEntryType(), 'T');
+
+    // A type the entry's spec derives cannot be chosen.
+    auto* fixed = new OVObjectSpec("FixedTask");
+    fixed->setText("$<EntryType> = eval(\"Task\");\n");
+    ASSERT_EQ(plan.addObjectSpec(fixed), OVErrC_ok);
+    ASSERT_EQ(plan.resolveSpecInheritance(fixed, nullptr), OVErrC_ok);
+    const int task = add('T', "Fixed", -1, fixed->getId());
+    ASSERT_TRUE(entry(task).isVariableDerived("EntryType"));
+    edit(task, -1, [](DiaryEntryQt& editor) {
+        EXPECT_FALSE(editor.form().typeCombo->isEnabled());
+        EXPECT_EQ(editor.form().typeCombo->currentIndex(), 4);
+        EXPECT_EQ(editor.windowTitle().toStdString().rfind("Task: Fixed - FixedTask, ID ", 0), 0u);
+    });
+}
+
+TEST_F(EntryEditor, OkIsOneUndoStepAndCancelOrCloseLeaveNothing)
+{
+    const int task = add('T', "Write report");
+    settle();
+    // The plan's calculation gives a new task its time type at its first
+    // full calculation, which the end of any edit runs.
+    edit(task, -1, [](DiaryEntryQt& editor) { editor.cancel_pressed(); });
+    const std::string before = entryText(task);
+    const auto change = [this](DiaryEntryQt& editor) {
+        type(editor, "Title", "Überprüfung");
+        editor.form().entryDetails->setPlainText(QString::fromUtf8("Notes for Müller"));
+        QComboBox* resources = editor.form().resourceCombo;
+        resources->setCurrentIndex(resources->findData(anna, 256));
+        editor.form().bookmarkCheckBox->setChecked(true);
+        editor.form().reportCheckBox->setChecked(true);
+    };
+
+    // Cancel asks first; No keeps the editor and every change.
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        change(editor);
+        EXPECT_EQ(editor.windowTitle().toStdString().rfind("Task: Überprüfung", 0), 0u);
+        boxes.pressCaption = "No";
+        editor.cancel_pressed();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(entry(task).getProps()->getTitle(), "Überprüfung");
+        boxes.pressCaption = "Yes";
+        editor.cancel_pressed();
+    });
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+    EXPECT_EQ(boxes.boxes[0].text, "Are you sure you want to discard your changes?");
+    EXPECT_EQ(entryText(task), before);
+    EXPECT_FALSE(entry(task).isLocked());
+
+    // The window frame's close is the same Cancel, and tells the caller so.
+    boxes.boxes.clear();
+    std::vector<int> results;
+    const int closed = edit(task, -1, [&](DiaryEntryQt& editor) {
+        QObject::connect(&editor, &OVDialogQt::finished_closing,
+            [&results](int result) { results.push_back(result); });
+        change(editor);
+        editor.close();
+    });
+    EXPECT_EQ(closed, OVErrC_okCancel);
+    EXPECT_EQ(results, (std::vector<int> { OVErrC_okCancel }));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(entryText(task), before);
+    EXPECT_FALSE(entry(task).isLocked());
+
+    // OK: one step, which undo takes back byte for byte.
+    EXPECT_EQ(edit(task, -1,
+                  [&](DiaryEntryQt& editor) {
+                      change(editor);
+                      editor.ok_pressed();
+                  }),
+        OVErrC_ok);
+    const EntryProperties& props = *entry(task).getProps();
+    EXPECT_EQ(props.getTitle(), "Überprüfung");
+    EXPECT_EQ(props.getDetails(), "Notes for Müller");
+    EXPECT_EQ(props.getOwnResource(), anna);
+    EXPECT_TRUE(props.isBookmark());
+    EXPECT_FALSE(entry(task).isLocked());
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(entryText(task), before);
+    EXPECT_EQ(plan.getUndoText(), "Setup");
+}
+
+TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)
+{
+    const int task = add('T', "Just created");
+    settle();
+    edit(
+        task, -1, [](DiaryEntryQt& editor) { editor.cancel_pressed(); }, true);
+    EXPECT_EQ(entry(task).getState(), 'D');
+    EXPECT_EQ(plan.getUndoText(), "Cancel object creation");
+
+    // A list may still show it: opening it again is the user's warning.
+    const int status = DiaryEntryQt::editEntry(&plan, &data, task, -1, false, OVSlotQt(), nullptr);
+    EXPECT_EQ(severityOf(status), OVSeverityUser);
+}
+
+TEST_F(EntryEditor, TheWindowsCycleWaitsWhileTheEditorIsOpen)
+{
+    const int task = add('T', "Write report");
+    settle();
+    OVDBManagerQt window(&plan);
+    const std::function<void(DiaryEntryQt&)> closes[] = {
+        [](DiaryEntryQt& editor) { editor.ok_pressed(); },
+        [](DiaryEntryQt& editor) { editor.cancel_pressed(); },
+        [](DiaryEntryQt& editor) { editor.close(); },
+    };
+    for (const auto& close : closes) {
+        bool pausedWhileOpen = false;
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            pausedWhileOpen = window.isUpdatePaused();
+            close(editor);
+        });
+        EXPECT_TRUE(pausedWhileOpen);
+        EXPECT_FALSE(window.isUpdatePaused());
+    }
+
+    // An open that fails after the edit began ends the edit it began.
+    QObject receiver;
+    const int status = DiaryEntryQt::editEntry(
+        &plan, &data, task, -1, false, OVSlotQt(&receiver, "1no_such_slot(int)"), nullptr);
+    EXPECT_TRUE(isError(status));
+    EXPECT_FALSE(window.isUpdatePaused());
+    EXPECT_FALSE(entry(task).isLocked());
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+}
+
+TEST_F(EntryEditor, MovingAnAppointmentsStartKeepsItsOpeningLength)
+{
+    const int meeting = add('A', "Meeting");
+    entry(meeting).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 10, 30)));
+    settle();
+    const auto slot = [&]() { return entry(meeting).getSpent()->getDate(); };
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        type(editor, "Start_Time", at(5, 11).format(std::string()));
+        EXPECT_TRUE(slot().getEnd() == at(5, 12, 30)) << slot().getEnd().format(std::string());
+        type(editor, "End_Time", at(5, 13).format(std::string()));
+        type(editor, "Start_Time", at(5, 12).format(std::string()));
+        EXPECT_TRUE(slot().getStart() == at(5, 12));
+        EXPECT_TRUE(slot().getEnd() == at(5, 13, 30)) << slot().getEnd().format(std::string());
+        editor.ok_pressed();
+    });
+
+    // A change that arrives while the editor closes is dropped.
+    const std::string before = entryText(meeting);
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        editor.cancel_pressed();
+        type(editor, "Title", "Too late");
+    });
+    EXPECT_EQ(entry(meeting).getProps()->getTitle(), "Meeting");
+    EXPECT_EQ(entryText(meeting), before);
+}
+
+TEST_F(EntryEditor, ResourceAndTimeTypeChoices)
+{
+    addResource("Gone", OVDate::now() - OVDuration(29, 0, 0));
+    addResource("Just Gone", OVDate::now() - OVDuration(28, 0, 0));
+    const int parent = add('T', "Project");
+    entry(parent).getProps()->setResource(anna);
+    const int task = add('T', "Task", parent);
+    const int meeting = add('A', "Meeting");
+    const int top = add('T', "Top");
+    settle();
+
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        const auto resources = comboTexts(editor.form().resourceCombo);
+        EXPECT_TRUE(contains(resources, "<Parent>: Anna Müller"));
+        EXPECT_TRUE(contains(resources, "<Unassigned>"));
+        EXPECT_TRUE(contains(resources, "Just Gone"));
+        EXPECT_FALSE(contains(resources, "Gone"));
+        const auto timeTypes = comboTexts(editor.form().timeTypeCombo);
+        EXPECT_TRUE(contains(timeTypes, "<Unassigned>"));
+        EXPECT_TRUE(contains(timeTypes, "<Parent>: Unassigned") || timeTypes.size() > 2);
+        EXPECT_FALSE(contains(timeTypes, "<Blocking>"));
+        EXPECT_FALSE(contains(timeTypes, "<Free>"));
+    });
+    edit(top, -1, [&](DiaryEntryQt& editor) {
+        EXPECT_TRUE(contains(comboTexts(editor.form().resourceCombo), "<Parent>: Unassigned"));
+    });
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        const auto timeTypes = comboTexts(editor.form().timeTypeCombo);
+        EXPECT_TRUE(contains(timeTypes, "<Blocking>"));
+        EXPECT_TRUE(contains(timeTypes, "<Free>"));
+        EXPECT_FALSE(contains(timeTypes, "<Unassigned>"));
+        for (const std::string& text : timeTypes)
+            EXPECT_NE(text.rfind("<Parent>", 0), 0u) << text;
+    });
+}
+
+TEST_F(EntryEditor, CompleteIsReadOnlyUnderAutomaticProgress)
+{
+    struct Case
+    {
+        char type;
+        int mode;
+        bool readOnly;
+    };
+    const Case cases[]
+        = { { 'T', 0, false }, { 'T', 1, true }, { 'T', 2, true }, { 'A', 1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + std::to_string(c.mode));
+        const int id = add(c.type, "Entry");
+        entry(id).getTime()->setAutoProgress(c.mode);
+        edit(id, -1, [&](DiaryEntryQt& editor) {
+            const OVFormItemQt* field = editor.form().variableForm->findItem("Complete");
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->dataType() == 0, c.readOnly);
+        });
+    }
+}
+
+TEST_F(EntryEditor, RedundantVariablesAreShownAndRemovedOnlyOnYes)
+{
+    const int task = add('T', "Task");
+    entry(task).setVariable("Colour", "red");
+    entry(task).setVariable("Size", "large");
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        const Ui_DiaryEntryQt& ui = editor.form();
+        EXPECT_EQ(ui.removeLabel->text().toStdString(), "Redundant Fields: \n- Colour\n- Size\n");
+        EXPECT_TRUE(ui.removeButton->isEnabled());
+        EXPECT_TRUE(ui.warningLabel->isVisible());
+        EXPECT_EQ(
+            ui.warningLabel->text().toStdString(), "This entry has extra fields (see properties).");
+
+        boxes.pressCaption = "No";
+        editor.on_removeButton_pressed();
+        EXPECT_EQ(boxes.boxes.back().title, "Remove Variables");
+        EXPECT_NE(entry(task).findVariable("Colour"), nullptr);
+        EXPECT_TRUE(editor.isModified());
+
+        boxes.pressCaption = "Yes";
+        editor.on_removeButton_pressed();
+        EXPECT_EQ(entry(task).findVariable("Colour"), nullptr);
+        EXPECT_EQ(entry(task).findVariable("Size"), nullptr);
+        EXPECT_EQ(ui.removeLabel->text().toStdString(), "No redundant fields.");
+        EXPECT_FALSE(ui.removeButton->isEnabled());
+        EXPECT_FALSE(ui.warningLabel->isVisible());
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+}
+
+TEST_F(EntryEditor, LoadingRunsNoChangeSlot)
+{
+    const int parent = add('T', "Project");
+    const int task = add('T', "Task", parent);
+    DiaryEntry& e = entry(task);
+    e.getProps()->setDetails("<b>bold</b> details");
+    e.getProps()->setResource(anna);
+    e.getProps()->setBookmark(true);
+    e.getProps()->setReport(true);
+    e.getProps()->setPreserve(true);
+    e.setVariable("Colour", "red");
+    settle();
+
+    DiaryEntryQt editor(&plan, &e, &data, nullptr);
+    const Ui_DiaryEntryQt& ui = editor.form();
+    int changes = 0;
+    const auto count = [&changes]() { ++changes; };
+    for (OVFormQt* form : { ui.variableForm, ui.repeatingForm, ui.baselineForm })
+        QObject::connect(form, &OVFormQt::value_changed, count);
+    for (QComboBox* combo : { static_cast<QComboBox*>(ui.resourceCombo), ui.timeTypeCombo,
+             ui.typeCombo, ui.autoProgressCombo })
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), count);
+    QObject::connect(ui.entryDetails, &QTextEdit::textChanged, count);
+    QObject::connect(ui.urlField, &QTextEdit::textChanged, count);
+    for (QCheckBox* box : { ui.bookmarkCheckBox, ui.preserveCheckBox, ui.reportCheckBox,
+             ui.preventOthersCheckbox, ui.preventDependCheckbox })
+        QObject::connect(box, &QCheckBox::toggled, count);
+
+    ASSERT_EQ(editor.init(), OVErrC_ok);
+    ASSERT_EQ(editor.load(), OVErrC_ok);
+    ASSERT_EQ(editor.load(), OVErrC_ok);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_TRUE(ui.bookmarkCheckBox->isChecked());
+    EXPECT_EQ(ui.resourceCombo->currentData(256).toInt(), anna);
+    EXPECT_EQ(ui.typeCombo->currentIndex(), 4);
+    EXPECT_EQ(editor.windowTitle().toStdString(),
+        "Task: Task - Default, ID " + std::to_string(e.getId()));
+}
+
+TEST_F(EntryEditor, FreshFormShowsIconsTipsAndItsOwnTexts)
+{
+    const int task = add('T', "Task");
+    DiaryEntryQt editor(&plan, &entry(task), &data, nullptr);
+    const Ui_DiaryEntryQt& ui = editor.form();
+    EXPECT_EQ(editor.objectName().toStdString(), "DiaryEntryQt");
+    EXPECT_EQ(editor.windowTitle().toStdString(), "Diary Entry");
+    EXPECT_EQ(ui.warningLabel->text().toStdString(), "TextLabel");
+    ASSERT_EQ(ui.tabWidget->count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FALSE(ui.tabWidget->tabIcon(i).isNull()) << i;
+        EXPECT_TRUE(ui.tabWidget->tabText(i).isEmpty()) << i;
+    }
+    for (QPushButton* button : { ui.addDependSpecButton, ui.removeDependSpecButton,
+             ui.dependencyDetailsButton, ui.addDependNameButton, ui.removeDependNameButton,
+             ui.addSpentButton, ui.editSpentButton, ui.deleteSpentButton, ui.addPlanButton,
+             ui.editPlanButton, ui.deletePlanButton }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+    EXPECT_EQ(ui.excludeDateButton->toolTip().toStdString(),
+        "Exlude a single date from the repeating pattern.");
+    EXPECT_EQ(ui.addDependNameButton->toolTip().toStdString(),
+        "Make this task depend pn another that has a specific name.");
+    EXPECT_EQ(ui.spentList->headerItem()->text(3).toStdString(), "Resource");
+    // Help describes the tab the user is on.
+    ui.tabWidget->setCurrentWidget(ui.propertiesTab);
+    editor.show_help();
+    EXPECT_EQ(editor.getManual(), "entryedit.html");
+    EXPECT_EQ(
+        editor.getDescription(), "This tab lets you edit some advanced properties of the entry.");
+    const std::vector<std::string> types = comboTexts(ui.typeCombo);
+    EXPECT_EQ(types,
+        (std::vector<std::string> {
+            "Object", "Journal", "Person", "Address", "Task", "Appointment" }));
+}
+
+// Under Xvfb: the editor on a task, each of its tabs, and on a journal note,
+// laid out without faults; on a screen narrower than 1000 pixels the
+// details form puts its labels above the fields.
+TEST_F(EntryEditor, ScreenLayout)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "needs a real X server";
+    const int width = QGuiApplication::primaryScreen()->geometry().width();
+    const int task = add('T', "Write the quarterly report");
+    entry(task).getProps()->setDetails("Figures from the last three months.");
+    entry(task).setVariable("Colour", "red");
+    const int note = add('J', "Call with Müller");
+    settle();
+    for (const int id : { task, note }) {
+        DiaryEntryQt editor(&plan, &entry(id), &data, nullptr);
+        ASSERT_EQ(editor.init(), OVErrC_ok);
+        ASSERT_EQ(editor.load(), OVErrC_ok);
+        editor.show();
+        OvTest::settleLayouts();
+        const Ui_DiaryEntryQt& ui = editor.form();
+        const OVFormItemQt* title = ui.variableForm->findItem("Title");
+        ASSERT_NE(title, nullptr);
+        const bool above
+            = title->labelWidget()->geometry().bottom() <= title->fieldWidget()->geometry().top();
+        EXPECT_EQ(above, width < 1000);
+        for (int i = 0; i < ui.tabWidget->count(); ++i) {
+            ui.tabWidget->setCurrentIndex(i);
+            OvTest::settleLayouts();
+            const QString name = QStringLiteral("entryeditor-%1-%2-%3")
+                                     .arg(id == task ? "task" : "note")
+                                     .arg(ui.tabWidget->widget(i)->objectName())
+                                     .arg(width);
+            EXPECT_TRUE(OvTest::layoutProblems(&editor).isEmpty())
+                << name.toStdString() << ": "
+                << OvTest::layoutProblems(&editor).join("; ").toStdString();
+            EXPECT_FALSE(OvTest::saveScreenshot(&editor, name).isEmpty());
+        }
+        editor.hide();
+    }
+}
+
+} // namespace
