@@ -47,4 +47,11 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
     return OVErrC_ok;
 }
 
+std::string fullYearDateTimeFormat()
+{
+    return QString::fromStdString(OVLocale::instance().getDateFormat())
+        .replace(QLatin1String("%y"), QLatin1String("%Y"))
+        .toStdString();
+}
+
 } // namespace Omvari

@@ -15,4 +15,8 @@ class OVLineEditQt;
 // "The <name> "<text>" is not a date.".
 int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
 
+// The locale's full date-and-time form with the year in full, so that the
+// text reads back as the same day whatever the century.
+std::string fullYearDateTimeFormat();
+
 } // namespace Omvari

@@ -146,8 +146,9 @@ int ResourceQt::load()
 {
     const Resource& resource = *impl->m_resource;
     impl->m_nameField->setText(QString::fromUtf8(resource.getName().c_str()));
-    impl->m_startField->setText(QString::fromStdString(resource.getStartDate().format("")));
-    impl->m_endField->setText(QString::fromStdString(resource.getEndDate().format("")));
+    const std::string form = fullYearDateTimeFormat();
+    impl->m_startField->setText(QString::fromStdString(resource.getStartDate().format(form)));
+    impl->m_endField->setText(QString::fromStdString(resource.getEndDate().format(form)));
     return OVErrC_ok;
 }
 

@@ -85,8 +85,8 @@ TEST_F(ResourceDialog, EditKeepsTypedNamesAndDatesAndCancelRestoresThem)
     Resource* edited = zoe;
     EXPECT_EQ(run(edited,
                   [](ResourceQt* d) {
-                      // Shown in the full date-and-time form, which reads back.
-                      EXPECT_NE(d->startField()->text().indexOf(QStringLiteral("02/03/26")), -1)
+                      // The full date-and-time form, with the year in full.
+                      EXPECT_NE(d->startField()->text().indexOf(QStringLiteral("02/03/2026")), -1)
                           << d->startField()->text().toStdString();
                       EXPECT_TRUE(d->endField()->text().isEmpty());
                       d->nameField()->setText(QString::fromUtf8("Zo\xc3\xab"));
