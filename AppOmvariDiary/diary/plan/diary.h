@@ -102,6 +102,7 @@ public:
     // --- Lookups (none raises) -------------------------------------------------
     DiaryEntry* getEntry(int id) const;
     Resource* getResource(int id) const;
+    // Live time types only: null for a deleted one.
     TimeType* getTimeType(int id) const;
     // The caller keeps 0 <= index < getTopEntryCount().
     DiaryEntry* getTopEntry(int index) const;
