@@ -257,7 +257,10 @@ Resource* Diary::getResource(int id) const
 
 TimeType* Diary::getTimeType(int id) const
 {
-    return dynamic_cast<TimeType*>(getObject(id));
+    // The table keeps a deleted type as a tombstone under its id: that is
+    // no time type of the plan.
+    auto* timeType = dynamic_cast<TimeType*>(getObject(id));
+    return timeType && timeType->getState() != 'D' ? timeType : nullptr;
 }
 
 Resource* Diary::getResourceAt(int index) const

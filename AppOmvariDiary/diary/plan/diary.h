@@ -66,6 +66,9 @@ public:
     // The product flag: set once at start-up, before the plan is created.
     static bool isProject();
     static void setProject(bool project);
+    // How many of the plan's resources the scheduler books, in container
+    // order: the first one, or the first ten with the product flag.
+    static int scheduledResourceLimit();
 
     // --- Overridable operations ----------------------------------------------
     std::ostream& dump(std::ostream& os, int indent) const override;
@@ -99,6 +102,7 @@ public:
     // --- Lookups (none raises) -------------------------------------------------
     DiaryEntry* getEntry(int id) const;
     Resource* getResource(int id) const;
+    // Live time types only: null for a deleted one.
     TimeType* getTimeType(int id) const;
     // The caller keeps 0 <= index < getTopEntryCount().
     DiaryEntry* getTopEntry(int index) const;

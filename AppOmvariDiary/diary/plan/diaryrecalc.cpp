@@ -206,10 +206,14 @@ int Diary::markClashes()
     return OVErrC_ok;
 }
 
+int Diary::scheduledResourceLimit()
+{
+    return isProject() ? maxProjectResources : 1;
+}
+
 int Diary::buildAvailability(const OVDate& start, const OVDate& end)
 {
-    const int wanted = isProject() ? maxProjectResources : 1;
-    const int count = std::min(wanted, getResourceCount());
+    const int count = std::min(scheduledResourceLimit(), getResourceCount());
     for (int r = 0; r < count; ++r) {
         if (Resource* resource = getResourceAt(r))
             OV_CHECK(resource->calculateAvailability(start, end, getCalendar(), this));

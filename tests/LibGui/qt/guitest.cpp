@@ -171,7 +171,8 @@ void checkText(const QWidget* widget, QStringList& problems)
                               .arg(label->height());
             return;
         }
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        // A text of several lines needs the width of its longest line.
+        const int needed = label->fontMetrics().size(0, label->text()).width();
         if (needed > label->contentsRect().width())
             problems << describe(widget) + " text is clipped";
     } else if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {

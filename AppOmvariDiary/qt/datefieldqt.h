@@ -1,0 +1,22 @@
+// Date fields of the planner's forms: the day a typed text gives, or a user error naming the field.
+#pragma once
+
+#include <string>
+
+namespace Omvari {
+
+class OVDate;
+class OVLineEditQt;
+
+// The date that field's text gives.  An empty text gives the open (infinite)
+// date, or the user error "The <name> is empty." when required.  A text that
+// does not read, or whose day does not exist in its month ("31/02/2027",
+// which the parser would carry into March), gives the user error
+// "The <name> "<text>" is not a date.".
+int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
+
+// The locale's full date-and-time form with the year in full, so that the
+// text reads back as the same day whatever the century.
+std::string fullYearDateTimeFormat();
+
+} // namespace Omvari

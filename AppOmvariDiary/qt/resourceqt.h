@@ -1,0 +1,65 @@
+// ResourceQt: the dialog that creates or edits one person of the plan: name, start and end date.
+#pragma once
+
+#include "LibGui/qt/kernel/ovdialogqt.h"
+
+#include <memory>
+
+class QString;
+
+namespace Omvari {
+
+class Diary;
+class OVLineEditQt;
+class Resource;
+
+// Edits the stored resource in place inside the database's edit cycle: the
+// edit is begun before the dialog opens, OK ends it as "Edit Resource", and
+// Cancel, Escape or the window frame cancel it (a new resource is removed
+// again, "Cancel object creation").
+class ResourceQt : public OVDialogQt
+{
+    Q_OBJECT
+
+public:
+    ResourceQt(Diary* diary, Resource* resource, QWidget* parent);
+    ~ResourceQt() override;
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // resource null: a new resource is created (committed as "Create
+    // Resource", with the time type "Work" made sure of) and edited; on
+    // return resource points to it after OK and is null after a cancel.
+    // OVErrC_ok whatever the user chose; a failure before the dialog opens
+    // is answered.
+    static int run(Diary* diary, Resource*& resource, QWidget* parent);
+
+    int load() override;
+    // Writes the fields into the resource and, with commit, ends the edit.
+    // A date that does not read is a user error naming the field; an empty
+    // one is the open date.
+    int storeFields(bool commit);
+    // Cancels the edit, then closes; a failed cancel keeps the dialog open.
+    int cancelDialog() override;
+
+    OVLineEditQt* nameField() const;
+    OVLineEditQt* startField() const;
+    OVLineEditQt* endField() const;
+
+public slots:
+    void ok_pressed();
+    void cancel_pressed();
+    void browse_start();
+    void browse_end();
+    // The picker's answers.
+    void start_chosen(const QString& text);
+    void end_chosen(const QString& text);
+
+private:
+    void buildForm();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

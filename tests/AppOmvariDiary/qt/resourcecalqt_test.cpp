@@ -1,0 +1,230 @@
+// Tests of the resource calendar dialog: the calendar shown, the week,
+// deletions, the people offered, the recalculation asked, and a holiday
+// reaching the schedule.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/qt/resourcecalentryqt.h"
+#include "AppOmvariDiary/qt/resourcecalqt.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/AppOmvariDiary/qt/resourceplan.h"
+#include "tests/LibGui/qt/guitest.h"
+
+#include <QTabWidget>
+
+#include <sstream>
+
+namespace {
+
+using namespace ResourcePlanTest;
+
+class ResourceCalendarDialog : public ResourcePlan
+{
+protected:
+    std::string dumped(const ResourceCalendar& calendar)
+    {
+        std::ostringstream out;
+        calendar.dump(out, 0);
+        return out.str();
+    }
+
+    std::vector<std::string> comboTexts(const QComboBox* combo)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo->count(); ++i)
+            out.push_back(combo->itemText(i).toStdString());
+        return out;
+    }
+
+    // Recalculations run by one step of the plan's cycle.
+    int recalculationsOfOneStep()
+    {
+        const int before = m_plan->getRecalcCount();
+        EXPECT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+        return m_plan->getRecalcCount() - before;
+    }
+};
+
+TEST_F(ResourceCalendarDialog, WeekdayChoicesAreStoredAtOnceOnTheShownCalendar)
+{
+    Resource* ann = addResource("Ann");
+    ASSERT_EQ(m_plan->ensureWorkTimeType(), OVErrC_ok);
+    ResourceCalQt dialog(m_plan.get(), ann->getId(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    const DayType* standard = m_plan->getCalendar()->getStandardDay(1);
+    ASSERT_NE(standard, nullptr);
+    OVComboBoxQt* monday = dialog.weekdayCombo(1);
+    ASSERT_GE(monday->count(), 2);
+    EXPECT_EQ(monday->itemText(0).toStdString(), "Default (" + standard->getName() + ")");
+    EXPECT_EQ(currentComboId(monday), -1);
+    const int own = ann->getCalendar().getDayType(0)->getId();
+    monday->setCurrentIndex(1);
+    EXPECT_EQ(ann->getCalendar().getStandardDay(1)->getId(), own);
+    EXPECT_EQ(m_plan->getCalendar()->getStandardDay(1), standard) << "the default is untouched";
+
+    // The default calendar offers no "Default" entry and shows its own week.
+    dialog.resource_changed(-1);
+    EXPECT_EQ(dialog.resourceId(), -1);
+    EXPECT_EQ(currentComboId(dialog.weekdayCombo(1)), standard->getId());
+    EXPECT_EQ(dialog.weekdayCombo(1)->count(), m_plan->getCalendar()->getDayTypeCount());
+}
+
+TEST_F(ResourceCalendarDialog, DeletionsAskRefuseUsedDayTypesAndNeedASelection)
+{
+    ResourceCalQt dialog(m_plan.get(), ResourceCalQt::DefaultCalendar, nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    const ResourceCalendar& calendar = *m_plan->getCalendar();
+    auto* event = new ResourceCalEntry();
+    event->setDate(OVDateSlot(march(10), march(10)));
+    ASSERT_EQ(m_plan->editCalendar()->addEntry(event), OVErrC_ok);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    ScriptedAnswers answers;
+    const std::string before = dumped(calendar);
+
+    // Nothing selected: Edit and Delete change nothing on any tab.
+    for (int tab = 0; tab < 3; ++tab) {
+        dialog.tabWidget()->setCurrentIndex(tab);
+        dialog.edit_pressed();
+        dialog.delete_pressed();
+    }
+    EXPECT_TRUE(answers.asked.empty());
+    EXPECT_EQ(dumped(calendar), before);
+
+    int used = -1;
+    int unused = -1;
+    for (int i = 0; i < calendar.getDayTypeCount(); ++i)
+        (calendar.isDayTypeUsed(calendar.getDayType(i)) ? used : unused) = i;
+    ASSERT_GE(used, 0);
+    ASSERT_GE(unused, 0);
+    const std::string unusedName = calendar.getDayType(unused)->getName();
+    dialog.tabWidget()->setCurrentIndex(2);
+    dialog.dayTypeList()->findItem(used, -1)->setSelected(true);
+    dialog.delete_pressed();
+    dialog.dayTypeList()->clearSelection();
+    dialog.dayTypeList()->findItem(unused, -1)->setSelected(true);
+    dialog.delete_pressed(); // answered No
+    dialog.tabWidget()->setCurrentIndex(0);
+    dialog.eventList()->findItem(0, -1)->setSelected(true);
+    dialog.delete_pressed(); // answered No
+    EXPECT_EQ(answers.asked,
+        (std::vector<std::string> { "Delete Day Type: That day type is currently in use.",
+            "Delete Day Type: Are you sure you want to delete this day type",
+            "Delete Event: Are you sure you want to delete this event" }));
+    EXPECT_EQ(dumped(calendar), before);
+
+    answers.yes = true;
+    dialog.delete_pressed();
+    EXPECT_EQ(calendar.getEntryCount(), 0);
+    dialog.tabWidget()->setCurrentIndex(2);
+    dialog.dayTypeList()->clearSelection();
+    dialog.dayTypeList()->findItem(unused, -1)->setSelected(true);
+    dialog.delete_pressed();
+    EXPECT_EQ(calendar.findDayTypeByName(unusedName), nullptr);
+}
+
+TEST_F(ResourceCalendarDialog, EveryChangeLeavesARecalculationPending)
+{
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, "", -1, &task), OVErrC_ok); // a plan to schedule
+    ResourceCalQt dialog(m_plan.get(), ResourceCalQt::DefaultCalendar, nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    recalculationsOfOneStep();
+    ASSERT_EQ(recalculationsOfOneStep(), 0) << "nothing is pending to begin with";
+    dialog.tabWidget()->setCurrentIndex(1);
+    dialog.weekdayCombo(6)->setCurrentIndex(0);
+    dialog.weekdayCombo(6)->setCurrentIndex(1);
+    EXPECT_EQ(recalculationsOfOneStep(), 1) << "after a weekday choice";
+    dialog.tabWidget()->setCurrentIndex(0);
+    OvTest::answerModal([](QWidget* modal) {
+        auto* entry = qobject_cast<ResourceCalEntryQt*>(modal);
+        ASSERT_NE(entry, nullptr);
+        entry->startField()->setText(QStringLiteral("10/03/26"));
+        entry->ok_pressed();
+    });
+    dialog.add_pressed();
+    EXPECT_EQ(m_plan->getCalendar()->getEntryCount(), 1);
+    EXPECT_EQ(recalculationsOfOneStep(), 1) << "after a new event";
+}
+
+TEST_F(ResourceCalendarDialog, TheComboOffersTheHooksFirstTenAndHidesInTheDiaryKind)
+{
+    while (m_plan->getResourceCount() < 12)
+        addResource("P" + std::to_string(m_plan->getResourceCount() + 10));
+    std::vector<std::string> expected { "<Default Calendar>" };
+    for (int i = 0; i < 10; ++i)
+        expected.push_back(m_plan->getResourceAt(i)->getName());
+    std::sort(expected.begin(), expected.end());
+    const int twelfth = m_plan->getResourceAt(11)->getId();
+    {
+        ResourceCalQt dialog(m_plan.get(), twelfth, nullptr);
+        ASSERT_EQ(dialog.load(), OVErrC_ok);
+        EXPECT_EQ(comboTexts(dialog.resourceCombo()), expected);
+        EXPECT_FALSE(dialog.resourceCombo()->isHidden());
+    }
+    struct DiaryKind
+    {
+        DiaryKind() { Diary::setProject(false); }
+        ~DiaryKind() { Diary::setProject(true); }
+    } diaryKind;
+    ResourceCalQt dialog(m_plan.get(), twelfth, nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    EXPECT_TRUE(dialog.resourceCombo()->isHidden());
+    EXPECT_EQ(dialog.resourceCombo()->findText(QStringLiteral("<Default Calendar>")), -1);
+}
+
+// A holiday entered through the dialogs: the next recalculation books the
+// work around it.
+TEST_F(ResourceCalendarDialog, AHolidayKeepsTheNextRecalculationOffThatDay)
+{
+    const Resource* person = m_plan->getResourceAt(0);
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+    task->setEntryType('T');
+    task->getProps()->setTitle("Report");
+    task->getProps()->setResource(person->getId());
+    task->getProps()->setTimeType(m_plan->findTimeType("Work")->getId());
+    task->getTime()->setDuration(OVDuration(16 * 3600));
+    const auto bookedOn = [&](int day) {
+        const OVDateSlot whole(march(day), march(day + 1));
+        const OVDateSet& predicted = task->getPlan()->getPredicted();
+        OVDuration total;
+        for (int i = 0; i < predicted.size(); ++i) {
+            const OVDateSlot& slot = predicted.getEntry(i)->getSlot();
+            if (whole.overlaps(slot))
+                total += slot.getEnd() - slot.getStart();
+        }
+        return total;
+    };
+    m_plan->requestRecalculate(true, true, true);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(bookedOn(3), OVDuration(8 * 3600)) << "Tuesday is worked without the holiday";
+
+    ResourceCalQt dialog(m_plan.get(), ResourceCalQt::DefaultCalendar, nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    OvTest::answerModal([](QWidget* modal) {
+        auto* entry = qobject_cast<ResourceCalEntryQt*>(modal);
+        ASSERT_NE(entry, nullptr);
+        entry->startField()->setText(QStringLiteral("03/03/26"));
+        entry->dayTypeCombo()->setCurrentText(QStringLiteral("Public Holiday"));
+        entry->commentField()->setText(QStringLiteral("Holiday"));
+        entry->ok_pressed();
+    });
+    dialog.add_pressed();
+    ASSERT_EQ(m_plan->getCalendar()->getEntryCount(), 1);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(bookedOn(2), OVDuration(8 * 3600)) << "the day before is still worked";
+    EXPECT_EQ(bookedOn(3), OVDuration(0));
+    EXPECT_EQ(bookedOn(4), OVDuration(8 * 3600));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// Tests of the resources list: rows by name, the delete questions, and Add at
+// the product's limit.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/qt/resourcecalqt.h"
+#include "AppOmvariDiary/qt/resourceqt.h"
+#include "AppOmvariDiary/qt/resourcesqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/AppOmvariDiary/qt/resourceplan.h"
+#include "tests/LibGui/qt/guitest.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace ResourcePlanTest;
+
+class ResourcesList : public ResourcePlan
+{
+protected:
+    void select(ResourcesQt& dialog, const Resource* resource)
+    {
+        dialog.resourceList()->clearSelection();
+        if (resource)
+            dialog.resourceList()->findItem(resource->getId(), -1)->setSelected(true);
+    }
+
+    // "name start end" per row, in the list's order.
+    std::vector<std::string> rows(ResourcesQt& dialog)
+    {
+        std::vector<std::string> out;
+        for (QTreeWidgetItem* row : dialog.resourceList()->allItems())
+            out.push_back((row->text(0) + "|" + row->text(1) + "|" + row->text(2)).toStdString());
+        return out;
+    }
+};
+
+TEST_F(ResourcesList, DeleteAsksAboutUsedAndUnusedPeopleAndNoKeepsThem)
+{
+    Resource* ann = addResource("Ann");
+    Resource* bob = addResource("Bob");
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+    task->setEntryType('T');
+    task->getProps()->setResource(bob->getId());
+    ResourcesQt dialog(m_plan.get(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    ScriptedAnswers answers;
+
+    select(dialog, nullptr);
+    dialog.delete_pressed();
+    EXPECT_TRUE(answers.asked.empty()) << "nothing selected, nothing asked";
+    select(dialog, bob);
+    dialog.delete_pressed();
+    select(dialog, ann);
+    dialog.delete_pressed();
+    EXPECT_EQ(answers.asked,
+        (std::vector<std::string> { "Delete Resource: Bob is assigned tasks or has worked on "
+                                    "tasks.\nAre you sure you want to remove them?",
+            "Delete Resource: Are you sure you want to remove Ann?" }));
+    EXPECT_EQ(m_plan->findResource("Ann"), ann);
+    EXPECT_EQ(m_plan->findResource("Bob"), bob);
+
+    answers.yes = true;
+    select(dialog, ann);
+    dialog.delete_pressed();
+    EXPECT_EQ(m_plan->findResource("Ann"), nullptr);
+    EXPECT_EQ(m_plan->getUndoText(), "Delete Resource");
+    EXPECT_EQ(dialog.resourceList()->findItem(ann->getId(), -1), nullptr) << "the list refreshed";
+}
+
+TEST_F(ResourcesList, AddOpensTheDialogUntilTheListHoldsAsManyAsTheProductSchedules)
+{
+    while (m_plan->getResourceCount() < 9)
+        addResource("P" + std::to_string(m_plan->getResourceCount()));
+    ResourcesQt dialog(m_plan.get(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    ScriptedAnswers answers;
+    bool opened = false;
+    OvTest::answerModal([&opened](QWidget* modal) {
+        auto* edit = qobject_cast<ResourceQt*>(modal);
+        ASSERT_NE(edit, nullptr);
+        opened = true;
+        edit->nameField()->setText(QStringLiteral("Tenth"));
+        edit->ok_pressed();
+    });
+    dialog.add_pressed();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answers.asked.empty());
+    ASSERT_EQ(m_plan->getResourceCount(), 10);
+    EXPECT_NE(dialog.resourceList()->findItem(m_plan->findResource("Tenth")->getId(), -1), nullptr);
+
+    dialog.add_pressed();
+    EXPECT_EQ(answers.asked,
+        (std::vector<std::string> { "Resources: The plan already has as many "
+                                    "people as can be scheduled (10)." }));
+    EXPECT_EQ(m_plan->getResourceCount(), 10);
+}
+
+TEST_F(ResourcesList, RowsByNameWithTheirDatesAndSameNamesBothShown)
+{
+    Resource* first = addResource("Cy");
+    Resource* ann = addResource("Ann");
+    Resource* second = addResource("Cy");
+    ann->setStartDate(march(2, 9));
+    ann->setEndDate(march(31));
+    ResourcesQt dialog(m_plan.get(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    const std::string plain = m_plan->getResourceAt(0)->getName();
+    std::vector<std::string> expected = { "Ann|02/03/26|31/03/26", "Cy||", "Cy||", plain + "||" };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows(dialog), expected);
+    const auto all = dialog.resourceList()->allItems();
+    const auto firstCy = std::find_if(all.begin(), all.end(),
+        [](QTreeWidgetItem* row) { return row->text(0) == QStringLiteral("Cy"); });
+    ASSERT_NE(firstCy, all.end());
+    EXPECT_EQ(OVTreeWidgetQt::itemId(*firstCy), first->getId());
+    EXPECT_EQ(OVTreeWidgetQt::itemId(*(firstCy + 1)), second->getId());
+}
+
+TEST_F(ResourcesList, TheClockButtonOpensTheDefaultCalendarEvenWhenAPersonHasTheId1)
+{
+    // A plan whose first object is a person: the id 1 once took the default
+    // calendar's place.
+    Diary plan;
+    for (const char* name : { "Ann", "Bob", "Cy" }) {
+        auto* resource = new Resource();
+        resource->setName(name);
+        ASSERT_EQ(plan.addObject(resource, &plan, "R", "", -1, ""), OVErrC_ok);
+    }
+    ASSERT_NE(plan.getResource(1), nullptr);
+    ResourcesQt dialog(&plan, nullptr);
+    int shown = 0;
+    bool defaultWeek = false;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* calendar = qobject_cast<ResourceCalQt*>(modal);
+        ASSERT_NE(calendar, nullptr);
+        shown = calendar->resourceId();
+        EXPECT_EQ(calendar->resourceCombo()->count(), 4);
+        EXPECT_EQ(currentComboId(calendar->resourceCombo()), -1);
+        // A resource's week would offer "Default" first.
+        defaultWeek = calendar->weekdayCombo(1)->findData(-1) < 0;
+        calendar->close_pressed();
+    });
+    dialog.time_pressed();
+    EXPECT_EQ(shown, -1);
+    EXPECT_TRUE(defaultWeek);
+    // The main window's negated current user still opens that person.
+    EXPECT_EQ(ResourceCalQt(&plan, -1, nullptr).resourceId(), 1);
+    EXPECT_EQ(ResourceCalQt(&plan, -3, nullptr).resourceId(), 3);
+}
+
+} // namespace
