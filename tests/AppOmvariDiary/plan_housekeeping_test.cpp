@@ -187,6 +187,10 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     other->getProps()->setTimeType(travelId);
     ASSERT_EQ(plan.deleteTimeType(travelId), OVErrC_ok);
     EXPECT_EQ(plan.findTimeType("Travel"), nullptr);
+    // Its tombstone keeps the id in the table, but names no time type.
+    EXPECT_NE(plan.getObject(travelId), nullptr);
+    EXPECT_EQ(plan.getTimeType(travelId), nullptr);
+    EXPECT_EQ(plan.getTimeTypeName(travelId), "");
     EXPECT_EQ(other->getProps()->getOwnTimeType(), -2);
 }
 
