@@ -82,6 +82,7 @@ TEST(DiarySettings, SettersTouchThePlanOnlyOnAChange)
     settings.setSortOrder(0);
     settings.setDaySortOrder(2);
     settings.setSetUp(false);
+    settings.setLookahead("1 year");
     EXPECT_EQ(plan.getLastUpdate(), count);
     EXPECT_EQ(OVLocale::instance().getHoursPerDay(), hours);
 
@@ -89,6 +90,12 @@ TEST(DiarySettings, SettersTouchThePlanOnlyOnAChange)
     EXPECT_GT(plan.getLastUpdate(), count);
     EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
     OVLocale::instance().setHoursPerDay(hours);
+
+    const int afterHours = plan.getLastUpdate();
+    settings.setLookahead("2 weeks");
+    EXPECT_GT(plan.getLastUpdate(), afterHours);
+    EXPECT_EQ(settings.getLookahead(), "2 weeks");
+    EXPECT_NE(planBlock(planText(plan)).find("!LA!2 weeks\n"), std::string::npos);
 }
 
 } // namespace

@@ -163,6 +163,14 @@ void DiarySettings::setSetUp(bool setUp)
     touch();
 }
 
+void DiarySettings::setLookahead(const std::string& lookahead)
+{
+    if (lookahead == impl->m_lookahead)
+        return;
+    impl->m_lookahead = lookahead;
+    touch();
+}
+
 void DiarySettings::setWorkHours(double hours)
 {
     if (hours == impl->m_workHours)

@@ -49,6 +49,8 @@ public:
     void setSortOrder(int order);
     void setDaySortOrder(int order);
     void setSetUp(bool setUp);
+    // A duration text of the date-expression language, read after "now +".
+    void setLookahead(const std::string& lookahead);
     // Also makes it the locale's hours per working day.
     void setWorkHours(double hours);
 

@@ -1,0 +1,153 @@
+// Tests of the plan properties page: what it shows, which work hours it stores or refuses, and
+// when it marks the plan modified.
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/propertiesqt.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+// The page on a new plan, with a settings store of its own.
+class Properties : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_hoursBefore = OVLocale::instance().getHoursPerDay();
+        ASSERT_EQ(page.setDiary(&m_plan), OVErrC_ok);
+        ASSERT_EQ(page.load(), OVErrC_ok);
+    }
+    void TearDown() override
+    {
+        OVLocale::instance().setHoursPerDay(m_hoursBefore);
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    DiarySettings& settings() { return m_plan.getSettings(); }
+    int changes() const { return m_plan.getLastUpdate(); }
+
+    OvTest::TempParams m_params;
+    Diary m_plan;
+    PropertiesQt page;
+    double m_hoursBefore = 24.0;
+};
+
+TEST_F(Properties, ANewPlanShowsItsLookaheadGreyedAndItsHours)
+{
+    EXPECT_EQ(page.windowTitle(), "Diary Properties");
+    const QString note = page.findChild<QLabel*>("label_4")->text();
+    EXPECT_TRUE(note.contains("These settings apply to this diary file only."))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains("color:#ff0000")) << note.toStdString();
+    EXPECT_EQ(page.lookaheadField()->text(), "1 year");
+    EXPECT_FALSE(page.lookaheadField()->isEnabled());
+    EXPECT_EQ(page.workHoursField()->text(), "24.0");
+
+    // Applying what load showed changes nothing.
+    const int before = changes();
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    EXPECT_EQ(changes(), before);
+    EXPECT_EQ(settings().getLookahead(), "1 year");
+}
+
+TEST_F(Properties, WorkHoursAreStoredOnlyWhenTheyChange)
+{
+    const struct
+    {
+        const char* text;
+        double hours;
+        bool marks;
+    } cases[] = {
+        { "24", 24.0, false },
+        { "24.00", 24.0, false },
+        { " 24.0 ", 24.0, false },
+        { "7.5", 7.5, true },
+        { "7.50", 7.5, false },
+        { "8", 8.0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int before = changes();
+        page.workHoursField()->setText(c.text);
+        ASSERT_EQ(page.applySettings(), OVErrC_ok);
+        EXPECT_EQ(settings().getWorkHours(), c.hours);
+        EXPECT_EQ(OVLocale::instance().getHoursPerDay(), c.hours);
+        EXPECT_EQ(changes() != before, c.marks);
+    }
+}
+
+TEST_F(Properties, HoursThatAreNoWorkingDayAreRefusedNamingTheField)
+{
+    page.workHoursField()->setText("7.5");
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    for (const char* text : { "abc", "", "0", "-3", "24.5", "7,5", "1e400", "nan", "7.5h" }) {
+        SCOPED_TRACE(text);
+        const int before = changes();
+        page.workHoursField()->setText(text);
+        const int status = page.applySettings();
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(severityOf(status), OVSeverityUser);
+        EXPECT_NE(pendingErrorMessage().find("Work Hours"), std::string::npos)
+            << pendingErrorMessage();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        EXPECT_EQ(settings().getWorkHours(), 7.5);
+        EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
+        EXPECT_EQ(changes(), before);
+    }
+}
+
+TEST_F(Properties, NumbersKeepTheirPointUnderAnotherLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    settings().setWorkHours(7.5);
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    EXPECT_EQ(page.workHoursField()->text(), "7.5");
+    page.workHoursField()->setText("6.25");
+    EXPECT_EQ(page.applySettings(), OVErrC_ok);
+    QLocale::setDefault(before);
+    EXPECT_EQ(settings().getWorkHours(), 6.25);
+}
+
+TEST_F(Properties, ALookaheadFromThePlanRoundTripsAsTyped)
+{
+    settings().setLookahead("3 Wochen für Müller");
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    EXPECT_EQ(page.lookaheadField()->text(), QString::fromUtf8("3 Wochen für Müller"));
+    const int before = changes();
+    ASSERT_EQ(page.applySettings(), OVErrC_ok);
+    EXPECT_EQ(settings().getLookahead(), "3 Wochen für Müller");
+    EXPECT_EQ(changes(), before);
+}
+
+TEST_F(Properties, ThePreferencesOkAppliesThePageAndCancelDoesNot)
+{
+    auto* shown = new PropertiesQt();
+    ASSERT_EQ(shown->setDiary(&m_plan), OVErrC_ok);
+    OVSettingsQt preferences;
+    ASSERT_EQ(preferences.addPage(shown, ":/images/32/Calculate.png"), OVErrC_ok);
+    ASSERT_EQ(preferences.load(), OVErrC_ok);
+    EXPECT_EQ(shown->workHoursField()->text(), "24.0");
+    shown->workHoursField()->setText("7.5");
+    preferences.cancel_pressed();
+    EXPECT_EQ(settings().getWorkHours(), 24.0);
+
+    const int before = changes();
+    preferences.ok_pressed();
+    EXPECT_EQ(settings().getWorkHours(), 7.5);
+    EXPECT_GT(changes(), before);
+    // A day of a duration text now counts 7.5 hours.
+    OVDuration day;
+    day.setText("1d", 0);
+    EXPECT_EQ(day, OVDuration(7 * 3600 + 1800));
+}
+
+} // namespace
