@@ -197,6 +197,13 @@ QPushButton* OVButtonBoxQt::addCloseButton(
         tip.empty() ? "Close this screen" : tip, false, spacer, slot, "Esc", receiver);
 }
 
+QPushButton* OVButtonBoxQt::addAddButton(
+    const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
+{
+    return addButton(
+        std::string(), ":/LibGui/images/32/Add.png", tip, true, spacer, slot, "Ctrl+I", receiver);
+}
+
 QPushButton* OVButtonBoxQt::addDeleteButton(
     const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
 {

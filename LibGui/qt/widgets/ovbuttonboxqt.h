@@ -72,8 +72,16 @@ public:
         return connectPressed(
             addCloseButton(std::string(), tip, spacer, nullptr), receiver, callable);
     }
-    // Icon buttons at the start with their fixed icon and shortcut: Delete
-    // (Del) and Edit (Ctrl+E).
+    // Icon buttons at the start with their fixed icon and shortcut: Add
+    // (Ctrl+I), Delete (Del) and Edit (Ctrl+E).
+    QPushButton* addAddButton(
+        const std::string& tip, bool spacer, const std::string& slot, QObject* receiver);
+    template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
+    QPushButton* addAddButton(const std::string& tip, bool spacer, R* receiver, F callable)
+    {
+        return connectPressed(
+            addAddButton(tip, spacer, std::string(), nullptr), receiver, callable);
+    }
     QPushButton* addDeleteButton(
         const std::string& tip, bool spacer, const std::string& slot, QObject* receiver);
     template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>

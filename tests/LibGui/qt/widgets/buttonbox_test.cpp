@@ -142,6 +142,60 @@ TEST(ButtonBox, PlacementSpacersNamesAndTips)
     EXPECT_EQ(rowText(bar), "Zero | One Two | Three Close");
 }
 
+bool showsIcon(QPushButton* button, const char* path)
+{
+    const QImage expected = QIcon(path).pixmap(24).toImage();
+    return !expected.isNull() && button->icon().pixmap(24).toImage() == expected;
+}
+
+TEST(ButtonBox, IconButtonsSitAtTheStartWithTheirIconAndKey)
+{
+    using Adder
+        = QPushButton* (OVButtonBoxQt::*)(const std::string&, bool, const std::string&, QObject*);
+    struct Case
+    {
+        Adder add;
+        const char* icon;
+        const char* key;
+    };
+    const Case cases[] = {
+        { &OVButtonBoxQt::addAddButton, ":/LibGui/images/32/Add.png", "Ctrl+I" },
+        { &OVButtonBoxQt::addEditButton, ":/LibGui/images/32/Edit.png", "Ctrl+E" },
+        { &OVButtonBoxQt::addDeleteButton, ":/LibGui/images/32/Delete.png", "Del" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        OVButtonBoxQt bar;
+        bar.addButton("Ok", "", "", false, false, "", "", nullptr);
+        // An action stands in for the receiver: its trigger() is a slot of both forms.
+        QAction receiver("receiver", nullptr);
+        QSignalSpy triggered(&receiver, &QAction::triggered);
+        QPushButton* bySlot = (bar.*c.add)("Act on it.", true, SLOT(trigger()), &receiver);
+        EXPECT_EQ(rowText(bar), "? | Ok");
+        EXPECT_TRUE(bySlot->text().isEmpty());
+        EXPECT_TRUE(showsIcon(bySlot, c.icon));
+        EXPECT_EQ(bySlot->shortcut(), QKeySequence(c.key));
+        EXPECT_EQ(bySlot->toolTip().toStdString(),
+            "Act on it.\n(" + QKeySequence(c.key).toString(QKeySequence::NativeText).toStdString()
+                + ")");
+        QTest::mousePress(bySlot, Qt::LeftButton);
+        QTest::mouseRelease(bySlot, Qt::LeftButton);
+        EXPECT_EQ(triggered.count(), 1);
+    }
+    // The callable form of the new adder builds the same button and connects it.
+    OVButtonBoxQt bar;
+    bar.addButton("Ok", "", "", false, false, "", "", nullptr);
+    QAction receiver("receiver", nullptr);
+    QSignalSpy triggered(&receiver, &QAction::triggered);
+    QPushButton* byCallable = bar.addAddButton("Add one.", false, &receiver, &QAction::trigger);
+    EXPECT_EQ(rowText(bar), "? | Ok");
+    EXPECT_TRUE(showsIcon(byCallable, ":/LibGui/images/32/Add.png"));
+    EXPECT_EQ(byCallable->shortcut(), QKeySequence("Ctrl+I"));
+    QTest::mousePress(byCallable, Qt::LeftButton);
+    QTest::mouseRelease(byCallable, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+}
+
 TEST(ButtonBox, TouchBoxHiddenOnTheDesktop)
 {
     QWidget window;
