@@ -117,7 +117,8 @@ void TimesheetQt::setupForm()
     bar->setFrameShadow(QFrame::Raised);
     bar->setStyleSheet("background: white");
     bar->setMinimumHeight(50);
-    bar->setMaximumHeight(45);
+    // A maximum below the minimum would let the grid overlap the bar.
+    bar->setMaximumHeight(50);
     auto* row = new QHBoxLayout(bar);
     row->setObjectName("horizontalLayout");
     row->setSpacing(3);
