@@ -167,6 +167,29 @@ TEST_F(ImportDialogs, NewTemplateDefaultsAndTargetChoiceRefillsTheTypes)
     EXPECT_TRUE(plan.isModified());
 }
 
+TEST_F(ImportDialogs, AStoredTemplateOutlivesAKillAfterTheAutosave)
+{
+    {
+        ImportTasksQt dialog(&plan, -1);
+        ASSERT_EQ(dialog.load(), OVErrC_ok);
+        dialog.nameField()->setText("Monatlich");
+        dialog.ok_pressed();
+    }
+    // The autosave's partial write, then no full save: the program is gone.
+    ASSERT_EQ(plan.savePartial("Autosave"), OVErrC_ok);
+    // The file is of the plain kind, and a restart opens it as such.
+    Diary::setProject(false);
+    Diary restarted;
+    int opened = OVErrC_ok;
+    const OvTest::Raised raised = OvTest::catchRaised(
+        [&] { opened = restarted.openReadOnly(path("plan.ovp"), true, true, "", true); });
+    Diary::setProject(true);
+    ASSERT_EQ(opened, OVErrC_ok) << raised.details;
+    const OVIdString ids = restarted.getDiaryImport()->getNames();
+    ASSERT_EQ(ids.count(), 3);
+    EXPECT_EQ(ids.nameAt(2), "Monatlich");
+}
+
 TEST_F(ImportDialogs, BrowseTakesThePickersChoiceAndKeepsWhatWasTyped)
 {
     data.loadIcons();
