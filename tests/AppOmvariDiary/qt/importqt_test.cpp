@@ -177,13 +177,14 @@ TEST_F(ImportDialogs, AStoredTemplateOutlivesAKillAfterTheAutosave)
     }
     // The autosave's partial write, then no full save: the program is gone.
     ASSERT_EQ(plan.savePartial("Autosave"), OVErrC_ok);
-    // The file is of the plain kind, and a restart opens it as such.
-    Diary::setProject(false);
+    // The restart opens the file as the kind it was written as.
+    const bool wasProject = Diary::isProject();
+    Diary::setProject(plan.getAppType() == Diary::ProjectAppType);
     Diary restarted;
     int opened = OVErrC_ok;
     const OvTest::Raised raised = OvTest::catchRaised(
         [&] { opened = restarted.openReadOnly(path("plan.ovp"), true, true, "", true); });
-    Diary::setProject(true);
+    Diary::setProject(wasProject);
     ASSERT_EQ(opened, OVErrC_ok) << raised.details;
     const OVIdString ids = restarted.getDiaryImport()->getNames();
     ASSERT_EQ(ids.count(), 3);
