@@ -150,9 +150,10 @@ DiaryMainQt::DiaryMainQt(Diary* diary, DiaryFunctions* functions, bool project, 
     , m_qtData(std::make_unique<DiaryQtData>(project, functions))
     , m_processMgr(std::make_unique<OVProcessMgr>())
     , m_qtActions(std::make_unique<OVActionMapperQt>())
-    , m_timesheet(std::make_unique<TimesheetQt>(diary, m_qtData.get(), functions))
+    , m_timesheet(std::make_unique<TimesheetQt>())
     , impl(std::make_unique<Impl>())
 {
+    m_timesheet->setDiary(diary, m_qtData.get());
     ui->setupUi(this);
     initWindow();
 }

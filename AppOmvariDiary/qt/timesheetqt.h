@@ -1,33 +1,83 @@
-// TimesheetQt: the weekly timesheet page of the main window.
+// TimesheetQt: one person's week of spent time as an editable grid, submitted into the plan.
 #pragma once
 
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
+#include <memory>
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+
 namespace Omvari {
 
 class Diary;
-class DiaryFunctions;
 class DiaryQtData;
+class Timesheet;
 
+// An embedded page, never run as a dialog.  Typed hours live in the grid
+// and the sheet's rows until Submit or Discard; every way of leaving a
+// changed sheet (another week or user, Close, the window's close, the move
+// to the current week) first asks whether to submit or discard them.
 class TimesheetQt : public OVDialogQt
 {
     Q_OBJECT
 
 public:
-    TimesheetQt(
-        Diary* diary, DiaryQtData* data, DiaryFunctions* functions, QWidget* parent = nullptr);
+    explicit TimesheetQt(QWidget* parent = nullptr);
     ~TimesheetQt() override;
 
-    // OVErrC_okCancel when the user kept unsubmitted changes open.
+    std::ostream& dump(std::ostream& os, int indent) const override;
+
+    // Neither is owned.  The window data gives the first user and the
+    // product hook that submits; without it the process-wide one is used.
+    void setDiary(Diary* plan, DiaryQtData* data = nullptr);
+
+    // Rebuilds the user list, the column headers and the grid.
+    int load() override;
+    // OVErrC_ok when the page may be left (nothing changed, or the changes
+    // were submitted or discarded), OVErrC_okCancel when the user cancelled.
     int confirmChanges();
-    void showCurrentWeek();
+    // Brings the grid up to date with the plan; edits are kept.
     int refreshTimesheet();
-    // The resource whose sheet is shown; -1 for none.
+    // Moves to the week holding today, asking first about unsubmitted
+    // changes; OVErrC_okCancel keeps the week and the edits.
+    int showCurrentWeek();
     int userId() const;
+
+    Timesheet& timesheet() const;
+    QTableWidget* table() const;
+    QComboBox* userCombo() const;
+    QPushButton* submitButton() const;
 
 signals:
     void idSelected(int id);
     void closed();
+
+public slots:
+    void close_pressed();
+    void last_week_pressed();
+    void next_week_pressed();
+    void on_userCombo_currentIndexChanged(int index);
+    void submit_pressed();
+    void on_table_cellChanged(int row, int col);
+    void on_table_currentCellChanged(int row, int col, int row1, int col1);
+    void on_table_itemSelectionChanged();
+
+private:
+    void setupForm();
+    int fillUsers();
+    void setHeaders();
+    // A partial fill keeps the current cell, which may hold typed text.
+    void fillGrid(bool full);
+    void fillTotals();
+    void readGrid();
+    int moveWeek(int days);
+    // The sheet's user back in the combo after a cancelled change.
+    void showSheetUser();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Omvari
