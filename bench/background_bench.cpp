@@ -1,15 +1,18 @@
 // Benchmark of background recalculation: what the GUI thread spends on a background run of a
 // generated plan (writing the snapshot for the worker, taking over its result), as ratios to a
-// recalculation of the same plan at once on the same thread.
+// recalculation of the same plan at once on the same thread; ten resources per 10,000 tasks.
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
+#include "LibObject/object/ovserialisation.h"
 #include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <thread>
 
 using namespace Omvari;
@@ -82,10 +87,23 @@ int main(int argc, char** argv)
     const int tasks = argc > 1 ? std::atoi(argv[1]) : 10000;
     nextSecond();
     Diary::setProject(true);
-    OpenedPlan plan;
-    ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks));
-    if (isError(plan.initialise(false)))
-        return fail("initialise");
+    // The generated plan is saved and opened as a user's would be: set up right
+    // after being built, its entries (made without their specs) would take the
+    // specs' empty values and leave nothing to schedule.
+    QTemporaryDir dir;
+    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
+    {
+        OpenedPlan built;
+        ScheduleWorkload::buildPlan(
+            built, ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000)));
+        built.setFileName(file);
+        built.setBackupCount(0);
+        if (isError(built.saveDatabase(false, false)))
+            return fail("save");
+    }
+    Diary plan;
+    if (isError(plan.openWritable(file, false, "", false, false, true, "", true)))
+        return fail("open");
     RecalculateMgr& mgr = *plan.getRecalculateMgr();
     // One whole step first: settings, availability and the first results.
     plan.requestRecalculate(true, true, true);
@@ -121,6 +139,31 @@ int main(int argc, char** argv)
             return fail("taking over the result");
     }
     plan.stopBackgroundThread();
+    // A reference that follows the machine's speed: the snapshot's text read
+    // line by line, each line split at its first "!".
+    OVTextOutStream text;
+    if (isError(plan.writeDatabaseStream(text, 0, false, std::string())))
+        return fail("writing the text");
+    const double megabytes = static_cast<double>(text.text().size()) / 1e6;
+    double getline = none;
+    for (int run = 0; run < rounds; ++run) {
+        size_t parts = 0;
+        getline = std::min(getline, timed([&] {
+            std::istringstream in(text.text());
+            std::string line;
+            while (std::getline(in, line)) {
+                const size_t mark = line.find('!', 1);
+                parts += line.substr(0, mark).size();
+                parts += mark == std::string::npos ? 0 : line.substr(mark + 1).size();
+            }
+        }));
+        if (parts == 0)
+            return fail("the reference");
+    }
+    std::printf("snapshot text %.1f MB: getline %.1f ms (%.0f MB/s) | snapshot %.0f MB/s = %.2fx "
+                "getline, taking over %.2fx getline\n",
+        megabytes, getline * 1e3, megabytes / getline, megabytes / snapshot, snapshot / getline,
+        takeOver / getline);
     std::printf("%d tasks, best of %d | recalculation at once %.0f ms (the reference) | "
                 "GUI thread for a background run: snapshot %.1f ms = %.3fx, taking over the "
                 "result %.1f ms = %.3fx | the worker's run %.0f ms = %.2fx\n",

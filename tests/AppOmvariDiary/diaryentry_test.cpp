@@ -1,16 +1,28 @@
 // Plan entries: type letters, item ids, the calculated letter of groups, copying, the stored
 // form, the dump and the child orders.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 #include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +168,78 @@ TEST(DiaryEntry, StoresTheEnteredLetterOnly)
     std::ostringstream again;
     ASSERT_EQ(back->writeObject(again, 0), OVErrC_ok);
     EXPECT_EQ(again.str(), out.str());
+}
+
+// Which of the lazily made aspects of an entry hold a record, in slot order
+// from the time aspect on.
+std::string recordsOf(const DiaryEntry& entry)
+{
+    std::string held;
+    held += entry.getTime()->hasRecord() ? 'T' : '-';
+    held += entry.getBaseline()->hasRecord() ? 'B' : '-';
+    held += entry.getRepeat()->hasRecord() ? 'R' : '-';
+    held += entry.getPriority()->hasRecord() ? 'P' : '-';
+    held += entry.getSpent()->hasRecord() ? 'S' : '-';
+    held += entry.getPlan()->hasRecord() ? 'L' : '-';
+    held += entry.getDepend()->hasRecord() ? 'D' : '-';
+    held += entry.getCommand()->hasRecord() ? 'C' : '-';
+    return held;
+}
+
+TEST(DiaryEntry, AnAspectHoldsARecordOnlyOnceGivenAValue)
+{
+    const OVDate may(2026, 4, 4, 9, 0, 0, 0, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<void(DiaryEntry&, int otherId)> give;
+        const char* held; // after the plan is written and read back
+    };
+    const Case cases[] = {
+        { "nothing", [](DiaryEntry&, int) {}, "--------" },
+        { "due date", [&](DiaryEntry& e, int) { e.getTime()->setDue(may); }, "T-------" },
+        { "work", [](DiaryEntry& e, int) { e.getTime()->setDuration(OVDuration(7200)); },
+            "T-------" },
+        { "baseline", [](DiaryEntry& e, int) { e.getBaseline()->setDuration(OVDuration(3600)); },
+            "-B------" },
+        { "repeat rule", [](DiaryEntry& e, int) { e.getRepeat()->setStartRepeat("+1 Week"); },
+            "--R-----" },
+        { "priority", [](DiaryEntry& e, int) { e.getPriority()->setPriority(7); }, "---P----" },
+        { "date", [&](DiaryEntry& e, int) { e.getSpent()->setDate(OVDateSlot(may, may)); },
+            "----S---" },
+        { "booking",
+            [&](DiaryEntry& e, int) {
+                e.getPlan()->editPlanned().addSlot(OVDateSlot(may, may), 1);
+            },
+            "-----L--" },
+        { "dependency", [](DiaryEntry& e, int other) { e.getDepend()->addDepend(other); },
+            "------D-" },
+        { "command", [](DiaryEntry& e, int) { e.getCommand()->setCommandsText("echo done"); },
+            "-------C" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Diary plan;
+        DiaryEntry* other = addEntry(plan, nullptr, 'T', "other");
+        DiaryEntry* entry = addEntry(plan, nullptr, 'T', "entry");
+        ASSERT_TRUE(other && entry);
+        // Questions and the entry's own set-up give no aspect a value.
+        EXPECT_FALSE(entry->isComplete());
+        EXPECT_FALSE(entry->getDate().isValid());
+        EXPECT_EQ(entry->getPriority()->getPriority(), 0);
+        EXPECT_EQ(recordsOf(*entry), "--------");
+        c.give(*entry, other->getId());
+        const std::string text = OvPlanTest::planText(plan);
+
+        Diary back;
+        ASSERT_EQ(OvPlanTest::readPlan(back, text), OVErrC_ok);
+        const DiaryEntry* read = back.getEntry(entry->getId());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(recordsOf(*read), c.held);
+        EXPECT_EQ(recordsOf(*back.getEntry(other->getId())), "--------");
+        // Without a record an aspect writes as a cleared one: the same bytes.
+        EXPECT_EQ(OvPlanTest::planText(back), text);
+    }
 }
 
 TEST(DiaryEntry, DumpNamesTheTypeLettersAndEveryAspect)

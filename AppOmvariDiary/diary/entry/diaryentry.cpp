@@ -24,7 +24,6 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -49,9 +48,18 @@ struct DiaryEntry::Impl
 {
     OVDBContainer<DiaryEntry> m_children { childTag }; // the child entries; owned by the database
     OVCalcPair<char> m_entryType; // orig entered letter, calc calculated letter
-    // The aspects in member order; destroyed in reverse order before the
-    // children's container.  A slot is empty while its class is not built.
-    std::array<std::unique_ptr<Aspect>, AspectCount> m_aspect;
+    // The aspects in member order, held in the record itself (each makes its
+    // own record of values only once it is given one); destroyed in reverse
+    // order before the children's container.
+    EntryProperties m_props;
+    EntryTime m_time;
+    EntryBaseline m_baseline;
+    EntryRepeat m_repeat;
+    EntryPriority m_priority;
+    EntrySpent m_spent;
+    EntryPlan m_plan;
+    EntryDepend m_depend;
+    EntryCommand m_command;
     bool m_needRecalculate = true; // calculate in full in the next pass run
     std::int32_t m_lastRecalculate = 0; // change counter at the end of the last calculation
 };
@@ -67,19 +75,33 @@ OVDate calcDate(const DiaryEntry* entry)
     return entry->getDate();
 }
 
-// Creates the aspects whose classes are part of the build.
-void createAspects(std::array<std::unique_ptr<Aspect>, DiaryEntry::AspectCount>& aspects)
+// Whether an aspect holds values of its own, and dropping a record that
+// holds only cleared values: the properties always hold theirs (a new entry
+// is stamped with its creation).
+template <class A> bool hasRecordOf(Aspect* aspect)
 {
-    aspects[DiaryEntry::PropsSlot] = std::make_unique<EntryProperties>();
-    aspects[DiaryEntry::TimeSlot] = std::make_unique<EntryTime>();
-    aspects[DiaryEntry::BaselineSlot] = std::make_unique<EntryBaseline>();
-    aspects[DiaryEntry::RepeatSlot] = std::make_unique<EntryRepeat>();
-    aspects[DiaryEntry::PrioritySlot] = std::make_unique<EntryPriority>();
-    aspects[DiaryEntry::SpentSlot] = std::make_unique<EntrySpent>();
-    aspects[DiaryEntry::PlanSlot] = std::make_unique<EntryPlan>();
-    aspects[DiaryEntry::DependSlot] = std::make_unique<EntryDepend>();
-    aspects[DiaryEntry::CommandSlot] = std::make_unique<EntryCommand>();
+    return static_cast<A*>(aspect)->hasRecord();
 }
+
+template <class A> void dropRecordIfClearedOf(Aspect* aspect)
+{
+    static_cast<A*>(aspect)->dropRecordIfCleared();
+}
+
+struct RecordOps
+{
+    bool (*has)(Aspect*);
+    void (*dropIfCleared)(Aspect*);
+};
+
+template <class A> constexpr RecordOps opsOf()
+{
+    return { &hasRecordOf<A>, &dropRecordIfClearedOf<A> };
+}
+
+const RecordOps recordOps[DiaryEntry::AspectCount] = { { nullptr, nullptr }, opsOf<EntryTime>(),
+    opsOf<EntryBaseline>(), opsOf<EntryRepeat>(), opsOf<EntryPriority>(), opsOf<EntrySpent>(),
+    opsOf<EntryPlan>(), opsOf<EntryDepend>(), opsOf<EntryCommand>() };
 
 double calcPriority(const DiaryEntry* entry)
 {
@@ -118,6 +140,15 @@ const std::string& titleOf(const DiaryEntry* entry)
     return props ? props->getTitle() : none;
 }
 
+// Takes every block of a member and keeps none of them.
+class IgnoredBlocks : public OVSrl
+{
+public:
+    bool isMultiple() const override { return true; }
+    int count() const override { return 0; }
+    int readText(std::string_view) override { return OVErrC_ok; }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -126,7 +157,6 @@ const std::string& titleOf(const DiaryEntry* entry)
 DiaryEntry::DiaryEntry()
     : impl(std::make_unique<Impl>())
 {
-    createAspects(impl->m_aspect);
     init(false);
 }
 
@@ -134,7 +164,6 @@ DiaryEntry::DiaryEntry(const DiaryEntry& other)
     : OVDBObject(other)
     , impl(std::make_unique<Impl>())
 {
-    createAspects(impl->m_aspect);
     init(false);
     *this = other;
 }
@@ -171,10 +200,8 @@ void DiaryEntry::initClassId()
 
 void DiaryEntry::init(bool clearBase)
 {
-    for (auto& aspect : impl->m_aspect) {
-        if (aspect)
-            aspect->bind(this, this);
-    }
+    for (int slot = 0; slot < AspectCount; ++slot)
+        getAspect(slot)->bind(this, this);
     if (clearBase)
         OVDBObject::clear();
     impl->m_entryType.orig = 'O';
@@ -202,53 +229,73 @@ OVDBObjectChild<DiaryEntry>* DiaryEntry::getAspect(int slot) const
 {
     if (slot < 0 || slot >= AspectCount)
         return nullptr;
-    return impl->m_aspect[static_cast<size_t>(slot)].get();
+    switch (slot) {
+    case PropsSlot:
+        return &impl->m_props;
+    case TimeSlot:
+        return &impl->m_time;
+    case BaselineSlot:
+        return &impl->m_baseline;
+    case RepeatSlot:
+        return &impl->m_repeat;
+    case PrioritySlot:
+        return &impl->m_priority;
+    case SpentSlot:
+        return &impl->m_spent;
+    case PlanSlot:
+        return &impl->m_plan;
+    case DependSlot:
+        return &impl->m_depend;
+    case CommandSlot:
+        return &impl->m_command;
+    default:
+        return nullptr;
+    }
 }
 
 EntryProperties* DiaryEntry::getProps() const
 {
-    return static_cast<EntryProperties*>(getAspect(PropsSlot));
+    return &impl->m_props;
 }
 
-// The aspects below are created here once their classes are part of the build.
 EntryTime* DiaryEntry::getTime() const
 {
-    return static_cast<EntryTime*>(getAspect(TimeSlot));
+    return &impl->m_time;
 }
 
 EntryBaseline* DiaryEntry::getBaseline() const
 {
-    return static_cast<EntryBaseline*>(getAspect(BaselineSlot));
+    return &impl->m_baseline;
 }
 
 EntryRepeat* DiaryEntry::getRepeat() const
 {
-    return static_cast<EntryRepeat*>(getAspect(RepeatSlot));
+    return &impl->m_repeat;
 }
 
 EntryPriority* DiaryEntry::getPriority() const
 {
-    return static_cast<EntryPriority*>(getAspect(PrioritySlot));
+    return &impl->m_priority;
 }
 
 EntrySpent* DiaryEntry::getSpent() const
 {
-    return static_cast<EntrySpent*>(getAspect(SpentSlot));
+    return &impl->m_spent;
 }
 
 EntryPlan* DiaryEntry::getPlan() const
 {
-    return static_cast<EntryPlan*>(getAspect(PlanSlot));
+    return &impl->m_plan;
 }
 
 EntryDepend* DiaryEntry::getDepend() const
 {
-    return static_cast<EntryDepend*>(getAspect(DependSlot));
+    return &impl->m_depend;
 }
 
 EntryCommand* DiaryEntry::getCommand() const
 {
-    return static_cast<EntryCommand*>(getAspect(CommandSlot));
+    return &impl->m_command;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,12 +308,17 @@ int DiaryEntry::serialise(std::istream* in, std::ostream* out, const std::string
         OVSrlValue<char> entryType(&impl->m_entryType.orig);
         OV_CHECK(serialiseValue(in, out, prefix, "et", entryType));
         for (int slot = 0; slot < AspectCount; ++slot) {
-            if (slot == BaselineSlot) {
+            Aspect* aspect = getAspect(slot);
+            // An aspect that reads only cleared values stays without a
+            // record, as it was before the read.
+            const RecordOps& ops = recordOps[slot];
+            const bool fresh = in && ops.has && !ops.has(aspect);
+            if (slot == BaselineSlot)
                 OV_CHECK(serialiseBaseline(in, out, prefix, flags));
-                continue;
-            }
-            if (Aspect* aspect = getAspect(slot))
+            else
                 OV_CHECK(aspect->serialise(in, out, prefix, flags));
+            if (fresh)
+                ops.dropIfCleared(aspect);
         }
         OV_CHECK(OVDBObject::serialise(in, out, "D", flags));
         // The commands expand the entry's variables, read only now.
@@ -299,15 +351,10 @@ int DiaryEntry::serialiseBaseline(
         OVSrlObject<EntryBaseline> older(baseline, flags);
         OV_CHECK(serialiseObject(in, nullptr, prefix, "bl", older));
         // Further "bl" blocks would stay behind as unread entries and be
-        // written out again, to be taken as the baseline at the next read.
-        std::string olderTag;
-        composeTag(prefix, "bl", olderTag);
-        for (int i = readEntryCount(); i-- > 0;) {
-            const OVSerialisationEntry* entry = readEntryAt(i);
-            if (entry->getEntryType() == OVSerialisationEntry::Member
-                && entry->getTag() == olderTag)
-                removeReadEntry(i);
-        }
+        // written out again, to be taken as the baseline at the next read:
+        // they are taken unread, whatever class they name.
+        IgnoredBlocks further;
+        OV_CHECK(serialiseObject(in, nullptr, prefix, "bl", further));
     }
     return OVErrC_ok;
 }

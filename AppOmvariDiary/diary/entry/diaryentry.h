@@ -35,10 +35,10 @@ template <class T> class OVPtrArray;
 // address ('D') or plain object ('O', also any other letter) that may group
 // other entries.  Its children are stored objects of their own, held in the
 // container "E" and owned by the database.  Everything the entry knows beyond
-// the stored-object base lives in its aspects, each bound to the entry.
-//
-// An aspect whose class is not part of the build yet is absent: its getter
-// answers null and every operation of the entry passes over it.
+// the stored-object base lives in its aspects, each bound to the entry.  An
+// aspect makes the record of its values only when it is first given one or
+// asked to change; until then it answers as a cleared one, so an entry weighs
+// what it uses.
 //
 // The calculated type letter is not stored: reading gives 'O' until
 // setEntryType or the next calculation recomputes it.
@@ -106,7 +106,7 @@ public:
     // type 'O'/'O', every aspect cleared, marked for a full calculation.
     void init(bool clearBase);
 
-    // --- Aspects (null while the aspect's class is not built) -----------------
+    // --- Aspects (never null) -------------------------------------------------
     EntryProperties* getProps() const;
     EntryTime* getTime() const;
     EntryBaseline* getBaseline() const;
@@ -116,8 +116,8 @@ public:
     EntryPlan* getPlan() const;
     EntryDepend* getDepend() const;
     EntryCommand* getCommand() const;
-    // The aspect in a slot through its common base; null when absent or the
-    // slot is out of range.
+    // The aspect in a slot through its common base; null when the slot is
+    // out of range.
     OVDBObjectChild<DiaryEntry>* getAspect(int slot) const;
 
     // --- Type letters ----------------------------------------------------------

@@ -32,6 +32,12 @@ OVDateSlot infiniteSlot()
 
 struct EntryBaseline::Impl
 {
+    Impl()
+    {
+        m_startEnd.orig = infiniteSlot();
+        m_startEnd.calc = infiniteSlot();
+    }
+
     OVCalcPair<OVDuration> m_duration; // saved duration; calc: the one evaluated against
     OVCalcPair<OVDateSlot> m_startEnd; // saved start and end; calc: the slot evaluated against
     bool m_progressive = false; // progress expected to grow evenly over the slot
@@ -44,7 +50,6 @@ struct EntryBaseline::Impl
 };
 
 EntryBaseline::EntryBaseline()
-    : impl(std::make_unique<Impl>())
 {
     clear(false);
 }
@@ -52,7 +57,7 @@ EntryBaseline::EntryBaseline()
 EntryBaseline::EntryBaseline(const EntryBaseline& other)
     : OVObject(other)
     , OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
     initClassId();
 }
@@ -61,7 +66,7 @@ EntryBaseline& EntryBaseline::operator=(const EntryBaseline& other)
 {
     if (this != &other) {
         OVObject::operator=(other);
-        *impl = *other.impl;
+        impl = other.impl;
     }
     return *this;
 }
@@ -82,9 +87,7 @@ void EntryBaseline::clear(bool readEntries)
 {
     if (readEntries)
         clearReadEntries();
-    *impl = Impl();
-    impl->m_startEnd.orig = infiniteSlot();
-    impl->m_startEnd.calc = infiniteSlot();
+    impl.reset();
     initClassId();
 }
 
@@ -108,18 +111,19 @@ std::ostream& EntryBaseline::dump(std::ostream& os, int indent) const
 int EntryBaseline::serialise(
     std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
+    Impl& m = in ? impl.edit() : impl.forWriting();
     // The older object form: every member always written, no defaults.
-    OVSrlValue<OVDuration> duration(&impl->m_duration.orig);
+    OVSrlValue<OVDuration> duration(&m.m_duration.orig);
     OV_CHECK(serialiseValue(in, out, prefix, "dur", duration));
-    OVSrlValue<OVDateSlot> startEnd(&impl->m_startEnd.orig);
+    OVSrlValue<OVDateSlot> startEnd(&m.m_startEnd.orig);
     OV_CHECK(serialiseValue(in, out, prefix, "sten", startEnd));
-    OVSrlValue<bool> progressive(&impl->m_progressive);
+    OVSrlValue<bool> progressive(&m.m_progressive);
     OV_CHECK(serialiseValue(in, out, prefix, "prg", progressive));
-    OVSrlValue<int> autoMode(&impl->m_autoEntryBaseline);
+    OVSrlValue<int> autoMode(&m.m_autoEntryBaseline);
     OV_CHECK(serialiseValue(in, out, prefix, "auto", autoMode));
     if (in) {
-        impl->m_duration.calc = impl->m_duration.orig;
-        impl->m_startEnd.calc = impl->m_startEnd.orig;
+        m.m_duration.calc = m.m_duration.orig;
+        m.m_startEnd.calc = m.m_startEnd.orig;
     }
     return OVObject::serialise(in, out, "OVObject", flags);
 }
@@ -127,20 +131,21 @@ int EntryBaseline::serialise(
 int EntryBaseline::serialiseInEntry(
     std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
+    Impl& m = in ? impl.edit() : impl.forWriting();
     OVObject* owner = get_parent();
     if (!owner)
         owner = this;
-    OVSrlValue<OVDuration> duration(&impl->m_duration.orig, OVDuration());
+    OVSrlValue<OVDuration> duration(&m.m_duration.orig, OVDuration());
     OV_CHECK(owner->serialiseValue(in, out, prefix, "bd", duration));
-    OVSrlValue<OVDateSlot> startEnd(&impl->m_startEnd.orig);
+    OVSrlValue<OVDateSlot> startEnd(&m.m_startEnd.orig);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "st", startEnd));
-    OVSrlValue<bool> progressive(&impl->m_progressive, false);
+    OVSrlValue<bool> progressive(&m.m_progressive, false);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "pg", progressive));
-    OVSrlValue<int> autoMode(&impl->m_autoEntryBaseline, 0);
+    OVSrlValue<int> autoMode(&m.m_autoEntryBaseline, 0);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "ab", autoMode));
     if (in) {
-        impl->m_duration.calc = impl->m_duration.orig;
-        impl->m_startEnd.calc = impl->m_startEnd.orig;
+        m.m_duration.calc = m.m_duration.orig;
+        m.m_startEnd.calc = m.m_startEnd.orig;
     }
     return OVErrC_ok;
 }
@@ -443,6 +448,20 @@ std::string EntryBaseline::getScheduleText() const
 std::string EntryBaseline::getProgressTargetText() const
 {
     return "Progress Target " + impl->m_progressTarget.toText(false);
+}
+
+bool EntryBaseline::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryBaseline::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_duration.orig == c.m_duration.orig && m.m_startEnd.orig == c.m_startEnd.orig
+        && m.m_progressive == c.m_progressive && m.m_autoEntryBaseline == c.m_autoEntryBaseline)
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryBaseline: the agreed duration and dates of an entry, and how the entry keeps to them.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 #include "LibObject/object/ovobject.h"
 
@@ -101,12 +102,19 @@ public:
     std::string getScheduleText() const;
     std::string getProgressTargetText() const;
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     // Whether the owning entry counts as complete (false while unbound).
     bool isEntryComplete() const;
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

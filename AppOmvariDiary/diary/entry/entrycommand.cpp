@@ -15,21 +15,18 @@ struct EntryCommand::Impl
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
 };
 
-EntryCommand::EntryCommand()
-    : impl(std::make_unique<Impl>())
-{
-}
+EntryCommand::EntryCommand() { }
 
 EntryCommand::EntryCommand(const EntryCommand& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntryCommand& EntryCommand::operator=(const EntryCommand& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -40,8 +37,9 @@ int EntryCommand::serialise(
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    OV_CHECK(owner->serialiseString(in, out, prefix, "cd", impl->m_commands, true));
-    OV_CHECK(owner->serialiseString(in, out, prefix, "ex", impl->m_executedCommands, true));
+    Impl& m = in ? impl.edit() : impl.forWriting();
+    OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
+    OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
     return OVErrC_ok;
 }
 
@@ -58,7 +56,7 @@ std::ostream& EntryCommand::dump(std::ostream& os, int indent) const
 
 void EntryCommand::clear()
 {
-    *impl = Impl();
+    impl.reset();
 }
 
 const std::vector<DiaryCommand>& EntryCommand::getCommands() const
@@ -143,6 +141,9 @@ int EntryCommand::resetCommands()
 
 int EntryCommand::parseCommands()
 {
+    // No commands and none executed parse to nothing.
+    if (!impl.exists())
+        return OVErrC_ok;
     DiaryEntry* owner = get_parent();
     DiaryCommand::Expander expand;
     if (owner) {
@@ -154,6 +155,18 @@ int EntryCommand::parseCommands()
     }
     impl->m_parsed = DiaryCommand::parse(impl->m_commands, impl->m_executedCommands, expand);
     return OVErrC_ok;
+}
+
+bool EntryCommand::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryCommand::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    if (m.m_commands.empty() && m.m_executedCommands.empty())
+        impl.reset();
 }
 
 } // namespace Omvari

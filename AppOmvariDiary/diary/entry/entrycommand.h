@@ -1,6 +1,7 @@
 // EntryCommand: the commands of an entry as entered, which of them have run, and their parsed form.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
@@ -51,9 +52,16 @@ public:
     // Rebuilds the parsed commands, expanding variables through the entry.
     int parseCommands();
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

@@ -166,21 +166,18 @@ private:
     }
 };
 
-EntryDepend::EntryDepend()
-    : impl(std::make_unique<Impl>())
-{
-}
+EntryDepend::EntryDepend() { }
 
 EntryDepend::EntryDepend(const EntryDepend& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntryDepend& EntryDepend::operator=(const EntryDepend& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -191,12 +188,13 @@ int EntryDepend::serialise(
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    OVSrlValueVector<int> ids(&impl->m_dependId);
+    Impl& m = in ? impl.edit() : impl.forWriting();
+    OVSrlValueVector<int> ids(&m.m_dependId);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "dp", ids));
-    OV_CHECK(owner->serialiseStringVector(in, out, prefix, "dt", impl->m_dependTitle));
-    OVSrlValue<bool> preventOthers(&impl->m_preventOthers, false);
+    OV_CHECK(owner->serialiseStringVector(in, out, prefix, "dt", m.m_dependTitle));
+    OVSrlValue<bool> preventOthers(&m.m_preventOthers, false);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "dpo", preventOthers));
-    OVSrlValue<bool> preventDepend(&impl->m_preventDepend, false);
+    OVSrlValue<bool> preventDepend(&m.m_preventDepend, false);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "dpd", preventDepend));
     return OVErrC_ok;
 }
@@ -223,11 +221,13 @@ std::ostream& EntryDepend::dump(std::ostream& os, int indent) const
 
 void EntryDepend::clear()
 {
-    *impl = Impl();
+    impl.reset();
 }
 
 void EntryDepend::copyCalculated(const EntryDepend& other)
 {
+    if (!impl.exists() && !other.impl.exists())
+        return;
     impl->m_fullDepend = other.impl->m_fullDepend;
     impl->m_dependOnThis = other.impl->m_dependOnThis;
     impl->m_debugInfo = other.impl->m_debugInfo;
@@ -387,6 +387,8 @@ const std::string& EntryDepend::getDebugInfo() const
 
 void EntryDepend::clearExpansion()
 {
+    if (!impl.exists())
+        return;
     impl->m_baseDepend.clear();
     impl->m_baseBlock.clear();
     impl->m_leafNode.clear();
@@ -785,6 +787,20 @@ void EntryDepend::collectCircularIds(
                 out.push_back(id);
         }
     }
+}
+
+bool EntryDepend::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryDepend::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_dependId.empty() && m.m_dependTitle.empty() && m.m_preventOthers == c.m_preventOthers
+        && m.m_preventDepend == c.m_preventDepend)
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryDepend: the entries an entry waits for, and their expansion over the plan.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -106,6 +107,13 @@ public:
     // all steps; Diary::expandDependencies runs it.
     static int expandPlan(Diary& plan);
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     struct Expansion;
     int expandBaseIn(Expansion& x, DiaryEntry& entry);
@@ -122,7 +130,7 @@ private:
     static void addCircular(const Expansion& x, DiaryEntry& entry, const std::string& shortMessage);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

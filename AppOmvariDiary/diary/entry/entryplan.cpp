@@ -49,6 +49,14 @@ void keepEarliest(OVCalcPair<OVDate>& current, const OVDate& incoming, const std
 
 struct EntryPlan::Impl
 {
+    Impl()
+    {
+        m_predStart.orig = m_predStart.calc = OVDate::infinite();
+        m_predDue.orig = m_predDue.calc = OVDate::infinite();
+        m_plannedStart = OVDate::infinite();
+        m_mustStart = OVDate::infinite();
+    }
+
     OVDateSet m_predicted; // the scheduler's slots of the last recalculation; id = resource
     OVDateSet m_planned; // the slots the user booked; id = resource; stored
     bool m_isPlanned = true; // the booked time covers the remaining work
@@ -62,22 +70,18 @@ struct EntryPlan::Impl
     bool m_likelyOverdue = false; // likely to finish after the due date
 };
 
-EntryPlan::EntryPlan()
-    : impl(std::make_unique<Impl>())
-{
-    clear();
-}
+EntryPlan::EntryPlan() = default;
 
 EntryPlan::EntryPlan(const EntryPlan& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntryPlan& EntryPlan::operator=(const EntryPlan& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -85,6 +89,8 @@ EntryPlan::~EntryPlan() = default;
 
 void EntryPlan::clear()
 {
+    if (!impl.exists())
+        return;
     Impl& m = *impl;
     m.m_predicted.clear();
     m.m_planned.clear();
@@ -105,9 +111,10 @@ int EntryPlan::serialise(std::istream* in, std::ostream* out, const std::string&
     if (!owner)
         return OVErrC_ok;
     // A block without "pl" has no bookings, whatever the entry held before.
+    Impl& m = in ? impl.edit() : impl.forWriting();
     if (in)
-        impl->m_planned.clear();
-    OVSrlObject<OVDateSet> planned(&impl->m_planned, flags);
+        m.m_planned.clear();
+    OVSrlObject<OVDateSet> planned(&m.m_planned, flags);
     OV_CHECK(owner->serialiseObject(in, out, prefix, "pl", planned));
     return OVErrC_ok;
 }
@@ -176,6 +183,8 @@ void EntryPlan::copyCalculated(const EntryPlan* other)
 
 void EntryPlan::clearPredicted()
 {
+    if (!impl.exists())
+        return;
     Impl& m = *impl;
     m.m_predicted.clear();
     m.m_plannedStart = OVDate::infinite();
@@ -567,6 +576,18 @@ bool EntryPlan::isPredictedTrans() const
 bool EntryPlan::isLikelyOverdue() const
 {
     return impl->m_likelyOverdue;
+}
+
+bool EntryPlan::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryPlan::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    if (m.m_planned.size() == 0)
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryPlan: the time booked for an entry by the user and predicted by the scheduler.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -106,6 +107,13 @@ public:
     bool isPredictedTrans() const;
     bool isLikelyOverdue() const;
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     // Shared walk of clearPlans and lockSessions.
     int takeSlots(const OVDateSlot& slot, bool lock);
@@ -113,7 +121,7 @@ private:
     void updateTotalPlan();
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

@@ -80,21 +80,18 @@ struct EntryPriority::Impl
     double m_priorityOrder = 0; // small fraction separating equal priorities
 };
 
-EntryPriority::EntryPriority()
-    : impl(std::make_unique<Impl>())
-{
-}
+EntryPriority::EntryPriority() { }
 
 EntryPriority::EntryPriority(const EntryPriority& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntryPriority& EntryPriority::operator=(const EntryPriority& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -102,6 +99,8 @@ EntryPriority::~EntryPriority() = default;
 
 void EntryPriority::clear()
 {
+    if (!impl.exists())
+        return;
     Impl& m = *impl;
     m.m_priority.orig = 0;
     m.m_priority.calc = 0;
@@ -117,7 +116,8 @@ int EntryPriority::serialise(
     OVObject* owner = get_parent();
     if (!owner)
         return OVErrC_ok;
-    OV_CHECK(impl->m_priority.serialise(*owner, in, out, prefix, "pr"));
+    Impl& m = in ? impl.edit() : impl.forWriting();
+    OV_CHECK(m.m_priority.serialise(*owner, in, out, prefix, "pr"));
     return OVErrC_ok;
 }
 
@@ -534,6 +534,19 @@ int EntryPriority::updateDisplayOrder(Diary& plan, int sortOrder)
     for (int i = 0; i < tops.count(); ++i)
         next = tops[i]->getPriority()->setDisplayOrder(sortOrder, next);
     return OVErrC_ok;
+}
+
+bool EntryPriority::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryPriority::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_priority.orig == c.m_priority.orig)
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryPriority: an entry's entered priority, the priority derived from it, and the plan's orders.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -90,11 +91,18 @@ public:
     static const char* const OwnNotes; // "Own task priority."
     static const char* const CompleteNotes; // "Task marked as complete."
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     void setDerived(double value, const std::string& notes);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

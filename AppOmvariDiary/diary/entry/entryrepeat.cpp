@@ -55,7 +55,12 @@ ReportedLimits& reportedLimits()
 
 struct EntryRepeat::Impl
 {
-    Impl() = default;
+    // A new entry repeats without limits.
+    Impl()
+    {
+        m_repeatRange.orig = OVDateSlot(OVDate::Infinite);
+        m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
+    }
     Impl& operator=(const Impl& other)
     {
         m_repeating = other.m_repeating;
@@ -79,25 +84,18 @@ struct EntryRepeat::Impl
     int m_backCount = -1; // occurrences before now; -1 until counted
 };
 
-EntryRepeat::EntryRepeat()
-    : impl(std::make_unique<Impl>())
-{
-    // clear leaves the range as used alone; a new entry repeats without limits.
-    impl->m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
-    clear();
-}
+EntryRepeat::EntryRepeat() = default;
 
 EntryRepeat::EntryRepeat(const EntryRepeat& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>())
+    , impl(other.impl)
 {
-    *impl = *other.impl;
 }
 
 EntryRepeat& EntryRepeat::operator=(const EntryRepeat& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -105,6 +103,9 @@ EntryRepeat::~EntryRepeat() = default;
 
 void EntryRepeat::clear()
 {
+    // clear leaves the range as used alone, which a cleared record has too.
+    if (!impl.exists())
+        return;
     Impl& m = *impl;
     m.m_repeating = false;
     m.m_startRepeat.clear();
@@ -122,7 +123,7 @@ int EntryRepeat::serialise(
     OVObject* owner = get_parent();
     if (!owner)
         return OVErrC_ok;
-    Impl& m = *impl;
+    Impl& m = in ? impl.edit() : impl.forWriting();
     OVSrlValue<bool> repeating(&m.m_repeating);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "rp", repeating));
     OV_CHECK(owner->serialiseString(in, out, prefix, "rs", m.m_startRepeat, false));
@@ -306,12 +307,16 @@ int EntryRepeat::buildSlots(const OVDate& horizon, bool appointments, bool tasks
 
 void EntryRepeat::clearSlotCache()
 {
+    if (!impl.exists())
+        return;
     impl->m_slotCache.clear();
     impl->m_backCount = -1;
 }
 
 void EntryRepeat::copySlotCache(const EntryRepeat& other)
 {
+    if (!impl.exists() && !other.impl.exists())
+        return;
     impl->m_slotCache = other.impl->m_slotCache;
     impl->m_backCount = other.impl->m_backCount;
 }
@@ -369,6 +374,9 @@ int EntryRepeat::buildExclusions()
 
 int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
 {
+    // A cleared aspect repeats not and its range stays unlimited.
+    if (!impl.exists())
+        return OVErrC_ok;
     Impl& m = *impl;
     OVCalcPair<OVDateSlot>& range = m.m_repeatRange;
     range.calc = range.orig;
@@ -419,6 +427,20 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
             OV_CHECK(command->resetCommands());
     }
     return OVErrC_ok;
+}
+
+bool EntryRepeat::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryRepeat::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_repeating == c.m_repeating && m.m_startRepeat.empty() && m.m_dueRepeat.empty()
+        && m.m_repeatRange.orig == c.m_repeatRange.orig && m.m_excludeRepeat.empty())
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryRepeat: an entry's repeat rules, range and exclusions, with its cached occurrences.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -87,6 +88,13 @@ public:
     // no working days; otherwise those of its resource, or Monday to Friday.
     const OVWorkDayList* getWorkDays() const;
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     // A change of a rule, the exclusions or the range.
     void changed();
@@ -96,7 +104,7 @@ private:
     void warnLimit(const char* what);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

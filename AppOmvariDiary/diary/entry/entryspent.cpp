@@ -33,21 +33,18 @@ struct EntrySpent::Impl
     OVDuration m_timeSpent; // time spent on the entry and its children
 };
 
-EntrySpent::EntrySpent()
-    : impl(std::make_unique<Impl>())
-{
-}
+EntrySpent::EntrySpent() { }
 
 EntrySpent::EntrySpent(const EntrySpent& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntrySpent& EntrySpent::operator=(const EntrySpent& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -57,8 +54,9 @@ int EntrySpent::serialise(std::istream* in, std::ostream* out, const std::string
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    OV_CHECK(impl->m_date.serialise(*owner, in, out, prefix, "Jd"));
-    OVSrlObject<OVDateSet> sessions(&impl->m_session, flags);
+    Impl& m = in ? impl.edit() : impl.forWriting();
+    OV_CHECK(m.m_date.serialise(*owner, in, out, prefix, "Jd"));
+    OVSrlObject<OVDateSet> sessions(&m.m_session, flags);
     OV_CHECK(owner->serialiseObject(in, out, prefix, "se", sessions));
     return OVErrC_ok;
 }
@@ -76,6 +74,8 @@ std::ostream& EntrySpent::dump(std::ostream& os, int indent) const
 
 void EntrySpent::clear()
 {
+    if (!impl.exists())
+        return;
     impl->m_date.orig = impl->m_date.calc = OVDateSlot(OVDate::Infinite);
     impl->m_session.clear();
     impl->m_currentSession.setSlot(OVDateSlot(OVDate::Infinite));
@@ -370,6 +370,19 @@ int EntrySpent::calcTimeSpent(bool active)
         total = impl->m_date.orig.isValid() ? impl->m_date.orig.getDuration() : OVDuration();
     impl->m_timeSpent = total;
     return OVErrC_ok;
+}
+
+bool EntrySpent::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntrySpent::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_date.orig == c.m_date.orig && m.m_session.size() == 0)
+        impl.reset();
 }
 
 } // namespace Omvari

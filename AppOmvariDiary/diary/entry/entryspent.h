@@ -1,6 +1,7 @@
 // EntrySpent: an entry's own date slot, the time people recorded on it, and the running session.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -76,11 +77,18 @@ public:
     int calcDate();
     int calcTimeSpent(bool active);
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     void record(const OVDateSlot& slot, int resourceId);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

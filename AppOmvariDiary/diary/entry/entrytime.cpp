@@ -92,21 +92,18 @@ struct EntryTime::Impl
     int m_autoProgress = 0; // 0 manual, 1 from the time spent, 2 from the time range
 };
 
-EntryTime::EntryTime()
-    : impl(std::make_unique<Impl>())
-{
-}
+EntryTime::EntryTime() { }
 
 EntryTime::EntryTime(const EntryTime& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(other.impl)
 {
 }
 
 EntryTime& EntryTime::operator=(const EntryTime& other)
 {
     if (this != &other)
-        *impl = *other.impl;
+        impl = other.impl;
     return *this;
 }
 
@@ -116,20 +113,21 @@ int EntryTime::serialise(std::istream* in, std::ostream* out, const std::string&
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    OV_CHECK(impl->m_startAfter.serialise(*owner, in, out, prefix, "sa"));
-    OV_CHECK(impl->m_due.serialise(*owner, in, out, prefix, "du"));
-    OVSrlValue<int> autoProgress(&impl->m_autoProgress, 0);
+    Impl& m = in ? impl.edit() : impl.forWriting();
+    OV_CHECK(m.m_startAfter.serialise(*owner, in, out, prefix, "sa"));
+    OV_CHECK(m.m_due.serialise(*owner, in, out, prefix, "du"));
+    OVSrlValue<int> autoProgress(&m.m_autoProgress, 0);
     OV_CHECK(owner->serialiseValue(in, out, prefix, "ap", autoProgress));
     if (in) {
-        OV_CHECK(impl->m_duration.serialise(*owner, in, nullptr, prefix, "dr"));
+        OV_CHECK(m.m_duration.serialise(*owner, in, nullptr, prefix, "dr"));
         return OVErrC_ok;
     }
     // A group's work is the sum of its children's, rebuilt by the next
     // recalculation; a range-driven completion is derived from the dates.
     if (owner->getChildCount() > 0)
         return OVErrC_ok;
-    OVCalcPair<OVProgress> written = impl->m_duration;
-    if (impl->m_autoProgress == 2)
+    OVCalcPair<OVProgress> written = m.m_duration;
+    if (m.m_autoProgress == 2)
         written.orig.setCompletion(0);
     OV_CHECK(written.serialise(*owner, nullptr, out, prefix, "dr"));
     return OVErrC_ok;
@@ -154,7 +152,8 @@ std::ostream& EntryTime::dump(std::ostream& os, int indent) const
 
 void EntryTime::clear()
 {
-    impl->clear();
+    if (impl.exists())
+        impl->clear();
 }
 
 OVDate EntryTime::getOwnStartAfter() const
@@ -626,6 +625,20 @@ int EntryTime::calcProgress(bool needsRecalculate)
     impl->m_totalDuration.setDuration(total);
     impl->m_totalDuration.setCompletion(total == 0 ? 0.0 : done / total * 100);
     return OVErrC_ok;
+}
+
+bool EntryTime::hasRecord() const
+{
+    return impl.exists();
+}
+
+void EntryTime::dropRecordIfCleared()
+{
+    const Impl& m = impl.view();
+    const Impl& c = AspectRecord<Impl>::cleared();
+    if (m.m_startAfter.orig == c.m_startAfter.orig && m.m_due.orig == c.m_due.orig
+        && m.m_duration.orig == c.m_duration.orig && m.m_autoProgress == c.m_autoProgress)
+        impl.reset();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // EntryTime: when an entry may start, when it is due, its work and its progress.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "LibDatabase/db/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -93,11 +94,18 @@ public:
     // "Dependant task " and the entry's title in double quotes.
     static std::string dependantNotes(const DiaryEntry& entry);
 
+    // Whether the aspect holds values of its own; without, it answers as a
+    // cleared one and weighs nothing.
+    bool hasRecord() const;
+    // Drops a record whose stored values are those of a cleared aspect:
+    // after a read into an aspect without one, nothing else has been set.
+    void dropRecordIfCleared();
+
 private:
     void requestRecalculate();
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 
 } // namespace Omvari

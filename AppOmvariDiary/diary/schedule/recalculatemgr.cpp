@@ -14,6 +14,7 @@
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovupdatechecker.h"
 #include "LibDate/date/ovdate.h"
+#include "LibObject/object/ovserialisation.h"
 
 #include <QTimer>
 #include <atomic>
@@ -268,9 +269,10 @@ int RecalculateMgr::recalculate(Diary& plan)
             return OVErrC_ok;
         }
         auto snapshot = std::make_unique<Snapshot>();
-        std::ostringstream out;
+        // Written straight into the snapshot's text, taken without a copy.
+        OVTextOutStream out;
         OV_CHECK(plan.writeDatabaseStream(out, 0, false, std::string()));
-        snapshot->text = out.str();
+        snapshot->text = std::move(out.text());
         snapshot->structure = plan.getLastStructureChange();
         snapshot->generation = impl->m_generation;
         {

@@ -1,0 +1,70 @@
+// AspectRecord<R>: an aspect's private record, made only once the aspect is given a value.
+#pragma once
+
+#include <memory>
+
+namespace Omvari {
+
+// Most entries use few of their aspects: a task has no repeat rule, no
+// baseline and no commands.  The record is therefore made on first change
+// and, until then, every question is answered from one shared record in the
+// cleared state.  R's default constructor must give that cleared state.
+//
+// Through a const holder (const methods) the arrow reads the shared record;
+// through a non-const one it makes the record: a non-const method that only
+// reads should ask through view().
+template <class R> class AspectRecord
+{
+public:
+    AspectRecord() = default;
+    AspectRecord(const AspectRecord& other)
+        : m_record(other.m_record ? std::make_unique<R>(*other.m_record) : nullptr)
+    {
+    }
+    AspectRecord& operator=(const AspectRecord& other)
+    {
+        if (this == &other)
+            return *this;
+        if (!other.m_record)
+            m_record.reset();
+        else if (m_record)
+            *m_record = *other.m_record;
+        else
+            m_record = std::make_unique<R>(*other.m_record);
+        return *this;
+    }
+
+    bool exists() const { return m_record != nullptr; }
+    // Back to the cleared state, without a record.
+    void reset() { m_record.reset(); }
+
+    const R& view() const { return m_record ? *m_record : cleared(); }
+    R& edit()
+    {
+        if (!m_record)
+            m_record = std::make_unique<R>();
+        return *m_record;
+    }
+    // Writing takes its values through the same pointers as reading: it may
+    // point at the shared record, which writing never changes.
+    R& forWriting() { return m_record ? *m_record : shared(); }
+
+    const R* operator->() const { return &view(); }
+    R* operator->() { return &edit(); }
+    const R& operator*() const { return view(); }
+    R& operator*() { return edit(); }
+
+    // The state of an aspect that was never given a value.
+    static const R& cleared() { return shared(); }
+
+private:
+    static R& shared()
+    {
+        static R record;
+        return record;
+    }
+
+    std::unique_ptr<R> m_record; // null while the aspect is cleared
+};
+
+} // namespace Omvari

@@ -1,0 +1,207 @@
+// Benchmark of a planner's plan file: a generated plan of 10,000 and 100,000 tasks (ten resources
+// per 10,000), its load beside a getline loop over the same file with the heap per entry, then the
+// whole open, the first recalculation and the save, with the resident memory; one process a size.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDate/date/ovdate.h"
+#include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace Omvari;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F> double timed(F&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A plan that commits its set-up as after opening a file.
+class OpenedPlan : public Diary
+{
+public:
+    OpenedPlan() { setLoaded(true); }
+};
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// "VmRSS" (now) or "VmHWM" (highest so far) of this process, in MB.
+double residentMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    }
+    return 0;
+}
+
+int countEntries(const DiaryEntry* entry)
+{
+    int count = 1;
+    for (int i = 0; i < entry->getChildCount(); ++i)
+        count += countEntries(entry->getChild(i));
+    return count;
+}
+
+int countEntries(const Diary& plan)
+{
+    int count = 0;
+    for (int i = 0; i < plan.getTopEntryCount(); ++i)
+        count += countEntries(plan.getTopEntry(i));
+    return count;
+}
+
+// The reference: the file read line by line, each line split at its first "!"; best of three.
+double getlineSeconds(const std::string& file)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        size_t parts = 0;
+        best = std::min(best, timed([&] {
+            std::ifstream in(file, std::ios::binary);
+            std::string line;
+            while (std::getline(in, line)) {
+                const size_t mark = line.find('!', 1);
+                parts += line.substr(0, mark).size();
+                parts += mark == std::string::npos ? 0 : line.substr(mark + 1).size();
+            }
+        }));
+        if (parts == 0)
+            return -1;
+    }
+    return best;
+}
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "%s failed\n", what);
+    return 1;
+}
+
+int runOne(int tasks)
+{
+    const int resources = std::max(10, tasks / 1000);
+    QTemporaryDir dir;
+    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
+    Diary::setProject(true);
+    {
+        OpenedPlan plan;
+        // Saved as built: the set-up of an opened plan comes with the open below (set up
+        // here, the entries made without their specs would take the specs' empty values).
+        ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, resources));
+        plan.setFileName(file);
+        plan.setBackupCount(0);
+        if (isError(plan.saveDatabase(false, false)))
+            return fail("first save");
+    }
+    malloc_trim(0);
+    const double megabytes
+        = static_cast<double>(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) / 1e6;
+    const double reference = getlineSeconds(file);
+
+    // The plain read of the file, and what the entries it made keep on the heap.
+    double load = 1e9;
+    double perEntry = 0;
+    int entries = 0;
+    for (int run = 0; run < 3; ++run) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        Diary plan;
+        std::ifstream in(file, std::ios::binary);
+        int status = OVErrC_ok;
+        load = std::min(load, timed([&] { status = plan.readDatabaseStream(in, false, false); }));
+        if (isError(status))
+            return fail("load");
+        entries = countEntries(plan);
+        perEntry = static_cast<double>(heapInUse() - before) / entries;
+    }
+    std::printf("%d tasks, %d resources, %d entries, %.1f MB file | getline %.0f ms, %.0f MB/s "
+                "(the reference) | load %.0f ms, %.0f MB/s = %.2fx | heap %.0f bytes per entry\n",
+        tasks, resources, entries, megabytes, reference * 1e3, megabytes / reference, load * 1e3,
+        megabytes / load, load / reference, perEntry);
+
+    // As the application: open (read, companion files, set-up), recalculate, save.
+    malloc_trim(0);
+    const double before = residentMegabytes("VmRSS");
+    Diary plan;
+    int status = OVErrC_ok;
+    const double open
+        = timed([&] { status = plan.openWritable(file, false, "", false, false, true, "", true); });
+    if (isError(status))
+        return fail("open");
+    plan.setBackupCount(0);
+    const double opened = residentMegabytes("VmRSS");
+    plan.requestRecalculate(true, true, true);
+    const double recalculation = timed([&] { status = plan.recalculateStep(); });
+    if (isError(status))
+        return fail("recalculation");
+    const double recalculated = residentMegabytes("VmRSS");
+    plan.getTopEntry(0)->markModified();
+    const double save = timed([&] { status = plan.saveDatabase(false, false); });
+    if (isError(status))
+        return fail("save");
+    std::printf("  open %.2f s = %.1fx getline | first recalculation %.2f s | save %.2f s | "
+                "resident %.0f MB before, %.0f opened, %.0f recalculated, %.0f at the highest\n",
+        open, open / reference, recalculation, save, before, opened, recalculated,
+        residentMegabytes("VmHWM"));
+    return 0;
+}
+
+// Each size in a process of its own, so that its resident memory is its own.
+int runChild(const char* self, int tasks)
+{
+    const std::string size = std::to_string(tasks);
+    char* const args[] = { const_cast<char*>(self), const_cast<char*>(size.c_str()), nullptr };
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
+        return 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchParams params;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
+    if (argc > 1)
+        return runOne(std::atoi(argv[1]));
+    int status = 0;
+    for (int size : { 10000, 100000 })
+        status |= runChild(argv[0], size);
+    return status;
+}
