@@ -61,6 +61,12 @@ struct EntryRepeat::Impl
         m_repeatRange.orig = OVDateSlot(OVDate::Infinite);
         m_repeatRange.calc = OVDateSlot(OVDate::Infinite);
     }
+    // A copy takes what an assignment takes, nothing more.
+    Impl(const Impl& other)
+        : Impl()
+    {
+        *this = other;
+    }
     Impl& operator=(const Impl& other)
     {
         m_repeating = other.m_repeating;
