@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -453,6 +454,13 @@ TEST_F(MainViewsTest, LayoutOfEveryTabOverAPlan)
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
         OvTest::settleLayouts();
         const std::string name = ui.mainTab->widget(i)->objectName().toStdString();
+        // Qt widens a thin splitter handle's grab area over both panes; the
+        // closed details pane keeps no width inside the splitter; the macro
+        // strip has no buttons yet, so its row is squeezed to a sliver.
+        const QStringList problems = OvTest::layoutProblems(window).filter(QRegularExpression(
+            "^(?!QSplitterHandle .* (overlaps|lies outside)|QFrame \"itemFrame\" lies outside "
+            "QSplitter|.*lies outside (QFrame \"\"|Omvari::OVButtonBoxQt \"macroBox\")$)"));
+        EXPECT_EQ(problems.join("\n").toStdString(), "") << name;
         OvTest::saveScreenshot(window, QString::fromStdString("main_window_" + name));
     }
 }
