@@ -436,7 +436,10 @@ TEST_F(MainViewsTest, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)
     EXPECT_NEAR(window->splitterPercentage(), 0.7, 0.01);
 }
 
-TEST_F(MainViewsTest, LayoutOfEveryTabOverAPlan)
+// The screen checks run by suite name under a real X server.
+using LayoutMainWindowTabs = MainViewsTest;
+
+TEST_F(LayoutMainWindowTabs, EveryTabOverASmallPlan)
 {
     if (!OvTest::onRealScreen())
         GTEST_SKIP() << "runs under xvfb-run";
