@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/qt/dayviewqt.h"
 #include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "AppOmvariDiary/qt/diarymainqtimpl.h"
 #include "AppOmvariDiary/qt/diaryqtdata.h"
 #include "AppOmvariDiary/qt/diarytreeqt.h"
 #include "AppOmvariDiary/qt/entrydetailsqt.h"
@@ -64,23 +65,6 @@ const char* const detailsTag = "DetailsView";
 OVPtrArray<Diary> documents(true);
 
 } // namespace
-
-struct DiaryMainQt::Impl
-{
-    QIcon m_calcIcon; // the Recalculate button at rest
-    QIcon m_calcDoneIcon; // the Recalculate button once a result came
-    OVIdList m_selected; // entry ids and occurrences (-1: the whole entry)
-    OVIdList m_pendingEdit; // entries waiting for the entry editor
-    int m_calendarUpdateCount = -1; // the plan's change count at the last calendar fill
-    QPushButton* m_sessionButton = nullptr; // in activeBox, once the bars are built
-    QTimer m_activeTimer; // drives show_active
-    QWidget* m_recalcButton = nullptr;
-    QWidget* m_linkButton = nullptr;
-    QWidget* m_completeButton = nullptr;
-    int m_linkFromId = -1; // the start of a link in progress; -1 for none
-    double m_splitterPercentage = 0.65; // the tabs' share beside the details
-    bool m_detailsView = false; // whether the details pane is shown
-};
 
 OVPtrArray<Diary>& DiaryMainQt::planDocuments()
 {

@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QCloseEvent;
+class QMenu;
 class QTreeWidgetItem;
 
 namespace Omvari {
 
 class Diary;
+class DiaryActionParam;
 class DiaryDisplay;
 class DiaryFunctions;
 class DiaryQtData;
@@ -66,6 +69,34 @@ public:
     // The running session's time and title on the session button.
     int showSessionTime();
 
+    // The first display once the plan is open, then the refresh of the
+    // current page and the calendar views; safe before a plan is loaded.
+    int showWindow() override;
+    int updateWindow() override;
+    // The sort actions checked as the plan's orders are; other orders check none.
+    void syncSortChecks();
+    // Resources and the user change in the project kind, the owner in the diary kind.
+    void showKindActions();
+
+    // Runs the action's name with a record built from the window's state;
+    // overrides (may be null) replace all of it but the prompter.
+    int runAction(QAction* action, bool update, const DiaryActionParam* overrides);
+    void fillParam(DiaryActionParam& param) override;
+    // Enables or disables the actions, each refusal's reason in its tips.
+    void refreshActions();
+    // Which buttons the bars show on the current tab.
+    bool isActionShown(QAction* action) override;
+    void buildContextMenu(QMenu& menu);
+    // On the tree tab the selection becomes whole entries.
+    void selectWholeEntries();
+    // A link in progress made from its source to the first selected entry.
+    int completeLink();
+
+    const OVIdList& selection() const;
+    int linkFromId() const;
+    void setLinkFromId(int id);
+    double splitterPercentage() const;
+
     // Records the action names behind the form's actions and connects the
     // plain named ones to action_called().
     void registerActions();
@@ -102,8 +133,15 @@ public slots:
     void close_details();
     void close_timesheet();
     void splitter_adjusted();
+    void sidebar_toggled();
+    void show_help();
+    void go_date();
+    void do_search();
+    void tree_sort_menu();
+    void day_sort_menu();
 
     void new_selected();
+    void recent_selected();
     void open_selected();
     void save_selected();
     void saveas_selected();
@@ -157,6 +195,18 @@ private:
     void initWindow();
     void connectViews();
     int closeSteps(QCloseEvent* event);
+    void buildButtonBars();
+    // The first run's greeting of a new plan.
+    void showWelcome();
+    int installNotifySchemes();
+    int refreshTimesheetTab();
+    // The window's context for an action; the prompter may be null.
+    void makeParam(DiaryActionParam& param, bool withPrompter);
+    int fillCurrentPage();
+    void passSelection();
+    void expandToSelection();
+    void runContextMenu(QWidget* parent, const QPoint& global);
+    int setSortOrder(bool tree, int order);
 
     std::unique_ptr<Ui_DiaryMainQt> ui; // the form; its objects are the window's Qt children
     Diary* m_diary; // the plan shown; not owned

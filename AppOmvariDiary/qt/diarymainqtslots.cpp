@@ -7,49 +7,21 @@
 
 namespace Omvari {
 
-void DiaryMainQt::action_called() { }
-
-void DiaryMainQt::selected_id(int) { }
-
-void DiaryMainQt::selected_id_seq(int, int) { }
-
-void DiaryMainQt::selected_ids(const Omvari::OVIdList&) { }
-
-void DiaryMainQt::id_context(int, const QPoint&, QWidget*) { }
-
-void DiaryMainQt::date_selected(const Omvari::OVDate&) { }
-
-void DiaryMainQt::date_changed() { }
-
 void DiaryMainQt::edit_id_seq(const Omvari::OVIdList&) { }
 
 void DiaryMainQt::edited_id(int) { }
 
 void DiaryMainQt::create_child_id(int) { }
 
-void DiaryMainQt::display_selected() { }
-
-void DiaryMainQt::treeView_selectionChanged() { }
-
-void DiaryMainQt::do_refresh() { }
-
-void DiaryMainQt::do_redisplay() { }
-
-void DiaryMainQt::do_recalc() { }
-
-void DiaryMainQt::do_update_toolbar() { }
-
 void DiaryMainQt::schema_applied() { }
-
-void DiaryMainQt::search_done() { }
 
 void DiaryMainQt::close_details() { }
 
 void DiaryMainQt::close_timesheet() { }
 
-void DiaryMainQt::splitter_adjusted() { }
-
 void DiaryMainQt::new_selected() { }
+
+void DiaryMainQt::recent_selected() { }
 
 void DiaryMainQt::open_selected() { }
 
@@ -97,20 +69,6 @@ void DiaryMainQt::on_actionCommandSkip_triggered() { }
 
 void DiaryMainQt::on_actionCommandClear_triggered() { }
 
-void DiaryMainQt::on_actionApplication_triggered() { }
-
-void DiaryMainQt::on_actionAlphabetical_triggered() { }
-
-void DiaryMainQt::on_actionChronological_triggered() { }
-
-void DiaryMainQt::on_actionDue_triggered() { }
-
-void DiaryMainQt::on_actionPriority_triggered() { }
-
-void DiaryMainQt::on_actionSortDayTime_triggered() { }
-
-void DiaryMainQt::on_actionSortDayType_triggered() { }
-
 void DiaryMainQt::on_actionPostpone_triggered() { }
 
 void DiaryMainQt::on_actionPlanMenu_triggered() { }
@@ -129,12 +87,6 @@ void DiaryMainQt::on_actionToolsWorkHours_triggered() { }
 
 void DiaryMainQt::on_actionTimesheet_triggered() { }
 
-void DiaryMainQt::on_mainTab_currentChanged(int) { }
-
 void DiaryMainQt::on_treeView_itemActivated(QTreeWidgetItem*, int) { }
-
-void DiaryMainQt::on_treeView_customContextMenuRequested(const QPoint&) { }
-
-void DiaryMainQt::on_dayViewTree_customContextMenuRequested(const QPoint&) { }
 
 } // namespace Omvari

@@ -619,6 +619,8 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
     window->show();
     window->form().mainTab->setCurrentWidget(window->form().treeTab);
     ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    // The tab change's refresh, which saves too, runs while the file can be written.
+    QCoreApplication::processEvents();
     auto* person = new Resource();
     person->setName("Anna");
     ASSERT_EQ(

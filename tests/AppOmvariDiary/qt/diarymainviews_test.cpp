@@ -1,0 +1,471 @@
+// The planner main window at work: its first display and refresh, the command path with the
+// actions' availability, and the one selection shared by the views.
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "AppOmvariDiary/qt/diarytreeqt.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibObject/object/ovidlist.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+#include "tests/common/errorscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+class ProductHooks : public DiaryFunctions
+{
+public:
+    std::string getBaselineAction(bool withDate) override
+    {
+        return withDate ? "BaselineDate" : "BaselineHours";
+    }
+};
+
+// Records the actions the window hands to the manager; a chosen one throws.
+class RecordingWindow : public DiaryMainQt
+{
+public:
+    using DiaryMainQt::DiaryMainQt;
+    int doAction(const std::string& action, OVActionParam* param,
+        const std::string& outerTransaction) override
+    {
+        actions.push_back(action);
+        if (action == throwOn)
+            raiseInternalError(OVErrC_Error, OV_HERE, "%s", "broken action");
+        return DiaryMainQt::doAction(action, param, outerTransaction);
+    }
+    int count(const std::string& action) const
+    {
+        int n = 0;
+        for (const std::string& one : actions)
+            n += one == action ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> actions;
+    std::string throwOn;
+};
+
+class MainViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        DiaryMainQt::closeMainWindows();
+        Diary::setProject(true);
+        OvTest::dropPendingErrors();
+    }
+    // A window over a new plan file, shown the first time at that width.
+    RecordingWindow* showWindow(int width, bool project = true, bool setUp = false)
+    {
+        Diary::setProject(project);
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new RecordingWindow(plan, &hooks, project);
+        // No size kept from an earlier window of the process.
+        for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
+            params.set(key, "");
+        EXPECT_EQ(window->openOrCreate(
+                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
+            OVErrC_ok);
+        if (setUp)
+            plan->getSettings().setSetUp(true);
+        window->resize(width, 700);
+        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        OvTest::settleLayouts();
+        return window;
+    }
+    DiaryEntry* addEntry(DiaryEntry* parent, const std::string& title)
+    {
+        DiaryEntry* entry = nullptr;
+        EXPECT_EQ(plan->createEntry(parent, std::string(), -1, &entry), OVErrC_ok);
+        entry->setEntryType('T');
+        entry->getProps()->setTitle(title);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return entry;
+    }
+    static std::string tips(const QAction* action)
+    {
+        return action->toolTip().toStdString() + "|" + action->statusTip().toStdString();
+    }
+
+    OvTest::TempParams params;
+    OvTest::BoxRecorder boxes;
+    ProductHooks hooks;
+    QTemporaryDir dir;
+    Diary* plan = nullptr;
+    int files = 0; // each window opens a new plan file
+};
+
+TEST_F(MainViewsTest, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
+{
+    const struct
+    {
+        const char* share;
+        int width;
+        bool details;
+        double tabsShare;
+    } cases[] = { { "", 1000, false, 1.0 }, { "0.4", 1400, true, 0.4 }, { "", 1200, true, 0.65 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        params.set("SplitterPercentage", c.share);
+        params.set("DetailsView", "1");
+        params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
+        RecordingWindow* window = showWindow(c.width);
+        const Ui_DiaryMainQt& ui = window->form();
+        EXPECT_EQ(window->isDetailsShown(), c.details);
+        const QList<int> sizes = ui.splitter->sizes();
+        EXPECT_NEAR(sizes[0], (sizes[0] + sizes[1]) * c.tabsShare, 2.0);
+        // A new plan greets its user on the tree page, once.
+        EXPECT_EQ(ui.mainTab->currentWidget(), ui.treeTab);
+        EXPECT_TRUE(plan->getSettings().isSetUp());
+        EXPECT_EQ(window->windowTitle(), "OmvariProject");
+        EXPECT_FALSE(ui.searchField->isVisible());
+        EXPECT_FALSE(window->statusBar()->isVisible());
+        QStringList menus;
+        for (QAction* menu : window->menuBar()->actions()) {
+            if (menu->isVisible())
+                menus << menu->text().remove('&');
+        }
+        EXPECT_EQ(menus.join(",").toStdString(), "File,Edit,View,Calendar,Add,Entry,Go,Tools,Help");
+        // The manager answers the window's tips now.
+        EXPECT_EQ(window->getActionMapper()->getActionName(ui.actionUndo), "Undo");
+        DiaryMainQt::closeMainWindows();
+    }
+    // Set up, the plan opens on the remembered page.
+    params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
+    RecordingWindow* window = showWindow(1200, true, true);
+    EXPECT_EQ(window->form().mainTab->currentWidget(), window->form().dayTab);
+}
+
+TEST_F(MainViewsTest, EachRefreshShowsTheKindsActionsAndLeavesAnIdleSessionButtonAlone)
+{
+    for (bool project : { true, false }) {
+        SCOPED_TRACE(project);
+        RecordingWindow* window = showWindow(1200, project);
+        const Ui_DiaryMainQt& ui = window->form();
+        ui.actionTimesheet->setVisible(true);
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        for (QAction* action :
+            { ui.actionTimesheet, ui.actionBaselineHours, ui.actionBaselineHoursDate })
+            EXPECT_EQ(action->isVisible(), project) << action->objectName().toStdString();
+        EXPECT_EQ(ui.actionResources->isVisible(), project);
+        EXPECT_EQ(ui.actionOwnerDetails->isVisible(), !project);
+        EXPECT_FALSE(ui.actionExportQuery->isVisible());
+        EXPECT_EQ(
+            ui.projectTab->parent() != nullptr && ui.mainTab->indexOf(ui.projectTab) >= 0, project);
+
+        QPushButton* session = nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->styleSheet().contains("lightgreen"))
+                session = button;
+        }
+        ASSERT_NE(session, nullptr);
+        session->setText("untouched");
+        window->show_active();
+        EXPECT_EQ(session->text(), "untouched");
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
+TEST_F(MainViewsTest, ATabChangeFillsTheNewPageAtOnceAndRefreshesOnceAfterwards)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    addEntry(nullptr, "Alpha");
+    QCoreApplication::processEvents();
+    window->actions.clear();
+    ui.mainTab->setCurrentWidget(ui.summaryTab);
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    // Filled at once, before any later turn of the event loop.
+    ASSERT_EQ(ui.treeView->topLevelItemCount(), 1);
+    EXPECT_EQ(ui.treeView->topLevelItem(0)->text(0), "Alpha");
+    EXPECT_EQ(window->count("Refresh"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->count("Refresh"), 2) << "one for each change";
+    EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), "treeTab");
+}
+
+TEST_F(MainViewsTest, EachTabAsksForItsHelpPage)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    const std::pair<QWidget*, const char*> pages[] = { { ui.projectTab, "projectview.html" },
+        { ui.summaryTab, "summaryview.html" }, { ui.treeTab, "treeview.html" },
+        { ui.dayTab, "dayview.html" }, { ui.journalTab, "journalview.html" },
+        { ui.weekTab, "weekview.html" }, { ui.monthTab, "monthview.html" } };
+    for (const auto& [page, manual] : pages) {
+        ui.mainTab->setCurrentWidget(page);
+        window->show_help();
+        EXPECT_EQ(window->getManual(), manual);
+        EXPECT_FALSE(window->getDescription().empty());
+    }
+}
+
+TEST_F(MainViewsTest, RefusedActionsCarryTheirReasonOnceAndStayOutOfMenus)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    OVActionMapperQt* mapper = window->getActionMapper();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    window->refreshActions();
+    window->refreshActions();
+    const std::string unavailable = " - Unavailable: ";
+    const struct
+    {
+        QAction* action;
+        const char* reason; // empty: available
+    } cases[] = {
+        { ui.actionPaste, "There is nothing on the clipboard." },
+        { ui.actionPasteAs, "There is nothing on the clipboard." },
+        { ui.actionEdit, "No item has been selected." },
+        { ui.actionDelete, "No item has been selected." },
+        { ui.actionAddTask, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        const std::string text = tips(c.action);
+        EXPECT_EQ(c.action->isEnabled(), *c.reason == '\0');
+        if (*c.reason) {
+            const std::string suffix = unavailable + c.reason;
+            const size_t at = text.find(suffix);
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find(unavailable, at + 1), text.find(suffix, at + suffix.size()))
+                << "each tip carries the reason once";
+        } else {
+            EXPECT_EQ(text.find(unavailable), std::string::npos) << text;
+        }
+    }
+    // An action that the mapper does not know is refused by name.
+    for (QAction* action : { ui.actionLockDay, ui.actionLockAll, ui.actionClearDay,
+             ui.actionClearAll, ui.actionPlanTime, ui.actionMovePlanUp }) {
+        if (mapper->getActionName(action).empty()) {
+            EXPECT_FALSE(action->isEnabled());
+            EXPECT_NE(
+                tips(action).find(unavailable + "Could not find the action."), std::string::npos)
+                << action->objectName().toStdString();
+        }
+    }
+    EXPECT_FALSE(ui.actionDetails->isEnabled());
+    QMenu menu;
+    window->buildContextMenu(menu);
+    EXPECT_TRUE(menu.actions().isEmpty()) << "nothing applies without a selection";
+
+    // A selected task: its commands enter the menu, never the empty clipboard's.
+    DiaryEntry* task = addEntry(nullptr, "Alpha");
+    window->selected_id(task->getId());
+    ASSERT_EQ(window->showDetails(false, false), OVErrC_ok);
+    window->refreshActions();
+    EXPECT_TRUE(ui.actionDetails->isEnabled());
+    QMenu taskMenu;
+    window->buildContextMenu(taskMenu);
+    const QList<QAction*> entries = taskMenu.actions();
+    EXPECT_TRUE(entries.contains(ui.actionEdit));
+    EXPECT_TRUE(entries.contains(ui.actionCut));
+    EXPECT_FALSE(entries.contains(ui.actionPaste));
+    EXPECT_FALSE(entries.contains(ui.actionPasteAs));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_FALSE(entries.front()->isSeparator());
+    for (int i = 1; i < entries.size(); ++i)
+        EXPECT_FALSE(entries[i]->isSeparator() && entries[i - 1]->isSeparator());
+}
+
+TEST_F(MainViewsTest, TheBarsShowEachTabsButtons)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    const struct
+    {
+        QWidget* tab;
+        int daySort;
+        bool byTime; // actionSortDayTime shown
+        bool byType; // actionSortDayType shown
+        bool paste;
+        bool closeTab;
+    } cases[] = { { ui.dayTab, 2, false, true, false, false },
+        { ui.dayTab, 0, true, false, false, false }, { ui.dayTab, 1, true, true, false, false },
+        { ui.treeTab, 1, false, false, true, false },
+        { window->form().summaryTab, 2, false, false, false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab->objectName().toStdString() + std::to_string(c.daySort));
+        ui.mainTab->setCurrentWidget(c.tab);
+        plan->getSettings().setDaySortOrder(c.daySort);
+        EXPECT_EQ(window->isActionShown(ui.actionSortDayTime), c.byTime);
+        EXPECT_EQ(window->isActionShown(ui.actionSortDayType), c.byType);
+        EXPECT_EQ(window->isActionShown(ui.actionPaste), c.paste);
+        EXPECT_EQ(window->isActionShown(ui.actionCloseTab), c.closeTab);
+        EXPECT_TRUE(window->isActionShown(ui.actionEdit));
+    }
+}
+
+TEST_F(MainViewsTest, TheCommandPathReleasesTheWaitCursorAndWholeEntriesOnlyOnTheTree)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    window->show();
+    DiaryEntry* task = addEntry(nullptr, "Alpha");
+
+    window->throwOn = "Refresh";
+    EXPECT_THROW(window->runAction(ui.actionRefresh, true, nullptr), OVErrDetails);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    OvTest::dropPendingErrors();
+    window->throwOn.clear();
+
+    // Overrides replace the window's context.
+    DiaryActionParam chosen;
+    OVIdList one;
+    one.add(task->getId(), -1);
+    chosen.setContext(one, OVIdList(), -1, OVDateSlot(), nullptr);
+    ASSERT_EQ(window->runAction(ui.actionComplete, true, &chosen), OVErrC_ok);
+    EXPECT_EQ(window->count("Complete"), 1);
+    EXPECT_TRUE(plan->getEntry(task->getId())->isComplete());
+
+    for (QWidget* tab : { ui.dayTab, ui.treeTab }) {
+        ui.mainTab->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        window->selected_id_seq(task->getId(), 3);
+        window->selectWholeEntries();
+        EXPECT_EQ(window->selection().getFirstSeq(), tab == ui.treeTab ? -1 : 3);
+    }
+}
+
+TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    window->show();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    DiaryEntry* folder = addEntry(nullptr, "Folder");
+    DiaryEntry* deep = addEntry(folder, "Deep");
+    DiaryEntry* other = addEntry(nullptr, "Other");
+    addEntry(other, "Inside");
+    DiaryEntry* first = addEntry(nullptr, "First");
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    // The user opens a branch of their own.
+    QTreeWidgetItem* otherRow = nullptr;
+    for (int i = 0; i < ui.treeView->topLevelItemCount(); ++i) {
+        if (ui.treeView->topLevelItem(i)->text(0) == "Other")
+            otherRow = ui.treeView->topLevelItem(i);
+    }
+    ASSERT_NE(otherRow, nullptr);
+    otherRow->setExpanded(true);
+
+    // Chosen in the week view.
+    window->selected_id_seq(deep->getId(), 0);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    QList<QTreeWidgetItem*> selected = ui.treeView->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front()->text(0), "Deep");
+    EXPECT_TRUE(selected.front()->parent()->isExpanded());
+    for (int i = 0; i < ui.treeView->topLevelItemCount(); ++i) {
+        if (ui.treeView->topLevelItem(i)->text(0) == "Other")
+            EXPECT_TRUE(ui.treeView->topLevelItem(i)->isExpanded());
+    }
+
+    // Undo replaces the entries: they are found again by id.
+    const int deepId = deep->getId();
+    const int folderId = folder->getId();
+    // A link from First made by the next choice, as one undo step.
+    window->setLinkFromId(first->getId());
+    window->selected_id(deepId);
+    EXPECT_EQ(window->linkFromId(), -1);
+    EXPECT_EQ(plan->getEntry(deepId)->getDepend()->getDependId(0), first->getId());
+    EXPECT_NE(window->undoText().find("Link Tasks"), std::string::npos) << window->undoText();
+    ASSERT_EQ(window->undo(), OVErrC_ok);
+    EXPECT_EQ(plan->getEntry(deepId)->getDepend()->getDependIdCount(), 0);
+
+    // A link to an ancestor is refused with its reason and waits.
+    OvTest::DelayedHandlerCount shown;
+    window->setLinkFromId(folderId);
+    window->selected_id(deepId);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(window->linkFromId(), folderId);
+    EXPECT_EQ(plan->getEntry(deepId)->getDepend()->getDependIdCount(), 0);
+    OvTest::dropPendingErrors();
+}
+
+TEST_F(MainViewsTest, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    window->show();
+    addEntry(nullptr, "Alpha");
+    const int pages = ui.mainTab->count();
+    for (const char* phrase : { "Alpha", "Beta" }) {
+        ASSERT_EQ(ui.searchField->openSearch(plan, "E", "Title", phrase), OVErrC_ok);
+        window->search_done();
+        EXPECT_EQ(ui.mainTab->tabText(ui.mainTab->currentIndex()).toStdString(), phrase);
+    }
+    EXPECT_EQ(ui.mainTab->count(), pages + 2);
+    EXPECT_TRUE(window->isActionShown(ui.actionCloseTab));
+
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    ui.splitter->setSizes({ 700, 300 });
+    window->splitter_adjusted();
+    EXPECT_NEAR(window->splitterPercentage(), 0.7, 0.01);
+    ui.splitter->setSizes({ 0, 1000 });
+    window->splitter_adjusted();
+    EXPECT_NEAR(window->splitterPercentage(), 0.7, 0.01);
+}
+
+// The screen checks run by suite name under a real X server.
+using LayoutMainWindowTabs = MainViewsTest;
+
+TEST_F(LayoutMainWindowTabs, EveryTabOverASmallPlan)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    RecordingWindow* window = showWindow(1300, true, true);
+    const Ui_DiaryMainQt& ui = window->form();
+    window->show();
+    DiaryEntry* project = addEntry(nullptr, "Garden");
+    DiaryEntry* task = addEntry(project, "Dig the beds");
+    addEntry(project, "Order seeds");
+    addEntry(nullptr, "Call the plumber");
+    window->selected_id(task->getId());
+    for (int i = 0; i < ui.mainTab->count(); ++i) {
+        ui.mainTab->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        OvTest::settleLayouts();
+        const std::string name = ui.mainTab->widget(i)->objectName().toStdString();
+        // Qt widens a thin splitter handle's grab area over both panes; the
+        // closed details pane keeps no width inside the splitter; the macro
+        // strip has no buttons yet, so its row is squeezed to a sliver.
+        const QStringList problems = OvTest::layoutProblems(window).filter(QRegularExpression(
+            "^(?!QSplitterHandle .* (overlaps|lies outside)|QFrame \"itemFrame\" lies outside "
+            "QSplitter|.*lies outside (QFrame \"\"|Omvari::OVButtonBoxQt \"macroBox\")$)"));
+        EXPECT_EQ(problems.join("\n").toStdString(), "") << name;
+        OvTest::saveScreenshot(window, QString::fromStdString("main_window_" + name));
+    }
+}
+
+} // namespace
