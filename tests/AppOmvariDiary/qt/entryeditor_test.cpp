@@ -419,9 +419,10 @@ TEST_F(EntryEditor, ScreenLayout)
     const int figures = add('T', "Collect the figures");
     entry(task).getDepend()->addDepend(figures);
     entry(task).getDepend()->addDependTitle("Review by Müller");
-    entry(task).getRepeat()->setExcludeRepeat("2024-03-03,2024-05-01&2024-05-05");
+    entry(task).getRepeat()->setExcludeRepeat("03-Mar-2024,01-May-2024&05-May-2024");
     entry(task).getSpent()->editSession().addSlot(OVDateSlot(at(5, 9), at(5, 10, 30)), anna);
     entry(task).getPlan()->editPlanned().addSlot(OVDateSlot(at(6, 9), at(6, 12)), anna);
+    ASSERT_EQ(entry(task).updateVariables(), OVErrC_ok);
     settle();
     for (const int id : { task, note }) {
         DiaryEntryQt editor(&plan, &entry(id), &data, nullptr);
