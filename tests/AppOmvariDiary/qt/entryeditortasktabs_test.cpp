@@ -456,7 +456,7 @@ TEST_F(EntryEditorTabs, PickerRefusesCirclesAndThePickIsFollowed)
     const int dependant = add('T', "Print report");
     const int prerequisite = add('T', "Collect figures");
     const int solo = add('T', "Send report");
-    entry(dependant).getDepend()->addDepend(task);
+    entry(dependant).getDepend()->addDepend(child);
     for (const int id : { prerequisite, solo }) {
         entry(id).getTime()->setDuration(OVDuration(0, 3, 0));
         entry(id).getProps()->setResource(anna);
@@ -522,6 +522,15 @@ TEST_F(EntryEditorTabs, PickerRefusesCirclesAndThePickIsFollowed)
             [&](QWidget* widget) { qobject_cast<ItemSearchQt*>(widget)->cancel_pressed(); });
         editor.on_addDependSpecButton_pressed();
         EXPECT_EQ(dependIds(task), (std::vector<int> { prerequisite }));
+        boxes.pressCaption = "Yes";
+        editor.cancel_pressed();
+    });
+
+    // A leaf refuses the entries that wait for it.
+    edit(child, -1, [&](DiaryEntryQt& editor) {
+        pick({ child, task, parent, dependant, prerequisite });
+        editor.on_addDependSpecButton_pressed();
+        EXPECT_EQ(dependIds(child), (std::vector<int> { prerequisite }));
         boxes.pressCaption = "Yes";
         editor.cancel_pressed();
     });
