@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 namespace Omvari {
 
 class Diary;
+class OVDate;
 class DiaryEntry;
 class DiaryQtData;
 class OVSlotQt;
@@ -112,7 +113,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The tabs (diaryentrytabsqt.cpp).
+    // The tabs (diaryentrytabsqt.cpp, diaryentrytasktabsqt.cpp).
     int loadDetailsTab();
     int loadDetailsFields();
     int loadRepeatFields();
@@ -125,6 +126,11 @@ private:
     int loadPropertiesTab();
     int fillResourceCombo();
     int fillTimeTypeCombo();
+    // Makes the entry's own time type current in the plan tab's combo.
+    void selectTimeType();
+    // The picker's date as the text stored among the repeat exclusions;
+    // empty when the pick names no day.
+    static std::string exclusionDate(const OVDate& date);
     int removeRedundantVariables();
     // Runs a tab slot's step by the slot rule; m_modified only on success.
     void changeStep(const std::function<int()>& step);

@@ -182,36 +182,12 @@ int DiaryEntryQt::loadDetailsFields()
 }
 
 // ---------------------------------------------------------------------------
-// The tabs whose contents come with the repeat, dependency, spent and plan
-// work: their loaders keep their place in the fill order.
+// Plan tab's time type
 // ---------------------------------------------------------------------------
 
-int DiaryEntryQt::loadRepeatFields()
-{
-    return OVErrC_ok;
-}
-
-int DiaryEntryQt::loadDependLists()
-{
-    return OVErrC_ok;
-}
-
-int DiaryEntryQt::loadSpentTab()
-{
-    return OVErrC_ok;
-}
-
-int DiaryEntryQt::loadPlanTab()
-{
-    OV_CHECK(fillTimeTypeCombo());
-    OV_CHECK(loadPlanFields());
-    return OVErrC_ok;
-}
-
-int DiaryEntryQt::loadPlanFields()
+void DiaryEntryQt::selectTimeType()
 {
     selectAssignment(impl->ui.timeTypeCombo, impl->m_entry->getProps()->getOwnTimeType());
-    return OVErrC_ok;
 }
 
 int DiaryEntryQt::fillTimeTypeCombo()
@@ -441,35 +417,5 @@ int DiaryEntryQt::removeRedundantVariables()
         form->clearItems();
     return OVErrC_ok;
 }
-
-// ---------------------------------------------------------------------------
-// The repeating, depend, spent and plan tabs' slots: their behaviour comes
-// with those tabs' contents.
-// ---------------------------------------------------------------------------
-
-void DiaryEntryQt::on_makeRepeatButton_pressed() { }
-void DiaryEntryQt::on_excludeDateButton_pressed() { }
-void DiaryEntryQt::date_excluded(const QString&) { }
-void DiaryEntryQt::on_excludeRangeButton_pressed() { }
-void DiaryEntryQt::range_start_selected(const QString&) { }
-void DiaryEntryQt::range_end_selected(const QString&) { }
-void DiaryEntryQt::make_repeat() { }
-void DiaryEntryQt::on_addDependSpecButton_pressed() { }
-void DiaryEntryQt::on_removeDependSpecButton_pressed() { }
-void DiaryEntryQt::depend_selected(int) { }
-void DiaryEntryQt::on_addDependNameButton_pressed() { }
-void DiaryEntryQt::on_removeDependNameButton_pressed() { }
-void DiaryEntryQt::on_preventOthersCheckbox_toggled(bool) { }
-void DiaryEntryQt::on_preventDependCheckbox_toggled(bool) { }
-void DiaryEntryQt::on_dependencyDetailsButton_pressed() { }
-void DiaryEntryQt::on_addSpentButton_pressed() { }
-void DiaryEntryQt::on_editSpentButton_pressed() { }
-void DiaryEntryQt::on_deleteSpentButton_pressed() { }
-void DiaryEntryQt::on_spentList_itemActivated(QTreeWidgetItem*, int) { }
-void DiaryEntryQt::on_autoProgressCombo_currentIndexChanged(int) { }
-void DiaryEntryQt::on_addPlanButton_pressed() { }
-void DiaryEntryQt::on_editPlanButton_pressed() { }
-void DiaryEntryQt::on_deletePlanButton_pressed() { }
-void DiaryEntryQt::on_planList_itemActivated(QTreeWidgetItem*, int) { }
 
 } // namespace Omvari
