@@ -314,6 +314,11 @@ int DiaryMainQt::showDetails(bool show, bool close)
     return OVErrC_ok;
 }
 
+TimesheetQt* DiaryMainQt::timesheet() const
+{
+    return m_timesheet.get();
+}
+
 int DiaryMainQt::confirmTimesheet()
 {
     const int status = m_timesheet->confirmChanges();

@@ -60,6 +60,8 @@ public:
     // Unsubmitted timesheet changes submitted or dropped; OVErrC_okCancel
     // when the user kept them.
     int confirmTimesheet();
+    // The weekly timesheet page, shown in a tab of its own when opened.
+    TimesheetQt* timesheet() const;
     // A pane counts as shown when it is wider than 100 pixels.
     bool isDetailsShown() const;
     bool isTabsShown() const;

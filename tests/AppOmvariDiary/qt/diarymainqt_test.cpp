@@ -1,14 +1,21 @@
 // The planner main window: its form and action words, its start, its details pane and its close.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/diarymainqt.h"
 #include "AppOmvariDiary/qt/diarymainqtform.h"
 #include "AppOmvariDiary/qt/diaryqtdata.h"
+#include "AppOmvariDiary/qt/timesheetqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/ovlockfile.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -22,9 +29,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -648,6 +657,51 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
     EXPECT_GT(window->updates, updatesBefore);
     EXPECT_FALSE(plan->isLoaded());
     EXPECT_EQ(DiaryMainQt::planDocuments().count(), 1);
+}
+
+// Hours typed into the timesheet hold the window's close until the user
+// answers: Cancel keeps the window, its plan and its typed hours, and the
+// layout is written all the same; Discard lets the close go on.
+TEST_F(MainWindowTest, UnsubmittedHoursHoldTheCloseUntilAnswered)
+{
+    CountingWindow* window = makeWindow();
+    ASSERT_EQ(window->openOrCreate(path("plan.ovp"), true, false), OVErrC_ok);
+    window->show();
+    Diary* plan = DiaryMainQt::planDocuments()[0];
+    ASSERT_GT(plan->getResourceCount(), 0);
+    const int owner = plan->getResourceAt(0)->getId();
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+    task->setEntryType('T');
+    task->getProps()->setTitle("Report");
+    task->getProps()->setResource(owner);
+    ASSERT_EQ(
+        task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), owner),
+        OVErrC_ok);
+
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    ASSERT_GE(sheet->table()->rowCount(), 2) << "a row for the task and the totals";
+    sheet->table()->setCurrentCell(0, 0);
+    sheet->table()->item(0, 0)->setText("3");
+    sheet->table()->setCurrentCell(0, 6);
+    ASSERT_TRUE(sheet->submitButton()->isEnabled()) << "the sheet counts as changed";
+
+    boxes.pressCaption = "Cancel";
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(plan->isLoaded());
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().title, "Submit Timesheet");
+    EXPECT_EQ(sheet->table()->item(0, 0)->text().toStdString(), "03:00:00");
+    EXPECT_EQ(params.value("SplitterPercentage"), "0.650000");
+    EXPECT_FALSE(params.value("DetailsView").empty());
+    EXPECT_FALSE(params.value("DiaryMainQt.mainTab.selectedTab").empty());
+
+    boxes.pressCaption = "Discard";
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(plan->isLoaded());
 }
 
 TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)

@@ -50,12 +50,12 @@ namespace {
 
 using namespace Omvari;
 
-OVDate at(int day, int hour, int minute = 0)
+inline OVDate at(int day, int hour, int minute = 0)
 {
     return OVDate(2024, 2, day, hour, minute, 0, 0, 0);
 }
 
-std::vector<std::string> comboTexts(const QComboBox* combo)
+inline std::vector<std::string> comboTexts(const QComboBox* combo)
 {
     std::vector<std::string> out;
     for (int i = 0; i < combo->count(); ++i)
@@ -63,7 +63,7 @@ std::vector<std::string> comboTexts(const QComboBox* combo)
     return out;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& text)
+inline bool contains(const std::vector<std::string>& list, const std::string& text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
 }

@@ -252,7 +252,7 @@ TEST_F(EntryEditorTabs, PlannedTimeGoesWithTheEditorsStep)
     const int task = add('T', "Write report");
     entry(task).getTime()->setDuration(OVDuration(0, 2, 0));
     settle();
-    const auto book = [this](DiaryEntryQt& editor) {
+    const auto book = [](DiaryEntryQt& editor) {
         OvTest::answerModal([](QWidget* widget) {
             auto* dialog = qobject_cast<PlanQt*>(widget);
             ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
