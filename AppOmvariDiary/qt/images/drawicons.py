@@ -586,6 +586,12 @@ TOOLKIT_32 = {
     + line([(5, 5), (12, 12)], BLUE, 3) + line([(27, 27), (20, 20)], BLUE, 3)
     + line([(27, 5), (20, 12)], BLUE, 3) + line([(5, 27), (12, 20)], BLUE, 3),
     "Clock": clock(),
+    # The tick column of the toolkit's lists: ticks for several choices, a
+    # round mark for one.
+    "CheckOn": checkbox(tick=True),
+    "CheckOff": checkbox(),
+    "SelectOn": circle(16, 16, 11, WHITE, BLUE, 3) + circle(16, 16, 5.5, GREEN),
+    "SelectOff": circle(16, 16, 11, WHITE, BLUE, 3),
 }
 
 TOOLKIT_16 = {

@@ -151,6 +151,14 @@ TEST(TreeWidget, IconCellsAndEmptyContentsHeight)
     EXPECT_EQ(item->text(1), ":not an icon");
 }
 
+// The tick column's pictures, for several choices and for one.
+TEST(TreeWidget, TickPicturesAreDrawn)
+{
+    for (const char* path : { ":/LibGui/images/32/CheckOn.png", ":/LibGui/images/32/CheckOff.png",
+             ":/LibGui/images/32/SelectOn.png", ":/LibGui/images/32/SelectOff.png" })
+        EXPECT_EQ(QImage(QString::fromLatin1(path)).size(), QSize(32, 32)) << path;
+}
+
 // Rows A to D in a list in check mode on column 0.
 struct TickFixture : ::testing::Test
 {
