@@ -55,52 +55,36 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
     bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
     bool skipCompanionCheck)
 {
-    OVDBOpenOptions options;
-    options.readOnly = readOnly;
-    options.create = create;
-    options.templatePath = templatePath;
-    options.keepPartial = keepPartial;
-    options.loadPartial = loadPartial;
-    options.removeTemporaries = removeTemporaries;
-    options.pullExternals = pullExternals;
-    options.definitionFile = definitionFile;
-    options.continuePastUserErrors = continuePastUserErrors;
-    options.skipCompanionCheck = skipCompanionCheck;
-    return open(path, options);
-}
-
-int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
-{
     try {
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
-                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
+                "Database file %s already loaded.", impl->m_completeFile.c_str());
         const std::string expectedType = impl->m_appType;
         setFileName(path);
-        impl->m_storage.setReadOnly(options.readOnly);
-        const std::string& plan = impl->m_storage.fileNames().plan;
+        impl->m_readOnly = readOnly;
+        const std::string& plan = impl->m_completeFile;
         if (plan.empty()) {
             trustCreatedPlan(std::string());
             impl->m_isLoaded = true;
-            OV_CHECK(initialise(options.continuePastUserErrors));
+            OV_CHECK(initialise(continuePastUserErrors));
             return OVErrC_ok;
         }
         if (!fileExists(plan)) {
             // A read-only open creates nothing.
-            if (!options.create || options.readOnly)
+            if (!create || readOnly)
                 return raiseUserError(
                     OVErrC_FileOpen, OV_HERE, "The file %s does not exist.", plan.c_str());
-            if (options.templatePath.empty()) {
-                OV_CHECK(
-                    createNew(plan, false, options.definitionFile, options.continuePastUserErrors));
+            if (templatePath.empty()) {
+                OV_CHECK(createNew(plan, false, definitionFile, continuePastUserErrors));
                 return OVErrC_ok;
             }
-            OV_CHECK(copyFile(options.templatePath, plan, false));
-            trustCreatedPlan(options.templatePath);
+            OV_CHECK(copyFile(templatePath, plan, false));
+            trustCreatedPlan(templatePath);
         }
-        if (!options.skipCompanionCheck && !options.readOnly)
-            OV_CHECK(removeSessionFiles(options.keepPartial, options.removeTemporaries));
-        OV_CHECK(openExistingFile(expectedType, options));
+        if (!skipCompanionCheck && !readOnly)
+            OV_CHECK(removeSessionFiles(keepPartial, removeTemporaries));
+        OV_CHECK(openExistingFile(
+            expectedType, loadPartial, definitionFile, pullExternals, continuePastUserErrors));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -108,9 +92,10 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
 }
 
 // The steps of an open once the plan file is there.
-int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
+int OVDatabase::openExistingFile(const std::string& expectedType, bool loadPartial,
+    const std::string& definitionFile, bool pullExternals, bool continuePastUserErrors)
 {
-    const std::string& plan = impl->m_storage.fileNames().plan;
+    const std::string& plan = impl->m_completeFile;
     std::ifstream in(plan, std::ios::binary);
     if (!in.is_open())
         return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
@@ -132,9 +117,11 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
     restartChangeList(impl->m_lastPartialWrite, {});
 
-    if (options.loadPartial && hasPartialFile(std::string()))
+    if (loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
-    impl->m_storage.notePartialFileState();
+    // The partial-change file of an earlier session may have gone with its
+    // close: the next partial write must then start a file of its own.
+    impl->m_firstPartialWrite = !hasPartialFile(std::string());
 
     if (!expectedType.empty() && expectedType != impl->m_appType)
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
@@ -143,9 +130,9 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     // The content as opened, recovered changes included: they may hold what
     // an import that was refused brought in.
     impl->m_scriptDigest = scriptBearingDigest();
-    OV_CHECK(readDefinitionIfGiven(options.definitionFile));
+    OV_CHECK(readDefinitionIfGiven(definitionFile));
     takeScriptTrustOfFile();
-    OV_CHECK(initialiseOpened(options.pullExternals, options.continuePastUserErrors));
+    OV_CHECK(initialiseOpened(pullExternals, continuePastUserErrors));
     return OVErrC_ok;
 }
 
@@ -158,7 +145,7 @@ int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors
         // Recovered changes are never replaced by an external copy, and a
         // read-only plan never writes its file.
         if (pullExternals)
-            status = this->pullExternals(!impl->m_storage.isReadOnly() && !isModified());
+            status = this->pullExternals(!impl->m_readOnly && !isModified());
         if (!isError(status))
             status = initialise(continuePastUserErrors);
         spent = allowance.isSpent();
@@ -181,9 +168,9 @@ void OVDatabase::recoverPartialFile()
     } catch (const OVErrDetails&) {
         status = currentStatus();
     }
-    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_storage.isReadOnly())
+    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_readOnly)
         return;
-    const std::string& partial = impl->m_storage.fileNames().partial;
+    const std::string& partial = impl->m_partialFile;
     try {
         renameFile(partial, partial + damagedExtension, true);
     } catch (const OVErrDetails&) {
@@ -202,30 +189,16 @@ int OVDatabase::openWritable(const std::string& path, bool create, const std::st
     bool keepPartial, bool loadPartial, bool removeTemporaries, const std::string& definitionFile,
     bool continuePastUserErrors)
 {
-    OVDBOpenOptions options;
-    options.create = create;
-    options.templatePath = templatePath;
-    options.keepPartial = keepPartial;
-    options.loadPartial = loadPartial;
-    options.removeTemporaries = removeTemporaries;
-    options.pullExternals = true;
-    options.definitionFile = definitionFile;
-    options.continuePastUserErrors = continuePastUserErrors;
-    OV_CHECK(open(path, options));
+    OV_CHECK(openDatabase(path, false, create, templatePath, keepPartial, loadPartial,
+        removeTemporaries, true, definitionFile, continuePastUserErrors, false));
     return OVErrC_ok;
 }
 
 int OVDatabase::openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
     const std::string& definitionFile, bool continuePastUserErrors)
 {
-    OVDBOpenOptions options;
-    options.readOnly = true;
-    options.keepPartial = keepPartial;
-    options.loadPartial = loadPartial;
-    options.pullExternals = true;
-    options.definitionFile = definitionFile;
-    options.continuePastUserErrors = continuePastUserErrors;
-    OV_CHECK(open(path, options));
+    OV_CHECK(openDatabase(path, true, false, std::string(), keepPartial, loadPartial, false, true,
+        definitionFile, continuePastUserErrors, false));
     return OVErrC_ok;
 }
 
@@ -236,14 +209,14 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
         OV_CHECK(checkNotReadOnly());
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
-                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
+                "Database file %s already loaded.", impl->m_completeFile.c_str());
         setFileName(path);
         if (!path.empty() && fileExists(path) && !overwrite)
             return raiseUserError(
                 OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
         trustCreatedPlan(std::string());
         OV_CHECK(removeSessionFiles(false, true));
-        impl->m_storage.startNewPartialFile();
+        impl->m_firstPartialWrite = true;
         impl->m_isLoaded = true;
         OV_CHECK(readDefinitionIfGiven(definitionFile));
         OV_CHECK(initialise(continuePastUserErrors));
@@ -269,12 +242,12 @@ int OVDatabase::loadPartialFile(bool skipSaved)
 {
     try {
         OV_CHECK(checkLoaded());
-        const std::string& partial = impl->m_storage.fileNames().partial;
-        if (impl->m_storage.fileNames().plan.empty() || !fileExists(partial))
+        const std::string& partial = impl->m_partialFile;
+        if (impl->m_completeFile.empty() || !fileExists(partial))
             return OVErrC_ok;
-        OV_CHECK(impl->m_storage.index().read());
+        OV_CHECK(impl->m_dbIndex.read());
         int status = OVErrC_ok;
-        if (impl->m_storage.isReadOnly()) {
+        if (impl->m_readOnly) {
             // Read only: the file is neither deleted nor repaired.
             std::ifstream in(partial, std::ios::binary);
             if (!in.is_open())
@@ -311,14 +284,13 @@ int OVDatabase::reload()
             counters[object->getId()] = object->getLastUpdate();
 
         std::unique_ptr<OVDatabase> fresh(createDatabase(impl->m_appType));
-        fresh->setFileName(impl->m_storage.fileNames().plan);
-        fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
-        fresh->impl->m_storage.index() = impl->m_storage.index();
+        fresh->setFileName(impl->m_completeFile);
+        fresh->impl->m_baseFile = impl->m_baseFile;
+        fresh->impl->m_dbIndex = impl->m_dbIndex;
         // A base copy that was never made (the plan did not exist before its
         // first save) leaves the plan file as the source.
-        const std::string& base = impl->m_storage.fileNames().base;
-        const std::string& source
-            = !base.empty() && fileExists(base) ? base : impl->m_storage.fileNames().plan;
+        const std::string& base = impl->m_baseFile;
+        const std::string& source = !base.empty() && fileExists(base) ? base : impl->m_completeFile;
         OV_CHECK(readPlanFile(*fresh, source));
         fresh->impl->m_isLoaded = true;
         OV_CHECK(fresh->loadPartialFile(false));
@@ -385,7 +357,7 @@ int OVDatabase::replaceWithFile(const std::string& text)
     try {
         OV_CHECK(checkNotReadOnly());
         OV_CHECK(checkLoaded());
-        const std::string plan = impl->m_storage.fileNames().plan;
+        const std::string plan = impl->m_completeFile;
         if (plan.empty())
             return raiseUserError(
                 OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
@@ -396,7 +368,8 @@ int OVDatabase::replaceWithFile(const std::string& text)
             status = close();
         if (!isError(status)) {
             try {
-                status = open(plan, OVDBOpenOptions::reopening());
+                status = openDatabase(plan, false, false, std::string(), true, false, true, false,
+                    std::string(), false, false);
             } catch (const OVErrDetails&) {
                 status = currentStatus();
             }
@@ -421,7 +394,8 @@ int OVDatabase::restorePreviousPlan(const std::string& plan, const std::string& 
     if (impl->m_isLoaded)
         OV_CHECK(close());
     OV_CHECK(renameFile(keptFile, plan, true));
-    OV_CHECK(open(plan, OVDBOpenOptions::reopening()));
+    OV_CHECK(openDatabase(
+        plan, false, false, std::string(), true, false, true, false, std::string(), false, false));
     return OVErrC_ok;
 }
 
@@ -528,10 +502,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
         const std::string digestBefore = scriptBearingDigest();
         other->impl->m_deferScriptTrust = true;
         if (!path.empty()) {
-            OVDBOpenOptions source;
-            source.readOnly = true;
-            source.pullExternals = true;
-            OV_CHECK(other->open(path, source));
+            OV_CHECK(other->openReadOnly(path, false, false, std::string(), false));
         } else if (text) {
             std::istringstream in(*text);
             OV_CHECK(other->readDatabaseStream(in, false, false));
