@@ -5,6 +5,8 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QDate>
@@ -52,6 +54,12 @@ std::string fullYearDateTimeFormat()
     return QString::fromStdString(OVLocale::instance().getDateFormat())
         .replace(QLatin1String("%y"), QLatin1String("%Y"))
         .toStdString();
+}
+
+int chooseDayFor(const OVLineEditQt* field, QObject* receiver, const char* slot, QWidget* parent)
+{
+    return OVDateTimeSelectQt::openChooser(OVSlotQt(receiver, slot), false,
+        OVDate::fromText(field->text().toUtf8().toStdString()), parent);
 }
 
 } // namespace Omvari

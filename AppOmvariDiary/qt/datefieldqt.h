@@ -3,6 +3,9 @@
 
 #include <string>
 
+class QObject;
+class QWidget;
+
 namespace Omvari {
 
 class OVDate;
@@ -18,5 +21,9 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
 // The locale's full date-and-time form with the year in full, so that the
 // text reads back as the same day whatever the century.
 std::string fullYearDateTimeFormat();
+
+// Opens the day chooser on the day that field shows; the chosen text goes to
+// the receiver's slot (a SLOT() signature).
+int chooseDayFor(const OVLineEditQt* field, QObject* receiver, const char* slot, QWidget* parent);
 
 } // namespace Omvari

@@ -80,10 +80,7 @@ void DayTypeEntryQt::buildForm()
     impl->mButtonBox = newFramedBar(this, "mButtonBox");
     layout->addWidget(impl->mButtonBox);
 
-    impl->mainFrame = new QFrame(this);
-    impl->mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    impl->mainFrame->setFrameShape(QFrame::StyledPanel);
-    impl->mainFrame->setFrameShadow(QFrame::Raised);
+    impl->mainFrame = newMainFrame(this);
     auto* grid = new QGridLayout(impl->mainFrame);
     grid->setObjectName(QStringLiteral("gridLayout"));
     const auto addRow = [&](int row, const char* labelName, const char* text, QWidget* field,

@@ -79,10 +79,7 @@ void DayTypeQt::buildForm()
     impl->mButtonBox = newFramedBar(this, "mButtonBox");
     layout->addWidget(impl->mButtonBox);
 
-    impl->mainFrame = new QFrame(this);
-    impl->mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    impl->mainFrame->setFrameShape(QFrame::StyledPanel);
-    impl->mainFrame->setFrameShadow(QFrame::Raised);
+    impl->mainFrame = newMainFrame(this);
     auto* column = new QVBoxLayout(impl->mainFrame);
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(5);

@@ -16,7 +16,6 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
-#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
@@ -86,10 +85,7 @@ void ResourceCalEntryQt::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     impl->m_touchBox = newFramedBar(this, "mButtonBox");
     layout->addWidget(impl->m_touchBox);
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("mainFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    auto* frame = newMainFrame(this);
     layout->addWidget(frame, 1);
     impl->m_buttonBox = newFramedBar(this, "buttonBox");
     layout->addWidget(impl->m_buttonBox);
@@ -232,18 +228,12 @@ void ResourceCalEntryQt::cancel_pressed()
 
 void ResourceCalEntryQt::browse_start()
 {
-    OV_SLOT({
-        return OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(start_chosen(QString))), false,
-            OVDate::fromText(fieldText(impl->m_startField)), this);
-    });
+    OV_SLOT({ return chooseDayFor(impl->m_startField, this, SLOT(start_chosen(QString)), this); });
 }
 
 void ResourceCalEntryQt::browse_end()
 {
-    OV_SLOT({
-        return OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(end_chosen(QString))), false,
-            OVDate::fromText(fieldText(impl->m_endField)), this);
-    });
+    OV_SLOT({ return chooseDayFor(impl->m_endField, this, SLOT(end_chosen(QString)), this); });
 }
 
 void ResourceCalEntryQt::start_chosen(const QString& text)

@@ -99,10 +99,7 @@ void ResourceCalQt::buildForm()
     outer->setContentsMargins(0, 0, 0, 0);
     impl->m_touchBox = newFramedBar(this, "mButtonBox");
     outer->addWidget(impl->m_touchBox);
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("mainFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    auto* frame = newMainFrame(this);
     outer->addWidget(frame, 1);
     impl->m_buttonBox = newFramedBar(this, "buttonBox");
     outer->addWidget(impl->m_buttonBox);

@@ -11,7 +11,6 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
-#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
@@ -81,10 +80,7 @@ void ResourceQt::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     impl->m_touchBox = newFramedBar(this, "mButtonBox");
     layout->addWidget(impl->m_touchBox);
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("mainFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    auto* frame = newMainFrame(this);
     layout->addWidget(frame, 1);
     impl->m_buttonBox = newFramedBar(this, "buttonBox");
     layout->addWidget(impl->m_buttonBox);
@@ -194,18 +190,12 @@ void ResourceQt::cancel_pressed()
 
 void ResourceQt::browse_start()
 {
-    OV_SLOT({
-        return OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(start_chosen(QString))), false,
-            OVDate::fromText(fieldText(impl->m_startField)), this);
-    });
+    OV_SLOT({ return chooseDayFor(impl->m_startField, this, SLOT(start_chosen(QString)), this); });
 }
 
 void ResourceQt::browse_end()
 {
-    OV_SLOT({
-        return OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(end_chosen(QString))), false,
-            OVDate::fromText(fieldText(impl->m_endField)), this);
-    });
+    OV_SLOT({ return chooseDayFor(impl->m_endField, this, SLOT(end_chosen(QString)), this); });
 }
 
 // The picker's text carries the year in full, which reads back unambiguously.

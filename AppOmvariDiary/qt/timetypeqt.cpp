@@ -57,10 +57,7 @@ void TimeTypeQt::buildForm()
     impl->mButtonBox = newFramedBar(this, "mButtonBox");
     layout->addWidget(impl->mButtonBox);
 
-    impl->mainFrame = new QFrame(this);
-    impl->mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    impl->mainFrame->setFrameShape(QFrame::StyledPanel);
-    impl->mainFrame->setFrameShadow(QFrame::Raised);
+    impl->mainFrame = newMainFrame(this);
     auto* row = new QHBoxLayout(impl->mainFrame);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     auto* label = new QLabel(QStringLiteral("Time Type"), impl->mainFrame);

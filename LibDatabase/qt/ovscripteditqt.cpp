@@ -99,10 +99,7 @@ void OVScriptEditQt::buildForm()
     impl->mButtonBox = newFramedBar(this, "mButtonBox");
     outer->addWidget(impl->mButtonBox);
 
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("mainFrame"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    auto* frame = newMainFrame(this);
     outer->addWidget(frame, 1);
     auto* inner = new QVBoxLayout(frame);
     inner->setSpacing(0);

@@ -8,6 +8,7 @@
 #include "LibDatabase/db/ovqueryfield.h"
 #include "LibDatabase/db/ovqueryid.h"
 #include "LibDatabase/db/ovqueryresult.h"
+#include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QCheckBox>
@@ -70,10 +71,7 @@ void OVSearchFieldQt::buildForm()
     outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
-    impl->mainFrame = new QFrame(this);
-    impl->mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    impl->mainFrame->setFrameShape(QFrame::StyledPanel);
-    impl->mainFrame->setFrameShadow(QFrame::Raised);
+    impl->mainFrame = newMainFrame(this);
     outer->addWidget(impl->mainFrame);
 
     auto* row = new QHBoxLayout(impl->mainFrame);

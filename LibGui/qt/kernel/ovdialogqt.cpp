@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFrame>
 #include <QHideEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -289,6 +290,15 @@ void OVDialogQt::hideEvent(QHideEvent* event)
 {
     OV_SLOT({ return saveWindowGeometry(this); });
     QDialog::hideEvent(event);
+}
+
+QFrame* newMainFrame(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("mainFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    return frame;
 }
 
 } // namespace Omvari

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+class QFrame;
+
 namespace Omvari {
 
 // Life cycle: construct the form, finishSetup(); open with execWindow() (or
@@ -109,5 +111,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// The raised, framed panel "mainFrame" that holds a dialog's fields below its bar.
+QFrame* newMainFrame(QWidget* parent);
 
 } // namespace Omvari

@@ -88,10 +88,7 @@ void OVMessageBoxMQt::setupForm()
     border->addItem(spacer(20, 39, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     centre->addItem(spacer(34, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* mainFrame = new QFrame(impl->m_borderFrame);
-    mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    mainFrame->setFrameShape(QFrame::StyledPanel);
-    mainFrame->setFrameShadow(QFrame::Raised);
+    auto* mainFrame = newMainFrame(impl->m_borderFrame);
     mainFrame->setLineWidth(2);
     mainFrame->setStyleSheet(QStringLiteral("QFrame#mainFrame\n{\n    background: "
                                             "rgba(255,255,255,255);\n    border: 2px solid "
