@@ -107,6 +107,22 @@ public:
     OVActionMapperQt* getActionMapper() const;
     const Ui_DiaryMainQt& form() const;
 
+    // --- The manager's recalculation and notification hooks (diarymainqtnotify.cpp)
+    // The calendar refilled only when the plan or its calendar checker changed.
+    int recalculated() override;
+    // The plan's entries' notifications, after the checker's.
+    int addNotifications(OVNotifyList* list) override;
+    // The entry selected and opened in the editor, then one update; a
+    // negative id does nothing.
+    int notificationTriggered(int id) override;
+    // The notified entries become the selection.
+    int selectNotified(OVIdList* ids) override;
+    // Opens the entry editor on the first pair of the edit queue, taken out
+    // of it; nothing when the queue is empty.
+    int editNext(bool isNew);
+    // Drives the day, week and month views and owns the calendar they show.
+    OVCalendarMgrQt* getCalendarMgr() const;
+
 signals:
     void refresh_display();
 

@@ -2,12 +2,28 @@
 // signal that reaches one changes nothing.
 #include "AppOmvariDiary/qt/diarymainqt.h"
 
+#include "AppOmvariDiary/qt/diaryentryqt.h"
+#include "AppOmvariDiary/qt/diarymainqtimpl.h"
+#include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibObject/object/ovidlist.h"
 
 namespace Omvari {
 
 void DiaryMainQt::edit_id_seq(const Omvari::OVIdList&) { }
+
+// Until the entry commands take the editor's end, no slot hears it.
+int DiaryMainQt::editNext(bool isNew)
+{
+    const OVIdSeq next = impl->m_pendingEdit.takeFirst();
+    if (next.m_id < 0)
+        return OVErrC_ok;
+    OV_CHECK(DiaryEntryQt::editEntry(
+        m_diary, m_qtData.get(), next.m_id, next.m_seq, isNew, OVSlotQt(), this));
+    OV_CHECK(update());
+    return OVErrC_ok;
+}
 
 void DiaryMainQt::edited_id(int) { }
 

@@ -197,12 +197,6 @@ int DiaryMainQt::showWindow()
 // marked set up without it.
 void DiaryMainQt::showWelcome() { }
 
-// The notification schemes come with the reminders.
-int DiaryMainQt::installNotifySchemes()
-{
-    return OVErrC_ok;
-}
-
 // The timesheet page refreshes itself once it is built.
 int DiaryMainQt::refreshTimesheetTab()
 {

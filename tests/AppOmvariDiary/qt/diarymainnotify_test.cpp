@@ -1,0 +1,270 @@
+// The planner window's notifications: its kinds with the stored responses, the entries'
+// notifications in the bar, a notification opening its entry, and the calendar refill.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/diaryentryqt.h"
+#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/idstring/ovidstring.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibGui/base/ovcolour.h"
+#include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/notify/ovnotifybarqt.h"
+#include "LibGui/qt/widgets/ovqttable.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "LibObject/object/ovidlist.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+#include "tests/common/errorscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+// Monday 1 June 2026, 12:00 UTC.
+const OVDate now(2026, 5, 0, 12, 0, 0, 0, 0);
+
+class ProductHooks : public DiaryFunctions
+{
+};
+
+// Counts the manager's calls of the recalculation hook.
+class CountingWindow : public DiaryMainQt
+{
+public:
+    using DiaryMainQt::DiaryMainQt;
+    int recalculated() override
+    {
+        ++recalculations;
+        return DiaryMainQt::recalculated();
+    }
+    int recalculations = 0;
+};
+
+class MainNotifyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        OVClock::setFixed(now.toTimeT() * 1000000);
+        params.set("ReminderTime", "15");
+    }
+    void TearDown() override
+    {
+        DiaryMainQt::closeMainWindows();
+        Diary::setProject(true);
+        OVClock::clearFixed();
+        OvTest::dropPendingErrors();
+    }
+    // A window over a new plan file that needs no greeting.
+    CountingWindow* showWindow(bool project = true)
+    {
+        Diary::setProject(project);
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new CountingWindow(plan, &hooks, project);
+        EXPECT_EQ(window->openOrCreate(
+                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
+            OVErrC_ok);
+        plan->getSettings().setSetUp(true);
+        window->resize(1200, 700);
+        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        OvTest::settleLayouts();
+        return window;
+    }
+    DiaryEntry* addEntry(const std::string& title, char type)
+    {
+        DiaryEntry* entry = nullptr;
+        EXPECT_EQ(plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+        entry->setEntryType(type);
+        entry->getProps()->setTitle(title);
+        return entry;
+    }
+    // A task due two days ago and a meeting in ten minutes, recalculated at once.
+    void addReportAndMeeting(CountingWindow* window)
+    {
+        report = addEntry("Report", 'T');
+        report->getTime()->setDuration(OVDuration(7200));
+        report->getTime()->setDue(now - OVDuration(2 * 86400));
+        DiaryEntry* meeting = addEntry("Meeting", 'A');
+        const OVDate start = now + OVDuration(600);
+        meeting->getSpent()->initDate(OVDateSlot(start, start + OVDuration(3600)));
+        ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
+        plan->requestRecalculate(true, true, true);
+        ASSERT_EQ(window->update(), OVErrC_ok);
+    }
+    static QTreeWidgetItem* findRow(QTreeWidget* tree, const QString& start)
+    {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            if (tree->topLevelItem(i)->text(0).startsWith(start))
+                return tree->topLevelItem(i);
+        }
+        return nullptr;
+    }
+
+    OvTest::TempParams params;
+    OvTest::BoxRecorder boxes;
+    OvTest::DesktopRecorder desktop;
+    ProductHooks hooks;
+    QTemporaryDir dir;
+    Diary* plan = nullptr;
+    DiaryEntry* report = nullptr;
+    int files = 0; // each window opens a new plan file
+};
+
+TEST_F(MainNotifyTest, TheNineKindsTakeTheKindsPicturesAndTheStoredResponses)
+{
+    // Stored choices: a pop-up the tray cannot show falls back to the list.
+    params.set("NotifyScheme700", "40");
+    params.set("NotifyScheme900", "20");
+    params.set("NotifyScheme600", "80");
+    struct Row
+    {
+        int id;
+        const char* name;
+        int response; // with a tray that shows no messages
+        const char* icon;
+        double green, blue; // red is 100, the opacity 100
+    };
+    const Row rows[] = {
+        { 1000, "Database error", 100, "Alert", 0, 0 },
+        { 900, "Item overdue", 20, "Alert", 0, 0 },
+        { 800, "Clashing plans", 100, "Alert", 0, 0 },
+        { 600, "Item urgent", 40, "Warning", 70, 0 },
+        { 400, "Item delayed", 40, "Due", 100, 70 },
+        { 700, "Reminder", 40, "Warning", 70, 0 },
+        { 300, "Should start now", 40, "Due", 100, 70 },
+        { 500, "Over-spent time", 40, "Warning", 70, 0 },
+        { 200, "May over-spend", 40, "Due", 100, 70 },
+    };
+    for (bool project : { true, false }) {
+        SCOPED_TRACE(project);
+        DiaryMainQt* window = showWindow(project);
+        const std::string kind = project ? "Project" : "Diary";
+        OVNotifyList* list = window->getNotifyList();
+        ASSERT_EQ(list->schemeCount(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const OVNotifyScheme* scheme = list->getScheme(i);
+            const Row& row = rows[i];
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(scheme->getId(), row.id);
+            EXPECT_EQ(scheme->getName(), row.name);
+            EXPECT_EQ(scheme->getResponse(), row.response);
+            EXPECT_EQ(scheme->getIcon(), ":images/32/" + kind + row.icon + "W.png");
+            EXPECT_EQ(scheme->getColour().red(), 100);
+            EXPECT_EQ(scheme->getColour().green(), row.green);
+            EXPECT_EQ(scheme->getColour().blue(), row.blue);
+            EXPECT_EQ(scheme->getColour().opacity(), 100);
+            // Every kind may be listed only.
+            EXPECT_GE(scheme->getResponseChoices().indexOfId(OVNotifyScheme::ListOnly), 0);
+        }
+        DiaryMainQt::closeMainWindows();
+    }
+    // Where the tray shows messages, the pop-ups stay, stored or by default.
+    desktop.trayMessages = true;
+    const OVNotifyList* list = showWindow()->getNotifyList();
+    EXPECT_EQ(list->findScheme(600)->getResponse(), OVNotifyScheme::PopUp);
+    EXPECT_EQ(list->findScheme(300)->getResponse(), OVNotifyScheme::PopUp);
+    EXPECT_EQ(list->findScheme(700)->getResponse(), OVNotifyScheme::ListOnly);
+}
+
+TEST_F(MainNotifyTest, TheEntriesRemindersAndProblemsReachTheBarInTheirKindsColours)
+{
+    CountingWindow* window = showWindow();
+    addReportAndMeeting(window);
+    QTreeWidget* tree = window->form().notifyBar->notifyTree();
+    QTreeWidgetItem* overdue = findRow(tree, "OVERDUE: Report");
+    QTreeWidgetItem* reminder = findRow(tree, "Reminder: Meeting at ");
+    ASSERT_NE(overdue, nullptr);
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_EQ(overdue->background(0).color(), toQColor(OVColour(100, 0, 0)));
+    EXPECT_EQ(reminder->background(0).color(), toQColor(OVColour(100, 70, 0)));
+    // Higher kinds first.
+    EXPECT_LT(tree->indexOfTopLevelItem(overdue), tree->indexOfTopLevelItem(reminder));
+}
+
+TEST_F(MainNotifyTest, ANotificationSelectsAndOpensItsEntryThenUpdates)
+{
+    CountingWindow* window = showWindow();
+    addReportAndMeeting(window);
+    const int id = report->getId();
+    QTreeWidget* tree = window->form().notifyBar->notifyTree();
+
+    // Selecting notifications selects their entries.
+    QTreeWidgetItem* row = findRow(tree, "OVERDUE: Report");
+    ASSERT_NE(row, nullptr);
+    row->setSelected(true);
+    OVIdList whole;
+    whole.add(id, -1);
+    EXPECT_EQ(window->selection(), whole);
+
+    // A negative id is the manager's own and does nothing here.
+    const int before = window->recalculations;
+    EXPECT_EQ(window->notificationTriggered(-5), OVErrC_ok);
+    EXPECT_EQ(window->selection(), whole);
+    EXPECT_EQ(window->recalculations, before);
+
+    bool edited = false;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(modal);
+        ASSERT_NE(editor, nullptr) << modal->metaObject()->className();
+        edited = plan->getEntry(id)->isLocked();
+        editor->cancel_pressed();
+    });
+    row = findRow(tree, "OVERDUE: Report");
+    ASSERT_NE(row, nullptr);
+    emit tree->itemActivated(row, 0);
+    EXPECT_TRUE(edited);
+    EXPECT_FALSE(plan->getEntry(id)->isLocked());
+    OVIdList occurrence;
+    occurrence.add(id, 0);
+    EXPECT_EQ(window->selection(), occurrence);
+    EXPECT_GT(window->recalculations, before);
+    EXPECT_FALSE(window->isUpdatePaused());
+}
+
+TEST_F(MainNotifyTest, TheCalendarIsRefilledOnlyAfterAChange)
+{
+    CountingWindow* window = showWindow();
+    addReportAndMeeting(window);
+    const OVCalendar* calendar = window->getCalendarMgr()->calendar();
+    // The recalculation also asks for a refill, which the next cycle makes.
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    const int filled = calendar->getUpdateCount();
+    const int entries = calendar->getEntryCount();
+    EXPECT_GT(entries, 0);
+
+    const int before = window->recalculations;
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    ASSERT_EQ(window->recalculations, before + 2);
+    EXPECT_EQ(calendar->getUpdateCount(), filled) << "nothing changed";
+
+    report->getProps()->setTitle("Final report");
+    ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_GT(calendar->getUpdateCount(), filled);
+    EXPECT_EQ(calendar->getEntryCount(), entries);
+}
+
+} // namespace
