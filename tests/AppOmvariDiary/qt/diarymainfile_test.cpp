@@ -15,8 +15,10 @@
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbscript.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibObject/object/ovidlist.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/identityscope.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -363,6 +365,35 @@ TEST_F(MainFileTest, TheApplicationMenuLeavesOutThePeopleCommandsInTheDiaryKind)
         EXPECT_EQ(entries, expected);
         DiaryMainQt::closeMainWindows();
     }
+}
+
+TEST_F(MainFileTest, AScriptRunsOnEachSelectedEntryThatHasIt)
+{
+    CountingWindow* window = openWindow();
+    std::vector<DiaryEntry*> entries;
+    for (const bool withScript : { true, false, true }) {
+        DiaryEntry* entry = nullptr;
+        ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+        entry->setEntryType('T');
+        entry->getProps()->setTitle(withScript ? "With script" : "Without script");
+        if (withScript)
+            ASSERT_EQ(entry->addScript(new OVDBScript("Mark", "throw 'ran';")), OVErrC_ok);
+        entries.push_back(entry);
+    }
+    ASSERT_EQ(plan->commitTransaction("Add entries"), OVErrC_ok);
+    OVIdList selection;
+    for (DiaryEntry* entry : entries)
+        selection.add(entry->getId(), -1);
+    window->selected_ids(selection);
+    window->updates = 0;
+
+    QAction mark("Mark", nullptr);
+    QObject::connect(&mark, &QAction::triggered, window, &DiaryMainQt::run_script);
+    mark.trigger();
+    for (DiaryEntry* entry : { entries[0], entries[2] })
+        EXPECT_NE(entry->findScript("Mark")->getErrorText().find("ran"), std::string::npos);
+    EXPECT_EQ(entries[1]->findScript("Mark"), nullptr);
+    EXPECT_GE(window->updates, 1);
 }
 
 TEST_F(MainFileTest, UndoAndRedoWithoutAMenuItemUpdateTheWindow)
