@@ -1,6 +1,7 @@
 // The planner main window's File, Help and Tools commands, Preferences and the application menu.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
@@ -11,11 +12,13 @@
 #include "AppOmvariDiary/qt/propertiesqt.h"
 #include "AppOmvariDiary/qt/resourcecalqt.h"
 #include "AppOmvariDiary/qt/timesheetqt.h"
+#include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/ovdbscript.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "LibObject/object/ovidlist.h"
@@ -335,6 +338,28 @@ TEST_F(MainFileTest, PreferencesRefusesHoursThatAreNoWorkingDayAndStaysOpen)
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(plan->getSettings().getWorkHours(), 7.5);
     EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
+    EXPECT_EQ(window->updates, 1);
+}
+
+TEST_F(MainFileTest, PreferencesEndsOnTheCurrentWeekWhateverTheAnswer)
+{
+    // Today stands still, so that the weeks compare whole.
+    struct StillClock
+    {
+        StillClock() { OVClock::setFixed(OVClock::nowMicroseconds()); }
+        ~StillClock() { OVClock::clearFixed(); }
+    } still;
+    CountingWindow* window = openWindow();
+    PlainNotifyPages notifyPages;
+    TimesheetQt* sheet = window->timesheet();
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    const OVDate thisWeek = sheet->timesheet().getStartDate();
+    sheet->last_week_pressed();
+    ASSERT_NE(sheet->timesheet().getStartDate(), thisWeek);
+    OvTest::answerModal(
+        [](QWidget* modal) { qobject_cast<OVSettingsQt*>(modal)->cancel_pressed(); });
+    window->preferences_selected();
+    EXPECT_EQ(sheet->timesheet().getStartDate(), thisWeek);
     EXPECT_EQ(window->updates, 1);
 }
 
