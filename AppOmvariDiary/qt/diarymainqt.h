@@ -204,6 +204,14 @@ public slots:
     void on_treeView_itemActivated(QTreeWidgetItem* item, int column);
     void on_treeView_customContextMenuRequested(const QPoint& point);
     void on_dayViewTree_customContextMenuRequested(const QPoint& point);
+    // The application menu and the commands no menu item reaches (diarymainqtfile.cpp)
+    void appButton_pressed();
+    void undo_selected();
+    void redo_selected();
+    void import_tasks();
+    void query_menu();
+    void query_triggered(bool checked);
+    void run_script(bool checked);
 
 protected:
     // A step that fails or is cancelled keeps the window open with its plan.

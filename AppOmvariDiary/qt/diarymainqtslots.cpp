@@ -29,31 +29,9 @@ void DiaryMainQt::edited_id(int) { }
 
 void DiaryMainQt::create_child_id(int) { }
 
-void DiaryMainQt::schema_applied() { }
-
 void DiaryMainQt::close_details() { }
 
 void DiaryMainQt::close_timesheet() { }
-
-void DiaryMainQt::new_selected() { }
-
-void DiaryMainQt::recent_selected() { }
-
-void DiaryMainQt::open_selected() { }
-
-void DiaryMainQt::save_selected() { }
-
-void DiaryMainQt::saveas_selected() { }
-
-void DiaryMainQt::import_selected() { }
-
-void DiaryMainQt::export_selected() { }
-
-void DiaryMainQt::about_selected() { }
-
-void DiaryMainQt::manual_selected() { }
-
-void DiaryMainQt::preferences_selected() { }
 
 void DiaryMainQt::on_actionCut_triggered() { }
 
@@ -88,18 +66,6 @@ void DiaryMainQt::on_actionCommandClear_triggered() { }
 void DiaryMainQt::on_actionPostpone_triggered() { }
 
 void DiaryMainQt::on_actionPlanMenu_triggered() { }
-
-void DiaryMainQt::on_actionObjectSpecs_triggered() { }
-
-void DiaryMainQt::on_actionGlobalScripts_triggered() { }
-
-void DiaryMainQt::on_actionOwnerDetails_triggered() { }
-
-void DiaryMainQt::on_actionResources_triggered() { }
-
-void DiaryMainQt::on_actionChangeUser_triggered() { }
-
-void DiaryMainQt::on_actionToolsWorkHours_triggered() { }
 
 void DiaryMainQt::on_actionTimesheet_triggered() { }
 

@@ -220,10 +220,9 @@ void DiaryMainQt::buildButtonBars()
     bar->addActionButton(ui->actionDetails, true, false, false);
     impl->m_recalcButton = bar->addActionButton(ui->actionRecalculate, false, false, false);
     bar->placeWidget(new OVCloudButtonQt(this), "Push to iCloud.", false, false);
-    // The utility menu behind this button comes with the application commands.
     bar->addButton(std::string(), ":/LibGui/images/32/Menu.png",
-        "The application menu: settings, the user manual and more.", false, false, std::string(),
-        std::string(), nullptr);
+        "The application menu: settings, the user manual and more.", false, false,
+        SLOT(appButton_pressed()), std::string(), this);
     impl->m_completeButton = bar->addActionButton(ui->actionComplete, true, true, false);
     impl->m_linkButton = bar->addActionButton(ui->actionLink, true, true, false);
     bar->addActionButton(ui->actionCreateEntry, false, true, false);

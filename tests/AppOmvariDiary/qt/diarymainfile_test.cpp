@@ -1,0 +1,495 @@
+// The planner main window's File, Help and Tools commands, Preferences and the application menu.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "AppOmvariDiary/qt/diaryqtdata.h"
+#include "AppOmvariDiary/qt/propertiesqt.h"
+#include "AppOmvariDiary/qt/resourcecalqt.h"
+#include "AppOmvariDiary/qt/timesheetqt.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibCore/help/ovhelpviewer.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibObject/object/ovidlist.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/identityscope.h"
+#include "tests/LibGui/qt/recorders.h"
+#include "tests/common/errorscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+class NoHooks : public DiaryFunctions
+{
+};
+
+// Counts the display updates the commands ask for.
+class CountingWindow : public DiaryMainQt
+{
+public:
+    using DiaryMainQt::DiaryMainQt;
+    int updateWindow() override
+    {
+        ++updates;
+        return DiaryMainQt::updateWindow();
+    }
+    int updates = 0;
+};
+
+// Records the file dialogs asked for and dismisses each.
+class FileDialogRecorder : public OvTest::BoxRecorder
+{
+public:
+    QString openFileName(
+        QWidget*, const QString& caption, const QString&, const QString& filter) override
+    {
+        files.push_back("open|" + caption.toStdString() + "|" + filter.toStdString());
+        return QString();
+    }
+    QString saveFileName(
+        QWidget*, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        files.push_back("save|" + caption.toStdString() + "|" + filter.toStdString());
+        folders.push_back(folder.toStdString());
+        return QString();
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
+// Records the manual pages asked for instead of opening a viewer.
+class ViewerRecorder : public OVHelpViewerOpener
+{
+public:
+    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
+    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
+    int openViewer(QWidget*, const std::string& page, const std::string&) override
+    {
+        pages.push_back(page);
+        return OVErrC_ok;
+    }
+    std::vector<std::string> pages;
+
+private:
+    OVHelpViewerOpener* m_before;
+};
+
+// Closes, and names, every modal window and pop-up menu shown while it
+// lives; a command that should show nothing then cannot hang the test.
+class ModalCatcher
+{
+public:
+    ModalCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this]() {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                if (onPopup)
+                    onPopup(popup);
+                opened.push_back(popup->metaObject()->className());
+                popup->close();
+            } else if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened.push_back(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    std::vector<std::string> opened;
+    std::function<void(QWidget*)> onPopup; // sees a pop-up before it is closed
+
+private:
+    QTimer m_timer;
+};
+
+// A notification page that edits nothing, as the shell's maker would give.
+class PlainNotifyPages : public OVNotifyPageMakerQt
+{
+public:
+    PlainNotifyPages() { install(this); }
+    ~PlainNotifyPages() override { install(nullptr); }
+    int makePage(QWidget* parent, OVNotifyList*, OVSettingsFormQt*& page) override
+    {
+        page = new OVSettingsFormQt(parent);
+        page->setObjectName("notifyPage");
+        return OVErrC_ok;
+    }
+};
+
+class MainFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        m_hoursBefore = OVLocale::instance().getHoursPerDay();
+    }
+    void TearDown() override
+    {
+        DiaryMainQt::closeMainWindows();
+        Diary::setProject(true);
+        OVLocale::instance().setHoursPerDay(m_hoursBefore);
+        OvTest::dropPendingErrors();
+    }
+    CountingWindow* openWindow(bool project = true)
+    {
+        Diary::setProject(project);
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new CountingWindow(plan, &hooks, project);
+        EXPECT_EQ(window->openOrCreate(
+                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
+            OVErrC_ok);
+        plan->getSettings().setSetUp(true);
+        window->resize(1200, 700);
+        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        OvTest::settleLayouts();
+        window->updates = 0;
+        return window;
+    }
+    Resource* addResource(const std::string& name)
+    {
+        auto* resource = new Resource();
+        resource->setName(name);
+        EXPECT_EQ(plan->addObject(resource, plan, "R", "", -1, "Add"), OVErrC_ok);
+        return resource;
+    }
+
+    OvTest::TempParams params;
+    FileDialogRecorder dialogs;
+    NoHooks hooks;
+    QTemporaryDir dir;
+    Diary* plan = nullptr;
+    int files = 0;
+    double m_hoursBefore = 24.0;
+};
+
+TEST_F(MainFileTest, FileDialogsAreWordedAndFilteredByKind)
+{
+    const struct
+    {
+        bool project;
+        std::vector<std::string> asked;
+    } cases[] = {
+        { true,
+            { "open|Diary to import|*.ovp", "open|Open Project|*.ovp", "save|New Project|*.ovp" } },
+        { false,
+            { "open|Diary to import|*.ovd", "open|Open Diary|*.ovd", "save|New Diary|*.ovd" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        CountingWindow* window = openWindow(c.project);
+        dialogs.files.clear();
+        dialogs.folders.clear();
+        window->import_selected();
+        window->open_selected();
+        window->new_selected();
+        EXPECT_EQ(dialogs.files, c.asked);
+        // A dismissed dialog is no failure: each command still updates.
+        EXPECT_EQ(window->updates, 3);
+        ASSERT_EQ(dialogs.folders.size(), 1u);
+        EXPECT_EQ(dialogs.folders[0], OVDBManager::makeDatabasePath(""));
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
+TEST_F(MainFileTest, TheRecentFileAlreadyLoadedLoadsNothingAndUpdates)
+{
+    CountingWindow* window = openWindow();
+    const std::string loaded = plan->getCompleteFile();
+    for (const std::string& text : { loaded, std::string() }) {
+        QAction item(QString::fromStdString(text), nullptr);
+        QObject::connect(&item, &QAction::triggered, window, &DiaryMainQt::recent_selected);
+        item.trigger();
+    }
+    EXPECT_TRUE(plan->isLoaded());
+    EXPECT_EQ(plan->getCompleteFile(), loaded);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(window->updates, 1);
+    // A call that no action sent does nothing either.
+    window->recent_selected();
+    EXPECT_EQ(window->updates, 1);
+}
+
+TEST_F(MainFileTest, OwnerDetailsAndChangeUserShowNothingWithoutAChoice)
+{
+    CountingWindow* window = openWindow(false);
+    // A new plan comes with its owner.
+    while (plan->getResourceCount() > 0)
+        ASSERT_EQ(plan->deleteResource(plan->getResourceAt(0)->getId()), OVErrC_ok);
+    ModalCatcher catcher;
+    window->on_actionOwnerDetails_triggered();
+    QCoreApplication::processEvents();
+    // Without an owner no resource is made up to edit.
+    EXPECT_EQ(plan->getResourceCount(), 0);
+
+    Resource* only = addResource("Ann Example");
+    window->getQtData()->setUser(-1);
+    window->on_actionChangeUser_triggered();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->getQtData()->getUser(), only->getId());
+    EXPECT_EQ(window->updates, 1);
+    EXPECT_TRUE(catcher.opened.empty()) << catcher.opened.front();
+}
+
+TEST_F(MainFileTest, WorkHoursEditTheTimesheetUsersCalendarWhileItsTabShows)
+{
+    CountingWindow* window = openWindow();
+    const int ann = addResource("Ann Example")->getId();
+    const int bob = addResource("Bob Example")->getId();
+    window->getQtData()->setUser(ann);
+    TimesheetQt* sheet = window->timesheet();
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    sheet->userCombo()->setCurrentIndex(sheet->userCombo()->findText("Bob Example"));
+    ASSERT_EQ(sheet->userId(), bob);
+    QTabWidget* tabs = window->form().mainTab;
+    const int sheetTab = tabs->addTab(sheet, "Timesheet");
+    for (const bool sheetShown : { true, false }) {
+        SCOPED_TRACE(sheetShown);
+        tabs->setCurrentIndex(sheetShown ? sheetTab : 0);
+        int edited = 0;
+        OvTest::answerModal([&edited](QWidget* modal) {
+            if (auto* calendar = qobject_cast<ResourceCalQt*>(modal))
+                edited = calendar->resourceId();
+            modal->close();
+        });
+        window->on_actionToolsWorkHours_triggered();
+        EXPECT_EQ(edited, sheetShown ? bob : ann);
+    }
+    tabs->removeTab(sheetTab);
+    sheet->setParent(nullptr); // the window owns its timesheet page
+}
+
+TEST_F(MainFileTest, ManualAsksTheViewerForTheHomePage)
+{
+    CountingWindow* window = openWindow();
+    ViewerRecorder viewers;
+    window->form().actionManual->trigger();
+    ASSERT_EQ(viewers.pages.size(), 1u);
+    EXPECT_EQ(viewers.pages[0], OVHelp::instance()->homePage());
+}
+
+TEST_F(MainFileTest, PreferencesRefusesHoursThatAreNoWorkingDayAndStaysOpen)
+{
+    OvTest::IdentityScope identity; // the application's image heads the first tab
+    CountingWindow* window = openWindow();
+    PlainNotifyPages notifyPages;
+    OvTest::DelayedHandlerCount shown;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::vector<std::string> tabs;
+    std::vector<bool> stillOpen;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* settings = qobject_cast<OVSettingsQt*>(modal);
+        ASSERT_NE(settings, nullptr);
+        QTabWidget* pages = settings->tabWidget();
+        for (int i = 0; i < pages->count(); ++i)
+            tabs.push_back(pages->widget(i)->objectName().toStdString()
+                + (pages->tabIcon(i).isNull() ? "" : "+icon"));
+        auto* properties = modal->findChild<PropertiesQt*>();
+        ASSERT_NE(properties, nullptr);
+        for (const char* refused : { "abc", "0" }) {
+            properties->workHoursField()->setText(refused);
+            settings->ok_pressed();
+            stillOpen.push_back(settings->isVisible());
+        }
+        properties->workHoursField()->setText("7.5");
+        settings->ok_pressed();
+    });
+    window->preferences_selected();
+    QLocale::setDefault(before);
+
+    // The settings rows, then notifications, this plan, the locale, the database.
+    ASSERT_EQ(tabs.size(), 5u);
+    EXPECT_EQ(tabs[0].substr(tabs[0].size() - 5), "+icon");
+    EXPECT_EQ(tabs[1], "notifyPage+icon");
+    EXPECT_EQ(tabs[2], "PropertiesQt+icon");
+    EXPECT_EQ(tabs[3].substr(0, 10), "OVLocaleQt");
+    EXPECT_EQ(tabs[3].substr(tabs[3].size() - 5), "+icon");
+    EXPECT_EQ(stillOpen, std::vector<bool>({ true, true }));
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(plan->getSettings().getWorkHours(), 7.5);
+    EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
+    EXPECT_EQ(window->updates, 1);
+}
+
+TEST_F(MainFileTest, PreferencesEndsOnTheCurrentWeekWhateverTheAnswer)
+{
+    // Today stands still, so that the weeks compare whole.
+    struct StillClock
+    {
+        StillClock() { OVClock::setFixed(OVClock::nowMicroseconds()); }
+        ~StillClock() { OVClock::clearFixed(); }
+    } still;
+    CountingWindow* window = openWindow();
+    PlainNotifyPages notifyPages;
+    TimesheetQt* sheet = window->timesheet();
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    const OVDate thisWeek = sheet->timesheet().getStartDate();
+    sheet->last_week_pressed();
+    ASSERT_NE(sheet->timesheet().getStartDate(), thisWeek);
+    OvTest::answerModal(
+        [](QWidget* modal) { qobject_cast<OVSettingsQt*>(modal)->cancel_pressed(); });
+    window->preferences_selected();
+    EXPECT_EQ(sheet->timesheet().getStartDate(), thisWeek);
+    EXPECT_EQ(window->updates, 1);
+}
+
+TEST_F(MainFileTest, TheApplicationMenuLeavesOutThePeopleCommandsInTheDiaryKind)
+{
+    for (const bool project : { true, false }) {
+        SCOPED_TRACE(project);
+        CountingWindow* window = openWindow(project);
+        const Ui_DiaryMainQt& ui = window->form();
+        std::vector<std::string> entries;
+        ModalCatcher catcher;
+        catcher.onPopup = [&entries](QWidget* popup) {
+            for (QAction* action : popup->actions())
+                entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        };
+        QPushButton* menuButton = nullptr;
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->toolTip().startsWith("The application menu"))
+                menuButton = button;
+        ASSERT_NE(menuButton, nullptr);
+        emit menuButton->pressed();
+        std::vector<std::string> expected = { "Settings", "-", "Search", "Link", "Sort Tree",
+            "Sort Plan", "-", ui.actionObjectSpecs->text().toStdString(),
+            ui.actionToolsWorkHours->text().toStdString() };
+        if (project)
+            expected.insert(expected.end(), { "People", "Timesheet", "Change User" });
+        expected.insert(expected.end(), { "-", "About", "Feedback", "User Manual", "-" });
+        EXPECT_EQ(entries, expected);
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
+TEST_F(MainFileTest, AScriptRunsOnEachSelectedEntryThatHasIt)
+{
+    CountingWindow* window = openWindow();
+    std::vector<DiaryEntry*> entries;
+    for (const bool withScript : { true, false, true }) {
+        DiaryEntry* entry = nullptr;
+        ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+        entry->setEntryType('T');
+        entry->getProps()->setTitle(withScript ? "With script" : "Without script");
+        if (withScript)
+            ASSERT_EQ(entry->addScript(new OVDBScript("Mark", "throw 'ran';")), OVErrC_ok);
+        entries.push_back(entry);
+    }
+    ASSERT_EQ(plan->commitTransaction("Add entries"), OVErrC_ok);
+    OVIdList selection;
+    for (DiaryEntry* entry : entries)
+        selection.add(entry->getId(), -1);
+    window->selected_ids(selection);
+    window->updates = 0;
+
+    QAction mark("Mark", nullptr);
+    QObject::connect(&mark, &QAction::triggered, window, &DiaryMainQt::run_script);
+    mark.trigger();
+    for (DiaryEntry* entry : { entries[0], entries[2] })
+        EXPECT_NE(entry->findScript("Mark")->getErrorText().find("ran"), std::string::npos);
+    EXPECT_EQ(entries[1]->findScript("Mark"), nullptr);
+    EXPECT_GE(window->updates, 1);
+}
+
+TEST_F(MainFileTest, UndoAndRedoWithoutAMenuItemUpdateTheWindow)
+{
+    CountingWindow* window = openWindow();
+    DiaryEntry* entry = nullptr;
+    ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+    entry->setEntryType('T');
+    entry->getProps()->setTitle("Write report");
+    ASSERT_EQ(plan->commitTransaction("Add Write report"), OVErrC_ok);
+    const int id = entry->getId();
+    window->undo_selected();
+    EXPECT_EQ(plan->getEntry(id), nullptr);
+    window->redo_selected();
+    EXPECT_NE(plan->getEntry(id), nullptr);
+    EXPECT_EQ(window->updates, 2);
+}
+
+// The same commands on a real screen, with a screenshot of each.
+class LayoutMainFile : public MainFileTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!OvTest::onRealScreen())
+            GTEST_SKIP() << "runs under xvfb-run";
+        MainFileTest::SetUp();
+    }
+    static void check(QWidget* shown, const char* name)
+    {
+        SCOPED_TRACE(name);
+        OvTest::settleLayouts();
+        EXPECT_EQ(OvTest::layoutProblems(shown).join('\n').toStdString(), "");
+        EXPECT_FALSE(OvTest::saveScreenshot(shown, QString::fromLatin1(name)).isEmpty());
+    }
+};
+
+TEST_F(LayoutMainFile, PreferencesOnThisPlansPage)
+{
+    OvTest::IdentityScope identity;
+    CountingWindow* window = openWindow();
+    window->show();
+    PlainNotifyPages notifyPages;
+    bool checked = false;
+    OvTest::answerModal([&checked](QWidget* modal) {
+        auto* settings = qobject_cast<OVSettingsQt*>(modal);
+        auto* properties = modal->findChild<PropertiesQt*>();
+        if (settings && properties) {
+            settings->tabWidget()->setCurrentWidget(properties);
+            check(modal, "preferences_plan");
+            checked = true;
+        }
+        modal->close();
+    });
+    window->preferences_selected();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(LayoutMainFile, ApplicationMenuOfBothKinds)
+{
+    for (const bool project : { true, false }) {
+        CountingWindow* window = openWindow(project);
+        window->show();
+        ModalCatcher catcher;
+        catcher.onPopup = [project](QWidget* popup) {
+            check(popup, project ? "application_menu_project" : "application_menu_diary");
+        };
+        window->appButton_pressed();
+        EXPECT_EQ(catcher.opened.size(), 1u);
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
+} // namespace
