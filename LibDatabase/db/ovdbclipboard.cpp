@@ -179,8 +179,8 @@ std::vector<OVSpecPlace> getCreatableChildren(const OVDatabase* database, const 
 // ---------------------------------------------------------------------------
 // Pasting
 
-int OVDBClipboard::paste(
-    OVDBObject* parent, OVPtrArray<OVDBObject>& out, const std::string& memberTag)
+int OVDBClipboard::paste(OVDBObject* parent, OVPtrArray<OVDBObject>& out,
+    const std::string& memberTag, const std::string& outerTransaction)
 {
     out.clear();
     out.setOwning(false);
@@ -196,7 +196,7 @@ int OVDBClipboard::paste(
                     OVErrC_NullPointer, OV_HERE, "%s", "Missing spec or member tag.");
             OV_CHECK(addCopy(*object, parent, memberTag, spec->getId(), out));
         }
-        OV_CHECK(finishPaste());
+        OV_CHECK(finishPaste(outerTransaction));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -204,7 +204,7 @@ int OVDBClipboard::paste(
 }
 
 int OVDBClipboard::pasteAs(OVDBObject* parent, OVPtrArray<OVDBObject>& out,
-    const std::string& memberTag, const std::string& specName)
+    const std::string& memberTag, const std::string& specName, const std::string& outerTransaction)
 {
     try {
         if (!hasObjects())
@@ -221,7 +221,7 @@ int OVDBClipboard::pasteAs(OVDBObject* parent, OVPtrArray<OVDBObject>& out,
             for (OVDBObject* object : impl->m_clipboard)
                 OV_CHECK(addCopy(*object, parent, memberTag, spec->getId(), out));
         }
-        OV_CHECK(finishPaste());
+        OV_CHECK(finishPaste(outerTransaction));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -249,10 +249,11 @@ int OVDBClipboard::addCopy(OVDBObject& object, OVDBObject* parent, const std::st
     return OVErrC_ok;
 }
 
-int OVDBClipboard::finishPaste()
+int OVDBClipboard::finishPaste(const std::string& outerTransaction)
 {
     OV_CHECK(impl->m_database->applyAllSpecs());
-    OV_CHECK(impl->m_database->commitTransaction(pasteCaption));
+    if (outerTransaction.empty())
+        OV_CHECK(impl->m_database->commitTransaction(pasteCaption));
     return OVErrC_ok;
 }
 

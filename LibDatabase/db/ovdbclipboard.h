@@ -47,12 +47,15 @@ public:
     std::vector<OVSpecPlace> getPasteTargets(const OVDBObject* object) const;
     // Adds copies of the objects under parent with their own specs, then
     // applies every spec and commits "Paste objects".  out (made non-owning)
-    // receives the copies, which belong to the database.
-    int paste(OVDBObject* parent, OVPtrArray<OVDBObject>& out, const std::string& memberTag);
+    // receives the copies, which belong to the database.  A non-empty
+    // outerTransaction leaves the commit to the caller, so that what it
+    // changes on the copies belongs to the same undo step.
+    int paste(OVDBObject* parent, OVPtrArray<OVDBObject>& out, const std::string& memberTag,
+        const std::string& outerTransaction = std::string());
     // The same with the named spec; an empty member tag or a spec name that
     // names no spec pastes nothing but still commits.
     int pasteAs(OVDBObject* parent, OVPtrArray<OVDBObject>& out, const std::string& memberTag,
-        const std::string& specName);
+        const std::string& specName, const std::string& outerTransaction = std::string());
 
     // From now on the clipboard file is the one beside the plan file; it is
     // read when it exists.
@@ -76,7 +79,7 @@ public:
 private:
     int addCopy(OVDBObject& object, OVDBObject* parent, const std::string& memberTag, int specId,
         OVPtrArray<OVDBObject>& out);
-    int finishPaste();
+    int finishPaste(const std::string& outerTransaction);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

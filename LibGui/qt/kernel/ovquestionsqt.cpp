@@ -73,6 +73,12 @@ QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QS
     return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
 }
 
+int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString& label, int value,
+    int min, int max, int step, bool* ok)
+{
+    return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
+}
+
 int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
 {
     return escapeIndex >= 0 && escapeIndex < count ? escapeIndex : count - 1;

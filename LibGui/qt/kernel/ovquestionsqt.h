@@ -48,6 +48,10 @@ public:
         QWidget* parent, const QString& title, const QString& label, const QString& text, bool* ok);
     virtual QString inputItem(QWidget* parent, const QString& title, const QString& label,
         const QStringList& items, int current, bool editable, bool* ok);
+    // A whole number from min to max, offered as value; ok tells whether it
+    // was given.
+    virtual int inputInt(QWidget* parent, const QString& title, const QString& label, int value,
+        int min, int max, int step, bool* ok);
 
     // A question with buttons of the given captions ("&Save") and roles;
     // answers the index of the button pressed.  defaultIndex is the button

@@ -60,10 +60,22 @@ public:
         return answer;
     }
 
+    int inputInt(QWidget*, const QString& title, const QString& label, int value, int min, int max,
+        int, bool* ok) override
+    {
+        asked.push_back(title.toStdString() + "|" + label.toStdString() + "|"
+            + std::to_string(value) + "|" + std::to_string(min) + ".." + std::to_string(max));
+        *ok = !cancel;
+        return intAnswer;
+    }
+
     std::vector<AskedBox> boxes;
-    std::vector<std::string> asked; // the input dialogs: title|label or items|text or current
+    // The input dialogs: title|label or items|text or current; numbers as
+    // title|label|value|min..max.
+    std::vector<std::string> asked;
     std::string pressCaption;
-    QString answer; // what an input dialog answers
+    QString answer; // what a text or item input dialog answers
+    int intAnswer = 0; // what a number input dialog answers
     bool cancel = false; // input dialogs are cancelled
 };
 
