@@ -182,8 +182,7 @@ int DiaryMainQt::showWindow()
 
     if (!m_diary->getSettings().isSetUp()) {
         ui->mainTab->setCurrentWidget(ui->treeTab);
-        showWelcome();
-        m_diary->getSettings().setSetUp(true);
+        OV_CHECK(showWelcome());
         if (width() > narrowWindow)
             OV_CHECK(showDetails(true, false));
     }
@@ -192,10 +191,6 @@ int DiaryMainQt::showWindow()
     ui->searchField->hide();
     return OVErrC_ok;
 }
-
-// The greeting that asks a new user's name is not built yet; a new plan is
-// marked set up without it.
-void DiaryMainQt::showWelcome() { }
 
 // The notification schemes come with the reminders.
 int DiaryMainQt::installNotifySchemes()
