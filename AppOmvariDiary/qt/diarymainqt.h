@@ -222,8 +222,9 @@ private:
     void connectViews();
     int closeSteps(QCloseEvent* event);
     void buildButtonBars();
-    // The first run's greeting of a new plan.
-    void showWelcome();
+    // The first run's greeting of a new plan, which marks the plan set up
+    // however it closed; the owner it names becomes the current user.
+    int showWelcome();
     int installNotifySchemes();
     int refreshTimesheetTab();
     // The window's context for an action; the prompter may be null.

@@ -182,8 +182,7 @@ int DiaryMainQt::showWindow()
 
     if (!m_diary->getSettings().isSetUp()) {
         ui->mainTab->setCurrentWidget(ui->treeTab);
-        showWelcome();
-        m_diary->getSettings().setSetUp(true);
+        OV_CHECK(showWelcome());
         if (width() > narrowWindow)
             OV_CHECK(showDetails(true, false));
     }
@@ -193,9 +192,6 @@ int DiaryMainQt::showWindow()
     return OVErrC_ok;
 }
 
-// The greeting that asks a new user's name is not built yet; a new plan is
-// marked set up without it.
-void DiaryMainQt::showWelcome() { }
 
 // The timesheet page refreshes itself once it is built.
 int DiaryMainQt::refreshTimesheetTab()

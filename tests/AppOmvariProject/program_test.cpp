@@ -1,6 +1,8 @@
 // The program as the user starts it, in a home folder of its own on an X server: its window, its
-// default plan, its close and its failed start.
+// default plan and its welcome, its close and its failed start.
 #include "tests/AppOmvariProject/xscreen.h"
+
+#include <X11/keysym.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -21,6 +24,30 @@ using OvTest::XScreen;
 using OvTest::XWindow;
 
 const std::string mainTitle = "OmvariProject";
+const std::string welcomeTitle = "Welcome";
+const QString planFile = ".local/share/Omvari/OmvariProject/OmvariProject.ovp";
+const QString settingsFile = ".config/OmvariProject.cfg";
+// The settings' line of the main window's current page, up to its name.
+const QByteArray selectedTab = "DiaryMainQt.mainTab.selectedTab=";
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size()
+        && file.flush();
+}
+
+std::vector<std::string> sorted(std::vector<std::string> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
 
 class ProgramOnScreen : public ::testing::Test
 {
@@ -102,7 +129,7 @@ protected:
 
 TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
 {
-    const QString plan = home(".local/share/Omvari/OmvariProject/OmvariProject.ovp");
+    const QString plan = home(planFile);
     start({});
     QElapsedTimer clock;
     clock.start();
@@ -112,7 +139,20 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     std::cout << "The window came after " << clock.elapsed() << " ms\n";
     while (!QFile::exists(plan) && clock.elapsed() < 60000 && runFor(50)) { }
     ASSERT_TRUE(QFile::exists(plan)) << "no default plan";
-    // Nothing was asked: the window is the only one shown, at the form's size.
+    // The new plan greets its user, and nothing else is asked.
+    const xcb_window_t welcome = waitForWindow(welcomeTitle, 60000);
+    ASSERT_NE(welcome, 0u) << "no welcome";
+    runFor(1000);
+    EXPECT_EQ(sorted(titles()), sorted({ mainTitle, welcomeTitle }));
+    screenshot("program_welcome");
+    // Closed by its frame, it names nobody, even with a name typed.
+    m_screen.focus(welcome);
+    runFor(500);
+    for (const char letter : std::string("framed"))
+        m_screen.press(welcome, static_cast<xcb_keysym_t>(letter), 0);
+    runFor(500);
+    m_screen.close(welcome);
+    while (m_screen.shownWindows().size() > 1 && runFor(50)) { }
     runFor(1000);
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
     EXPECT_EQ(m_screen.size(window), std::make_pair(1359, 884));
@@ -120,16 +160,19 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
 
     m_screen.close(window);
     EXPECT_EQ(finish(20000), 0);
-    QFile settings(home(".config/OmvariProject.cfg"));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    const QByteArray stored = settings.readAll();
+    const QByteArray stored = readFile(home(settingsFile));
     EXPECT_TRUE(stored.contains("System=AutoSave=1"));
     EXPECT_TRUE(stored.contains("System=SplitterPercentage=0.650000"));
+    EXPECT_TRUE(stored.contains(selectedTab + "treeTab")) << stored.toStdString();
+    EXPECT_FALSE(readFile(plan).contains("framed"));
 
-    // The plan comes back, and Ctrl+Q ends the program as its close does.
+    // The plan comes back without a welcome, and Ctrl+Q ends the program as
+    // its close does.
     start({});
     const xcb_window_t again = waitForWindow(mainTitle, 60000);
     ASSERT_NE(again, 0u) << "no window";
+    runFor(2000);
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
     m_screen.focus(again);
     runFor(500);
     m_screen.press(again, 'q', XCB_MOD_MASK_CONTROL);
@@ -142,6 +185,49 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
         shown = shown || !m_screen.shownWindows().empty();
     EXPECT_FALSE(shown);
     EXPECT_EQ(finish(0), 0);
+}
+
+TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreetsNoMore)
+{
+    start({});
+    const xcb_window_t welcome = waitForWindow(welcomeTitle, 120000);
+    ASSERT_NE(welcome, 0u) << "no welcome";
+    const xcb_window_t window = waitForWindow(mainTitle, 0);
+    ASSERT_NE(window, 0u) << "the welcome stands over the window";
+    runFor(1000);
+    // The name field has the focus; Tab leads on to "Start".
+    m_screen.focus(welcome);
+    runFor(500);
+    for (const char letter : std::string("zoe owner"))
+        m_screen.press(welcome, static_cast<xcb_keysym_t>(letter), 0);
+    runFor(500);
+    screenshot("program_welcome_named");
+    m_screen.press(welcome, XK_Tab, 0);
+    m_screen.press(welcome, ' ', 0);
+    while (m_screen.shownWindows().size() > 1 && runFor(50)) { }
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    m_screen.close(window);
+    EXPECT_EQ(finish(20000), 0);
+    // The plan file holds the owner by the new name.
+    const QByteArray saved = readFile(home(planFile));
+    EXPECT_TRUE(saved.contains("zoe owner")) << "the name is saved";
+
+    // The user picks the week page (as the settings keep it); the next start
+    // opens there and greets no more.
+    QByteArray settings = readFile(home(settingsFile));
+    ASSERT_TRUE(settings.contains(selectedTab + "treeTab"));
+    settings.replace(selectedTab + "treeTab", selectedTab + "weekTab");
+    ASSERT_TRUE(writeFile(home(settingsFile), settings));
+    start({});
+    const xcb_window_t again = waitForWindow(mainTitle, 120000);
+    ASSERT_NE(again, 0u) << "no window";
+    runFor(2000);
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    screenshot("program_week_page");
+    m_screen.close(again);
+    EXPECT_EQ(finish(20000), 0);
+    EXPECT_TRUE(readFile(home(settingsFile)).contains(selectedTab + "weekTab"));
+    EXPECT_TRUE(readFile(home(planFile)).contains("zoe owner"));
 }
 
 TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)

@@ -548,13 +548,20 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(DiaryMainQt::planDocuments().count(), 1);
 
-    // A plan made at the start; without run the start ends there.
+    // A plan made at the start; without run the start ends there, once the
+    // new plan's welcome has been closed.
     boxes.pressCaption = "Create New";
+    bool welcomed = false;
+    OvTest::answerModal([&welcomed](QWidget* modal) {
+        welcomed = modal->windowTitle() == "Welcome";
+        modal->close();
+    });
     DiaryMainQt* made = nullptr;
     EXPECT_EQ(DiaryMainQt::createMainWindow(
                   path("plan.ovp"), "", "", false, false, "", &hooks, true, &made),
         OVErrC_okShutdown)
         << "run not set";
+    EXPECT_TRUE(welcomed);
     ASSERT_TRUE(QFile::exists(QString::fromStdString(path("plan.ovp"))));
     EXPECT_TRUE(made->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/qt/diarymainqt.h"
 #include "AppOmvariDiary/qt/diarymainqtform.h"
 #include "AppOmvariDiary/qt/diarytreeqt.h"
+#include "AppOmvariDiary/qt/welcomeqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
@@ -32,7 +33,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,17 @@ public:
     std::string throwOn;
 };
 
+// Leaves the welcome by its "Start" button.
+void pressStart(WelcomeQt* welcome)
+{
+    for (QPushButton* button : welcome->findChildren<QPushButton*>()) {
+        if (button->text() == "Start")
+            return QTest::mousePress(button, Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no Start button";
+    welcome->close();
+}
+
 class MainViewsTest : public ::testing::Test
 {
 protected:
@@ -84,7 +98,10 @@ protected:
         OvTest::dropPendingErrors();
     }
     // A window over a new plan file, shown the first time at that width.
-    RecordingWindow* showWindow(int width, bool project = true, bool setUp = false)
+    // Without a welcome answer the plan counts as set up and greets nobody;
+    // with one, the welcome shows and is answered by it.
+    RecordingWindow* showWindow(
+        int width, bool project = true, const std::function<void(WelcomeQt*)>& welcome = nullptr)
     {
         Diary::setProject(project);
         plan = new Diary();
@@ -96,8 +113,15 @@ protected:
         EXPECT_EQ(window->openOrCreate(
                       dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
             OVErrC_ok);
-        if (setUp)
+        if (welcome) {
+            OvTest::answerModal([welcome](QWidget* modal) {
+                auto* dialog = qobject_cast<WelcomeQt*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                welcome(dialog);
+            });
+        } else {
             plan->getSettings().setSetUp(true);
+        }
         window->resize(width, 700);
         EXPECT_EQ(window->showWindow(), OVErrC_ok);
         OvTest::settleLayouts();
@@ -139,7 +163,7 @@ TEST_F(MainViewsTest, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
         params.set("SplitterPercentage", c.share);
         params.set("DetailsView", "1");
         params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
-        RecordingWindow* window = showWindow(c.width);
+        RecordingWindow* window = showWindow(c.width, true, pressStart);
         const Ui_DiaryMainQt& ui = window->form();
         EXPECT_EQ(window->isDetailsShown(), c.details);
         const QList<int> sizes = ui.splitter->sizes();
@@ -162,7 +186,7 @@ TEST_F(MainViewsTest, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
     }
     // Set up, the plan opens on the remembered page.
     params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
-    RecordingWindow* window = showWindow(1200, true, true);
+    RecordingWindow* window = showWindow(1200);
     EXPECT_EQ(window->form().mainTab->currentWidget(), window->form().dayTab);
 }
 
@@ -443,7 +467,7 @@ TEST_F(LayoutMainWindowTabs, EveryTabOverASmallPlan)
 {
     if (!OvTest::onRealScreen())
         GTEST_SKIP() << "runs under xvfb-run";
-    RecordingWindow* window = showWindow(1300, true, true);
+    RecordingWindow* window = showWindow(1300);
     const Ui_DiaryMainQt& ui = window->form();
     window->show();
     DiaryEntry* project = addEntry(nullptr, "Garden");
