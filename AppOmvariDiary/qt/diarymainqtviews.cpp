@@ -192,7 +192,6 @@ int DiaryMainQt::showWindow()
     return OVErrC_ok;
 }
 
-
 // The timesheet page refreshes itself once it is built.
 int DiaryMainQt::refreshTimesheetTab()
 {
