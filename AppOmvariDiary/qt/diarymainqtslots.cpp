@@ -7,17 +7,7 @@
 
 namespace Omvari {
 
-void DiaryMainQt::edit_id_seq(const Omvari::OVIdList&) { }
-
-void DiaryMainQt::edited_id(int) { }
-
-void DiaryMainQt::create_child_id(int) { }
-
 void DiaryMainQt::schema_applied() { }
-
-void DiaryMainQt::close_details() { }
-
-void DiaryMainQt::close_timesheet() { }
 
 void DiaryMainQt::new_selected() { }
 
@@ -39,40 +29,6 @@ void DiaryMainQt::manual_selected() { }
 
 void DiaryMainQt::preferences_selected() { }
 
-void DiaryMainQt::on_actionCut_triggered() { }
-
-void DiaryMainQt::on_actionCopy_triggered() { }
-
-void DiaryMainQt::on_actionPaste_triggered() { }
-
-void DiaryMainQt::on_actionPasteAs_triggered() { }
-
-void DiaryMainQt::on_actionDelete_triggered() { }
-
-void DiaryMainQt::on_actionCreateChild_triggered() { }
-
-void DiaryMainQt::on_actionCreateSibling_triggered() { }
-
-void DiaryMainQt::on_actionEdit_triggered() { }
-
-void DiaryMainQt::on_actionComplete_triggered() { }
-
-void DiaryMainQt::on_actionStartSession_triggered() { }
-
-void DiaryMainQt::on_actionMovePlanDown_triggered() { }
-
-void DiaryMainQt::on_actionCommandRun_triggered() { }
-
-void DiaryMainQt::on_actionCommandRunAll_triggered() { }
-
-void DiaryMainQt::on_actionCommandSkip_triggered() { }
-
-void DiaryMainQt::on_actionCommandClear_triggered() { }
-
-void DiaryMainQt::on_actionPostpone_triggered() { }
-
-void DiaryMainQt::on_actionPlanMenu_triggered() { }
-
 void DiaryMainQt::on_actionObjectSpecs_triggered() { }
 
 void DiaryMainQt::on_actionGlobalScripts_triggered() { }
@@ -84,9 +40,5 @@ void DiaryMainQt::on_actionResources_triggered() { }
 void DiaryMainQt::on_actionChangeUser_triggered() { }
 
 void DiaryMainQt::on_actionToolsWorkHours_triggered() { }
-
-void DiaryMainQt::on_actionTimesheet_triggered() { }
-
-void DiaryMainQt::on_treeView_itemActivated(QTreeWidgetItem*, int) { }
 
 } // namespace Omvari

@@ -203,12 +203,6 @@ int DiaryMainQt::installNotifySchemes()
     return OVErrC_ok;
 }
 
-// The timesheet page refreshes itself once it is built.
-int DiaryMainQt::refreshTimesheetTab()
-{
-    return OVErrC_ok;
-}
-
 void DiaryMainQt::buildButtonBars()
 {
     OVButtonBoxQt* bar = ui->buttonBox;
