@@ -536,6 +536,19 @@ TEST_F(MainCommandsTest, CommandRunStartsTheProgramWithItsArgumentsAsWritten)
     EXPECT_EQ(boxes.boxes.front().title, "Run Commands");
     EXPECT_EQ(plan->getEntry(id)->getCommand()->getExecutedCommands().empty(), false);
     EXPECT_EQ(ui.entryDisplay->selectedCommands().count(), 0);
+
+    // A program that does not start is reported, and its command stays open.
+    DiaryEntry* missing = addEntry(nullptr, "Missing");
+    const int missingId = missing->getId();
+    missing->getCommand()->setCommandsText(dir.filePath("no-such-program").toStdString());
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    select(window, { { missingId, -1 } });
+    ui.entryDisplay->commands()->commandList()->m_selected.add(0, -1);
+    OvTest::DelayedHandlerCount shown;
+    window->on_actionCommandRun_triggered();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(plan->getEntry(missingId)->getCommand()->getExecutedCommands().empty());
+    OvTest::dropPendingErrors();
 }
 
 TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
