@@ -729,3 +729,34 @@ TEST_F(MainCommandsTest, GoingToTheNextTaskMovesTheCalendarOnlyOnCalendarPages)
                 << due.format("%C") << " " << shown.getStart().format("%C");
     }
 }
+
+TEST_F(MainCommandsTest, DeleteAndLinkCloseADetailsPaneThatCrowdsOutTheViews)
+{
+    RecordingWindow* window = showWindow(900);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    const int doomed = addEntry(nullptr, "Doomed")->getId();
+    const int kept = addEntry(nullptr, "Kept")->getId();
+    boxes.pressCaption = "Yes";
+
+    select(window, { { kept, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    ASSERT_TRUE(window->isDetailsShown());
+    ASSERT_EQ(window->runAction(ui.actionLink, true, nullptr), OVErrC_ok);
+    EXPECT_EQ(window->linkFromId(), kept);
+    EXPECT_FALSE(window->isDetailsShown());
+    // A second "Link" before any choice cancels it.
+    ASSERT_EQ(window->runAction(ui.actionLink, true, nullptr), OVErrC_ok);
+    EXPECT_EQ(window->linkFromId(), -1);
+
+    select(window, { { doomed, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    ASSERT_TRUE(window->isDetailsShown());
+    window->on_actionDelete_triggered();
+    ASSERT_EQ(plan->getTopEntryCount(), 1);
+    EXPECT_EQ(plan->getTopEntry(0)->getId(), kept);
+    EXPECT_FALSE(window->isDetailsShown());
+}
