@@ -117,9 +117,6 @@ public:
     int notificationTriggered(int id) override;
     // The notified entries become the selection.
     int selectNotified(OVIdList* ids) override;
-    // Opens the entry editor on the first pair of the edit queue, taken out
-    // of it; nothing when the queue is empty.
-    int editNext(bool isNew);
     // Drives the day, week and month views and owns the calendar they show.
     OVCalendarMgrQt* getCalendarMgr() const;
 
@@ -212,6 +209,39 @@ public slots:
     void query_menu();
     void query_triggered(bool checked);
     void run_script(bool checked);
+
+    // --- Commands that change entries: the screen side of the manager's actions, the entry
+    // commands, the edit queue and the programs of entries.
+public:
+    int doViewAction(const std::string& action, OVActionParam* param, int entryId, int sequence,
+        bool isLast, bool& stop) override;
+    // Starts the program with its arguments as they are, never through a shell.
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+    // Opens the entry editor on the first queued entry, taken out of the queue.
+    int editNext(bool isNew);
+    // The create-entry dialog for a type letter (-1: any) under a parent (-1: the top).
+    int createEntry(int type, int parentId);
+    // The entries waiting for the editor.
+    const OVIdList& pendingEdit() const;
+
+public slots:
+    void edit_completed(int result);
+    void do_link();
+
+private:
+    int exportTree(const DiaryActionParam& param);
+    // Moves the calendar to the date on the calendar pages, then selects the item.
+    int goToItem(int id, int sequence, const OVDate& date);
+    int collapseToSelection();
+    int closeCurrentTab();
+    // Runs the command with the selection narrowed to its first item.
+    int runNarrowed(QAction* action);
+    // The narrowed command, then the details pane's command selection cleared.
+    int runCommandAction(QAction* action, bool clearCommand);
+    // Whether a selected entry has a command that has not run yet.
+    bool hasCommandsToRun() const;
+    // The details pane closed when it leaves the views less than 100 pixels.
+    int closeCrowdingDetails();
 
 protected:
     // A step that fails or is cancelled keeps the window open with its plan.

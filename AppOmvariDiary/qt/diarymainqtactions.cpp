@@ -60,6 +60,8 @@ void DiaryMainQt::registerActions()
         { &Ui_DiaryMainQt::actionCommandRunAll, DiaryAction::CommandRunAll, false },
         { &Ui_DiaryMainQt::actionCommandSkip, DiaryAction::CommandSkip, false },
         { &Ui_DiaryMainQt::actionCommandClear, DiaryAction::CommandClear, false },
+        // Its slot hands the planned slots over last first.
+        { &Ui_DiaryMainQt::actionMovePlanDown, DiaryAction::MovePlanDown, false },
         { &Ui_DiaryMainQt::actionCalNextDay, DiaryAction::CalNextDay, true },
         { &Ui_DiaryMainQt::actionCalPrevDay, DiaryAction::CalLastDay, true },
         { &Ui_DiaryMainQt::actionCalNextWeek, DiaryAction::CalNextWeek, true },

@@ -192,12 +192,6 @@ int DiaryMainQt::showWindow()
     return OVErrC_ok;
 }
 
-// The timesheet page refreshes itself once it is built.
-int DiaryMainQt::refreshTimesheetTab()
-{
-    return OVErrC_ok;
-}
-
 void DiaryMainQt::buildButtonBars()
 {
     OVButtonBoxQt* bar = ui->buttonBox;

@@ -717,6 +717,11 @@ bool OVDatabase::hasChangedSince(int count) const
     return false;
 }
 
+bool OVDatabase::hasUncommittedChanges() const
+{
+    return hasChangedSince(impl->m_lastPartialWrite);
+}
+
 void OVDatabase::noteObjectChanged(const OVDBObject& object)
 {
     if (&object == ownPart() || !impl->m_changeListComplete.load(std::memory_order_relaxed))

@@ -121,6 +121,9 @@ public:
     // The object itself is not its own ancestor.
     bool isAncestor(int id, int ancestorId) const;
     bool hasChangedSince(int count) const;
+    // Whether a commit now would record any change: something changed since
+    // the last commit (or the open).
+    bool hasUncommittedChanges() const;
     // Called by a stored object of this database at each of its changes, so
     // that a commit writes the changed objects without looking at the others.
     void noteObjectChanged(const OVDBObject& object);

@@ -638,4 +638,14 @@ std::ostream& OVProcessMgr::dump(std::ostream& os, int indent) const
     return d.base<OVObject>(*this);
 }
 
+int OVProcessMgr::startDetached(
+    const std::string& program, const std::vector<std::string>& arguments, std::string& failure)
+{
+    auto* run = new OVProcess();
+    impl->m_finished.add(run);
+    const int status = run->start(program, arguments, OVProcess::Detached, false);
+    failure = run->status() == OVProcess::Failed ? run->errorText() : std::string();
+    return isError(status) ? OV_TRACE() : OVErrC_ok;
+}
+
 } // namespace Omvari

@@ -123,6 +123,13 @@ public:
 
     std::ostream& dump(std::ostream& os, int indent) const override;
 
+    // Hands program with the arguments as they are (no shell) to the system,
+    // not watched; the run is kept with the finished ones.  failure tells
+    // why the program did not start, empty when it did.  The status of the
+    // run's end hook.
+    int startDetached(const std::string& program, const std::vector<std::string>& arguments,
+        std::string& failure);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

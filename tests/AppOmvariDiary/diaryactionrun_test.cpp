@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDatabase/db/ovdbindex.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovduration.h"
@@ -65,7 +66,8 @@ TEST_F(ActionRun, DeleteOfAnEntryWithoutTimeAsksNothing)
     EXPECT_EQ(run("Delete", { { b, -1 } }), OVErrC_ok);
     EXPECT_TRUE(questions.titles.empty());
     EXPECT_EQ(mgr.m_hooks, (std::vector<std::string> { "Delete:-1" }));
-    EXPECT_EQ(plan.getUndoText(), "Delete Entry");
+    // This window's hook removes nothing, so there is no step to take back.
+    EXPECT_EQ(plan.getUndoText(), "Setup");
 }
 
 TEST_F(ActionRun, TimeDeletedBeforeTheEntriesWereDeclinedIsItsOwnStep)
@@ -224,6 +226,24 @@ TEST_F(ActionRun, AFailedActionIsItsOwnUndoStep)
     EXPECT_EQ(at(a).getTime()->getCompletion(), 40);
     ASSERT_EQ(plan.undo(), OVErrC_ok);
     EXPECT_EQ(at(a).getTime()->getCompletion(), 0);
+}
+
+// The entry editor commits its own step inside "Edit"; one Undo takes the
+// edit back, with no empty step of the action's in front of it.
+TEST_F(ActionRun, AHookThatCommitsItsWorkLeavesNoEmptyStep)
+{
+    mgr.m_change = [&](const std::string&, int id) {
+        if (id < 0)
+            return;
+        at(id).getTime()->setCompletion(40);
+        ASSERT_EQ(plan.commitTransaction("Edit Entry"), OVErrC_ok);
+    };
+    const int before = plan.getDBIndex().getTransactionCount();
+    EXPECT_EQ(run("Edit", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(plan.getDBIndex().getTransactionCount(), before + 1);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(at(a).getTime()->getCompletion(), 0);
+    EXPECT_EQ(plan.getUndoText(), "Setup");
 }
 
 class CommandRun : public ActionRun

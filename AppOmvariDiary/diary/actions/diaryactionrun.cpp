@@ -180,6 +180,10 @@ int DiaryActionMgr::commitAction(const std::string& outerTransaction)
 {
     if (impl->m_caption.empty() || !outerTransaction.empty())
         return OVErrC_ok;
+    // A dialog of the action may have committed its work already (the entry
+    // editor does); an empty step after it would take one Undo of its own.
+    if (!impl->m_diary->hasUncommittedChanges())
+        return OVErrC_ok;
     try {
         OV_CHECK(impl->m_diary->commitTransaction(impl->m_caption));
     } catch (const OVErrDetails&) {

@@ -284,7 +284,7 @@ const ActionWords actionWords[] = {
         "Plan Time for this task", false, true },
     { "actionMovePlanUp", "", "", "Move Plan Up", "Move Plan Up", "Shift+W, U", "Move this plan up",
         "Move this plan up", false, true },
-    { "actionMovePlanDown", "", "on_actionMovePlanDown_triggered()", "Move Plan Down",
+    { "actionMovePlanDown", "MovePlanDown", "on_actionMovePlanDown_triggered()", "Move Plan Down",
         "Move Plan Down", "Shift+W, D", "Move this plan down", "Move this plan down", false, true },
     { "actionLockTask", "", "", "Lock Task for Day", "Lock Task for Day", "Shift+W, T",
         "Lock all plans for this task for today.", "Lock all plans for this task for today.", false,
@@ -431,7 +431,7 @@ TEST_F(MainWindowTest, EveryActionHasItsWordsPictureNameAndOneSlot)
         EXPECT_TRUE(QObject::disconnect(action, SIGNAL(triggered()), window, slot.c_str())
             || QObject::disconnect(action, SIGNAL(triggered(bool)), window, slot.c_str()));
     }
-    EXPECT_EQ(unnamed, 40);
+    EXPECT_EQ(unnamed, 39);
     // One name for the two ways to stop a session.
     EXPECT_EQ(mapper->getActionName(window->form().actionStopSessionDetails), "StopSession");
 }

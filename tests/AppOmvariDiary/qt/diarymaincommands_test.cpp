@@ -1,0 +1,762 @@
+// The planner main window's commands that change entries: the screen side of the planner's
+// actions, the entry commands with the edit queue, the programs of entries and the undo steps.
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/diaryentryqt.h"
+#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "AppOmvariDiary/qt/diaryqtdata.h"
+#include "AppOmvariDiary/qt/entrycommandqt.h"
+#include "AppOmvariDiary/qt/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/planqt.h"
+#include "AppOmvariDiary/qt/postponeqt.h"
+#include "AppOmvariDiary/qt/timesheetqt.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDatabase/qt/ovqueryresultqt.h"
+#include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+#include "tests/common/errorscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+class ProductHooks : public DiaryFunctions
+{
+public:
+    std::string getBaselineAction(bool withDate) override
+    {
+        return withDate ? "BaselineDate" : "BaselineHours";
+    }
+};
+
+// Answers the save-file dialog too, and records that it was asked.
+class Questions : public OvTest::BoxRecorder
+{
+public:
+    QString saveFileName(
+        QWidget*, const QString& caption, const QString&, const QString& filter) override
+    {
+        asked.push_back("save|" + caption.toStdString() + "|" + filter.toStdString());
+        return saveAnswer;
+    }
+    QString saveAnswer;
+};
+
+// Records each action with the selection it was handed; chosen ones are
+// passed over without the manager.
+class RecordingWindow : public DiaryMainQt
+{
+public:
+    using DiaryMainQt::DiaryMainQt;
+    int doAction(const std::string& action, OVActionParam* param,
+        const std::string& outerTransaction) override
+    {
+        actions.push_back(action);
+        if (auto* record = dynamic_cast<DiaryActionParam*>(param))
+            handed[action] = record->getSelectedId();
+        if (action == skip)
+            return OVErrC_ok;
+        return DiaryMainQt::doAction(action, param, outerTransaction);
+    }
+    std::vector<std::string> actions;
+    std::map<std::string, OVIdList> handed;
+    std::string skip;
+};
+
+// Cancels every modal dialog and pop-up menu while it lives, however many open.
+class ModalCanceller
+{
+public:
+    ModalCanceller()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                ++count;
+            } else if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modal->reject();
+                ++count;
+            }
+        });
+        m_timer.start(10);
+    }
+    int count = 0;
+
+private:
+    QTimer m_timer;
+};
+
+std::vector<std::pair<int, int>> pairsOf(const OVIdList& list)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (const OVIdSeq& pair : list)
+        pairs.emplace_back(pair.m_id, pair.m_seq);
+    return pairs;
+}
+
+class MainCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override
+    {
+        DiaryMainQt::closeMainWindows();
+        Diary::setProject(true);
+        OvTest::dropPendingErrors();
+    }
+    RecordingWindow* showWindow(int width = 1200)
+    {
+        Diary::setProject(true);
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new RecordingWindow(plan, &hooks, true);
+        for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
+            params.set(key, "");
+        EXPECT_EQ(window->openOrCreate(
+                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
+            OVErrC_ok);
+        plan->getSettings().setSetUp(true);
+        window->resize(width, 700);
+        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        window->show();
+        OvTest::settleLayouts();
+        return window;
+    }
+    DiaryEntry* addEntry(DiaryEntry* parent, const std::string& title, char type = 'T')
+    {
+        DiaryEntry* entry = OvPlanTest::addEntry(*plan, parent, type, title);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return entry;
+    }
+    void select(RecordingWindow* window, std::initializer_list<std::pair<int, int>> pairs)
+    {
+        OVIdList list;
+        for (const auto& [id, seq] : pairs)
+            list.add(id, seq);
+        window->selected_ids(list);
+    }
+    // The calendar's day, as the window hands it to its actions.
+    static OVDateSlot shownDay(RecordingWindow* window)
+    {
+        DiaryActionParam param;
+        window->fillParam(param);
+        return param.getDayRange();
+    }
+    int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    std::string readFile(const QString& path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return "(missing)";
+        return file.readAll().toStdString();
+    }
+
+    OvTest::TempParams params;
+    Questions boxes;
+    ProductHooks hooks;
+    QTemporaryDir dir;
+    Diary* plan = nullptr;
+    int files = 0; // each window opens a new plan file
+};
+
+TEST_F(MainCommandsTest, TheEntryCommandsPrepareTheirSelection)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    DiaryEntry* a = addEntry(nullptr, "A");
+    DiaryEntry* b = addEntry(nullptr, "B");
+    DiaryEntry* c = addEntry(nullptr, "C");
+
+    // Outside the tree Cut and Copy only say why.
+    ui.mainTab->setCurrentWidget(ui.dayTab);
+    QCoreApplication::processEvents();
+    select(window, { { a->getId(), -1 } });
+    window->actions.clear();
+    window->on_actionCopy_triggered();
+    window->on_actionCut_triggered();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].title, "Copy Value");
+    EXPECT_EQ(boxes.boxes[0].text, "Copying entries can only be done from the tree view.");
+    EXPECT_EQ(boxes.boxes[1].title, "Cut Value");
+    EXPECT_EQ(boxes.boxes[1].text, "Cutting entries can only be done from the tree view.");
+    EXPECT_TRUE(window->actions.empty());
+
+    // Paste works on the first of three.
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    select(window, { { a->getId(), -1 }, { b->getId(), -1 }, { c->getId(), -1 } });
+    window->on_actionPaste_triggered();
+    EXPECT_EQ(pairsOf(window->handed["Paste"]),
+        (std::vector<std::pair<int, int>> { { a->getId(), -1 } }));
+    EXPECT_EQ(
+        pairsOf(window->selection()), (std::vector<std::pair<int, int>> { { a->getId(), -1 } }));
+
+    // Move Plan Down hands the planned slots over last first.
+    const int p1 = DiaryEntry::makeItemId(0, 'p');
+    const int p2 = DiaryEntry::makeItemId(1, 'p');
+    window->skip = "MovePlanDown";
+    select(window, { { a->getId(), p1 }, { b->getId(), p1 }, { c->getId(), p2 } });
+    window->on_actionMovePlanDown_triggered();
+    EXPECT_EQ(pairsOf(window->handed["MovePlanDown"]),
+        (std::vector<std::pair<int, int>> {
+            { c->getId(), p2 }, { b->getId(), p1 }, { a->getId(), p1 } }));
+
+    // A cancelled postpone runs nothing and commits nothing.
+    const int before = transactions();
+    window->actions.clear();
+    select(window, { { a->getId(), -1 } });
+    OvTest::answerModal([](QWidget* widget) {
+        auto* dialog = qobject_cast<PostponeQt*>(widget);
+        ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+        dialog->reject();
+    });
+    window->on_actionPostpone_triggered();
+    EXPECT_TRUE(window->actions.empty());
+    EXPECT_EQ(transactions(), before);
+
+    // No entry to edit clears the selection and queues nothing.
+    window->edited_id(-1);
+    EXPECT_EQ(window->selection().count(), 0);
+    EXPECT_EQ(window->pendingEdit().count(), 0);
+}
+
+TEST_F(MainCommandsTest, EditQueuesTheSelectionAndOpensOneEditorAfterTheOther)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    const std::vector<int> ids = { addEntry(nullptr, "A")->getId(), addEntry(nullptr, "B")->getId(),
+        addEntry(nullptr, "C")->getId() };
+    for (bool cancelFirst : { false, true }) {
+        SCOPED_TRACE(cancelFirst);
+        std::vector<std::string> opened;
+        int mostOpen = 0;
+        std::function<void(QWidget*)> answer = [&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            int open = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                open += qobject_cast<DiaryEntryQt*>(top) && top->isVisible() ? 1 : 0;
+            mostOpen = std::max(mostOpen, open);
+            opened.push_back(editor->windowTitle().toStdString());
+            if (cancelFirst) {
+                editor->cancel_pressed();
+                return;
+            }
+            editor->ok_pressed();
+            if (opened.size() < ids.size())
+                OvTest::answerModal(answer);
+        };
+        OvTest::answerModal(answer);
+        select(window, { { ids[0], -1 }, { ids[1], -1 }, { ids[2], -1 } });
+        window->on_actionEdit_triggered();
+        const size_t expected = cancelFirst ? 1 : 3;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() >= expected; }, 120000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened.size(), expected);
+        EXPECT_EQ(mostOpen, 1) << "never one editor inside another";
+        EXPECT_EQ(window->pendingEdit().count(), 0);
+    }
+}
+
+TEST_F(MainCommandsTest, TheTreeExportAsksOnlyForWhatItLacks)
+{
+    RecordingWindow* window = showWindow();
+    DiaryEntry* top = addEntry(nullptr, "Top");
+    DiaryEntry* child = addEntry(top, "Child");
+    addEntry(child, "Grandchild");
+    addEntry(nullptr, "Other");
+    const QString named = dir.filePath("named.csv");
+    const QString asked = dir.filePath("asked.csv");
+    const struct
+    {
+        const char* name;
+        bool selectTop;
+        std::string fileName; // in the record
+        std::string depth; // in the record
+        QString saveAnswer;
+        bool cancelLevels;
+        std::vector<std::string> questions;
+        QString written; // empty: nothing written
+        std::vector<std::string> titles; // found in the file
+        std::vector<std::string> absent;
+    } cases[] = {
+        { "both given", true, named.toStdString(), "2", QString(), false, {}, named,
+            { "Top", "Child" }, { "Grandchild", "Other" } },
+        { "neither given", true, "", "", asked, false,
+            { "save|CSV file to save to...|*.csv",
+                "Export Tree View|Select the maximum number of levels to export (0 for "
+                "all)\nExport will start at \"Top\" and export the levels below that.|0" },
+            asked, { "Top", "Child", "Grandchild" }, { "Other" } },
+        { "no file chosen", true, "", "", QString(), true,
+            { "save|CSV file to save to...|*.csv",
+                "Export Tree View|Select the maximum number of levels to export (0 for "
+                "all)\nExport will start at \"Top\" and export the levels below that.|0" },
+            QString(), {}, {} },
+        { "nothing selected", false, named.toStdString(), "", QString(), true,
+            { "Export Tree View|Select the maximum number of levels to export (0 for "
+              "all)\nExport will be from the top of the diary.|0" },
+            named, { "Top", "Child", "Grandchild", "Other" }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(named);
+        QFile::remove(asked);
+        boxes.asked.clear();
+        boxes.saveAnswer = c.saveAnswer;
+        boxes.answer = "0";
+        boxes.cancel = c.cancelLevels;
+        if (c.selectTop)
+            select(window, { { top->getId(), -1 } });
+        else
+            window->selected_ids(OVIdList());
+        DiaryActionParam param;
+        window->fillParam(param);
+        param.setFromAction("ExportTree", c.fileName, c.depth, "", "");
+        ASSERT_EQ(window->doAction("ExportTree", &param, std::string()), OVErrC_ok);
+        EXPECT_EQ(boxes.asked, c.questions);
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(asked));
+            continue;
+        }
+        const std::string text = readFile(c.written);
+        for (const std::string& title : c.titles)
+            EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+        for (const std::string& title : c.absent)
+            EXPECT_EQ(text.find(title), std::string::npos) << title << "\n" << text;
+    }
+}
+
+TEST_F(MainCommandsTest, PagesCloseAndExportByTheirKind)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    addEntry(nullptr, "Alpha");
+    const int pages = ui.mainTab->count();
+
+    // The query export needs a query page.
+    ui.mainTab->setCurrentWidget(ui.weekTab);
+    ui.actionExportQuery->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Export CSV");
+    EXPECT_EQ(boxes.boxes[0].text, "You need to be viewing the query you wish to export.");
+
+    // "Find" twice: two result pages.
+    ui.searchField->tabCheckBox()->setChecked(true);
+    for (const char* phrase : { "Alpha", "Alp" }) {
+        ui.actionFind->trigger();
+        EXPECT_TRUE(ui.searchField->isVisible());
+        ui.searchField->searchField()->setText(phrase);
+        QTest::mouseClick(ui.searchField->searchButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(ui.mainTab->count(), pages + 2);
+    auto* result = qobject_cast<OVQueryResultQt*>(ui.mainTab->currentWidget());
+    ASSERT_NE(result, nullptr);
+    const QString csv = dir.filePath("query.csv");
+    DiaryActionParam exportParam;
+    window->fillParam(exportParam);
+    exportParam.setFromAction("ExportQuery", csv.toStdString(), "", "", "");
+    ASSERT_EQ(window->doAction("ExportQuery", &exportParam, std::string()), OVErrC_ok);
+    // The page's header and its one row.
+    const std::string written = readFile(csv);
+    EXPECT_EQ(written.rfind("\"Title\"", 0), 0u) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
+
+    // A query page goes for good, the timesheet's tab only, a view page stays.
+    QPointer<QWidget> page = result;
+    ui.actionCloseTab->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(ui.mainTab->count(), pages + 1);
+
+    ui.actionTimesheet->trigger();
+    ui.actionTimesheet->trigger();
+    EXPECT_EQ(ui.mainTab->count(), pages + 2) << "one timesheet tab";
+    EXPECT_EQ(ui.mainTab->currentWidget(), window->timesheet());
+    ui.actionCloseTab->trigger();
+    EXPECT_EQ(ui.mainTab->indexOf(window->timesheet()), -1);
+    EXPECT_NE(window->timesheet(), nullptr);
+
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    const int left = ui.mainTab->count();
+    ui.actionCloseTab->trigger();
+    EXPECT_EQ(ui.mainTab->count(), left);
+    EXPECT_EQ(ui.mainTab->currentWidget(), ui.treeTab);
+}
+
+TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    DiaryEntry* first = addEntry(nullptr, "First");
+    DiaryEntry* second = addEntry(nullptr, "Second");
+    const int firstId = first->getId();
+    const int secondId = second->getId();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+
+    // The next choice after "Link" makes it depend on the first.
+    select(window, { { firstId, -1 } });
+    ASSERT_TRUE(ui.actionLink->isEnabled());
+    ui.actionLink->trigger();
+    EXPECT_EQ(window->linkFromId(), firstId);
+    window->selected_id(secondId);
+    EXPECT_EQ(window->linkFromId(), -1);
+    EXPECT_EQ(plan->getEntry(secondId)->getDepend()->getDependId(0), firstId);
+
+    // A time record of the entry selected on the tree becomes the whole entry.
+    const int session = DiaryEntry::makeItemId(0, 's');
+    window->skip = "Copy";
+    select(window, { { firstId, session } });
+    window->on_actionCopy_triggered();
+    EXPECT_EQ(
+        pairsOf(window->handed["Copy"]), (std::vector<std::pair<int, int>> { { firstId, -1 } }));
+    window->skip = "Cut";
+    select(window, { { firstId, session } });
+    window->on_actionCut_triggered();
+    EXPECT_EQ(
+        pairsOf(window->handed["Cut"]), (std::vector<std::pair<int, int>> { { firstId, -1 } }));
+    window->skip = "Edit";
+    select(window, { { firstId, session } });
+    window->on_actionEdit_triggered();
+    EXPECT_EQ(
+        pairsOf(window->handed["Edit"]), (std::vector<std::pair<int, int>> { { firstId, -1 } }));
+    window->skip = "Delete";
+    select(window, { { firstId, session } });
+    window->on_actionDelete_triggered();
+    EXPECT_EQ(
+        pairsOf(window->handed["Delete"]), (std::vector<std::pair<int, int>> { { firstId, -1 } }));
+}
+
+TEST_F(MainCommandsTest, DeletingOnlyTimeRecordsLeavesTheEntries)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.dayTab);
+    QCoreApplication::processEvents();
+    DiaryEntry* task = addEntry(nullptr, "Worked");
+    const int id = task->getId();
+    ASSERT_EQ(
+        task->getSpent()->addSpent(OVDate::now(), OVDuration(3600), window->getQtData()->getUser()),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    boxes.pressCaption = "Yes";
+    select(window, { { id, DiaryEntry::makeItemId(0, 's') } });
+    window->on_actionDelete_triggered();
+    ASSERT_NE(plan->getEntry(id), nullptr) << "only the session goes";
+    for (const OvTest::AskedBox& box : boxes.boxes)
+        EXPECT_EQ(box.title, "Delete Time") << box.text;
+    EXPECT_FALSE(window->getClipboard()->hasObjects());
+}
+
+TEST_F(MainCommandsTest, CommandRunStartsTheProgramWithItsArgumentsAsWritten)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    // A program that writes each of its arguments on a line of the file named first.
+    const QString program = dir.filePath("writer.sh");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nout=\"$1\"\nshift\nprintf '%s\\n' \"$@\" > \"$out.part\"\n"
+                     "mv \"$out.part\" \"$out\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString out = dir.filePath("out.txt");
+    DiaryEntry* task = addEntry(nullptr, "Run me");
+    const int id = task->getId();
+    task->getCommand()->setCommandsText(program.toStdString() + " " + out.toStdString()
+        + " 'two words' '*' 'a|b>c' '&&' '`id`' \"it's\"");
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    boxes.pressCaption = "Yes";
+    select(window, { { id, -1 } });
+    ui.entryDisplay->commands()->commandList()->m_selected.add(0, -1);
+
+    // The record carries the window's prompter.
+    DiaryActionParam param;
+    window->fillParam(param);
+    EXPECT_NE(param.getPrompter(), nullptr);
+
+    window->on_actionCommandRun_triggered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 120000));
+    EXPECT_EQ(readFile(out), "two words\n*\na|b>c\n&&\n`id`\nit's\n");
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes.front().title, "Run Commands");
+    EXPECT_EQ(plan->getEntry(id)->getCommand()->getExecutedCommands().empty(), false);
+    EXPECT_EQ(ui.entryDisplay->selectedCommands().count(), 0);
+
+    // A program that does not start is reported, and its command stays open.
+    DiaryEntry* missing = addEntry(nullptr, "Missing");
+    const int missingId = missing->getId();
+    missing->getCommand()->setCommandsText(dir.filePath("no-such-program").toStdString());
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    select(window, { { missingId, -1 } });
+    ui.entryDisplay->commands()->commandList()->m_selected.add(0, -1);
+    OvTest::DelayedHandlerCount shown;
+    window->on_actionCommandRun_triggered();
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(plan->getEntry(missingId)->getCommand()->getExecutedCommands().empty());
+    OvTest::dropPendingErrors();
+}
+
+TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& form = window->form();
+    std::vector<QString> commands;
+    for (QMenu* menu :
+        { form.menuEdit, form.menuAdd, form.menuEntry, form.menuTas_k, form.menu_Calendar }) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && !action->menu() && action != form.actionUndo
+                && action != form.actionRedo)
+                commands.push_back(action->objectName());
+        }
+    }
+    ASSERT_GT(commands.size(), 30u);
+    // Dialogs that an action opens are cancelled; loads stamp the same time.
+    const ModalCanceller canceller;
+    OVClock::setFixed(OVClock::nowMicroseconds());
+    struct ClockScope
+    {
+        ~ClockScope() { OVClock::clearFixed(); }
+    } clock;
+    for (const QString& command : commands) {
+        {
+            SCOPED_TRACE(command.toStdString());
+            // A fresh fixture for every command.
+            DiaryMainQt::closeMainWindows();
+            window = showWindow();
+            DiaryEntry* folder = addEntry(nullptr, "Folder");
+            const int taskId = addEntry(folder, "Task")->getId();
+            addEntry(nullptr, "Note", 'J');
+            // The stored form: what the plan file holds, without the values
+            // that the window's refresh has calculated since.
+            ASSERT_EQ(plan->dropUncommittedChanges(), OVErrC_ok);
+            const std::string stored = OvPlanTest::planText(*plan);
+            ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+            window->form().mainTab->setCurrentWidget(window->form().treeTab);
+            QCoreApplication::processEvents();
+            select(window, { { taskId, -1 } });
+            const int before = transactions();
+            boxes.pressCaption = "Yes";
+            QAction* same = window->findChild<QAction*>(command);
+            ASSERT_NE(same, nullptr);
+            if (same->isEnabled())
+                same->trigger();
+            QCoreApplication::processEvents();
+            const int steps = transactions() - before;
+            EXPECT_LE(steps, 1);
+            if (steps == 1) {
+                ASSERT_EQ(window->undo(), OVErrC_ok);
+                EXPECT_TRUE(OvPlanTest::planText(*plan) == stored);
+            }
+            OvTest::dropPendingErrors();
+        }
+    }
+}
+
+} // namespace
+
+// The screen checks run by suite name under a real X server.
+using LayoutMainCommands = MainCommandsTest;
+
+TEST_F(LayoutMainCommands, TheTreeExportQuestionAndAQueryResultPage)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    RecordingWindow* window = showWindow(1300);
+    const Ui_DiaryMainQt& ui = window->form();
+    DiaryEntry* garden = addEntry(nullptr, "Garden");
+    addEntry(garden, "Dig the beds");
+    addEntry(garden, "Order seeds");
+    addEntry(nullptr, "Call the plumber");
+    select(window, { { garden->getId(), -1 } });
+
+    // The real question, not the recorder's answer.
+    Omvari::OVQuestionsQt::install(nullptr);
+    boxes.saveAnswer.clear();
+    QStringList problems;
+    bool shown = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        shown = true;
+        OvTest::settleLayouts();
+        EXPECT_EQ(widget->windowTitle(), "Export Tree View");
+        problems = OvTest::layoutProblems(widget);
+        OvTest::saveScreenshot(widget, "export_tree_view");
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+    });
+    DiaryActionParam param;
+    window->fillParam(param);
+    param.setFromAction("ExportTree", dir.filePath("tree.csv").toStdString(), "", "", "");
+    EXPECT_EQ(window->doAction("ExportTree", &param, std::string()), OVErrC_ok);
+    Omvari::OVQuestionsQt::install(&boxes);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(problems.join("\n").toStdString(), "");
+
+    ui.searchField->tabCheckBox()->setChecked(true);
+    ASSERT_EQ(ui.searchField->openSearch(plan, "E", "Title", "e"), OVErrC_ok);
+    QCoreApplication::processEvents();
+    ASSERT_NE(qobject_cast<OVQueryResultQt*>(ui.mainTab->currentWidget()), nullptr);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    const QStringList windowProblems = OvTest::layoutProblems(window).filter(QRegularExpression(
+        "^(?!QSplitterHandle .* (overlaps|lies outside)|QFrame \"itemFrame\" lies outside "
+        "QSplitter|.*lies outside (QFrame \"\"|Omvari::OVButtonBoxQt \"macroBox\")$)"));
+    EXPECT_EQ(windowProblems.join("\n").toStdString(), "");
+    OvTest::saveScreenshot(window, "main_window_query_result");
+}
+
+TEST_F(MainCommandsTest, PlanOpensOneDialogForTheSelectionAndIsOneUndoStep)
+{
+    RecordingWindow* window = showWindow();
+    const int user = window->getQtData()->getUser();
+    std::vector<int> ids;
+    for (const char* title : { "First", "Second" }) {
+        DiaryEntry* task = OvPlanTest::addEntry(*plan, nullptr, 'T', title);
+        task->getProps()->setResource(user);
+        task->getProps()->calcResource(-1);
+        ids.push_back(task->getId());
+    }
+    ASSERT_EQ(plan->commitTransaction("Tasks"), OVErrC_ok);
+    const OVDate today = OVDate::now();
+    ASSERT_EQ(plan->buildAvailability(today + OVDuration(-86400), today + OVDuration(30 * 86400)),
+        OVErrC_ok);
+    select(window, { { ids[0], -1 }, { ids[1], -1 } });
+    const int before = transactions();
+    std::vector<std::string> planned;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<PlanQt*>(widget);
+        ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+        planned.push_back(dialog->entry() ? dialog->entry()->getProps()->getTitle() : "");
+        TaskDialogTest::typeInto(dialog->durationField(), "1");
+        QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    DiaryActionParam param;
+    window->fillParam(param);
+    ASSERT_EQ(window->doAction("Plan", &param, std::string()), OVErrC_ok);
+    EXPECT_EQ(planned, (std::vector<std::string> { "First" })) << "one dialog for both";
+    EXPECT_EQ(transactions(), before + 1);
+    EXPECT_EQ(window->undoText().find("Plan Time") != std::string::npos, true)
+        << window->undoText();
+}
+
+TEST_F(MainCommandsTest, GoingToTheNextTaskMovesTheCalendarOnlyOnCalendarPages)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    const OVDate today = OVDate::now();
+    std::vector<int> ids;
+    for (int days : { 20, 40 }) {
+        DiaryEntry* task = OvPlanTest::addEntry(*plan, nullptr, 'T', std::to_string(days));
+        task->getProps()->setResource(user);
+        task->getProps()->calcResource(-1);
+        task->getTime()->setDue(today + OVDuration(days * 86400));
+        ids.push_back(task->getId());
+    }
+    ASSERT_EQ(plan->runEntryPasses(), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Tasks"), OVErrC_ok);
+    for (QWidget* page : { ui.treeTab, ui.weekTab }) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        ui.mainTab->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+        const OVDateSlot shownBefore = shownDay(window);
+        select(window, { { ids[0], -1 } });
+        ASSERT_EQ(window->runAction(ui.actionNextTask, true, nullptr), OVErrC_ok);
+        const int chosen = window->selection().getFirstId();
+        ASSERT_NE(plan->getEntry(chosen), nullptr);
+        const OVDate due = plan->getEntry(chosen)->getTime()->getDue();
+        const OVDateSlot shown = shownDay(window);
+        if (page == ui.treeTab)
+            EXPECT_TRUE(shown.getStart() == shownBefore.getStart());
+        else
+            EXPECT_TRUE(shown.getStart() <= due && due <= shown.getEnd())
+                << due.format("%C") << " " << shown.getStart().format("%C");
+    }
+}
+
+TEST_F(MainCommandsTest, DeleteAndLinkCloseADetailsPaneThatCrowdsOutTheViews)
+{
+    RecordingWindow* window = showWindow(900);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    const int doomed = addEntry(nullptr, "Doomed")->getId();
+    const int kept = addEntry(nullptr, "Kept")->getId();
+    boxes.pressCaption = "Yes";
+
+    select(window, { { kept, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    ASSERT_TRUE(window->isDetailsShown());
+    ASSERT_EQ(window->runAction(ui.actionLink, true, nullptr), OVErrC_ok);
+    EXPECT_EQ(window->linkFromId(), kept);
+    EXPECT_FALSE(window->isDetailsShown());
+    // A second "Link" before any choice cancels it.
+    ASSERT_EQ(window->runAction(ui.actionLink, true, nullptr), OVErrC_ok);
+    EXPECT_EQ(window->linkFromId(), -1);
+
+    select(window, { { doomed, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
+    ASSERT_TRUE(window->isDetailsShown());
+    window->on_actionDelete_triggered();
+    ASSERT_EQ(plan->getTopEntryCount(), 1);
+    EXPECT_EQ(plan->getTopEntry(0)->getId(), kept);
+    EXPECT_FALSE(window->isDetailsShown());
+}
