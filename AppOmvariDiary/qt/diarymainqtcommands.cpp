@@ -1,5 +1,7 @@
 // DiaryMainQt: the screen side of the planner's actions (views, calendar, selection, dialogs,
 // clipboard, exports) and the start of the programs of entries.
+#include "AppOmvariDiary/qt/diarymainqt.h"
+
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -10,7 +12,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/qt/adjustcompleteqt.h"
-#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/createentryqt.h"
 #include "AppOmvariDiary/qt/diarymainqtform.h"
 #include "AppOmvariDiary/qt/diarymainqtimpl.h"
 #include "AppOmvariDiary/qt/diaryqtdata.h"
@@ -56,13 +58,9 @@ int askLevelCount(QWidget* parent, const std::string& rangeNote)
     const QString label = QString::fromUtf8(
         ("Select the maximum number of levels to export (0 for all)\n" + rangeNote).c_str());
     bool ok = false;
-    const QString answer = OVQuestionsQt::instance()->inputText(
-        parent, QStringLiteral("Export Tree View"), label, QStringLiteral("0"), &ok);
-    if (!ok)
-        return 0;
-    bool number = false;
-    const int levels = answer.trimmed().toInt(&number);
-    return number ? levels : 0;
+    const int levels = OVQuestionsQt::instance()->inputInt(
+        parent, QStringLiteral("Export Tree View"), label, 0, -2147483647, 2147483647, 1, &ok);
+    return ok ? levels : 0;
 }
 
 // The top-level entries of the plan, in the plan's order.
@@ -76,29 +74,11 @@ OVIdList topLevelIds(const Diary& plan)
     return ids;
 }
 
-// The create-entry dialog's three openings.  Until the dialog is built,
-// creating and pasting open nothing.
-int runCreateEntryDialog(
-    Diary*, DiaryQtData*, OVDBClipboardQt*, int, int, const OVSlotQt&, QWidget*)
-{
-    return OVErrC_ok;
-}
-
-int runPasteDialog(Diary*, DiaryQtData*, OVDBClipboardQt*, int, QWidget*)
-{
-    return OVErrC_ok;
-}
-
-int runPasteAndEditDialog(Diary*, DiaryQtData*, OVDBClipboardQt*, int, const OVSlotQt&, QWidget*)
-{
-    return OVErrC_ok;
-}
-
 } // namespace
 
 int DiaryMainQt::createEntry(int type, int parentId)
 {
-    OV_CHECK(runCreateEntryDialog(m_diary, m_qtData.get(), getClipboard(), type, parentId,
+    OV_CHECK(CreateEntryQt::runCreate(m_diary, m_qtData.get(), getClipboard(), type, parentId,
         OVSlotQt(this, SLOT(edit_completed(int))), this));
     return OVErrC_ok;
 }
@@ -258,7 +238,8 @@ int DiaryMainQt::doViewAction(const std::string& action, OVActionParam* param, i
                 if (!target)
                     return OVErrC_ok;
                 ui->treeView->setIdExpanded(entryId, -1, true);
-                OV_CHECK(runPasteDialog(m_diary, m_qtData.get(), getClipboard(), entryId, this));
+                OV_CHECK(CreateEntryQt::runPaste(
+                    m_diary, m_qtData.get(), getClipboard(), entryId, this));
                 OV_CHECK(OVDBManagerQt::update());
                 return OVErrC_ok;
             } },
@@ -268,8 +249,8 @@ int DiaryMainQt::doViewAction(const std::string& action, OVActionParam* param, i
                     return OVErrC_ok;
                 const auto cursor = arrow();
                 ui->treeView->setIdExpanded(entryId, -1, true);
-                OV_CHECK(runPasteAndEditDialog(m_diary, m_qtData.get(), getClipboard(), entryId,
-                    OVSlotQt(this, SLOT(edit_completed(int))), this));
+                OV_CHECK(CreateEntryQt::runPasteAndEdit(m_diary, m_qtData.get(), getClipboard(),
+                    entryId, OVSlotQt(this, SLOT(edit_completed(int))), this));
                 OV_CHECK(OVDBManagerQt::update());
                 return OVErrC_ok;
             } },

@@ -334,16 +334,18 @@ TEST_F(MainCommandsTest, TheTreeExportAsksOnlyForWhatItLacks)
         { "neither given", true, "", "", asked, false,
             { "save|CSV file to save to...|*.csv",
                 "Export Tree View|Select the maximum number of levels to export (0 for "
-                "all)\nExport will start at \"Top\" and export the levels below that.|0" },
+                "all)\nExport will start at \"Top\" and export the levels below "
+                "that.|0|-2147483647..2147483647" },
             asked, { "Top", "Child", "Grandchild" }, { "Other" } },
         { "no file chosen", true, "", "", QString(), true,
             { "save|CSV file to save to...|*.csv",
                 "Export Tree View|Select the maximum number of levels to export (0 for "
-                "all)\nExport will start at \"Top\" and export the levels below that.|0" },
+                "all)\nExport will start at \"Top\" and export the levels below "
+                "that.|0|-2147483647..2147483647" },
             QString(), {}, {} },
         { "nothing selected", false, named.toStdString(), "", QString(), true,
             { "Export Tree View|Select the maximum number of levels to export (0 for "
-              "all)\nExport will be from the top of the diary.|0" },
+              "all)\nExport will be from the top of the diary.|0|-2147483647..2147483647" },
             named, { "Top", "Child", "Grandchild", "Other" }, {} },
     };
     for (const auto& c : cases) {
@@ -352,7 +354,7 @@ TEST_F(MainCommandsTest, TheTreeExportAsksOnlyForWhatItLacks)
         QFile::remove(asked);
         boxes.asked.clear();
         boxes.saveAnswer = c.saveAnswer;
-        boxes.answer = "0";
+        boxes.intAnswer = 0;
         boxes.cancel = c.cancelLevels;
         if (c.selectTop)
             select(window, { { top->getId(), -1 } });
