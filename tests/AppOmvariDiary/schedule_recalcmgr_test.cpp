@@ -11,6 +11,7 @@
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovobjectspec.h"
+#include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
@@ -70,34 +71,6 @@ private:
 
 // 1 March 2026, 08:00 UTC: the workload's year has begun.
 constexpr std::int64_t startMicros = 1772352000LL * 1000000;
-
-// Every entry's whole state in the order of the tree, less what only says
-// when or in which run it was computed (each plan counts its own runs and
-// changes) and the dependency expansion's working lists.
-std::vector<std::string> calculated(const Diary& plan)
-{
-    std::vector<std::string> entries;
-    std::function<void(const DiaryEntry&)> walk = [&](const DiaryEntry& entry) {
-        std::ostringstream dump;
-        entry.dump(dump, 0);
-        std::istringstream lines(dump.str());
-        std::string kept;
-        for (std::string line; std::getline(lines, line);) {
-            static const char* const marks[]
-                = { "lastRecalculate", "modifyTime", "lastUpdate", "mainCounter", "lastTime",
-                      "predictedTrans", "displayOrder", "isExpanded", "leafNode", "nonExpanded" };
-            if (std::none_of(std::begin(marks), std::end(marks),
-                    [&](const char* mark) { return line.find(mark) != std::string::npos; }))
-                kept += line + '\n';
-        }
-        entries.push_back(std::move(kept));
-        for (int i = 0; i < entry.getChildCount(); ++i)
-            walk(*entry.getChild(i));
-    };
-    for (int i = 0; i < plan.getTopEntryCount(); ++i)
-        walk(*plan.getTopEntry(i));
-    return entries;
-}
 
 // How many entries the plan's last recalculation gave a predicted finish.
 int scheduledEntries(const Diary& plan)
@@ -231,8 +204,8 @@ TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
     foreground.requestRecalculate(true, true, true);
     ASSERT_EQ(foreground.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(foreground.getRecalcCount(), 1);
-    const std::vector<std::string> expected = calculated(foreground);
-    const std::vector<std::string> got = calculated(live);
+    const std::vector<std::string> expected = OvPlanTest::entryStates(foreground);
+    const std::vector<std::string> got = OvPlanTest::entryStates(live);
     ASSERT_EQ(got.size(), expected.size());
     // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
     EXPECT_GT(scheduledEntries(foreground), 400);
