@@ -9,9 +9,11 @@
 #include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovserialisation.h"
 #include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,9 +22,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Omvari;
 
@@ -101,6 +105,10 @@ int main(int argc, char** argv)
         if (isError(built.saveDatabase(false, false)))
             return fail("save");
     }
+    // A second copy of the file for the identity check at the end.
+    const std::string referenceFile = joinPath(dir.path().toStdString(), "reference.ovp");
+    if (!QFile::copy(QString::fromStdString(file), QString::fromStdString(referenceFile)))
+        return fail("copy");
     Diary plan;
     if (isError(plan.openWritable(file, false, "", false, false, true, "", true)))
         return fail("open");
@@ -138,7 +146,44 @@ int main(int argc, char** argv)
         if (isError(status) || plan.getRecalcCount() != count + 1)
             return fail("taking over the result");
     }
+    // The last result taken over by a step, as the window's update does, against
+    // the same plan recalculated at once at the same instant; every difference is named.
+    if (isError(plan.recalculateStep()))
+        return fail("step after taking over");
     plan.stopBackgroundThread();
+    {
+        Diary reference;
+        if (isError(reference.openWritable(referenceFile, false, "", false, false, true, "", true)))
+            return fail("open of the reference");
+        reference.requestRecalculate(true, true, true);
+        if (isError(reference.recalculateStep()))
+            return fail("the reference's recalculation");
+        const std::vector<std::string> expected = OvPlanTest::entryStates(reference);
+        const std::vector<std::string> got = OvPlanTest::entryStates(plan);
+        // Which fields differ, by name, and in how many entries.
+        size_t differing
+            = std::max(got.size(), expected.size()) - std::min(got.size(), expected.size());
+        std::map<std::string, int> fields;
+        for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
+            if (got[i] == expected[i])
+                continue;
+            ++differing;
+            std::istringstream gotLines(got[i]);
+            std::istringstream expectedLines(expected[i]);
+            std::string gotLine;
+            std::string expectedLine;
+            while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
+                const size_t name = gotLine.find_first_not_of(' ');
+                if (gotLine != expectedLine && name != std::string::npos)
+                    ++fields[gotLine.substr(name, gotLine.find(':') - name)];
+            }
+        }
+        std::printf("worker's results against a recalculation at once: %zu of %zu entries differ",
+            differing, expected.size());
+        for (const auto& [field, count] : fields)
+            std::printf(" | %s in %d", field.c_str(), count);
+        std::printf("\n");
+    }
     // A reference that follows the machine's speed: the snapshot's text read
     // line by line, each line split at its first "!".
     OVTextOutStream text;

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Omvari {
@@ -161,11 +162,11 @@ public:
             m_entries.push_back(copyOf(entry));
         return *this;
     }
-    // Binary insertion sort of first..last (last < 0 or beyond the end means
-    // the final entry), with a fixed order for equal elements: with a strict
-    // comparison they end in reverse order, with a greater-or-equal
-    // comparison they keep their order.  Callers rely on exactly this order,
-    // so it must not become a library sort.
+    // Sorts first..last (last < 0 or beyond the end means the final entry)
+    // with a fixed order for equal elements: with a strict comparison they
+    // end in reverse order, with a greater-or-equal comparison they keep
+    // their order.  Callers rely on exactly this order, so it must not become
+    // a library sort.
     int sort(CompareFunc compare, int first = 0, int last = -1)
     {
         const int n = count();
@@ -177,8 +178,8 @@ public:
             return raiseInternalError(OVErrC_NullPointer, OV_HERE, "%s", "Null function pointer");
         if (last < 0 || last >= n)
             last = n - 1;
-        for (int i = last - 1; i >= first; --i)
-            insertIntoSortedRun(compare, i, last);
+        std::vector<T*> buffer;
+        mergeSort(compare, static_cast<size_t>(first), static_cast<size_t>(last) + 1, buffer);
         return OVErrC_ok;
     }
     // Valid when 0 <= position < count() + extra.
@@ -223,31 +224,31 @@ private:
             OVErrC_Assert, location, "%s", "Assertion Failed: nentry != nullptr");
     }
 
-    // Places the element at i into the sorted run i+1..last: after every
-    // element of the run that does not compare after it.
-    void insertIntoSortedRun(CompareFunc compare, int i, int last)
+    // Merge sort of first..end-1 that orders every pair as inserting each
+    // element, from the last to the first, into the sorted run after it
+    // would: a later element goes before an earlier one when it does not
+    // compare after it.  Inserting moved up to n * n / 4 pointers, and a
+    // recalculation sorts every time request of the plan several times.
+    void mergeSort(CompareFunc compare, size_t first, size_t end, std::vector<T*>& buffer)
     {
-        T* element = m_entries[static_cast<size_t>(i)];
-        int lo = i + 1;
-        int hi = last + 1;
-        int place = i;
-        for (;;) {
-            const int mid = (lo + hi) / 2;
-            if (compare(m_entries[static_cast<size_t>(mid)], element) != 0) {
-                if (mid == lo)
-                    break; // belongs before the whole run: stays at i
-                hi = mid;
-            } else {
-                if (hi - mid <= 1) {
-                    place = mid;
-                    break;
-                }
-                lo = mid;
-            }
+        if (end - first < 2)
+            return;
+        const size_t middle = first + (end - first) / 2;
+        mergeSort(compare, first, middle, buffer);
+        mergeSort(compare, middle, end, buffer);
+        buffer.assign(m_entries.begin() + static_cast<std::ptrdiff_t>(first),
+            m_entries.begin() + static_cast<std::ptrdiff_t>(middle));
+        size_t earlier = 0;
+        size_t later = middle;
+        size_t out = first;
+        while (earlier < buffer.size() && later < end) {
+            if (compare(m_entries[later], buffer[earlier]) == 0)
+                m_entries[out++] = m_entries[later++];
+            else
+                m_entries[out++] = buffer[earlier++];
         }
-        for (int k = i; k < place; ++k)
-            m_entries[static_cast<size_t>(k)] = m_entries[static_cast<size_t>(k + 1)];
-        m_entries[static_cast<size_t>(place)] = element;
+        while (earlier < buffer.size())
+            m_entries[out++] = buffer[earlier++];
     }
 
     std::vector<T*> m_entries; // positions 0..count-1; one contiguous block

@@ -11,31 +11,38 @@
 #include "LibDatabase/db/ovdbchecker.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
 #include "LibDatabase/db/ovobjectspec.h"
+#include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Omvari;
 
 namespace {
 
-// A plan that takes captioned transactions as after opening a file.  Its
-// worker waits at a gate before each run while the test holds it closed, so
-// that a snapshot can wait untaken.
+// A plan that takes captioned transactions as after opening a file (or one
+// that opens a file).  Its worker waits at a gate before each run while the
+// test holds it closed, so that a snapshot can wait untaken.
 class OpenedPlan : public Diary
 {
 public:
-    OpenedPlan() { setLoaded(true); }
+    explicit OpenedPlan(bool loaded = true) { setLoaded(loaded); }
     ~OpenedPlan() override { stopBackgroundThread(); }
 
     void setGateOpen(bool open)
@@ -65,45 +72,18 @@ private:
 // 1 March 2026, 08:00 UTC: the workload's year has begun.
 constexpr std::int64_t startMicros = 1772352000LL * 1000000;
 
-// Every entry's calculated plan, repeat and dependency state, by id.
-std::string calculated(const Diary& plan)
+// How many entries the plan's last recalculation gave a predicted finish.
+int scheduledEntries(const Diary& plan)
 {
-    std::ostringstream out;
+    int count = 0;
     std::function<void(const DiaryEntry&)> walk = [&](const DiaryEntry& entry) {
-        out << entry.getId() << ':';
-        if (const EntryPlan* aspect = entry.getPlan()) {
-            // Less the mark that results were stored, which taking them over
-            // sets, and the cached total, which taking them over computes
-            // afresh while a pass's clearing of the predictions zeroes it.
-            std::ostringstream dump;
-            aspect->dump(dump, 0);
-            std::istringstream lines(dump.str());
-            for (std::string line; std::getline(lines, line);) {
-                if (line.find("predictedTrans") == std::string::npos
-                    && line.find("totalPlan") == std::string::npos)
-                    out << line << '\n';
-            }
-        }
-        // The expanded dependency lists and the repeat occurrences.
-        if (const EntryDepend* depend = entry.getDepend()) {
-            for (const auto* list : { &depend->getFullDepend(), &depend->getDependOnThis(),
-                     &depend->getBaseDepend(), &depend->getBaseBlock() }) {
-                for (int id : *list)
-                    out << id << ' ';
-                out << '|';
-            }
-        }
-        if (const EntryRepeat* repeat = entry.getRepeat()) {
-            for (const OVDateSlot& slot : repeat->getSlotCache())
-                out << slot << ' ';
-        }
-        out << '\n';
+        count += entry.getPlan()->getPredDue().orig.isInfinite() ? 0 : 1;
         for (int i = 0; i < entry.getChildCount(); ++i)
             walk(*entry.getChild(i));
     };
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         walk(*plan.getTopEntry(i));
-    return out.str();
+    return count;
 }
 
 // Waits (at most 60 s) until the worker says that a result is waiting.
@@ -138,6 +118,19 @@ protected:
     {
         m_plan = std::make_unique<OpenedPlan>();
         ScheduleWorkload::buildPlan(*m_plan, ScheduleWorkload::makeWorkload(tasks));
+        return startPlan(worker);
+    }
+
+    // The plan of the text, opened, with its worker running.
+    OpenedPlan& readPlan(const std::string& text, bool worker)
+    {
+        m_plan = std::make_unique<OpenedPlan>();
+        EXPECT_EQ(OvPlanTest::readPlan(*m_plan, text), OVErrC_ok);
+        return startPlan(worker);
+    }
+
+    OpenedPlan& startPlan(bool worker)
+    {
         EXPECT_EQ(m_plan->initialise(false), OVErrC_ok);
         QObject::connect(m_plan->getRecalculateMgr(), &RecalculateMgr::recalculate_needed,
             [this] { ++m_emitted; });
@@ -168,28 +161,60 @@ protected:
     int m_emitted = 0;
 };
 
+// The generated plan of the tasks saved as a user's plan file: set up right
+// after being built, its entries (made without their specs) would take the
+// specs' empty values and leave nothing to schedule.
+void saveGeneratedPlan(int tasks, const std::string& file)
+{
+    OpenedPlan built;
+    ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(tasks));
+    built.setFileName(file);
+    built.setBackupCount(0);
+    ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+}
+
 TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
 {
-    Diary& live = openPlan(1000, true);
+    // Two copies of one plan file, each opened by one plan.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string liveFile = QDir(dir.path()).filePath("live.ovp").toStdString();
+    const std::string foregroundFile = QDir(dir.path()).filePath("foreground.ovp").toStdString();
+    saveGeneratedPlan(1000, liveFile);
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(liveFile), QString::fromStdString(foregroundFile)));
+    m_plan = std::make_unique<OpenedPlan>(false);
+    Diary& live = *m_plan;
+    ASSERT_EQ(live.openWritable(liveFile, false, "", false, false, true, "", true), OVErrC_ok);
+    ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
     ASSERT_TRUE(waitForResult(live));
-    // Taken over alone: the step's passes would mark entries changed, and a
-    // plan without a worker would then recalculate again at once.
-    ASSERT_EQ(live.getRecalculateMgr()->applyResults(live), OVErrC_ok);
+    // Taken over by a step, as the window's update does: its passes bring
+    // what follows from the results up to date.
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(live.getRecalcCount(), 1);
     EXPECT_TRUE(live.needsCalendarUpdate());
     EXPECT_FALSE(live.needsCalendarUpdate());
 
     // The same plan at the same instant, recalculated at once.
-    OpenedPlan foreground;
-    ScheduleWorkload::buildPlan(foreground, ScheduleWorkload::makeWorkload(1000));
-    ASSERT_EQ(foreground.initialise(false), OVErrC_ok);
+    OpenedPlan foreground(false);
+    ASSERT_EQ(foreground.openWritable(foregroundFile, false, "", false, false, true, "", true),
+        OVErrC_ok);
     foreground.requestRecalculate(true, true, true);
     ASSERT_EQ(foreground.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(foreground.getRecalcCount(), 1);
-    const std::string expected = calculated(foreground);
-    EXPECT_EQ(calculated(live), expected);
+    const std::vector<std::string> expected = OvPlanTest::entryStates(foreground);
+    const std::vector<std::string> got = OvPlanTest::entryStates(live);
+    ASSERT_EQ(got.size(), expected.size());
+    // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
+    EXPECT_GT(scheduledEntries(foreground), 400);
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != expected[i] && ++differing <= 3)
+            EXPECT_EQ(got[i], expected[i]);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)

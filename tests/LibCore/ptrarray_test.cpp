@@ -225,7 +225,8 @@ TEST_F(PtrArrayTest, SortMatchesItsOrderRuleOnRandomArrays)
     // of the reversed input; greater-or-equal keeps them in order.
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
-        const int size = static_cast<int>(random() % 40);
+        // Mostly small, some large enough for deep merges.
+        const int size = static_cast<int>(random() % (round % 20 == 0 ? 2000 : 40));
         std::vector<int> keys(static_cast<size_t>(size));
         for (int& key : keys)
             key = static_cast<int>(random() % 5);
