@@ -553,6 +553,59 @@ TEST_F(MainCommandsTest, CommandRunStartsTheProgramWithItsArgumentsAsWritten)
     OvTest::dropPendingErrors();
 }
 
+// The plan's text without the records of deleted objects and the id counter.
+// A new entry whose editor is cancelled is deleted in the same step that made
+// it; the plan keeps its deleted record and its id stays taken.
+std::string withoutDeletedObjects(const std::string& text)
+{
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    QStringList kept;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("!D+UnID!"))
+            continue;
+        if (lines[i] != "@O:") {
+            kept << lines[i];
+            continue;
+        }
+        int depth = 0;
+        int end = i + 1;
+        bool deleted = false;
+        for (; end < lines.size(); ++end) {
+            if (lines[end].startsWith('{'))
+                ++depth;
+            else if (lines[end] == "}" && --depth == 0)
+                break;
+            else if (depth == 1 && lines[end] == "!D+S!D")
+                deleted = true;
+        }
+        if (!deleted) {
+            kept << lines[i];
+            continue;
+        }
+        i = end;
+    }
+    return kept.join('\n').toStdString();
+}
+
+// The first lines where two texts differ, for a failure message.
+std::string lineDifference(const std::string& expected, const std::string& actual)
+{
+    QStringList a = QString::fromStdString(expected).split('\n');
+    QStringList b = QString::fromStdString(actual).split('\n');
+    std::string out;
+    int shown = 0;
+    for (int i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+        const QString left = i < a.size() ? a[i] : QString();
+        const QString right = i < b.size() ? b[i] : QString();
+        if (left != right) {
+            out += "line " + std::to_string(i + 1) + ": expected \"" + left.toStdString()
+                + "\"\n        got \"" + right.toStdString() + "\"\n";
+            ++shown;
+        }
+    }
+    return out;
+}
+
 TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
 {
     RecordingWindow* window = showWindow();
@@ -586,7 +639,7 @@ TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
             // The stored form: what the plan file holds, without the values
             // that the window's refresh has calculated since.
             ASSERT_EQ(plan->dropUncommittedChanges(), OVErrC_ok);
-            const std::string stored = OvPlanTest::planText(*plan);
+            const std::string stored = withoutDeletedObjects(OvPlanTest::planText(*plan));
             ASSERT_EQ(window->updateWindow(), OVErrC_ok);
             window->form().mainTab->setCurrentWidget(window->form().treeTab);
             QCoreApplication::processEvents();
@@ -602,7 +655,8 @@ TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
             EXPECT_LE(steps, 1);
             if (steps == 1) {
                 ASSERT_EQ(window->undo(), OVErrC_ok);
-                EXPECT_TRUE(OvPlanTest::planText(*plan) == stored);
+                const std::string after = withoutDeletedObjects(OvPlanTest::planText(*plan));
+                EXPECT_TRUE(after == stored) << lineDifference(stored, after);
             }
             OvTest::dropPendingErrors();
         }
