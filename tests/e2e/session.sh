@@ -17,18 +17,18 @@ tabs_to_add_dependency=2
 # The ten tasks: title, hours, prerequisites (a chain of four, a fan of three from the chain's
 # second task, three free).
 tasks=(
-  "Chain 1|4|"
-  "Chain 2|8|Chain 1"
-  "Chain 3|6|Chain 2"
-  "Chain 4|2|Chain 3"
-  "Fan 1|3|Chain 2"
-  "Fan 2|5|Chain 2"
-  "Fan 3|1|Chain 2"
-  "Free 1|2|"
-  "Free 2|4|"
-  "Free 3|6|"
+  "Chain1|4|"
+  "Chain2|8|Chain1"
+  "Chain3|6|Chain2"
+  "Chain4|2|Chain3"
+  "Fan1|3|Chain2"
+  "Fan2|5|Chain2"
+  "Fan3|1|Chain2"
+  "Free1|2|"
+  "Free2|4|"
+  "Free3|6|"
 )
-eleventh="Late 1|2|Chain 4"
+eleventh="Late1|2|Chain4"
 
 step_begins() {
   step=$1
@@ -127,9 +127,10 @@ export_tree() {
   to_tree
   main=$(main_window)
   keys "$main" ctrl+a
-  # File menu: New, Open, Recent Files, Close, Save, Save As, Export; Export's first item that
-  # shows is Tree View.
-  keys "$main" alt+f Down Down Down Down Down Down Down Right Return
+  # The File menu ends with Export, Import and Quit (Recent Files above shows only with recent
+  # files); Up from the first item goes round to Quit.  Export's first item that shows is Tree
+  # View.
+  keys "$main" alt+f Up Up Up Right Return
   local ask
   ask=$(wait_window "CSV file to save to\.\.\." 20)
   [ -n "${shot_csv:-}" ] || { shot csv-file-dialog; shot_csv=1; }
@@ -176,12 +177,15 @@ start_of() {
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
 quit_program() {
   keys "$(main_window)" ctrl+q
-  if window_comes Save 3; then
-    shot save-question
-    keys "$(wait_window Save 5)" alt+s
-  fi
-  local code=0 until=$((SECONDS + 60))
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $until ]; do sleep 0.2; done
+  local code=0 until=$((SECONDS + 60)) asked=
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $until ]; do
+    if [ -z "$asked" ] && windows | cut -d' ' -f2- | grep -qx Save; then
+      shot save-question
+      keys "$(wait_window Save 5)" alt+s
+      asked=1
+    fi
+    sleep 0.2
+  done
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
   wait "$program_pid" || code=$?
   program_pid=
@@ -248,20 +252,20 @@ export_tree "$work/first.csv"
 check_schedule "$work/first.csv"
 
 step_begins 6 "a task's duration changed: its dependants move"
-select_task "Chain 2"
+select_task "Chain2"
 keys "$(main_window)" shift+e
-editor=$(wait_window "Task: Chain 2.*" 20)
+editor=$(wait_window "Task: Chain2.*" 20)
 for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
 keys "$editor" ctrl+a
 type_text "$editor" "40:00"
 shot edited-duration
 keys "$editor" ctrl+Return
 wait_gone "Task: .*"
-tasks[1]="Chain 2|40|Chain 1"
+tasks[1]="Chain2|40|Chain1"
 recalculate
 export_tree "$work/edited.csv"
 check_schedule "$work/edited.csv"
-for dependant in "Chain 3" "Fan 1"; do
+for dependant in "Chain3" "Fan1"; do
   before=$(start_of "$work/first.csv" "$dependant")
   after=$(start_of "$work/edited.csv" "$dependant")
   [ "$after" -gt "$before" ] || fail "\"$dependant\" did not move: $before, then $after"
@@ -307,16 +311,16 @@ for attempt in 1 2 3 4 5; do
   start_program
   wait_window "$main_title" 60 >/dev/null
   # One more change for the next autosave: the eleventh task takes an hour longer.
-  select_task "Late 1"
+  select_task "Late1"
   keys "$(main_window)" shift+e
-  editor=$(wait_window "Task: Late 1.*" 20)
+  editor=$(wait_window "Task: Late1.*" 20)
   for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
   keys "$editor" ctrl+a
   hours=$((2 + attempt))
   type_text "$editor" "$hours:00"
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
-  eleventh="Late 1|$hours|Chain 4"
+  eleventh="Late1|$hours|Chain4"
   recalculate
   export_tree "$work/before-kill.csv"
 done
@@ -340,7 +344,7 @@ fi
 check_schedule "$work/after-restart.csv" "$eleventh"
 rows=$(csv_rows "$work/after-restart.csv" | wc -l)
 [ "$rows" -ge 11 ] || fail "only $rows rows came back"
-grep -q '^"\?Chain 2"\?,.*40:00' "$work/after-restart.csv" || fail "the edit of \"Chain 2\" was lost"
+grep -q '^"\?Chain2"\?,.*40:00' "$work/after-restart.csv" || fail "the edit of \"Chain2\" was lost"
 keys "$(main_window)" alt+t r
 dialog=$(wait_window Resources 20)
 shot resources-after-restart
@@ -360,7 +364,7 @@ done
 keys "$main" shift+v s ctrl+Prior
 sleep 0.5
 shot view-project
-select_task "Chain 2"
+select_task "Chain2"
 keys "$(main_window)" shift+v e
 sleep 0.5
 expect_only "$main_title"
