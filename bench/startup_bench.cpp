@@ -9,10 +9,13 @@
 #include "AppOmvariDiary/qt/diarytreeqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovdbconstants.h"
 #include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
@@ -402,6 +405,11 @@ int measureStart(const std::string& program, const std::string& file, double ref
     for (int run = 0; run < startRuns; ++run) {
         QTemporaryDir home;
         const std::string log = home.filePath("program.log").toStdString();
+        // A fresh home that already chose auto-save, as after the user's first plan: otherwise
+        // the program asks about it before its first refresh.
+        QDir(home.path()).mkpath(".config");
+        std::ofstream(home.filePath(".config/OmvariProject.cfg").toStdString())
+            << "System=AutoSave=1\n";
         const auto env = environment({ "HOME=" + home.path().toStdString(),
             "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none" });
         const auto start = Clock::now();
@@ -473,6 +481,9 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
     ProductHooks hooks;
     auto* plan = new Diary();
     DiaryMainQt::planDocuments().add(plan);
+    // Auto-save chosen already: no question before the first refresh.
+    if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
+        return fail("the auto-save setting");
     auto* window = new DiaryMainQt(plan, &hooks, true);
     if (isError(window->openOrCreate(file, false, false)))
         return fail("open");
