@@ -1,0 +1,576 @@
+// Benchmark of the program with a plan of 10,000 tasks: its start-up on an X server of its own
+// until the window shows the plan, one refresh of the tree view with the top level and with 1,000
+// rows open, and the program's resident memory after the start and after a recalculation.
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/diarymainqtform.h"
+#include "AppOmvariDiary/qt/diarytreeqt.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovdbconstants.h"
+#include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Omvari;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int taskCount = 10000;
+constexpr int startRuns = 7;
+constexpr int refreshRuns = 9;
+constexpr int openRows = 1000;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+template <class F> double timed(F&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return secondsSince(start);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A plan that commits its set-up as after opening a file.
+class OpenedPlan : public Diary
+{
+public:
+    OpenedPlan() { setLoaded(true); }
+};
+
+// The reference of every figure: the plan file read line by line, best of three.
+double getlineSeconds(const std::string& file)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        size_t parts = 0;
+        best = std::min(best, timed([&] {
+            std::ifstream in(file, std::ios::binary);
+            std::string line;
+            while (std::getline(in, line))
+                parts += line.find('!', 1) == std::string::npos ? 0 : 1;
+        }));
+        if (parts == 0)
+            return -1;
+    }
+    return best;
+}
+
+// A field of /proc/<pid>/status in MB ("VmRSS" now, "VmHWM" the highest so far).
+double residentMegabytes(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    }
+    return 0;
+}
+
+// The processor time of the process so far, in clock ticks.
+long processorTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // After the name: state, then fields 4 to 13, then utime and stime.
+    const char* rest = text.c_str() + close + 2;
+    long fields[13] = {};
+    char state = 0;
+    if (std::sscanf(rest, "%c %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &state, &fields[0],
+            &fields[1], &fields[2], &fields[3], &fields[4], &fields[5], &fields[6], &fields[7],
+            &fields[8], &fields[9], &fields[10], &fields[11])
+        != 13)
+        return -1;
+    return fields[10] + fields[11];
+}
+
+// Waits until the process has used no processor time for a whole second (up to two minutes).
+void waitIdle(pid_t pid)
+{
+    long last = processorTicks(pid);
+    int quiet = 0;
+    for (int i = 0; i < 1200 && quiet < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = processorTicks(pid);
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
+pid_t spawn(
+    const std::vector<std::string>& args, const std::vector<std::string>& env, const char* output)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& one : env)
+        envp.push_back(const_cast<char*>(one.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, output, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    return failed ? -1 : pid;
+}
+
+// This environment without the display, home and XDG folders, with the ones given.
+std::vector<std::string> environment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> out;
+    for (char** one = environ; *one; ++one) {
+        const std::string text = *one;
+        bool dropped = false;
+        for (const char* name : { "DISPLAY=", "HOME=", "XDG_", "QT_QPA_PLATFORM=", "WAYLAND_" })
+            dropped = dropped || text.compare(0, std::strlen(name), name) == 0;
+        if (!dropped)
+            out.push_back(text);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+// An X server of the benchmark's own at 1920 x 1080 x 24; stopped with the object.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<char*> argv;
+        const std::string fd = std::to_string(fds[1]);
+        const char* args[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+            "-nolisten", "tcp" };
+        for (const char* arg : args)
+            argv.push_back(const_cast<char*>(arg));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&files, fds[0]);
+        if (posix_spawnp(&m_pid, "Xvfb", &files, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got > 0)
+            m_display = ":" + std::to_string(std::atoi(number));
+    }
+    ~OwnXServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// The X server's side of one start: the first top-level window mapped, then pings through the
+// window-manager protocol, which the program answers only from its event loop.
+class StartWatch
+{
+public:
+    explicit StartWatch(const std::string& display)
+        : m_connection(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        // The maps of top-level windows, and the pings' answers, which go to the root window.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_protocols = atom("WM_PROTOCOLS");
+        m_ping = atom("_NET_WM_PING");
+        xcb_flush(m_connection);
+    }
+    ~StartWatch() { xcb_disconnect(m_connection); }
+    bool usable() const { return m_root != 0; }
+
+    struct Result
+    {
+        double mapped = -1; // seconds from the start to the window mapped
+        double ready = -1; // to the first answer after the plan's load kept the program busy
+        xcb_window_t window = 0;
+    };
+
+    // Watches from start; a ping answered more than a tenth of a second late marks the end of
+    // the load: the window then shows the plan with its first refresh done, and the program
+    // waits on its events again.
+    Result watch(Clock::time_point start)
+    {
+        Result result;
+        std::map<uint32_t, Clock::time_point> sent;
+        uint32_t next = 1;
+        auto lastPing = Clock::now();
+        double firstAnswer = -1;
+        while (secondsSince(start) < 120) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const int type = event->response_type & 0x7f;
+                if (type == XCB_MAP_NOTIFY && result.window == 0) {
+                    auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                    if (map->event == m_root && !map->override_redirect) {
+                        result.window = map->window;
+                        result.mapped = secondsSince(start);
+                    }
+                } else if (type == XCB_CLIENT_MESSAGE) {
+                    auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                    const auto found = sent.find(message->data.data32[1]);
+                    if (message->data.data32[0] == m_ping && found != sent.end()) {
+                        const double late
+                            = std::chrono::duration<double>(Clock::now() - found->second).count();
+                        if (firstAnswer < 0)
+                            firstAnswer = secondsSince(start);
+                        if (late > 0.1 && result.ready < 0)
+                            result.ready = secondsSince(start);
+                        sent.erase(found);
+                    }
+                }
+                std::free(event);
+            }
+            if (result.ready >= 0)
+                return result;
+            if (result.window != 0 && secondsSince(lastPing) > 0.005) {
+                ping(result.window, next);
+                sent[next++] = lastPing = Clock::now();
+            }
+            // Answered at once for a second after the map: a plan too small to keep it busy.
+            if (firstAnswer >= 0 && result.mapped >= 0 && secondsSince(start) > result.mapped + 1
+                && sent.size() < 3) {
+                result.ready = firstAnswer;
+                return result;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return result;
+    }
+
+    // Presses the key with the modifiers in the window, as the keyboard would.
+    void press(xcb_window_t window, xcb_keycode_t code, uint16_t modifiers)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        for (const uint8_t type : { XCB_KEY_PRESS, XCB_KEY_RELEASE }) {
+            xcb_key_press_event_t event;
+            std::memset(&event, 0, sizeof event);
+            event.response_type = type;
+            event.detail = code;
+            event.root = m_root;
+            event.event = window;
+            event.state = modifiers;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window,
+                type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(m_connection);
+    }
+
+    // The key that types keysym without a modifier; 0 when none does.
+    xcb_keycode_t keycode(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<uint8_t>(count)),
+            nullptr);
+        xcb_keycode_t code = 0;
+        if (reply) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+            for (int i = 0; i < count && code == 0; ++i) {
+                if (syms[i * reply->keysyms_per_keycode] == keysym)
+                    code = static_cast<xcb_keycode_t>(setup->min_keycode + i);
+            }
+            std::free(reply);
+        }
+        return code;
+    }
+
+private:
+    void ping(xcb_window_t window, uint32_t serial)
+    {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = m_protocols;
+        event.data.data32[0] = m_ping;
+        event.data.data32[1] = serial; // the time field, which the answer carries back
+        event.data.data32[2] = window;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+    }
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t out = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return out;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_ping = XCB_ATOM_NONE;
+};
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "%s failed\n", what);
+    return 1;
+}
+
+// The generated plan, marked set up so that no first-run greeting waits for an answer.
+int makePlan(const std::string& file)
+{
+    Diary::setProject(true);
+    OpenedPlan plan;
+    ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(taskCount, 10));
+    plan.getSettings().setSetUp(true);
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    return isError(plan.saveDatabase(false, false)) ? fail("save") : 0;
+}
+
+// The program started on the display in a fresh home folder, several times.
+int measureStart(const std::string& program, const std::string& file, double reference)
+{
+    OwnXServer server;
+    if (server.display().empty())
+        return fail("Xvfb");
+    StartWatch watch(server.display());
+    if (!watch.usable())
+        return fail("the X connection");
+    std::vector<double> mapped;
+    std::vector<double> ready;
+    double rssStarted = 0, hwmStarted = 0, rssRecalculated = 0, hwmRecalculated = 0;
+    for (int run = 0; run < startRuns; ++run) {
+        QTemporaryDir home;
+        const std::string log = home.filePath("program.log").toStdString();
+        // A fresh home that already chose auto-save, as after the user's first plan: otherwise
+        // the program asks about it before its first refresh.
+        QDir(home.path()).mkpath(".config");
+        std::ofstream(home.filePath(".config/OmvariProject.cfg").toStdString())
+            << "System=AutoSave=1\n";
+        const auto env = environment({ "HOME=" + home.path().toStdString(),
+            "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none" });
+        const auto start = Clock::now();
+        const pid_t pid = spawn({ program, file }, env, log.c_str());
+        if (pid <= 0)
+            return fail("the program's start");
+        const StartWatch::Result result = watch.watch(start);
+        if (result.ready < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            std::fprintf(stderr, "see %s\n", log.c_str());
+            return fail("the wait for the window");
+        }
+        mapped.push_back(result.mapped);
+        ready.push_back(result.ready);
+        if (run == startRuns - 1) {
+            // The start's own recalculation may still run on: its end is the quiet process.
+            waitIdle(pid);
+            rssStarted = residentMegabytes(pid, "VmRSS");
+            hwmStarted = residentMegabytes(pid, "VmHWM");
+            // Recalculate: Shift+F5.
+            watch.press(result.window, watch.keycode(0xffc2), XCB_MOD_MASK_SHIFT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            waitIdle(pid);
+            rssRecalculated = residentMegabytes(pid, "VmRSS");
+            hwmRecalculated = residentMegabytes(pid, "VmHWM");
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    std::printf("start-up on %s, %d runs: window mapped after %.2f s best, %.2f s median; "
+                "plan shown after %.2f s best, %.2f s median = %.0fx getline\n",
+        server.display().c_str(), startRuns, *std::min_element(mapped.begin(), mapped.end()),
+        median(mapped), *std::min_element(ready.begin(), ready.end()), median(ready),
+        median(ready) / reference);
+    std::printf("resident memory: %.0f MB after the start (%.0f MB at the highest), %.0f MB after "
+                "a recalculation (%.0f MB at the highest)\n",
+        rssStarted, hwmStarted, rssRecalculated, hwmRecalculated);
+    return 0;
+}
+
+class ProductHooks : public DiaryFunctions
+{
+public:
+    std::string getBaselineAction(bool withDate) override
+    {
+        return withDate ? "BaselineDate" : "BaselineHours";
+    }
+};
+
+int visibleRows(const QTreeWidget* tree)
+{
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree), QTreeWidgetItemIterator::All);
+         *it; ++it) {
+        bool shown = true;
+        for (QTreeWidgetItem* up = (*it)->parent(); up && shown; up = up->parent())
+            shown = up->isExpanded();
+        rows += shown ? 1 : 0;
+    }
+    return rows;
+}
+
+// The window over the plan in this process: the tree tab's refresh, timed.
+int measureRefresh(int argc, char** argv, const std::string& file, double reference)
+{
+    QApplication app(argc, argv);
+    Diary::setProject(true);
+    ProductHooks hooks;
+    auto* plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    // Auto-save chosen already: no question before the first refresh.
+    if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
+        return fail("the auto-save setting");
+    auto* window = new DiaryMainQt(plan, &hooks, true);
+    if (isError(window->openOrCreate(file, false, false)))
+        return fail("open");
+    window->resize(1900, 1000);
+    if (isError(window->showWindow()))
+        return fail("show");
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QApplication::processEvents();
+    auto refreshes = [&] {
+        std::vector<double> times;
+        for (int run = 0; run < refreshRuns; ++run) {
+            int status = OVErrC_ok;
+            times.push_back(timed([&] { status = window->updateWindow(); }));
+            if (isError(status))
+                return std::vector<double>();
+            QApplication::processEvents();
+        }
+        return times;
+    };
+    const std::vector<double> top = refreshes();
+    const int topRows = visibleRows(ui.treeView);
+    // Open groups from the top, ten tasks each and a meeting now and then, for about 1,000 rows:
+    // all at once, as each opening asks for a refill of the whole tree.
+    for (int i = 0; i < ui.treeView->topLevelItemCount() && i < openRows / 11; ++i)
+        ui.treeView->topLevelItem(i)->setExpanded(true);
+    QApplication::processEvents();
+    const std::vector<double> open = refreshes();
+    const int openShown = visibleRows(ui.treeView);
+    if (top.empty() || open.empty())
+        return fail("refresh");
+    std::printf(
+        "tree refresh, %d runs: %d rows shown %.1f ms best, %.1f ms median = %.2fx getline; "
+        "%d rows shown %.1f ms best, %.1f ms median = %.2fx getline\n",
+        refreshRuns, topRows, *std::min_element(top.begin(), top.end()) * 1e3, median(top) * 1e3,
+        median(top) / reference, openShown, *std::min_element(open.begin(), open.end()) * 1e3,
+        median(open) * 1e3, median(open) / reference);
+    DiaryMainQt::closeMainWindows();
+    return 0;
+}
+
+} // namespace
+
+// startup_bench [program]: the program defaults to the one built beside the benchmark.
+// startup_bench --plan FILE: only writes the plan, for a profile of the program opening it.
+// startup_bench --refresh FILE REFERENCE: the in-process part, run by the first form.
+int main(int argc, char** argv)
+{
+    BenchParams params;
+    if (argc > 3 && std::strcmp(argv[1], "--refresh") == 0)
+        return measureRefresh(argc, argv, argv[2], std::atof(argv[3]));
+    if (argc > 2 && std::strcmp(argv[1], "--plan") == 0)
+        return makePlan(argv[2]);
+    const std::string program = argc > 1 ? argv[1] : OV_PROJECT_BINARY;
+    QTemporaryDir dir;
+    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
+    if (makePlan(file) != 0)
+        return 1;
+    const double reference = getlineSeconds(file);
+    std::printf("%d tasks, %.1f MB file; getline reference %.1f ms\n", taskCount,
+        static_cast<double>(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) / 1e6,
+        reference * 1e3);
+    std::fflush(stdout);
+    if (measureStart(program, file, reference) != 0)
+        return 1;
+    std::fflush(stdout);
+    // The refresh in a process of its own, on an X server of its own, with a home of its own.
+    OwnXServer server;
+    QTemporaryDir home;
+    const auto env = environment({ "HOME=" + home.path().toStdString(),
+        "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none" });
+    const std::string self = "/proc/self/exe";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", reference);
+    std::vector<std::string> args = { self, "--refresh", file, text };
+    std::vector<char*> argvChild;
+    for (std::string& arg : args)
+        argvChild.push_back(arg.data());
+    argvChild.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& one : env)
+        envp.push_back(const_cast<char*>(one.c_str()));
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argvChild.data(), envp.data()) != 0)
+        return fail("the refresh's process");
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

@@ -1,0 +1,170 @@
+# The session's means of seeing and driving the program: X windows by their titles, keys, clicks
+# and screenshots, all through the X server; sourced by tests/e2e/session.sh.
+
+# The visible top-level windows, one "id title" a line.
+windows() {
+  local id
+  for id in $(xdotool search --maxdepth 1 --onlyvisible --name '.' 2>/dev/null); do
+    printf '%s %s\n' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
+
+# The log goes to the error stream: window ids leave the helpers on their output.
+log() {
+  printf '[e2e step %s, %3ds] %s\n' "${step:-0}" "$((SECONDS - ${clock_start:-$SECONDS}))" "$*" >&2
+}
+
+# Everything the user could see at the moment, for the log.
+seen() {
+  local line
+  while read -r line; do
+    local id=${line%% *}
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
+    log "  window \"${line#* }\" ${geometry}"
+  done < <(windows)
+}
+
+shot() {
+  shots_taken=$((shots_taken + 1))
+  local file
+  file=$(printf '%s/%02d-%s.png' "$shots" "$shots_taken" "$1")
+  scrot -o "$file" 2>/dev/null || import -window root "$file"
+  log "screenshot $(basename "$file")"
+}
+
+# Ends the whole session, also from inside a command substitution.
+fail() {
+  log "FAILED: $*"
+  seen
+  shot failure || true
+  [ "$BASHPID" = "$$" ] || kill -TERM "$$"
+  exit 1
+}
+
+# The program must still run and the five minutes must not be over.
+check_alive() {
+  if [ -n "${program_pid:-}" ] && ! kill -0 "$program_pid" 2>/dev/null; then
+    local code=0
+    wait "$program_pid" || code=$?
+    program_pid=
+    fail "the program ended unexpectedly with exit code $code; its output: $(tail -n 20 "$program_log")"
+  fi
+  if [ -n "${clock_start:-}" ] && [ $((SECONDS - clock_start)) -gt "$time_limit" ]; then
+    fail "the session took longer than $time_limit seconds"
+  fi
+}
+
+# Fails on a window whose title does not match the extended regular expression of the windows
+# expected now (an error box, a question nobody asked for).
+expect_only() {
+  local allowed=$1 line
+  while read -r line; do
+    local title=${line#* }
+    [[ $title =~ ^($allowed)$ ]] || fail "unexpected window \"$title\""
+  done < <(windows)
+}
+
+# Prints the id of the first visible window whose title matches the extended regular expression,
+# waiting for it up to the given seconds (default 30); fails when none comes.
+wait_window() {
+  local pattern=$1 limit=${2:-30} line
+  local until=$((SECONDS + limit))
+  while [ $SECONDS -le $until ]; do
+    check_alive
+    while read -r line; do
+      if [[ ${line#* } =~ ^($pattern)$ ]]; then
+        echo "${line%% *}"
+        return 0
+      fi
+    done < <(windows)
+    sleep 0.2
+  done
+  fail "no window \"$pattern\" within $limit seconds"
+}
+
+# True when such a window shows within the given seconds.
+window_comes() {
+  local pattern=$1 limit=$2 line
+  local until=$((SECONDS + limit))
+  while [ $SECONDS -le $until ]; do
+    check_alive
+    while read -r line; do
+      [[ ${line#* } =~ ^($pattern)$ ]] && return 0
+    done < <(windows)
+    sleep 0.2
+  done
+  return 1
+}
+
+wait_gone() {
+  local pattern=$1 limit=${2:-30}
+  local until=$((SECONDS + limit))
+  while [ $SECONDS -le $until ]; do
+    check_alive
+    windows | cut -d' ' -f2- | grep -Eqx "$pattern" || return 0
+    sleep 0.2
+  done
+  fail "the window \"$pattern\" stayed open"
+}
+
+# Gives the window the keyboard and presses keys in it (xdotool's key names: ctrl+s, shift+F5,
+# Return, Tab...).  Each argument is one chord; a short pause lets the program take each.
+keys() {
+  local window=$1
+  shift
+  check_alive
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  local chord
+  for chord in "$@"; do
+    xdotool key --clearmodifiers "$chord"
+    sleep 0.15
+  done
+}
+
+type_text() {
+  local window=$1
+  check_alive
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  xdotool type --clearmodifiers --delay 15 "$2"
+  sleep 0.15
+}
+
+# Clicks at a point of the window given as fractions of its width and height, or as pixels from
+# its right (negative x) or bottom (negative y) edge.
+click_at() {
+  local window=$1 x=$2 y=$3
+  check_alive
+  local WIDTH HEIGHT X Y
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
+  x=$(awk -v v="$x" -v w="$WIDTH" 'BEGIN { print int(v < 0 ? w + v : (v < 1 ? v * w : v)) }')
+  y=$(awk -v v="$y" -v h="$HEIGHT" 'BEGIN { print int(v < 0 ? h + v : (v < 1 ? v * h : v)) }')
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+  sleep 0.2
+}
+
+# The rows of an exported tree CSV as "title|start|end|duration", one a line, sorted by title;
+# the header left out.  Titles here hold no comma or quote.
+csv_rows() {
+  awk -F, 'NR > 1 { for (i = 1; i <= NF; i++) gsub(/^"|"$/, "", $i); print $1 "|" $2 "|" $3 "|" $5 }' \
+    "$1" | sort -u
+}
+
+# A date of the export as YYYYMMDD; the program writes the day in the user's date format.
+day_number() {
+  local text=$1
+  [ -n "$text" ] || return 0
+  # Day-first numeric forms (dd/mm/yy, dd-mm-yy) are turned round for date(1); a month named
+  # between dashes (dd-Mon-yyyy) is read with blanks.
+  if [[ $text =~ ^([0-9]{1,2})[/-]([0-9]{1,2})[/-]([0-9]{2,4})$ ]]; then
+    local year=${BASH_REMATCH[3]}
+    [ ${#year} -eq 2 ] && year=20$year
+    local month=${BASH_REMATCH[2]} day=${BASH_REMATCH[1]}
+    # Month first (mm/dd/yy) when the second number cannot be a month.
+    [ $((10#$month)) -gt 12 ] && { month=${BASH_REMATCH[1]}; day=${BASH_REMATCH[2]}; }
+    text="$year-$month-$day"
+  elif [[ $text =~ [A-Za-z] ]]; then
+    text=${text//[-\/]/ }
+  fi
+  date -d "$text" +%Y%m%d
+}

@@ -1,0 +1,374 @@
+# The session's steps: a new user's first plan, made, scheduled, saved, killed while it autosaves,
+# restarted and looked at, through the program's window only.  Sourced by scripts/e2e, which sets
+# start_program, HOME, DISPLAY, $shots and $work.
+
+main_title=OmvariProject
+user_name="Erin Example"
+person="Robin Resource"
+plan="$HOME/session.ovp"
+
+# How the keyboard reaches the entry editor's fields from the title field, where the editor
+# opens: Tab presses to the duration field, to the person choice, and, on the depend tab, to the
+# button that adds a dependency.
+tabs_to_duration=4
+tabs_to_person=4
+tabs_to_add_dependency=2
+
+# The ten tasks: title, hours, prerequisites (a chain of four, a fan of three from the chain's
+# second task, three free).
+tasks=(
+  "Chain1|4|"
+  "Chain2|8|Chain1"
+  "Chain3|6|Chain2"
+  "Chain4|2|Chain3"
+  "Fan1|3|Chain2"
+  "Fan2|5|Chain2"
+  "Fan3|1|Chain2"
+  "Free1|2|"
+  "Free2|4|"
+  "Free3|6|"
+)
+eleventh="Late1|2|Chain4"
+
+step_begins() {
+  step=$1
+  log "---- $2"
+}
+
+# The welcome of a plan shown for the first time: the user's name, then Start.
+answer_welcome() {
+  local welcome
+  welcome=$(wait_window Welcome 60)
+  seen
+  shot welcome
+  expect_only "$main_title|Welcome"
+  # The name field is the line above the button bar; Start is the bar's last button.
+  click_at "$welcome" 0.6 -75
+  keys "$welcome" ctrl+a
+  type_text "$welcome" "$user_name"
+  shot welcome-named
+  click_at "$welcome" -45 -22
+  wait_gone Welcome
+}
+
+# The main window, found again each time (the program may make it anew).
+main_window() {
+  wait_window "$main_title" 30
+}
+
+# Where the keys of the views go: the tree view tab, its list focused.
+to_tree() {
+  keys "$(main_window)" shift+v t
+}
+
+# Selects the task of that title in the tree by typing its title there.
+select_task() {
+  to_tree
+  type_text "$(main_window)" "$1"
+}
+
+# A dependency on the task of that title, through the depend tab's "Item Search".
+add_dependency() {
+  local editor=$1 title=$2 search
+  keys "$editor" Tab
+  local i
+  for ((i = 1; i < tabs_to_add_dependency; i++)); do keys "$editor" Tab; done
+  keys "$editor" space
+  search=$(wait_window "Item Search" 20)
+  [ -n "${shot_item_search:-}" ] || { shot item-search; shot_item_search=1; }
+  type_text "$search" "$title"
+  keys "$search" ctrl+Return
+  wait_gone "Item Search"
+  expect_only "$main_title|Task: .*"
+}
+
+# One task through Add Task ("A, T") and the entry editor.
+add_task() {
+  local title hours depends
+  IFS='|' read -r title hours depends <<<"$1"
+  to_tree
+  keys "$(main_window)" a t
+  local editor
+  editor=$(wait_window "Task: .*" 30)
+  expect_only "$main_title|Task: .*"
+  [ -n "${shot_editor:-}" ] || { shot entry-editor; shot_editor=1; }
+  keys "$editor" ctrl+a
+  type_text "$editor" "$title"
+  local i
+  for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
+  keys "$editor" ctrl+a
+  type_text "$editor" "$hours:00"
+  for ((i = 0; i < tabs_to_person; i++)); do keys "$editor" Tab; done
+  type_text "$editor" "$person"
+  if [ -n "$depends" ]; then
+    keys "$editor" ctrl+Tab ctrl+Tab
+    [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
+    local prerequisite
+    IFS=',' read -ra prerequisites <<<"$depends"
+    for prerequisite in "${prerequisites[@]}"; do add_dependency "$editor" "$prerequisite"; done
+  fi
+  keys "$editor" ctrl+Return
+  wait_gone "Task: .*"
+  expect_only "$main_title"
+  log "task \"$title\": $hours hours, after: ${depends:-nothing}"
+}
+
+recalculate() {
+  keys "$(main_window)" shift+F5
+  # The recalculation runs beside the window; it shows the result when done.
+  sleep 3
+  expect_only "$main_title"
+}
+
+# File, Export, Tree View of every task, all levels, into the file given.
+export_tree() {
+  local file=$1 main
+  rm -f "$file"
+  to_tree
+  main=$(main_window)
+  keys "$main" ctrl+a
+  # The File menu ends with Export, Import and Quit (Recent Files above shows only with recent
+  # files); Up from the first item goes round to Quit.  Export's first item that shows is Tree
+  # View.
+  keys "$main" alt+f Up Up Up Right Return
+  local ask
+  ask=$(wait_window "CSV file to save to\.\.\." 20)
+  [ -n "${shot_csv:-}" ] || { shot csv-file-dialog; shot_csv=1; }
+  type_text "$ask" "$file"
+  keys "$ask" Return
+  ask=$(wait_window "Export Tree View" 20)
+  [ -n "${shot_levels:-}" ] || { shot export-levels; shot_levels=1; }
+  keys "$ask" ctrl+a 0 Return
+  wait_gone "Export Tree View"
+  local until=$((SECONDS + 20))
+  while [ ! -s "$file" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
+  [ -s "$file" ] || fail "the export wrote no $file"
+  expect_only "$main_title"
+  log "exported $(($(wc -l <"$file") - 1)) rows to $(basename "$file"):"
+  csv_rows "$file" | sed 's/^/    /'
+}
+
+# Every task of the export starts on or after the day each of its prerequisites ends.
+check_schedule() {
+  local file=$1 spec title hours depends prerequisite
+  declare -A start end
+  local row
+  while IFS='|' read -r title s e _; do
+    start[$title]=$(day_number "$s")
+    end[$title]=$(day_number "$e")
+  done < <(csv_rows "$file")
+  for spec in "${tasks[@]}" ${2:+"$2"}; do
+    IFS='|' read -r title hours depends <<<"$spec"
+    [ -n "${start[$title]:-}" ] || fail "\"$title\" has no predicted start in $(basename "$file")"
+    IFS=',' read -ra prerequisites <<<"$depends"
+    for prerequisite in "${prerequisites[@]}"; do
+      [ "${start[$title]}" -ge "${end[$prerequisite]:-99999999}" ] \
+        || fail "\"$title\" starts ${start[$title]}, before \"$prerequisite\" ends ${end[$prerequisite]:-never}"
+    done
+  done
+  log "every task starts on or after the end of its prerequisites"
+}
+
+# The export's start of a task, as YYYYMMDD.
+start_of() {
+  day_number "$(csv_rows "$1" | awk -F'|' -v t="$2" '$1 == t { print $2 }')"
+}
+
+# The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
+quit_program() {
+  keys "$(main_window)" ctrl+q
+  local code=0 until=$((SECONDS + 60)) asked=
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $until ]; do
+    if [ -z "$asked" ] && windows | cut -d' ' -f2- | grep -qx Save; then
+      shot save-question
+      keys "$(wait_window Save 5)" alt+s
+      asked=1
+    fi
+    sleep 0.2
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
+  wait "$program_pid" || code=$?
+  program_pid=
+  [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+  log "the program ended with exit code 0"
+}
+
+# ---------------------------------------------------------------------------
+
+step_begins 1 "first start: the window and the welcome"
+start_program
+main=$(wait_window "$main_title" "$build_limit")
+clock_start=$SECONDS
+seen
+answer_welcome
+main=$(main_window)
+expect_only "$main_title"
+shot first-start
+
+step_begins 2 "File, New: a plan of the session's own"
+keys "$main" ctrl+n
+if window_comes Save 3; then
+  shot save-question
+  keys "$(wait_window Save 5)" alt+s
+fi
+dialog=$(wait_window "New Project" 20)
+shot new-project-dialog
+type_text "$dialog" "$plan"
+keys "$dialog" Return
+wait_gone "New Project"
+# A new plan greets its owner again.
+answer_welcome
+expect_only "$main_title"
+[ -f "$plan" ] || fail "no plan file $plan"
+log "plan $plan made"
+shot new-plan
+
+step_begins 3 "Tools, Resources: one person"
+keys "$(main_window)" alt+t r
+dialog=$(wait_window Resources 20)
+shot resources
+keys "$dialog" ctrl+i
+editor=$(wait_window "Edit Resource" 20)
+keys "$editor" ctrl+a
+type_text "$editor" "$person"
+shot edit-resource
+keys "$editor" ctrl+Return
+wait_gone "Edit Resource"
+shot resources-with-person
+keys "$dialog" Escape
+wait_gone Resources
+expect_only "$main_title"
+log "person \"$person\" added"
+
+step_begins 4 "ten tasks with their dependencies"
+for spec in "${tasks[@]}"; do add_task "$spec"; done
+shot ten-tasks
+
+step_begins 5 "Recalculate and the tree's export"
+recalculate
+shot recalculated
+export_tree "$work/first.csv"
+[ "$(csv_rows "$work/first.csv" | wc -l)" -ge 10 ] || fail "the export lacks tasks"
+check_schedule "$work/first.csv"
+
+step_begins 6 "a task's duration changed: its dependants move"
+select_task "Chain2"
+keys "$(main_window)" shift+e
+editor=$(wait_window "Task: Chain2.*" 20)
+for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
+keys "$editor" ctrl+a
+type_text "$editor" "40:00"
+shot edited-duration
+keys "$editor" ctrl+Return
+wait_gone "Task: .*"
+tasks[1]="Chain2|40|Chain1"
+recalculate
+export_tree "$work/edited.csv"
+check_schedule "$work/edited.csv"
+for dependant in "Chain3" "Fan1"; do
+  before=$(start_of "$work/first.csv" "$dependant")
+  after=$(start_of "$work/edited.csv" "$dependant")
+  [ "$after" -gt "$before" ] || fail "\"$dependant\" did not move: $before, then $after"
+  log "\"$dependant\" moved from $before to $after"
+done
+
+step_begins 7 "Save"
+saved_before=$(stat -c %Y "$plan")
+sleep 1
+keys "$(main_window)" ctrl+s
+until=$((SECONDS + 20))
+while [ "$(stat -c %Y "$plan")" = "$saved_before" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
+[ "$(stat -c %Y "$plan")" != "$saved_before" ] || fail "Ctrl+S did not write $plan"
+expect_only "$main_title"
+shot saved
+log "saved"
+
+step_begins 8 "an eleventh task, then the kill during the autosave's write"
+add_task "$eleventh"
+recalculate
+export_tree "$work/before-kill.csv"
+check_schedule "$work/before-kill.csv" "$eleventh"
+shot before-kill
+# The autosave writes the whole plan into a new file beside it and then puts it in its place;
+# the kill must land while that file is being written.  A kill that comes too late (the write
+# already over) counts as a miss: the plan is then changed once more after a restart and the
+# session waits for the next autosave.
+landed=
+for attempt in 1 2 3 4 5; do
+  log "attempt $attempt: idle until the autosave begins"
+  until=$((SECONDS + 90))
+  while [ ! -e "$plan.new" ] && [ $SECONDS -le $until ]; do :; done
+  [ -e "$plan.new" ] || fail "no autosave began within 90 seconds"
+  kill -KILL "$program_pid"
+  if [ -e "$plan.new" ]; then
+    landed=1
+    log "SIGKILL landed during the autosave's write: $(basename "$plan").new holds $(stat -c %s "$plan.new") bytes"
+  fi
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=
+  [ -n "$landed" ] && break
+  log "the kill came after the write ended; once more"
+  start_program
+  wait_window "$main_title" 60 >/dev/null
+  # One more change for the next autosave: the eleventh task takes an hour longer.
+  select_task "Late1"
+  keys "$(main_window)" shift+e
+  editor=$(wait_window "Task: Late1.*" 20)
+  for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
+  keys "$editor" ctrl+a
+  hours=$((2 + attempt))
+  type_text "$editor" "$hours:00"
+  keys "$editor" ctrl+Return
+  wait_gone "Task: .*"
+  eleventh="Late1|$hours|Chain4"
+  recalculate
+  export_tree "$work/before-kill.csv"
+done
+[ -n "$landed" ] || fail "five autosaves ended before the kill"
+shot killed
+
+step_begins 9 "restart: the plan comes back whole"
+start_program
+main=$(wait_window "$main_title" 60)
+# Neither a question nor the welcome may come.
+if window_comes "Welcome|Save|.*[Ee]rror.*|.*[Rr]ecover.*|.*[Ll]ock.*" 5; then
+  fail "the restart asked: $(windows | cut -d' ' -f2- | tr '\n' ';')"
+fi
+expect_only "$main_title"
+shot restarted
+recalculate
+export_tree "$work/after-restart.csv"
+if ! diff <(csv_rows "$work/before-kill.csv") <(csv_rows "$work/after-restart.csv"); then
+  fail "the export after the restart differs from the one before the kill"
+fi
+check_schedule "$work/after-restart.csv" "$eleventh"
+rows=$(csv_rows "$work/after-restart.csv" | wc -l)
+[ "$rows" -ge 11 ] || fail "only $rows rows came back"
+grep -q '^"\?Chain2"\?,.*40:00' "$work/after-restart.csv" || fail "the edit of \"Chain2\" was lost"
+keys "$(main_window)" alt+t r
+dialog=$(wait_window Resources 20)
+shot resources-after-restart
+keys "$dialog" Escape
+wait_gone Resources
+log "nothing lost: the same export, eleven tasks, the edit; the person as shown in the screenshot"
+
+step_begins 10 "every main view, the details pane, and the end"
+main=$(main_window)
+for view in "s summary" "t tree" "d day" "j journal" "w week" "m month"; do
+  keys "$main" shift+v "${view%% *}"
+  sleep 0.5
+  expect_only "$main_title"
+  shot "view-${view#* }"
+done
+# The project view has no key of its own: the tab before the summary.
+keys "$main" shift+v s ctrl+Prior
+sleep 0.5
+shot view-project
+select_task "Chain2"
+keys "$(main_window)" shift+v e
+sleep 0.5
+expect_only "$main_title"
+shot details-pane
+seen
+quit_program
+log "the session passed in $((SECONDS - clock_start)) seconds"
