@@ -64,6 +64,55 @@ private:
     OVDBObject* m_object; // null once the edit ended normally
 };
 
+// What scripts and queries may ask of the database, nothing more.
+class ScriptHost : public OVDBScriptHost
+{
+public:
+    explicit ScriptHost(OVDatabase& database)
+        : m_db(database)
+    {
+    }
+
+    OVDBObject* getObject(int id) const override { return m_db.getObject(id); }
+    OVDBObject* getObjectAt(int position) const override { return m_db.getObjectAt(position); }
+    int getObjectCount() const override { return m_db.getObjectCount(); }
+    OVObjectSpec* getObjectSpec(int id) const override { return m_db.getObjectSpec(id); }
+    OVObjectSpec* findObjectSpec(const std::string& name) const override
+    {
+        return m_db.findObjectSpec(name);
+    }
+    OVObjectSpec* getSpecForObject(const OVDBObject* object) const override
+    {
+        return m_db.getSpecForObject(object);
+    }
+    bool inheritsSpec(int baseSpecId, int specId) const override
+    {
+        return m_db.inheritsSpec(baseSpecId, specId);
+    }
+    std::vector<std::string> getSpecsInheriting(
+        const OVObjectSpec* spec, bool allowBaseOnly, bool allowDefunct) const override
+    {
+        return m_db.getSpecsInheriting(spec, allowBaseOnly, allowDefunct);
+    }
+    bool mayRunScripts() const override { return m_db.mayRunScripts(); }
+    void noteScriptHeldBack() override { m_db.noteScriptHeldBack(); }
+    bool isLoaded() const override { return m_db.isLoaded(); }
+    bool hasChangedSince(int count) const override { return m_db.hasChangedSince(count); }
+    int commitTransaction(const std::string& caption) override
+    {
+        return m_db.commitTransaction(caption);
+    }
+    OVActionMgr* getActionMgr() const override { return m_db.getActionMgr(); }
+    int getReferenceValues(
+        const std::string& constraint, std::vector<std::string>& outList) override
+    {
+        return m_db.getReferenceValues(constraint, outList);
+    }
+
+private:
+    OVDatabase& m_db; // owns this
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -73,6 +122,7 @@ OVDatabase::OVDatabase(const std::string& appType)
     : impl(std::make_unique<Impl>())
     , worker(std::make_unique<Worker>(*this))
 {
+    impl->m_scriptHost = std::make_unique<ScriptHost>(*this);
     resetState(true);
     impl->m_appType = appType;
     impl->m_checker.setDatabase(this);
@@ -84,6 +134,7 @@ OVDatabase::OVDatabase(const OVDatabase& other)
     , impl(std::make_unique<Impl>())
     , worker(std::make_unique<Worker>(*this))
 {
+    impl->m_scriptHost = std::make_unique<ScriptHost>(*this);
     resetState(true);
     copyFrom(other);
     impl->m_checker.setDatabase(this);
@@ -803,6 +854,11 @@ int OVDatabase::objectFlags() const
 OVDatabase* OVDatabase::noticedDatabase()
 {
     return this;
+}
+
+OVDBScriptHost* OVDatabase::noticedScriptHost()
+{
+    return impl->m_scriptHost.get();
 }
 
 // ---------------------------------------------------------------------------

@@ -437,6 +437,7 @@ private:
     void structureChanged(const OVDBObject& object) override;
     int objectFlags() const override;
     OVDatabase* noticedDatabase() override;
+    OVDBScriptHost* noticedScriptHost() override;
     // The background thread with its wake-up and request state (ovdatabase_thread.cpp).
     struct Worker;
     std::unique_ptr<Worker> worker;

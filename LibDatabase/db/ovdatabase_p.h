@@ -9,6 +9,7 @@
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbindex.h"
 #include "LibDatabase/db/ovdbobjecttable.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 #include "LibDatabase/db/ovdbstorage.h"
 #include "LibDatabase/db/ovexternaldb.h"
 #include "LibDatabase/db/ovobjectspec.h"
@@ -35,6 +36,9 @@ enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
 struct OVDatabase::Impl
 {
     // --- The documents' objects: every slice reads and changes them. ---
+    // The database as scripts and queries see it (ovdatabase.cpp); forwards
+    // to the database's own calls.  First, so that it outlives the objects.
+    std::unique_ptr<OVDBScriptHost> m_scriptHost;
     // Owning: every stored object but the own part, in the order entered,
     // indexed by id.
     OVDBObjectTable m_object;

@@ -5,6 +5,7 @@ namespace Omvari {
 
 class OVDatabase;
 class OVDBObject;
+class OVDBScriptHost;
 
 // Objects report through this interface and never include the database, so
 // that they build below it.  Every call comes from the thread that changes
@@ -23,6 +24,8 @@ public:
     virtual int objectFlags() const = 0;
     // The database that takes the notices, for a caller that needs more of it.
     virtual OVDatabase* noticedDatabase() = 0;
+    // The same database as the object's scripts and queries see it.
+    virtual OVDBScriptHost* noticedScriptHost() = 0;
 
 protected:
     OVDBChangeNotice() = default;

@@ -610,6 +610,11 @@ OVDatabase* OVDBObject::getDatabase() const
     return impl->m_notice ? impl->m_notice->noticedDatabase() : nullptr;
 }
 
+OVDBScriptHost* OVDBObject::getScriptHost() const
+{
+    return impl->m_notice ? impl->m_notice->noticedScriptHost() : nullptr;
+}
+
 char OVDBObject::getState() const
 {
     const char state = impl->m_state;

@@ -14,6 +14,7 @@ namespace Omvari {
 
 class OVDatabase;
 class OVDBChangeNotice;
+class OVDBScriptHost;
 class OVDBContainerBase;
 class OVDBScript;
 class OVDBScriptCache;
@@ -95,6 +96,8 @@ public:
     const std::string& getMemberTag() const;
     OVDBObject* getParent() const;
     OVDatabase* getDatabase() const;
+    // The same database as scripts and queries see it; null when there is none.
+    OVDBScriptHost* getScriptHost() const;
     // 'D', 'E' or 'L' as stored; every other letter reads as 'N'.
     char getState() const;
     void setState(char state);
