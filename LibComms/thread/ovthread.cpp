@@ -8,7 +8,9 @@
 #include "LibCore/error/overrorcodes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <ostream>
 
 namespace Omvari {
@@ -33,6 +35,36 @@ int statusOfForeignException(const std::string& details, const std::string& loca
     }
     return currentStatus();
 }
+
+// Qt lets a thread go on touching its QThread object after run() has
+// returned (the end flags, the wake-up of wait()), ordered with wait() only
+// by Qt's own lock, which the thread checker cannot see; and the thread is
+// detached, so nothing joins it.  The thread's last act, from its
+// thread-local storage (whose destructors run after all of that), is to set
+// this mark; waitFinished() waits for it, so an owner that frees the thread
+// object next never frees it under Qt's feet.
+struct ThreadEnd
+{
+    std::mutex m_mutex; // guards m_ended
+    std::condition_variable m_changed; // notified once m_ended is set
+    bool m_ended = false; // guarded by m_mutex
+};
+
+// Sets its thread's end mark as the thread exits.
+struct ThreadEndNotice
+{
+    std::shared_ptr<ThreadEnd> m_end; // null on threads that are no OVThread
+
+    ~ThreadEndNotice()
+    {
+        if (!m_end)
+            return;
+        std::lock_guard<std::mutex> hold(m_end->m_mutex);
+        m_end->m_ended = true;
+        m_end->m_changed.notify_all();
+    }
+};
+thread_local ThreadEndNotice threadEndNotice;
 } // namespace
 
 struct OVThread::Impl
@@ -44,6 +76,9 @@ struct OVThread::Impl
     bool m_stop = false; // the stop request; guarded by m_mutex
     mutable OVMutex m_mutex; // guards m_stop; the run ends inside it
     int m_threadId = 0; // names this thread in the profiler
+    // The end mark of the thread last started and not yet waited for;
+    // guarded by m_mutex.
+    std::shared_ptr<ThreadEnd> m_end;
     Function m_function = nullptr; // the default work; null for none
     void* m_argument = nullptr; // handed to m_function
 };
@@ -82,6 +117,9 @@ int OVThread::start(int priorityKind)
     {
         OVMutexLocker hold(&impl->m_mutex);
         impl->m_stop = false;
+        // A running thread is not started twice and keeps its own mark.
+        if (!QThread::isRunning())
+            impl->m_end = std::make_shared<ThreadEnd>();
     }
     QThread::start(priorityOfKind(priorityKind));
     return OVErrC_ok;
@@ -103,6 +141,17 @@ int OVThread::waitFinished()
 {
     if (QThread::isRunning())
         QThread::wait();
+    std::shared_ptr<ThreadEnd> end;
+    {
+        OVMutexLocker hold(&impl->m_mutex);
+        end = std::move(impl->m_end);
+    }
+    // Only a thread that ran sets its mark: one that Qt could not create
+    // never finished.
+    if (end && QThread::isFinished()) {
+        std::unique_lock<std::mutex> hold(end->m_mutex);
+        end->m_changed.wait(hold, [&end] { return end->m_ended; });
+    }
     // The run ends inside m_mutex; passing through it here orders everything
     // the run did before whatever the caller does next, in a way the thread
     // checker can see (it cannot see inside Qt's wait).
@@ -139,6 +188,12 @@ int OVThread::currentThreadId()
 void OVThread::run()
 {
     runningThreadId = impl->m_threadId;
+    {
+        // Registered before the work can register thread-local objects of
+        // its own, so it is destroyed after them.
+        OVMutexLocker hold(&impl->m_mutex);
+        threadEndNotice.m_end = impl->m_end;
+    }
     int status = OVErrC_ok;
     // Nothing may leave the thread body: an escaping exception would end the
     // whole process.

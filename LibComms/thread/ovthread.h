@@ -32,7 +32,8 @@ public:
     int start(int priorityKind);
     void requestStop();
     bool stopRequested() const;
-    // Blocks until the thread has ended; at once when it is not running.
+    // Blocks until the thread has ended, Qt's own end of it included, so the
+    // object may be freed next; at once when it was not started.
     int waitFinished();
     bool isRunning() const;
 

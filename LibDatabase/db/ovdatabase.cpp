@@ -6,6 +6,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/ovdatabase_p.h"
+#include "LibDatabase/db/ovdatabase_worker_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
@@ -63,6 +64,55 @@ private:
     OVDBObject* m_object; // null once the edit ended normally
 };
 
+// What scripts and queries may ask of the database, nothing more.
+class ScriptHost : public OVDBScriptHost
+{
+public:
+    explicit ScriptHost(OVDatabase& database)
+        : m_db(database)
+    {
+    }
+
+    OVDBObject* getObject(int id) const override { return m_db.getObject(id); }
+    OVDBObject* getObjectAt(int position) const override { return m_db.getObjectAt(position); }
+    int getObjectCount() const override { return m_db.getObjectCount(); }
+    OVObjectSpec* getObjectSpec(int id) const override { return m_db.getObjectSpec(id); }
+    OVObjectSpec* findObjectSpec(const std::string& name) const override
+    {
+        return m_db.findObjectSpec(name);
+    }
+    OVObjectSpec* getSpecForObject(const OVDBObject* object) const override
+    {
+        return m_db.getSpecForObject(object);
+    }
+    bool inheritsSpec(int baseSpecId, int specId) const override
+    {
+        return m_db.inheritsSpec(baseSpecId, specId);
+    }
+    std::vector<std::string> getSpecsInheriting(
+        const OVObjectSpec* spec, bool allowBaseOnly, bool allowDefunct) const override
+    {
+        return m_db.getSpecsInheriting(spec, allowBaseOnly, allowDefunct);
+    }
+    bool mayRunScripts() const override { return m_db.mayRunScripts(); }
+    void noteScriptHeldBack() override { m_db.noteScriptHeldBack(); }
+    bool isLoaded() const override { return m_db.isLoaded(); }
+    bool hasChangedSince(int count) const override { return m_db.hasChangedSince(count); }
+    int commitTransaction(const std::string& caption) override
+    {
+        return m_db.commitTransaction(caption);
+    }
+    OVActionMgr* getActionMgr() const override { return m_db.getActionMgr(); }
+    int getReferenceValues(
+        const std::string& constraint, std::vector<std::string>& outList) override
+    {
+        return m_db.getReferenceValues(constraint, outList);
+    }
+
+private:
+    OVDatabase& m_db; // owns this
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -70,7 +120,9 @@ private:
 
 OVDatabase::OVDatabase(const std::string& appType)
     : impl(std::make_unique<Impl>())
+    , worker(std::make_unique<Worker>(*this))
 {
+    impl->m_scriptHost = std::make_unique<ScriptHost>(*this);
     resetState(true);
     impl->m_appType = appType;
     impl->m_checker.setDatabase(this);
@@ -78,9 +130,11 @@ OVDatabase::OVDatabase(const std::string& appType)
 
 OVDatabase::OVDatabase(const OVDatabase& other)
     : OVDBObject()
-    , OVThread()
+    , OVDBChangeNotice()
     , impl(std::make_unique<Impl>())
+    , worker(std::make_unique<Worker>(*this))
 {
+    impl->m_scriptHost = std::make_unique<ScriptHost>(*this);
     resetState(true);
     copyFrom(other);
     impl->m_checker.setDatabase(this);
@@ -101,12 +155,7 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     attach(nullptr, this);
     const Impl& from = *other.impl;
     impl->m_uniqueId = from.m_uniqueId;
-    impl->m_completeFile = from.m_completeFile;
-    impl->m_partialFile = from.m_partialFile;
-    impl->m_baseFile = from.m_baseFile;
-    impl->m_indexFile = from.m_indexFile;
-    impl->m_readOnly = from.m_readOnly;
-    impl->m_backupCount = from.m_backupCount;
+    impl->m_storage = from.m_storage;
     impl->m_appType = from.m_appType;
     impl->m_databaseFileVersion = from.m_databaseFileVersion;
     impl->m_external.copyFrom(from.m_external);
@@ -114,7 +163,6 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     impl->m_appFileVersion = from.m_appFileVersion;
     impl->m_featureCount = from.m_featureCount;
     impl->m_comment = from.m_comment;
-    impl->m_dbIndex = from.m_dbIndex;
     dropChangeList();
     return OVErrC_ok;
 }
@@ -132,16 +180,9 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_uniqueId = 0;
     impl->m_lastFullWrite = 0;
     impl->m_lastPartialWrite = 0;
-    impl->m_firstPartialWrite = true;
     impl->m_lastStructureChange = 0;
-    impl->m_completeFile.clear();
-    impl->m_partialFile.clear();
-    impl->m_baseFile.clear();
-    impl->m_indexFile.clear();
-    impl->m_readOnly = false;
+    impl->m_storage.reset();
     impl->m_isLoaded = false;
-    impl->m_backupCount = 5;
-    impl->m_lastBackup = OVDate::beginning();
     impl->m_autoSave = true;
     impl->m_appType.clear();
     impl->m_databaseFileVersion = 0;
@@ -157,12 +198,8 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_templatePath.clear();
     impl->m_writeTime = OVDate::infinite();
     impl->m_mergeState = 0;
-    {
-        OVMutexLocker hold(&impl->m_recalcMutex);
-        impl->m_recalcRequested = false;
-    }
+    takeRecalcRequest();
     impl->m_actionMgr = nullptr;
-    impl->m_dbIndex.reset(true);
 
     registerOwnContainers();
     impl->m_uniqueId = 1;
@@ -195,7 +232,7 @@ void OVDatabase::readSettings()
 {
     const OVParam& param = *OVParam::instance();
     impl->m_autoSave = textToBool(param.systemValue(OVDBConst::AutoSaveKey), true);
-    impl->m_backupCount = textToInt(param.systemValue(OVDBConst::BackupsKey), 5);
+    impl->m_storage.setBackupCount(textToInt(param.systemValue(OVDBConst::BackupsKey), 5));
 }
 
 // ---------------------------------------------------------------------------
@@ -210,16 +247,14 @@ std::ostream& OVDatabase::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_uniqueId);
     OV_DUMP(d, impl->m_lastFullWrite);
     OV_DUMP(d, impl->m_lastPartialWrite);
-    OV_DUMP(d, impl->m_firstPartialWrite);
     OV_DUMP(d, impl->m_lastStructureChange);
-    OV_DUMP(d, impl->m_completeFile);
-    OV_DUMP(d, impl->m_partialFile);
-    OV_DUMP(d, impl->m_baseFile);
-    OV_DUMP(d, impl->m_indexFile);
-    OV_DUMP(d, impl->m_readOnly);
+    OV_DUMP(d, impl->m_storage.fileNames().plan);
+    OV_DUMP(d, impl->m_storage.fileNames().partial);
+    OV_DUMP(d, impl->m_storage.fileNames().base);
+    OV_DUMP(d, impl->m_storage.fileNames().index);
+    OV_DUMP(d, impl->m_storage.isReadOnly());
     OV_DUMP(d, impl->m_isLoaded);
-    OV_DUMP(d, impl->m_backupCount);
-    OV_DUMP(d, impl->m_lastBackup);
+    OV_DUMP(d, impl->m_storage.getBackupCount());
     OV_DUMP(d, impl->m_appType);
     OV_DUMP(d, impl->m_databaseFileVersion);
     OV_DUMP(d, impl->m_comment);
@@ -228,7 +263,7 @@ std::ostream& OVDatabase::dump(std::ostream& os, int indent) const
     d.addObject("impl->m_checker", impl->m_checker);
     d.addObjects("impl->m_external", impl->m_external);
     OV_DUMP(d, impl->m_writeTime);
-    d.addObject("impl->m_dbIndex", impl->m_dbIndex);
+    d.addObject("impl->m_storage.index()", impl->m_storage.index());
     d.add("impl->m_actionMgr", impl->m_actionMgr ? "set" : "NULL");
     return d.base<OVDBObject>(*this);
 }
@@ -318,12 +353,12 @@ int OVDatabase::checkLoaded() const
     if (impl->m_isLoaded)
         return OVErrC_ok;
     return raiseInternalError(OVErrC_DatabaseNotLoaded, OV_HERE, "Database file %s not loaded.",
-        impl->m_completeFile.c_str());
+        impl->m_storage.fileNames().plan.c_str());
 }
 
 int OVDatabase::checkNotReadOnly() const
 {
-    if (!impl->m_readOnly)
+    if (!impl->m_storage.isReadOnly())
         return OVErrC_ok;
     return raiseInternalError(
         OVErrC_DatabaseReadOnly, OV_HERE, "%s", "This database was opened read-only.");
@@ -806,6 +841,31 @@ void OVDatabase::setLastStructureChange(const OVDBObject* object)
         impl->m_lastStructureChange = object->getLastUpdate();
 }
 
+void OVDatabase::objectChanged(const OVDBObject& object)
+{
+    noteObjectChanged(object);
+}
+
+void OVDatabase::structureChanged(const OVDBObject& object)
+{
+    setLastStructureChange(&object);
+}
+
+int OVDatabase::objectFlags() const
+{
+    return getAppFileVersion();
+}
+
+OVDatabase* OVDatabase::noticedDatabase()
+{
+    return this;
+}
+
+OVDBScriptHost* OVDatabase::noticedScriptHost()
+{
+    return impl->m_scriptHost.get();
+}
+
 // ---------------------------------------------------------------------------
 // Relinking
 
@@ -891,17 +951,17 @@ void OVDatabase::setLoaded(bool loaded)
 
 bool OVDatabase::isReadOnly() const
 {
-    return impl->m_readOnly;
+    return impl->m_storage.isReadOnly();
 }
 
 void OVDatabase::setReadOnly(bool readOnly)
 {
-    impl->m_readOnly = readOnly;
+    impl->m_storage.setReadOnly(readOnly);
 }
 
 const std::string& OVDatabase::getCompleteFile() const
 {
-    return impl->m_completeFile;
+    return impl->m_storage.fileNames().plan;
 }
 
 const std::string& OVDatabase::getAppType() const
@@ -921,7 +981,7 @@ bool OVDatabase::getAutoSave() const
 
 int OVDatabase::getBackupCount() const
 {
-    return impl->m_backupCount;
+    return impl->m_storage.getBackupCount();
 }
 
 const std::string& OVDatabase::getComment() const

@@ -1,8 +1,9 @@
 // OVDatabase: the object database of a plan file; its own part is the stored object with id 0.
 #pragma once
 
-#include "LibComms/thread/ovthread.h"
+#include "LibDatabase/db/ovdbchangenotice.h"
 #include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/ovdbopenoptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@ class OVExternalDB;
 class OVObjectSpec;
 class OVQuery;
 class OVTextLines;
+class OVEntryStore;
 struct OVEntryView;
 
 // The database owns every stored object of a plan in its object table; the
@@ -32,12 +34,12 @@ struct OVEntryView;
 // 'D' until an object carrying its id is added again.
 //
 // The table, the file names and every edit belong to the thread that owns
-// the database.  The database is also a thread object: its own thread runs
-// process(), which shares only the recalculation request (under its mutex)
+// the database.  The database owns one background thread, which runs
+// process() and shares only the recalculation request (under its mutex)
 // and the wake-up with the owner.  A derived class whose
 // backgroundRecalculate() uses its own members must call
 // stopBackgroundThread() in its destructor.
-class OVDatabase : public OVThread, public virtual OVDBObject
+class OVDatabase : public OVDBChangeNotice, public virtual OVDBObject
 {
 public:
     explicit OVDatabase(const std::string& appType = std::string());
@@ -53,7 +55,7 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
     // The background loop: waits for a wake-up (at most 10 s), then runs
     // backgroundRecalculate(), until a stop is requested or the task fails.
-    int process() override;
+    virtual int process();
     // The base creates nothing; outObject becomes null.
     virtual int createObject(
         OVDBObject* parent, const std::string& memberTag, int specId, OVDBObject** outObject);
@@ -124,8 +126,9 @@ public:
     // Whether a commit now would record any change: something changed since
     // the last commit (or the open).
     bool hasUncommittedChanges() const;
-    // Called by a stored object of this database at each of its changes, so
-    // that a commit writes the changed objects without looking at the others.
+    // Told by a stored object of this database at each of its changes
+    // (through its change notice), so that a commit writes the changed
+    // objects without looking at the others.
     void noteObjectChanged(const OVDBObject& object);
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
@@ -248,7 +251,11 @@ public:
     std::string getRedoText() const;
 
     // --- Open, load, merge and import (ovdatabase_open.cpp) ---------------------------------
-    // A read-only open never writes, renames or deletes a file.
+    // Opens the plan file at path as options ask; an empty path makes a
+    // plan without a file.  A read-only open never writes, renames or
+    // deletes a file.
+    int open(const std::string& path, const OVDBOpenOptions& options);
+    // open() with the options as parameters, in the order of OVDBOpenOptions.
     int openDatabase(const std::string& path, bool readOnly, bool create,
         const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
         bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
@@ -325,6 +332,14 @@ public:
     int startBackgroundThread(int priorityKind);
     // Returns once the loop has ended; at once when it does not run.
     int stopBackgroundThread();
+    bool isRunning() const;
+    // Any thread: the background loop and the task it runs end when set.
+    bool stopRequested() const;
+    // Blocks until the background thread has ended; at once when it does not run.
+    int waitFinished();
+    // The status of the background loop's last completed run; read it after
+    // waitFinished().
+    int status() const;
     // A wake-up is never lost: one that comes while the task runs makes the
     // loop run the task again at once.
     int wakeBackgroundThread();
@@ -370,7 +385,8 @@ public:
     // The header: the database's members and its own stored part.
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
-    // Reads the written file into a second database and compares every object.
+    // Reads the written file back object by object and compares each with
+    // the one held; every live object must be there.  appType is not used.
     int verifyWrittenFile(const std::string& path, const std::string& appType);
     int upgradeFormat();
     // The transaction index of the plan file.
@@ -419,6 +435,16 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 
+    // The notices of the objects held (and of the own part).
+    void objectChanged(const OVDBObject& object) override;
+    void structureChanged(const OVDBObject& object) override;
+    int objectFlags() const override;
+    OVDatabase* noticedDatabase() override;
+    OVDBScriptHost* noticedScriptHost() override;
+    // The background thread with its wake-up and request state (ovdatabase_thread.cpp).
+    struct Worker;
+    std::unique_ptr<Worker> worker;
+
     OVDBObject* ownPart() const;
     int checkLoaded() const;
     // The one refusal of every write, save and removal of a read-only database.
@@ -464,8 +490,7 @@ private:
     // ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
-    int openExistingFile(const std::string& expectedType, bool loadPartial,
-        const std::string& definitionFile, bool pullExternals, bool continuePastUserErrors);
+    int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
     void recoverPartialFile();
     void discardObjects();
     int readDefinitionIfGiven(const std::string& definitionFile);
@@ -496,16 +521,13 @@ private:
     void dropChangeList();
     int finishRead(ReadState& state);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
-    int compareWritten(const OVDBObject& object, const OVDatabase& written) const;
+    int compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
+        size_t& resumeAt, bool& finished, std::vector<int>& seen);
+    int compareWritten(const OVDBObject& object, const OVDBObject& written) const;
     // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     int writeWholeText(std::string& text);
-    int replacePlanFile(bool& existed);
-    int rotateBackups(const std::string& oldFile);
-    int setPartialFileAside(const std::string& text, std::int64_t wholeLength);
     int closeFiles();
-    int moveCompanion(const std::string& from, const std::string& to);
-    bool moveCompanionIndex(const std::string& from);
 };
 
 } // namespace Omvari

@@ -78,7 +78,7 @@ int OVDatabase::commitTransaction(const std::string& caption)
 {
     try {
         OV_CHECK(checkLoaded());
-        if (impl->m_readOnly)
+        if (impl->m_storage.isReadOnly())
             return OVErrC_ok;
         // During a reload the changes wait for the next commit.
         if (impl->m_reloading)
@@ -94,7 +94,7 @@ int OVDatabase::dropUncommittedChanges()
 {
     try {
         OV_CHECK(checkLoaded());
-        if (impl->m_completeFile.empty())
+        if (impl->m_storage.fileNames().plan.empty())
             return raiseInternalError(OVErrC_FileName, OV_HERE, "%s",
                 "The plan has no file to take its changes back from.");
         // Uncommitted changes never reach the partial-change file, so reading
@@ -127,7 +127,7 @@ int OVDatabase::undo()
     if (!canUndo())
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_dbIndex.undo());
+        OV_CHECK(impl->m_storage.index().undo());
         OV_CHECK(applyIndexState(false));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -140,7 +140,7 @@ int OVDatabase::redo()
     if (!canRedo())
         return OVErrC_ok;
     try {
-        OV_CHECK(impl->m_dbIndex.redo());
+        OV_CHECK(impl->m_storage.index().redo());
         OV_CHECK(applyIndexState(true));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -174,7 +174,7 @@ int OVDatabase::applyIndexState(bool redone)
 void OVDatabase::takeBackIndexMark(bool redone)
 {
     try {
-        const int status = redone ? impl->m_dbIndex.undo() : impl->m_dbIndex.redo();
+        const int status = redone ? impl->m_storage.index().undo() : impl->m_storage.index().redo();
         if (isError(status))
             OV_TRACE();
     } catch (const OVErrDetails&) {
@@ -184,22 +184,22 @@ void OVDatabase::takeBackIndexMark(bool redone)
 
 bool OVDatabase::canUndo() const
 {
-    return impl->m_dbIndex.canUndo();
+    return impl->m_storage.index().canUndo();
 }
 
 bool OVDatabase::canRedo() const
 {
-    return impl->m_dbIndex.canRedo();
+    return impl->m_storage.index().canRedo();
 }
 
 std::string OVDatabase::getUndoText() const
 {
-    return impl->m_dbIndex.getUndoText();
+    return impl->m_storage.index().getUndoText();
 }
 
 std::string OVDatabase::getRedoText() const
 {
-    return impl->m_dbIndex.getRedoText();
+    return impl->m_storage.index().getRedoText();
 }
 
 } // namespace Omvari

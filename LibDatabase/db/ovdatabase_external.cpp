@@ -94,7 +94,7 @@ int OVDatabase::addExternal(
         markModified();
         // Added by the user's own action on this machine.
         if (!fileName.empty())
-            confirmedCopies().add(impl->m_completeFile, fileName, true);
+            confirmedCopies().add(impl->m_storage.fileNames().plan, fileName, true);
         std::string details;
         if (mode == 1) {
             impl->m_writeTime = OVDate::infinite();
@@ -182,7 +182,8 @@ int OVDatabase::pullExternals(bool mayReplace)
                 ++i;
                 continue;
             }
-            const bool replaceable = mayReplace && !impl->m_readOnly && !replacedFrom.count(name);
+            const bool replaceable
+                = mayReplace && !impl->m_storage.isReadOnly() && !replacedFrom.count(name);
             std::string details;
             const int status = mergeNewerData(entry, replaceable, details);
             OV_CHECK(status);
@@ -261,13 +262,13 @@ int OVDatabase::pushExternal(OVExternalDB* external)
 bool OVDatabase::isExternalConfirmed(const OVExternalDB* external) const
 {
     return external && !external->getFileName().empty()
-        && confirmedCopies().contains(impl->m_completeFile, external->getFileName());
+        && confirmedCopies().contains(impl->m_storage.fileNames().plan, external->getFileName());
 }
 
 void OVDatabase::confirmExternal(const OVExternalDB* external)
 {
     if (external && !external->getFileName().empty())
-        confirmedCopies().add(impl->m_completeFile, external->getFileName(), true);
+        confirmedCopies().add(impl->m_storage.fileNames().plan, external->getFileName(), true);
 }
 
 // A received plan names its copies: reading them unasked would read any file

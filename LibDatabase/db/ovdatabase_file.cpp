@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -218,7 +219,7 @@ int OVDatabase::writeDatabaseStream(
         // A partial write may pass -1 for "every change"; only 0 is a whole write.
         if (!caption.empty() && since != 0) {
             std::string text;
-            OV_CHECK(impl->m_dbIndex.addTransaction(caption, text, flags));
+            OV_CHECK(impl->m_storage.index().addTransaction(caption, text, flags));
             OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", text.c_str()));
         }
         if (since == 0 || isChangedSince(since))
@@ -283,7 +284,7 @@ int OVDatabase::readStream(
     ReadState state;
     state.partial = partial;
     state.skipSaved = skipSaved;
-    state.skipping = partial && skipSaved && impl->m_dbIndex.getLastSave() > 0;
+    state.skipping = partial && skipSaved && impl->m_storage.index().getLastSave() > 0;
     state.nextId = impl->m_uniqueId;
     state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
     state.wholeEnd = state.base;
@@ -396,8 +397,8 @@ int OVDatabase::takeEntry(const OVEntryView& entry, ReadState& state)
         if (!state.partial)
             return OVErrC_ok;
         const int id = OVDBTransaction::parseId(std::string(entry.value));
-        state.skipping = impl->m_dbIndex.getStatus(id) != OVDBTransaction::Done
-            || (state.skipSaved && id < impl->m_dbIndex.getLastSave());
+        state.skipping = impl->m_storage.index().getStatus(id) != OVDBTransaction::Done
+            || (state.skipSaved && id < impl->m_storage.index().getLastSave());
         return OVErrC_ok;
     }
     if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || state.skipping)
@@ -513,8 +514,10 @@ int OVDatabase::serialise(std::istream* in, std::ostream* out, const std::string
         OVSrlValue<int> featureCount(&impl->m_featureCount, 0);
         OV_CHECK(serialiseValue(in, out, prefix, "FC", featureCount));
         if (in) {
-            OVSrlValue<int> backupCount(&impl->m_backupCount);
+            int count = impl->m_storage.getBackupCount();
+            OVSrlValue<int> backupCount(&count);
             OV_CHECK(serialiseValue(in, nullptr, prefix, "BackupCount", backupCount));
+            impl->m_storage.setBackupCount(count);
         }
         OVSrlObjectArray<OVExternalDB> external(&impl->m_external, flags);
         OV_CHECK(serialiseObject(in, out, prefix, "External", external));
@@ -549,54 +552,105 @@ int OVDatabase::serialiseAppTypeAgain(
 
 OVDBIndex& OVDatabase::getDBIndex() const
 {
-    return impl->m_dbIndex;
+    return impl->m_storage.index();
 }
 
 // ---------------------------------------------------------------------------
 // Verification and upgrade
 
-int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& appType)
+// The written file is walked a piece at a time and each of its objects is
+// made, compared with the one held and dropped at once: a check of a large
+// plan must not hold a second copy of it.  Only the ids seen are kept.
+int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& /*appType*/)
 {
     try {
         OV_CHECK(checkLoaded());
-        if (impl->m_completeFile.empty())
+        if (impl->m_storage.fileNames().plan.empty())
             return OVErrC_ok;
-        std::unique_ptr<OVDatabase> written(createDatabase(appType));
-        if (!written)
-            return raiseInternalError(
-                OVErrC_NullPointer, OV_HERE, "%s", "Could not create a database to verify with.");
-        std::string text;
-        OV_CHECK(OVFileIO::readWholeFile(path, text));
-        std::istringstream in(text);
-        OV_CHECK(written->readDatabaseStream(in, false, false));
-        for (const OVDBObject* object : impl->m_object)
-            OV_CHECK(compareWritten(*object, *written));
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return raiseUserError(
+                OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
+        if (!readMagicLine(in))
+            return raiseInternalError(OVErrC_NotADatabase, OV_HERE, "%s",
+                "The file you are opening is not a database file.");
+        std::vector<int> seen;
+        PieceText text(in, planReadPiece);
+        OVEntryStore store;
+        for (;;) {
+            OVTextLines lines(text.wholeLines());
+            size_t resumeAt = 0;
+            bool finished = false;
+            OV_CHECK(compareWrittenEntries(lines, !text.atEnd(), store, resumeAt, finished, seen));
+            if (finished)
+                break;
+            text.readOn(resumeAt);
+        }
+        std::sort(seen.begin(), seen.end());
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->getState() == deletedState
+                || std::binary_search(seen.begin(), seen.end(), object->getId()))
+                continue;
+            return raiseInternalError(OVErrC_CorruptDatabase, OV_HERE,
+                "Object ID %d missing from written database.", object->getId());
+        }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
     return OVErrC_ok;
 }
 
-int OVDatabase::compareWritten(const OVDBObject& object, const OVDatabase& written) const
+// The entries of the lines read whole; a last entry that goes on in the next
+// piece is left for it (resumeAt).
+int OVDatabase::compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
+    size_t& resumeAt, bool& finished, std::vector<int>& seen)
 {
-    const int id = object.getId();
-    const OVDBObject* loaded = written.impl->m_object.lookup(id);
-    if (!loaded) {
-        if (object.getState() == deletedState)
+    OVEntryView entry;
+    for (;;) {
+        store.reset();
+        const size_t at = lines.position();
+        bool cut = false;
+        const int status = readEntryView(lines, entry, store, moreText ? &cut : nullptr);
+        if (cut || (moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
+            resumeAt = at;
             return OVErrC_ok;
-        return raiseInternalError(
-            OVErrC_CorruptDatabase, OV_HERE, "Object ID %d missing from written database.", id);
+        }
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfRecord)
+            break;
+        if (entry.type == OVSerialisationEntry::TaggedValue && entry.tag == OVDBConst::VersionTag
+            && textToInt(std::string(entry.value), 0) != 0)
+            return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
+                "Does not handle database version %d (max version handled is %d)",
+                textToInt(std::string(entry.value), 0), 0);
+        if (entry.type != OVSerialisationEntry::Member || entry.tag != OVDBConst::ObjectTag)
+            continue;
+        std::unique_ptr<OVDBObject> written;
+        OV_CHECK(createBlockObject(entry.value, written));
+        const int id = written->getId();
+        // The own part is checked by being read: its header values are no object of the table.
+        if (id == OVDBObject::getId())
+            continue;
+        seen.push_back(id);
+        if (const OVDBObject* held = heldObject(id))
+            OV_CHECK(compareWritten(*held, *written));
     }
+    finished = true;
+    return OVErrC_ok;
+}
+
+int OVDatabase::compareWritten(const OVDBObject& object, const OVDBObject& written) const
+{
     const int flags = impl->m_appFileVersion;
-    if (object.serialisedEquals(*loaded, flags))
+    if (object.serialisedEquals(written, flags))
         return OVErrC_ok;
     std::ostringstream details;
     details << "--Original\n";
     object.writeObject(details, flags);
     details << "--Loaded\n";
-    loaded->writeObject(details, flags);
+    written.writeObject(details, flags);
     return raiseInternalError(OVErrC_CorruptDatabase, OV_HERE, "Objects ID %d do not match.\n%s",
-        id, details.str().c_str());
+        object.getId(), details.str().c_str());
 }
 
 int OVDatabase::upgradeFormat()
@@ -604,7 +658,7 @@ int OVDatabase::upgradeFormat()
     const int current = getCurrentFileVersion();
     if (impl->m_appFileVersion >= current)
         return OVErrC_ok;
-    const std::string plan = impl->m_completeFile;
+    const std::string plan = impl->m_storage.fileNames().plan;
     const std::string kept = plan + ".replace";
     try {
         // A copy, not a move: the plan file stays in place until the save
@@ -613,14 +667,12 @@ int OVDatabase::upgradeFormat()
         impl->m_appFileVersion = current;
         OV_CHECK(saveDatabase(true, false));
         OV_CHECK(close());
-        const int opened = openDatabase(plan, false, false, std::string(), true, false, true, false,
-            std::string(), false, false);
+        const int opened = open(plan, OVDBOpenOptions::reopening());
         if (!isError(opened))
             return deleteFile(kept, false);
         OV_CHECK(close());
         OV_CHECK(renameFile(kept, plan, true));
-        return openDatabase(plan, false, false, std::string(), true, false, true, false,
-            std::string(), false, false);
+        return open(plan, OVDBOpenOptions::reopening());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -55,36 +55,52 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
     bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
     bool skipCompanionCheck)
 {
+    OVDBOpenOptions options;
+    options.readOnly = readOnly;
+    options.create = create;
+    options.templatePath = templatePath;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.removeTemporaries = removeTemporaries;
+    options.pullExternals = pullExternals;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    options.skipCompanionCheck = skipCompanionCheck;
+    return open(path, options);
+}
+
+int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
+{
     try {
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
-                "Database file %s already loaded.", impl->m_completeFile.c_str());
+                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
         const std::string expectedType = impl->m_appType;
         setFileName(path);
-        impl->m_readOnly = readOnly;
-        const std::string& plan = impl->m_completeFile;
+        impl->m_storage.setReadOnly(options.readOnly);
+        const std::string& plan = impl->m_storage.fileNames().plan;
         if (plan.empty()) {
             trustCreatedPlan(std::string());
             impl->m_isLoaded = true;
-            OV_CHECK(initialise(continuePastUserErrors));
+            OV_CHECK(initialise(options.continuePastUserErrors));
             return OVErrC_ok;
         }
         if (!fileExists(plan)) {
             // A read-only open creates nothing.
-            if (!create || readOnly)
+            if (!options.create || options.readOnly)
                 return raiseUserError(
                     OVErrC_FileOpen, OV_HERE, "The file %s does not exist.", plan.c_str());
-            if (templatePath.empty()) {
-                OV_CHECK(createNew(plan, false, definitionFile, continuePastUserErrors));
+            if (options.templatePath.empty()) {
+                OV_CHECK(
+                    createNew(plan, false, options.definitionFile, options.continuePastUserErrors));
                 return OVErrC_ok;
             }
-            OV_CHECK(copyFile(templatePath, plan, false));
-            trustCreatedPlan(templatePath);
+            OV_CHECK(copyFile(options.templatePath, plan, false));
+            trustCreatedPlan(options.templatePath);
         }
-        if (!skipCompanionCheck && !readOnly)
-            OV_CHECK(removeSessionFiles(keepPartial, removeTemporaries));
-        OV_CHECK(openExistingFile(
-            expectedType, loadPartial, definitionFile, pullExternals, continuePastUserErrors));
+        if (!options.skipCompanionCheck && !options.readOnly)
+            OV_CHECK(removeSessionFiles(options.keepPartial, options.removeTemporaries));
+        OV_CHECK(openExistingFile(expectedType, options));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -92,10 +108,9 @@ int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create
 }
 
 // The steps of an open once the plan file is there.
-int OVDatabase::openExistingFile(const std::string& expectedType, bool loadPartial,
-    const std::string& definitionFile, bool pullExternals, bool continuePastUserErrors)
+int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
 {
-    const std::string& plan = impl->m_completeFile;
+    const std::string& plan = impl->m_storage.fileNames().plan;
     std::ifstream in(plan, std::ios::binary);
     if (!in.is_open())
         return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
@@ -117,11 +132,9 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
     restartChangeList(impl->m_lastPartialWrite, {});
 
-    if (loadPartial && hasPartialFile(std::string()))
+    if (options.loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
-    // The partial-change file of an earlier session may have gone with its
-    // close: the next partial write must then start a file of its own.
-    impl->m_firstPartialWrite = !hasPartialFile(std::string());
+    impl->m_storage.notePartialFileState();
 
     if (!expectedType.empty() && expectedType != impl->m_appType)
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
@@ -130,9 +143,9 @@ int OVDatabase::openExistingFile(const std::string& expectedType, bool loadParti
     // The content as opened, recovered changes included: they may hold what
     // an import that was refused brought in.
     impl->m_scriptDigest = scriptBearingDigest();
-    OV_CHECK(readDefinitionIfGiven(definitionFile));
+    OV_CHECK(readDefinitionIfGiven(options.definitionFile));
     takeScriptTrustOfFile();
-    OV_CHECK(initialiseOpened(pullExternals, continuePastUserErrors));
+    OV_CHECK(initialiseOpened(options.pullExternals, options.continuePastUserErrors));
     return OVErrC_ok;
 }
 
@@ -145,7 +158,7 @@ int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors
         // Recovered changes are never replaced by an external copy, and a
         // read-only plan never writes its file.
         if (pullExternals)
-            status = this->pullExternals(!impl->m_readOnly && !isModified());
+            status = this->pullExternals(!impl->m_storage.isReadOnly() && !isModified());
         if (!isError(status))
             status = initialise(continuePastUserErrors);
         spent = allowance.isSpent();
@@ -168,9 +181,9 @@ void OVDatabase::recoverPartialFile()
     } catch (const OVErrDetails&) {
         status = currentStatus();
     }
-    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_readOnly)
+    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_storage.isReadOnly())
         return;
-    const std::string& partial = impl->m_partialFile;
+    const std::string& partial = impl->m_storage.fileNames().partial;
     try {
         renameFile(partial, partial + damagedExtension, true);
     } catch (const OVErrDetails&) {
@@ -189,16 +202,30 @@ int OVDatabase::openWritable(const std::string& path, bool create, const std::st
     bool keepPartial, bool loadPartial, bool removeTemporaries, const std::string& definitionFile,
     bool continuePastUserErrors)
 {
-    OV_CHECK(openDatabase(path, false, create, templatePath, keepPartial, loadPartial,
-        removeTemporaries, true, definitionFile, continuePastUserErrors, false));
+    OVDBOpenOptions options;
+    options.create = create;
+    options.templatePath = templatePath;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.removeTemporaries = removeTemporaries;
+    options.pullExternals = true;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    OV_CHECK(open(path, options));
     return OVErrC_ok;
 }
 
 int OVDatabase::openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
     const std::string& definitionFile, bool continuePastUserErrors)
 {
-    OV_CHECK(openDatabase(path, true, false, std::string(), keepPartial, loadPartial, false, true,
-        definitionFile, continuePastUserErrors, false));
+    OVDBOpenOptions options;
+    options.readOnly = true;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.pullExternals = true;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    OV_CHECK(open(path, options));
     return OVErrC_ok;
 }
 
@@ -209,14 +236,14 @@ int OVDatabase::createNew(const std::string& path, bool overwrite,
         OV_CHECK(checkNotReadOnly());
         if (impl->m_isLoaded)
             return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
-                "Database file %s already loaded.", impl->m_completeFile.c_str());
+                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
         setFileName(path);
         if (!path.empty() && fileExists(path) && !overwrite)
             return raiseUserError(
                 OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
         trustCreatedPlan(std::string());
         OV_CHECK(removeSessionFiles(false, true));
-        impl->m_firstPartialWrite = true;
+        impl->m_storage.startNewPartialFile();
         impl->m_isLoaded = true;
         OV_CHECK(readDefinitionIfGiven(definitionFile));
         OV_CHECK(initialise(continuePastUserErrors));
@@ -242,12 +269,12 @@ int OVDatabase::loadPartialFile(bool skipSaved)
 {
     try {
         OV_CHECK(checkLoaded());
-        const std::string& partial = impl->m_partialFile;
-        if (impl->m_completeFile.empty() || !fileExists(partial))
+        const std::string& partial = impl->m_storage.fileNames().partial;
+        if (impl->m_storage.fileNames().plan.empty() || !fileExists(partial))
             return OVErrC_ok;
-        OV_CHECK(impl->m_dbIndex.read());
+        OV_CHECK(impl->m_storage.index().read());
         int status = OVErrC_ok;
-        if (impl->m_readOnly) {
+        if (impl->m_storage.isReadOnly()) {
             // Read only: the file is neither deleted nor repaired.
             std::ifstream in(partial, std::ios::binary);
             if (!in.is_open())
@@ -284,13 +311,14 @@ int OVDatabase::reload()
             counters[object->getId()] = object->getLastUpdate();
 
         std::unique_ptr<OVDatabase> fresh(createDatabase(impl->m_appType));
-        fresh->setFileName(impl->m_completeFile);
-        fresh->impl->m_baseFile = impl->m_baseFile;
-        fresh->impl->m_dbIndex = impl->m_dbIndex;
+        fresh->setFileName(impl->m_storage.fileNames().plan);
+        fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
+        fresh->impl->m_storage.index() = impl->m_storage.index();
         // A base copy that was never made (the plan did not exist before its
         // first save) leaves the plan file as the source.
-        const std::string& base = impl->m_baseFile;
-        const std::string& source = !base.empty() && fileExists(base) ? base : impl->m_completeFile;
+        const std::string& base = impl->m_storage.fileNames().base;
+        const std::string& source
+            = !base.empty() && fileExists(base) ? base : impl->m_storage.fileNames().plan;
         OV_CHECK(readPlanFile(*fresh, source));
         fresh->impl->m_isLoaded = true;
         OV_CHECK(fresh->loadPartialFile(false));
@@ -357,7 +385,7 @@ int OVDatabase::replaceWithFile(const std::string& text)
     try {
         OV_CHECK(checkNotReadOnly());
         OV_CHECK(checkLoaded());
-        const std::string plan = impl->m_completeFile;
+        const std::string plan = impl->m_storage.fileNames().plan;
         if (plan.empty())
             return raiseUserError(
                 OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
@@ -368,8 +396,7 @@ int OVDatabase::replaceWithFile(const std::string& text)
             status = close();
         if (!isError(status)) {
             try {
-                status = openDatabase(plan, false, false, std::string(), true, false, true, false,
-                    std::string(), false, false);
+                status = open(plan, OVDBOpenOptions::reopening());
             } catch (const OVErrDetails&) {
                 status = currentStatus();
             }
@@ -394,8 +421,7 @@ int OVDatabase::restorePreviousPlan(const std::string& plan, const std::string& 
     if (impl->m_isLoaded)
         OV_CHECK(close());
     OV_CHECK(renameFile(keptFile, plan, true));
-    OV_CHECK(openDatabase(
-        plan, false, false, std::string(), true, false, true, false, std::string(), false, false));
+    OV_CHECK(open(plan, OVDBOpenOptions::reopening()));
     return OVErrC_ok;
 }
 
@@ -502,7 +528,10 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
         const std::string digestBefore = scriptBearingDigest();
         other->impl->m_deferScriptTrust = true;
         if (!path.empty()) {
-            OV_CHECK(other->openReadOnly(path, false, false, std::string(), false));
+            OVDBOpenOptions source;
+            source.readOnly = true;
+            source.pullExternals = true;
+            OV_CHECK(other->open(path, source));
         } else if (text) {
             std::istringstream in(*text);
             OV_CHECK(other->readDatabaseStream(in, false, false));

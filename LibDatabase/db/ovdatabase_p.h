@@ -9,6 +9,8 @@
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbindex.h"
 #include "LibDatabase/db/ovdbobjecttable.h"
+#include "LibDatabase/db/ovdbscripthost.h"
+#include "LibDatabase/db/ovdbstorage.h"
 #include "LibDatabase/db/ovexternaldb.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
@@ -26,11 +28,17 @@ namespace Omvari {
 // Returns the size it replaces.
 size_t setPlanReadPiece(size_t bytes);
 
-// Every field but the thread's hand-over state belongs to the owner's thread.
 enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
 
+// What stays here is read or written by more than one slice; the storage
+// (OVDBStorage) and the background thread (Worker) keep their own state.
+// Every field belongs to the owner's thread unless it says otherwise.
 struct OVDatabase::Impl
 {
+    // --- The documents' objects: every slice reads and changes them. ---
+    // The database as scripts and queries see it (ovdatabase.cpp); forwards
+    // to the database's own calls.  First, so that it outlives the objects.
+    std::unique_ptr<OVDBScriptHost> m_scriptHost;
     // Owning: every stored object but the own part, in the order entered,
     // indexed by id.
     OVDBObjectTable m_object;
@@ -38,40 +46,17 @@ struct OVDatabase::Impl
     OVDBContainer<OVObjectSpec> m_objectSpec { OVDBConst::ObjectSpecContainer };
     OVDBContainer<OVQuery> m_query { OVDBConst::QueryContainer };
     int m_uniqueId = 0; // the next id to hand out
-    int m_lastFullWrite = 0; // global change count at the last full save
-    int m_lastPartialWrite = 0; // global change count at the last partial write
-    bool m_firstPartialWrite = true; // no partial write since the reset
     int m_lastStructureChange = 0; // change count of the object whose containers changed last
-    std::string m_completeFile; // the plan file; empty for a database without a file
-    std::string m_partialFile; // the partial-change file
-    std::string m_baseFile; // the base copy; set by the first full save after an open
-    std::string m_indexFile; // the transaction index
-    bool m_readOnly = false; // opened read-only: nothing is recorded or removed
-    bool m_isLoaded = false; // a file is loaded or a database created
-    int m_backupCount = 5; // numbered backups to keep
-    OVDate m_lastBackup = OVDate::beginning(); // time of the last numbered backup
-    bool m_autoSave = true; // automatic saving on
-    std::string m_appType; // the application data type, compared when a file opens
-    int m_databaseFileVersion = 0; // format version of the file as read
-    std::string m_comment; // free comment of the header
-    int m_appFileVersion = 0; // application file version of the header
-    int m_featureCount = 0; // feature count of the header
     OVDBChecker m_checker; // bound to this database by the constructors
-    OVPtrArray<OVExternalDB> m_external { true }; // owning: the external databases
-    OVDate m_writeTime = OVDate::infinite(); // time of the last write of the file
-    int m_mergeState = 0; // outcome of the last merge check (0 to 3)
-    OVCondVar m_wakeCondition; // the background loop waits on it
-    bool m_recalcRequested = false; // guarded by m_recalcMutex
-    OVMutex m_recalcMutex; // guards m_recalcRequested and nothing else
     OVActionMgr* m_actionMgr = nullptr; // not owned; null until set
-    OVDBIndex m_dbIndex; // the transaction index of the plan file
-
-    // Set by a wake-up and cleared by the loop before it runs the task, so
-    // that a wake-up that comes while the loop is not waiting is not lost.
-    std::atomic<bool> m_wakePending { false };
     // Owning: tombstones replaced by an added object.  Tombstones of their
     // former children may still point at them, so they live until the reset.
     OVPtrArray<OVDBObject> m_discarded { true };
+    int m_entrySerial = 0; // the entry order given to the last object entered into the table
+
+    // --- Write state: the edit, save and partial slices all move it on. ---
+    int m_lastFullWrite = 0; // global change count at the last full save
+    int m_lastPartialWrite = 0; // global change count at the last partial write
     // The change list: the ids of the objects changed after m_changesSince,
     // possibly repeated, complete only while m_changeListComplete.  The
     // recalculation worker changes objects too, so it is guarded by
@@ -81,11 +66,27 @@ struct OVDatabase::Impl
     int m_changesSince = 0;
     std::atomic<bool> m_changeListComplete { false };
     mutable OVMutex m_changeMutex;
-    int m_entrySerial = 0; // the entry order given to the last object entered into the table
-
+    OVDBStorage m_storage; // the plan file and its companions; empty names without a file
+    bool m_isLoaded = false; // a file is loaded or a database created
+    bool m_autoSave = true; // automatic saving on
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;
+
+    // --- The header's values: the text slice writes and reads them, open,
+    // merge and import compare and take them. ---
+    std::string m_appType; // the application data type, compared when a file opens
+    int m_databaseFileVersion = 0; // format version of the file as read
+    std::string m_comment; // free comment of the header
+    int m_appFileVersion = 0; // application file version of the header
+    int m_featureCount = 0; // feature count of the header
+    OVPtrArray<OVExternalDB> m_external { true }; // owning: the external databases
+    OVDate m_writeTime = OVDate::infinite(); // time of the last write of the file
+    int m_mergeState = 0; // outcome of the last merge check (0 to 3)
+    // The external copies a pull left unread and said so, by the text said.
+    std::set<std::string> m_unreadReported;
+
+    // --- Script trust: taken at the steps of open, import and save. ---
     // Whether the plan's scripts may run: ScriptsTrusted, ScriptsRefused or
     // ScriptsUndecided (held back until the user is asked); read by any thread.
     std::atomic<int> m_scriptTrust { ScriptsTrusted };
@@ -98,8 +99,6 @@ struct OVDatabase::Impl
     // Set on a plan read for an import: the question is asked for the plan
     // that takes its content, not for it.
     bool m_deferScriptTrust = false;
-    // The external copies a pull left unread and said so, by the text said.
-    std::set<std::string> m_unreadReported;
 };
 
 } // namespace Omvari

@@ -15,43 +15,7 @@
 #include <sstream>
 #include <system_error>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace Omvari {
-
-namespace {
-
-constexpr std::int64_t rotationSeconds = 7200;
-constexpr char backupExtension[] = ".bk";
-constexpr char preRestoreExtension[] = ".bkc";
-
-std::string backupName(const std::string& partPath, int number)
-{
-    return partPath + backupExtension + std::to_string(number);
-}
-
-// The previous version beside the plan file, which itself stays in place:
-// a second name for the same file where the file system allows it, else a
-// copy.
-int keepPreviousVersion(const std::string& plan, const std::string& old)
-{
-    OV_CHECK(deleteFile(old, false));
-#ifndef _WIN32
-    if (::link(plan.c_str(), old.c_str()) == 0)
-        return OVErrC_ok;
-#endif
-    OV_CHECK(copyFile(plan, old, true));
-    return OVErrC_ok;
-}
-
-bool isRotationDue(const OVDate& lastBackup)
-{
-    return OVDate::now().toTimeT() - lastBackup.toTimeT() > rotationSeconds;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Full save
@@ -66,7 +30,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
 {
     try {
         OV_CHECK(checkWritable());
-        const std::string plan = impl->m_completeFile;
+        const std::string plan = impl->m_storage.fileNames().plan;
         if (plan.empty())
             return OVErrC_ok;
         if (syncExternals)
@@ -84,23 +48,31 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
             }
         }
         bool existed = false;
-        OV_CHECK(replacePlanFile(existed));
+        OV_CHECK(impl->m_storage.writePlanFile(
+            [this](std::ostream& out) { return writeDatabaseStream(out, 0, false, std::string()); },
+            existed));
         recordScriptTrust();
-        const std::string old = plan + OVDBConst::OldExtension;
         if (verifyWrites()) {
-            const int verified = verifyWrittenFile(plan, impl->m_appType);
+            int verified = OVErrC_ok;
+            try {
+                verified = verifyWrittenFile(plan, impl->m_appType);
+            } catch (const OVErrDetails&) {
+                // A damaged new version must not stay the plan file, also
+                // when the check throws.
+                if (existed)
+                    OV_CHECK(impl->m_storage.putPreviousBack());
+                OV_RETHROW();
+            }
             if (isError(verified))
                 OV_TRACE();
             if (severityOf(verified) > OVSeverityWarning) {
-                if (existed) {
-                    OV_CHECK(renameFile(old, plan, true));
-                    addErrorTrace(OV_HERE, "Moved %s back to %s", old.c_str(), plan.c_str());
-                }
+                if (existed)
+                    OV_CHECK(impl->m_storage.putPreviousBack());
                 return verified;
             }
         }
-        OV_CHECK(rotateBackups(old));
-        OV_CHECK(impl->m_dbIndex.markSaved());
+        OV_CHECK(impl->m_storage.rotateBackups());
+        OV_CHECK(impl->m_storage.index().markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
         restartChangeList(impl->m_lastPartialWrite, {});
@@ -118,69 +90,13 @@ int OVDatabase::writeWholeText(std::string& text)
 {
     OVTextOutStream out;
     std::error_code failed;
-    const std::uintmax_t previous = impl->m_completeFile.empty()
+    const std::uintmax_t previous = impl->m_storage.fileNames().plan.empty()
         ? 0
-        : std::filesystem::file_size(impl->m_completeFile, failed);
+        : std::filesystem::file_size(impl->m_storage.fileNames().plan, failed);
     if (!failed && previous > 0 && previous < std::numeric_limits<size_t>::max() / 2)
         out.text().reserve(static_cast<size_t>(previous + previous / 16 + 4096));
     OV_CHECK(writeDatabaseStream(out, 0, false, std::string()));
     text = std::move(out.text());
-    return OVErrC_ok;
-}
-
-// The new text goes to disk beside the plan file and is renamed over it in
-// one step: at every moment the plan file exists and holds the old or the
-// new text in full.  The previous version stays beside it (".old") for the
-// base copy, the verification and the backups.  The text goes to the file
-// in pieces while it is written: a large plan needs no buffer of its size,
-// and the piece being filled stays in the processor's cache.
-int OVDatabase::replacePlanFile(bool& existed)
-{
-    constexpr size_t piece = 1 << 20;
-    const std::string& plan = impl->m_completeFile;
-    const std::string newFile = plan + OVDBConst::NewExtension;
-    const std::string old = plan + OVDBConst::OldExtension;
-    {
-        OVFileIO::DurableWriter writer(newFile);
-        OV_CHECK(writer.open());
-        OVTextOutStream out;
-        out.text().reserve(piece + piece / 8);
-        out.spillEvery(piece, [&writer](std::string_view text) { return writer.write(text); });
-        OV_CHECK(writeDatabaseStream(out, 0, false, std::string()));
-        OV_CHECK(out.spillRest());
-        OV_CHECK(writer.finish());
-    }
-    existed = fileExists(plan);
-    if (existed)
-        OV_CHECK(keepPreviousVersion(plan, old));
-    if (impl->m_baseFile.empty()) {
-        impl->m_baseFile = makePartPath(plan, true) + OVDBConst::BaseExtension;
-        if (existed) {
-            OV_CHECK(makeDirectory(directoryPart(impl->m_baseFile), true));
-            OV_CHECK(copyFile(old, impl->m_baseFile, true));
-        }
-    }
-    OV_CHECK(renameFile(newFile, plan, true));
-    OVFileIO::syncFolder(plan);
-    return OVErrC_ok;
-}
-
-int OVDatabase::rotateBackups(const std::string& old)
-{
-    const int count = impl->m_backupCount;
-    if (count <= 0 || !isRotationDue(impl->m_lastBackup)) {
-        OV_CHECK(deleteFile(old, false));
-        return OVErrC_ok;
-    }
-    const std::string partPath = makePartPath(impl->m_completeFile, true);
-    if (fileExists(old))
-        OV_CHECK(makeDirectory(directoryPart(partPath), true));
-    for (int i = count - 1; i >= 0; --i) {
-        const std::string source = i > 0 ? backupName(partPath, i - 1) : old;
-        if (fileExists(source))
-            OV_CHECK(renameFile(source, backupName(partPath, i), true));
-    }
-    impl->m_lastBackup = OVDate::now();
     return OVErrC_ok;
 }
 
@@ -189,62 +105,33 @@ int OVDatabase::rotateBackups(const std::string& old)
 
 int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
 {
-    const std::string oldPlan = impl->m_completeFile;
-    if (newPath == oldPlan)
+    const OVDBStorage::FileNames old = impl->m_storage.fileNames();
+    if (newPath == old.plan)
         return saveDatabase(true, includeManual);
-    const std::string oldIndex = impl->m_indexFile;
-    const std::string oldBase = impl->m_baseFile;
-    const std::string oldPartial = impl->m_partialFile;
     try {
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
-        if (!oldPlan.empty() && fileExists(oldPlan)) {
+        if (!old.plan.empty() && fileExists(old.plan)) {
             std::string previous;
-            OV_CHECK(OVFileIO::readWholeFile(oldPlan, previous));
+            OV_CHECK(OVFileIO::readWholeFile(old.plan, previous));
             OV_CHECK(makeDirectory(directoryPart(newPath), true));
             OV_CHECK(OVFileIO::replaceDurably(newPath, previous));
         }
         setFileName(newPath);
-        if (!oldBase.empty())
-            impl->m_baseFile = makePartPath(newPath, true) + OVDBConst::BaseExtension;
+        if (!old.base.empty())
+            impl->m_storage.setBaseFile(makePartPath(newPath, true) + OVDBConst::BaseExtension);
         const int saved = saveDatabase(true, includeManual);
         if (isError(saved)) {
             // The plan keeps its old names and companion files.
             OV_TRACE();
-            setFileName(oldPlan);
-            impl->m_indexFile = oldIndex;
-            impl->m_dbIndex.setFileName(oldIndex);
-            impl->m_baseFile = oldBase;
-            impl->m_partialFile = oldPartial;
+            impl->m_storage.restoreFileNames(old);
             return saved;
         }
-        OV_CHECK(moveCompanion(oldPartial, impl->m_partialFile));
-        OV_CHECK(moveCompanion(oldBase, impl->m_baseFile));
-        if (moveCompanionIndex(oldIndex))
-            OV_CHECK(impl->m_dbIndex.markSaved());
+        OV_CHECK(impl->m_storage.moveCompanions(old));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
     return OVErrC_ok;
-}
-
-int OVDatabase::moveCompanion(const std::string& from, const std::string& to)
-{
-    if (from.empty() || from == to || !fileExists(from))
-        return OVErrC_ok;
-    OV_CHECK(makeDirectory(directoryPart(to), true));
-    OV_CHECK(renameFile(from, to, true));
-    return OVErrC_ok;
-}
-
-// The save has just written a saved mark under the new name; the moved
-// index replaces that file, so the mark is written again.
-bool OVDatabase::moveCompanionIndex(const std::string& from)
-{
-    if (from.empty() || from == impl->m_indexFile || !fileExists(from))
-        return false;
-    impl->m_dbIndex.closeFile();
-    return !isError(moveCompanion(from, impl->m_indexFile));
 }
 
 // ---------------------------------------------------------------------------
@@ -252,20 +139,21 @@ bool OVDatabase::moveCompanionIndex(const std::string& from)
 
 int OVDatabase::takeSnapshot(bool includeManual)
 {
-    const int keptCount = impl->m_backupCount;
-    if (impl->m_backupCount == 0)
-        impl->m_backupCount = 10;
-    impl->m_lastBackup = OVDate::beginning();
+    OVDBStorage& storage = impl->m_storage;
+    const int keptCount = storage.getBackupCount();
+    if (keptCount == 0)
+        storage.setBackupCount(10);
+    storage.makeRotationDue();
     int status = OVErrC_ok;
     try {
         status = saveDatabase(true, includeManual);
     } catch (const OVErrDetails&) {
-        impl->m_backupCount = keptCount;
-        impl->m_lastBackup = OVDate::beginning();
+        storage.setBackupCount(keptCount);
+        storage.makeRotationDue();
         OV_RETHROW();
     }
-    impl->m_backupCount = keptCount;
-    impl->m_lastBackup = OVDate::beginning();
+    storage.setBackupCount(keptCount);
+    storage.makeRotationDue();
     if (isError(status))
         return OV_TRACE();
     return status;
@@ -277,8 +165,8 @@ int OVDatabase::restoreSnapshot(const std::string& snapshotName, std::string& ou
     const std::string snapshotPath = snapshotName;
     if (!fileExists(snapshotPath))
         return raiseWarning(OVErrC_FileOpen, OV_HERE, "Could not open %s.", snapshotPath.c_str());
-    const std::string plan = impl->m_completeFile;
-    outCopyPath = makePartPath(plan, true) + preRestoreExtension;
+    const std::string plan = impl->m_storage.fileNames().plan;
+    outCopyPath = impl->m_storage.preRestorePath();
     if (outCopyPath == snapshotPath)
         outCopyPath += "1";
     try {
@@ -287,14 +175,21 @@ int OVDatabase::restoreSnapshot(const std::string& snapshotName, std::string& ou
         OV_CHECK(OVFileIO::readWholeFile(snapshotPath, snapshot));
         OV_CHECK(OVFileIO::replaceDurably(plan, snapshot));
         OV_CHECK(closeFiles());
-        const int opened = openDatabase(plan, false, false, std::string(), false, false, true,
-            false, std::string(), true, true);
+        OVDBOpenOptions restored;
+        restored.removeTemporaries = true;
+        restored.continuePastUserErrors = true;
+        restored.skipCompanionCheck = true;
+        const int opened = open(plan, restored);
         if (!isError(opened))
             return pushExternals(true);
         OV_TRACE();
         OV_CHECK(closeFiles());
         OV_CHECK(renameFile(outCopyPath, plan, true));
-        OV_CHECK(openWritable(plan, false, std::string(), false, false, true, std::string(), true));
+        OVDBOpenOptions previous;
+        previous.removeTemporaries = true;
+        previous.pullExternals = true;
+        previous.continuePastUserErrors = true;
+        OV_CHECK(open(plan, previous));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -342,30 +237,14 @@ int OVDatabase::close()
 // deletes the partial-change file first) lets them go.
 int OVDatabase::closeFiles()
 {
-    if (!impl->m_readOnly) {
-        const bool unsaved = !impl->m_completeFile.empty() && hasChangedSince(impl->m_lastFullWrite)
-            && fileExists(impl->m_partialFile);
-        if (unsaved) {
-            OV_CHECK(deleteFile(impl->m_completeFile + OVDBConst::NewExtension, false));
-            OV_CHECK(deleteFile(impl->m_completeFile + OVDBConst::OldExtension, false));
-            if (!impl->m_baseFile.empty())
-                OV_CHECK(deleteFile(impl->m_baseFile, false));
-            impl->m_baseFile.clear();
-            impl->m_dbIndex.clear();
-        } else {
-            OV_CHECK(removeSessionFiles(false, true));
-        }
-    }
+    const OVDBStorage::FileNames& names = impl->m_storage.fileNames();
+    const bool unsaved = !names.plan.empty() && hasChangedSince(impl->m_lastFullWrite)
+        && fileExists(names.partial);
+    OV_CHECK(impl->m_storage.closeFiles(unsaved));
     OV_CHECK(emptyAllContainers());
     impl->m_object.clear();
     impl->m_discarded.clear();
     impl->m_isLoaded = false;
-    impl->m_completeFile.clear();
-    impl->m_partialFile.clear();
-    impl->m_baseFile.clear();
-    impl->m_indexFile.clear();
-    impl->m_dbIndex.setFileName(std::string());
-    impl->m_dbIndex.clear();
     return OVErrC_ok;
 }
 
@@ -377,7 +256,7 @@ void OVDatabase::setAutoSave(bool on)
 
 void OVDatabase::setBackupCount(int count)
 {
-    impl->m_backupCount = count;
+    impl->m_storage.setBackupCount(count);
     OVParam::instance()->setSystemValue(OVDBConst::BackupsKey, std::to_string(count));
 }
 

@@ -81,7 +81,7 @@ void OVDatabase::takeScriptTrustFrom(const OVDatabase& plan)
 
 void OVDatabase::takeScriptTrustOfFile()
 {
-    const std::string& plan = impl->m_completeFile;
+    const std::string& plan = impl->m_storage.fileNames().plan;
     const std::string& digest = impl->m_scriptDigest;
     const std::string fromTemplate = std::move(impl->m_templatePath);
     impl->m_templatePath.clear();
@@ -108,19 +108,20 @@ void OVDatabase::trustCreatedPlan(const std::string& templatePath)
 
 void OVDatabase::recordScriptTrust()
 {
-    if (impl->m_completeFile.empty() || !mayRunScripts())
+    if (impl->m_storage.fileNames().plan.empty() || !mayRunScripts())
         return;
     // Most saves change nothing that runs: the setting is not written again.
     std::string digest = scriptBearingDigest();
-    if (digest == impl->m_scriptDigest && trustedPlans().contains(impl->m_completeFile, digest))
+    if (digest == impl->m_scriptDigest
+        && trustedPlans().contains(impl->m_storage.fileNames().plan, digest))
         return;
     impl->m_scriptDigest = std::move(digest);
-    trustedPlans().setValue(impl->m_completeFile, impl->m_scriptDigest, true);
+    trustedPlans().setValue(impl->m_storage.fileNames().plan, impl->m_scriptDigest, true);
 }
 
 int OVDatabase::askScriptTrust(bool continuePastUserErrors)
 {
-    return askScriptTrustFor(impl->m_completeFile, continuePastUserErrors);
+    return askScriptTrustFor(impl->m_storage.fileNames().plan, continuePastUserErrors);
 }
 
 int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUserErrors)
@@ -132,7 +133,7 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
         impl->m_scriptTrust = ScriptsTrusted;
         return OVErrC_ok;
     }
-    const std::string& plan = impl->m_completeFile;
+    const std::string& plan = impl->m_storage.fileNames().plan;
     const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
         source
             + " was not created on this computer. It holds scripts or calculated values, which "
@@ -177,7 +178,7 @@ void OVDatabase::warnCalculationsCut()
     raiseWarning(OVErrC_Error, OV_HERE,
         "Opening %s stopped its calculations after %g seconds: the values not calculated by then "
         "show as failed.",
-        impl->m_completeFile.c_str(), OVScriptEvaluation::openBudget() / 1000.0);
+        impl->m_storage.fileNames().plan.c_str(), OVScriptEvaluation::openBudget() / 1000.0);
 }
 
 } // namespace Omvari

@@ -3,17 +3,28 @@
 
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/ovdatabase_p.h"
+#include "LibDatabase/db/ovdatabase_worker_p.h"
 
 namespace Omvari {
 
 namespace {
 // The longest the loop sleeps between two runs of the background task.
 constexpr unsigned long wakeIntervalMs = 10000;
+
+int runLoop(void* database)
+{
+    return static_cast<OVDatabase*>(database)->process();
+}
 } // namespace
+
+OVDatabase::Worker::Worker(OVDatabase& database)
+{
+    m_thread.setFunction(&runLoop, &database);
+}
 
 int OVDatabase::startBackgroundThread(int priorityKind)
 {
-    OV_CHECK(start(priorityKind));
+    OV_CHECK(worker->m_thread.start(priorityKind));
     return OVErrC_ok;
 }
 
@@ -23,27 +34,47 @@ int OVDatabase::stopBackgroundThread()
         return OVErrC_ok;
     // The waiting loop tests the stop flag under the wake-up's lock, so the
     // stop is seen at once.
-    requestStop();
-    impl->m_wakeCondition.wakeAll();
+    worker->m_thread.requestStop();
+    worker->m_wakeCondition.wakeAll();
     waitFinished();
     return OVErrC_ok;
 }
 
+bool OVDatabase::isRunning() const
+{
+    return worker->m_thread.isRunning();
+}
+
+bool OVDatabase::stopRequested() const
+{
+    return worker->m_thread.stopRequested();
+}
+
+int OVDatabase::waitFinished()
+{
+    return worker->m_thread.waitFinished();
+}
+
+int OVDatabase::status() const
+{
+    return worker->m_thread.status();
+}
+
 int OVDatabase::wakeBackgroundThread()
 {
-    impl->m_wakePending = true;
-    impl->m_wakeCondition.wakeAll();
+    worker->m_wakePending = true;
+    worker->m_wakeCondition.wakeAll();
     return OVErrC_ok;
 }
 
 int OVDatabase::process()
 {
-    const auto wokenOrStopped = [this] { return impl->m_wakePending.load() || stopRequested(); };
+    const auto wokenOrStopped = [this] { return worker->m_wakePending.load() || stopRequested(); };
     while (!stopRequested()) {
-        impl->m_wakeCondition.waitFor(wakeIntervalMs, wokenOrStopped);
+        worker->m_wakeCondition.waitFor(wakeIntervalMs, wokenOrStopped);
         if (stopRequested())
             break;
-        impl->m_wakePending = false;
+        worker->m_wakePending = false;
         try {
             OV_CHECK(backgroundRecalculate());
         } catch (const OVErrDetails&) {
@@ -55,15 +86,15 @@ int OVDatabase::process()
 
 void OVDatabase::requestRecalc()
 {
-    OVMutexLocker hold(&impl->m_recalcMutex);
-    impl->m_recalcRequested = true;
+    OVMutexLocker hold(&worker->m_recalcMutex);
+    worker->m_recalcRequested = true;
 }
 
 bool OVDatabase::takeRecalcRequest()
 {
-    OVMutexLocker hold(&impl->m_recalcMutex);
-    const bool requested = impl->m_recalcRequested;
-    impl->m_recalcRequested = false;
+    OVMutexLocker hold(&worker->m_recalcMutex);
+    const bool requested = worker->m_recalcRequested;
+    worker->m_recalcRequested = false;
     return requested;
 }
 

@@ -6,7 +6,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarrayindex.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbchangenotice.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbcontainer.h"
 #include "LibDatabase/db/ovdbscript.h"
@@ -193,7 +193,7 @@ struct OVDBObject::Impl
     OVDate m_createTime = OVDate::infinite();
     OVDate m_modifyTime = OVDate::infinite();
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
-    OVDatabase* m_database = nullptr; // not owned; null until added, never stored
+    OVDBChangeNotice* m_notice = nullptr; // the database; not owned, null until added, never stored
     SharedPlace m_place; // container and member tag in the parent; empty without one
     // Not owning: the children's containers in registration order, by tag;
     // null until the first is registered (objects that may have children
@@ -270,7 +270,7 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         impl->m_state = from.m_state;
         impl->m_parentId = from.m_parentId;
         impl->m_parent = from.m_parent;
-        impl->m_database = from.m_database;
+        impl->m_notice = from.m_notice;
         impl->m_place = from.m_place;
         impl->m_specId = from.m_specId;
         impl->m_objectSerialised = from.m_objectSerialised;
@@ -284,8 +284,8 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         OV_CHECK(copyChildCopies(source));
     }
     markChanged();
-    if (impl->m_database)
-        impl->m_database->noteObjectChanged(*this);
+    if (impl->m_notice)
+        impl->m_notice->objectChanged(*this);
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
@@ -312,7 +312,7 @@ void OVDBObject::clear()
     impl->m_state = stateNormal;
     impl->m_parentId = -1;
     impl->m_parent = nullptr;
-    impl->m_database = nullptr;
+    impl->m_notice = nullptr;
     impl->m_place = SharedPlace();
     impl->m_specId = -1;
     impl->m_lists.reset(); // with the backup
@@ -568,8 +568,8 @@ void OVDBObject::setTriggerUpdateVars()
 
 void OVDBObject::markStructureChanged()
 {
-    if (impl->m_database)
-        impl->m_database->setLastStructureChange(this);
+    if (impl->m_notice)
+        impl->m_notice->structureChanged(*this);
 }
 
 bool OVDBObject::usesTriggers() const
@@ -607,7 +607,12 @@ OVDBObject* OVDBObject::getParent() const
 
 OVDatabase* OVDBObject::getDatabase() const
 {
-    return impl->m_database;
+    return impl->m_notice ? impl->m_notice->noticedDatabase() : nullptr;
+}
+
+OVDBScriptHost* OVDBObject::getScriptHost() const
+{
+    return impl->m_notice ? impl->m_notice->noticedScriptHost() : nullptr;
 }
 
 char OVDBObject::getState() const
@@ -652,16 +657,16 @@ void OVDBObject::setId(int newId, const OVDate& createTime)
 }
 
 void OVDBObject::setParent(OVDBObject* parent, const std::string& containerTag,
-    const std::string& memberTag, OVDatabase* database)
+    const std::string& memberTag, OVDBChangeNotice* database)
 {
     impl->m_parentId = parent ? parent->getId() : -1;
     impl->m_parent = parent;
     impl->m_place = parent ? SharedPlace(containerTag, memberTag) : SharedPlace();
-    impl->m_database = database;
+    impl->m_notice = database;
     markModified();
 }
 
-void OVDBObject::attach(OVDBObject* parent, OVDatabase* database)
+void OVDBObject::attach(OVDBObject* parent, OVDBChangeNotice* database)
 {
     if (parent) {
         impl->m_parent = impl->m_parentId >= 0 ? parent : nullptr;
@@ -669,21 +674,21 @@ void OVDBObject::attach(OVDBObject* parent, OVDatabase* database)
         impl->m_parentId = -1;
         impl->m_parent = nullptr;
     }
-    impl->m_database = database;
+    impl->m_notice = database;
 }
 
-void OVDBObject::setLinks(OVDBObject* parent, OVDatabase* database)
+void OVDBObject::setLinks(OVDBObject* parent, OVDBChangeNotice* database)
 {
     impl->m_parent = parent;
-    impl->m_database = database;
+    impl->m_notice = database;
 }
 
 void OVDBObject::markModified()
 {
     impl->m_modifyTime = OVDate::now();
     markChanged();
-    if (impl->m_database)
-        impl->m_database->noteObjectChanged(*this);
+    if (impl->m_notice)
+        impl->m_notice->objectChanged(*this);
 }
 
 int OVDBObject::getEntryOrder() const
@@ -895,7 +900,7 @@ int OVDBObject::cancelEdit()
     // A failed restore still ends the edit: the lock is given back.
     LockRelease release(*this);
     const int id = impl->m_id;
-    const int flags = impl->m_database ? impl->m_database->getAppFileVersion() : 0;
+    const int flags = impl->m_notice ? impl->m_notice->objectFlags() : 0;
     std::unique_ptr<OVDBObject> backup = std::move(impl->m_lists->m_backup);
     int status = OVErrC_ok;
     try {

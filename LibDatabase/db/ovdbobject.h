@@ -13,6 +13,8 @@
 namespace Omvari {
 
 class OVDatabase;
+class OVDBChangeNotice;
+class OVDBScriptHost;
 class OVDBContainerBase;
 class OVDBScript;
 class OVDBScriptCache;
@@ -94,6 +96,8 @@ public:
     const std::string& getMemberTag() const;
     OVDBObject* getParent() const;
     OVDatabase* getDatabase() const;
+    // The same database as scripts and queries see it; null when there is none.
+    OVDBScriptHost* getScriptHost() const;
     // 'D', 'E' or 'L' as stored; every other letter reads as 'N'.
     char getState() const;
     void setState(char state);
@@ -103,13 +107,14 @@ public:
     // Set when the object was just read from its stored form.
     bool isObjectSerialised() const;
     void setId(int newId, const OVDate& createTime);
+    // database: where the object reports its changes (null: nowhere).
     void setParent(OVDBObject* parent, const std::string& containerTag,
-        const std::string& memberTag, OVDatabase* database);
+        const std::string& memberTag, OVDBChangeNotice* database);
     // Re-links the pointers after loading without stamping the object.
-    void attach(OVDBObject* parent, OVDatabase* database);
+    void attach(OVDBObject* parent, OVDBChangeNotice* database);
     // Points the parent and database links elsewhere (either may be null);
     // the stored parent id stays.
-    void setLinks(OVDBObject* parent, OVDatabase* database);
+    void setLinks(OVDBObject* parent, OVDBChangeNotice* database);
     // Modification time now and a new change count; every change calls it.
     void markModified();
     // The order in which the database entered the object into its table:

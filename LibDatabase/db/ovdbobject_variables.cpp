@@ -1,12 +1,12 @@
 // OVDBObject: variable values, the expansion of references and "$=(" parts, and script lookup.
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
 #include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 #include "LibDatabase/db/ovexpressionliteral.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
@@ -104,12 +104,12 @@ std::string nextCounterText(const std::string& current)
 
 // The plan of the spec being applied on this thread: an object not yet in a
 // plan runs what its spec's plan may run.
-thread_local OVDatabase* t_specPlan = nullptr;
+thread_local OVDBScriptHost* t_specPlan = nullptr;
 
 class SpecPlanScope
 {
 public:
-    explicit SpecPlanScope(OVDatabase* plan)
+    explicit SpecPlanScope(OVDBScriptHost* plan)
         : m_outer(t_specPlan)
     {
         if (plan)
@@ -120,7 +120,7 @@ public:
     SpecPlanScope& operator=(const SpecPlanScope&) = delete;
 
 private:
-    OVDatabase* m_outer;
+    OVDBScriptHost* m_outer;
 };
 
 } // namespace
@@ -212,7 +212,7 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
     }
     clearObjectSerialised();
     {
-        SpecPlanScope scope(spec.getDatabase());
+        SpecPlanScope scope(spec.getScriptHost());
         OV_CHECK(updateVariables());
     }
     setAppliedSpecId(spec.getId());
@@ -237,10 +237,10 @@ bool needsScript(const OVVariable& variable)
 
 // The plan whose trust decides for object: its own, a parent's, or that of
 // the spec being applied to it.
-OVDatabase* trustingPlan(const OVDBObject& object)
+OVDBScriptHost* trustingPlan(const OVDBObject& object)
 {
     for (const OVDBObject* each = &object; each; each = each->getParent()) {
-        if (OVDatabase* db = each->getDatabase())
+        if (OVDBScriptHost* db = each->getScriptHost())
             return db;
     }
     return t_specPlan;
@@ -249,7 +249,7 @@ OVDatabase* trustingPlan(const OVDBObject& object)
 // Whether the object's plan holds its scripts back; then notes that one wanted to run.
 bool scriptsHeldBack(const OVDBObject& object)
 {
-    OVDatabase* db = trustingPlan(object);
+    OVDBScriptHost* db = trustingPlan(object);
     if (!db || db->mayRunScripts())
         return false;
     db->noteScriptHeldBack();
@@ -597,7 +597,7 @@ OVDBScript* OVDBObject::findScriptInHierarchy(const std::string& name) const
 {
     if (OVDBScript* own = ownScriptNamed(this, name))
         return own;
-    const OVDatabase* db = getDatabase();
+    const OVDBScriptHost* db = getScriptHost();
     if (!db)
         return nullptr;
     if (OVDBScript* ofSpec = ownScriptNamed(db->getObjectSpec(getSpecId()), name))

@@ -3,9 +3,10 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptengineqt.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 
 #include <algorithm>
 
@@ -71,7 +72,7 @@ int OVDBScript::run(OVDBObject* object)
 {
     OV_ASSERT(object != nullptr);
     clearError();
-    OVDatabase* db = object->getDatabase();
+    OVDBScriptHost* db = object->getScriptHost();
     // A plan received from elsewhere runs nothing until the user agrees.
     if (db && !db->mayRunScripts()) {
         db->noteScriptHeldBack();

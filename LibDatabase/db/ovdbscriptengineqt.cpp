@@ -1,7 +1,8 @@
 // OVDBScriptEngineQt: the engine of one run and the depth of nested runs.
 #include "LibDatabase/db/ovdbscriptengineqt.h"
 
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 
 namespace Omvari {
 
@@ -11,7 +12,7 @@ thread_local int liveEngines = 0;
 
 OVDBScriptEngineQt::OVDBScriptEngineQt(OVDBObject* contextObject, const std::string& scriptName)
     : m_contextObject(contextObject)
-    , m_database(contextObject ? contextObject->getDatabase() : nullptr)
+    , m_database(contextObject ? contextObject->getScriptHost() : nullptr)
     , m_contextId(contextObject ? contextObject->getId() : -1)
     , m_scriptName(scriptName)
 {
@@ -30,7 +31,7 @@ OVDBObject* OVDBScriptEngineQt::getContextObject() const
     return m_tracked ? m_database->getObject(m_contextId) : m_contextObject;
 }
 
-OVDatabase* OVDBScriptEngineQt::getDatabase() const
+OVDBScriptHost* OVDBScriptEngineQt::getDatabase() const
 {
     return m_database;
 }

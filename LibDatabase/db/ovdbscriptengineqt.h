@@ -7,8 +7,8 @@
 
 namespace Omvari {
 
-class OVDatabase;
 class OVDBObject;
+class OVDBScriptHost;
 
 // Lives for one run (OVDBScript::run) and is destroyed with it.  The script
 // reaches its object, the object's relatives and the database only through
@@ -30,7 +30,7 @@ public:
     // memory.
     OVDBObject* getContextObject() const;
     // The database the object belonged to when the run began; may be null.
-    OVDatabase* getDatabase() const;
+    OVDBScriptHost* getDatabase() const;
     const std::string& getScriptName() const;
 
     // Puts the fifteen database functions into the global object.
@@ -41,7 +41,7 @@ public:
 
 private:
     OVDBObject* m_contextObject; // not owned; the run's object
-    OVDatabase* m_database; // not owned; the object's database, or null
+    OVDBScriptHost* m_database; // not owned; the object's database, or null
     int m_contextId; // the object's id in m_database
     bool m_tracked = false; // the object is looked up by m_contextId
     std::string m_scriptName; // the running script; title of the prompts

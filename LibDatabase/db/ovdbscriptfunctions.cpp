@@ -3,10 +3,11 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbobject.h"
 #include "LibDatabase/db/ovdbscript.h"
 #include "LibDatabase/db/ovdbscriptbudget.h"
 #include "LibDatabase/db/ovdbscriptengineqt.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibDate/date/ovdate.h"
@@ -66,7 +67,7 @@ public:
     QScriptValue failed() const { return fail(takePendingFailure()); }
 
     OVDBScriptEngineQt& engine() const { return *m_engine; }
-    OVDatabase* database() const { return m_engine->getDatabase(); }
+    OVDBScriptHost* database() const { return m_engine->getDatabase(); }
     OVDBObject* object() const { return m_engine->getContextObject(); }
 
     // The pending error's text, which the script now carries instead.
@@ -156,7 +157,7 @@ QScriptValue ovSet(Call& call)
 
 QScriptValue ovSetSpec(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     if (!db)
         return call.fail("Could not locate the overall database.");
     OVDBObject* object = call.object();
@@ -227,7 +228,7 @@ constexpr const char* malformedReference = "ERROR: REFERENCE should be followed 
 
 QScriptValue ovPromptDB(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     if (!db)
         return call.first();
     const std::string spec = call.text(1);
@@ -257,7 +258,7 @@ public:
 
 QScriptValue ovGuiCall(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     OVActionMgr* manager = db ? db->getActionMgr() : nullptr;
     if (!manager)
         return call.first();
@@ -332,7 +333,7 @@ std::vector<std::pair<int, OVDBObject*>> childrenOf(OVDBObject& object, const st
     return children;
 }
 
-OVDBObject* stillThere(OVDatabase* db, const std::pair<int, OVDBObject*>& child)
+OVDBObject* stillThere(OVDBScriptHost* db, const std::pair<int, OVDBObject*>& child)
 {
     return db ? db->getObject(child.first) : child.second;
 }
@@ -364,7 +365,7 @@ QScriptValue ovCallChild(Call& call)
 
 QScriptValue ovCallAll(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     if (!db)
         return call.first();
     const std::string name = call.text(0);
@@ -385,7 +386,7 @@ QScriptValue ovCallAll(Call& call)
 
 QScriptValue ovCallID(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     OVDBObject* target = db ? db->getObject(call.whole(1)) : nullptr;
     if (!isRunnable(target))
         return call.first();
@@ -399,7 +400,7 @@ bool matchesValue(const OVVariable* variable, const std::string& pattern)
     return variable && matchPattern(pattern, variable->getValue(), true, false);
 }
 
-bool matchesSearch(const OVDatabase& db, const OVDBObject& object, const std::string& spec,
+bool matchesSearch(const OVDBScriptHost& db, const OVDBObject& object, const std::string& spec,
     const std::string& tag, const std::string& pattern)
 {
     if (spec != "*") {
@@ -418,7 +419,7 @@ bool matchesSearch(const OVDatabase& db, const OVDBObject& object, const std::st
 
 QScriptValue ovSearchDB(Call& call)
 {
-    OVDatabase* db = call.database();
+    OVDBScriptHost* db = call.database();
     std::vector<int> ids;
     const std::string spec = call.text(0);
     const std::string tag = call.text(1);

@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbstorage.h"
 
 #include <QLockFile>
 #include <QString>
@@ -75,7 +75,7 @@ int OVLockFile::lockDatabaseFile(const std::string& path, bool force)
     // A lock held for another file is released before anything else.
     impl->m_lock.reset();
     impl->m_fileName = path;
-    impl->m_lockFileName = OVDatabase::makePartPath(path, true) + lockExtension;
+    impl->m_lockFileName = OVDBStorage::makePartPath(path, true) + lockExtension;
     OV_CHECK(makeDirectory(directoryPart(impl->m_lockFileName), true));
 
     impl->m_lock = std::make_unique<QLockFile>(toQString(impl->m_lockFileName));

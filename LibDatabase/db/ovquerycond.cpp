@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarrayindex.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdblookup.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -111,7 +111,7 @@ int OVQueryCond::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCond::matches(const std::string&, const OVDatabase*) const
+bool OVQueryCond::matches(const std::string&, const OVDBLookup*) const
 {
     return false;
 }
@@ -226,7 +226,7 @@ int OVQueryCondId::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCondId::matches(const std::string& value, const OVDatabase*) const
+bool OVQueryCondId::matches(const std::string& value, const OVDBLookup*) const
 {
     return m_id == -1 || textToInt(value, 0) == m_id;
 }
@@ -289,7 +289,7 @@ int OVQueryCondNum::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCondNum::matches(const std::string& value, const OVDatabase*) const
+bool OVQueryCondNum::matches(const std::string& value, const OVDBLookup*) const
 {
     const double v = textToDouble(value, 0.0);
     switch (m_conditionType) {
@@ -351,7 +351,7 @@ int OVQueryCondRegex::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCondRegex::matches(const std::string& value, const OVDatabase*) const
+bool OVQueryCondRegex::matches(const std::string& value, const OVDBLookup*) const
 {
     return matchPattern(m_text, value, false, false);
 }
@@ -400,7 +400,7 @@ int OVQueryCondSpec::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCondSpec::matches(const std::string& value, const OVDatabase* database) const
+bool OVQueryCondSpec::matches(const std::string& value, const OVDBLookup* database) const
 {
     if (!getMapValue("Exact").empty())
         return value == m_spec;
@@ -454,7 +454,7 @@ int OVQueryCondText::serialise(
     return OVErrC_ok;
 }
 
-bool OVQueryCondText::matches(const std::string& value, const OVDatabase*) const
+bool OVQueryCondText::matches(const std::string& value, const OVDBLookup*) const
 {
     return value == m_text;
 }

@@ -9,7 +9,7 @@
 
 namespace Omvari {
 
-class OVDatabase;
+class OVDBLookup;
 class OVDump;
 
 // A condition names the object kinds it binds (container tags), the value it
@@ -36,7 +36,7 @@ public:
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
     // Whether value passes; the base passes nothing.
-    virtual bool matches(const std::string& value, const OVDatabase* database) const;
+    virtual bool matches(const std::string& value, const OVDBLookup* database) const;
 
     void copyFrom(const OVQueryCond& source);
 
@@ -85,7 +85,7 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
-    bool matches(const std::string& value, const OVDatabase* database) const override;
+    bool matches(const std::string& value, const OVDBLookup* database) const override;
 
     int getId() const { return m_id; }
 
@@ -113,7 +113,7 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
-    bool matches(const std::string& value, const OVDatabase* database) const override;
+    bool matches(const std::string& value, const OVDBLookup* database) const override;
 
     int getConditionType() const { return m_conditionType; }
     double getMinimum() const { return m_minimum; }
@@ -144,7 +144,7 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
-    bool matches(const std::string& value, const OVDatabase* database) const override;
+    bool matches(const std::string& value, const OVDBLookup* database) const override;
 
     const std::string& getText() const { return m_text; }
 
@@ -171,7 +171,7 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
-    bool matches(const std::string& value, const OVDatabase* database) const override;
+    bool matches(const std::string& value, const OVDBLookup* database) const override;
 
     const std::string& getSpec() const { return m_spec; }
 
@@ -196,7 +196,7 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
-    bool matches(const std::string& value, const OVDatabase* database) const override;
+    bool matches(const std::string& value, const OVDBLookup* database) const override;
 
     const std::string& getText() const { return m_text; }
 

@@ -3,6 +3,7 @@
 #include "LibDatabase/db/ovdatabase.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/ovdbscripthost.h"
 #include "LibDatabase/db/ovobjectspec.h"
 #include "LibDatabase/db/ovquery.h"
 #include "LibDatabase/db/ovquerycond.h"
@@ -61,7 +62,7 @@ int OVQuery::collectRows(
     }
     std::string value;
     OV_CHECK(run(database, objects, condition, value));
-    if (condition.matches(value, database))
+    if (condition.matches(value, database ? database->getScriptHost() : nullptr))
         OV_CHECK(collectRows(database, result, index + 1, bound));
     return OVErrC_ok;
 }

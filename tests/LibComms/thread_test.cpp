@@ -211,6 +211,41 @@ TEST_F(ThreadTest, DestroyingARunningThreadStopsItAndWaits)
     delete thread; // returns only when the work has seen the stop request
 }
 
+// An owner frees the thread object as soon as waitFinished() returns.  By then
+// the thread must have ended whole: Qt's own end of the thread touches the
+// object after the work, and only the thread's thread-local destructors come
+// after that.  Under the thread checker the plain flag and the freeing both
+// race when the wait returns any earlier.
+TEST_F(ThreadTest, WaitFinishedReturnsOnlyOnceTheThreadHasEnded)
+{
+    struct ExitMark
+    {
+        bool* exited = nullptr;
+        ~ExitMark()
+        {
+            if (exited)
+                *exited = true;
+        }
+    };
+    for (int round = 0; round < 64; ++round) {
+        bool exited = false;
+        auto* thread = new OVThread;
+        thread->setFunction(
+            [](void* argument) {
+                static thread_local ExitMark mark;
+                mark.exited = static_cast<bool*>(argument);
+                return OVErrC_ok;
+            },
+            &exited);
+        thread->start(0);
+        EXPECT_EQ(thread->waitFinished(), OVErrC_ok);
+        EXPECT_TRUE(exited) << "round " << round;
+        delete thread;
+    }
+    OVThread neverStarted;
+    EXPECT_EQ(neverStarted.waitFinished(), OVErrC_ok);
+}
+
 TEST_F(ThreadTest, LockerSerialisesTheWorkers)
 {
     struct Shared

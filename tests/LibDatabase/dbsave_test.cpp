@@ -1,6 +1,8 @@
 // Full save: the plan file replaced whole, base copy, rotating backups, snapshots, save as, export.
 #include "dbplanfixture.h"
 
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibDatabase/db/ovdatabase_p.h"
 #include "LibDatabase/db/ovdbcodes.h"
 #include "LibDatabase/db/ovdbindex.h"
 
@@ -8,6 +10,7 @@
 
 #include <QDir>
 
+#include <functional>
 #include <string>
 
 namespace OvDbTest {
@@ -162,6 +165,91 @@ TEST_F(DBSave, AFailedWriteLeavesThePlanAsItWasAndSaysSo)
     ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
     EXPECT_NE(readFile(plan), before);
     db.close();
+}
+
+// A plan that checks every full save against the file written.
+class Verifying : public OVDatabase
+{
+public:
+    Verifying()
+        : OVDatabase("OmvariProject")
+    {
+    }
+    bool verifyWrites() const override { return true; }
+};
+
+// Damages the new version of the plan after it reached the disk and before it
+// takes the plan's name, as a faulty disk or driver would.
+class DamageBeforeRename : public OVFileIO::DurabilityHook
+{
+public:
+    DamageBeforeRename(std::string plan, std::function<std::string(std::string)> damage)
+        : m_plan(std::move(plan))
+        , m_damage(std::move(damage))
+    {
+        OVFileIO::setDurabilityHook(this);
+    }
+    ~DamageBeforeRename() override { OVFileIO::setDurabilityHook(nullptr); }
+    void beforeRename(const std::string& from, const std::string& to) override
+    {
+        if (to == m_plan && from == m_plan + ".new")
+            OvTest::writeFile(from, m_damage(OvTest::readFile(from)));
+    }
+
+private:
+    std::string m_plan;
+    std::function<std::string(std::string)> m_damage;
+};
+
+// The check reads the written file a piece at a time: a tiny piece puts
+// every object across piece borders.
+TEST_F(DBSave, AVerifiedSaveCatchesADamagedWriteAndKeepsThePlan)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+        std::string error; // the start of the error raised; $ stands for the new user's id
+    };
+    const std::vector<Case> cases = {
+        { "a changed value",
+            [](std::string text) { return text.replace(text.find("!Bea"), 4, "!Bex"); },
+            "Objects ID $ do not match.\n--Original\n" },
+        { "a lost object",
+            [](std::string text) { return text.substr(0, text.rfind("@O:\n{OVDBUser")); },
+            "Object ID $ missing from written database." },
+        { "a cut file", [](std::string text) { return text.substr(0, text.size() / 3); }, "" },
+        { "a lost first line", [](std::string text) { return text.substr(text.find('\n') + 1); },
+            "The file you are opening is not a database file." },
+    };
+    int plans = 0;
+    for (size_t piece : { size_t(7), size_t(4) << 20 }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", piece " + std::to_string(piece));
+            const size_t usual = setPlanReadPiece(piece);
+            Verifying db;
+            const std::string plan = makePlan("plan" + std::to_string(++plans) + ".ovp", { "Ann" });
+            ASSERT_EQ(openPlan(db, plan), OVErrC_ok);
+            const std::string before = readFile(plan);
+            const int bea = addUser(db, "Bea", "Add");
+            std::string error = c.error;
+            if (error.find('$') != std::string::npos)
+                error.replace(error.find('$'), 1, std::to_string(bea));
+            Raised raised;
+            {
+                DamageBeforeRename hook(plan, c.damage);
+                raised = catchRaised([&] { db.saveDatabase(false, false); });
+            }
+            EXPECT_NE(raised.code, -1) << "the damage went unnoticed";
+            EXPECT_EQ(raised.details.rfind(error, 0), 0u) << raised.details;
+            EXPECT_EQ(readFile(plan), before);
+            // Undamaged, the same save passes its check.
+            EXPECT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+            EXPECT_EQ(namesOf(db).size(), 2u);
+            setPlanReadPiece(usual);
+            db.close();
+        }
+    }
 }
 
 TEST_F(DBSave, SaveAsMovesTheCompanionsOnlyAfterTheSave)

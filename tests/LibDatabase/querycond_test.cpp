@@ -1,4 +1,5 @@
 // Query conditions: matching tables, object and qualifier texts, copies and stored form.
+#include "LibDatabase/db/ovdbscripthost.h"
 #include "LibDatabase/db/ovquerycond.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 #include "tests/LibDatabase/queryfixture.h"
@@ -79,13 +80,14 @@ TEST(QueryCondition, SpecRuleFollowsOneLevelOfInheritanceUnlessExact)
     db.addSpec("SubTask", {}, { "Task" });
     const OVQueryCondSpec inherit("E", "Base", "");
     const OVQueryCondSpec exact("E", "Base", "Exact=1");
-    EXPECT_TRUE(inherit.matches("Base", &db));
-    EXPECT_TRUE(inherit.matches("Task", &db));
-    EXPECT_FALSE(inherit.matches("SubTask", &db));
-    EXPECT_FALSE(inherit.matches("Unknown", &db));
-    EXPECT_TRUE(exact.matches("Base", &db));
-    EXPECT_FALSE(exact.matches("Task", &db));
-    EXPECT_FALSE(OVQueryCondSpec("E", "Nowhere", "").matches("Nowhere", &db));
+    const OVDBLookup* lookup = db.getScriptHost();
+    EXPECT_TRUE(inherit.matches("Base", lookup));
+    EXPECT_TRUE(inherit.matches("Task", lookup));
+    EXPECT_FALSE(inherit.matches("SubTask", lookup));
+    EXPECT_FALSE(inherit.matches("Unknown", lookup));
+    EXPECT_TRUE(exact.matches("Base", lookup));
+    EXPECT_FALSE(exact.matches("Task", lookup));
+    EXPECT_FALSE(OVQueryCondSpec("E", "Nowhere", "").matches("Nowhere", lookup));
 }
 
 TEST(QueryCondition, ObjectAndQualifierTextsSplitByTheirRules)

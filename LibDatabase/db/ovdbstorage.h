@@ -1,0 +1,115 @@
+// OVDBStorage: the plan file and its companions on disk: names, durable writes, backups, index.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+class OVDBIndex;
+
+// The storage knows files and text, never objects: the database writes and
+// reads the text, the storage decides where it goes and how it reaches the
+// disk.  A file the user would miss is never left half-written: a new
+// version is flushed beside the old one and renamed over it, an append is
+// flushed before it counts.  Everything belongs to the database's owner thread.
+class OVDBStorage
+{
+public:
+    // The names of a plan's files; empty while the plan has no file.
+    struct FileNames
+    {
+        std::string plan; // the plan file
+        std::string partial; // the partial-change file
+        std::string base; // the base copy; set by the first full save after an open
+        std::string index; // the transaction index
+    };
+
+    OVDBStorage();
+    // The names, the read-only state, the backup count and the index; not
+    // the session's write state.
+    OVDBStorage(const OVDBStorage& other);
+    OVDBStorage& operator=(const OVDBStorage& other);
+    ~OVDBStorage();
+
+    // Forgets the files: no names, writable, five backups, a fresh index.
+    void reset();
+
+    // --- Names -----------------------------------------------------------------
+    // An empty path forgets the plan file and the partial-change file.
+    void setFileName(const std::string& path);
+    const FileNames& fileNames() const;
+    // Puts names taken before back, the index's included.
+    void restoreFileNames(const FileNames& names);
+    void setBaseFile(const std::string& path);
+    // With usePartDirectory: the file name of path inside its part folder, a
+    // folder of the cache location named after the plan's canonical absolute
+    // path.  Otherwise path unchanged; an empty path gives an empty result.
+    static std::string makePartPath(const std::string& path, bool usePartDirectory);
+    static std::string makePartialPath(const std::string& path);
+    // Of path, or of this plan when path is empty.
+    bool hasPartialFile(const std::string& path) const;
+
+    // --- State -------------------------------------------------------------------
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    int getBackupCount() const;
+    void setBackupCount(int count);
+    // The next rotating save rotates whatever time passed.
+    void makeRotationDue();
+    // The transaction index of the plan file.
+    OVDBIndex& index() const;
+
+    // --- Session files -------------------------------------------------------------
+    // remove: deletes the leftovers of an earlier session (the full-save
+    // temporaries, the partial-change file unless keepPartial, the base copy,
+    // the index).  Otherwise fails with a user error naming the first
+    // leftover that exists.
+    int removeSessionFiles(bool keepPartial, bool remove);
+    // A close: the session files go unless changes no full save holds
+    // need the partial-change file and index for a replay; then the names
+    // are forgotten.
+    int closeFiles(bool keepForReplay);
+
+    // --- Full save ---------------------------------------------------------------------
+    // write fills the stream with the plan's text; the stream hands it to the
+    // file in pieces.  The previous version stays beside the plan (".old");
+    // existed says whether there was one.
+    int writePlanFile(const std::function<int(std::ostream&)>& write, bool& existed);
+    // The previous version becomes backup 0 when a rotation is due (always
+    // after makeRotationDue), else it goes.
+    int rotateBackups();
+    // After a failed check of the new version: the previous one is put back.
+    int putPreviousBack();
+    // Moves the companions of the plan that had oldNames to the current names.
+    int moveCompanions(const FileNames& oldNames);
+    // The path of the copy a snapshot restore keeps of the plan.
+    std::string preRestorePath() const;
+
+    // --- Partial-change file ------------------------------------------------------------
+    // Whether the next append starts a new file (with the magic line).
+    bool startsNewPartialFile() const;
+    // Appends what write puts into the stream, in one write that is flushed
+    // to disk; a failure of write appends nothing.
+    int appendPartial(const std::function<int(std::ostream&)>& write);
+    // Empty path: this plan's file, and the next append starts a new one.
+    // Otherwise the one of path.
+    int deletePartialFile(const std::string& path);
+    // The partial-change file's text; empty when there is none.
+    int readPartialFile(std::string& text, bool& exists) const;
+    // The damaged file is kept aside (".damaged"); the partial-change file
+    // goes on with the first wholeLength bytes of text.
+    int setPartialFileAside(const std::string& text, std::int64_t wholeLength);
+    // After an open: whether the next append starts a file of its own.
+    void notePartialFileState();
+    void startNewPartialFile();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari
