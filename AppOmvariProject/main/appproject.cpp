@@ -1,7 +1,7 @@
 // AppProject: the product's identity, its command-line options and the start of its main window.
 #include "AppOmvariProject/main/appproject.h"
 
-#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariProject/main/projectfunctions.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"

@@ -1,5 +1,5 @@
 // The program's entry: the Qt application, the product's application object, the exit code.
-#include "AppOmvariDiary/qt/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariProject/main/appproject.h"
 
 #include "LibCore/application/ovapplication.h"

@@ -1,7 +1,7 @@
 // Tests of the completion adjuster: the linked values, what OK and Adjust Total store, and the edit
 // it holds.
 #include "AppOmvariDiary/diary/entry/entryspent.h"
-#include "AppOmvariDiary/qt/adjustcompleteqt.h"
+#include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
 #include "LibDatabase/db/ovvariable.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"

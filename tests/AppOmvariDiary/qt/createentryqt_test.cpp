@@ -2,7 +2,7 @@
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
 #include "AppOmvariDiary/diary/entry/entryplan.h"
-#include "AppOmvariDiary/qt/createentryqt.h"
+#include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/qt/diaryqtdata.h"
-#include "AppOmvariDiary/qt/diarytreeqt.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovidlist.h"
 

@@ -1,9 +1,9 @@
 // Layout check of the current-user choice, the plan properties page and the welcome of both kinds
 // on a real screen, with screenshots.
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/loginqt.h"
-#include "AppOmvariDiary/qt/propertiesqt.h"
-#include "AppOmvariDiary/qt/welcomeqt.h"
+#include "AppOmvariDiary/qt/window/loginqt.h"
+#include "AppOmvariDiary/qt/window/propertiesqt.h"
+#include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 

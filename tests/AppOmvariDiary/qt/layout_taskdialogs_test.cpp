@@ -2,10 +2,10 @@
 // completion.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/adjustcompleteqt.h"
-#include "AppOmvariDiary/qt/makerepeatqt.h"
-#include "AppOmvariDiary/qt/planqt.h"
-#include "AppOmvariDiary/qt/postponeqt.h"
+#include "AppOmvariDiary/qt/editor/makerepeatqt.h"
+#include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
+#include "AppOmvariDiary/qt/tasks/planqt.h"
+#include "AppOmvariDiary/qt/tasks/postponeqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
 // Tests of the current-user choice: when it asks at all, the order it lists the resources in, and
 // the id it answers.
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/loginqt.h"
+#include "AppOmvariDiary/qt/window/loginqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 
 #include <QComboBox>

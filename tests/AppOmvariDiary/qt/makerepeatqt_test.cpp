@@ -3,7 +3,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
-#include "AppOmvariDiary/qt/makerepeatqt.h"
+#include "AppOmvariDiary/qt/editor/makerepeatqt.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"

@@ -2,7 +2,7 @@
 // Cancel.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/planqt.h"
+#include "AppOmvariDiary/qt/tasks/planqt.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"

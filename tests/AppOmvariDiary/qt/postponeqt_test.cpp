@@ -1,7 +1,7 @@
 // Tests of the postpone dialog: the dates it starts from, the quick adjustments and the texts it
 // hands back.
 #include "AppOmvariDiary/diary/entry/entryspent.h"
-#include "AppOmvariDiary/qt/postponeqt.h"
+#include "AppOmvariDiary/qt/tasks/postponeqt.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"

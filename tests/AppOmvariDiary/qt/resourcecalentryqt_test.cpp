@@ -2,7 +2,7 @@
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
-#include "AppOmvariDiary/qt/resourcecalentryqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcecalentryqt.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"

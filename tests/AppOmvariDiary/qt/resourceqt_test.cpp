@@ -1,6 +1,6 @@
 // Tests of the resource dialog: creation committed or taken back, the edit cycle, dates and names.
 #include "AppOmvariDiary/diary/worktime/timetype.h"
-#include "AppOmvariDiary/qt/resourceqt.h"
+#include "AppOmvariDiary/qt/worktime/resourceqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"

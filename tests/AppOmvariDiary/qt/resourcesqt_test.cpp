@@ -2,9 +2,9 @@
 // the product's limit.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/qt/resourcecalqt.h"
-#include "AppOmvariDiary/qt/resourceqt.h"
-#include "AppOmvariDiary/qt/resourcesqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
+#include "AppOmvariDiary/qt/worktime/resourceqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcesqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"

@@ -1,7 +1,7 @@
 // Tests of the first-run welcome: the owner's name it shows and takes, the texts of both kinds and
 // the tutorial page it asks for.
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/welcomeqt.h"
+#include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"

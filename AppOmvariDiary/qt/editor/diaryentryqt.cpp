@@ -1,0 +1,527 @@
+// The entry editor's frame: opening, the edit's begin and end, tabs by type, OK, Cancel and help.
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqtimpl.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/error/overrorcodes.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDatabase/qt/ovscriptlistqt.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/dialogs/ovsloteditqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
+#include "LibGui/qt/widgets/ovscrollareaqt.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace Omvari {
+
+namespace {
+
+const char* const helpPage = "entryedit.html";
+const char* const editCaption = "Edit Entry";
+const char* const subRecordCaption = "Edit Journal Entry";
+// A deleted object stays in the plan, marked so, until the plan is compacted.
+constexpr char deletedState = 'D';
+
+// The pages that only tasks and appointments show, in the order they are
+// put back at index 1 (so that they end up Plan, Spent, Depend, Repeating).
+struct TaskPage
+{
+    QWidget* Ui_DiaryEntryQt::*page;
+    const char* label;
+};
+const TaskPage taskPages[] = {
+    { &Ui_DiaryEntryQt::repeatingTab, "&Repeating" },
+    { &Ui_DiaryEntryQt::dependTab, "&Depend" },
+    { &Ui_DiaryEntryQt::spentTab, "&Spent" },
+    { &Ui_DiaryEntryQt::planTab, "&Plan" },
+};
+
+bool isTaskLike(char type)
+{
+    return type == 'T' || type == 'A';
+}
+
+bool isNarrowScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->geometry().width() < 1000;
+}
+
+// Ends a begun edit that the editor did not end, so that no entry stays
+// locked after a failed open; the first failure stays the answer.
+void cancelBegunEdit(Diary* diary, int entryId)
+{
+    const DiaryEntry* entry = diary->getEntry(entryId);
+    if (!entry || !entry->isLocked())
+        return;
+    try {
+        diary->cancelEdit(entryId);
+    } catch (const OVErrDetails&) {
+        // The open's own failure is the one to report.
+    }
+}
+
+// The open of one sub-record (a planned slot or a spent session) on a
+// begun edit, with an editor that is never shown.
+int editSubRecord(
+    Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, char kind, int index, QWidget* parent)
+{
+    DiaryEntryQt editor(diary, entry, qtData, parent);
+    OV_CHECK(editor.init());
+    if (kind == 'p')
+        OV_CHECK(editor.editPlannedSlot(index));
+    else
+        OV_CHECK(editor.editSession(index));
+    return OVErrC_ok;
+}
+
+int openEditor(
+    Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, const OVSlotQt& caller, QWidget* parent)
+{
+    auto* editor = new DiaryEntryQt(diary, entry, qtData, parent);
+    editor->setDeleteOnClose(true);
+    const auto dropEditor = [editor]() {
+        const int status = OV_TRACE();
+        delete editor;
+        return status;
+    };
+    if (isError(editor->init()))
+        return dropEditor();
+    if (isError(caller.connect(editor, "2finished_closing( int )")))
+        return dropEditor();
+    const int result = showDialog(editor);
+    if (isError(result))
+        return OV_TRACE();
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int itemId, bool isNew,
+    const OVSlotQt& caller, QWidget* parent)
+{
+    // A list or a notification may still show an entry that is gone, and
+    // another editor may hold this one: both are the user's to know, not a
+    // fault of the program.
+    DiaryEntry* entry = diary->getEntry(entryId);
+    if (!entry || entry->getState() == deletedState) {
+        return raiseUserError(
+            OVErrC_ObjectIdNotFound, OV_HERE, "The entry %d no longer exists.", entryId);
+    }
+    if (entry->isLocked()) {
+        return raiseUserError(OVErrC_ObjectLocked, OV_HERE, "%s",
+            "This entry is already open in another editor. Close that editor first.");
+    }
+    OV_CHECK(diary->beginEdit(entryId, isNew, -1));
+
+    const char kind = static_cast<char>(DiaryEntry::getItemKind(itemId));
+    const int index = DiaryEntry::getItemIndex(itemId);
+    int status = OVErrC_ok;
+    try {
+        if (kind == 'p' || kind == 's') {
+            status = editSubRecord(diary, entry, qtData, kind, index, parent);
+            if (!isError(status))
+                status = diary->endEdit(entryId, subRecordCaption);
+        } else {
+            status = openEditor(diary, entry, qtData, caller, parent);
+        }
+    } catch (const OVErrDetails&) {
+        status = OV_TRACE();
+    }
+    if (isError(status)) {
+        cancelBegunEdit(diary, entryId);
+        return status;
+    }
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+DiaryEntryQt::DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_diary = diary;
+    impl->m_entry = entry;
+    impl->m_qtData = qtData;
+    impl->m_pause = std::make_unique<OVUpdatePauseQt>(diary);
+    impl->ui.setupUi(this);
+    initWindow(false);
+    impl->ui.scriptForm->setObject(diary, entry);
+}
+
+DiaryEntryQt::~DiaryEntryQt() = default;
+
+void DiaryEntryQt::initWindow(bool finish)
+{
+    if (finish)
+        finishSetup();
+    Ui_DiaryEntryQt& ui = impl->ui;
+    impl->m_modified = false;
+
+    {
+        const QSignalBlocker blocker(ui.typeCombo);
+        for (const char type : { 'O', 'J', 'P', 'D', 'T', 'A' }) {
+            const QIcon icon
+                = type == 'O' || !impl->m_qtData ? QIcon() : impl->m_qtData->getTypeIcon(type);
+            ui.typeCombo->addItem(
+                icon, toQString(DiaryEntry::getEntryTypeName(type)), static_cast<int>(type));
+        }
+    }
+
+    for (OVFormQt* form : { ui.variableForm, ui.repeatingForm, ui.baselineForm })
+        connect(form, &OVFormQt::value_changed, this, &DiaryEntryQt::titleform_modified);
+    connect(this, &OVDialogQt::finish_opening, this, &DiaryEntryQt::dialog_open);
+    ui.entryDetails->setFont(QApplication::font());
+
+    ui.variableForm->setColumns(2);
+    for (OVFormQt* form : { ui.variableForm, ui.repeatingForm, ui.baselineForm })
+        form->setDialog(this);
+    ui.repeatingForm->setColumns(2);
+    ui.baselineForm->setColumns(2);
+
+    if (impl->m_qtData && impl->m_qtData->isDiary()) {
+        ui.spentList->setColumnHidden(3, true);
+        ui.resourceCombo->hide();
+        ui.resourceLabel->hide();
+    }
+    for (OVTreeWidgetQt* list :
+        { ui.spentList, ui.planList, ui.specificDependList, ui.nameDependList })
+        list->m_columnSpec.setMode(1);
+
+    impl->m_validationMessage.clear();
+    impl->m_moveToRepeat = false;
+    impl->m_duration = OVDuration();
+
+    connect(ui.makeRepeatButton, &QPushButton::pressed, this, &DiaryEntryQt::make_repeat);
+
+    ui.buttonBox->setTouchBox(ui.mButtonBox);
+    ui.buttonBox->addOkCancel(this, &DiaryEntryQt::ok_pressed, this, &DiaryEntryQt::cancel_pressed);
+    ui.buttonBox->addHelpButton(this, &DiaryEntryQt::show_help);
+
+    ui.detailsScroll->setScrollMode(1, 0, 600);
+    fitFormsToScreen();
+}
+
+void DiaryEntryQt::fitFormsToScreen()
+{
+    if (!isNarrowScreen())
+        return;
+    impl->ui.variableForm->setColumns(1);
+    impl->ui.repeatingForm->setColumns(1);
+}
+
+// ---------------------------------------------------------------------------
+// Tabs and loading
+// ---------------------------------------------------------------------------
+
+void DiaryEntryQt::showTabsForType()
+{
+    Ui_DiaryEntryQt& ui = impl->ui;
+    const bool shown = isTaskLike(impl->m_entry->getEntryType());
+    for (const TaskPage& page : taskPages) {
+        QWidget* widget = ui.*page.page;
+        const int index = ui.tabWidget->indexOf(widget);
+        if (shown && index < 0) {
+            ui.tabWidget->insertTab(1, widget, tr(page.label));
+        } else if (!shown && index >= 0) {
+            ui.tabWidget->removeTab(index);
+            // The page stays a child of the tab widget's stack, which owns
+            // it; shown, it would lie over the current page.
+            widget->hide();
+        }
+    }
+}
+
+int DiaryEntryQt::init()
+{
+    Ui_DiaryEntryQt& ui = impl->ui;
+    impl->m_validationMessage.clear();
+    impl->m_moveToRepeat = impl->m_entry->moveToRepeat(true);
+    showTabsForType();
+
+    OV_CHECK(loadDetailsTab());
+    ui.repeatingForm->clearItems();
+    OV_CHECK(loadRepeatFields());
+    OV_CHECK(loadDependLists());
+    ui.baselineForm->clearItems();
+    OV_CHECK(loadSpentTab());
+    OV_CHECK(loadPlanTab());
+    OV_CHECK(loadCommandField());
+    OV_CHECK(loadScriptList());
+    OV_CHECK(loadPropertiesTab());
+
+    ui.baselineForm->focusFirstItem();
+    ui.repeatingForm->focusFirstItem();
+    ui.variableForm->focusFirstItem();
+
+    const EntrySpent* spent = impl->m_entry->getSpent();
+    impl->m_duration = spent ? spent->getDate().getDuration() : OVDuration();
+    return OVErrC_ok;
+}
+
+int DiaryEntryQt::load()
+{
+    OV_CHECK(loadDetailsFields());
+    OV_CHECK(loadRepeatFields());
+    OV_CHECK(loadDependLists());
+    OV_CHECK(loadSpentTab());
+    OV_CHECK(loadPlanFields());
+    OV_CHECK(loadCommandField());
+    OV_CHECK(loadScriptList());
+    OV_CHECK(loadPropertiesTab());
+
+    const DiaryEntry& entry = *impl->m_entry;
+    std::string title
+        = DiaryEntry::getEntryTypeName(entry.getEntryType()) + ": " + entry.getProps()->getTitle();
+    if (const OVObjectSpec* spec = impl->m_diary->getObjectSpec(entry.getSpecId()))
+        title += " - " + spec->getName();
+    title += ", ID " + std::to_string(entry.getId());
+    setWindowTitle(toQString(title));
+    if (impl->m_qtData) {
+        setWindowIcon(
+            impl->m_qtData->getEntryIcon(entry, false, false, entry.getProps()->getResource()));
+    }
+    return OVErrC_ok;
+}
+
+int DiaryEntryQt::loadScriptList()
+{
+    OV_CHECK(impl->ui.scriptForm->refresh());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Writing a form value
+// ---------------------------------------------------------------------------
+
+void DiaryEntryQt::titleform_modified(const QString& field, const QString& value)
+{
+    // A field that loses the focus while OK or Cancel closes the dialog
+    // reports its text once more; the edit is over by then.
+    if (isClosing())
+        return;
+    OV_SLOT({
+        DiaryEntry& entry = *impl->m_entry;
+        const std::string tag = fromQString(field);
+        const int status
+            = setObjectVarText(tag, fromQString(value), &entry, false, impl->m_validationMessage);
+        if (isError(status))
+            return OV_TRACE();
+        const char type = entry.getEntryType();
+        if (tag == "Start_Time" && (type == 'A' || type == 'J'))
+            OV_CHECK(keepLength());
+        if (tag == "Start_Time" || tag == "End_Time" || tag == "Start_After" || tag == "Due_Date")
+            impl->m_moveToRepeat = entry.moveToRepeat(true);
+        if (impl->m_moveToRepeat)
+            entry.moveToRepeat(false);
+        OV_CHECK(load());
+        impl->m_modified = true;
+        return OVErrC_ok;
+    });
+}
+
+int DiaryEntryQt::keepLength()
+{
+    // The length is the one the entry had when the editor opened, so that
+    // moving the start never shrinks a meeting to the typed end.
+    EntrySpent* spent = impl->m_entry->getSpent();
+    if (!spent)
+        return OVErrC_ok;
+    OVDateSlot slot = spent->getDate();
+    if (!(impl->m_duration > 0) || !slot.getStart().isValid())
+        return OVErrC_ok;
+    spent->setDate(OVDateSlot(slot.getStart(), slot.getStart() + impl->m_duration));
+    OV_CHECK(impl->m_entry->updateVariables());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// OK, Cancel, help
+// ---------------------------------------------------------------------------
+
+int DiaryEntryQt::apply(bool commit)
+{
+    if (EntrySpent* spent = impl->m_entry->getSpent())
+        spent->initDate(spent->getDate());
+    if (commit)
+        OV_CHECK(impl->m_diary->endEdit(impl->m_entry->getId(), editCaption));
+    return OVErrC_ok;
+}
+
+void DiaryEntryQt::ok_pressed()
+{
+    if (isClosing())
+        return;
+    OV_SLOT({
+        OV_CHECK(apply(true));
+        OV_CHECK(closeDialog(OVErrC_ok, false));
+        return OVErrC_ok;
+    });
+}
+
+void DiaryEntryQt::cancel_pressed()
+{
+    if (isClosing())
+        return;
+    OV_SLOT({ return cancelDialog(); });
+}
+
+int DiaryEntryQt::cancelDialog()
+{
+    if (impl->m_modified) {
+        const std::string answer = askQuestion("Discard Changes",
+            "Are you sure you want to discard your changes?", msgBoxYes, msgBoxNo, this);
+        if (answer != msgBoxYes)
+            return OVErrC_ok;
+    }
+    OV_CHECK(impl->m_diary->cancelEdit(impl->m_entry->getId()));
+    // A new entry is deleted by the cancel: nothing may reach it any more.
+    impl->m_entry = nullptr;
+    OV_CHECK(OVDialogQt::cancelDialog());
+    return OVErrC_ok;
+}
+
+void DiaryEntryQt::show_help()
+{
+    struct TabHelp
+    {
+        QWidget* Ui_DiaryEntryQt::*page;
+        const char* description;
+    };
+    static const TabHelp tabs[] = {
+        { &Ui_DiaryEntryQt::detailsTab, "This tab lets you edit the main details of the entry." },
+        { &Ui_DiaryEntryQt::repeatingTab,
+            "This tab lets you make repeating tasks and appointments." },
+        { &Ui_DiaryEntryQt::dependTab,
+            "This tab lets you specify that this task depends on others." },
+        { &Ui_DiaryEntryQt::planTab, "This tab lets you manually plan time to spend for a task." },
+        { &Ui_DiaryEntryQt::spentTab, "This tab lets you view the time actually spent on a task." },
+        { &Ui_DiaryEntryQt::scriptTab,
+            "This tab lets you add scripts and URLs to be run for a task." },
+        { &Ui_DiaryEntryQt::propertiesTab,
+            "This tab lets you edit some advanced properties of the entry." },
+    };
+    const QWidget* current = impl->ui.tabWidget->currentWidget();
+    for (const TabHelp& tab : tabs) {
+        if (impl->ui.*tab.page == current) {
+            setHelp(helpPage, tab.description);
+            break;
+        }
+    }
+    impl->ui.buttonBox->show_intro();
+}
+
+void DiaryEntryQt::dialog_open()
+{
+    QTimer::singleShot(100, this, &DiaryEntryQt::dialog_rendered);
+}
+
+void DiaryEntryQt::dialog_rendered()
+{
+    impl->ui.variableForm->focusFirstItem();
+}
+
+void DiaryEntryQt::resizeEvent(QResizeEvent* event)
+{
+    impl->ui.detailsScroll->setScrollMode(1, 0, 600);
+    fitFormsToScreen();
+    OVDialogQt::resizeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Sub-records
+// ---------------------------------------------------------------------------
+
+int DiaryEntryQt::editPlannedSlot(int index)
+{
+    EntryPlan* plan = impl->m_entry->getPlan();
+    if (!plan || index < 0 || index >= plan->getPlanned().size())
+        return OVErrC_ok;
+    OVDateSet& planned = plan->editPlanned();
+    OVDateSlot* slot = &planned.getEntry(index)->slot();
+    OV_CHECK(OVSlotEditQt::editSlot(&slot, this, slot->getDuration()));
+    return OVErrC_ok;
+}
+
+int DiaryEntryQt::editSession(int index)
+{
+    EntrySpent* spent = impl->m_entry->getSpent();
+    if (!spent || index < 0 || index >= spent->getSession().size())
+        return OVErrC_ok;
+    OVDateSetEntry* session = spent->getSession().getEntry(index);
+    const int user = impl->m_qtData ? impl->m_qtData->getUser() : -1;
+    if (session->getId() != user) {
+        showInformation("Edit Session",
+            "You cannot delete that session because it belongs to another user.", this);
+        return OVErrC_ok;
+    }
+    OVDateSlot* slot = &spent->editSession().getEntry(index)->slot();
+    OV_CHECK(OVSlotEditQt::editSlot(&slot, this, OVDuration()));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Access and dump
+// ---------------------------------------------------------------------------
+
+Ui_DiaryEntryQt& DiaryEntryQt::form() const
+{
+    return impl->ui;
+}
+
+bool DiaryEntryQt::isModified() const
+{
+    return impl->m_modified;
+}
+
+const std::string& DiaryEntryQt::validationMessage() const
+{
+    return impl->m_validationMessage;
+}
+
+std::ostream& DiaryEntryQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("DiaryEntryQt", os, indent);
+    d.add("m_entry", impl->m_entry ? impl->m_entry->getId() : -1);
+    d.add("m_validationMessage", impl->m_validationMessage);
+    d.add("m_duration", impl->m_duration.toText(false));
+    return d.base<OVDialogQt>(*this);
+}
+
+} // namespace Omvari

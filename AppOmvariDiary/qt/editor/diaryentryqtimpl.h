@@ -1,0 +1,31 @@
+// The entry editor's private record, shared by its frame and its tabs.
+#pragma once
+
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
+#include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/date/ovduration.h"
+
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+class Diary;
+class DiaryEntry;
+class DiaryQtData;
+
+struct DiaryEntryQt::Impl
+{
+    Ui_DiaryEntryQt ui; // the form; its widgets belong to the dialog
+    Diary* m_diary = nullptr; // the plan of the entry; not owned
+    DiaryEntry* m_entry = nullptr; // locked while edited; null once cancelled
+    std::string m_validationMessage; // why the last write (or any variable) failed its check
+    DiaryQtData* m_qtData = nullptr; // the calling window's data; not owned
+    bool m_moveToRepeat = false; // dates move to the repeat pattern's first occurrence
+    OVDuration m_duration; // the entered slot's length when the editor was initialised
+    bool m_modified = false; // the user changed something; Cancel asks
+    std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
+};
+
+} // namespace Omvari

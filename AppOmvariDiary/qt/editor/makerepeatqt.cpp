@@ -1,0 +1,366 @@
+// The repeat dialog: a repeat unit, a count and work days turned into the entry's repeat
+// expressions.
+#include "AppOmvariDiary/qt/editor/makerepeatqt.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibObject/container/ovcalcpair.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+enum Unit { UnitDay = 1, UnitWeek = 2, UnitMonth = 3, UnitYear = 4 };
+
+// What the rule is built from.
+struct Choice
+{
+    int unit = UnitDay;
+    int count = 1; // 1 or less: the single forms
+    OVDate start; // the occurrence's start as entered, when valid
+    OVDate due; // its due or end as entered, when valid
+    std::string work; // the expression's work-day piece
+    std::string workText; // the description's work-day piece
+};
+
+struct Rule
+{
+    std::string start;
+    std::string due;
+    std::string description;
+};
+
+int dayOfMonth(const OVDate& date)
+{
+    return OVDateDetails(date, OVZoneKeep).m_dayMonth + 1;
+}
+
+// single for a count of 1 or less, else the count between before and after.
+std::string counted(int count, const char* single, const char* before, const char* after)
+{
+    return count <= 1 ? single : before + std::to_string(count) + after;
+}
+
+// The last day of the month count months on, at time.  The day is set to
+// the 1st before the months are added, so that no month's end overflows
+// into the month after ("+1 Month" from 31 July alone would give
+// 31 September, that is 1 October).
+std::string lastDayOfMonth(int count, const std::string& time)
+{
+    return "1st +" + std::to_string(count <= 1 ? 2 : count + 1) + " Months +-1 Day " + time;
+}
+
+Rule buildRule(const Choice& c)
+{
+    const bool hasStart = c.start.isValid();
+    const bool hasDue = c.due.isValid();
+    const OVLocale& locale = OVLocale::instance();
+    Rule rule;
+    switch (c.unit) {
+    case UnitWeek: {
+        const std::string step = counted(c.count, "+1 Week ", "+", " Weeks ");
+        const int first = locale.getFirstDay();
+        rule.start = step
+            + (hasStart ? c.start.format("%a %I:%M%p")
+                        : locale.getDayName(first, true) + " 12:00AM")
+            + c.work;
+        rule.due = step
+            + (hasDue ? c.due.format("%a %I:%M%p")
+                      : locale.getDayName((first + 6) % 7, true) + " 11:59PM")
+            + c.work;
+        rule.description = counted(c.count, "Weekly ", "Every ", " weeks ")
+            + (hasDue ? "on " + c.due.format("%a at %I:%M %p") : std::string()) + c.workText;
+        break;
+    }
+    case UnitMonth: {
+        const std::string step = counted(c.count, "+1 Month ", "+", " Months ");
+        // The 29th to the 31st are missing from some months: those dates
+        // repeat on each month's last day.
+        if (!hasStart)
+            rule.start = step + "1st 12:00AM";
+        else if (dayOfMonth(c.start) <= 28)
+            rule.start = step + c.start.format("%dth %I:%M%p");
+        else
+            rule.start = lastDayOfMonth(c.count, c.start.format("%I:%M%p"));
+        const bool dueDay = hasDue && dayOfMonth(c.due) <= 28;
+        rule.due
+            = dueDay ? step + c.due.format("%dth %I:%M%p") : lastDayOfMonth(c.count, "11:59PM");
+        rule.description = counted(c.count, "Monthly ", "Every ", " months ")
+            + (dueDay ? "on day " + c.due.format("%d") : std::string());
+        break;
+    }
+    case UnitYear: {
+        const std::string step = counted(c.count, "+1 Year ", "+", " Years ");
+        rule.start = step + (hasStart ? c.start.format("%d-%b %I:%M%p") : "1-Jan 12:00AM");
+        rule.due = step + (hasDue ? c.due.format("%d-%b %I:%M%p") : "31-Dec 11:59PM");
+        rule.description = counted(c.count, "Annual ", "Every ", " years ")
+            + (hasDue ? "on " + c.due.format("%d-%b") : std::string());
+        break;
+    }
+    default: {
+        const std::string step = counted(c.count, "+1 Day ", "+", " Days ");
+        rule.start = step + (hasStart ? c.start.format("%I:%M%p") : " 12:00AM") + c.work;
+        rule.due = step + (hasDue ? c.due.format("%I:%M%p") : " 11:59PM") + c.work;
+        rule.description = counted(c.count, "Daily ", "Every ", " days ")
+            + (hasDue ? c.due.format("%I:%M %p") : std::string()) + c.workText;
+        break;
+    }
+    }
+    return rule;
+}
+
+} // namespace
+
+struct MakeRepeatQt::Impl
+{
+    QLabel* titleLabel = nullptr;
+    OVLineEditQt* repeatField = nullptr;
+    OVComboBoxQt* repeatCombo = nullptr;
+    QCheckBox* workCheckBox = nullptr;
+    OVComboBoxQt* timeCombo = nullptr;
+    Diary* m_diary = nullptr; // the plan, for its time types; not owned
+    DiaryEntry* m_entry = nullptr; // the entry made to repeat; not owned
+    std::string m_description; // the rule as the widgets now stand
+};
+
+MakeRepeatQt::MakeRepeatQt(Diary* diary, DiaryEntry* entry, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_diary = diary;
+    impl->m_entry = entry;
+    buildForm();
+    initDialog();
+    finishSetup();
+}
+
+MakeRepeatQt::~MakeRepeatQt() = default;
+
+void MakeRepeatQt::buildForm()
+{
+    setObjectName("MakeRepeatQt");
+    setWindowTitle("Dialog");
+    resize(299, 365);
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout_3");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(newFramedBar(this, "mButtonBox"));
+    auto* mainFrame = new QFrame(this);
+    mainFrame->setObjectName("mainFrame");
+    mainFrame->setFrameShape(QFrame::StyledPanel);
+    mainFrame->setFrameShadow(QFrame::Raised);
+    auto* inner = new QVBoxLayout(mainFrame);
+    inner->setObjectName("verticalLayout_2");
+    impl->titleLabel = new QLabel("Repeat", mainFrame);
+    impl->titleLabel->setObjectName("titleLabel");
+    impl->titleLabel->setWordWrap(true);
+    impl->titleLabel->setStyleSheet("background: white;");
+    inner->addWidget(impl->titleLabel);
+    inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* repeatGroup = new QGroupBox("Repeat", mainFrame);
+    repeatGroup->setObjectName("repeatGroup");
+    auto* grid = new QGridLayout(repeatGroup);
+    grid->setObjectName("gridLayout");
+    auto* repeatLabel = new QLabel("Repeat every", repeatGroup);
+    repeatLabel->setObjectName("repeatLabel");
+    grid->addWidget(repeatLabel, 0, 0);
+    impl->repeatField = new OVLineEditQt(repeatGroup);
+    impl->repeatField->setObjectName("repeatField");
+    impl->repeatField->setText("1");
+    impl->repeatField->setToolTip("The number of hours/days/weeks to repeat after.");
+    grid->addWidget(impl->repeatField, 0, 1);
+    impl->repeatCombo = new OVComboBoxQt(repeatGroup);
+    impl->repeatCombo->setObjectName("repeatCombo");
+    impl->repeatCombo->setToolTip("Specifies whether to repeat after hours, days, weeks.");
+    grid->addWidget(impl->repeatCombo, 1, 0, 1, 2);
+    inner->addWidget(repeatGroup);
+    inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto* workDaysGroup = new QGroupBox("Work Days", mainFrame);
+    workDaysGroup->setObjectName("workDaysGroup");
+    auto* work = new QVBoxLayout(workDaysGroup);
+    work->setObjectName("verticalLayout");
+    impl->workCheckBox = new QCheckBox("Workdays only", workDaysGroup);
+    impl->workCheckBox->setObjectName("workCheckBox");
+    impl->workCheckBox->setToolTip(
+        "Should we only repeat on days where a certain time type is available.");
+    work->addWidget(impl->workCheckBox);
+    auto* workLabel = new QLabel("Only repeat on days with this time available", workDaysGroup);
+    workLabel->setObjectName("workLabel");
+    workLabel->setWordWrap(true);
+    work->addWidget(workLabel);
+    impl->timeCombo = new OVComboBoxQt(workDaysGroup);
+    impl->timeCombo->setObjectName("timeCombo");
+    impl->timeCombo->setToolTip("Repeat only on days where this time type is available.");
+    work->addWidget(impl->timeCombo);
+    inner->addWidget(workDaysGroup);
+    column->addWidget(mainFrame, 1);
+    column->addWidget(newFramedBar(this, "buttonBox"));
+    QMetaObject::connectSlotsByName(this);
+}
+
+void MakeRepeatQt::initDialog()
+{
+    Impl& m = *impl;
+    auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
+    bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
+    bar->addOkCancel(this, &MakeRepeatQt::ok_pressed, this, &MakeRepeatQt::cancel_pressed);
+    bar->addHelpButton(this, "repeating.html",
+        "This dialog lets you set how a task or appointment repeats regularly.");
+    addComboItem(m.repeatCombo, UnitDay, "Day");
+    addComboItem(m.repeatCombo, UnitWeek, "Week");
+    addComboItem(m.repeatCombo, UnitMonth, "Month");
+    addComboItem(m.repeatCombo, UnitYear, "Year");
+    m.repeatCombo->setCurrentIndex(0);
+    const EntryProperties* props = m.m_entry ? m.m_entry->getProps() : nullptr;
+    if (const TimeType* own = props ? m.m_diary->getTimeType(props->getTimeType()) : nullptr)
+        addComboItem(m.timeCombo, -1, "(" + own->getName() + ")");
+    for (int i = 0; i < m.m_diary->getTimeTypeCount(); ++i) {
+        const TimeType* type = m.m_diary->getTimeTypeAt(i);
+        addComboItem(m.timeCombo, type->getId(), type->getName());
+    }
+    m.timeCombo->setCurrentIndex(0);
+    connect(m.repeatField, &QLineEdit::textChanged, this, &MakeRepeatQt::form_changed);
+    connect(m.repeatCombo, &QComboBox::currentTextChanged, this, &MakeRepeatQt::form_changed);
+    connect(m.workCheckBox, &QCheckBox::toggled, this, &MakeRepeatQt::form_changed);
+    connect(m.timeCombo, &QComboBox::currentTextChanged, this, &MakeRepeatQt::form_changed);
+    apply(false);
+}
+
+std::ostream& MakeRepeatQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("MakeRepeatQt", os, indent);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int MakeRepeatQt::apply(bool write)
+{
+    Impl& m = *impl;
+    Choice choice;
+    const char type = m.m_entry->getEntryType();
+    if (type == 'T') {
+        choice.start = m.m_entry->getTime()->getStartAfterPair().orig;
+        choice.due = m.m_entry->getTime()->getDuePair().orig;
+    } else if (type == 'A') {
+        const OVDateSlot slot = m.m_entry->getSpent()->getDatePair().orig;
+        choice.start = slot.getStart();
+        choice.due = slot.getEnd();
+    }
+    choice.count = textToInt(getLineEditText(m.repeatField), 0);
+    if (m.workCheckBox->isChecked()) {
+        const bool appointment = type == 'A';
+        choice.work = appointment ? " Fixed" : " Workday";
+        choice.workText = " on workdays";
+        const int id = currentComboId(m.timeCombo);
+        if (const TimeType* named = id >= 0 ? m.m_diary->getTimeType(id) : nullptr) {
+            choice.work = (appointment ? " FixedFor " : " WorkdayFor ") + named->getName();
+            choice.workText = " on workdays for " + named->getName();
+        }
+    }
+    choice.unit = currentComboId(m.repeatCombo);
+    if (choice.unit == UnitMonth || choice.unit == UnitYear) {
+        choice.work.clear();
+        choice.workText.clear();
+    }
+    const Rule rule = buildRule(choice);
+    m.m_description = rule.description;
+    if (write) {
+        EntryRepeat* repeat = m.m_entry->getRepeat();
+        repeat->setRepeating(true);
+        repeat->setStartRepeat(rule.start);
+        repeat->setDueRepeat(rule.due);
+    }
+    return OVErrC_ok;
+}
+
+int MakeRepeatQt::load()
+{
+    // The description carries time type and weekday names as typed or as the
+    // system names them, so it is shown as the UTF-8 it is.
+    impl->titleLabel->setText(toQString(impl->m_description));
+    return OVErrC_ok;
+}
+
+int MakeRepeatQt::run(Diary* diary, DiaryEntry* entry, QWidget* parent)
+{
+    OV_ASSERT(diary != nullptr && entry != nullptr);
+    MakeRepeatQt dialog(diary, entry, parent);
+    dialog.setDeleteOnClose(false);
+    OV_CHECK(execDialog(&dialog));
+    return OVErrC_ok;
+}
+
+const std::string& MakeRepeatQt::description() const
+{
+    return impl->m_description;
+}
+
+QLineEdit* MakeRepeatQt::repeatField() const
+{
+    return impl->repeatField;
+}
+
+QComboBox* MakeRepeatQt::repeatCombo() const
+{
+    return impl->repeatCombo;
+}
+
+QCheckBox* MakeRepeatQt::workCheckBox() const
+{
+    return impl->workCheckBox;
+}
+
+QComboBox* MakeRepeatQt::timeCombo() const
+{
+    return impl->timeCombo;
+}
+
+void MakeRepeatQt::ok_pressed()
+{
+    OV_SLOT({
+        OV_CHECK(apply(true));
+        return closeDialog(OVErrC_ok, false);
+    });
+}
+
+void MakeRepeatQt::cancel_pressed()
+{
+    OV_SLOT({ return cancelDialog(); });
+}
+
+void MakeRepeatQt::form_changed()
+{
+    OV_SLOT({
+        OV_CHECK(apply(false));
+        return load();
+    });
+}
+
+} // namespace Omvari

@@ -1,0 +1,556 @@
+// The plan task dialog: manual plans booked slot by slot, or automatically, for a queue of entries.
+#include "AppOmvariDiary/qt/tasks/planqt.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Omvari {
+
+namespace {
+
+// Shared by every opening of the dialog, for the program's whole run.
+OVDate s_mostRecentTime; // start of the last booking, where the list pre-selects
+OVDate s_mostRecentRange; // the date the dialog was last opened for
+bool s_ignoreWorkHours = false; // "Ignore Work Hours", remembered between openings
+
+constexpr int maxListedSlots = 50;
+constexpr int indexRole = 256;
+
+QLabel* newLabel(QWidget* parent, const char* name, const char* text, int pointSize)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    if (pointSize > 0) {
+        QFont font = label->font();
+        font.setPointSize(pointSize);
+        label->setFont(font);
+    }
+    return label;
+}
+
+} // namespace
+
+struct PlanQt::Impl
+{
+    QLabel* planTaskLabel = nullptr;
+    OVLineEditQt* startField = nullptr;
+    OVLineEditQt* endField = nullptr;
+    OVLineEditQt* durationField = nullptr;
+    OVTreeWidgetQt* freeTimeList = nullptr;
+    QCheckBox* ignoreCheckbox = nullptr;
+    QLabel* planLabel = nullptr;
+    Diary* m_diary = nullptr; // the plan; not owned
+    std::vector<int> m_entryIds; // the entries still to come
+    DiaryEntry* m_entry = nullptr; // the entry being planned; not owned
+    int m_userId = -1; // the id OK and Automatic book under
+    OVDate m_rangeDate; // the date the dialog was opened for
+    OVDateSlot m_slot; // the slot being chosen; infinite until one is
+    OVDuration m_duration; // the entry's time still to plan
+    QLineEdit* m_editField = nullptr; // the field being typed in
+    QLineEdit* m_prevEditField = nullptr; // the field typed in before it
+    OVDateSet m_freeTime; // the free slots found for the entry
+    bool m_clash = false; // the last edit was cut back; shown once
+};
+
+PlanQt::PlanQt(Diary* diary, const std::vector<int>& entryIds, int userId, const OVDate& rangeDate,
+    QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_diary = diary;
+    impl->m_entryIds = entryIds;
+    impl->m_userId = userId;
+    impl->m_rangeDate = rangeDate;
+    buildForm();
+    initDialog();
+    nextEntry();
+    if (rangeDate != s_mostRecentRange) {
+        s_mostRecentRange = rangeDate;
+        s_mostRecentTime = rangeDate;
+    }
+    finishSetup();
+}
+
+PlanQt::~PlanQt() = default;
+
+void PlanQt::buildForm()
+{
+    Impl& m = *impl;
+    setObjectName("PlanQt");
+    setWindowTitle("Time Session");
+    resize(363, 349);
+    setStyleSheet("background: white");
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout_3");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(newFramedBar(this, "mButtonBox"));
+    auto* body = new QVBoxLayout;
+    body->setObjectName("verticalLayout_2");
+    body->setSpacing(10);
+    body->setContentsMargins(12, 12, 12, 12);
+    m.planTaskLabel = newLabel(this, "planTaskLabel", "Plan Task", 0);
+    body->addWidget(m.planTaskLabel);
+    auto* choices = new QVBoxLayout;
+    choices->setObjectName("verticalLayout");
+    choices->setSpacing(4);
+    choices->addWidget(newLabel(this, "manualLabel", "Enter a time manually...", 10));
+    auto* grid = new QGridLayout;
+    grid->setObjectName("fieldGrid");
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(12, 0, 0, 0);
+    const auto addField = [this, grid](int row, const char* labelName, const char* text,
+                              const char* name, const char* tip) {
+        grid->addWidget(newLabel(this, labelName, text, 0), row, 0);
+        auto* field = new OVLineEditQt(this);
+        field->setObjectName(name);
+        field->setToolTip(tip);
+        field->setSelectOnFocus(true);
+        grid->addWidget(field, row, 1);
+        return field;
+    };
+    m.startField
+        = addField(0, "startLabel", "Start", "startField", "The starting time for the plan.");
+    m.endField = addField(1, "endLabel", "End", "endField", "The end time of the plan.");
+    m.durationField
+        = addField(2, "durationLabel", "Duration", "durationField", "The duration of the plan.");
+    choices->addLayout(grid);
+    choices->addWidget(newLabel(this, "selectLabel", "Or select a time from this list...", 10));
+    m.freeTimeList = new OVTreeWidgetQt(this);
+    m.freeTimeList->setObjectName("freeTimeList");
+    m.freeTimeList->setToolTip("The list of available times.");
+    m.freeTimeList->setColumnCount(3);
+    m.freeTimeList->setHeaderLabels({ "Start", "End", "Duration" });
+    m.freeTimeList->setRootIsDecorated(false);
+    m.freeTimeList->setSelectionMode(QAbstractItemView::SingleSelection);
+    choices->addWidget(m.freeTimeList);
+    m.ignoreCheckbox = new QCheckBox("Ignore Work Hours", this);
+    m.ignoreCheckbox->setObjectName("ignoreCheckbox");
+    m.ignoreCheckbox->setLayoutDirection(Qt::RightToLeft);
+    m.ignoreCheckbox->setToolTip("This lets you pick time that are outside your usual work hours.");
+    choices->addWidget(m.ignoreCheckbox);
+    body->addLayout(choices);
+    m.planLabel = newLabel(this, "planLabel", "This task is fully planned", 16);
+    m.planLabel->setStyleSheet("color:red");
+    m.planLabel->setAlignment(Qt::AlignCenter);
+    body->addWidget(m.planLabel);
+    column->addLayout(body);
+    column->addWidget(newFramedBar(this, "buttonBox"));
+    setTabOrder(m.startField, m.endField);
+    setTabOrder(m.endField, m.durationField);
+    setTabOrder(m.durationField, m.freeTimeList);
+    QMetaObject::connectSlotsByName(this);
+}
+
+void PlanQt::initDialog()
+{
+    Impl& m = *impl;
+    m.m_slot.setInfinite();
+    m.m_duration = OVDuration();
+    m.m_editField = nullptr;
+    m.m_prevEditField = nullptr;
+    m.m_freeTime.reset();
+    m.m_clash = false;
+    auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
+    bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
+    bar->addOkCancel(this, &PlanQt::ok_pressed, this, &PlanQt::cancel_pressed);
+    bar->addButton("Automatic",
+        "Automatically fill in gaps from here until the task is completely planned.", true, true,
+        this, &PlanQt::automatic_pressed, "Ctrl+T");
+    bar->addHelpButton(this, "manualplanning.html",
+        "This dialog lets you set manual plans for a task, and override the automatic planning.");
+}
+
+std::ostream& PlanQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("PlanQt", os, indent);
+    d.addObject("m_slot", impl->m_slot);
+    d.addObject("m_duration", impl->m_duration);
+    d.addObject("m_freeTime", impl->m_freeTime);
+    d.addObject("m_mostRecentTime", s_mostRecentTime);
+    d.addObject("m_mostRecentRange", s_mostRecentRange);
+    d.add("m_ignoreWorkHours", s_ignoreWorkHours);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int PlanQt::run(
+    Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate, QWidget* parent)
+{
+    OV_ASSERT(diary != nullptr);
+    if (entryIds.empty())
+        return OVErrC_okCancel;
+    auto* dialog = new PlanQt(diary, entryIds, userId, rangeDate, parent);
+    // The dialog needs an entry to show; the warning of a missing one is pending.
+    if (!dialog->entry()) {
+        delete dialog;
+        return OV_TRACE();
+    }
+    dialog->startField()->setFocus();
+    OV_CHECK(showDialog(dialog));
+    return OVErrC_ok;
+}
+
+int PlanQt::nextEntry()
+{
+    Impl& m = *impl;
+    if (m.m_entryIds.empty())
+        return OVErrC_okFinished;
+    const int id = m.m_entryIds.front();
+    m.m_entryIds.erase(m.m_entryIds.begin());
+    m.m_entry = m.m_diary->getEntry(id);
+    if (!m.m_entry)
+        return raiseWarning(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: m_entry != nullptr");
+    m.m_duration = m.m_entry->getPlan()->getTimeToPlan(m.m_rangeDate);
+    return OVErrC_ok;
+}
+
+int PlanQt::fillFreeTime(bool select)
+{
+    Impl& m = *impl;
+    const OVDateSlot range(OVDate::now(), OVDate::fromText("now +1 year"), true);
+    const OVDuration wanted
+        = m.m_duration == 0 ? m.m_entry->getTime()->getDuration() : m.m_duration;
+    OVDateSet found;
+    OV_CHECK(m.m_diary->getAvailableSlots(
+        found, range, s_ignoreWorkHours ? -1 : m.m_entry->getId(), false, wanted));
+    m.m_freeTime = found;
+    QTreeWidget* list = m.freeTimeList;
+    QTreeWidgetItem* preselect = nullptr;
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        const int shown = std::min(m.m_freeTime.size(), maxListedSlots);
+        for (int i = 0; i < shown; ++i) {
+            const OVDateSlot slot = m.m_freeTime.getEntry(i)->getSlot();
+            auto* row = new QTreeWidgetItem(list,
+                QStringList { toQString(slot.getStart().format("%C")),
+                    toQString(slot.getEnd().format("%t")),
+                    toQString(slot.getDuration().toText(true)) });
+            row->setData(0, indexRole, i);
+            if (!preselect && slot.getStart() >= s_mostRecentTime)
+                preselect = row;
+        }
+        list->resizeColumnToContents(0);
+        list->resizeColumnToContents(1);
+    }
+    if (select && preselect)
+        preselect->setSelected(true);
+    return OVErrC_ok;
+}
+
+int PlanQt::load()
+{
+    Impl& m = *impl;
+    if (!m.m_entry)
+        return OVErrC_ok;
+    m.planTaskLabel->setText(toQString(m.m_entry->getProps()->getTitle()));
+    const OVDate start = m.m_slot.getStart();
+    const OVDate end = m.m_slot.getEnd();
+    if (m.m_editField != m.startField) {
+        m.startField->setText(toQString(start.format("%C")));
+        m.startField->selectAll();
+    }
+    if (m.m_editField != m.endField)
+        m.endField->setText(toQString(end.format("%C")));
+    if (m.m_editField != m.durationField) {
+        std::string length;
+        if (!start.isInfinite() && !end.isInfinite())
+            length = start <= end ? m.m_slot.getDuration().toText(true) : std::string();
+        else if (!(m.m_duration == 0))
+            length = m.m_duration.toText(true);
+        setLineEditText(m.durationField, length);
+    }
+    if (m.freeTimeList->topLevelItemCount() == 0) {
+        {
+            const QSignalBlocker blocker(m.ignoreCheckbox);
+            m.ignoreCheckbox->setChecked(s_ignoreWorkHours);
+        }
+        OV_CHECK(fillFreeTime(true));
+        m.startField->selectAll();
+    }
+    if (m.m_clash) {
+        m.planLabel->setText("That time clashes with something else!");
+        m.planLabel->show();
+        m.m_clash = false;
+    } else if (m.m_duration == 0) {
+        m.planLabel->setText("This task is fully planned!");
+        m.planLabel->show();
+    } else {
+        m.planLabel->hide();
+    }
+    update();
+    return OVErrC_ok;
+}
+
+bool PlanQt::bookable() const
+{
+    const OVDate start = impl->m_slot.getStart();
+    const OVDate end = impl->m_slot.getEnd();
+    return start.isValid() && end.isValid() && start < end;
+}
+
+void PlanQt::checkClash()
+{
+    Impl& m = *impl;
+    // A slot that ends before it starts is no time at all: nothing to cut.
+    if (m.m_slot.getStart() > m.m_slot.getEnd())
+        return;
+    const int resource = m.m_entry->getProps()->getResource();
+    OVDateSet free;
+    free.addSlot(m.m_slot, resource);
+    m.m_diary->getBusySlots(free, resource, false);
+    if (free.size() == 0) {
+        m.m_clash = true;
+        m.m_slot = OVDateSlot(m.m_slot.getStart(), m.m_slot.getStart());
+        return;
+    }
+    const OVDateSlot first = free.getEntry(0)->getSlot();
+    m.m_clash = first != m.m_slot;
+    m.m_slot = first;
+}
+
+void PlanQt::track(QLineEdit* field)
+{
+    if (impl->m_editField == field)
+        return;
+    impl->m_prevEditField = impl->m_editField;
+    impl->m_editField = field;
+}
+
+namespace {
+
+// The slot's length while both its dates are known; zero otherwise.
+OVDuration knownLength(const OVDateSlot& slot)
+{
+    return slot.getStart().isValid() && slot.getEnd().isValid() ? slot.getDuration() : OVDuration();
+}
+
+} // namespace
+
+void PlanQt::on_startField_textEdited(const QString& text)
+{
+    Impl& m = *impl;
+    track(m.startField);
+    OVDate date;
+    date.setText(fromQString(text));
+    if (date.isInfinite()) {
+        m.m_slot.setInfinite();
+    } else if (!date.isNull() && m.m_entry) {
+        OVDate end = m.m_slot.getEnd();
+        if (!m.m_prevEditField && !(m.m_duration == 0))
+            end = date + m.m_duration;
+        else if (m.m_prevEditField == m.durationField)
+            end = date + knownLength(m.m_slot);
+        m.m_slot = OVDateSlot(date, end);
+        checkClash();
+    }
+    OV_SLOT({ return load(); });
+}
+
+void PlanQt::on_endField_textEdited(const QString& text)
+{
+    Impl& m = *impl;
+    track(m.endField);
+    OVDate date;
+    date.setText(fromQString(text));
+    if (date.isInfinite()) {
+        m.m_slot.setInfinite();
+    } else if (!date.isNull() && m.m_entry) {
+        OVDate start = m.m_slot.getStart();
+        if (!m.m_prevEditField && !(m.m_duration == 0))
+            start = date - m.m_duration;
+        else if (m.m_prevEditField == m.durationField)
+            start = date - knownLength(m.m_slot);
+        m.m_slot = OVDateSlot(start, date);
+        checkClash();
+    }
+    OV_SLOT({ return load(); });
+}
+
+void PlanQt::on_durationField_textEdited(const QString& text)
+{
+    Impl& m = *impl;
+    track(m.durationField);
+    OVDuration length;
+    length.setText(fromQString(text), 0);
+    const OVDate start = m.m_slot.getStart();
+    const OVDate end = m.m_slot.getEnd();
+    // The length moves one known date from the other; with no slot chosen
+    // there is none to move from.
+    if (m.m_prevEditField == m.endField && end.isValid()) {
+        m.m_slot = OVDateSlot(end - length, end);
+        checkClash();
+    } else if (m.m_prevEditField != m.endField && start.isValid()) {
+        m.m_slot = OVDateSlot(start, start + length);
+        checkClash();
+    }
+    OV_SLOT({ return load(); });
+}
+
+void PlanQt::on_ignoreCheckbox_clicked(bool state)
+{
+    Impl& m = *impl;
+    s_ignoreWorkHours = state;
+    m.m_editField = nullptr;
+    m.m_prevEditField = nullptr;
+    m.m_clash = false;
+    {
+        const QSignalBlocker blocker(m.freeTimeList);
+        m.freeTimeList->clear();
+    }
+    OV_SLOT({ return load(); });
+}
+
+void PlanQt::on_freeTimeList_itemSelectionChanged()
+{
+    Impl& m = *impl;
+    m.m_editField = nullptr;
+    m.m_prevEditField = nullptr;
+    m.m_clash = false;
+    const QList<QTreeWidgetItem*> rows = m.freeTimeList->selectedItems();
+    if (!rows.isEmpty()) {
+        const int index = rows.front()->data(0, indexRole).toInt();
+        if (index >= 0 && index < m.m_freeTime.size())
+            m.m_slot = m.m_freeTime.getEntry(index)->getSlot();
+    }
+    OV_SLOT({ return load(); });
+}
+
+int PlanQt::book()
+{
+    Impl& m = *impl;
+    // Only a slot with both dates and some length is booked; a start typed
+    // after the end books nothing.
+    const bool booked = bookable();
+    if (booked) {
+        s_mostRecentTime = m.m_slot.getStart();
+        m.m_entry->getPlan()->editPlanned().addSlot(m.m_slot, m.m_userId);
+    }
+    const bool planned = m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange) <= OVDuration()
+        || (booked && m.m_slot.getStart() > endOfDay(s_mostRecentRange));
+    if (planned) {
+        if (m.m_entryIds.empty())
+            return closeDialog(OVErrC_ok, false);
+        OV_CHECK(nextEntry());
+    }
+    m.m_editField = nullptr;
+    OV_CHECK(load());
+    m.m_editField = m.startField;
+    m.startField->setFocus();
+    {
+        const QSignalBlocker blocker(m.freeTimeList);
+        m.freeTimeList->clear();
+    }
+    m.m_duration = m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange);
+    OV_CHECK(load());
+    return OVErrC_ok;
+}
+
+int PlanQt::automatic()
+{
+    Impl& m = *impl;
+    for (;;) {
+        // Every piece goes under the id OK books with: the free slots' own
+        // ids are no person when work hours are ignored.
+        OVDateSet pieces;
+        m.m_freeTime.allocate(pieces, m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange),
+            m.m_slot.getStart(), m.m_freeTime.getEnd(), false);
+        OVDateSet& planned = m.m_entry->getPlan()->editPlanned();
+        for (int i = 0; i < pieces.size(); ++i)
+            planned.addSlot(pieces.getEntry(i)->getSlot(), m.m_userId);
+        s_mostRecentTime = m.m_freeTime.getStart();
+        if (m.m_entryIds.empty())
+            return closeDialog(OVErrC_ok, false);
+        OV_CHECK(nextEntry());
+        OV_CHECK(fillFreeTime(false));
+    }
+}
+
+void PlanQt::ok_pressed()
+{
+    OV_SLOT({ return book(); });
+}
+
+void PlanQt::cancel_pressed()
+{
+    OV_SLOT({ return closeDialog(OVErrC_okCancel, false); });
+}
+
+void PlanQt::automatic_pressed()
+{
+    OV_SLOT({ return automatic(); });
+}
+
+void PlanQt::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::ControlModifier) {
+        automatic_pressed();
+        return;
+    }
+    OVDialogQt::keyPressEvent(event);
+}
+
+DiaryEntry* PlanQt::entry() const
+{
+    return impl->m_entry;
+}
+
+QLineEdit* PlanQt::startField() const
+{
+    return impl->startField;
+}
+
+QLineEdit* PlanQt::endField() const
+{
+    return impl->endField;
+}
+
+QLineEdit* PlanQt::durationField() const
+{
+    return impl->durationField;
+}
+
+QTreeWidget* PlanQt::freeTimeList() const
+{
+    return impl->freeTimeList;
+}
+
+QCheckBox* PlanQt::ignoreCheckbox() const
+{
+    return impl->ignoreCheckbox;
+}
+
+QLabel* PlanQt::planLabel() const
+{
+    return impl->planLabel;
+}
+
+} // namespace Omvari

@@ -1,0 +1,374 @@
+// The postpone dialog: new start and due texts for the selected entries.
+#include "AppOmvariDiary/qt/tasks/postponeqt.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "LibGui/qt/widgets/ovqtdate.h"
+#include "LibObject/container/ovcalcpair.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+// The form in which a date goes back to be parsed: the locale's day with the
+// year in full, so that a date decades away is not read into the wrong
+// century, and the time with seconds.
+std::string parseableText(const OVDate& date)
+{
+    return date.format(fullYearDayFormat() + " %T");
+}
+
+} // namespace
+
+struct PostponeQt::Impl
+{
+    QLabel* startLabel = nullptr;
+    QLabel* endLabel = nullptr;
+    OVLineEditQt* startField = nullptr;
+    OVLineEditQt* endField = nullptr;
+    QRadioButton* startRadio = nullptr;
+    QRadioButton* endRadio = nullptr;
+    QRadioButton* bothRadio = nullptr;
+    QCheckBox* backCheckbox = nullptr;
+    OVDate m_startDate; // the start as a value; infinite once the field's text is the start
+    std::string m_startText; // the start text shown, and handed back
+    OVDate m_endDate; // the due or end, as m_startDate
+    std::string m_endText; // the due or end text, as m_startText
+};
+
+PostponeQt::PostponeQt(DiaryEntry* entry, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    buildForm();
+    initDialog(entry);
+    finishSetup();
+}
+
+PostponeQt::~PostponeQt() = default;
+
+void PostponeQt::buildForm()
+{
+    setObjectName("PostponeQt");
+    setWindowTitle("Postpone");
+    resize(320, 404);
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(newFramedBar(this, "mButtonBox"));
+
+    auto* timeGroup = new QFrame(this);
+    timeGroup->setObjectName("timeGroup");
+    timeGroup->setFrameShape(QFrame::StyledPanel);
+    timeGroup->setFrameShadow(QFrame::Raised);
+    auto* times = new QGridLayout(timeGroup);
+    times->setObjectName("gridLayout_2");
+    const auto addField = [timeGroup, times](int row, const char* labelName, const char* fieldName,
+                              const char* tip, QLabel** label) {
+        *label = new QLabel(row == 0 ? "Start" : "End", timeGroup);
+        (*label)->setObjectName(labelName);
+        times->addWidget(*label, row, 0);
+        auto* field = new OVLineEditQt(timeGroup);
+        field->setObjectName(fieldName);
+        field->setToolTip(tip);
+        times->addWidget(field, row, 1);
+        return field;
+    };
+    impl->startField = addField(
+        0, "startLabel", "startField", "The new start time for the task.", &impl->startLabel);
+    impl->endField
+        = addField(1, "endLabel", "endField", "The new due date for the task.", &impl->endLabel);
+    column->addWidget(timeGroup);
+
+    auto* adjustGroup = new QGroupBox("Quick Adjust", this);
+    adjustGroup->setObjectName("adjustGroup");
+    auto* adjust = new QGridLayout(adjustGroup);
+    adjust->setObjectName("gridLayout");
+    auto* changeGroup = new QGroupBox("Change", adjustGroup);
+    changeGroup->setObjectName("changeGroup");
+    auto* radios = new QVBoxLayout(changeGroup);
+    radios->setObjectName("verticalLayout_3");
+    radios->setSpacing(20);
+    const auto addRadio = [changeGroup, radios](const char* name, const char* text, const char* tip,
+                              const char* key) {
+        auto* radio = new QRadioButton(text, changeGroup);
+        radio->setObjectName(name);
+        radio->setToolTip(tip);
+        radio->setShortcut(QKeySequence(key));
+        radios->addWidget(radio);
+        return radio;
+    };
+    impl->startRadio = addRadio(
+        "startRadio", "Start", "Should we only change the start time of the task?", "Alt+S");
+    impl->endRadio
+        = addRadio("endRadio", "End", "Should we only change the due date of the task?", "Alt+E");
+    impl->bothRadio = addRadio(
+        "bothRadio", "Both", "Should we change the start time and due date of the task?", "Alt+B");
+    adjust->addWidget(changeGroup, 0, 0);
+    auto* buttonFrame = new QFrame(adjustGroup);
+    buttonFrame->setObjectName("buttonFrame");
+    buttonFrame->setFrameShape(QFrame::NoFrame);
+    auto* buttons = new QVBoxLayout(buttonFrame);
+    buttons->setObjectName("verticalLayout_2");
+    buttons->setSpacing(10);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* tip;
+        const char* key;
+    } adjusters[] = {
+        { "hourButton", "1 &Hour", "Postpone by 1 hour.", "H" },
+        { "dayButton", "1 &Day", "Postpone by 1 day.", "D" },
+        { "weekButton", "1 &Week", "Postpone by 1 week.", "W" },
+        { "monthButton", "1 &Month", "Postpone by 1 month.", "M" },
+        { "yearButton", "1 &Year", "Postpone by 1 year.", "Y" },
+    };
+    for (const auto& adjuster : adjusters) {
+        auto* button = new QPushButton(adjuster.text, buttonFrame);
+        button->setObjectName(adjuster.name);
+        button->setToolTip(adjuster.tip);
+        button->setShortcut(QKeySequence(adjuster.key));
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    adjust->addWidget(buttonFrame, 0, 1, 3, 1);
+    impl->backCheckbox = new QCheckBox("Reverse", adjustGroup);
+    impl->backCheckbox->setObjectName("backCheckbox");
+    impl->backCheckbox->setToolTip("Should we bring the task forward rather than postponing?");
+    impl->backCheckbox->setShortcut(QKeySequence("Alt+R"));
+    adjust->addWidget(impl->backCheckbox, 1, 0);
+    adjust->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
+    column->addWidget(adjustGroup);
+    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    column->addWidget(newFramedBar(this, "buttonBox"));
+    QMetaObject::connectSlotsByName(this);
+}
+
+void PostponeQt::initDialog(DiaryEntry* entry)
+{
+    Impl& m = *impl;
+    m.m_startDate = OVDate::nullDate();
+    m.m_endDate = OVDate::nullDate();
+    const char type = entry ? entry->getCalcEntryType() : 0;
+    if (!entry) {
+        m.m_startDate.setInfinite();
+        m.m_endDate.setInfinite();
+        m.bothRadio->setChecked(true);
+    } else if (type == 'A' || type == 'J') {
+        const OVDateSlot slot = entry->getSpent()->getDatePair().orig;
+        m.m_startDate = slot.getStart();
+        m.m_endDate = slot.getEnd();
+        m.bothRadio->setChecked(true);
+    } else if (type == 'T') {
+        m.m_startDate = entry->getTime()->getStartAfterPair().orig;
+        m.m_endDate = entry->getTime()->getDuePair().orig;
+        m.startRadio->setText("After");
+        m.startLabel->setText("After");
+        m.endRadio->setText("Due");
+        m.endLabel->setText("Due");
+        (m.m_startDate.isValid() ? m.bothRadio : m.endRadio)->setChecked(true);
+    }
+    m.m_startText = m.m_startDate.format("%C");
+    m.m_endText = m.m_endDate.format("%C");
+
+    auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
+    bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
+    bar->addOkCancel(this, &PostponeQt::ok_pressed, this, &PostponeQt::cancel_pressed);
+    bar->addHelpButton(this, std::string(),
+        "This dialog lets you postpone a task or appointment (or a group of them).");
+    m.startField->setFieldButton(":/LibGui/images/32/Expand.png", SLOT(browse_start()), this);
+    m.endField->setFieldButton(":/LibGui/images/32/Expand.png", SLOT(browse_end()), this);
+    connect(m.startField, &QLineEdit::textChanged, this, &PostponeQt::start_changed);
+    connect(m.endField, &QLineEdit::textChanged, this, &PostponeQt::end_changed);
+}
+
+std::ostream& PostponeQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("PostponeQt", os, indent);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int PostponeQt::load()
+{
+    const auto show = [](QLineEdit* field, const std::string& text) {
+        const bool blocked = field->blockSignals(true);
+        setLineEditText(field, text);
+        field->blockSignals(blocked);
+    };
+    show(impl->startField, impl->m_startText);
+    show(impl->endField, impl->m_endText);
+    return OVErrC_ok;
+}
+
+int PostponeQt::cancelDialog()
+{
+    impl->m_startText.clear();
+    impl->m_endText.clear();
+    OV_CHECK(OVDialogQt::cancelDialog());
+    return OVErrC_ok;
+}
+
+int PostponeQt::run(Diary* diary, const OVIdList& selection, std::string& startText,
+    std::string& endText, QWidget* parent)
+{
+    OV_ASSERT(diary != nullptr);
+    DiaryEntry* entry = nullptr;
+    if (selection.count() == 1 && selection.getFirstSeq() < 0)
+        entry = diary->getEntry(selection.getFirstId());
+    PostponeQt dialog(entry, parent);
+    dialog.setDeleteOnClose(false);
+    const int result = execDialog(&dialog);
+    OV_CHECK(result);
+    // Only OK postpones: Cancel, Escape and the window frame hand back nothing.
+    const bool accepted = result == OVErrC_ok && dialog.closeResult() == OVErrC_ok;
+    startText = accepted ? dialog.startText() : std::string();
+    endText = accepted ? dialog.endText() : std::string();
+    return OVErrC_ok;
+}
+
+const std::string& PostponeQt::startText() const
+{
+    return impl->m_startText;
+}
+
+const std::string& PostponeQt::endText() const
+{
+    return impl->m_endText;
+}
+
+QLineEdit* PostponeQt::startField() const
+{
+    return impl->startField;
+}
+
+QLineEdit* PostponeQt::endField() const
+{
+    return impl->endField;
+}
+
+QAbstractButton* PostponeQt::button(const char* name) const
+{
+    return findChild<QAbstractButton*>(name);
+}
+
+void PostponeQt::ok_pressed()
+{
+    OV_SLOT({
+        Impl& m = *impl;
+        m.m_startText = m.m_startDate.isValid() ? parseableText(m.m_startDate)
+                                                : getLineEditText(m.startField);
+        m.m_endText
+            = m.m_endDate.isValid() ? parseableText(m.m_endDate) : getLineEditText(m.endField);
+        return closeDialog(OVErrC_ok, false);
+    });
+}
+
+void PostponeQt::cancel_pressed()
+{
+    OV_SLOT({ return cancelDialog(); });
+}
+
+int PostponeQt::adjust(const char* unit)
+{
+    Impl& m = *impl;
+    const std::string phrase = std::string(m.backCheckbox->isChecked() ? "+-1 " : "+1 ") + unit;
+    const auto move = [&phrase](OVDate& date, std::string& text) {
+        if (date.isValid()) {
+            date = OVDate::fromText(parseableText(date) + " " + phrase);
+            text = date.format("%C");
+        } else {
+            text += " " + phrase;
+        }
+    };
+    if (m.startRadio->isChecked() || m.bothRadio->isChecked())
+        move(m.m_startDate, m.m_startText);
+    if (m.endRadio->isChecked() || m.bothRadio->isChecked())
+        move(m.m_endDate, m.m_endText);
+    return load();
+}
+
+void PostponeQt::on_hourButton_pressed()
+{
+    OV_SLOT({ return adjust("Hour"); });
+}
+
+void PostponeQt::on_dayButton_pressed()
+{
+    OV_SLOT({ return adjust("Day"); });
+}
+
+void PostponeQt::on_weekButton_pressed()
+{
+    OV_SLOT({ return adjust("Week"); });
+}
+
+void PostponeQt::on_monthButton_pressed()
+{
+    OV_SLOT({ return adjust("Month"); });
+}
+
+void PostponeQt::on_yearButton_pressed()
+{
+    OV_SLOT({ return adjust("Year"); });
+}
+
+int PostponeQt::browse(bool start)
+{
+    Impl& m = *impl;
+    QLineEdit* field = start ? m.startField : m.endField;
+    const OVDate shown = OVDate::fromText(getLineEditText(field));
+    const OVDate chosen = OVDateTimeSelectQt::chooseDate(true, shown, this);
+    if (!chosen.isValid())
+        return OVErrC_ok;
+    // The picked date stays a value, so that it goes back with its year in
+    // full rather than as the compact text the field shows.
+    (start ? m.m_startDate : m.m_endDate) = chosen;
+    (start ? m.m_startText : m.m_endText) = chosen.format("%C");
+    return load();
+}
+
+void PostponeQt::browse_start()
+{
+    OV_SLOT({ return browse(true); });
+}
+
+void PostponeQt::browse_end()
+{
+    OV_SLOT({ return browse(false); });
+}
+
+void PostponeQt::start_changed(const QString&)
+{
+    impl->m_startDate.setInfinite();
+}
+
+void PostponeQt::end_changed(const QString&)
+{
+    impl->m_endDate.setInfinite();
+}
+
+} // namespace Omvari

@@ -1,0 +1,262 @@
+// The details panel: the entry's page, its links, the button rows and the command strip.
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
+#include "AppOmvariDiary/qt/editor/entrycommandqt.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "LibMarkup/html/ovhtmlrenderer.h"
+#include "LibMarkup/markup/ovmarkuppage.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+const char* const growIcon = ":/LibGui/images/32/Grow.png";
+const char* const collapseIcon = ":/LibGui/images/32/Collapse.png";
+const char* const showDetailsLink = "Show Details";
+const char* const hideDetailsLink = "Hide Details";
+
+OVButtonBoxQt* addBar(QWidget* parent, QLayout* layout, const char* name)
+{
+    OVButtonBoxQt* bar = newFramedBar(parent, name);
+    layout->addWidget(bar);
+    return bar;
+}
+
+// A link's entry id; false for a text that is not a whole decimal number.
+bool linkId(const QString& link, int& id)
+{
+    bool ok = false;
+    id = link.trimmed().toInt(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+struct EntryDetailsQt::Impl
+{
+    OVButtonBoxQt* buttonBox = nullptr; // the panel's own buttons
+    OVButtonBoxQt* macroBox = nullptr; // hidden while empty
+    OVButtonBoxQt* buttonBox2 = nullptr; // first extended row
+    OVButtonBoxQt* buttonBox3 = nullptr; // second extended row, overflow of the first
+    OVTextBrowserQt* detailsField = nullptr; // the rendered page
+    EntryCommandQt* commands = nullptr; // the entry's command strip
+    Diary* m_diary = nullptr; // the plan shown; null until the first setEntry
+    int m_entryId = -1; // the entry shown; -1 none
+    bool m_showDetails = false; // the full page rather than the short one
+    bool m_keepScroll = false; // the next load keeps the scroll position
+    QPushButton* m_growButton = nullptr; // opens and closes the extended rows
+};
+
+EntryDetailsQt::EntryDetailsQt(QWidget* parent)
+    : OVWidgetQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    buildForm();
+    impl->buttonBox->addHelpButton(
+        this, "itemview.html", "This view shows the full details of a diary entry.");
+    impl->m_growButton = impl->buttonBox->addButton(growIcon, "Open extended toolbars.", false,
+        false, this, &EntryDetailsQt::open_toolbars, "");
+    impl->buttonBox->addButton("Close", "Close the entry details.", false, true, this,
+        &EntryDetailsQt::close_pressed, "Esc");
+
+    connect(
+        impl->detailsField, &QTextBrowser::anchorClicked, this, &EntryDetailsQt::anchor_clicked);
+    connect(impl->commands, &EntryCommandQt::update_display_needed, this,
+        &EntryDetailsQt::update_display_needed);
+    connect(impl->commands, &EntryCommandQt::update_toolbar_needed, this,
+        &EntryDetailsQt::update_toolbar_needed);
+    close_toolbars();
+    impl->macroBox->setOptions(true, true);
+}
+
+EntryDetailsQt::~EntryDetailsQt() = default;
+
+void EntryDetailsQt::buildForm()
+{
+    setObjectName("EntryDetailsQt");
+    resize(400, 493);
+    setWindowTitle("Form");
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName("verticalLayout_2");
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName("mainFrame");
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setObjectName("verticalLayout");
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    impl->buttonBox = addBar(frame, layout, "buttonBox");
+    impl->macroBox = addBar(frame, layout, "macroBox");
+    impl->buttonBox2 = addBar(frame, layout, "buttonBox2");
+    impl->buttonBox3 = addBar(frame, layout, "buttonBox3");
+    impl->buttonBox2->addBox(impl->buttonBox3, false, true);
+    impl->detailsField = new OVTextBrowserQt(frame);
+    impl->detailsField->setObjectName("detailsField");
+    impl->detailsField->setToolTip("The details of this entry.");
+    // The window answers every link; a followed link would show an empty page.
+    impl->detailsField->setOpenLinks(false);
+    layout->addWidget(impl->detailsField, 1);
+    impl->commands = new EntryCommandQt(frame);
+    impl->commands->setObjectName("commands");
+    layout->addWidget(impl->commands);
+}
+
+std::ostream& EntryDetailsQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("EntryDetailsQt", os, indent);
+    return d.base<OVWidgetQt>(*this);
+}
+
+void EntryDetailsQt::setEntry(Diary* plan, int entryId)
+{
+    impl->m_diary = plan;
+    if (entryId == impl->m_entryId)
+        return;
+    impl->m_entryId = entryId;
+    impl->m_keepScroll = false;
+    impl->commands->setEntry(plan, entryId);
+}
+
+int EntryDetailsQt::load()
+{
+    QScrollBar* scroll = impl->detailsField->verticalScrollBar();
+    const int position = scroll->value();
+    if (impl->m_entryId < 0 || !impl->m_diary) {
+        impl->detailsField->setHtml(QString());
+        scroll->setValue(position);
+        return OVErrC_ok;
+    }
+    const DiaryQtData* data = DiaryQtData::instance();
+    const DiaryDisplay* display = DiaryDisplay::instance();
+    const OVMarkupPage page = display ? display->getEntryDetails(
+                                  impl->m_entryId, data ? data->getUser() : -1, impl->m_showDetails)
+                                      : OVMarkupPage();
+    impl->detailsField->setHtml(QString::fromUtf8(OVHtmlRenderer::toHtml(page).c_str()));
+    scroll->setValue(impl->m_keepScroll ? position : 0);
+    impl->m_keepScroll = true;
+
+    impl->buttonBox->show();
+    impl->macroBox->show();
+    for (OVButtonBoxQt* bar :
+        { impl->buttonBox, impl->macroBox, impl->buttonBox2, impl->buttonBox3 })
+        bar->updateButtons();
+    OV_CHECK(impl->commands->load());
+    return OVErrC_ok;
+}
+
+OVButtonBoxQt* EntryDetailsQt::getButtonBox(int index) const
+{
+    switch (index) {
+    case 0:
+        return impl->buttonBox;
+    case 1:
+        return impl->buttonBox2;
+    case 2:
+        return impl->buttonBox3;
+    default:
+        return nullptr;
+    }
+}
+
+OVButtonBoxQt* EntryDetailsQt::getCommandBox() const
+{
+    return impl->commands->buttonBox();
+}
+
+const OVIdList& EntryDetailsQt::selectedCommands() const
+{
+    return impl->commands->selectedCommands();
+}
+
+int EntryDetailsQt::entryId() const
+{
+    return impl->m_entryId;
+}
+
+bool EntryDetailsQt::isShowingDetails() const
+{
+    return impl->m_showDetails;
+}
+
+OVTextBrowserQt* EntryDetailsQt::detailsField() const
+{
+    return impl->detailsField;
+}
+
+EntryCommandQt* EntryDetailsQt::commands() const
+{
+    return impl->commands;
+}
+
+QPushButton* EntryDetailsQt::growButton() const
+{
+    return impl->m_growButton;
+}
+
+void EntryDetailsQt::anchor_clicked(const QUrl& link)
+{
+    OV_SLOT({ return followLink(link.toString()); });
+}
+
+int EntryDetailsQt::followLink(const QString& link)
+{
+    int id = -1;
+    if (link == QLatin1String(showDetailsLink)) {
+        impl->m_showDetails = true;
+    } else if (link == QLatin1String(hideDetailsLink)) {
+        impl->m_showDetails = false;
+    } else if (!linkId(link, id)) {
+        // Not an entry: selecting id 0 would select an object nobody clicked.
+        return OVErrC_ok;
+    } else if (id >= 0) {
+        OVIdList selected;
+        selected.add(id, -1);
+        emit id_selected(selected);
+        impl->m_entryId = id;
+    }
+    OV_CHECK(load());
+    return OVErrC_ok;
+}
+
+void EntryDetailsQt::close_pressed()
+{
+    emit close_details();
+}
+
+void EntryDetailsQt::open_toolbars()
+{
+    if (impl->buttonBox2->isVisibleTo(this)) {
+        close_toolbars();
+        return;
+    }
+    impl->m_growButton->setIcon(QIcon(collapseIcon));
+    impl->buttonBox2->show();
+    impl->buttonBox3->show();
+    impl->buttonBox2->updateButtons();
+    impl->buttonBox3->updateButtons();
+}
+
+void EntryDetailsQt::close_toolbars()
+{
+    impl->m_growButton->setIcon(QIcon(growIcon));
+    impl->buttonBox2->hide();
+    impl->buttonBox3->hide();
+}
+
+} // namespace Omvari

@@ -1,0 +1,468 @@
+// The weekly timesheet page: the grid, its totals, the week and user choice, Submit and the leave
+// question.
+#include "AppOmvariDiary/qt/views/timesheetqt.h"
+
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
+#include "AppOmvariDiary/diary/exchange/timesheetrow.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+const QColor noWorkDay(240, 240, 240);
+const QColor workDay(255, 255, 255);
+const QColor totalText(50, 50, 255);
+const QColor totalBackground(240, 240, 150);
+constexpr int userRole = 256;
+
+// Empty for nothing, so that untouched days and zero totals stay blank.
+QString durationText(const OVDuration& value)
+{
+    return value > 0 ? toQString(value.toText(true)) : QString();
+}
+
+QPushButton* newIconButton(QWidget* parent, const char* name, const char* icon, const char* tip,
+    int maxWidth, int maxHeight)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setMaximumSize(maxWidth, maxHeight);
+    button->setToolTip(QString::fromUtf8(tip));
+    return button;
+}
+
+QSpacerItem* newSpacer(int width)
+{
+    return new QSpacerItem(width, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+
+} // namespace
+
+struct TimesheetQt::Impl
+{
+    Diary* plan = nullptr; // not owned
+    DiaryQtData* data = nullptr; // not owned; the first user and the submit hook
+    std::unique_ptr<Timesheet> m_timesheet; // the rows, as loaded and as edited
+    // The week moved without a redraw; the next refresh rebuilds the headers
+    // and the user list as well.
+    bool periodMoved = false;
+
+    QComboBox* userCombo = nullptr;
+    QPushButton* lastWeekButton = nullptr;
+    QPushButton* nextWeekButton = nullptr;
+    QPushButton* submitButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QTableWidget* table = nullptr;
+
+    DiaryQtData* windowData() const { return data ? data : DiaryQtData::instance(); }
+    int dayCount() const { return m_timesheet->getDayCount(); }
+    int rowCount() const { return m_timesheet->getRowCount(); }
+};
+
+TimesheetQt::TimesheetQt(QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_timesheet = std::make_unique<Timesheet>();
+    setupForm();
+    connect(impl->closeButton, &QPushButton::pressed, this, &TimesheetQt::close_pressed);
+    connect(impl->nextWeekButton, &QPushButton::pressed, this, &TimesheetQt::next_week_pressed);
+    connect(impl->lastWeekButton, &QPushButton::pressed, this, &TimesheetQt::last_week_pressed);
+    connect(impl->submitButton, &QPushButton::pressed, this, &TimesheetQt::submit_pressed);
+}
+
+TimesheetQt::~TimesheetQt() = default;
+
+void TimesheetQt::setupForm()
+{
+    setObjectName("TimesheetQt");
+    resize(605, 600);
+    setWindowTitle("User Timesheet");
+    setWindowIcon(QIcon(":/images/16/TimeSpent.png"));
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* bar = new QFrame(this);
+    bar->setObjectName("buttonBox");
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFrameShadow(QFrame::Raised);
+    bar->setStyleSheet("background: white");
+    bar->setMinimumHeight(50);
+    // A maximum below the minimum would let the grid overlap the bar.
+    bar->setMaximumHeight(50);
+    auto* row = new QHBoxLayout(bar);
+    row->setObjectName("horizontalLayout");
+    row->setSpacing(3);
+    row->setContentsMargins(5, 5, 5, 0);
+    impl->userCombo = new QComboBox(bar);
+    impl->userCombo->setObjectName("userCombo");
+    impl->userCombo->setMinimumWidth(120);
+    row->addWidget(impl->userCombo, 4);
+    row->addItem(newSpacer(62));
+    row->setStretch(1, 1);
+    impl->lastWeekButton = newIconButton(bar, "lastWeekButton", ":/LibGui/images/32/Previous.png",
+        "Go to the previous week.", 30, QWIDGETSIZE_MAX);
+    row->addWidget(impl->lastWeekButton);
+    impl->nextWeekButton = newIconButton(bar, "nextWeekButton", ":/LibGui/images/32/Next.png",
+        "Go to the next week.", 30, QWIDGETSIZE_MAX);
+    row->addWidget(impl->nextWeekButton);
+    row->addItem(newSpacer(61));
+    row->setStretch(4, 1);
+    impl->submitButton = newIconButton(bar, "submitButton", ":/LibGui/images/32/Tick.png",
+        "Approve and submit the timesheet.", 30, 32);
+    row->addWidget(impl->submitButton);
+    row->addItem(newSpacer(62));
+    row->setStretch(6, 1);
+    impl->closeButton = newIconButton(
+        bar, "closeButton", ":/LibGui/images/32/Close.png", "Close this dialog.", 30, 32);
+    row->addWidget(impl->closeButton);
+    column->addWidget(bar);
+
+    impl->table = new QTableWidget(this);
+    impl->table->setObjectName("table");
+    column->addWidget(impl->table);
+    impl->submitButton->setEnabled(false);
+    QMetaObject::connectSlotsByName(this);
+}
+
+std::ostream& TimesheetQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("TimesheetQt", os, indent);
+    d.addObject("m_timesheet", *impl->m_timesheet);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+void TimesheetQt::setDiary(Diary* plan, DiaryQtData* data)
+{
+    impl->plan = plan;
+    impl->data = data;
+}
+
+int TimesheetQt::load()
+{
+    if (!impl->plan)
+        return OVErrC_ok;
+    impl->periodMoved = false;
+    OV_CHECK(fillUsers());
+    setHeaders();
+    OV_CHECK(impl->m_timesheet->load(*impl->plan));
+    fillGrid(true);
+    return OVErrC_ok;
+}
+
+int TimesheetQt::fillUsers()
+{
+    Timesheet& sheet = *impl->m_timesheet;
+    const OVDate first = sheet.getStartDate();
+    const OVDate end = first + OVDuration(sheet.getDayCount(), 0, 0);
+    QComboBox* combo = impl->userCombo;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    if (sheet.getUser() == -1 && impl->windowData())
+        sheet.setUser(impl->windowData()->getUser());
+    for (int i = 0; i < impl->plan->getResourceCount(); ++i) {
+        const Resource* resource = impl->plan->getResourceAt(i);
+        if (!resource || !resource->isStartedAt(end, OVDuration())
+            || !resource->isActiveAt(first, OVDuration()))
+            continue;
+        combo->addItem(toQString(resource->getName()), resource->getId());
+    }
+    combo->model()->sort(0);
+    showSheetUser();
+    return OVErrC_ok;
+}
+
+void TimesheetQt::showSheetUser()
+{
+    const QSignalBlocker blocker(impl->userCombo);
+    impl->userCombo->setCurrentIndex(impl->userCombo->findData(impl->m_timesheet->getUser()));
+}
+
+void TimesheetQt::setHeaders()
+{
+    const Timesheet& sheet = *impl->m_timesheet;
+    const QSignalBlocker blocker(impl->table);
+    impl->table->clear();
+    impl->table->setColumnCount(sheet.getDayCount() + 1);
+    QStringList headers;
+    for (int d = 0; d < sheet.getDayCount(); ++d) {
+        const OVDateSlot* day = sheet.getDay(d);
+        headers << (day ? toQString(day->getStart().format("%D")) : QString());
+    }
+    headers << "Total";
+    impl->table->setHorizontalHeaderLabels(headers);
+}
+
+void TimesheetQt::fillGrid(bool full)
+{
+    const Timesheet& sheet = *impl->m_timesheet;
+    QTableWidget* table = impl->table;
+    const QSignalBlocker blocker(table);
+    const int rows = impl->rowCount();
+    const int days = impl->dayCount();
+    if (full) {
+        table->setRowCount(rows + 1);
+        for (int r = 0; r < rows; ++r)
+            table->setVerticalHeaderItem(
+                r, new QTableWidgetItem(toQString(sheet.getRow(r)->getTitle())));
+    }
+    for (int r = 0; r < rows; ++r) {
+        const TimesheetRow* row = sheet.getRow(r);
+        for (int d = 0; d < days; ++d) {
+            if (!full && r == table->currentRow() && d == table->currentColumn())
+                continue;
+            auto* item = new QTableWidgetItem(durationText(row->getUpdated(d)));
+            // A parent's row shows its children's time too: saving an edit
+            // there would record that time again as the parent's own.
+            if (row->isReadOnly())
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            table->setItem(r, d, item);
+        }
+    }
+    table->verticalHeader()->setMaximumWidth(width() / 2);
+    for (int r = 0; r < rows; ++r) {
+        for (int d = 0; d < days; ++d) {
+            if (QTableWidgetItem* item = table->item(r, d))
+                item->setBackground(sheet.getAvailable(d) > 0 ? workDay : noWorkDay);
+        }
+    }
+    if (full)
+        table->setVerticalHeaderItem(rows, new QTableWidgetItem("Total"));
+    fillTotals();
+    impl->submitButton->setEnabled(sheet.isChanged());
+}
+
+void TimesheetQt::fillTotals()
+{
+    const Timesheet& sheet = *impl->m_timesheet;
+    const int rows = impl->rowCount();
+    const int days = impl->dayCount();
+    auto place = [this](int r, int c, const OVDuration& value) {
+        auto* item = new QTableWidgetItem(durationText(value));
+        item->setFlags(Qt::NoItemFlags);
+        item->setForeground(totalText);
+        item->setBackground(totalBackground);
+        impl->table->setItem(r, c, item);
+    };
+    OVDuration all;
+    for (int d = 0; d < days; ++d) {
+        OVDuration day;
+        for (int r = 0; r < rows; ++r)
+            day += sheet.getRow(r)->getUpdated(d);
+        place(rows, d, day);
+    }
+    for (int r = 0; r < rows; ++r) {
+        OVDuration sum;
+        for (int d = 0; d < days; ++d)
+            sum += sheet.getRow(r)->getUpdated(d);
+        place(r, days, sum);
+        all += sum;
+    }
+    place(rows, days, all);
+}
+
+void TimesheetQt::readGrid()
+{
+    const Timesheet& sheet = *impl->m_timesheet;
+    for (int r = 0; r < impl->rowCount(); ++r) {
+        TimesheetRow* row = sheet.getRow(r);
+        for (int d = 0; d < impl->dayCount(); ++d) {
+            const QTableWidgetItem* item = impl->table->item(r, d);
+            if (!item)
+                continue;
+            OVDuration value;
+            value.setText(fromQString(item->text()), 0);
+            row->setUpdated(d, value);
+        }
+    }
+}
+
+int TimesheetQt::confirmChanges()
+{
+    readGrid();
+    if (!impl->m_timesheet->isChanged())
+        return OVErrC_ok;
+    const std::string answer = askQuestion("Submit Timesheet",
+        "The timesheet has been changed.   Do you want to:", "Submit", "Discard", msgBoxCancel,
+        this);
+    if (answer == "Submit") {
+        OV_CHECK(impl->m_timesheet->save(*impl->plan));
+        OV_CHECK(load());
+        return OVErrC_ok;
+    }
+    if (answer == "Discard") {
+        OV_CHECK(impl->m_timesheet->clearChanges());
+        OV_CHECK(load());
+        return OVErrC_ok;
+    }
+    return OVErrC_okCancel;
+}
+
+int TimesheetQt::refreshTimesheet()
+{
+    if (!impl->plan)
+        return OVErrC_ok;
+    if (impl->periodMoved)
+        return load();
+    readGrid();
+    if (impl->m_timesheet->isChanged()) {
+        fillGrid(false);
+        return OVErrC_ok;
+    }
+    OV_CHECK(impl->m_timesheet->load(*impl->plan));
+    fillGrid(true);
+    return OVErrC_ok;
+}
+
+int TimesheetQt::showCurrentWeek()
+{
+    if (impl->plan) {
+        const int status = confirmChanges();
+        if (status != OVErrC_ok)
+            return status;
+    }
+    OV_CHECK(impl->m_timesheet->setThisWeek());
+    impl->periodMoved = true;
+    return OVErrC_ok;
+}
+
+int TimesheetQt::userId() const
+{
+    return impl->m_timesheet->getUser();
+}
+
+Timesheet& TimesheetQt::timesheet() const
+{
+    return *impl->m_timesheet;
+}
+
+QTableWidget* TimesheetQt::table() const
+{
+    return impl->table;
+}
+
+QComboBox* TimesheetQt::userCombo() const
+{
+    return impl->userCombo;
+}
+
+QPushButton* TimesheetQt::submitButton() const
+{
+    return impl->submitButton;
+}
+
+int TimesheetQt::moveWeek(int days)
+{
+    const int status = confirmChanges();
+    if (status != OVErrC_ok)
+        return isError(status) ? status : OVErrC_ok;
+    OVDateDetails fields(impl->m_timesheet->getStartDate(), OVZoneKeep);
+    fields.m_dayMonth += days;
+    fields.normalise();
+    OV_CHECK(impl->m_timesheet->setPeriod(fields.toDate(OVZoneKeep), 7));
+    return load();
+}
+
+void TimesheetQt::close_pressed()
+{
+    OV_SLOT({
+        const int status = confirmChanges();
+        if (status == OVErrC_ok)
+            emit closed();
+        return isError(status) ? status : OVErrC_ok;
+    });
+}
+
+void TimesheetQt::last_week_pressed()
+{
+    OV_SLOT({ return moveWeek(-7); });
+}
+
+void TimesheetQt::next_week_pressed()
+{
+    OV_SLOT({ return moveWeek(7); });
+}
+
+void TimesheetQt::on_userCombo_currentIndexChanged(int index)
+{
+    OV_SLOT({
+        const int status = confirmChanges();
+        if (status != OVErrC_ok) {
+            showSheetUser();
+            return isError(status) ? status : OVErrC_ok;
+        }
+        impl->m_timesheet->setUser(impl->userCombo->itemData(index, userRole).toInt());
+        return load();
+    });
+}
+
+void TimesheetQt::submit_pressed()
+{
+    OV_SLOT({
+        readGrid();
+        if (askQuestion("Submit Timesheet", "Are you sure you want to submit this timesheet?",
+                msgBoxOk, msgBoxCancel, this)
+            != msgBoxOk)
+            return OVErrC_ok;
+        DiaryQtData* data = impl->windowData();
+        DiaryFunctions* hooks = data ? data->getFunctions() : nullptr;
+        if (!hooks || !impl->plan)
+            return raiseUserError(OVErrC_Error, OV_HERE, "%s", "Timesheets not available.");
+        OV_CHECK(hooks->saveTimesheet(impl->m_timesheet.get(), *impl->plan));
+        return load();
+    });
+}
+
+void TimesheetQt::on_table_cellChanged(int, int)
+{
+    readGrid();
+    fillGrid(false);
+}
+
+void TimesheetQt::on_table_currentCellChanged(int, int, int, int)
+{
+    readGrid();
+    fillGrid(true);
+}
+
+void TimesheetQt::on_table_itemSelectionChanged()
+{
+    const QList<QTableWidgetItem*> selected = impl->table->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const TimesheetRow* row = impl->m_timesheet->getRow(selected.first()->row());
+    if (row)
+        emit idSelected(row->getId());
+}
+
+} // namespace Omvari

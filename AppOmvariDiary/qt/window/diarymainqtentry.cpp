@@ -1,0 +1,362 @@
+// DiaryMainQt: the entry commands of the menus and bars, the edit queue, the timesheet tab and the
+// details pane's close.
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/editor/entrycommandqt.h"
+#include "AppOmvariDiary/qt/tasks/postponeqt.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/views/timesheetqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/error/overror.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovprompterqt.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+namespace Omvari {
+
+namespace {
+
+const char* const editCompleted = SLOT(edit_completed(int));
+
+} // namespace
+
+const OVIdList& DiaryMainQt::pendingEdit() const
+{
+    return impl->m_pendingEdit;
+}
+
+int DiaryMainQt::runNarrowed(QAction* action)
+{
+    OVIdList first;
+    if (impl->m_selected.count() > 0)
+        first.add(impl->m_selected.getFirstId(), impl->m_selected.getFirstSeq());
+    selected_ids(first);
+    OV_CHECK(runAction(action, true, nullptr));
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::on_actionCut_triggered()
+{
+    OV_SLOT({
+        if (!ui->treeView->isVisible()) {
+            showInformation(
+                "Cut Value", "Cutting entries can only be done from the tree view.", this);
+            return OVErrC_ok;
+        }
+        selectWholeEntries();
+        return runAction(ui->actionCut, true, nullptr);
+    });
+}
+
+void DiaryMainQt::on_actionCopy_triggered()
+{
+    OV_SLOT({
+        if (!ui->treeView->isVisible()) {
+            showInformation(
+                "Copy Value", "Copying entries can only be done from the tree view.", this);
+            return OVErrC_ok;
+        }
+        selectWholeEntries();
+        return runAction(ui->actionCopy, true, nullptr);
+    });
+}
+
+void DiaryMainQt::on_actionPaste_triggered()
+{
+    OV_SLOT({ return runNarrowed(ui->actionPaste); });
+}
+
+void DiaryMainQt::on_actionPasteAs_triggered()
+{
+    OV_SLOT({ return runNarrowed(ui->actionPasteAs); });
+}
+
+void DiaryMainQt::on_actionDelete_triggered()
+{
+    OV_SLOT({
+        selectWholeEntries();
+        OV_CHECK(runAction(ui->actionDelete, true, nullptr));
+        ui->entryDisplay->setEntry(m_diary, -1);
+        OV_CHECK(ui->entryDisplay->load());
+        OV_CHECK(closeCrowdingDetails());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::on_actionEdit_triggered()
+{
+    OV_SLOT({
+        selectWholeEntries();
+        return runAction(ui->actionEdit, true, nullptr);
+    });
+}
+
+void DiaryMainQt::on_actionCreateChild_triggered()
+{
+    OV_SLOT({
+        ui->treeView->setIdExpanded(impl->m_selected.getFirstId(), -1, true);
+        return runNarrowed(ui->actionCreateChild);
+    });
+}
+
+void DiaryMainQt::on_actionCreateSibling_triggered()
+{
+    OV_SLOT({
+        ui->treeView->setIdExpanded(impl->m_selected.getFirstId(), -1, true);
+        return runNarrowed(ui->actionCreateSibling);
+    });
+}
+
+bool DiaryMainQt::hasCommandsToRun() const
+{
+    for (const OVIdSeq& pair : impl->m_selected) {
+        const DiaryEntry* entry = m_diary->getEntry(pair.m_id);
+        if (!entry)
+            continue;
+        for (const DiaryCommand& command : entry->getCommand()->getCommands()) {
+            if (!command.isExecuted())
+                return true;
+        }
+    }
+    return false;
+}
+
+void DiaryMainQt::on_actionComplete_triggered()
+{
+    OV_SLOT({
+        // A command that fails leaves the task open.  Without a command to
+        // run there is no step of its own to take back.
+        if (hasCommandsToRun())
+            OV_CHECK(runAction(ui->actionCommandRunAll, true, nullptr));
+        OV_CHECK(runAction(ui->actionComplete, true, nullptr));
+        OV_CHECK(closeCrowdingDetails());
+        OV_CHECK(updateWindow());
+        ui->treeView->setScrollSelected();
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::on_actionPostpone_triggered()
+{
+    OV_SLOT({
+        std::string start;
+        std::string due;
+        OV_CHECK(PostponeQt::run(m_diary, impl->m_selected, start, due, this));
+        if (start.empty() && due.empty())
+            return OVErrC_ok;
+        DiaryActionParam overrides;
+        makeParam(overrides, true);
+        overrides.setFromAction(DiaryAction::Postpone, start, due, std::string(), std::string());
+        return runAction(ui->actionPostpone, true, &overrides);
+    });
+}
+
+void DiaryMainQt::on_actionStartSession_triggered()
+{
+    OV_SLOT({ return runNarrowed(ui->actionStartSession); });
+}
+
+void DiaryMainQt::on_actionMovePlanDown_triggered()
+{
+    OV_SLOT({
+        // The manager moves the slots in the order given: the last one first,
+        // so that each moves past a slot that has not moved yet.
+        OVIdList reversed;
+        for (int i = impl->m_selected.count() - 1; i >= 0; --i)
+            reversed.add(impl->m_selected.getId(i), impl->m_selected.getSeq(i));
+        DiaryActionParam overrides(reversed, ui->entryDisplay->selectedCommands(),
+            m_qtData->getUser(), m_calendarMgr->currentDay(), new OVPrompterQt(this));
+        return runAction(ui->actionMovePlanDown, true, &overrides);
+    });
+}
+
+int DiaryMainQt::runCommandAction(QAction* action, bool clearCommand)
+{
+    OV_CHECK(runNarrowed(action));
+    if (!clearCommand)
+        return OVErrC_ok;
+    ui->entryDisplay->commands()->commandList()->clearSelection();
+    ui->entryDisplay->commands()->commandList()->m_selected.clear();
+    OV_CHECK(updateWindow());
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::on_actionCommandRun_triggered()
+{
+    OV_SLOT({ return runCommandAction(ui->actionCommandRun, true); });
+}
+
+void DiaryMainQt::on_actionCommandRunAll_triggered()
+{
+    OV_SLOT({ return runCommandAction(ui->actionCommandRunAll, true); });
+}
+
+void DiaryMainQt::on_actionCommandSkip_triggered()
+{
+    OV_SLOT({ return runCommandAction(ui->actionCommandSkip, true); });
+}
+
+void DiaryMainQt::on_actionCommandClear_triggered()
+{
+    OV_SLOT({ return runCommandAction(ui->actionCommandClear, false); });
+}
+
+void DiaryMainQt::do_link()
+{
+    OV_SLOT({ return runAction(ui->actionLink, true, nullptr); });
+}
+
+void DiaryMainQt::on_actionPlanMenu_triggered()
+{
+    QMenu menu(ui->mButtonBox);
+    for (QAction* action :
+        { ui->actionLockTask, ui->actionLockTaskAll, ui->actionLockDay, ui->actionLockAll,
+            ui->actionClearTask, ui->actionClearTaskAll, ui->actionClearDay, ui->actionClearAll,
+            ui->actionFirstPlan, ui->actionNextPlan, ui->actionPreviousPlan }) {
+        if (action->isEnabled())
+            menu.addAction(action);
+    }
+    menu.exec(QCursor::pos());
+}
+
+void DiaryMainQt::on_actionTimesheet_triggered()
+{
+    OV_SLOT({
+        QWidget* page = m_timesheet.get();
+        if (ui->mainTab->indexOf(page) >= 0) {
+            ui->mainTab->setCurrentWidget(page);
+            return OVErrC_ok;
+        }
+        const int index
+            = ui->mainTab->addTab(page, QIcon(":/LibGui/images/32/Clock.png"), QString());
+        OV_CHECK(m_timesheet->load());
+        ui->mainTab->setCurrentIndex(index);
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::close_timesheet()
+{
+    const int index = ui->mainTab->indexOf(m_timesheet.get());
+    if (index >= 0)
+        ui->mainTab->removeTab(index);
+}
+
+void DiaryMainQt::close_details()
+{
+    OV_SLOT({
+        OV_CHECK(showDetails(false, true));
+        refreshActions();
+        OV_CHECK(updateWindow());
+        impl->m_detailsView = false;
+        return OVErrC_ok;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The edit queue
+
+int DiaryMainQt::editNext(bool isNew)
+{
+    if (impl->m_pendingEdit.count() == 0)
+        return OVErrC_ok;
+    const OVIdSeq next = impl->m_pendingEdit.takeFirst();
+    if (next.m_id < 0)
+        return OVErrC_ok;
+    OV_CHECK(DiaryEntryQt::editEntry(m_diary, m_qtData.get(), next.m_id, next.m_seq, isNew,
+        OVSlotQt(this, editCompleted), this));
+    OV_CHECK(OVDBManagerQt::update());
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::edit_id_seq(const OVIdList& activated)
+{
+    OV_SLOT({
+        selectWholeEntries();
+        for (const OVIdSeq& pair : activated)
+            impl->m_pendingEdit.add(pair.m_id, pair.m_seq);
+        return editNext(false);
+    });
+}
+
+void DiaryMainQt::edited_id(int id)
+{
+    OVIdList selected;
+    if (id >= 0)
+        selected.add(id, -1);
+    selected_ids(selected);
+    if (id < 0)
+        return;
+    OV_SLOT({
+        impl->m_pendingEdit.add(id, -1);
+        return editNext(false);
+    });
+}
+
+void DiaryMainQt::edit_completed(int result)
+{
+    OV_SLOT({
+        if (result != OVErrC_ok) {
+            impl->m_pendingEdit.clear();
+        } else if (impl->m_pendingEdit.count() > 0) {
+            // The closing editor is still in its modal loop: the next one
+            // opens once it has left it, never inside it.
+            QTimer::singleShot(0, this, [this] { OV_SLOT({ return editNext(false); }); });
+        } else {
+            raise();
+            activateWindow();
+        }
+        return updateWindow();
+    });
+}
+
+void DiaryMainQt::on_treeView_itemActivated(QTreeWidgetItem* item, int)
+{
+    if (!item)
+        return;
+    OV_SLOT({
+        const int id = item->data(0, Qt::UserRole).toInt();
+        OV_CHECK(DiaryEntryQt::editEntry(
+            m_diary, m_qtData.get(), id, 0, false, OVSlotQt(this, editCompleted), this));
+        ui->treeView->setScrollSelected();
+        OV_CHECK(OVDBManagerQt::update());
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::create_child_id(int id)
+{
+    if (!m_diary->getEntry(id))
+        return;
+    OV_SLOT({
+        OV_CHECK(createEntry(-1, id));
+        ui->treeView->setIdExpanded(id, -1, true);
+        ui->treeView->setSystemExpanded(id, true);
+        return OVErrC_ok;
+    });
+}
+
+} // namespace Omvari

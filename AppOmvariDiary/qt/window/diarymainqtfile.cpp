@@ -1,0 +1,296 @@
+// DiaryMainQt: the File and Help commands, Preferences, the application menu, the Tools commands
+// and the commands that no menu item reaches.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/views/timesheetqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/window/loginqt.h"
+#include "AppOmvariDiary/qt/window/propertiesqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
+#include "AppOmvariDiary/qt/worktime/resourceqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcesqt.h"
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/qt/ovglobalscriptqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibGui/qt/app/ovapppageqt.h"
+#include "LibGui/qt/dialogs/ovaboutboxqt.h"
+#include "LibGui/qt/dialogs/ovlocaleqt.h"
+#include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int integerRow = 3; // the settings dialog's integer row type
+
+// A step whose outcome the command does not depend on: its failure is
+// neither shown nor left pending for a later step to inherit.
+void dropStatus(int status)
+{
+    if (isError(status))
+        OVError::instance()->popPendingError();
+}
+
+std::string planFilter(const DiaryQtData& data)
+{
+    return "*" + data.getFileExtension();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// File and Help
+
+void DiaryMainQt::new_selected()
+{
+    OV_SLOT({
+        const std::string caption = m_qtData->isProject() ? "New Project" : "New Diary";
+        const std::string path
+            = OVDBManager::makeDatabasePath(OVApplication::instance()->application());
+        OV_CHECK(newFile(caption, planFilter(*m_qtData), path, true));
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::open_selected()
+{
+    OV_SLOT({
+        const std::string caption = m_qtData->isProject() ? "Open Project" : "Open Diary";
+        OV_CHECK(openFile(caption, planFilter(*m_qtData), true));
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::import_selected()
+{
+    OV_SLOT({
+        OV_CHECK(importFile("Diary to import", planFilter(*m_qtData), true, false));
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::export_selected()
+{
+    OV_SLOT({ return exportAs(); });
+}
+
+void DiaryMainQt::save_selected()
+{
+    OV_SLOT({ return save(); });
+}
+
+void DiaryMainQt::saveas_selected()
+{
+    OV_SLOT({ return saveAs(); });
+}
+
+void DiaryMainQt::recent_selected()
+{
+    // The recent-file items carry the whole path as their text.
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const std::string path = action->text().toStdString();
+    if (path.empty())
+        return;
+    OV_SLOT({
+        const int status = loadFile(path, true, false, true);
+        OV_CHECK(status);
+        // A close the user cancelled leaves the window as it was.
+        if (status == OVErrC_ok)
+            OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::about_selected()
+{
+    OV_SLOT({ return OVAboutBoxQt::showAbout(this); });
+}
+
+void DiaryMainQt::manual_selected()
+{
+    // The empty topic is the manual's home page.
+    dropStatus(OVHelp::instance()->showHelp(std::string(), this));
+}
+
+// ---------------------------------------------------------------------------
+// Preferences
+
+void DiaryMainQt::preferences_selected()
+{
+    OV_SLOT({
+        // Owned by the window until shown, then deleted when it closes.
+        auto* settings = new OVSettingsQt(this);
+        settings->addSetting(DiaryKeyword::ReminderTime, "Appointment Reminder (mins)", integerRow);
+        dropStatus(settings->addNotifyPage(getNotifyList()));
+        auto* properties = new PropertiesQt(this);
+        OV_CHECK(properties->setDiary(m_diary));
+        dropStatus(settings->addPage(properties, ":/images/32/Calculate.png"));
+        dropStatus(settings->addPage(new OVLocaleQt(this), ":/LibGui/images/32/Clock.png"));
+        const int pages = OVDBManagerQt::showSettingsPages(settings, m_diary, false);
+        if (isError(pages)) {
+            delete settings;
+            return OV_TRACE();
+        }
+        OV_CHECK(settings->showSettings(1));
+        // Whatever the answer: the settings may have moved today or the week.
+        m_calendarMgr->setCurrentDate(OVDate::now());
+        dropStatus(m_timesheet->showCurrentWeek());
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The application menu
+
+void DiaryMainQt::appButton_pressed()
+{
+    OV_SLOT({
+        std::vector<OVAppMenuItem> items = { { "Search", "1do_search()", nullptr },
+            { "Link", "1do_link()", nullptr }, { "Sort Tree", "1tree_sort_menu()", nullptr },
+            { "Sort Plan", "1day_sort_menu()", nullptr }, { "", "", nullptr },
+            { "", "", ui->actionObjectSpecs }, { "", "", ui->actionToolsWorkHours } };
+        if (m_qtData->isProject()) {
+            items.push_back({ "People", "1on_actionResources_triggered()", nullptr });
+            items.push_back({ "Timesheet", "1on_actionTimesheet_triggered()", nullptr });
+            items.push_back({ "Change User", "1on_actionChangeUser_triggered()", nullptr });
+        }
+        return OVAppPageQt::showMenu("1preferences_selected()", items, this, "", this);
+    });
+}
+
+void DiaryMainQt::schema_applied()
+{
+    ui->menuQuery->clear();
+    ui->menuQuery->menuAction()->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+void DiaryMainQt::on_actionObjectSpecs_triggered()
+{
+    OV_SLOT({ return editSpecs(); });
+}
+
+void DiaryMainQt::on_actionGlobalScripts_triggered()
+{
+    OV_SLOT({ return OVGlobalScriptQt::showGlobalScripts(m_diary, this); });
+}
+
+void DiaryMainQt::on_actionResources_triggered()
+{
+    dropStatus(ResourcesQt::run(m_diary, this));
+}
+
+void DiaryMainQt::on_actionOwnerDetails_triggered()
+{
+    // The diary kind's owner is the plan's first resource.
+    Resource* owner = m_diary->getResourceAt(0);
+    if (!owner)
+        return;
+    OV_SLOT({ return ResourceQt::run(m_diary, owner, this); });
+}
+
+void DiaryMainQt::on_actionToolsWorkHours_triggered()
+{
+    const bool timesheetShown = ui->mainTab->currentWidget() == m_timesheet.get();
+    const int user = timesheetShown ? m_timesheet->userId() : m_qtData->getUser();
+    dropStatus(ResourceCalQt::run(m_diary, user, this));
+}
+
+void DiaryMainQt::on_actionChangeUser_triggered()
+{
+    OV_SLOT({
+        const int user = LoginQt::run(m_diary, m_qtData->getUser(), this);
+        m_qtData->setUser(user);
+        // The calendar shows the user's own items: refilled for the new one.
+        impl->m_calendarUpdateCount = 0;
+        OV_CHECK(recalculated());
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Commands that no menu item reaches
+
+void DiaryMainQt::undo_selected()
+{
+    OV_SLOT({
+        OV_CHECK(m_diary->undo());
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::redo_selected()
+{
+    OV_SLOT({
+        OV_CHECK(m_diary->redo());
+        OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::import_tasks()
+{
+    OV_SLOT({ return runAction(ui->actionImportTasks, true, nullptr); });
+}
+
+void DiaryMainQt::query_menu()
+{
+    ui->menuQuery->exec(QCursor::pos());
+}
+
+// Query results are not shown in the window: a chosen query changes nothing.
+void DiaryMainQt::query_triggered(bool) { }
+
+void DiaryMainQt::run_script(bool)
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const std::string name = action->text().toStdString();
+    OV_SLOT({
+        // The first failure stops the walk; earlier entries keep their runs.
+        for (int i = 0; i < impl->m_selected.count(); ++i) {
+            DiaryEntry* entry = m_diary->getEntry(impl->m_selected.getId(i));
+            OVDBScript* script = entry ? entry->findScript(name) : nullptr;
+            if (!script)
+                continue;
+            OV_CHECK(script->run(entry));
+            OV_CHECK(m_diary->recalculate());
+        }
+        OV_CHECK(update());
+        return OVErrC_ok;
+    });
+}
+
+} // namespace Omvari

@@ -1,0 +1,32 @@
+// DiaryMainQt's private record, shared by the files of the window.
+#pragma once
+
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QIcon>
+#include <QTimer>
+
+class QPushButton;
+class QWidget;
+
+namespace Omvari {
+
+struct DiaryMainQt::Impl
+{
+    QIcon m_calcIcon; // the Recalculate button while a recalculation runs
+    QIcon m_calcDoneIcon; // the Recalculate button otherwise
+    OVIdList m_selected; // entry ids and occurrences (-1: the whole entry)
+    OVIdList m_pendingEdit; // entries waiting for the entry editor
+    int m_calendarUpdateCount = -1; // the plan's change count at the last calendar fill
+    QPushButton* m_sessionButton = nullptr; // in activeBox, once the bars are built
+    QTimer m_activeTimer; // drives show_active
+    QWidget* m_recalcButton = nullptr;
+    QWidget* m_linkButton = nullptr;
+    QWidget* m_completeButton = nullptr;
+    int m_linkFromId = -1; // the start of a link in progress; -1 for none
+    double m_splitterPercentage = 0.65; // the tabs' share beside the details
+    bool m_detailsView = false; // whether the details pane is shown
+};
+
+} // namespace Omvari

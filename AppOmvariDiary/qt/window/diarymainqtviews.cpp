@@ -1,0 +1,820 @@
+// DiaryMainQt: the first display and the refresh of the views, the command path with the actions'
+// availability, the context menus, and the one selection shared by every view.
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/views/dayviewqt.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/views/projectviewqt.h"
+#include "AppOmvariDiary/qt/views/summarypageqt.h"
+#include "AppOmvariDiary/qt/views/timesheetqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/qt/ovcloudbuttonqt.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDatabase/qt/ovqueryresultqt.h"
+#include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibGui/qt/help/ovguideformqt.h"
+#include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovprompterqt.h"
+#include "LibGui/qt/kernel/ovsetcursorqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibObject/object/ovidlist.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <initializer_list>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr int narrowWindow = 1000; // at most this wide, the details start closed
+constexpr int hiddenTabs = 10; // a tab pane at most this wide is not filled
+constexpr int firstColumnExtra = 200; // the title column's room beyond its contents
+const char* const splitterTag = "SplitterPercentage";
+const char* const detailsTag = "DetailsView";
+const char* const unsetLink = ":/LibGui/images/32/Link.png";
+const char* const activeLink = ":/images/32/LinkActive.png";
+
+struct ViewHelp
+{
+    QWidget* Ui_DiaryMainQt::*page;
+    const char* manual;
+    const char* description;
+};
+
+const ViewHelp viewHelp[] = {
+    { &Ui_DiaryMainQt::projectTab, "projectview.html",
+        "This view shows a summary of projects marked for reporting, and a summary of tasks "
+        "allocated to people." },
+    { &Ui_DiaryMainQt::summaryTab, "summaryview.html",
+        "This view shows what tasks and events are coming up today and this week." },
+    { &Ui_DiaryMainQt::treeTab, "treeview.html",
+        "This view shows all diary entries arranged in their tree structure." },
+    { &Ui_DiaryMainQt::dayTab, "dayview.html",
+        "This view shows a detailed view of your day, including all events, tasks, time spent "
+        "and time planned." },
+    { &Ui_DiaryMainQt::journalTab, "journalview.html",
+        "This view gives you a view into the details for tasks and journal entries, as well as "
+        "time spent." },
+    { &Ui_DiaryMainQt::weekTab, "weekview.html",
+        "This view shows you events and tasks for the week." },
+    { &Ui_DiaryMainQt::monthTab, "monthview.html",
+        "This view shows you events and tasks for the month." },
+};
+
+bool truthOf(const std::string& text)
+{
+    return text == "1" || text == "true" || text == "True" || text == "yes";
+}
+
+} // namespace
+
+const OVIdList& DiaryMainQt::selection() const
+{
+    return impl->m_selected;
+}
+
+int DiaryMainQt::linkFromId() const
+{
+    return impl->m_linkFromId;
+}
+
+void DiaryMainQt::setLinkFromId(int id)
+{
+    impl->m_linkFromId = id;
+}
+
+double DiaryMainQt::splitterPercentage() const
+{
+    return impl->m_splitterPercentage;
+}
+
+// ---------------------------------------------------------------------------
+// The first display and the refresh
+
+int DiaryMainQt::showWindow()
+{
+    ui->buttonBox->show();
+    if (!m_diary->getCompleteFile().empty()) {
+        Resource* user = m_diary->findResource(m_qtData->getStartupUser());
+        if (!user)
+            user = m_diary->getResourceAt(0);
+        if (!user)
+            return OVErrC_okShutdown;
+        m_qtData->setUser(user->getId());
+    }
+    m_calendarMgr->setCurrentDate(OVDate::now());
+    m_timesheet->showCurrentWeek();
+    ui->treeView->addColumn(0, true);
+    for (int column = 1; column <= 8; ++column)
+        ui->treeView->addColumn(column, false);
+    ui->treeView->updateHeader();
+
+    OVParam* param = OVParam::instance();
+    const std::string share = param->systemValue(splitterTag);
+    if (!share.empty())
+        impl->m_splitterPercentage = QString::fromStdString(share).toDouble();
+    const std::string details = param->systemValue(detailsTag);
+    if (!details.empty())
+        impl->m_detailsView = truthOf(details);
+    if (OVWindowQt::restoreSelectedTab(ui->mainTab) != OVErrC_ok)
+        ui->mainTab->setCurrentWidget(ui->treeTab);
+
+    OV_CHECK(m_diary->startBackgroundThread(0));
+    m_diary->requestRecalculate(true, true, false);
+    setWindowTitle(QString::fromStdString(m_qtData->getProductName()));
+    setWindowIcon(QIcon(QString::fromStdString(m_qtData->appImagePath())));
+    raise();
+    ui->menuQuery->clear();
+    ui->menuQuery->menuAction()->setVisible(false);
+    ui->menuRecentFiles->clear();
+    OV_CHECK(addMenuAction(ui->menuRecentFiles, this, SLOT(recent_selected())));
+    OV_CHECK(OVMainWindowQt::showWindow());
+
+    QStyle* look = style();
+    ui->actionNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    ui->actionOpen->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->actionSave->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->actionClose->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->actionRefresh->setIcon(look->standardIcon(QStyle::SP_BrowserReload));
+    buildButtonBars();
+    OV_CHECK(m_qtActions->setActionMgr(static_cast<DiaryActionMgr*>(this)));
+    m_diary->setActionMgr(static_cast<DiaryActionMgr*>(this));
+    QApplication::setActiveWindow(this);
+    raise();
+    OV_CHECK(showDetails(impl->m_detailsView && width() > narrowWindow, false));
+    OV_CHECK(installNotifySchemes());
+    OV_CHECK(updateWindow());
+
+    for (int column = 0; column < ui->treeView->columnCount(); ++column)
+        ui->treeView->resizeColumnToContents(column);
+    ui->treeView->setColumnWidth(0, ui->treeView->columnWidth(0) + firstColumnExtra);
+    ui->treeView->m_columnSpec.setMode(1);
+
+    if (!m_diary->getSettings().isSetUp()) {
+        ui->mainTab->setCurrentWidget(ui->treeTab);
+        OV_CHECK(showWelcome());
+        if (width() > narrowWindow)
+            OV_CHECK(showDetails(true, false));
+    }
+    OV_CHECK(ui->summaryPage->connectTaskList());
+    OV_CHECK(ui->projectPage->setDiary(m_diary, m_calendarMgr->calendar()));
+    ui->searchField->hide();
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::buildButtonBars()
+{
+    OVButtonBoxQt* bar = ui->buttonBox;
+    bar->addBox(ui->mButtonBox, true, true);
+    ui->activeBox->addBox(ui->macroBox, false, true);
+    impl->m_sessionButton = ui->activeBox->addActionButton(ui->actionGoToSession, true, true, true);
+    if (impl->m_sessionButton) {
+        impl->m_sessionButton->setStyleSheet("background: lightgreen; text-align: left");
+        impl->m_sessionButton->setIconSize(QSize(0, 0));
+        impl->m_sessionButton->setMinimumWidth(100);
+        impl->m_sessionButton->setMaximumWidth(1000);
+        impl->m_sessionButton->setFlat(false);
+    }
+    ui->activeBox->addActionButton(ui->actionStopSession, true, true, false);
+    bar->addActionButton(ui->actionDetails, true, false, false);
+    impl->m_recalcButton = bar->addActionButton(ui->actionRecalculate, false, false, false);
+    bar->placeWidget(new OVCloudButtonQt(this), "Push to iCloud.", false, false);
+    bar->addButton(std::string(), ":/LibGui/images/32/Menu.png",
+        "The application menu: settings, the user manual and more.", false, false,
+        SLOT(appButton_pressed()), std::string(), this);
+    impl->m_completeButton = bar->addActionButton(ui->actionComplete, true, true, false);
+    impl->m_linkButton = bar->addActionButton(ui->actionLink, true, true, false);
+    bar->addActionButton(ui->actionCreateEntry, false, true, false);
+    bar->addHelpButton(this, &DiaryMainQt::show_help);
+
+    for (QAction* action : { ui->actionCloseTab, ui->actionPasteAs, ui->actionPaste, ui->actionCut,
+             ui->actionCopy, ui->actionCreateSibling, ui->actionCreateChild, ui->actionPreviousTask,
+             ui->actionNextTask, ui->actionFirstTask, ui->actionLockSession, ui->actionPlanMenu,
+             ui->actionMovePlanDown, ui->actionMovePlanUp, ui->actionCalGoDate,
+             ui->actionCalNextMonth, ui->actionCalNextWeek, ui->actionCalNextDay,
+             ui->actionCalToday, ui->actionCalPrevDay, ui->actionCalPrevWeek,
+             ui->actionCalPrevMonth, ui->actionSortDayTime, ui->actionSortDayType })
+        ui->mButtonBox->addActionButton(action, true, true, false);
+
+    OVButtonBoxQt* first = ui->entryDisplay->getButtonBox(0);
+    if (first) {
+        first->addActionButton(ui->actionStopSessionDetails, true, true, false);
+        first->addActionButton(ui->actionPostponeDay, true, true, false);
+        first->addActionButton(ui->actionComplete, true, true, false);
+        first->addActionButton(ui->actionEdit, false, true, false);
+    }
+    const std::pair<OVButtonBoxQt*, std::vector<QAction*>> hidden[] = {
+        { ui->entryDisplay->getButtonBox(1),
+            { ui->actionStartSession, ui->actionCompact, ui->actionLink, ui->actionAdjustComplete,
+                ui->actionPostpone, ui->actionDelete, ui->actionCreateChild } },
+        { ui->entryDisplay->getButtonBox(2),
+            { ui->actionBaselineHoursDate, ui->actionBaselineHours, ui->actionClearTaskAll,
+                ui->actionClearTask, ui->actionLockTaskAll, ui->actionLockTask,
+                ui->actionPlanTime } },
+        { ui->entryDisplay->getCommandBox(),
+            { ui->actionCommandRun, ui->actionCommandSkip, ui->actionCommandClear } },
+    };
+    for (const auto& [box, actions] : hidden) {
+        if (!box)
+            continue;
+        for (QAction* action : actions)
+            box->addActionButton(action, true, true, false);
+    }
+}
+
+int DiaryMainQt::updateWindow()
+{
+    ui->guideForm->hide();
+    if (!m_diary->isLoaded())
+        return OVErrC_ok;
+    OV_CHECK(OVDBManagerQt::updateWindow());
+    OV_CHECK(m_calendarMgr->refreshViews());
+    if (ui->tabFrame->width() > hiddenTabs)
+        OV_CHECK(fillCurrentPage());
+    syncSortChecks();
+    showKindActions();
+    if (impl->m_recalcButton) {
+        const QIcon& icon = m_diary->isRecalculating() ? impl->m_calcIcon : impl->m_calcDoneIcon;
+        ui->actionRecalculate->setIcon(icon);
+        if (auto* button = qobject_cast<QPushButton*>(impl->m_recalcButton))
+            button->setIcon(icon);
+    }
+    OV_CHECK(showSessionTime());
+    OV_CHECK(refreshTimesheetTab());
+    refreshActions();
+    OV_CHECK(ui->entryDisplay->load());
+    for (QAction* action : { ui->actionExportQuery, ui->actionExportTreeView,
+             ui->menuExport->menuAction(), ui->actionGlobalScripts })
+        action->setVisible(false);
+    if (m_qtData->isDiary()) {
+        for (QAction* action :
+            { ui->actionBaselineHours, ui->actionBaselineHoursDate, ui->actionTimesheet })
+            action->setVisible(false);
+    }
+    statusBar()->hide();
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::fillCurrentPage()
+{
+    QWidget* page = ui->mainTab->currentWidget();
+    // The tree gets its columns at the first display; a window that was
+    // never shown has nothing to fill them with.
+    if (page == ui->treeTab && !ui->treeView->columns().empty())
+        OV_CHECK(ui->treeView->fillTree(*m_diary, *m_qtData, &impl->m_selected));
+    else if (page == ui->dayTab)
+        OV_CHECK(
+            ui->dayViewTree->fillDay(*m_diary, *m_calendarMgr, *m_qtData, m_qtData->getUser()));
+    else if (page == ui->summaryTab)
+        OV_CHECK(ui->summaryPage->refreshSummary(
+            *m_diary, *m_diaryDisplay, *m_qtData, *m_calendarMgr->calendar()));
+    else if (page == ui->projectTab)
+        OV_CHECK(ui->projectPage->refreshReport());
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::showKindActions()
+{
+    const bool project = m_qtData->isProject();
+    ui->actionResources->setVisible(project);
+    ui->actionChangeUser->setVisible(project);
+    ui->actionOwnerDetails->setVisible(!project);
+}
+
+void DiaryMainQt::syncSortChecks()
+{
+    const std::pair<QAction*, int> tree[]
+        = { { ui->actionApplication, 0 }, { ui->actionAlphabetical, 1 },
+              { ui->actionChronological, 2 }, { ui->actionDue, 4 }, { ui->actionPriority, 5 } };
+    const std::pair<QAction*, int> day[]
+        = { { ui->actionSortDayType, 0 }, { ui->actionSortDayTime, 2 } };
+    const int treeOrder = m_diary->getSettings().getSortOrder();
+    const int dayOrder = m_diary->getSettings().getDaySortOrder();
+    for (const auto& [action, value] : tree) {
+        const bool blocked = action->blockSignals(true);
+        action->setChecked(value == treeOrder);
+        action->blockSignals(blocked);
+    }
+    for (const auto& [action, value] : day) {
+        const bool blocked = action->blockSignals(true);
+        action->setChecked(value == dayOrder);
+        action->blockSignals(blocked);
+    }
+}
+
+void DiaryMainQt::do_redisplay()
+{
+    OV_SLOT({ return updateWindow(); });
+}
+
+void DiaryMainQt::do_refresh()
+{
+    OV_SLOT({ return runAction(ui->actionRefresh, true, nullptr); });
+}
+
+void DiaryMainQt::do_recalc()
+{
+    OV_SLOT({
+        m_diary->requestRecalculate(true, true, false);
+        OV_CHECK(OVDBManagerQt::update());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::on_mainTab_currentChanged(int)
+{
+    if (!m_diary->isLoaded())
+        return;
+    OV_SLOT({
+        OV_CHECK(updateWindow());
+        refreshTimesheetTab();
+        emit refresh_display();
+        OV_CHECK(OVWindowQt::saveSelectedTab(ui->mainTab));
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::show_help()
+{
+    QWidget* page = ui->mainTab->currentWidget();
+    for (const ViewHelp& help : viewHelp) {
+        if (ui.get()->*help.page == page)
+            setHelp(help.manual, help.description);
+    }
+    ui->buttonBox->show_intro();
+}
+
+// ---------------------------------------------------------------------------
+// The command path
+
+void DiaryMainQt::makeParam(DiaryActionParam& param, bool withPrompter)
+{
+    param.setContext(impl->m_selected, ui->entryDisplay->selectedCommands(), m_qtData->getUser(),
+        m_calendarMgr->currentDay(), withPrompter ? new OVPrompterQt(this) : nullptr);
+}
+
+void DiaryMainQt::fillParam(DiaryActionParam& param)
+{
+    makeParam(param, true);
+}
+
+void DiaryMainQt::action_called()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    OV_SLOT({ return runAction(action, true, nullptr); });
+}
+
+int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam* overrides)
+{
+    const OVSetCursorQt wait { QCursor(Qt::WaitCursor) };
+    DiaryActionParam param;
+    makeParam(param, true);
+    if (overrides)
+        param = *overrides;
+    const std::string name = m_qtActions->getActionName(action);
+    try {
+        if (!name.empty())
+            OV_CHECK(doAction(name, &param, std::string()));
+        if (update)
+            OV_CHECK(OVDBManagerQt::update());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::refreshActions()
+{
+    ui->menuScript->clear();
+    ui->menuScript->menuAction()->setVisible(false);
+    DiaryActionParam param;
+    makeParam(param, false);
+    const bool clipboardFull = getClipboard() && getClipboard()->hasObjects();
+    for (QAction* action :
+        { ui->actionCut, ui->actionCopy, ui->actionPaste, ui->actionPasteAs, ui->actionDelete,
+            ui->actionUndo, ui->actionRedo, ui->actionEdit, ui->actionComplete, ui->actionCompact,
+            ui->actionLink, ui->actionAdjustComplete, ui->actionPostpone, ui->actionPostponeDay,
+            ui->actionBaselineHours, ui->actionBaselineHoursDate, ui->actionAddTask,
+            ui->actionAddAppointment, ui->actionAddJournal, ui->actionAddPerson,
+            ui->actionAddAddress, ui->actionCreateChild, ui->actionCreateSibling,
+            ui->actionStartSession, ui->actionStopSession, ui->actionCompleteSession,
+            ui->actionPlanTime, ui->actionMovePlanUp, ui->actionMovePlanDown, ui->actionLockSession,
+            ui->actionLockTask, ui->actionLockTaskAll, ui->actionLockDay, ui->actionLockAll,
+            ui->actionClearTask, ui->actionClearTaskAll, ui->actionClearDay, ui->actionClearAll,
+            ui->actionCommandRun, ui->actionCommandRunAll, ui->actionCommandSkip,
+            ui->actionCommandClear, ui->actionGoToSession, ui->actionFirstTask, ui->actionNextTask,
+            ui->actionPreviousTask, ui->actionFirstPlan, ui->actionNextPlan, ui->actionPreviousPlan,
+            ui->actionRefresh, ui->actionRecalculate, ui->actionCollapseTree, ui->actionViewTree,
+            ui->actionViewDay, ui->actionViewWeek, ui->actionViewMonth }) {
+        const bool paste = action == ui->actionPaste || action == ui->actionPasteAs;
+        if (paste && !clipboardFull)
+            m_qtActions->refreshAction(
+                action, -1, &param, true, "There is nothing on the clipboard.");
+        else
+            m_qtActions->refreshAction(action, -1, &param, false, std::string());
+    }
+    const int first = impl->m_selected.getFirstId();
+    ui->actionDetails->setEnabled(first >= 0 && !isDetailsShown());
+    const DiaryEntry* session = m_diary->getSessionEntry();
+    ui->actionStopSessionDetails->setEnabled(
+        !isTabsShown() && session && session->getId() == first);
+    if (impl->m_linkButton)
+        ui->actionLink->setIcon(QIcon(impl->m_linkFromId >= 0 ? activeLink : unsetLink));
+    for (OVButtonBoxQt* bar : { ui->mButtonBox, ui->buttonBox, ui->activeBox })
+        bar->updateButtons();
+    if (impl->m_completeButton)
+        impl->m_completeButton->setVisible(!isDetailsShown() && ui->actionComplete->isEnabled());
+    if (impl->m_linkButton)
+        impl->m_linkButton->setVisible(
+            !isDetailsShown() && ui->actionLink->isEnabled() && impl->m_linkFromId >= 0);
+}
+
+void DiaryMainQt::do_update_toolbar()
+{
+    refreshActions();
+    ui->buttonBox->updateButtons();
+}
+
+bool DiaryMainQt::isActionShown(QAction* action)
+{
+    const QWidget* tab = ui->mainTab->currentWidget();
+    const auto onTab = [tab](std::initializer_list<QWidget*> pages) {
+        for (QWidget* page : pages) {
+            if (page == tab)
+                return true;
+        }
+        return false;
+    };
+    const auto isOneOf = [action](std::initializer_list<QAction*> actions) {
+        for (QAction* one : actions) {
+            if (one == action)
+                return true;
+        }
+        return false;
+    };
+    const int dayOrder = m_diary->getSettings().getDaySortOrder();
+    if (isOneOf({ ui->actionFirstTask, ui->actionNextTask, ui->actionPreviousTask, ui->actionCut,
+            ui->actionCopy, ui->actionPaste, ui->actionPasteAs, ui->actionCreateChild,
+            ui->actionCreateSibling }))
+        return onTab({ ui->treeTab });
+    if (isOneOf({ ui->actionCalNextDay, ui->actionCalPrevDay, ui->actionMovePlanUp,
+            ui->actionMovePlanDown }))
+        return onTab({ ui->dayTab, ui->journalTab });
+    if (isOneOf({ ui->actionCalNextWeek, ui->actionCalPrevWeek }))
+        return onTab({ ui->weekTab });
+    if (isOneOf({ ui->actionCalNextMonth, ui->actionCalPrevMonth }))
+        return onTab({ ui->monthTab });
+    if (action == ui->actionSortDayTime)
+        return onTab({ ui->dayTab }) && dayOrder != 2;
+    if (action == ui->actionSortDayType)
+        return onTab({ ui->dayTab }) && dayOrder != 0;
+    if (action == ui->actionCalToday)
+        return onTab({ ui->dayTab, ui->journalTab, ui->weekTab, ui->monthTab });
+    if (action == ui->actionCalGoDate)
+        return onTab({ ui->journalTab, ui->weekTab, ui->monthTab });
+    if (action == ui->actionPlanMenu)
+        return onTab({ ui->dayTab });
+    if (action == ui->actionCloseTab)
+        return !onTab({ ui->projectTab, ui->summaryTab, ui->treeTab, ui->dayTab, ui->journalTab,
+            ui->weekTab, ui->monthTab });
+    return true;
+}
+
+void DiaryMainQt::buildContextMenu(QMenu& menu)
+{
+    DiaryActionParam param;
+    makeParam(param, false);
+    const int id = impl->m_selected.getFirstId();
+    QWidget* tab = ui->mainTab->currentWidget();
+    const bool calendarTab
+        = tab == ui->dayTab || tab == ui->journalTab || tab == ui->weekTab || tab == ui->monthTab;
+    const auto add
+        = [&](QAction* action) { return m_qtActions->addIfAvailable(&menu, action, id, &param); };
+    const auto addGroup = [&](std::initializer_list<QAction*> actions) {
+        bool any = false;
+        for (QAction* action : actions)
+            any = add(action) || any;
+        return any;
+    };
+
+    if (addGroup({ ui->actionEdit, ui->actionAdjustComplete, ui->actionComplete, ui->actionCompact,
+            ui->actionPostpone, ui->actionPostponeDay, ui->actionBaselineHours,
+            ui->actionBaselineHoursDate }))
+        menu.addSeparator();
+    if (tab == ui->treeTab) {
+        add(ui->actionCut);
+        add(ui->actionCopy);
+        if (getClipboard() && getClipboard()->hasObjects()) {
+            add(ui->actionPaste);
+            add(ui->actionPasteAs);
+        }
+    }
+    add(ui->actionDelete);
+    bool planned = add(ui->actionPlanTime);
+    if (calendarTab)
+        planned = addGroup({ ui->actionMovePlanUp, ui->actionMovePlanDown }) || planned;
+    if (tab == ui->dayTab)
+        planned = add(ui->actionLockSession) || planned;
+    planned = addGroup({ ui->actionLockTask, ui->actionClearTask }) || planned;
+    if (planned)
+        menu.addSeparator();
+    if (addGroup({ ui->actionCreateChild, ui->actionCreateSibling }))
+        menu.addSeparator();
+    if (add(ui->actionStartSession))
+        menu.addSeparator();
+    if (addGroup({ ui->actionCommandRun, ui->actionCommandRunAll, ui->actionCommandSkip,
+            ui->actionCommandClear }))
+        menu.addSeparator();
+}
+
+void DiaryMainQt::runContextMenu(QWidget* parent, const QPoint& global)
+{
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    buildContextMenu(*menu);
+    menu->popup(global);
+}
+
+void DiaryMainQt::id_context(int id, const QPoint& point, QWidget* widget)
+{
+    if (!m_diary->getEntry(id))
+        return;
+    impl->m_selected.clear();
+    impl->m_selected.add(id, -1);
+    expandToSelection();
+    ui->treeView->setScrollSelected();
+    runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
+}
+
+void DiaryMainQt::on_treeView_customContextMenuRequested(const QPoint& point)
+{
+    runContextMenu(ui->treeView, ui->treeView->mapToGlobal(point));
+}
+
+void DiaryMainQt::on_dayViewTree_customContextMenuRequested(const QPoint& point)
+{
+    runContextMenu(ui->dayViewTree, ui->dayViewTree->mapToGlobal(point));
+}
+
+void DiaryMainQt::selectWholeEntries()
+{
+    if (!ui->treeView->isVisible())
+        return;
+    OVIdList whole;
+    for (const OVIdSeq& pair : impl->m_selected)
+        whole.add(pair.m_id, -1);
+    impl->m_selected = whole;
+}
+
+// ---------------------------------------------------------------------------
+// The one selection
+
+void DiaryMainQt::expandToSelection()
+{
+    ui->treeView->clearExpanded(true);
+    for (const OVIdSeq& pair : impl->m_selected) {
+        const DiaryEntry* entry = m_diary->getEntry(pair.m_id);
+        for (const DiaryEntry* parent = entry ? entry->getParentEntry() : nullptr; parent;
+             parent = parent->getParentEntry())
+            ui->treeView->setSystemExpanded(parent->getId(), true);
+    }
+}
+
+void DiaryMainQt::passSelection()
+{
+    m_calendarMgr->calendar()->setHighlighted(impl->m_selected);
+    ui->dayViewTree->selectIds(impl->m_selected);
+    ui->summaryPage->selectIds(impl->m_selected);
+    if (getNotifyListQt())
+        getNotifyListQt()->selectIds(impl->m_selected);
+}
+
+void DiaryMainQt::selected_ids(const OVIdList& selected)
+{
+    OV_SLOT({
+        impl->m_selected = selected;
+        expandToSelection();
+        passSelection();
+        ui->treeView->setScrollSelected();
+        ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
+        raise();
+        OV_CHECK(completeLink());
+        refreshActions();
+        ui->treeView->activateWindow();
+        OV_CHECK(ui->entryDisplay->load());
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::selected_id(int id)
+{
+    OVIdList selected;
+    if (id >= 0)
+        selected.add(id, 0);
+    selected_ids(selected);
+}
+
+void DiaryMainQt::selected_id_seq(int id, int sequence)
+{
+    OVIdList selected;
+    if (id >= 0)
+        selected.add(id, sequence);
+    selected_ids(selected);
+}
+
+void DiaryMainQt::treeView_selectionChanged()
+{
+    OV_SLOT({
+        impl->m_selected = ui->treeView->m_selected;
+        passSelection();
+        ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
+        OV_CHECK(ui->entryDisplay->load());
+        OV_CHECK(showSessionTime());
+        OV_CHECK(completeLink());
+        refreshActions();
+        return OVErrC_ok;
+    });
+}
+
+void DiaryMainQt::display_selected()
+{
+    OV_SLOT({
+        OV_CHECK(showDetails(true, false));
+        refreshActions();
+        return OVErrC_ok;
+    });
+}
+
+int DiaryMainQt::completeLink()
+{
+    if (impl->m_linkFromId < 0)
+        return OVErrC_ok;
+    OVIdList pair;
+    pair.add(impl->m_linkFromId, -1);
+    pair.add(impl->m_selected.getFirstId(), -1);
+    DiaryActionParam param(
+        pair, OVIdList(), m_qtData->getUser(), m_calendarMgr->currentDay(), new OVPrompterQt(this));
+    // The manager passes a circular link over without a word: the user is
+    // told why, and the link waits for another choice.
+    std::string reason;
+    if (!DiaryActionMgr::isAvailable(DiaryAction::Link, -1, &param, reason))
+        return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
+    OV_CHECK(doAction(DiaryAction::Link, &param, std::string()));
+    impl->m_linkFromId = -1;
+    OV_CHECK(updateWindow());
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::date_changed()
+{
+    OV_SLOT({
+        return ui->dayViewTree->fillDay(*m_diary, *m_calendarMgr, *m_qtData, m_qtData->getUser());
+    });
+}
+
+void DiaryMainQt::date_selected(const OVDate&)
+{
+    ui->mainTab->setCurrentWidget(ui->journalTab);
+}
+
+void DiaryMainQt::go_date()
+{
+    OV_SLOT({ return runAction(ui->actionCalGoDate, true, nullptr); });
+}
+
+void DiaryMainQt::do_search()
+{
+    OV_SLOT({ return runAction(ui->actionFind, true, nullptr); });
+}
+
+void DiaryMainQt::search_done()
+{
+    OV_SLOT({
+        auto* page = new OVQueryResultQt(ui->mainTab);
+        ui->searchField->getResult(*page);
+        OV_CHECK(page->fillTable());
+        connect(page, &OVQueryResultQt::idsSelected, this, &DiaryMainQt::selected_ids);
+        const int index = ui->mainTab->addTab(page, QIcon(":images/32/Find.png"), "Find...");
+        ui->mainTab->setCurrentIndex(index);
+        ui->mainTab->setTabText(index, QString::fromStdString(ui->searchField->getPhrase()));
+        return OVErrC_ok;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Sort orders and the splitter
+
+int DiaryMainQt::setSortOrder(bool tree, int order)
+{
+    if (tree)
+        OV_CHECK(m_diary->setSortOrder(order));
+    else
+        m_diary->getSettings().setDaySortOrder(order);
+    syncSortChecks();
+    OV_CHECK(updateWindow());
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::on_actionApplication_triggered()
+{
+    OV_SLOT({ return setSortOrder(true, 0); });
+}
+
+void DiaryMainQt::on_actionAlphabetical_triggered()
+{
+    OV_SLOT({ return setSortOrder(true, 1); });
+}
+
+void DiaryMainQt::on_actionChronological_triggered()
+{
+    OV_SLOT({ return setSortOrder(true, 2); });
+}
+
+void DiaryMainQt::on_actionDue_triggered()
+{
+    OV_SLOT({ return setSortOrder(true, 4); });
+}
+
+void DiaryMainQt::on_actionPriority_triggered()
+{
+    OV_SLOT({ return setSortOrder(true, 5); });
+}
+
+void DiaryMainQt::on_actionSortDayType_triggered()
+{
+    OV_SLOT({ return setSortOrder(false, 0); });
+}
+
+void DiaryMainQt::on_actionSortDayTime_triggered()
+{
+    OV_SLOT({ return setSortOrder(false, 2); });
+}
+
+void DiaryMainQt::tree_sort_menu()
+{
+    ui->menu_Sort_By->exec(QCursor::pos());
+}
+
+void DiaryMainQt::day_sort_menu()
+{
+    ui->menuSort_Day_By->exec(QCursor::pos());
+}
+
+void DiaryMainQt::splitter_adjusted()
+{
+    const QList<int> sizes = ui->splitter->sizes();
+    if (sizes.size() < 2 || sizes[0] <= 0 || sizes[1] <= 0)
+        return;
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    impl->m_splitterPercentage = static_cast<double>(sizes[0]) / total;
+}
+
+void DiaryMainQt::sidebar_toggled()
+{
+    QList<int> sizes = ui->splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    if (sizes[0] > 0)
+        ui->splitter->setSizes({ 0, total });
+    else
+        ui->splitter->setSizes({ total, 0 });
+}
+
+} // namespace Omvari

@@ -1,0 +1,38 @@
+// DiaryMainQt: the greeting of a new plan's first display, which names the plan's owner.
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/window/welcomeqt.h"
+#include "LibCore/error/overror.h"
+
+#include <string>
+
+namespace Omvari {
+
+namespace {
+
+std::string ownerName(Diary& plan)
+{
+    const Resource* owner = plan.getResourceCount() > 0 ? plan.getResourceAt(0) : nullptr;
+    return owner ? owner->getName() : std::string();
+}
+
+} // namespace
+
+int DiaryMainQt::showWelcome()
+{
+    const std::string before = ownerName(*m_diary);
+    OV_CHECK(WelcomeQt::run(m_diary, window()));
+    // Stored with the plan, so a plan greets once whichever way the welcome
+    // was closed.
+    m_diary->getSettings().setSetUp(true);
+    if (m_diary->getResourceCount() == 0 || ownerName(*m_diary) == before)
+        return OVErrC_ok;
+    // Whoever names the owner here is the one at the keyboard.
+    m_qtData->setUser(m_diary->getResourceAt(0)->getId());
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,146 @@
+// The plan properties page: the plan's look-ahead and the hours of its working day.
+#include "AppOmvariDiary/qt/window/propertiesqt.h"
+
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace Omvari {
+
+namespace {
+
+constexpr double maxWorkHours = 24.0;
+
+QLabel* label(QWidget* parent, const char* name, const char* text)
+{
+    auto* made = new QLabel(QString::fromLatin1(text), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+// The hours a text gives, read with a decimal point in any locale: a
+// duration counted in days needs a working day above 0 and at most 24 hours.
+bool parseWorkHours(const QString& text, double& hours)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = c.toDouble(text.trimmed(), &ok);
+    if (!ok || !(value > 0.0 && value <= maxWorkHours))
+        return false;
+    hours = value;
+    return true;
+}
+
+} // namespace
+
+struct PropertiesQt::Impl
+{
+    Diary* m_diary = nullptr; // whose settings are edited; not owned
+    QLineEdit* lookaheadField = nullptr; // shown only
+    QLineEdit* workHoursField = nullptr;
+};
+
+PropertiesQt::PropertiesQt(QWidget* parent)
+    : OVSettingsFormQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    buildForm();
+}
+
+PropertiesQt::~PropertiesQt() = default;
+
+void PropertiesQt::buildForm()
+{
+    setObjectName("PropertiesQt");
+    setWindowTitle("Diary Properties");
+    resize(517, 216);
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName("gridLayout");
+
+    auto* note = label(this, "label_4",
+        "<html><head/><body><p><span style=\" color:#ff0000;\">These settings apply to this "
+        "diary file only.</span></p></body></html>");
+    note->setWordWrap(true);
+    grid->addWidget(note, 0, 1);
+
+    grid->addWidget(label(this, "label", "Lookahead Time"), 1, 0);
+    impl->lookaheadField = new QLineEdit(this);
+    impl->lookaheadField->setObjectName("lookaheadField");
+    impl->lookaheadField->setToolTip(
+        "How far ahead to do automatic planning (further ahead takes longer to calculate).");
+    grid->addWidget(impl->lookaheadField, 1, 1);
+
+    grid->addWidget(label(this, "label_3", "Work Hours"), 2, 0);
+    impl->workHoursField = new QLineEdit(this);
+    impl->workHoursField->setObjectName("workHoursField");
+    impl->workHoursField->setToolTip("The number of work hours in a day.");
+    grid->addWidget(impl->workHoursField, 2, 1);
+
+    auto* below = new QVBoxLayout();
+    below->setObjectName("verticalLayout_2");
+    grid->addLayout(below, 3, 0);
+    grid->addItem(new QSpacerItem(20, 63, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 1);
+    QMetaObject::connectSlotsByName(this);
+}
+
+std::ostream& PropertiesQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("PropertiesQt", os, indent);
+    d.base<OVDialogQt>(*this);
+    return os;
+}
+
+int PropertiesQt::setDiary(Diary* diary)
+{
+    impl->m_diary = diary;
+    return OVErrC_ok;
+}
+
+int PropertiesQt::load()
+{
+    Impl& m = *impl;
+    OV_ASSERT(m.m_diary != nullptr);
+    const DiarySettings& settings = m.m_diary->getSettings();
+    setLineEditText(m.lookaheadField, settings.getLookahead());
+    m.lookaheadField->setEnabled(false);
+    m.workHoursField->setText(QString::number(settings.getWorkHours(), 'f', 1));
+    return OVErrC_ok;
+}
+
+int PropertiesQt::applySettings()
+{
+    Impl& m = *impl;
+    OV_ASSERT(m.m_diary != nullptr);
+    // Checked before anything is stored: a refused page changes nothing.
+    const QString hoursText = m.workHoursField->text();
+    double hours = 0.0;
+    if (!parseWorkHours(hoursText, hours))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "Work Hours must be a number above 0 and at most 24: \"%s\"",
+            hoursText.toUtf8().constData());
+    DiarySettings& settings = m.m_diary->getSettings();
+    settings.setLookahead(getLineEditText(m.lookaheadField));
+    settings.setWorkHours(hours);
+    return OVErrC_ok;
+}
+
+QLineEdit* PropertiesQt::lookaheadField() const
+{
+    return impl->lookaheadField;
+}
+
+QLineEdit* PropertiesQt::workHoursField() const
+{
+    return impl->workHoursField;
+}
+
+} // namespace Omvari

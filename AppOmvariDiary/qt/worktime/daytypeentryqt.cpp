@@ -1,0 +1,217 @@
+// The day type time-slot dialog.
+#include "AppOmvariDiary/qt/worktime/daytypeentryqt.h"
+
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/daytypeentry.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Omvari {
+
+struct DayTypeEntryQt::Impl
+{
+    Diary* m_diary = nullptr; // not owned; its time types fill the combo
+    DayType* m_dayType = nullptr; // not owned; the day type dialog's working copy
+    DayTypeEntry m_entry; // the working slot
+    int m_index = -1; // the slot's position in m_dayType; -1 a new slot
+    OVButtonBoxQt* mButtonBox = nullptr;
+    QFrame* mainFrame = nullptr;
+    OVLineEditQt* commentField = nullptr;
+    OVLineEditQt* startField = nullptr;
+    OVLineEditQt* endField = nullptr;
+    OVComboBoxQt* timeTypeCombo = nullptr;
+    OVButtonBoxQt* buttonBox = nullptr;
+};
+
+DayTypeEntryQt::DayTypeEntryQt(Diary* diary, DayType* dayType, int index, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_diary = diary;
+    impl->m_dayType = dayType;
+    buildForm();
+    OVButtonBoxQt* bar = impl->buttonBox;
+    bar->setTouchBox(impl->mButtonBox);
+    bar->addOkCancel(this, &DayTypeEntryQt::ok_pressed, this, &DayTypeEntryQt::cancel_pressed);
+    bar->addHelpButton(this, "workhours.html",
+        "This dialog lets you add or edit a new time slice for a day type for your calendar.");
+    for (OVLineEditQt* field : { impl->commentField, impl->startField, impl->endField })
+        field->setSelectOnFocus(true);
+    // A position past the slots is a new slot: writing it in place would
+    // reach beyond the day type's list.
+    if (const DayTypeEntry* slot = dayType->getEntry(index)) {
+        impl->m_entry = *slot;
+        impl->m_index = index;
+    }
+    finishSetup();
+}
+
+DayTypeEntryQt::~DayTypeEntryQt() = default;
+
+void DayTypeEntryQt::buildForm()
+{
+    setObjectName(QStringLiteral("DayTypeEntryQt"));
+    setWindowTitle(QStringLiteral("Day Type Entry"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/128/Calendar.png")));
+    resize(334, 271);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    impl->mButtonBox = newFramedBar(this, "mButtonBox");
+    layout->addWidget(impl->mButtonBox);
+
+    impl->mainFrame = newMainFrame(this);
+    auto* grid = new QGridLayout(impl->mainFrame);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    const auto addRow = [&](int row, const char* labelName, const char* text, QWidget* field,
+                            const char* fieldName, const char* tip) {
+        auto* label = new QLabel(QString::fromUtf8(text), impl->mainFrame);
+        label->setObjectName(QString::fromUtf8(labelName));
+        grid->addWidget(label, row, 0);
+        field->setObjectName(QString::fromUtf8(fieldName));
+        field->setToolTip(QString::fromUtf8(tip));
+        grid->addWidget(field, row, 1);
+    };
+    impl->commentField = new OVLineEditQt(impl->mainFrame);
+    addRow(0, "commentLabel", "Comment", impl->commentField, "commentField",
+        "Describe this entry (optional).");
+    impl->startField = new OVLineEditQt(impl->mainFrame);
+    addRow(1, "startLabel", "Start Time", impl->startField, "startField",
+        "The time of day this entry starts.");
+    impl->endField = new OVLineEditQt(impl->mainFrame);
+    addRow(
+        2, "endLabel", "End Time", impl->endField, "endField", "The time of day this entry ends.");
+    impl->timeTypeCombo = new OVComboBoxQt(impl->mainFrame);
+    addRow(3, "timeTypeLabel", "Time Type", impl->timeTypeCombo, "timeTypeCombo",
+        "What Time Type is this entry.");
+    grid->addItem(new QSpacerItem(20, 93, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 1);
+    layout->addWidget(impl->mainFrame, 1);
+
+    impl->buttonBox = newFramedBar(this, "buttonBox");
+    layout->addWidget(impl->buttonBox);
+}
+
+std::ostream& DayTypeEntryQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("DayTypeEntryQt", os, indent);
+    return d.base<OVDialogQt>(*this);
+}
+
+OVLineEditQt* DayTypeEntryQt::commentField() const
+{
+    return impl->commentField;
+}
+
+OVLineEditQt* DayTypeEntryQt::startField() const
+{
+    return impl->startField;
+}
+
+OVLineEditQt* DayTypeEntryQt::endField() const
+{
+    return impl->endField;
+}
+
+OVComboBoxQt* DayTypeEntryQt::timeTypeCombo() const
+{
+    return impl->timeTypeCombo;
+}
+
+int DayTypeEntryQt::run(Diary* diary, DayType* dayType, int index, QWidget* parent)
+{
+    auto* dialog = new DayTypeEntryQt(diary, dayType, index, parent);
+    dialog->setDeleteOnClose(true);
+    dialog->commentField()->setFocus();
+    OV_CHECK(showDialog(dialog));
+    return OVErrC_ok;
+}
+
+int DayTypeEntryQt::load()
+{
+    const DayTypeEntry& entry = impl->m_entry;
+    impl->startField->setText(
+        QString::fromStdString(DayTypeEntry::secondsToText(entry.getStart())));
+    impl->endField->setText(QString::fromStdString(DayTypeEntry::secondsToText(entry.getEnd())));
+    impl->commentField->setText(QString::fromStdString(entry.getComment()));
+
+    // Byte order of the names, so that capitals come first; the id settles
+    // equal names.
+    std::vector<std::pair<std::string, int>> timeTypes;
+    for (int i = 0; i < impl->m_diary->getTimeTypeCount(); ++i) {
+        if (const TimeType* timeType = impl->m_diary->getTimeTypeAt(i))
+            timeTypes.emplace_back(timeType->getName(), timeType->getId());
+    }
+    std::sort(timeTypes.begin(), timeTypes.end());
+    OVComboBoxQt* combo = impl->timeTypeCombo;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    int current = 0;
+    for (const auto& [name, id] : timeTypes) {
+        if (id == entry.getTimeType())
+            current = combo->count();
+        addComboItem(combo, id, name);
+    }
+    combo->setCurrentIndex(combo->count() > 0 ? current : -1);
+    return OVErrC_ok;
+}
+
+int DayTypeEntryQt::apply(bool final)
+{
+    DayTypeEntry& entry = impl->m_entry;
+    entry.setStart(DayTypeEntry::textToSeconds(impl->startField->text().toStdString()));
+    entry.setEnd(DayTypeEntry::textToSeconds(impl->endField->text().toStdString()));
+    entry.setTimeType(currentComboId(impl->timeTypeCombo));
+    entry.setComment(impl->commentField->text().toStdString());
+    if (!final)
+        return OVErrC_ok;
+    if (entry.getStart() >= entry.getEnd()) {
+        // The fields show how the times were read.
+        OV_CHECK(load());
+        showInformation("Time Range", "The start time is equal to or after the end time.", this);
+        return OVErrC_okCancel;
+    }
+    if (DayTypeEntry* slot = impl->m_dayType->getEntry(impl->m_index))
+        *slot = entry;
+    else
+        OV_CHECK(impl->m_dayType->addEntry(new DayTypeEntry(entry)));
+    OV_CHECK(impl->m_dayType->sortEntries());
+    return OVErrC_ok;
+}
+
+void DayTypeEntryQt::ok_pressed()
+{
+    OV_SLOT({
+        const int status = apply(true);
+        if (status == OVErrC_okCancel)
+            return OVErrC_ok;
+        OV_CHECK(status);
+        return closeDialog(OVErrC_ok, false);
+    });
+}
+
+void DayTypeEntryQt::cancel_pressed()
+{
+    OV_SLOT({ return cancelDialog(); });
+}
+
+} // namespace Omvari

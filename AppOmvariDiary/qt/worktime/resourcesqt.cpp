@@ -1,0 +1,209 @@
+// The resources list dialog: the plan's people by name, with add, edit, delete
+// and working hours.
+#include "AppOmvariDiary/qt/worktime/resourcesqt.h"
+
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
+#include "AppOmvariDiary/qt/worktime/resourceqt.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDate/date/ovdate.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace Omvari {
+
+void listManagedResources(Diary& diary, OVPtrArray<Resource>& out)
+{
+    out.setOwning(false);
+    const DiaryQtData* data = DiaryQtData::instance();
+    if (data && data->getFunctions()) {
+        data->getFunctions()->getResources(diary, out);
+        return;
+    }
+    DiaryFunctions plain;
+    plain.getResources(diary, out);
+}
+
+int firstSelectedId(OVTreeWidgetQt* list)
+{
+    list->updateSelection();
+    return list->m_selected.getFirstId();
+}
+
+struct ResourcesQt::Impl
+{
+    Diary* m_diary = nullptr; // the plan, not owned
+    OVButtonBoxQt* m_touchBox = nullptr;
+    OVButtonBoxQt* m_buttonBox = nullptr;
+    OVTreeWidgetQt* m_resourceList = nullptr;
+};
+
+ResourcesQt::ResourcesQt(Diary* diary, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->m_diary = diary;
+    buildForm();
+}
+
+ResourcesQt::~ResourcesQt() = default;
+
+void ResourcesQt::buildForm()
+{
+    setObjectName(QStringLiteral("ResourcesQt"));
+    setWindowTitle(tr("Resources"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/16/Person.png")));
+    resize(548, 406);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    impl->m_touchBox = newFramedBar(this, "mButtonBox");
+    layout->addWidget(impl->m_touchBox);
+    OVTreeWidgetQt* list = impl->m_resourceList = new OVTreeWidgetQt(this);
+    list->setObjectName(QStringLiteral("resourceList"));
+    list->setRootIsDecorated(false);
+    list->setToolTip(tr("The list of available people."));
+    list->setHeaderLabels({ tr("Name"), tr("Start"), tr("End") });
+    list->m_columnSpec.setMode(1);
+    layout->addWidget(list, 1);
+    impl->m_buttonBox = newFramedBar(this, "buttonBox");
+    layout->addWidget(impl->m_buttonBox);
+
+    OVButtonBoxQt* bar = impl->m_buttonBox;
+    bar->setTouchBox(impl->m_touchBox);
+    bar->addCloseButton(this, &ResourcesQt::close_pressed, "Close this dialog.", true);
+    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
+        &ResourcesQt::time_pressed, "Ctrl+T");
+    bar->addDeleteButton("Delete the selected entry.", false, this, &ResourcesQt::delete_pressed);
+    bar->addEditButton(
+        "Change the details of the selected person.", false, this, &ResourcesQt::edit_pressed);
+    bar->addAddButton("Add a new person.", false, this, &ResourcesQt::add_pressed);
+    bar->addHelpButton(this, "people.html", "This dialog lets add, edit or remove people.");
+    connect(list, &OVTreeWidgetQt::idActivated, this, &ResourcesQt::person_activated);
+}
+
+int ResourcesQt::run(Diary* diary, QWidget* parent)
+{
+    ResourcesQt dialog(diary, parent);
+    dialog.setDeleteOnClose(false);
+    const int result = execDialog(&dialog);
+    if (isError(result))
+        return OV_TRACE();
+    return OVErrC_ok;
+}
+
+int ResourcesQt::load()
+{
+    OVPtrArray<Resource> listed(false);
+    listManagedResources(*impl->m_diary, listed);
+    std::vector<const Resource*> byName;
+    for (int i = 0; i < listed.count(); ++i)
+        byName.push_back(listed.valueAt(i));
+    // Byte order of the UTF-8 names; people of one name keep the plan's order.
+    std::stable_sort(byName.begin(), byName.end(),
+        [](const Resource* a, const Resource* b) { return a->getName() < b->getName(); });
+    OVTreeWidgetQt* list = impl->m_resourceList;
+    OV_CHECK(list->beginFill());
+    for (const Resource* resource : byName) {
+        list->addItem(resource->getId(), -1, resource->getName(),
+            resource->getStartDate().format("%E"), resource->getEndDate().format("%E"));
+    }
+    OV_CHECK(list->endFill());
+    return OVErrC_ok;
+}
+
+void ResourcesQt::add_pressed()
+{
+    OV_SLOT({
+        Diary& diary = *impl->m_diary;
+        OVPtrArray<Resource> listed(false);
+        listManagedResources(diary, listed);
+        // A person beyond those the planner schedules would get no list row
+        // and no working time.
+        const int limit = Diary::scheduledResourceLimit();
+        if (listed.count() >= limit || listed.count() != diary.getResourceCount()) {
+            showInformation(tr("Resources").toStdString(),
+                "The plan already has as many people as can be scheduled (" + std::to_string(limit)
+                    + ").",
+                this);
+            return OVErrC_ok;
+        }
+        Resource* created = nullptr;
+        OV_CHECK(ResourceQt::run(&diary, created, this));
+        return load();
+    });
+}
+
+int ResourcesQt::editResource(int id)
+{
+    if (Resource* resource = impl->m_diary->getResource(id))
+        OV_CHECK(ResourceQt::run(impl->m_diary, resource, this));
+    return load();
+}
+
+void ResourcesQt::edit_pressed()
+{
+    OV_SLOT({ return editResource(firstSelectedId(impl->m_resourceList)); });
+}
+
+void ResourcesQt::person_activated(int id)
+{
+    OV_SLOT({ return editResource(id); });
+}
+
+void ResourcesQt::delete_pressed()
+{
+    OV_SLOT({
+        Diary& diary = *impl->m_diary;
+        const Resource* resource = diary.getResource(firstSelectedId(impl->m_resourceList));
+        if (resource) {
+            const std::string& name = resource->getName();
+            const std::string text = diary.isResourceUsed(resource->getId())
+                ? name
+                    + " is assigned tasks or has worked on tasks.\nAre you "
+                      "sure you want to "
+                      "remove them?"
+                : "Are you sure you want to remove " + name + "?";
+            if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) == msgBoxYes)
+                OV_CHECK(diary.deleteResource(resource->getId()));
+        }
+        return load();
+    });
+}
+
+void ResourcesQt::close_pressed()
+{
+    closeDialog(OVErrC_ok, false);
+}
+
+void ResourcesQt::time_pressed()
+{
+    OV_SLOT({ return ResourceCalQt::run(impl->m_diary, ResourceCalQt::DefaultCalendar, this); });
+}
+
+OVTreeWidgetQt* ResourcesQt::resourceList() const
+{
+    return impl->m_resourceList;
+}
+
+std::ostream& ResourcesQt::dump(std::ostream& os, int indent) const
+{
+    OVDump d("ResourcesQt", os, indent);
+    return d.base<OVDialogQt>(*this);
+}
+
+} // namespace Omvari
