@@ -32,6 +32,7 @@
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -67,14 +68,7 @@ namespace {
 
 using namespace Omvari;
 
-class ProductHooks : public DiaryFunctions
-{
-public:
-    std::string getBaselineAction(bool withDate) override
-    {
-        return withDate ? "BaselineDate" : "BaselineHours";
-    }
-};
+using OvMainTest::ProductHooks;
 
 // Answers the save-file dialog too, and records that it was asked.
 class Questions : public OvTest::BoxRecorder
@@ -153,18 +147,8 @@ protected:
     }
     RecordingWindow* showWindow(int width = 1200)
     {
-        Diary::setProject(true);
-        plan = new Diary();
-        DiaryMainQt::planDocuments().add(plan);
-        auto* window = new RecordingWindow(plan, &hooks, true);
-        for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
-            params.set(key, "");
-        EXPECT_EQ(window->openOrCreate(
-                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
-            OVErrC_ok);
-        plan->getSettings().setSetUp(true);
-        window->resize(width, 700);
-        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        auto* window = OvMainTest::openPlanWindow<RecordingWindow>(
+            dir, files, params, &hooks, plan, true, width);
         window->show();
         OvTest::settleLayouts();
         return window;

@@ -22,6 +22,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/identityscope.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -161,17 +162,8 @@ protected:
     }
     CountingWindow* openWindow(bool project = true)
     {
-        Diary::setProject(project);
-        plan = new Diary();
-        DiaryMainQt::planDocuments().add(plan);
-        auto* window = new CountingWindow(plan, &hooks, project);
-        EXPECT_EQ(window->openOrCreate(
-                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
-            OVErrC_ok);
-        plan->getSettings().setSetUp(true);
-        window->resize(1200, 700);
-        EXPECT_EQ(window->showWindow(), OVErrC_ok);
-        OvTest::settleLayouts();
+        auto* window
+            = OvMainTest::openPlanWindow<CountingWindow>(dir, files, params, &hooks, plan, project);
         window->updates = 0;
         return window;
     }

@@ -24,6 +24,7 @@
 #include "LibGui/qt/widgets/ovqttable.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -79,17 +80,8 @@ protected:
     // A window over a new plan file that needs no greeting.
     CountingWindow* showWindow(bool project = true)
     {
-        Diary::setProject(project);
-        plan = new Diary();
-        DiaryMainQt::planDocuments().add(plan);
-        auto* window = new CountingWindow(plan, &hooks, project);
-        EXPECT_EQ(window->openOrCreate(
-                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
-            OVErrC_ok);
-        plan->getSettings().setSetUp(true);
-        window->resize(1200, 700);
-        EXPECT_EQ(window->showWindow(), OVErrC_ok);
-        OvTest::settleLayouts();
+        auto* window
+            = OvMainTest::openPlanWindow<CountingWindow>(dir, files, params, &hooks, plan, project);
         return window;
     }
     DiaryEntry* addEntry(const std::string& title, char type)

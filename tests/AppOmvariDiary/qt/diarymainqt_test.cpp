@@ -18,6 +18,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -47,14 +48,7 @@ namespace {
 using namespace Omvari;
 
 // The project kind's baseline names, as a product hands them to the window.
-class ProductHooks : public DiaryFunctions
-{
-public:
-    std::string getBaselineAction(bool withDate) override
-    {
-        return withDate ? "BaselineDate" : "BaselineHours";
-    }
-};
+using OvMainTest::ProductHooks;
 
 // Presses the button of that caption, flags or not; file dialogs are cancelled.
 class Boxes : public OvTest::BoxRecorder

@@ -17,6 +17,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -43,14 +44,7 @@ namespace {
 
 using namespace Omvari;
 
-class ProductHooks : public DiaryFunctions
-{
-public:
-    std::string getBaselineAction(bool withDate) override
-    {
-        return withDate ? "BaselineDate" : "BaselineHours";
-    }
-};
+using OvMainTest::ProductHooks;
 
 // Records the actions the window hands to the manager; a chosen one throws.
 class RecordingWindow : public DiaryMainQt
@@ -103,29 +97,8 @@ protected:
     RecordingWindow* showWindow(
         int width, bool project = true, const std::function<void(WelcomeQt*)>& welcome = nullptr)
     {
-        Diary::setProject(project);
-        plan = new Diary();
-        DiaryMainQt::planDocuments().add(plan);
-        auto* window = new RecordingWindow(plan, &hooks, project);
-        // No size kept from an earlier window of the process.
-        for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
-            params.set(key, "");
-        EXPECT_EQ(window->openOrCreate(
-                      dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
-            OVErrC_ok);
-        if (welcome) {
-            OvTest::answerModal([welcome](QWidget* modal) {
-                auto* dialog = qobject_cast<WelcomeQt*>(modal);
-                ASSERT_NE(dialog, nullptr);
-                welcome(dialog);
-            });
-        } else {
-            plan->getSettings().setSetUp(true);
-        }
-        window->resize(width, 700);
-        EXPECT_EQ(window->showWindow(), OVErrC_ok);
-        OvTest::settleLayouts();
-        return window;
+        return OvMainTest::openPlanWindow<RecordingWindow>(
+            dir, files, params, &hooks, plan, project, width, welcome);
     }
     DiaryEntry* addEntry(DiaryEntry* parent, const std::string& title)
     {

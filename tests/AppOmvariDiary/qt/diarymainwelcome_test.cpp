@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -37,14 +38,7 @@ namespace {
 
 using namespace Omvari;
 
-class ProductHooks : public DiaryFunctions
-{
-public:
-    std::string getBaselineAction(bool withDate) override
-    {
-        return withDate ? "BaselineDate" : "BaselineHours";
-    }
-};
+using OvMainTest::ProductHooks;
 
 // Remembers the user that the window's last command ran for.
 class UserWindow : public DiaryMainQt
