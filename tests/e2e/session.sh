@@ -216,8 +216,8 @@ shot new-project-dialog
 type_text "$dialog" "$plan"
 keys "$dialog" Return
 wait_gone "New Project"
-# A new plan greets its owner again.
-answer_welcome
+# A plan made from the menu is shown in the window that greeted already.
+if window_comes Welcome 5; then answer_welcome; fi
 expect_only "$main_title"
 [ -f "$plan" ] || fail "no plan file $plan"
 log "plan $plan made"
