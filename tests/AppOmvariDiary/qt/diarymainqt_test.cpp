@@ -717,7 +717,14 @@ TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)
     // at once.
     int quitStatus = -1;
     QTimer::singleShot(0, window, [&quitStatus] { quitStatus = OVDBManagerQt::quit(); });
-    QApplication::exec();
+    // A quit that never ends the loop fails the test instead of holding the
+    // suite; the limit is far beyond any close, and the guard goes with the
+    // test so that it cannot end a later loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(120000);
+    EXPECT_EQ(QApplication::exec(), 0);
     // The last window's close posts a quit of its own, which would end the
     // next modal loop of this process.
     QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
