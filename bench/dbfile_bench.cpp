@@ -2,8 +2,8 @@
 // 100,000 and 1,000,000 objects, each against a plain getline loop over the same file.
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Import of another plan of 4,000 and 40,000 objects: the objects-per-second rate stays level when
 // the renumbering is linear.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>

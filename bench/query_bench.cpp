@@ -1,9 +1,9 @@
 // Query runs over many objects: one tag over 10,000 objects, two tags over 1,000 x 1,000.
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovqueryresult.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovqueryresult.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>

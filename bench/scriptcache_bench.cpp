@@ -1,8 +1,8 @@
 // Recalculation of 10,000 derived values whose texts did not change: no script engine is created.
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovdbscriptcache.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "bench/benchparams.h"
 
 #include <QCoreApplication>

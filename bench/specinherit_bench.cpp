@@ -2,8 +2,8 @@
 // full size of a 517 KB plan: the bound on inherited definitions keeps the time from growing
 // with the specs' count times the base's width.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Benchmarks of reading schema texts and definition files: the time must grow
 // linearly with the size of the body (checked up to 1 MB).
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbparser.h"
-#include "LibDatabase/db/ovdefinitionfile.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovdbparser.h"
+#include "LibDatabase/db/spec/ovdefinitionfile.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/param/ovparam.h"
-#include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 #include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 

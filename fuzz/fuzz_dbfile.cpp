@@ -1,7 +1,7 @@
 // Fuzzes the whole-file reader of plan files: any input ends in a database or
 // an error, and a database it reads writes a text that reads back the same.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "fuzz/planfileroundtrip.h"
 
 using namespace Omvari;

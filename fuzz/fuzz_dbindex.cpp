@@ -1,7 +1,7 @@
 // Fuzzes the reader of transaction index files: any input ends in an index or
 // an error, and the list never grows beyond what the file could describe.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // Fuzzes the token reader of definition bodies: it ends on any input, and the
 // tokens' line numbers never go back and never pass the body's last line.
-#include "LibDatabase/db/ovdbparser.h"
+#include "LibDatabase/db/spec/ovdbparser.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzzes the replay of partial-change text: any input ends in a replay or an
 // error, over a plan that already holds objects and an index of transactions.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,7 +1,7 @@
 // Fuzzes the definition-file reader: any file ends in blocks or a user error
 // with its location, and every block that the writer accepts reads back the same.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdefinitionfile.h"
+#include "LibDatabase/db/spec/ovdefinitionfile.h"
 
 #include <cstdint>
 #include <cstdio>

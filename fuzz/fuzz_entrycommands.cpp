@@ -4,7 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // Fuzz target: parsing any query text, then writing and reading its stored form.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovquery.h"
+#include "LibDatabase/db/spec/ovquery.h"
 
 #include <cstddef>
 #include <cstdint>

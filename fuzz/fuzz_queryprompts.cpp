@@ -1,8 +1,8 @@
 // Fuzz target: prompt values of any bytes filled into a query text; the first
 // line of the input is the value, the rest the text.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovqueryprompt.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovqueryprompt.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzzes the schema language: any text compiles or ends in a user error that
 // names the object spec and the statement's line; nothing is thrown.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // expanded text stays within its bound; a value put into an expression never changes where
 // the text after it stands (code, string, comment or regular expression).
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovexpressionliteral.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovexpressionliteral.h"
+#include "LibDatabase/db/object/ovvariable.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovparamoption.h"
-#include "LibDatabase/db/ovdbmanager.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 

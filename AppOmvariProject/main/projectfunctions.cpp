@@ -6,7 +6,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
 #include <algorithm>

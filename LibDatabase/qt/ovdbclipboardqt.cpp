@@ -5,8 +5,8 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibGui/qt/dialogs/ovselectboxqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 

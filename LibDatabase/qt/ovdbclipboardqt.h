@@ -2,7 +2,7 @@
 // of entry type.
 #pragma once
 
-#include "LibDatabase/db/ovdbclipboard.h"
+#include "LibDatabase/db/database/ovdbclipboard.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovdbmanagerqtimpl.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"

@@ -1,7 +1,7 @@
 // OVDBManagerQt: the main window over one open plan database, its update cycle and its hooks.
 #pragma once
 
-#include "LibDatabase/db/ovdbmanager.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "LibGui/base/ovundohistory.h"
 #include "LibGui/qt/kernel/ovmainwindowqt.h"
 

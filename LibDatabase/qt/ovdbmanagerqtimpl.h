@@ -1,7 +1,7 @@
 // The private record of the manager window, shared by its source files.
 #pragma once
 
-#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/notify/ovnotifylistqt.h"

@@ -5,7 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"

@@ -4,9 +4,9 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"

@@ -7,7 +7,7 @@
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibProcess/process/ovprocess.h"
 
 #include <QDir>

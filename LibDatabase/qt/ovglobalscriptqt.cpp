@@ -3,8 +3,8 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"

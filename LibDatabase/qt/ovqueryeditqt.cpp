@@ -1,8 +1,8 @@
 // The stored query editor.
 #include "LibDatabase/qt/ovqueryeditqt.h"
 
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovquery.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/spec/ovquery.h"
 
 #include <QLineEdit>
 #include <QTextEdit>

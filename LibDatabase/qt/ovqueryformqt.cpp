@@ -3,8 +3,8 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovqueryprompt.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovqueryprompt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"

@@ -4,7 +4,7 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovqueryid.h"
+#include "LibDatabase/db/spec/ovqueryid.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/widgets/ovqttable.h"
 #include "LibGui/qt/widgets/ovtablewidgetqt.h"

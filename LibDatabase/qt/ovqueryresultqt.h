@@ -2,7 +2,7 @@
 // export.
 #pragma once
 
-#include "LibDatabase/db/ovqueryresult.h"
+#include "LibDatabase/db/spec/ovqueryresult.h"
 #include "LibObject/object/ovidlist.h"
 
 #include <QWidget>

@@ -3,11 +3,11 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovquerycond.h"
-#include "LibDatabase/db/ovqueryfield.h"
-#include "LibDatabase/db/ovqueryid.h"
-#include "LibDatabase/db/ovqueryresult.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
+#include "LibDatabase/db/spec/ovqueryfield.h"
+#include "LibDatabase/db/spec/ovqueryid.h"
+#include "LibDatabase/db/spec/ovqueryresult.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 

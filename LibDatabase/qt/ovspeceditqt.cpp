@@ -1,8 +1,8 @@
 // The object spec editor.
 #include "LibDatabase/qt/ovspeceditqt.h"
 
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <QLineEdit>
 #include <QTextEdit>

@@ -8,7 +8,7 @@
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "plantestsupport.h"

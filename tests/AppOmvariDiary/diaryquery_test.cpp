@@ -6,7 +6,7 @@
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
-#include "LibDatabase/db/ovquerycond.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
 #include "LibDate/date/ovduration.h"
 #include "LibObject/object/ovserialisation.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"

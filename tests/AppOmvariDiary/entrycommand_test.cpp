@@ -2,7 +2,7 @@
 #include "entrytestplan.h"
 
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 
 #include <gtest/gtest.h>
 

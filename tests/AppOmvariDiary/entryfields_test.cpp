@@ -5,8 +5,8 @@
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovlocale.h"
 
 #include <set>

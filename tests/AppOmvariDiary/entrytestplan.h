@@ -9,7 +9,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "tests/common/readobject.h"

@@ -2,8 +2,8 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "LibDatabase/db/ovdbscriptcache.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 

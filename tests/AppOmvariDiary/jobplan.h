@@ -5,8 +5,8 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 namespace OvTest {
 

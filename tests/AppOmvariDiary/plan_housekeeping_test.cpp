@@ -2,8 +2,8 @@
 // time, free slots and plan moves.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
-#include "LibDatabase/db/ovdbindex.h"
-#include "LibDatabase/db/ovupdatecounter.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovduration.h"

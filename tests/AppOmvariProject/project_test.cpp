@@ -5,7 +5,7 @@
 #include "AppOmvariProject/main/projectfunctions.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 
 #include <gtest/gtest.h>

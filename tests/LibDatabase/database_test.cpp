@@ -2,11 +2,11 @@
 #include "dbtestentry.h"
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovupdatecounter.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovobjectindex.h"
 

@@ -2,8 +2,8 @@
 #include "dbtestentry.h"
 
 #include "LibCore/application/ovclock.h"
-#include "LibDatabase/db/ovdbchecker.h"
-#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibMarkup/markup/ovmarkuppage.h"
 #include "LibMarkup/markup/ovmarkupparagraph.h"
 #include "tests/LibDatabase/queryfixture.h"

@@ -4,10 +4,10 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbclipboard.h"
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/database/ovdbclipboard.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "dbtestentry.h"
 
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbclipboard.h"
+#include "LibDatabase/db/database/ovdbclipboard.h"
 
 #include <functional>
 #include <string>

@@ -2,8 +2,8 @@
 #include "dbtestsupport.h"
 
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 #include "LibDate/date/ovdate.h"
 
 #include <gtest/gtest.h>

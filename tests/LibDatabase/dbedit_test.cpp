@@ -1,7 +1,7 @@
 // The edit cycle of a plan: begin, end and cancel, captioned commits, undo and redo.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
 
 namespace OvDbTest {
 namespace {

@@ -1,8 +1,8 @@
 // External copies of a plan: merge and replace through local files, pushes and the write guard.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovexternaldb.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/storage/ovexternaldb.h"
 
 #include <set>
 #include <vector>

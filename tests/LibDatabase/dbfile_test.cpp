@@ -1,8 +1,8 @@
 // Plan file text: the whole write, the header, the reader's rules and the replay of partial text.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 

@@ -2,9 +2,9 @@
 // and a write: the texts under tests/data were written before the reader and writer were rebuilt.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdatabase_p.h"
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbconstants.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibObject/object/ovobjectindex.h"
 #include "LibObject/object/ovserialisation.h"
 

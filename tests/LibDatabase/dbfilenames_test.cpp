@@ -4,8 +4,8 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcodes.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
 #include "tests/LibCore/locationsandbox.h"
 
 #include <QDir>

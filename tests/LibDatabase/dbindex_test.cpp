@@ -2,7 +2,7 @@
 // goes with.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <QFile>
 

@@ -2,11 +2,11 @@
 #include "dbplanfixture.h"
 #include "dbtestentry.h"
 
-#include "LibDatabase/db/ovdbclipboard.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdbclipboard.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovquery.h"
 
 #include <map>
 

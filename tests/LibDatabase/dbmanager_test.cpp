@@ -2,7 +2,7 @@
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamoption.h"
-#include "LibDatabase/db/ovdbmanager.h"
+#include "LibDatabase/db/database/ovdbmanager.h"
 #include "tests/LibCore/locationsandbox.h"
 #include "tests/common/paramstorescope.h"
 

@@ -1,11 +1,11 @@
 // Stored object base and users: stored form, copies, child copies, scripts and the edit steps.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovdbuser.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbuser.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The database's table of objects by id: ids in a vector, far or negative ids in a tree.
-#include "LibDatabase/db/ovdbobjecttable.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbobjecttable.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "dbplanfixture.h"
 #include "dbtestentry.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibObject/object/ovobjectindex.h"
 
 #include <QDir>

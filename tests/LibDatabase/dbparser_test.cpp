@@ -1,7 +1,7 @@
 // Token reader of definition bodies: token kinds, texts, escapes, line numbers, identifiers.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbparser.h"
+#include "LibDatabase/db/spec/ovdbparser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "LibCore/application/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovdbuser.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbuser.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "tests/common/errorscope.h"
 
 #include <QTemporaryDir>

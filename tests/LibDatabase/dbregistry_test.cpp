@@ -1,10 +1,10 @@
 // The database library's error codes and stored classes are all registered.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 #include "LibObject/object/ovobjectindex.h"
 
 #include <gtest/gtest.h>

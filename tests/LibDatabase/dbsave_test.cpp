@@ -2,9 +2,9 @@
 #include "dbplanfixture.h"
 
 #include "LibCore/fileutils/ovfileio.h"
-#include "LibDatabase/db/ovdatabase_p.h"
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "dbplanfixture.h"
 #include "scriptfixture.h"
 
-#include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
 
 #include <sstream>
 #include <thread>

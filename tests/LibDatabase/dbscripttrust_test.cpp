@@ -2,11 +2,11 @@
 // time for calculations, and the memory bound of one evaluation.
 #include "dbplanfixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovdbscriptbudget.h"
-#include "LibDatabase/db/ovdbscriptcache.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibGui/base/ovscriptprompter.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 
 namespace OvDbTest {
 

@@ -2,7 +2,7 @@
 #include "dbtestsupport.h"
 
 #include "LibCore/error/overrorcodes.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "tests/common/errorscope.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Definition files: splitting into spec and query blocks, reader errors, block writing and export.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdefinitionfile.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovdefinitionfile.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "LibCore/application/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovexternaldb.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/storage/ovexternaldb.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "tests/LibCore/locationsandbox.h"

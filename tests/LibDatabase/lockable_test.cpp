@@ -2,12 +2,12 @@
 #include "dbtestsupport.h"
 
 #include "LibCore/application/ovclock.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbobject.h"
-#include "LibDatabase/db/ovlockable.h"
-#include "LibDatabase/db/ovupdatechecker.h"
-#include "LibDatabase/db/ovupdatecounter.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/database/ovupdatechecker.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovlockable.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
 #include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>

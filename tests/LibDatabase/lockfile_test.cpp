@@ -1,6 +1,6 @@
 // The plan file's lock against a second running program.
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "tests/LibCore/locationsandbox.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // export.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvariable.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // counters, spec application and script lookup.
 #include "scriptfixture.h"
 
-#include "LibDatabase/db/ovdbcodes.h"
-#include "LibDatabase/db/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDate/date/ovdate.h"
 
 namespace OvDbTest {

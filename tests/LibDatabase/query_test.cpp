@@ -1,8 +1,8 @@
 // Stored queries: prompt expansion (hostile values included), definition text, stored form, copies.
-#include "LibDatabase/db/ovquery.h"
-#include "LibDatabase/db/ovquerycond.h"
-#include "LibDatabase/db/ovqueryfield.h"
-#include "LibDatabase/db/ovqueryprompt.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
+#include "LibDatabase/db/spec/ovqueryfield.h"
+#include "LibDatabase/db/spec/ovqueryprompt.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 
 #include <gtest/gtest.h>

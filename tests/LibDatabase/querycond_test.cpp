@@ -1,6 +1,6 @@
 // Query conditions: matching tables, object and qualifier texts, copies and stored form.
-#include "LibDatabase/db/ovdbscripthost.h"
-#include "LibDatabase/db/ovquerycond.h"
+#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 #include "tests/LibDatabase/queryfixture.h"
 

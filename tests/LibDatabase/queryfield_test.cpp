@@ -1,7 +1,7 @@
 // Query fields with date division, row id lists and prompts.
-#include "LibDatabase/db/ovqueryfield.h"
-#include "LibDatabase/db/ovqueryid.h"
-#include "LibDatabase/db/ovqueryprompt.h"
+#include "LibDatabase/db/spec/ovqueryfield.h"
+#include "LibDatabase/db/spec/ovqueryid.h"
+#include "LibDatabase/db/spec/ovqueryprompt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"

@@ -1,10 +1,10 @@
 // A small database for the query and checker tests: containers "A" and "B" on the own record.
 #pragma once
 
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dbplanfixture.h"
 #include "scriptfixture.h"
 
-#include "LibDatabase/db/ovdbscriptengineqt.h"
+#include "LibDatabase/db/script/ovdbscriptengineqt.h"
 #include "LibGui/base/ovactionmgr.h"
 #include "LibGui/base/ovscriptprompter.h"
 

@@ -4,12 +4,12 @@
 #include "dbtestentry.h"
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovdbscriptbudget.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "tests/common/errorscope.h"
 
 #include <gtest/gtest.h>

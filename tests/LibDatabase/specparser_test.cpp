@@ -1,10 +1,10 @@
 // Schema language: the worked example, every statement form and every message with its location.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovspecparser.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovspecparser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Variable specifications and variables: shared definitions, flags, type words, stored forms.
 #include "dbtestsupport.h"
 
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovvariable.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/object/ovvarspec.h"
 
 #include <gtest/gtest.h>
 

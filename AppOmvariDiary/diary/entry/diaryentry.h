@@ -1,7 +1,7 @@
 // DiaryEntry: one node of the plan's entry tree, with its children and its nine aspects.
 #pragma once
 
-#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDate/date/ovworkdaylist.h"
 
 #include <iosfwd>

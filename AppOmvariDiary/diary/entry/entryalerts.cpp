@@ -9,7 +9,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"

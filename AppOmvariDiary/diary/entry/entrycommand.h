@@ -3,7 +3,7 @@
 
 #include "AppOmvariDiary/diary/entry/aspectrecord.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
-#include "LibDatabase/db/ovdbobjectchild.h"
+#include "LibDatabase/db/object/ovdbobjectchild.h"
 
 #include <iosfwd>
 #include <memory>

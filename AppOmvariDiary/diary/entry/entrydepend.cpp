@@ -8,7 +8,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>

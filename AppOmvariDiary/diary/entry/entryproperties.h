@@ -2,7 +2,7 @@
 // flags and alerts.
 #pragma once
 
-#include "LibDatabase/db/ovdbobjectchild.h"
+#include "LibDatabase/db/object/ovdbobjectchild.h"
 #include "LibObject/container/ovcalcpair.h"
 
 #include <iosfwd>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/aspectrecord.h"
-#include "LibDatabase/db/ovdbobjectchild.h"
+#include "LibDatabase/db/object/ovdbobjectchild.h"
 
 #include <iosfwd>
 #include <memory>

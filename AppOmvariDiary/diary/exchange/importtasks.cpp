@@ -11,7 +11,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovduration.h"

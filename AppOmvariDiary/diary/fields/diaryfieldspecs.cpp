@@ -7,8 +7,8 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovvarspec.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 namespace Omvari {
 

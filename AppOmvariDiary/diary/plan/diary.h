@@ -1,7 +1,7 @@
 // Diary: the plan document, the database behind one plan file.
 #pragma once
 
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // DiaryQuery: the plan's stored query, which adds project figures to the generic query's fields.
 #pragma once
 
-#include "LibDatabase/db/ovquery.h"
+#include "LibDatabase/db/spec/ovquery.h"
 
 #include <iosfwd>
 #include <memory>

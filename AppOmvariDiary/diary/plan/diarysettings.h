@@ -1,7 +1,7 @@
 // DiarySettings: the settings that belong to one plan rather than to the user.
 #pragma once
 
-#include "LibDatabase/db/ovdbobjectchild.h"
+#include "LibDatabase/db/object/ovdbobjectchild.h"
 
 #include <iosfwd>
 #include <memory>

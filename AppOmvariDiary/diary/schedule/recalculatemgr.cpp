@@ -10,9 +10,9 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovdbchecker.h"
-#include "LibDatabase/db/ovdbconstants.h"
-#include "LibDatabase/db/ovupdatechecker.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
+#include "LibDatabase/db/database/ovupdatechecker.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovserialisation.h"
 

@@ -1,7 +1,7 @@
 // Resource: a person of the plan with working dates, a calendar and the availability built from it.
 #pragma once
 
-#include "LibDatabase/db/ovdbuser.h"
+#include "LibDatabase/db/object/ovdbuser.h"
 
 #include <memory>
 #include <string>

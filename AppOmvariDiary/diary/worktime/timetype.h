@@ -1,7 +1,7 @@
 // TimeType: a named kind of time that resources work and entries need.
 #pragma once
 
-#include "LibDatabase/db/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbobject.h"
 
 #include <memory>
 #include <string>

@@ -20,7 +20,7 @@
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"

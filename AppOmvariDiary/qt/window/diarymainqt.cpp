@@ -22,7 +22,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovduration.h"

@@ -19,7 +19,7 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
-#include "LibDatabase/db/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/qt/ovcloudbuttonqt.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"

@@ -2,7 +2,7 @@
 // it holds.
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/LibGui/qt/recorders.h"

@@ -20,7 +20,7 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"

@@ -17,7 +17,7 @@
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"

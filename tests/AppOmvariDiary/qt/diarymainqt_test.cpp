@@ -12,7 +12,7 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"

@@ -13,7 +13,7 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"

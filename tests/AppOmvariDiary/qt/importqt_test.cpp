@@ -11,7 +11,7 @@
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/idstring/ovidstring.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"

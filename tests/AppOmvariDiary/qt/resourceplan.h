@@ -9,7 +9,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"

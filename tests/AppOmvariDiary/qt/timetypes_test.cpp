@@ -12,7 +12,7 @@
 #include "AppOmvariDiary/qt/worktime/timetypeqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
-#include "LibDatabase/db/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"

@@ -7,8 +7,8 @@
 #include "tests/LibGui/qt/notifyfakes.h"
 #include "tests/LibGui/qt/recorders.h"
 
-#include "LibDatabase/db/ovdbcontainer.h"
-#include "LibDatabase/db/ovobjectspec.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 
 #include <functional>
 

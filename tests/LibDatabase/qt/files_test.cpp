@@ -5,7 +5,7 @@
 
 #include "LibCore/application/ovapplication.h"
 #include "LibCore/param/ovparam.h"
-#include "LibDatabase/db/ovlockfile.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 

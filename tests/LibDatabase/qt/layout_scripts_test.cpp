@@ -3,7 +3,7 @@
 #include "dbqtfixture.h"
 #include "schemafixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"

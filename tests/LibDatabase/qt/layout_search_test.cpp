@@ -1,7 +1,7 @@
 // The layout checks of the search bar, a results page and the plan file's page in Preferences.
 #include "dbqtfixture.h"
 
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"

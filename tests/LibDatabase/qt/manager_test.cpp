@@ -2,7 +2,7 @@
 // and the chain.
 #include "dbqtfixture.h"
 
-#include "LibDatabase/db/ovdbchecker.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/notify/ovnotifylistqt.h"
 

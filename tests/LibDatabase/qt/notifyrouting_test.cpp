@@ -1,7 +1,7 @@
 // The manager window's routing of notification clicks and its schema command.
 #include "dbqtfixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"

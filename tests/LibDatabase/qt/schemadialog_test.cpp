@@ -1,8 +1,8 @@
 // The schema dialog's list, details, build results and arrangement, and the query prompt form.
 #include "tests/LibDatabase/qt/schemafixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
-#include "LibDatabase/db/ovqueryprompt.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/spec/ovqueryprompt.h"
 #include "LibDatabase/qt/ovqueryformqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"

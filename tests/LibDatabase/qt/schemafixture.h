@@ -9,9 +9,9 @@
 #include "LibCore/param/ovparamcmdline.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/param/ovparamoption.h"
-#include "LibDatabase/db/ovdatabase.h"
-#include "LibDatabase/db/ovobjectspec.h"
-#include "LibDatabase/db/ovquery.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovquery.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // the window live, and writes nothing until OK.
 #include "schemafixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"

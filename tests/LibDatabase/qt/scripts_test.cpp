@@ -2,7 +2,7 @@
 // script list's delete, and global scripts as a change of the plan.
 #include "dbqtfixture.h"
 
-#include "LibDatabase/db/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"

@@ -2,7 +2,7 @@
 // the variable's form.
 #include "dbqtfixture.h"
 
-#include "LibDatabase/db/ovvariable.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovformqt.h"

@@ -1,0 +1,533 @@
+// OVDatabase: the object database of a plan file; its own part is the stored object with id 0.
+#pragma once
+
+#include "LibDatabase/db/object/ovdbchangenotice.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/storage/ovdbopenoptions.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Omvari {
+
+class OVActionMgr;
+class OVDBChecker;
+class OVDBContainerBase;
+class OVDBIndex;
+class OVDBScript;
+class OVIdString;
+class OVExternalDB;
+class OVObjectSpec;
+class OVQuery;
+class OVTextLines;
+class OVEntryStore;
+struct OVEntryView;
+
+// The database owns every stored object of a plan in its object table; the
+// containers of the objects (and of the database's own part) only refer to
+// them.  Ids are unique, never 0 (the own part's id), and never reused for
+// new objects: a removed object stays in the table as a tombstone in state
+// 'D' until an object carrying its id is added again.
+//
+// The table, the file names and every edit belong to the thread that owns
+// the database.  The database owns one background thread, which runs
+// process() and shares only the recalculation request (under its mutex)
+// and the wake-up with the owner.  A derived class whose
+// backgroundRecalculate() uses its own members must call
+// stopBackgroundThread() in its destructor.
+class OVDatabase : public OVDBChangeNotice, public virtual OVDBObject
+{
+public:
+    explicit OVDatabase(const std::string& appType = std::string());
+    // The own part, file names and header values; not the objects.
+    OVDatabase(const OVDatabase& other);
+    OVDatabase& operator=(const OVDatabase&) = delete;
+    // Stops the thread before anything else goes.
+    ~OVDatabase() override;
+
+    static int create(OVObject** out, const OVObject* source);
+
+    // --- Overridable operations ----------------------------------------------
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // The background loop: waits for a wake-up (at most 10 s), then runs
+    // backgroundRecalculate(), until a stop is requested or the task fails.
+    virtual int process();
+    // The base creates nothing; outObject becomes null.
+    virtual int createObject(
+        OVDBObject* parent, const std::string& memberTag, int specId, OVDBObject** outObject);
+    // Moves an object of the table to the unused id newId and tells every
+    // object of the table, so that references to the old id follow.
+    virtual int changeObjectId(OVDBObject* object, int newId);
+    virtual int getCurrentFileVersion() const;
+    virtual int checkFeatureCount(int count);
+    // The start-up steps after an open or creation.
+    virtual int initialise(bool continuePastUserErrors);
+    virtual bool hasOldDates() const;
+    virtual bool verifyWrites() const;
+    virtual int recalculateAll();
+    virtual int getFieldSpecs(OVObjectSpec* spec);
+    virtual int applySpec(OVDBObject* object, int specId, bool createChildren);
+    // A new query owned by the caller.
+    virtual OVQuery* createQuery();
+    // The application's recalculation step on the owner's thread.
+    virtual int recalculateStep();
+    // The application's background task, run on the database's own thread.
+    virtual int backgroundRecalculate();
+    virtual int getValueList(const std::string& name, std::vector<std::string>& outList);
+    // A new, empty database of the same kind, owned by the caller.
+    virtual OVDatabase* createDatabase(const std::string& appType) const;
+
+    // The own part: "DB" in the plan file, and specs apply to it.
+    void initClassId() override;
+    std::string getContainerTag() const override;
+    bool usesObjectSpec() const override;
+
+    // --- Object table ----------------------------------------------------------
+    // Enters object under parent (none: at the top).  The table owns it once
+    // it is entered: after a failure the caller still owns it exactly when
+    // getObject(object->getId()) != object.  It keeps its id only when that id
+    // names a tombstone, which it replaces; otherwise it gets a new id.  Its
+    // carried child copies are added beneath it.  A non-empty caption commits.
+    int addObject(OVDBObject* object, OVDBObject* parent, const std::string& containerTag,
+        const std::string& memberTag, int specId, const std::string& caption);
+    // Runs add, which enters object through addObject, addObjectSpec or
+    // addQuery, and settles who owns it: the table when it took the object,
+    // else nobody, and the object is deleted (also when add throws).
+    // Returns add's status.
+    int addOwned(std::unique_ptr<OVDBObject> object, const std::function<int()>& add);
+    // Turns the object and its live descendants into tombstones; outCopy
+    // receives a detached copy carrying copies of the descendants.
+    int removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool recalculate);
+    int deleteObject(int id, const std::string& caption);
+    // outCopy receives a copy (same id, parent id and tags) carrying copies of
+    // the live descendants; null for an absent id.
+    int duplicateObject(int id, std::unique_ptr<OVDBObject>& outCopy);
+    // Takes in a copy of an object of another database under its own id; a
+    // local object holding that id moves to a new one.  Relinks everything.
+    int mergeObject(const OVDBObject* object);
+
+    // id 0 is the own part; tombstones are found too.
+    OVDBObject* getObject(int id) const;
+    // 0 is the own part, n the n-th object of the table.
+    OVDBObject* getObjectAt(int position) const;
+    // The table's size plus the own part.
+    int getObjectCount() const;
+    OVDBObject* getParentObject(int id) const;
+    // The parent's container named by the object's container tag; null when
+    // the object, its parent or that container is absent.
+    OVDBContainerBase* getObjectContainer(int id) const;
+    // The object itself is not its own ancestor.
+    bool isAncestor(int id, int ancestorId) const;
+    bool hasChangedSince(int count) const;
+    // Whether a commit now would record any change: something changed since
+    // the last commit (or the open).
+    bool hasUncommittedChanges() const;
+    // Told by a stored object of this database at each of its changes
+    // (through its change notice), so that a commit writes the changed
+    // objects without looking at the others.
+    void noteObjectChanged(const OVDBObject& object);
+    // The highest change count of the own part and of every object held.
+    int getLastChangeCount() const;
+    // The change count of the object whose containers changed last.
+    int getLastStructureChange() const;
+    void setLastStructureChange(const OVDBObject* object);
+    OVExternalDB* findExternalByFile(const std::string& fileName) const;
+    // Rebuilds every container and parent link from the stored parent ids.
+    // Parent ids that form a loop are refused before anything changes.
+    int relinkObjects();
+    // Back to the initial state: every object deleted, the settings read.
+    void resetState(bool clearObjectPart);
+
+    // --- Record -----------------------------------------------------------------
+    using OVDBObject::copyFrom;
+    // The own part, file names and header values of other.
+    int copyFrom(const OVDatabase& other);
+    bool isLoaded() const;
+    // Opened read-only: nothing of the plan's files is written.
+    bool isReadOnly() const;
+    const std::string& getCompleteFile() const;
+    const std::string& getAppType() const;
+    // The serialisation flags of every stored object of this database.
+    int getAppFileVersion() const;
+    bool getAutoSave() const;
+    int getBackupCount() const;
+    const std::string& getComment() const;
+    OVDBChecker& getChecker() const;
+    int getMergeState() const;
+    OVActionMgr* getActionMgr() const;
+    // Not owned; the database never calls it.
+    void setActionMgr(OVActionMgr* actionMgr);
+
+    // --- Specs, queries and definition files (ovdatabase_specs.cpp) ---------------------------
+    // Both take the object over and commit its addition; null is ignored.
+    int addObjectSpec(OVObjectSpec* spec);
+    int addQuery(OVQuery* query);
+    // Resets the checker, makes sure the default specs exist, applies every
+    // object's own spec (creating missing mandatory children) and recalculates.
+    int applyAllSpecs();
+    // By id: null when absent, deleted or of another class.  By position in
+    // the order added: null out of range, raising nothing.  By name: the
+    // first exact match in the order added.
+    OVObjectSpec* getObjectSpec(int id) const;
+    OVObjectSpec* getObjectSpecAt(int index) const;
+    int getObjectSpecCount() const;
+    OVObjectSpec* findObjectSpec(const std::string& name) const;
+    OVQuery* getQuery(int id) const;
+    OVQuery* getQueryAt(int index) const;
+    int getQueryCount() const;
+    OVQuery* findQuery(const std::string& name) const;
+    // The spec named by the parent's child entry for the object's member tag
+    // (the "TopLevel" spec's for an object without a parent), else its own.
+    OVObjectSpec* getSpecForObject(const OVDBObject* object) const;
+    // Equal ids, or specId's spec names baseSpecId's among the specs it
+    // inherits (one level).
+    bool inheritsSpec(int baseSpecId, int specId) const;
+    // The spec's own name (unless base-only and not allowed), then the names
+    // of the specs that name it among their inherited specs (one level).
+    std::vector<std::string> getSpecsInheriting(
+        const OVObjectSpec* spec, bool allowBaseOnly, bool allowDefunct) const;
+    // The (id, name) of every spec a new child of the object may take; with
+    // withNone (-1, "<None>") first.  No spec is listed twice.
+    OVIdString getChildSpecChoices(int objectId, bool withNone) const;
+    // Whether the object fills a mandatory child entry of its parent's spec
+    // and (unless ignoreCount) is the only child filling it.
+    bool isMandatoryChild(int id, bool ignoreCount) const;
+    // The values offered for a reference variable whose constraint reads
+    // "${SPEC} $<VARIABLE>", sorted.  A malformed constraint or an unknown
+    // spec gives one explanatory entry, not an error.
+    int getReferenceValues(const std::string& constraint, std::vector<std::string>& outList);
+    // The distinct non-blank values of the variable tag, in first-seen order.
+    int getVariableValues(const std::string& tag, std::vector<std::string>& outList) const;
+    // The next script with an error text after after (from the start when
+    // null or no longer held): specs' scripts, objects' scripts, then the own
+    // part's.  The owner's id goes to outSpecId for a spec's script and to
+    // outObjectId otherwise, the other being -1.
+    OVDBScript* findNextScriptError(
+        const OVDBScript* after, int& outObjectId, int& outSpecId) const;
+    // Definition files: blocks of spec and query texts.  Reading gives an
+    // existing spec or query of the same name its new text (its identity
+    // stays) and adds the others; nothing is compiled.  The first error stops
+    // reading; the blocks before it stay.
+    int readDefinitionFile(const std::string& path);
+    // Replaces the file at path crash-safely by every spec, then every query.
+    int exportSpecFile(const std::string& path);
+    // Compiles the object spec and merges what it inherits (bases resolved again
+    // first); binds its child entries to spec ids.  An inheritance cycle is a
+    // user error.  line (when given) receives the line of a failing statement.
+    int resolveSpecInheritance(OVObjectSpec* spec, int* line);
+    // continuePastUserErrors: only an internal error stops the loop.
+    int resolveAllSpecs(bool continuePastUserErrors);
+    int parseAllQueries(bool continuePastUserErrors);
+    // Creates the "Default" and "TopLevel" specs when missing.
+    int ensureDefaultSpecs();
+
+    // --- Edit cycle, transactions, undo and redo (ovdatabase_edit.cpp) -------------------
+    // Every caller passes -1 as lockId; isNew makes a cancel remove the object.
+    int beginEdit(int id, bool isNew, int lockId);
+    // A non-empty caption commits; an empty one leaves the change to the next commit.
+    int endEdit(int id, const std::string& caption);
+    // Restores the object kept when the edit began; a new object is deleted again.
+    int cancelEdit(int id);
+    // Records the changes since the last commit under the caption.  A read-only
+    // database, or one without a file, records nothing.
+    int commitTransaction(const std::string& caption);
+    // Takes back every change made since the last commit: the plan is read
+    // again from its committed state, the way undo does, and the history
+    // stays.  Pointers to the plan's objects are stale afterwards.  A plan
+    // without a file has no committed state to return to and is refused.
+    int dropUncommittedChanges();
+    int runTriggers(const std::string& name);
+    // Reload the plan with the last done transaction undone (the first undone
+    // one redone).  Nothing to do is no failure.
+    int undo();
+    int redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    std::string getUndoText() const;
+    std::string getRedoText() const;
+
+    // --- Open, load, merge and import (ovdatabase_open.cpp) ---------------------------------
+    // Opens the plan file at path as options ask; an empty path makes a
+    // plan without a file.  A read-only open never writes, renames or
+    // deletes a file.
+    int open(const std::string& path, const OVDBOpenOptions& options);
+    // open() with the options as parameters, in the order of OVDBOpenOptions.
+    int openDatabase(const std::string& path, bool readOnly, bool create,
+        const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
+        bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
+        bool skipCompanionCheck);
+    int openWritable(const std::string& path, bool create, const std::string& templatePath,
+        bool keepPartial, bool loadPartial, bool removeTemporaries,
+        const std::string& definitionFile, bool continuePastUserErrors);
+    int openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
+        const std::string& definitionFile, bool continuePastUserErrors);
+    // Creates a new plan file with its default content and saves it.
+    int createNew(const std::string& path, bool overwrite, const std::string& definitionFile,
+        bool continuePastUserErrors);
+    // Replays the partial-change file over the loaded plan.
+    int loadPartialFile(bool skipSaved);
+    // Reads the plan again from its base copy (else the plan file) and the
+    // partial-change file, into a fresh database first: on failure the plan
+    // stays as it was.
+    int reload();
+    // Merges the newer data of external into this database, or (mayReplace)
+    // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
+    int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
+    // Replaces the plan by the text of another plan file and opens it; on any
+    // failure the previous plan file is put back, opened again, and the
+    // failure returned.
+    int replaceWithFile(const std::string& text);
+    // Adds the objects of the plan at path (else of text) under fresh ids.
+    int importDatabase(const std::string& path, const std::string* text);
+    // Changes since the last full save.
+    bool isModified() const;
+    // isModified, or an external database not yet written since the last save.
+    bool needsSave() const;
+
+    // --- Scripts of received plans (ovdatabase_scripttrust.cpp) ------------------------------
+    // Whether scripts and "$=(" expressions of this plan may run: a plan
+    // created here, or whose script-bearing content was trusted here as it
+    // is, a plan without a file, and a plan that holds nothing that runs may;
+    // content received from elsewhere may once the user agreed.  Nothing
+    // runs while a plan is read.  Any thread.
+    bool mayRunScripts() const;
+    // Something of this plan wanted to run and was held back; any thread.
+    void noteScriptHeldBack();
+    // The digest of what in the plan runs as a program (specs' texts,
+    // scripts, commands); empty when nothing does.
+    std::string scriptBearingDigest() const;
+    // A copy of a plan (the recalculation worker's) may run what the plan may.
+    void takeScriptTrustFrom(const OVDatabase& plan);
+
+    // --- External databases (ovdatabase_external.cpp) ---------------------------------------
+    // mode 1 takes the external data, 0 gives it ours, others merge both ways.
+    // A target added here counts as set up by the user on this machine.
+    int addExternal(int type, const std::string& fileName, int mode, OVExternalDB** outExternal);
+    int removeExternal(int type);
+    OVExternalDB* getExternal(int type) const;
+    int getExternalCount() const;
+    OVExternalDB* getExternalAt(int index) const;
+    std::string getExternalDetails() const;
+    int pullExternals(bool mayReplace);
+    int pushExternals(bool includeManual);
+    // Writes only to a target the user set up or confirmed, and only over a
+    // missing file or a plan file; any other target is refused with a warning.
+    int pushExternal(OVExternalDB* external);
+    // Whether pushes may write to the external database's file.
+    bool isExternalConfirmed(const OVExternalDB* external) const;
+    // The user's confirmation of a target listed by a plan that came from
+    // elsewhere; remembered on this machine.
+    void confirmExternal(const OVExternalDB* external);
+    // Whether a pull may read the external database's file: a target the
+    // user set up or confirmed for this plan, holding nothing or a regular
+    // file of a plan's size.  Else refusal says why.
+    bool mayReadExternal(const OVExternalDB& external, std::string& refusal) const;
+
+    // --- Background thread (owner's thread unless marked) --------------------------
+    // Priority kinds as OVThread::start; a running thread is not started twice.
+    int startBackgroundThread(int priorityKind);
+    // Returns once the loop has ended; at once when it does not run.
+    int stopBackgroundThread();
+    bool isRunning() const;
+    // Any thread: the background loop and the task it runs end when set.
+    bool stopRequested() const;
+    // Blocks until the background thread has ended; at once when it does not run.
+    int waitFinished();
+    // The status of the background loop's last completed run; read it after
+    // waitFinished().
+    int status() const;
+    // A wake-up is never lost: one that comes while the task runs makes the
+    // loop run the task again at once.
+    int wakeBackgroundThread();
+    // Background thread: asks the owner to take the result.
+    void requestRecalc();
+    // True once for each series of requests.
+    bool takeRecalcRequest();
+    // Brings the variables of every object up to date, then recalculateStep().
+    int recalculate();
+
+    // --- Plan file names and companion files ------------------------------------------
+    // An empty path forgets the plan file and the partial-change file.
+    void setFileName(const std::string& path);
+    // With usePartDirectory: the file name of path inside its part folder, a
+    // folder of the cache location named after the plan's canonical absolute
+    // path, so that every plan has its own.  Otherwise path unchanged.  An
+    // empty path gives an empty result.  Makes no folder.
+    static std::string makePartPath(const std::string& path, bool usePartDirectory);
+    static std::string makePartialPath(const std::string& path);
+    // Whether the partial-change file of path (of this database when path is
+    // empty) exists.
+    bool hasPartialFile(const std::string& path) const;
+    // remove: deletes the leftovers of an earlier session (the full-save
+    // temporaries, the partial-change file unless keepPartial, the base copy,
+    // the index).  Otherwise fails with a user error naming the first
+    // leftover that exists.
+    int removeSessionFiles(bool keepPartial, bool remove);
+
+    // --- Plan file text (ovdatabase_file.cpp) ------------------------------------------------
+    // since 0: the whole database.  Otherwise only what changed after since,
+    // starting with the magic line when newPartialFile (-1: every change); a
+    // caption (since not 0) is recorded in the index first and written as
+    // "Transaction".
+    int writeDatabaseStream(
+        std::ostream& out, int since, bool newPartialFile, const std::string& caption);
+    // partial: the stream is a partial-change file being replayed; it returns
+    // OVErrC_okDelete (nothing raised) when the magic line is missing, and
+    // applies transactions only once they are whole: a stream that breaks off
+    // inside one raises the warning OVErrC_CorruptPartial after every whole
+    // transaction before it has been applied.  skipSaved: transactions that
+    // the last full save already holds are skipped.
+    int readDatabaseStream(std::istream& in, bool partial, bool skipSaved);
+    // The header: the database's members and its own stored part.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    // Reads the written file back object by object and compares each with
+    // the one held; every live object must be there.  appType is not used.
+    int verifyWrittenFile(const std::string& path, const std::string& appType);
+    int upgradeFormat();
+    // The transaction index of the plan file.
+    OVDBIndex& getDBIndex() const;
+
+    // --- Partial-change file (ovdatabase_partial.cpp) -------------------------------------------
+    // Appends the objects changed since the last partial write, under the
+    // caption as a transaction, in one write that is flushed to disk.
+    int savePartial(const std::string& caption);
+    // Empty path: this database's partial-change file, and the next partial
+    // write starts a new one.  Otherwise the one of path.
+    int deletePartialFile(const std::string& path);
+    // Replays this database's partial-change file (the index must be read).
+    // A file without the magic line is deleted; one that breaks off inside a
+    // transaction is copied aside (partial name + ".damaged") and cut back to
+    // its last whole transaction, and the warning is returned.
+    int replayPartialFile(bool skipSaved);
+
+    // --- Full save, backups and snapshots (ovdatabase_save.cpp) ---------------------------------
+    // The plan file is never absent: the new text is flushed to disk beside
+    // it and renamed over it in one step.
+    int saveDatabase(bool syncExternals, bool includeManual);
+    // Saves under the new name first; the companion files follow only then.
+    int saveAs(const std::string& newPath, bool includeManual);
+    // A full save that always rotates the numbered backups.
+    int takeSnapshot(bool includeManual);
+    int restoreSnapshot(const std::string& snapshotPath, std::string& outCopyPath);
+    // Empty path: into *outText when given.  Changes no field.
+    int exportDatabase(const std::string& path, std::string* outText, bool recalculate);
+    // Removes the companion files and empties the database.
+    int close();
+    void setAutoSave(bool on);
+    void setBackupCount(int count);
+
+protected:
+    // Called once every container and parent link has been rebuilt from the
+    // stored parent ids (after every read, import and merge): a derived
+    // database refuses here a tree that its own walks cannot handle.  The
+    // base accepts every tree.
+    virtual int checkLoadedTree();
+    // Set by opening or creating a file and cleared by closing.
+    void setLoaded(bool loaded);
+    void setReadOnly(bool readOnly);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+    // The notices of the objects held (and of the own part).
+    void objectChanged(const OVDBObject& object) override;
+    void structureChanged(const OVDBObject& object) override;
+    int objectFlags() const override;
+    OVDatabase* noticedDatabase() override;
+    OVDBScriptHost* noticedScriptHost() override;
+    // The background thread with its wake-up and request state (ovdatabase_thread.cpp).
+    struct Worker;
+    std::unique_ptr<Worker> worker;
+
+    OVDBObject* ownPart() const;
+    int checkLoaded() const;
+    // The one refusal of every write, save and removal of a read-only database.
+    int checkNotReadOnly() const;
+    int giveNewId(OVDBObject& object);
+    // The start-up steps of an open under one allowance of script time, with
+    // the question whether a received plan may run its scripts.
+    int initialiseOpened(bool pullExternals, bool continuePastUserErrors);
+    // Trusted, refused for this run, or to be asked: by the plan's path and
+    // the digest of its content as read.
+    void takeScriptTrustOfFile();
+    // A plan made here, or from a template trusted here, is trusted.
+    void trustCreatedPlan(const std::string& templatePath);
+    // Nothing runs until the content being read is trusted.
+    void holdScriptsWhileReading();
+    // A save of a trusted plan keeps its trust for the content saved.
+    void recordScriptTrust();
+    // Asks whether a received plan that holds something that runs may run
+    // it, and runs what was held back when it may.
+    int askScriptTrust(bool continuePastUserErrors);
+    // The same question naming source as where the content came from.
+    int askScriptTrustFor(const std::string& source, bool continuePastUserErrors);
+    // After content of source was taken in: when it brought something that
+    // runs, asks whether it may.
+    int takeInReceivedScripts(const std::string& digestBefore, const std::string& source);
+    // Says once that the open's allowance of script time ran out.
+    void warnCalculationsCut();
+    // The next free id, counted on; refused once the ids are used up.
+    int takeNextId(int& id);
+    bool replaceTombstone(const OVDBObject& object);
+    int linkObject(OVDBObject& object, OVDBObject* parent, const std::string& containerTag,
+        const std::string& memberTag);
+    std::string defaultMemberTag(const OVDBObject& parent) const;
+    int addChildCopies(OVDBObject& object);
+    int applySpecOnAdd(OVDBObject& object, int specId);
+    int removeLiveChildren(int id, OVDBObject& copy);
+    int duplicateLiveChildren(int id, OVDBObject& copy);
+    int checkParentLoops() const;
+    int emptyAllContainers();
+    void registerOwnContainers();
+    void readSettings();
+    // Edit cycle, open and external databases (ovdatabase_edit.cpp, ovdatabase_open.cpp,
+    // ovdatabase_external.cpp).
+    int applyIndexState(bool redone);
+    void takeBackIndexMark(bool redone);
+    int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
+    void recoverPartialFile();
+    void discardObjects();
+    int readDefinitionIfGiven(const std::string& definitionFile);
+    int takeContentOf(OVDatabase& fresh);
+    int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
+    bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
+    int mergeObjectsOf(const OVDatabase& other);
+    int renumberImported(OVDatabase& other);
+    bool isTargetSafeToWrite(const OVExternalDB& external) const;
+    // Plan file text (ovdatabase_file.cpp).
+    struct ReadState;
+    int readEntriesOf(OVTextLines& lines, ReadState& state);
+    int takeEntry(const OVEntryView& entry, ReadState& state);
+    int applyPending(ReadState& state);
+    int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
+    int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out);
+    int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state);
+    // The object of the table with that id; null when there is none.
+    OVDBObject* heldObject(int id) const;
+    // Enters the object into the table under id.
+    void enterObject(OVDBObject* object, int id);
+    // The objects changed since the count, in table order; false when the
+    // change list cannot tell and the table must be searched.
+    bool listChangedObjects(int since, std::vector<const OVDBObject*>& out) const;
+    int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
+    // The change list holds exactly the given objects, changed after since.
+    void restartChangeList(int since, const std::vector<const OVDBObject*>& changed);
+    void dropChangeList();
+    int finishRead(ReadState& state);
+    int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
+    int compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
+        size_t& resumeAt, bool& finished, std::vector<int>& seen);
+    int compareWritten(const OVDBObject& object, const OVDBObject& written) const;
+    // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
+    int checkWritable() const;
+    int writeWholeText(std::string& text);
+    int closeFiles();
+};
+
+} // namespace Omvari

@@ -1,0 +1,681 @@
+// OVDatabase: the plan file's text: writer, reader, header, verification and format upgrade.
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibObject/object/ovserialisation.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+constexpr char deletedState = 'D';
+constexpr std::int64_t weekSeconds = 7 * 24 * 3600;
+
+// Deleted objects stay in the plan file for a week after their last change.
+OVDate deletionCutoff()
+{
+    OVDate cutoff = OVDate::now();
+    cutoff.setTimeT(cutoff.toTimeT() - weekSeconds, cutoff.getTimeZone());
+    return cutoff;
+}
+
+bool isDroppedFromWholeWrite(const OVDBObject& object, const OVDate& cutoff)
+{
+    return object.getState() == deletedState && object.getModifyTime() < cutoff;
+}
+
+// The first line without its line end and trailing blanks; blanks before it stay.
+bool readMagicLine(std::istream& in)
+{
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    cleanWhitespace(line, false, true, false, true);
+    return line == OVDBConst::FileHeader;
+}
+
+// The text a partial-change read works on, whole: the objects of a
+// transaction wait as views of it until the transaction is known to be whole.
+// Its memory is not cleared before the stream fills it, as a string's would
+// be: one pass less over a large file.
+class StreamText
+{
+public:
+    // What remains of the stream: in one read when the stream knows its
+    // length (a file does), so that the text is neither grown nor copied;
+    // else in pieces, doubling the room.
+    explicit StreamText(std::istream& in)
+    {
+        std::streambuf* buffer = in.rdbuf();
+        size_t room = 1 << 20;
+        const std::streamoff here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here >= 0) {
+            const std::streamoff end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+            // One character more than the length, which finds the end (or
+            // text that the length missed) without a second read.
+            if (buffer->pubseekpos(here, std::ios::in) == here && end >= here)
+                room = static_cast<size_t>(end - here) + 1;
+        }
+        m_data.reset(new char[room]);
+        for (;;) {
+            const std::streamsize want = static_cast<std::streamsize>(room - m_size);
+            const std::streamsize got = buffer->sgetn(m_data.get() + m_size, want);
+            m_size += static_cast<size_t>(std::max<std::streamsize>(got, 0));
+            if (got < want)
+                return;
+            room *= 2;
+            std::unique_ptr<char[]> larger(new char[room]);
+            std::copy(m_data.get(), m_data.get() + m_size, larger.get());
+            m_data = std::move(larger);
+        }
+    }
+    std::string_view view() const { return std::string_view(m_data.get(), m_size); }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+};
+
+// A whole plan is read a piece at a time into one buffer that is reused,
+// so that its objects are made while the file is read and the file's text
+// never sits in memory beside all of them.
+size_t planReadPiece = size_t(4) << 20;
+
+// The text of a whole-plan read: the part of the stream read and not yet
+// taken.  Its memory is not cleared before the stream fills it.
+class PieceText
+{
+public:
+    // A stream that knows its length and is shorter than a piece is read
+    // in one go, into a buffer one character longer, which finds its end.
+    PieceText(std::istream& in, size_t piece)
+        : m_buffer(in.rdbuf())
+        , m_room(std::max<size_t>(piece, 1))
+    {
+        const std::streamoff here = m_buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (here >= 0) {
+            const std::streamoff end = m_buffer->pubseekoff(0, std::ios::end, std::ios::in);
+            if (m_buffer->pubseekpos(here, std::ios::in) == here && end >= here)
+                m_room = std::min(m_room, static_cast<size_t>(end - here) + 1);
+        }
+        m_data.reset(new char[m_room]);
+        fill();
+    }
+    // Whether the stream has nothing more to give.
+    bool atEnd() const { return m_end; }
+    // The lines read whole: up to the last line feed while more is to come,
+    // so that no line and no carriage return before its line feed is split.
+    std::string_view wholeLines() const
+    {
+        const std::string_view text(m_data.get(), m_size);
+        if (m_end)
+            return text;
+        const size_t feed = text.rfind('\n');
+        return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
+    }
+    // Drops the text before taken and reads on; when nothing could be taken
+    // from a full buffer, a single entry is longer than it and it doubles.
+    void readOn(size_t taken)
+    {
+        std::memmove(m_data.get(), m_data.get() + taken, m_size - taken);
+        m_size -= taken;
+        if (m_size == m_room) {
+            m_room *= 2;
+            std::unique_ptr<char[]> larger(new char[m_room]);
+            std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+        }
+        fill();
+    }
+
+private:
+    void fill()
+    {
+        const std::streamsize want = static_cast<std::streamsize>(m_room - m_size);
+        const std::streamsize got = m_buffer->sgetn(m_data.get() + m_size, want);
+        m_size += static_cast<size_t>(std::max<std::streamsize>(got, 0));
+        if (got < want)
+            m_end = true;
+    }
+
+    std::streambuf* m_buffer;
+    size_t m_room;
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    bool m_end = false;
+};
+
+std::string applicationName()
+{
+    const OVApplication* application = OVApplication::current();
+    return application ? application->application() : std::string();
+}
+
+} // namespace
+
+size_t setPlanReadPiece(size_t bytes)
+{
+    return std::exchange(planReadPiece, bytes);
+}
+
+// What the reader has gathered while it walks the entries of one text.
+struct OVDatabase::ReadState
+{
+    bool partial = false;
+    bool skipSaved = false;
+    bool skipping = false; // the objects of the current transaction are not applied
+    int nextId = 0; // one past the highest id read
+    bool hasHeader = false;
+    std::string headerText; // the block of the last header entry applied
+    // Partial mode: the object blocks of the transaction being read (views
+    // of the text or of the store), applied only once it is known to be whole.
+    std::vector<std::string_view> pending;
+    // Partial mode: the length of the text that holds only whole transactions.
+    std::int64_t wholeEnd = 0;
+    // Partial mode: the stream position at which the text begins.
+    std::int64_t base = 0;
+    OVEntryStore store; // texts the entry views need beyond the text
+    // A whole read in pieces: more text follows the lines being read.
+    bool moreText = false;
+    // Where the next piece's lines begin in those being read.
+    size_t resumeAt = 0;
+    bool finished = false; // the last entry was read
+};
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int OVDatabase::writeDatabaseStream(
+    std::ostream& out, int since, bool newPartialFile, const std::string& caption)
+{
+    OV_CHECK(checkNotReadOnly());
+    const int flags = impl->m_appFileVersion;
+    try {
+        if (since == 0 || newPartialFile) {
+            out << OVDBConst::FileHeader << '\n';
+            OV_CHECK(
+                writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
+        }
+        // A partial write may pass -1 for "every change"; only 0 is a whole write.
+        if (!caption.empty() && since != 0) {
+            std::string text;
+            OV_CHECK(impl->m_storage.index().addTransaction(caption, text, flags));
+            OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", text.c_str()));
+        }
+        if (since == 0 || isChangedSince(since))
+            OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *ownPart(), out, flags));
+        if (since == 0) {
+            const OVDate cutoff = deletionCutoff();
+            for (const OVDBObject* object : impl->m_object) {
+                if (!isDroppedFromWholeWrite(*object, cutoff))
+                    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+            }
+        } else {
+            std::vector<const OVDBObject*> changed;
+            OV_CHECK(collectChangedObjects(since, changed));
+            for (const OVDBObject* object : changed)
+                OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (!out.good())
+        return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+// The change list answers when it can, else the table is searched; either
+// way the list starts again from what was found, so that it holds only the
+// objects a later commit (from a later count) may still have to write.
+int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>& out)
+{
+    if (!listChangedObjects(since, out)) {
+        out.clear();
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->isChangedSince(since))
+                out.push_back(object);
+        }
+    }
+    if (since > 0)
+        restartChangeList(since, out);
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int OVDatabase::readDatabaseStream(std::istream& in, bool partial, bool skipSaved)
+{
+    return readStream(in, partial, skipSaved, nullptr);
+}
+
+int OVDatabase::readStream(
+    std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength)
+{
+    if (!readMagicLine(in)) {
+        if (partial)
+            return OVErrC_okDelete;
+        return raiseInternalError(
+            OVErrC_NotADatabase, OV_HERE, "%s", "The file you are opening is not a database file.");
+    }
+    clearReadEntries();
+    if (!partial)
+        holdScriptsWhileReading();
+    ReadState state;
+    state.partial = partial;
+    state.skipSaved = skipSaved;
+    state.skipping = partial && skipSaved && impl->m_storage.index().getLastSave() > 0;
+    state.nextId = impl->m_uniqueId;
+    state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+    state.wholeEnd = state.base;
+    bool damaged = false;
+    try {
+        if (partial) {
+            const StreamText text(in);
+            OVTextLines lines(text.view());
+            damaged = isError(readEntriesOf(lines, state));
+        } else {
+            PieceText text(in, planReadPiece);
+            for (;;) {
+                state.moreText = !text.atEnd();
+                OVTextLines lines(text.wholeLines());
+                damaged = isError(readEntriesOf(lines, state));
+                if (damaged || state.finished)
+                    break;
+                text.readOn(state.resumeAt);
+            }
+        }
+    } catch (const OVErrDetails&) {
+        if (!partial)
+            OV_RETHROW();
+        damaged = true;
+    }
+    if (damaged && !partial)
+        return OV_TRACE();
+    if (damaged) {
+        // A crash in the middle of an append, or damage: replay stops at the
+        // last whole transaction and keeps everything before it.
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+        state.pending.clear();
+    }
+    if (wholeLength)
+        *wholeLength = state.wholeEnd;
+    try {
+        OV_CHECK(finishRead(state));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (damaged)
+        return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s",
+            "The partial-change file ends in an incomplete or damaged transaction.");
+    return OVErrC_ok;
+}
+
+// Steps through the top-level entries; in partial mode a transaction's
+// objects wait until the next transaction or the end shows they are whole.
+int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
+{
+    OVEntryView entry;
+    for (;;) {
+        // Nothing waiting refers to the store any more.
+        if (state.pending.empty())
+            state.store.reset();
+        const size_t at = lines.position();
+        const std::int64_t start = state.base + static_cast<std::int64_t>(at);
+        bool cut = false;
+        const int status
+            = readEntryView(lines, entry, state.store, state.moreText ? &cut : nullptr);
+        // The lines end inside this entry or before it: the next piece
+        // begins with it.  Nothing read so far refers to these lines.
+        if (cut || (state.moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
+            state.resumeAt = at;
+            return OVErrC_ok;
+        }
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfRecord)
+            break;
+        // Every line is written with its line feed: a last line without one
+        // was cut off while being written.
+        if (state.partial && !lines.lastLineEnded()) {
+            // A write begins with a line of the top level: what came before
+            // it is whole.
+            if (entry.type != OVSerialisationEntry::Member) {
+                OV_CHECK(applyPending(state));
+                state.wholeEnd = start;
+            }
+            return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s", "Incomplete last line.");
+        }
+        const bool opensTransaction = state.partial
+            && entry.type == OVSerialisationEntry::TaggedValue
+            && entry.tag == OVDBConst::TransactionTag;
+        if (opensTransaction) {
+            OV_CHECK(applyPending(state));
+            state.wholeEnd = start;
+        }
+        OV_CHECK(takeEntry(entry, state));
+    }
+    state.finished = true;
+    OV_CHECK(applyPending(state));
+    if (state.partial)
+        state.wholeEnd = state.base + static_cast<std::int64_t>(lines.text().size());
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeEntry(const OVEntryView& entry, ReadState& state)
+{
+    const std::string_view tag = entry.tag;
+    if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::VersionTag) {
+        impl->m_databaseFileVersion = textToInt(std::string(entry.value), 0);
+        if (impl->m_databaseFileVersion != 0)
+            return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
+                "Does not handle database version %d (max version handled is %d)",
+                impl->m_databaseFileVersion, 0);
+        return OVErrC_ok;
+    }
+    if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::TransactionTag) {
+        if (!state.partial)
+            return OVErrC_ok;
+        const int id = OVDBTransaction::parseId(std::string(entry.value));
+        state.skipping = impl->m_storage.index().getStatus(id) != OVDBTransaction::Done
+            || (state.skipSaved && id < impl->m_storage.index().getLastSave());
+        return OVErrC_ok;
+    }
+    if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || state.skipping)
+        return OVErrC_ok;
+    if (state.partial) {
+        state.pending.push_back(entry.value);
+        return OVErrC_ok;
+    }
+    std::unique_ptr<OVDBObject> object;
+    OV_CHECK(createBlockObject(entry.value, object));
+    OV_CHECK(takeObject(std::move(object), entry.value, state));
+    return OVErrC_ok;
+}
+
+// Every object of the transaction is made before any is applied, so that a
+// damaged block leaves none of them in the table.
+int OVDatabase::applyPending(ReadState& state)
+{
+    std::vector<std::string_view> blocks;
+    blocks.swap(state.pending);
+    std::vector<std::unique_ptr<OVDBObject>> objects(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        OV_CHECK(createBlockObject(blocks[i], objects[i]));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        OV_CHECK(takeObject(std::move(objects[i]), blocks[i], state));
+    return OVErrC_ok;
+}
+
+int OVDatabase::createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out)
+{
+    OVObject* created = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status = createFromTextView(block, &created, impl->m_appFileVersion);
+    } catch (const OVErrDetails&) {
+        delete created;
+        OV_RETHROW();
+    }
+    std::unique_ptr<OVObject> owner(created);
+    OV_CHECK(status);
+    auto* object = dynamic_cast<OVDBObject*>(owner.get());
+    if (!object)
+        return raiseInternalError(
+            OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to a OVDBObject.");
+    owner.release();
+    out.reset(object);
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeObject(
+    std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state)
+{
+    const int id = object->getId();
+    // Ids are never negative: such a block is damage and is left out.
+    if (id < 0)
+        return OVErrC_ok;
+    // The next id after it could not be counted.
+    if (id == std::numeric_limits<int>::max())
+        return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
+            "The plan holds the object id %d, which is out of range.", id);
+    if (id == OVDBObject::getId()) {
+        const auto* header = dynamic_cast<const OVDatabase*>(object.get());
+        impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
+        state.headerText.assign(block);
+        state.hasHeader = true;
+    } else if (OVDBObject* existing = heldObject(id)) {
+        OVTextLines lines(block);
+        OV_CHECK(readObjectLines(lines, nullptr, existing, impl->m_appFileVersion));
+    } else {
+        object->setLinks(nullptr, this);
+        enterObject(object.release(), id);
+    }
+    if (id >= state.nextId)
+        state.nextId = id + 1;
+    return OVErrC_ok;
+}
+
+// A plan file lists its objects by rising id: an id above the highest held
+// needs no search.
+OVDBObject* OVDatabase::heldObject(int id) const
+{
+    if (impl->m_object.isAboveAll(id))
+        return nullptr;
+    return impl->m_object.lookup(id);
+}
+
+int OVDatabase::finishRead(ReadState& state)
+{
+    if (state.hasHeader) {
+        OV_CHECK(readFromText(state.headerText, impl->m_appFileVersion));
+        // The own part is the root of every tree: a parent named in its block
+        // would make every object's parents lead back to it on the next read.
+        attach(nullptr, this);
+    }
+    if (state.nextId > impl->m_uniqueId)
+        impl->m_uniqueId = state.nextId;
+    OV_CHECK(relinkObjects());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// The header
+
+int OVDatabase::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    try {
+        OVSrlValue<int> uniqueId(&impl->m_uniqueId);
+        OV_CHECK(serialiseValue(in, out, prefix, "UnID", uniqueId));
+        OV_CHECK(serialiseString(in, out, prefix, "AppType", impl->m_appType, false));
+        OV_CHECK(serialiseString(in, out, prefix, "Comment", impl->m_comment, false));
+        OVSrlValue<int> appFileVersion(&impl->m_appFileVersion, 0);
+        OV_CHECK(serialiseValue(in, out, prefix, "AFV", appFileVersion));
+        OVSrlValue<int> featureCount(&impl->m_featureCount, 0);
+        OV_CHECK(serialiseValue(in, out, prefix, "FC", featureCount));
+        if (in) {
+            int count = impl->m_storage.getBackupCount();
+            OVSrlValue<int> backupCount(&count);
+            OV_CHECK(serialiseValue(in, nullptr, prefix, "BackupCount", backupCount));
+            impl->m_storage.setBackupCount(count);
+        }
+        OVSrlObjectArray<OVExternalDB> external(&impl->m_external, flags);
+        OV_CHECK(serialiseObject(in, out, prefix, "External", external));
+        OVSrlValue<OVDate> writeTime(&impl->m_writeTime);
+        OV_CHECK(serialiseValue(in, out, prefix, "WriteTime", writeTime));
+        OV_CHECK(serialiseAppTypeAgain(in, out, prefix));
+        OV_CHECK(OVDBObject::serialise(in, out, prefix, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    if (impl->m_appFileVersion > getCurrentFileVersion())
+        return raiseInternalError(OVErrC_NewerAppVersion, OV_HERE,
+            "This file was written by a newer version of %s - Cannot load.",
+            applicationName().c_str());
+    return OVErrC_ok;
+}
+
+// The header holds the application type twice; reading takes every such
+// line, the last one winning, so that none is written back as a leftover.
+int OVDatabase::serialiseAppTypeAgain(
+    std::istream* in, std::ostream* out, const std::string& prefix)
+{
+    if (!in)
+        return serialiseString(nullptr, out, prefix, "AppType", impl->m_appType, false);
+    for (;;) {
+        const int status = serialiseString(in, nullptr, prefix, "AppType", impl->m_appType, false);
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfFile)
+            return OVErrC_ok;
+    }
+}
+
+OVDBIndex& OVDatabase::getDBIndex() const
+{
+    return impl->m_storage.index();
+}
+
+// ---------------------------------------------------------------------------
+// Verification and upgrade
+
+// The written file is walked a piece at a time and each of its objects is
+// made, compared with the one held and dropped at once: a check of a large
+// plan must not hold a second copy of it.  Only the ids seen are kept.
+int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& /*appType*/)
+{
+    try {
+        OV_CHECK(checkLoaded());
+        if (impl->m_storage.fileNames().plan.empty())
+            return OVErrC_ok;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return raiseUserError(
+                OVErrC_FileRead, OV_HERE, "Could not read the file %s", path.c_str());
+        if (!readMagicLine(in))
+            return raiseInternalError(OVErrC_NotADatabase, OV_HERE, "%s",
+                "The file you are opening is not a database file.");
+        std::vector<int> seen;
+        PieceText text(in, planReadPiece);
+        OVEntryStore store;
+        for (;;) {
+            OVTextLines lines(text.wholeLines());
+            size_t resumeAt = 0;
+            bool finished = false;
+            OV_CHECK(compareWrittenEntries(lines, !text.atEnd(), store, resumeAt, finished, seen));
+            if (finished)
+                break;
+            text.readOn(resumeAt);
+        }
+        std::sort(seen.begin(), seen.end());
+        for (const OVDBObject* object : impl->m_object) {
+            if (object->getState() == deletedState
+                || std::binary_search(seen.begin(), seen.end(), object->getId()))
+                continue;
+            return raiseInternalError(OVErrC_CorruptDatabase, OV_HERE,
+                "Object ID %d missing from written database.", object->getId());
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// The entries of the lines read whole; a last entry that goes on in the next
+// piece is left for it (resumeAt).
+int OVDatabase::compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
+    size_t& resumeAt, bool& finished, std::vector<int>& seen)
+{
+    OVEntryView entry;
+    for (;;) {
+        store.reset();
+        const size_t at = lines.position();
+        bool cut = false;
+        const int status = readEntryView(lines, entry, store, moreText ? &cut : nullptr);
+        if (cut || (moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
+            resumeAt = at;
+            return OVErrC_ok;
+        }
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfRecord)
+            break;
+        if (entry.type == OVSerialisationEntry::TaggedValue && entry.tag == OVDBConst::VersionTag
+            && textToInt(std::string(entry.value), 0) != 0)
+            return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
+                "Does not handle database version %d (max version handled is %d)",
+                textToInt(std::string(entry.value), 0), 0);
+        if (entry.type != OVSerialisationEntry::Member || entry.tag != OVDBConst::ObjectTag)
+            continue;
+        std::unique_ptr<OVDBObject> written;
+        OV_CHECK(createBlockObject(entry.value, written));
+        const int id = written->getId();
+        // The own part is checked by being read: its header values are no object of the table.
+        if (id == OVDBObject::getId())
+            continue;
+        seen.push_back(id);
+        if (const OVDBObject* held = heldObject(id))
+            OV_CHECK(compareWritten(*held, *written));
+    }
+    finished = true;
+    return OVErrC_ok;
+}
+
+int OVDatabase::compareWritten(const OVDBObject& object, const OVDBObject& written) const
+{
+    const int flags = impl->m_appFileVersion;
+    if (object.serialisedEquals(written, flags))
+        return OVErrC_ok;
+    std::ostringstream details;
+    details << "--Original\n";
+    object.writeObject(details, flags);
+    details << "--Loaded\n";
+    written.writeObject(details, flags);
+    return raiseInternalError(OVErrC_CorruptDatabase, OV_HERE, "Objects ID %d do not match.\n%s",
+        object.getId(), details.str().c_str());
+}
+
+int OVDatabase::upgradeFormat()
+{
+    const int current = getCurrentFileVersion();
+    if (impl->m_appFileVersion >= current)
+        return OVErrC_ok;
+    const std::string plan = impl->m_storage.fileNames().plan;
+    const std::string kept = plan + ".replace";
+    try {
+        // A copy, not a move: the plan file stays in place until the save
+        // replaces it.
+        OV_CHECK(copyFile(plan, kept, true));
+        impl->m_appFileVersion = current;
+        OV_CHECK(saveDatabase(true, false));
+        OV_CHECK(close());
+        const int opened = open(plan, OVDBOpenOptions::reopening());
+        if (!isError(opened))
+            return deleteFile(kept, false);
+        OV_CHECK(close());
+        OV_CHECK(renameFile(kept, plan, true));
+        return open(plan, OVDBOpenOptions::reopening());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+} // namespace Omvari

@@ -1,0 +1,603 @@
+// OVDatabase: opening and creating plan files, replay, reload, merge of newer copies and import.
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <unordered_map>
+
+namespace Omvari {
+
+namespace {
+
+const char* const replacedExtension = ".replace";
+const char* const damagedExtension = ".damaged";
+
+// Reads the plan file at path into db.  A failed read names the file in the
+// user's text; a thrown error is thrown on with that text.
+int readPlanFile(OVDatabase& db, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", path.c_str());
+    try {
+        if (isError(db.readDatabaseStream(in, false, false))) {
+            setPendingErrorMessage("%s contains invalid data.", path.c_str());
+            return OV_TRACE();
+        }
+    } catch (const OVErrDetails&) {
+        setPendingErrorMessage("%s contains invalid data.", path.c_str());
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Open and create
+
+int OVDatabase::openDatabase(const std::string& path, bool readOnly, bool create,
+    const std::string& templatePath, bool keepPartial, bool loadPartial, bool removeTemporaries,
+    bool pullExternals, const std::string& definitionFile, bool continuePastUserErrors,
+    bool skipCompanionCheck)
+{
+    OVDBOpenOptions options;
+    options.readOnly = readOnly;
+    options.create = create;
+    options.templatePath = templatePath;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.removeTemporaries = removeTemporaries;
+    options.pullExternals = pullExternals;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    options.skipCompanionCheck = skipCompanionCheck;
+    return open(path, options);
+}
+
+int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
+{
+    try {
+        if (impl->m_isLoaded)
+            return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
+                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
+        const std::string expectedType = impl->m_appType;
+        setFileName(path);
+        impl->m_storage.setReadOnly(options.readOnly);
+        const std::string& plan = impl->m_storage.fileNames().plan;
+        if (plan.empty()) {
+            trustCreatedPlan(std::string());
+            impl->m_isLoaded = true;
+            OV_CHECK(initialise(options.continuePastUserErrors));
+            return OVErrC_ok;
+        }
+        if (!fileExists(plan)) {
+            // A read-only open creates nothing.
+            if (!options.create || options.readOnly)
+                return raiseUserError(
+                    OVErrC_FileOpen, OV_HERE, "The file %s does not exist.", plan.c_str());
+            if (options.templatePath.empty()) {
+                OV_CHECK(
+                    createNew(plan, false, options.definitionFile, options.continuePastUserErrors));
+                return OVErrC_ok;
+            }
+            OV_CHECK(copyFile(options.templatePath, plan, false));
+            trustCreatedPlan(options.templatePath);
+        }
+        if (!options.skipCompanionCheck && !options.readOnly)
+            OV_CHECK(removeSessionFiles(options.keepPartial, options.removeTemporaries));
+        OV_CHECK(openExistingFile(expectedType, options));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// The steps of an open once the plan file is there.
+int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options)
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    std::ifstream in(plan, std::ios::binary);
+    if (!in.is_open())
+        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", plan.c_str());
+    try {
+        const int status = readDatabaseStream(in, false, true);
+        if (isError(status)) {
+            setPendingErrorMessage("%s contains invalid data.", plan.c_str());
+            discardObjects();
+            return OV_TRACE();
+        }
+    } catch (const OVErrDetails&) {
+        setPendingErrorMessage("%s contains invalid data.", plan.c_str());
+        discardObjects();
+        OV_RETHROW();
+    }
+    in.close();
+    impl->m_isLoaded = true;
+    impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+    impl->m_lastFullWrite = impl->m_lastPartialWrite;
+    restartChangeList(impl->m_lastPartialWrite, {});
+
+    if (options.loadPartial && hasPartialFile(std::string()))
+        recoverPartialFile();
+    impl->m_storage.notePartialFileState();
+
+    if (!expectedType.empty() && expectedType != impl->m_appType)
+        return raiseUserError(OVErrC_WrongAppType, OV_HERE,
+            "%s is not a %s data file (it is a %s data file).", plan.c_str(), expectedType.c_str(),
+            impl->m_appType.c_str());
+    // The content as opened, recovered changes included: they may hold what
+    // an import that was refused brought in.
+    impl->m_scriptDigest = scriptBearingDigest();
+    OV_CHECK(readDefinitionIfGiven(options.definitionFile));
+    takeScriptTrustOfFile();
+    OV_CHECK(initialiseOpened(options.pullExternals, options.continuePastUserErrors));
+    return OVErrC_ok;
+}
+
+int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
+{
+    int status = OVErrC_ok;
+    bool spent = false;
+    {
+        OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
+        // Recovered changes are never replaced by an external copy, and a
+        // read-only plan never writes its file.
+        if (pullExternals)
+            status = this->pullExternals(!impl->m_storage.isReadOnly() && !isModified());
+        if (!isError(status))
+            status = initialise(continuePastUserErrors);
+        spent = allowance.isSpent();
+    }
+    if (spent)
+        warnCalculationsCut();
+    OV_CHECK(status);
+    OV_CHECK(askScriptTrust(continuePastUserErrors));
+    return OVErrC_ok;
+}
+
+// The changes of a session that was never closed.  A replay that fails
+// leaves its error pending and the open goes on; the file is kept aside
+// rather than deleted, so that nothing recorded in it is lost.
+void OVDatabase::recoverPartialFile()
+{
+    int status = OVErrC_ok;
+    try {
+        status = loadPartialFile(true);
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_storage.isReadOnly())
+        return;
+    const std::string& partial = impl->m_storage.fileNames().partial;
+    try {
+        renameFile(partial, partial + damagedExtension, true);
+    } catch (const OVErrDetails&) {
+        // Reported with the replay's error; the open goes on.
+    }
+}
+
+// After a failed read nothing half-read stays in the table.
+void OVDatabase::discardObjects()
+{
+    emptyAllContainers();
+    impl->m_object.clear();
+}
+
+int OVDatabase::openWritable(const std::string& path, bool create, const std::string& templatePath,
+    bool keepPartial, bool loadPartial, bool removeTemporaries, const std::string& definitionFile,
+    bool continuePastUserErrors)
+{
+    OVDBOpenOptions options;
+    options.create = create;
+    options.templatePath = templatePath;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.removeTemporaries = removeTemporaries;
+    options.pullExternals = true;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    OV_CHECK(open(path, options));
+    return OVErrC_ok;
+}
+
+int OVDatabase::openReadOnly(const std::string& path, bool keepPartial, bool loadPartial,
+    const std::string& definitionFile, bool continuePastUserErrors)
+{
+    OVDBOpenOptions options;
+    options.readOnly = true;
+    options.keepPartial = keepPartial;
+    options.loadPartial = loadPartial;
+    options.pullExternals = true;
+    options.definitionFile = definitionFile;
+    options.continuePastUserErrors = continuePastUserErrors;
+    OV_CHECK(open(path, options));
+    return OVErrC_ok;
+}
+
+int OVDatabase::createNew(const std::string& path, bool overwrite,
+    const std::string& definitionFile, bool continuePastUserErrors)
+{
+    try {
+        OV_CHECK(checkNotReadOnly());
+        if (impl->m_isLoaded)
+            return raiseInternalError(OVErrC_DatabaseAlreadyLoaded, OV_HERE,
+                "Database file %s already loaded.", impl->m_storage.fileNames().plan.c_str());
+        setFileName(path);
+        if (!path.empty() && fileExists(path) && !overwrite)
+            return raiseUserError(
+                OVErrC_FileExists, OV_HERE, "The file %s already exists", path.c_str());
+        trustCreatedPlan(std::string());
+        OV_CHECK(removeSessionFiles(false, true));
+        impl->m_storage.startNewPartialFile();
+        impl->m_isLoaded = true;
+        OV_CHECK(readDefinitionIfGiven(definitionFile));
+        OV_CHECK(initialise(continuePastUserErrors));
+        OV_CHECK(saveDatabase(true, true));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::readDefinitionIfGiven(const std::string& definitionFile)
+{
+    if (definitionFile.empty())
+        return OVErrC_ok;
+    OV_CHECK(readDefinitionFile(definitionFile));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Partial replay and reload
+
+int OVDatabase::loadPartialFile(bool skipSaved)
+{
+    try {
+        OV_CHECK(checkLoaded());
+        const std::string& partial = impl->m_storage.fileNames().partial;
+        if (impl->m_storage.fileNames().plan.empty() || !fileExists(partial))
+            return OVErrC_ok;
+        OV_CHECK(impl->m_storage.index().read());
+        int status = OVErrC_ok;
+        if (impl->m_storage.isReadOnly()) {
+            // Read only: the file is neither deleted nor repaired.
+            std::ifstream in(partial, std::ios::binary);
+            if (!in.is_open())
+                return raiseInternalError(
+                    OVErrC_CorruptPartial, OV_HERE, "Could not open the file %s", partial.c_str());
+            status = readDatabaseStream(in, true, skipSaved);
+            if (status == OVErrC_okDelete)
+                status = OVErrC_ok;
+        } else {
+            status = replayPartialFile(skipSaved);
+        }
+        // A warning says the file broke off: the whole transactions before
+        // the break are applied and count as unsaved.
+        if (isError(status) && severityOf(status) != 2)
+            return OV_TRACE();
+        markModified();
+        if (isError(status))
+            return OV_TRACE();
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::reload()
+{
+    try {
+        // Changes not committed are not written first: appended without a
+        // caption they would join the newest transaction of the file, and a
+        // redo of that transaction would then undo its own changes with them.
+        // Undo and redo move the plan to a committed state; they go.
+        std::unordered_map<int, int> counters;
+        for (const OVDBObject* object : impl->m_object)
+            counters[object->getId()] = object->getLastUpdate();
+
+        std::unique_ptr<OVDatabase> fresh(createDatabase(impl->m_appType));
+        fresh->setFileName(impl->m_storage.fileNames().plan);
+        fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
+        fresh->impl->m_storage.index() = impl->m_storage.index();
+        // A base copy that was never made (the plan did not exist before its
+        // first save) leaves the plan file as the source.
+        const std::string& base = impl->m_storage.fileNames().base;
+        const std::string& source
+            = !base.empty() && fileExists(base) ? base : impl->m_storage.fileNames().plan;
+        OV_CHECK(readPlanFile(*fresh, source));
+        fresh->impl->m_isLoaded = true;
+        OV_CHECK(fresh->loadPartialFile(false));
+
+        OV_CHECK(takeContentOf(*fresh));
+        for (OVDBObject* object : impl->m_object) {
+            const auto it = counters.find(object->getId());
+            if (it != counters.end())
+                object->setCounter(it->second);
+        }
+        // The restored counts were never noted.
+        dropChangeList();
+        impl->m_reloading = true;
+        const int status = initialise(true);
+        impl->m_reloading = false;
+        OV_CHECK(status);
+    } catch (const OVErrDetails&) {
+        impl->m_reloading = false;
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Replaces the objects and the header values of this database by those of
+// fresh, which was read completely.  The file names, the index and the
+// session state stay this database's.
+int OVDatabase::takeContentOf(OVDatabase& fresh)
+{
+    OV_CHECK(fresh.emptyAllContainers());
+    OV_CHECK(emptyAllContainers());
+    impl->m_object.clear();
+    impl->m_discarded.clear();
+    for (const OVDBObject* object : fresh.impl->m_object) {
+        std::unique_ptr<OVObject> copy(object->clone());
+        auto* stored = dynamic_cast<OVDBObject*>(copy.get());
+        if (!stored)
+            return raiseInternalError(
+                OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
+        copy.release();
+        stored->setLinks(nullptr, this);
+        enterObject(stored, stored->getId());
+    }
+    OV_CHECK(OVDBObject::copyFrom(fresh));
+    attach(nullptr, this);
+    const Impl& from = *fresh.impl;
+    impl->m_uniqueId = from.m_uniqueId;
+    impl->m_appType = from.m_appType;
+    impl->m_comment = from.m_comment;
+    impl->m_appFileVersion = from.m_appFileVersion;
+    impl->m_featureCount = from.m_featureCount;
+    impl->m_databaseFileVersion = from.m_databaseFileVersion;
+    impl->m_writeTime = from.m_writeTime;
+    impl->m_external.copyFrom(from.m_external);
+    OV_CHECK(relinkObjects());
+    setLastStructureChange(this);
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Replacement by another plan's text
+
+int OVDatabase::replaceWithFile(const std::string& text)
+{
+    try {
+        OV_CHECK(checkNotReadOnly());
+        OV_CHECK(checkLoaded());
+        const std::string plan = impl->m_storage.fileNames().plan;
+        if (plan.empty())
+            return raiseUserError(
+                OVErrC_FileName, OV_HERE, "%s", "The plan has no file to replace.");
+        const std::string kept = plan + replacedExtension;
+        OV_CHECK(renameFile(plan, kept, true));
+        int status = OVFileIO::replaceDurably(plan, text);
+        if (!isError(status))
+            status = close();
+        if (!isError(status)) {
+            try {
+                status = open(plan, OVDBOpenOptions::reopening());
+            } catch (const OVErrDetails&) {
+                status = currentStatus();
+            }
+        }
+        if (!isError(status)) {
+            OV_CHECK(deleteFile(kept, false));
+            return OVErrC_ok;
+        }
+        // The failure stays pending and is what the caller gets, also when
+        // the previous plan opens again.
+        OV_CHECK(restorePreviousPlan(plan, kept));
+        OV_TRACE();
+        return status;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+// Puts the kept plan file back under its name and opens it again.
+int OVDatabase::restorePreviousPlan(const std::string& plan, const std::string& keptFile)
+{
+    if (impl->m_isLoaded)
+        OV_CHECK(close());
+    OV_CHECK(renameFile(keptFile, plan, true));
+    OV_CHECK(open(plan, OVDBOpenOptions::reopening()));
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Merge of a newer copy
+
+int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message)
+{
+    try {
+        OV_ASSERT(external != nullptr);
+        std::string refusal;
+        if (!mayReadExternal(*external, refusal)) {
+            message += refusal + "\n";
+            return OVErrC_ok;
+        }
+        if (!external->hasNewData())
+            return OVErrC_ok;
+        std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
+        const std::string text = external->takeData();
+        std::istringstream in(text);
+        int status = OVErrC_ok;
+        try {
+            status = other->readDatabaseStream(in, false, false);
+        } catch (const OVErrDetails&) {
+            status = currentStatus();
+        }
+        if (isError(status))
+            return raiseUserError(
+                OVErrC_FileInvalid, OV_HERE, "Error reading %s", external->getFileName().c_str());
+        const OVDate& theirTime = other->impl->m_writeTime;
+        if (!external->isNewer(theirTime, impl->m_writeTime)) {
+            external->setPullTime(theirTime);
+            return OVErrC_ok;
+        }
+        if (mayReplace && holdsNothingNewerThan(*external, *other)) {
+            message += "Loaded new data file written at " + theirTime.format("%C") + ".\n";
+            // Replacing reopens the plan: external belongs to the old list.
+            OV_CHECK(replaceWithFile(text));
+            impl->m_mergeState = 2;
+            return OVErrC_okFileChanged;
+        }
+        message += "Merged my data with data written at " + theirTime.format("%C") + ".\n";
+        impl->m_mergeState = 3;
+        const std::string digestBefore = scriptBearingDigest();
+        OV_CHECK(mergeObjectsOf(*other));
+        external->setPullTime(theirTime);
+        setLastStructureChange(this);
+        OV_CHECK(takeInReceivedScripts(digestBefore, external->getFileName()));
+        OV_CHECK(recalculateAll());
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Whether the newer copy already took in, or gave us, everything this
+// database holds.
+bool OVDatabase::holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const
+{
+    OVDate theirSync = OVDate::infinite();
+    if (const OVExternalDB* theirs = other.findExternalByFile(external.getFileName())) {
+        theirSync = theirs->getPullTime();
+        if (theirs->getReplaceTime().isValid() && theirs->getReplaceTime() > theirSync)
+            theirSync = theirs->getReplaceTime();
+    }
+    const OVDate& ours = impl->m_writeTime;
+    if (ours.isValid() && theirSync.isValid() && ours <= theirSync)
+        return true;
+    if (!ours.isValid())
+        return true;
+    return external.getReplaceTime().isValid() && external.getReplaceTime() > ours;
+}
+
+// Objects of other that are new here, or changed later there, are taken in;
+// a merge never deletes.
+int OVDatabase::mergeObjectsOf(const OVDatabase& other)
+{
+    for (const OVDBObject* theirs : other.impl->m_object) {
+        OVDBObject* local = impl->m_object.lookup(theirs->getId());
+        if (!local
+            || (local->getModifyTime() != theirs->getModifyTime()
+                && local->getCreateTime() != theirs->getCreateTime())) {
+            OV_CHECK(mergeObject(theirs));
+            continue;
+        }
+        if (local->getModifyTime() == theirs->getModifyTime()
+            || !(local->getModifyTime() < theirs->getModifyTime()))
+            continue;
+        std::ostringstream out;
+        OV_CHECK(theirs->writeObject(out, impl->m_appFileVersion));
+        std::istringstream in(out.str());
+        OV_CHECK(local->readFromStream(in, impl->m_appFileVersion));
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+int OVDatabase::importDatabase(const std::string& path, const std::string* text)
+{
+    try {
+        std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
+        const std::string digestBefore = scriptBearingDigest();
+        other->impl->m_deferScriptTrust = true;
+        if (!path.empty()) {
+            OVDBOpenOptions source;
+            source.readOnly = true;
+            source.pullExternals = true;
+            OV_CHECK(other->open(path, source));
+        } else if (text) {
+            std::istringstream in(*text);
+            OV_CHECK(other->readDatabaseStream(in, false, false));
+        }
+        OV_CHECK(renumberImported(*other));
+        for (OVDBObject* object : other->impl->m_object.takeAll()) {
+            object->setLinks(nullptr, this);
+            enterObject(object, object->getId());
+        }
+        OV_CHECK(relinkObjects());
+        // Imported content not trusted here as it is counts as received.
+        if (!other->mayRunScripts())
+            OV_CHECK(
+                takeInReceivedScripts(digestBefore, path.empty() ? "The imported text" : path));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// Every object takes the next id of this database, in other's table order,
+// and every reference inside other follows.  All ids change at once through
+// one table of changes, so that a new id that equals an old one still to be
+// renamed is never taken for it, and each object is visited once.
+int OVDatabase::renumberImported(OVDatabase& other)
+{
+    const OVDBObjectTable& table = other.impl->m_object;
+    const long long first = impl->m_uniqueId;
+    const long long count = table.count();
+    if (first < 0 || first + count >= std::numeric_limits<int>::max())
+        return raiseUserError(
+            OVErrC_CorruptDatabase, OV_HERE, "%s", "The imported plan holds ids out of range.");
+    OVIdChanges changes;
+    changes.reserve(static_cast<size_t>(count));
+    int next = impl->m_uniqueId;
+    for (const OVDBObject* object : table)
+        changes[object->getId()] = next++;
+    for (OVDBObject* object : table) {
+        object->setId(changes.at(object->getId()), object->getCreateTime());
+        // The next partial write carries every imported object, also one
+        // whose id stayed the same.
+        object->markModified();
+        OV_CHECK(object->changeIds(changes));
+    }
+    impl->m_uniqueId = next;
+    markModified();
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved changes
+
+bool OVDatabase::isModified() const
+{
+    return hasChangedSince(impl->m_lastFullWrite);
+}
+
+bool OVDatabase::needsSave() const
+{
+    if (isModified())
+        return true;
+    for (const OVExternalDB* external : impl->m_external) {
+        if (external->getLastPushTime() < impl->m_writeTime)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Omvari

@@ -1,0 +1,104 @@
+// OVDatabase::Impl: the private record of the object database, shared by its source files.
+#pragma once
+
+#include "LibComms/thread/ovmutex.h"
+#include "LibCore/ptrarray/ovptrarrayindex.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/object/ovdbcontainer.h"
+#include "LibDatabase/db/object/ovdbobjecttable.h"
+#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/db/storage/ovdbstorage.h"
+#include "LibDatabase/db/storage/ovexternaldb.h"
+#include "LibDate/date/ovdate.h"
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+// The size of the pieces in which a whole plan is read (a piece grows for an
+// entry longer than it); tests make it small to read across piece borders.
+// Returns the size it replaces.
+size_t setPlanReadPiece(size_t bytes);
+
+enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
+
+// What stays here is read or written by more than one slice; the storage
+// (OVDBStorage) and the background thread (Worker) keep their own state.
+// Every field belongs to the owner's thread unless it says otherwise.
+struct OVDatabase::Impl
+{
+    // --- The documents' objects: every slice reads and changes them. ---
+    // The database as scripts and queries see it (ovdatabase.cpp); forwards
+    // to the database's own calls.  First, so that it outlives the objects.
+    std::unique_ptr<OVDBScriptHost> m_scriptHost;
+    // Owning: every stored object but the own part, in the order entered,
+    // indexed by id.
+    OVDBObjectTable m_object;
+    // The object specs and stored queries, registered on the own part.
+    OVDBContainer<OVObjectSpec> m_objectSpec { OVDBConst::ObjectSpecContainer };
+    OVDBContainer<OVQuery> m_query { OVDBConst::QueryContainer };
+    int m_uniqueId = 0; // the next id to hand out
+    int m_lastStructureChange = 0; // change count of the object whose containers changed last
+    OVDBChecker m_checker; // bound to this database by the constructors
+    OVActionMgr* m_actionMgr = nullptr; // not owned; null until set
+    // Owning: tombstones replaced by an added object.  Tombstones of their
+    // former children may still point at them, so they live until the reset.
+    OVPtrArray<OVDBObject> m_discarded { true };
+    int m_entrySerial = 0; // the entry order given to the last object entered into the table
+
+    // --- Write state: the edit, save and partial slices all move it on. ---
+    int m_lastFullWrite = 0; // global change count at the last full save
+    int m_lastPartialWrite = 0; // global change count at the last partial write
+    // The change list: the ids of the objects changed after m_changesSince,
+    // possibly repeated, complete only while m_changeListComplete.  The
+    // recalculation worker changes objects too, so it is guarded by
+    // m_changeMutex; noting a change while the list is not complete only
+    // reads the flag.
+    std::vector<int> m_changedIds;
+    int m_changesSince = 0;
+    std::atomic<bool> m_changeListComplete { false };
+    mutable OVMutex m_changeMutex;
+    OVDBStorage m_storage; // the plan file and its companions; empty names without a file
+    bool m_isLoaded = false; // a file is loaded or a database created
+    bool m_autoSave = true; // automatic saving on
+    // Set while undo or redo reads the plan again: the start-up steps then
+    // record no undo step of their own, which would discard the redo list.
+    bool m_reloading = false;
+
+    // --- The header's values: the text slice writes and reads them, open,
+    // merge and import compare and take them. ---
+    std::string m_appType; // the application data type, compared when a file opens
+    int m_databaseFileVersion = 0; // format version of the file as read
+    std::string m_comment; // free comment of the header
+    int m_appFileVersion = 0; // application file version of the header
+    int m_featureCount = 0; // feature count of the header
+    OVPtrArray<OVExternalDB> m_external { true }; // owning: the external databases
+    OVDate m_writeTime = OVDate::infinite(); // time of the last write of the file
+    int m_mergeState = 0; // outcome of the last merge check (0 to 3)
+    // The external copies a pull left unread and said so, by the text said.
+    std::set<std::string> m_unreadReported;
+
+    // --- Script trust: taken at the steps of open, import and save. ---
+    // Whether the plan's scripts may run: ScriptsTrusted, ScriptsRefused or
+    // ScriptsUndecided (held back until the user is asked); read by any thread.
+    std::atomic<int> m_scriptTrust { ScriptsTrusted };
+    // Something wanted to run while the trust was undecided; any thread.
+    std::atomic<bool> m_scriptHeldBack { false };
+    // The digest of the script-bearing content as read or last saved.
+    std::string m_scriptDigest;
+    // The template a plan being created was copied from, until its trust is taken.
+    std::string m_templatePath;
+    // Set on a plan read for an import: the question is asked for the plan
+    // that takes its content, not for it.
+    bool m_deferScriptTrust = false;
+};
+
+} // namespace Omvari

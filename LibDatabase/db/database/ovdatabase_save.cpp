@@ -1,0 +1,263 @@
+// OVDatabase: full save with backups, save as, snapshots, export, close and the save settings.
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibObject/object/ovserialisation.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace Omvari {
+
+// ---------------------------------------------------------------------------
+// Full save
+
+int OVDatabase::checkWritable() const
+{
+    OV_CHECK(checkNotReadOnly());
+    return checkLoaded();
+}
+
+int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
+{
+    try {
+        OV_CHECK(checkWritable());
+        const std::string plan = impl->m_storage.fileNames().plan;
+        if (plan.empty())
+            return OVErrC_ok;
+        if (syncExternals)
+            OV_CHECK(pullExternals(false));
+        OV_CHECK(recalculateStep());
+        OV_CHECK(recalculate());
+        for (OVExternalDB* external : impl->m_external)
+            external->setCloudFileName(fileNamePart(plan));
+        OV_CHECK(makeDirectory(directoryPart(plan), true));
+        if (syncExternals) {
+            impl->m_writeTime = OVDate::now();
+            for (OVExternalDB* external : impl->m_external) {
+                if ((!external->isManual() || includeManual) && external->canWrite())
+                    external->setPushedNow();
+            }
+        }
+        bool existed = false;
+        OV_CHECK(impl->m_storage.writePlanFile(
+            [this](std::ostream& out) { return writeDatabaseStream(out, 0, false, std::string()); },
+            existed));
+        recordScriptTrust();
+        if (verifyWrites()) {
+            int verified = OVErrC_ok;
+            try {
+                verified = verifyWrittenFile(plan, impl->m_appType);
+            } catch (const OVErrDetails&) {
+                // A damaged new version must not stay the plan file, also
+                // when the check throws.
+                if (existed)
+                    OV_CHECK(impl->m_storage.putPreviousBack());
+                OV_RETHROW();
+            }
+            if (isError(verified))
+                OV_TRACE();
+            if (severityOf(verified) > OVSeverityWarning) {
+                if (existed)
+                    OV_CHECK(impl->m_storage.putPreviousBack());
+                return verified;
+            }
+        }
+        OV_CHECK(impl->m_storage.rotateBackups());
+        OV_CHECK(impl->m_storage.index().markSaved());
+        impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
+        impl->m_lastPartialWrite = impl->m_lastFullWrite;
+        restartChangeList(impl->m_lastPartialWrite, {});
+        if (syncExternals)
+            OV_CHECK(pushExternals(includeManual));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// The text is written into one buffer, made about as large as the plan
+// file is now, so that a save neither grows nor copies it.
+int OVDatabase::writeWholeText(std::string& text)
+{
+    OVTextOutStream out;
+    std::error_code failed;
+    const std::uintmax_t previous = impl->m_storage.fileNames().plan.empty()
+        ? 0
+        : std::filesystem::file_size(impl->m_storage.fileNames().plan, failed);
+    if (!failed && previous > 0 && previous < std::numeric_limits<size_t>::max() / 2)
+        out.text().reserve(static_cast<size_t>(previous + previous / 16 + 4096));
+    OV_CHECK(writeDatabaseStream(out, 0, false, std::string()));
+    text = std::move(out.text());
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Save as
+
+int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
+{
+    const OVDBStorage::FileNames old = impl->m_storage.fileNames();
+    if (newPath == old.plan)
+        return saveDatabase(true, includeManual);
+    try {
+        // The old content under the new name, so that the save finds it as
+        // the previous version (base copy and first backup).
+        if (!old.plan.empty() && fileExists(old.plan)) {
+            std::string previous;
+            OV_CHECK(OVFileIO::readWholeFile(old.plan, previous));
+            OV_CHECK(makeDirectory(directoryPart(newPath), true));
+            OV_CHECK(OVFileIO::replaceDurably(newPath, previous));
+        }
+        setFileName(newPath);
+        if (!old.base.empty())
+            impl->m_storage.setBaseFile(makePartPath(newPath, true) + OVDBConst::BaseExtension);
+        const int saved = saveDatabase(true, includeManual);
+        if (isError(saved)) {
+            // The plan keeps its old names and companion files.
+            OV_TRACE();
+            impl->m_storage.restoreFileNames(old);
+            return saved;
+        }
+        OV_CHECK(impl->m_storage.moveCompanions(old));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots
+
+int OVDatabase::takeSnapshot(bool includeManual)
+{
+    OVDBStorage& storage = impl->m_storage;
+    const int keptCount = storage.getBackupCount();
+    if (keptCount == 0)
+        storage.setBackupCount(10);
+    storage.makeRotationDue();
+    int status = OVErrC_ok;
+    try {
+        status = saveDatabase(true, includeManual);
+    } catch (const OVErrDetails&) {
+        storage.setBackupCount(keptCount);
+        storage.makeRotationDue();
+        OV_RETHROW();
+    }
+    storage.setBackupCount(keptCount);
+    storage.makeRotationDue();
+    if (isError(status))
+        return OV_TRACE();
+    return status;
+}
+
+int OVDatabase::restoreSnapshot(const std::string& snapshotName, std::string& outCopyPath)
+{
+    // A copy: the caller may pass the same string for both.
+    const std::string snapshotPath = snapshotName;
+    if (!fileExists(snapshotPath))
+        return raiseWarning(OVErrC_FileOpen, OV_HERE, "Could not open %s.", snapshotPath.c_str());
+    const std::string plan = impl->m_storage.fileNames().plan;
+    outCopyPath = impl->m_storage.preRestorePath();
+    if (outCopyPath == snapshotPath)
+        outCopyPath += "1";
+    try {
+        OV_CHECK(exportDatabase(outCopyPath, nullptr, false));
+        std::string snapshot;
+        OV_CHECK(OVFileIO::readWholeFile(snapshotPath, snapshot));
+        OV_CHECK(OVFileIO::replaceDurably(plan, snapshot));
+        OV_CHECK(closeFiles());
+        OVDBOpenOptions restored;
+        restored.removeTemporaries = true;
+        restored.continuePastUserErrors = true;
+        restored.skipCompanionCheck = true;
+        const int opened = open(plan, restored);
+        if (!isError(opened))
+            return pushExternals(true);
+        OV_TRACE();
+        OV_CHECK(closeFiles());
+        OV_CHECK(renameFile(outCopyPath, plan, true));
+        OVDBOpenOptions previous;
+        previous.removeTemporaries = true;
+        previous.pullExternals = true;
+        previous.continuePastUserErrors = true;
+        OV_CHECK(open(plan, previous));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return raiseWarning(
+        OVErrC_FileOpen, OV_HERE, "Could not restore snapshot %s", snapshotPath.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+int OVDatabase::exportDatabase(const std::string& path, std::string* outText, bool recalc)
+{
+    try {
+        OV_CHECK(checkLoaded());
+        if (recalc) {
+            OV_CHECK(recalculateStep());
+            OV_CHECK(recalculate());
+        }
+        if (path.empty() && !outText)
+            return OVErrC_ok;
+        std::string text;
+        OV_CHECK(writeWholeText(text));
+        if (path.empty()) {
+            *outText = std::move(text);
+            return OVErrC_ok;
+        }
+        OV_CHECK(makeDirectory(directoryPart(path), true));
+        OV_CHECK(OVFileIO::replaceDurably(path, text));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Close and settings
+
+int OVDatabase::close()
+{
+    return closeFiles();
+}
+
+// Changes that no full save holds yet keep their partial-change file and
+// index, so that the next open can replay them; only a discard (which
+// deletes the partial-change file first) lets them go.
+int OVDatabase::closeFiles()
+{
+    const OVDBStorage::FileNames& names = impl->m_storage.fileNames();
+    const bool unsaved = !names.plan.empty() && hasChangedSince(impl->m_lastFullWrite)
+        && fileExists(names.partial);
+    OV_CHECK(impl->m_storage.closeFiles(unsaved));
+    OV_CHECK(emptyAllContainers());
+    impl->m_object.clear();
+    impl->m_discarded.clear();
+    impl->m_isLoaded = false;
+    return OVErrC_ok;
+}
+
+void OVDatabase::setAutoSave(bool on)
+{
+    impl->m_autoSave = on;
+    OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, on ? "1" : "0");
+}
+
+void OVDatabase::setBackupCount(int count)
+{
+    impl->m_storage.setBackupCount(count);
+    OVParam::instance()->setSystemValue(OVDBConst::BackupsKey, std::to_string(count));
+}
+
+} // namespace Omvari

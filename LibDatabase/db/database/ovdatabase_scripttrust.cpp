@@ -1,0 +1,184 @@
+// OVDatabase: whether a plan's scripts may run, asked for content received from elsewhere.
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/database/ovdatabase_p.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovsettinglist.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibGui/base/ovscriptprompter.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+// Plans created on this machine, or whose scripts the user let run, each
+// with the digest of the script-bearing content it is trusted for.
+OVSettingList& trustedPlans()
+{
+    static OVSettingList plans("TrustedPlanContents", OVSettingList::Values {});
+    return plans;
+}
+
+// Plans whose scripts the user did not let run; asked again in the next run.
+OVSettingList& refusedPlans()
+{
+    static OVSettingList plans("RefusedPlans", false);
+    return plans;
+}
+
+} // namespace
+
+bool OVDatabase::mayRunScripts() const
+{
+    return impl->m_scriptTrust == ScriptsTrusted;
+}
+
+void OVDatabase::noteScriptHeldBack()
+{
+    impl->m_scriptHeldBack = true;
+}
+
+std::string OVDatabase::scriptBearingDigest() const
+{
+    std::vector<const OVDBObject*> objects;
+    for (const OVDBObject* object : impl->m_object)
+        objects.push_back(object);
+    std::sort(objects.begin(), objects.end(),
+        [](const OVDBObject* a, const OVDBObject* b) { return a->getId() < b->getId(); });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool any = false;
+    std::string text;
+    for (const OVDBObject* object : objects) {
+        text.clear();
+        object->appendScriptBearingText(text);
+        if (text.empty())
+            continue;
+        any = true;
+        const QByteArray id = QByteArray::number(object->getId());
+        hash.addData(id.constData(), id.size() + 1);
+        hash.addData(text.data(), static_cast<int>(text.size()));
+    }
+    return any ? hash.result().toHex().toStdString() : std::string();
+}
+
+void OVDatabase::holdScriptsWhileReading()
+{
+    impl->m_scriptTrust = ScriptsUndecided;
+    impl->m_scriptHeldBack = false;
+}
+
+void OVDatabase::takeScriptTrustFrom(const OVDatabase& plan)
+{
+    impl->m_scriptTrust = plan.impl->m_scriptTrust.load();
+}
+
+void OVDatabase::takeScriptTrustOfFile()
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    const std::string& digest = impl->m_scriptDigest;
+    const std::string fromTemplate = std::move(impl->m_templatePath);
+    impl->m_templatePath.clear();
+    impl->m_scriptHeldBack = false;
+    // A plan made here from a template is trusted as far as its template is.
+    if (!fromTemplate.empty() && !digest.empty() && trustedPlans().contains(fromTemplate, digest))
+        trustedPlans().setValue(plan, digest, true);
+    if (plan.empty() || trustedPlans().contains(plan, digest))
+        impl->m_scriptTrust = ScriptsTrusted;
+    else if (refusedPlans().contains(plan))
+        impl->m_scriptTrust = ScriptsRefused;
+    else
+        impl->m_scriptTrust = ScriptsUndecided;
+}
+
+void OVDatabase::trustCreatedPlan(const std::string& templatePath)
+{
+    if (!templatePath.empty()) {
+        impl->m_templatePath = templatePath;
+        return;
+    }
+    impl->m_scriptTrust = ScriptsTrusted;
+}
+
+void OVDatabase::recordScriptTrust()
+{
+    if (impl->m_storage.fileNames().plan.empty() || !mayRunScripts())
+        return;
+    // Most saves change nothing that runs: the setting is not written again.
+    std::string digest = scriptBearingDigest();
+    if (digest == impl->m_scriptDigest
+        && trustedPlans().contains(impl->m_storage.fileNames().plan, digest))
+        return;
+    impl->m_scriptDigest = std::move(digest);
+    trustedPlans().setValue(impl->m_storage.fileNames().plan, impl->m_scriptDigest, true);
+}
+
+int OVDatabase::askScriptTrust(bool continuePastUserErrors)
+{
+    return askScriptTrustFor(impl->m_storage.fileNames().plan, continuePastUserErrors);
+}
+
+int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUserErrors)
+{
+    if (impl->m_scriptTrust != ScriptsUndecided || impl->m_deferScriptTrust)
+        return OVErrC_ok;
+    // A plan that holds nothing that runs runs what its user adds.
+    if (!impl->m_scriptHeldBack && scriptBearingDigest().empty()) {
+        impl->m_scriptTrust = ScriptsTrusted;
+        return OVErrC_ok;
+    }
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
+        source
+            + " was not created on this computer. It holds scripts or calculated values, which "
+              "run as programs on this computer. Run them for this plan?",
+        OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
+    if (answer != OVPrompter::Yes) {
+        refusedPlans().add(plan, std::string(), false);
+        impl->m_scriptTrust = ScriptsRefused;
+        return OVErrC_ok;
+    }
+    impl->m_scriptTrust = ScriptsTrusted;
+    if (!plan.empty() && plan == source)
+        trustedPlans().setValue(plan, impl->m_scriptDigest, true);
+    // What was held back runs now.
+    int status = OVErrC_ok;
+    bool spent = false;
+    {
+        OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
+        status = initialise(continuePastUserErrors);
+        if (!isError(status))
+            status = recalculate();
+        spent = allowance.isSpent();
+    }
+    if (spent)
+        warnCalculationsCut();
+    OV_CHECK(status);
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeInReceivedScripts(const std::string& digestBefore, const std::string& source)
+{
+    if (!mayRunScripts() || scriptBearingDigest() == digestBefore)
+        return OVErrC_ok;
+    impl->m_scriptTrust = ScriptsUndecided;
+    impl->m_scriptHeldBack = true;
+    OV_CHECK(askScriptTrustFor(source, true));
+    return OVErrC_ok;
+}
+
+void OVDatabase::warnCalculationsCut()
+{
+    raiseWarning(OVErrC_Error, OV_HERE,
+        "Opening %s stopped its calculations after %g seconds: the values not calculated by then "
+        "show as failed.",
+        impl->m_storage.fileNames().plan.c_str(), OVScriptEvaluation::openBudget() / 1000.0);
+}
+
+} // namespace Omvari

@@ -1,0 +1,27 @@
+// OVDatabase::Worker: the database's background thread with its wake-up and recalculation request.
+#pragma once
+
+#include "LibComms/thread/ovmutex.h"
+#include "LibComms/thread/ovthread.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include <atomic>
+
+namespace Omvari {
+
+// Only the wake-up and the request cross threads; the thread object itself
+// is started, stopped and waited for by the owner alone.
+struct OVDatabase::Worker
+{
+    explicit Worker(OVDatabase& database);
+
+    OVThread m_thread; // runs the database's process()
+    OVCondVar m_wakeCondition; // the background loop waits on it
+    // Set by a wake-up and cleared by the loop before it runs the task, so
+    // that a wake-up that comes while the loop is not waiting is not lost.
+    std::atomic<bool> m_wakePending { false };
+    OVMutex m_recalcMutex; // guards m_recalcRequested and nothing else
+    bool m_recalcRequested = false; // guarded by m_recalcMutex
+};
+
+} // namespace Omvari

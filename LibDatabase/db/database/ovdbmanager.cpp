@@ -1,0 +1,176 @@
+// The recent-file list and the automatic save of a plan window.
+#include "LibDatabase/db/database/ovdbmanager.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/application/ovclock.h"
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamoption.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase.h"
+
+#include <algorithm>
+
+namespace Omvari {
+
+namespace {
+
+const char* const lastFileKey = "LastFile";
+const char* const recentBookmarkKey = "RecentBookmark";
+const std::size_t storedRecentFiles = 5;
+// No automatic save within this many seconds of the user's last input.
+const std::int64_t idleSeconds = 10;
+
+// The application-data folder with a separator; created when missing.
+std::string appDataFolder()
+{
+    const std::string folder = OVApplication::appDataLocation();
+    makeDirectory(folder, true);
+    return folder + "/";
+}
+
+} // namespace
+
+struct OVDBManager::Impl
+{
+    OVDatabase* m_database; // the window's plan; not owned
+    bool m_recordRecent = true; // record the file as most recent on close
+    bool m_loadRecent = true; // open the most recent file when none is named
+    std::vector<std::string> m_recentFile; // most recent first
+    std::int64_t m_lastActivity = 0; // seconds since 1970
+};
+
+OVDBManager::OVDBManager(OVDatabase* database)
+    : impl(std::make_unique<Impl>())
+{
+    impl->m_database = database;
+}
+
+OVDBManager::~OVDBManager() = default;
+
+std::ostream& OVDBManager::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDBManager", os, indent);
+    OV_DUMP(d, impl->m_recordRecent);
+    OV_DUMP(d, impl->m_loadRecent);
+    d.addArray("impl->m_recentFile", impl->m_recentFile);
+    return os;
+}
+
+void OVDBManager::addOptions(OVParamOptionGroup& group)
+{
+    group.addOption(OVParamOption(
+        "noLastDBRecord", "Don't record this as the most recent DB.", false, false, false, ""));
+    group.addOption(
+        OVParamOption("noLastDBLoad", "Don't load the most recent DB.", false, false, false, ""));
+}
+
+std::string OVDBManager::makeDatabasePath(const std::string& name)
+{
+    std::string path;
+    if (name.empty()) {
+        path = appDataFolder() + OVApplication::instance()->application();
+    } else {
+        path = isAbsolutePath(name) ? name : appDataFolder() + name;
+        if (!extensionPart(name).empty())
+            return path;
+    }
+    const std::string& extension = OVApplication::instance()->extension();
+    if (extension.empty() || extension[0] != '.')
+        path += '.';
+    return path + extension;
+}
+
+int OVDBManager::addRecentFile(const std::string& path)
+{
+    std::vector<std::string>& files = impl->m_recentFile;
+    if (files.empty() || files.front() != path) {
+        files.insert(files.begin(), path);
+        OV_CHECK(saveRecentFiles());
+    }
+    OV_CHECK(storeBookmark(recentBookmarkKey, path));
+    return OVErrC_ok;
+}
+
+int OVDBManager::saveRecentFiles()
+{
+    std::vector<std::string>& files = impl->m_recentFile;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        files.erase(std::remove(files.begin() + i + 1, files.end(), files[i]), files.end());
+    std::string text;
+    for (std::size_t i = 0; i < files.size() && i < storedRecentFiles; ++i)
+        text += files[i] + ";";
+    // A setting that cannot be written must not stop the window.
+    OVParam::instance()->setSystemValue(lastFileKey, text);
+    return OVErrC_ok;
+}
+
+int OVDBManager::loadRecentFiles()
+{
+    std::string text = OVParam::instance()->systemValue(lastFileKey);
+    cleanWhitespace(text, true, true, true, true);
+    impl->m_recentFile = splitText(text, ';');
+    if (!impl->m_recentFile.empty())
+        resolveBookmark(recentBookmarkKey);
+    return OVErrC_ok;
+}
+
+int OVDBManager::autoSave(bool force)
+{
+    OVDatabase* db = impl->m_database;
+    // A read-only plan is never written, however the setting stands.
+    if (!db || !db->isLoaded() || db->isReadOnly() || !db->getAutoSave() || !db->isModified())
+        return OVErrC_ok;
+    if (!force && OVClock::nowSeconds() <= impl->m_lastActivity + idleSeconds)
+        return OVErrC_ok;
+    OV_CHECK(db->saveDatabase(true, false));
+    return OVErrC_ok;
+}
+
+bool OVDBManager::hasExternals() const
+{
+    return impl->m_database && impl->m_database->getExternalCount() > 0;
+}
+
+bool OVDBManager::needsSave() const
+{
+    return impl->m_database && impl->m_database->needsSave();
+}
+
+int OVDBManager::importFromFile(const std::string&, bool)
+{
+    return OVErrC_ok;
+}
+
+std::vector<std::string>& OVDBManager::recentFiles()
+{
+    return impl->m_recentFile;
+}
+bool OVDBManager::recordRecent() const
+{
+    return impl->m_recordRecent;
+}
+void OVDBManager::setRecordRecent(bool record)
+{
+    impl->m_recordRecent = record;
+}
+bool OVDBManager::loadRecent() const
+{
+    return impl->m_loadRecent;
+}
+void OVDBManager::setLoadRecent(bool load)
+{
+    impl->m_loadRecent = load;
+}
+void OVDBManager::setLastActivity(std::int64_t seconds)
+{
+    impl->m_lastActivity = seconds;
+}
+std::int64_t OVDBManager::lastActivity() const
+{
+    return impl->m_lastActivity;
+}
+
+} // namespace Omvari

@@ -1,0 +1,221 @@
+// OVDBObject: base of every stored object (id, state, links, times, variables, scripts, edit
+// steps).
+#pragma once
+
+#include "LibDatabase/db/object/ovlockable.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibObject/object/ovobject.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Omvari {
+
+class OVDatabase;
+class OVDBChangeNotice;
+class OVDBScriptHost;
+class OVDBContainerBase;
+class OVDBScript;
+class OVDBScriptCache;
+class OVObjectSpec;
+class OVDate;
+class OVVariable;
+template <class T> class OVPtrArray;
+
+// Old id to new id, for renumbering many objects at once.
+using OVIdChanges = std::unordered_map<int, int>;
+
+// An object belongs to its database (or, while it travels as a copy, to the
+// object carrying it).  It owns its backup, variables, carried child copies
+// and scripts; its parent, database and containers are only referred to.
+// Live children are separate objects of the database, held in one of the
+// parent's containers.  Every change stamps the object with the next
+// process-wide change count.
+class OVDBObject : public OVObject, public OVUpdateCounter, public OVLockable
+{
+public:
+    OVDBObject();
+    OVDBObject(const OVDBObject& source);
+    // Assignment is copyFrom, which reports failures.
+    OVDBObject& operator=(const OVDBObject&) = delete;
+    ~OVDBObject() override;
+
+    static int create(OVObject** out, const OVObject* source);
+
+    // --- Overridable operations ---------------------------------------------
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // The member lines under their one- and two-letter tags.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+    // Replaces oldId by newId in the parent and spec ids.
+    virtual int changeId(int oldId, int newId);
+    // Replaces every id that changes lists by its new id, all at once; a
+    // class that refers to more ids overrides both.
+    virtual int changeIds(const OVIdChanges& changes);
+    virtual std::string getContainerTag() const;
+    // Whether the database also creates the children the object spec asks for.
+    virtual bool createsChildren() const;
+    virtual std::string getDisplayName() const;
+    // Asks the containers in registration order; null when none has one.
+    virtual OVDBObject* findChildByMemberTag(const std::string& memberTag) const;
+    virtual int countChildren(const std::string& memberTag) const;
+    // Called by the database before it marks the object deleted.
+    virtual int onRemove();
+    // Called by the database once the object is linked and indexed.
+    virtual int onAdd();
+    virtual bool usesObjectSpec() const;
+    // Named fields as text; the base knows none, so a field reads as a
+    // reference to the variable of that tag.
+    virtual std::string getFieldText(const std::string& tag, const std::string& assoc) const;
+    // name is tag or tag:assoc.
+    virtual std::string getFieldTextByName(const std::string& name) const;
+    virtual int setFieldText(
+        const std::string& tag, const std::string& assoc, const std::string& value);
+    virtual int setFieldTextByName(const std::string& name, const std::string& value);
+    virtual bool isFieldReadOnly(const std::string& tag) const;
+    // True when value is acceptable; otherwise errorText says why.
+    virtual bool checkFieldValue(const std::string& tag, const std::string& assoc,
+        const std::string& value, std::string& errorText) const;
+    virtual void setTriggerUpdateVars();
+    // Records this object's change count as the database's last structure change.
+    virtual void markStructureChanged();
+    virtual bool usesTriggers() const;
+
+    // --- Copy and reset ------------------------------------------------------
+    // Everything stored and the links, not the backup, containers, lock or
+    // new-object flag; always stamps the object as changed.
+    int copyFrom(const OVDBObject& source);
+    void clear();
+
+    // --- Identity and links (set by the database) ----------------------------
+    int getId() const;
+    int getParentId() const;
+    int getSpecId() const;
+    const std::string& getMemberTag() const;
+    OVDBObject* getParent() const;
+    OVDatabase* getDatabase() const;
+    // The same database as scripts and queries see it; null when there is none.
+    OVDBScriptHost* getScriptHost() const;
+    // 'D', 'E' or 'L' as stored; every other letter reads as 'N'.
+    char getState() const;
+    void setState(char state);
+    bool isNew() const;
+    const OVDate& getCreateTime() const;
+    const OVDate& getModifyTime() const;
+    // Set when the object was just read from its stored form.
+    bool isObjectSerialised() const;
+    void setId(int newId, const OVDate& createTime);
+    // database: where the object reports its changes (null: nowhere).
+    void setParent(OVDBObject* parent, const std::string& containerTag,
+        const std::string& memberTag, OVDBChangeNotice* database);
+    // Re-links the pointers after loading without stamping the object.
+    void attach(OVDBObject* parent, OVDBChangeNotice* database);
+    // Points the parent and database links elsewhere (either may be null);
+    // the stored parent id stays.
+    void setLinks(OVDBObject* parent, OVDBChangeNotice* database);
+    // Modification time now and a new change count; every change calls it.
+    void markModified();
+    // The order in which the database entered the object into its table:
+    // changed objects are written in table order.  Not copied or stored.
+    int getEntryOrder() const;
+    void setEntryOrder(int order);
+
+    // --- Containers and carried child copies ---------------------------------
+    // The owner's constructors register each container member.
+    void addContainer(OVDBContainerBase* container);
+    OVDBContainerBase* getContainer(const std::string& tag) const;
+    int clearContainers();
+    // out must be empty: it is made non-owning and filled in container order.
+    int getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>& out) const;
+    // Takes ownership; puts the copy first.
+    int insertChildCopy(OVDBObject* copy);
+    // The first child copy, now owned by the caller; null when there is none.
+    OVDBObject* takeChildCopy();
+
+    // --- Variables and scripts -----------------------------------------------
+    int getVariableCount(bool includeParents = false) const;
+    OVVariable* getVariable(int index, bool includeParents = false) const;
+    OVVariable* findVariable(const std::string& tag, bool includeParents = false) const;
+    // Takes ownership; returns the variable.
+    OVVariable* addVariable(OVVariable* variable);
+    // Takes ownership.
+    int addScript(OVDBScript* script);
+    int getScriptCount() const;
+    // Deletes every script.
+    int clearScripts();
+    OVDBScript* getScript(int index) const;
+
+    // --- Variable values, expansion and script lookup (ovdbobject_variables.cpp) --
+    // Deletes the own variable at index when there is one; marks the
+    // variables for updating in any case.
+    int removeVariable(int index);
+    // Fixes the value of the variable found by tag (or of a new own one),
+    // writes the field of that tag and stamps the object; the new change count.
+    int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
+    bool isVariableDerived(const std::string& tag) const;
+    // The variable's text ("$<tag>" when there is none); with advanceAuto an
+    // auto counter hands out its number and moves on.
+    std::string getVariableText(const std::string& tag, bool includeParents, bool advanceAuto);
+    // Stops at the first own variable whose value the field check refuses.
+    bool validateVariables(std::string& errorText) const;
+    // name is tag or tag:assoc.
+    bool checkFieldText(
+        const std::string& name, const std::string& value, std::string& errorText) const;
+    // The variables follow spec, are brought up to date, and spec's id
+    // becomes the object's spec id.
+    virtual int applyObjectSpec(const OVObjectSpec& spec);
+    // Brings the variables up to date (dependencies first) and clears the update mark.
+    int updateVariables();
+    int computeVariable(OVVariable* variable);
+    // Expands references, then (when all resolved) "$=(" expressions, in
+    // place; OVErrC_okFinished or OVErrC_okNotFinished.  cache may be null.
+    int evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache);
+    // Expands references only: "$=(" parts stay as written, references in
+    // them included, so that nothing runs; the same status.
+    int expandReferences(std::string& text, bool advanceAuto);
+    // References looked at by every expansion of the process.
+    static long long expansionStepCount();
+    // Deletes the script at index when there is one.
+    int removeScript(int index);
+    // findScriptInHierarchy.
+    OVDBScript* findScript(const std::string& name) const;
+    // The first script of that name: own, the object spec's, the database's, the
+    // database spec's.
+    OVDBScript* findScriptInHierarchy(const std::string& name) const;
+    // Appends the stored texts of this object that run as programs (its
+    // scripts; a kind with more adds them), each closed by a zero byte; what
+    // a plan is trusted for.
+    virtual void appendScriptBearingText(std::string& out) const;
+
+    // --- Edit steps (called by the database's edit cycle) --------------------
+    // Locks for lockId and keeps a backup copy.
+    int beginEdit(int lockId, bool isNew);
+    // Drops the backup, fixes prompt variables and unlocks.
+    int endEdit();
+    // Restores the object from its backup and unlocks; the id stays.
+    int cancelEdit();
+
+    // The hook through which the database signals object events; runs nothing.
+    int runTrigger(const std::string& eventName);
+
+private:
+    // Both end steps need the lock and the backup.
+    int checkEditing() const;
+    std::string variableRecord(const OVVariable& variable) const;
+    int applyVariableRecord(const std::string& record);
+    int copyChildCopies(const OVDBObject& source);
+    // Variable upkeep (ovdbobject_variables.cpp).
+    void clearObjectSerialised();
+    void setAppliedSpecId(int specId);
+    void clearTriggerUpdateVars();
+    int refreshOrResetVariables();
+    int computeVariablesInSweeps();
+    int writeBackSysValues();
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Omvari

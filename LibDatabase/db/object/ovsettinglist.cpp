@@ -1,0 +1,154 @@
+// OVSettingList: the run's entries, the setting's text and the path keys.
+#include "LibDatabase/db/object/ovsettinglist.h"
+
+#include "LibCore/error/overror.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovtextstr.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+const char separator = '|';
+} // namespace
+
+struct OVSettingList::Impl
+{
+    std::string m_tag; // the setting's tag
+    bool m_pairs = false; // an entry is two paths
+    bool m_values = false; // with m_pairs: the second is a value, not a path
+    mutable std::mutex m_mutex; // the list is reached from any database of the process
+    std::set<std::string> m_entries; // of this run: the paths joined by the separator
+
+    std::string entryOf(const std::string& first, const std::string& second) const
+    {
+        const std::string key = pathKey(first);
+        if (!m_pairs)
+            return key;
+        return key + separator + (m_values ? second : pathKey(second));
+    }
+
+    std::set<std::string> stored() const
+    {
+        std::set<std::string> entries;
+        const std::string text = OVParam::instance()->systemValue(m_tag);
+        std::vector<std::string> paths;
+        size_t start = 0;
+        while (!text.empty() && start <= text.size()) {
+            size_t end = text.find(separator, start);
+            if (end == std::string::npos)
+                end = text.size();
+            paths.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        const size_t step = m_pairs ? 2 : 1;
+        for (size_t i = 0; i + step <= paths.size(); i += step)
+            entries.insert(m_pairs ? paths[i] + separator + paths[i + 1] : paths[i]);
+        return entries;
+    }
+
+    // The entries as the setting's text.
+    void store(const std::set<std::string>& entries) const;
+};
+
+OVSettingList::OVSettingList(const char* tag, bool pairs)
+    : impl(std::make_unique<Impl>())
+{
+    impl->m_tag = tag;
+    impl->m_pairs = pairs;
+}
+
+OVSettingList::OVSettingList(const char* tag, Values)
+    : OVSettingList(tag, true)
+{
+    impl->m_values = true;
+}
+
+OVSettingList::~OVSettingList() = default;
+
+std::string OVSettingList::pathKey(const std::string& fileName)
+{
+    if (fileName.empty())
+        return std::string();
+    const QFileInfo info(toQString(fileName));
+    const QString canonical = info.canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical)
+        .toStdString();
+}
+
+bool OVSettingList::contains(const std::string& first, const std::string& second) const
+{
+    const std::string entry = impl->entryOf(first, second);
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        if (impl->m_entries.count(entry))
+            return true;
+    }
+    return impl->stored().count(entry) > 0;
+}
+
+void OVSettingList::add(const std::string& first, const std::string& second, bool keep)
+{
+    const std::string firstKey = pathKey(first);
+    const std::string secondKey = impl->m_pairs ? pathKey(second) : std::string();
+    if (firstKey.find(separator) != std::string::npos
+        || secondKey.find(separator) != std::string::npos)
+        return;
+    const std::string entry = impl->entryOf(first, second);
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        impl->m_entries.insert(entry);
+    }
+    // A plan without a file has nothing to be known by in a later run.
+    if (!keep || firstKey.empty())
+        return;
+    std::set<std::string> entries = impl->stored();
+    if (!entries.insert(entry).second)
+        return;
+    impl->store(entries);
+}
+
+void OVSettingList::setValue(const std::string& path, const std::string& value, bool keep)
+{
+    const std::string key = pathKey(path);
+    if (!impl->m_values || key.find(separator) != std::string::npos
+        || value.find(separator) != std::string::npos)
+        return;
+    const std::string prefix = key + separator;
+    auto dropPath = [&prefix](std::set<std::string>& entries) {
+        for (auto it = entries.lower_bound(prefix);
+             it != entries.end() && it->compare(0, prefix.size(), prefix) == 0;)
+            it = entries.erase(it);
+    };
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        dropPath(impl->m_entries);
+        impl->m_entries.insert(prefix + value);
+    }
+    if (!keep || key.empty())
+        return;
+    const std::set<std::string> before = impl->stored();
+    std::set<std::string> entries = before;
+    dropPath(entries);
+    entries.insert(prefix + value);
+    if (entries != before)
+        impl->store(entries);
+}
+
+void OVSettingList::Impl::store(const std::set<std::string>& entries) const
+{
+    std::string joined;
+    for (const std::string& each : entries)
+        joined += (joined.empty() ? "" : std::string(1, separator)) + each;
+    // Without a parameter file the entry holds for this run only.
+    if (isError(OVParam::instance()->setSystemValue(m_tag, joined)))
+        OVError::instance()->popPendingError();
+}
+
+} // namespace Omvari

@@ -1,0 +1,277 @@
+// OVVarSpec: the shared definition record, its flags, stored form and type words.
+#include "LibDatabase/db/object/ovvarspec.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Omvari {
+
+namespace {
+
+struct TypeWord
+{
+    const char* word; // upper case
+    int code;
+};
+const TypeWord typeWords[] = {
+    { "NONE", OVVarSpec::TypeNone },
+    { "BOOL", OVVarSpec::TypeBool },
+    { "INT", OVVarSpec::TypeInt },
+    { "FLOAT", OVVarSpec::TypeFloat },
+    { "DATE", OVVarSpec::TypeDate },
+    { "DURATION", OVVarSpec::TypeDuration },
+    { "PATH", OVVarSpec::TypePath },
+    { "CHOICE", OVVarSpec::TypeChoice },
+    { "REFERENCE", OVVarSpec::TypeReference },
+};
+
+// A whole number for "%ld": out-of-range values saturate instead of overflowing.
+long toLong(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
+    if (value <= static_cast<double>(std::numeric_limits<long>::min()))
+        return std::numeric_limits<long>::min();
+    return static_cast<long>(value);
+}
+} // namespace
+
+struct OVVarSpec::Definition
+{
+    std::string m_tag; // the variable's name; VARIABLE:ASSOC for an associated one
+    std::string m_spec; // initial value, counter start or expression
+    bool m_isDerived = false; // evaluated from m_spec at every update
+    bool m_isPrompt = false; // entered by the user, fixed after the first edit
+    bool m_isAuto = false; // a counter
+    bool m_isSysValue = false; // stands for a built-in field of the object
+    bool m_isPrivate = false; // hidden from editors and detail pages
+    int m_constraint = OVVarSpec::TypeNone; // type letter as its character code
+    std::string m_constraintParam; // the type's parameter
+};
+
+OVVarSpec::OVVarSpec(const std::string& tag, const std::string& spec, bool derived, bool prompt,
+    bool sysValue, bool isAuto, bool isPrivate, int constraint, const std::string& constraintParam)
+    : m_definition(std::make_shared<Definition>())
+{
+    m_definition->m_tag = tag;
+    m_definition->m_spec = spec;
+    setDerived(derived);
+    setPrompt(prompt);
+    m_definition->m_isSysValue = sysValue;
+    m_definition->m_isAuto = isAuto;
+    m_definition->m_isPrivate = isPrivate;
+    m_definition->m_constraint = constraint;
+    m_definition->m_constraintParam = constraintParam;
+    initClassId();
+}
+
+OVVarSpec::OVVarSpec(const OVVarSpec& other)
+    : OVObject(other)
+    , m_definition(std::make_shared<Definition>(*other.m_definition))
+{
+    initClassId();
+}
+
+OVVarSpec::~OVVarSpec() = default;
+
+OV_STORED_CLASS(OVVarSpec);
+
+std::ostream& OVVarSpec::dump(std::ostream& os, int indent) const
+{
+    const Definition& def = *m_definition;
+    OVDump d("OVVarSpec", os, indent);
+    d.add("impl->m_tag", def.m_tag);
+    d.add("impl->m_spec", def.m_spec);
+    d.add("impl->m_isDerived", def.m_isDerived);
+    d.add("impl->m_isPrompt", def.m_isPrompt);
+    d.add("impl->m_isSysValue", def.m_isSysValue);
+    d.add("impl->m_referenceCount", getReferenceCount());
+    d.add("impl->m_constraint", def.m_constraint);
+    d.add("impl->m_constraintParam", def.m_constraintParam);
+    return d.base<OVObject>(*this);
+}
+
+int OVVarSpec::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    Definition& def = *m_definition;
+    try {
+        OV_CHECK(serialiseString(in, out, prefix, "t", def.m_tag, false));
+        OV_CHECK(serialiseString(in, out, prefix, "s", def.m_spec, false));
+        struct Flag
+        {
+            const char* tag;
+            bool& member;
+        };
+        const Flag flagMembers[] = { { "d", def.m_isDerived }, { "p", def.m_isPrompt },
+            { "a", def.m_isAuto }, { "y", def.m_isSysValue }, { "i", def.m_isPrivate } };
+        for (const Flag& flag : flagMembers) {
+            OVSrlValue<bool> value(&flag.member);
+            OV_CHECK(serialiseValue(in, out, prefix, flag.tag, value));
+        }
+        OVSrlValue<int> constraint(&def.m_constraint);
+        OV_CHECK(serialiseValue(in, out, prefix, "c", constraint));
+        OV_CHECK(serialiseString(in, out, prefix, "r", def.m_constraintParam, false));
+        return OVObject::serialise(in, out, "OVObject", flags);
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+}
+
+OVVarSpec& OVVarSpec::copyFrom(const OVVarSpec& other)
+{
+    if (&other == this)
+        return *this;
+    OVObject::operator=(other);
+    if (other.m_definition != m_definition)
+        *m_definition = *other.m_definition;
+    return *this;
+}
+
+const std::string& OVVarSpec::getTag() const
+{
+    return m_definition->m_tag;
+}
+
+const std::string& OVVarSpec::getSpec() const
+{
+    return m_definition->m_spec;
+}
+
+void OVVarSpec::setSpec(const std::string& spec)
+{
+    m_definition->m_spec = spec;
+}
+
+bool OVVarSpec::isDerived() const
+{
+    return m_definition->m_isDerived;
+}
+
+void OVVarSpec::setDerived(bool derived)
+{
+    m_definition->m_isDerived = derived;
+    if (derived)
+        m_definition->m_isPrompt = false;
+}
+
+bool OVVarSpec::isPrompt() const
+{
+    return m_definition->m_isPrompt;
+}
+
+void OVVarSpec::setPrompt(bool prompt)
+{
+    m_definition->m_isPrompt = prompt;
+    if (prompt)
+        m_definition->m_isDerived = false;
+}
+
+bool OVVarSpec::isAuto() const
+{
+    return m_definition->m_isAuto;
+}
+
+void OVVarSpec::setAuto(bool isAuto)
+{
+    m_definition->m_isAuto = isAuto;
+}
+
+bool OVVarSpec::isSysValue() const
+{
+    return m_definition->m_isSysValue;
+}
+
+void OVVarSpec::setSysValue(bool sysValue)
+{
+    m_definition->m_isSysValue = sysValue;
+}
+
+bool OVVarSpec::isPrivate() const
+{
+    return m_definition->m_isPrivate;
+}
+
+void OVVarSpec::setPrivate(bool isPrivate)
+{
+    m_definition->m_isPrivate = isPrivate;
+}
+
+int OVVarSpec::getConstraint() const
+{
+    return m_definition->m_constraint;
+}
+
+void OVVarSpec::setConstraint(int constraint)
+{
+    m_definition->m_constraint = constraint;
+}
+
+const std::string& OVVarSpec::getConstraintParam() const
+{
+    return m_definition->m_constraintParam;
+}
+
+void OVVarSpec::setConstraintParam(const std::string& param)
+{
+    m_definition->m_constraintParam = param;
+}
+
+int OVVarSpec::getReferenceCount() const
+{
+    return static_cast<int>(m_definition.use_count());
+}
+
+bool OVVarSpec::hasDefinition() const
+{
+    const Definition& def = *m_definition;
+    return !def.m_isSysValue || def.m_isDerived || def.m_isPrompt || !def.m_spec.empty();
+}
+
+std::string OVVarSpec::formatNumber(double value) const
+{
+    // The core's number texts check the format and fall back to the default.
+    const std::string& format = m_definition->m_constraintParam;
+    if (m_definition->m_constraint == TypeInt)
+        return longToText(toLong(value), format);
+    return doubleToText(value, format, std::numeric_limits<double>::quiet_NaN());
+}
+
+bool OVVarSpec::splitTag(const std::string& fullTag, std::string& tag, std::string& assoc)
+{
+    const std::size_t colon = fullTag.find(':');
+    if (colon == std::string::npos)
+        return false;
+    tag = fullTag.substr(0, colon);
+    assoc = fullTag.substr(colon + 1);
+    return true;
+}
+
+int OVVarSpec::varTypeFromName(const std::string& word)
+{
+    for (const TypeWord& type : typeWords) {
+        if (compareNoCase(word, type.word))
+            return type.code;
+    }
+    return -1;
+}
+
+OVVarSpec* OVVarSpec::sharing(const OVVarSpec& other)
+{
+    auto* made = new OVVarSpec(other.getTag());
+    made->shareDefinition(other);
+    return made;
+}
+
+void OVVarSpec::shareDefinition(const OVVarSpec& other)
+{
+    m_definition = other.m_definition;
+}
+
+} // namespace Omvari

@@ -1,0 +1,622 @@
+// OVDBObject: variable values, the expansion of references and "$=(" parts, and script lookup.
+#include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovexpressionliteral.h"
+#include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+// References one expansion takes at most, its values' own expansions included.
+constexpr int maxReferences = 10000;
+// "$=(" parts evaluated in one text at most.
+constexpr int maxExpressions = 100;
+// A reference is left unresolved when its value would make the expanded text
+// larger than this.
+constexpr std::size_t maxExpandedSize = 1 << 20;
+
+// A reference "$<" modifiers name ">" taken apart.
+struct Reference
+{
+    std::size_t m_end = 0; // one past the ">" (or the end of the text)
+    std::string m_name; // the variable's tag
+    int m_levels = 0; // parents to climb first ("^" modifiers)
+    char m_case = 0; // the last case modifier's letter; 0: none
+};
+
+Reference parseReference(const std::string& text, std::size_t start)
+{
+    Reference ref;
+    const std::size_t nameStart = start + 2;
+    const std::size_t close = text.find('>', nameStart);
+    const std::size_t nameEnd = close == std::string::npos ? text.size() : close;
+    ref.m_end = close == std::string::npos ? text.size() : close + 1;
+    std::size_t pos = nameStart;
+    for (;;) {
+        if (pos < nameEnd && text[pos] == '^') {
+            ++ref.m_levels;
+            ++pos;
+        } else if (pos + 2 < nameEnd && text[pos] == '%') {
+            // A case letter counts only when a name follows it.
+            ref.m_case = text[pos + 1];
+            pos += 2;
+        } else {
+            break;
+        }
+    }
+    ref.m_name = text.substr(pos, nameEnd - pos);
+    return ref;
+}
+
+std::string applyCase(const std::string& value, char letter)
+{
+    const QString text = toQString(value);
+    if (letter == 'L' || letter == 'l')
+        return text.toLower().toStdString();
+    if (letter == 'U' || letter == 'u')
+        return text.toUpper().toStdString();
+    return value;
+}
+
+// One past the ")" that closes the "$=(" at start; the end of the text when
+// none does.
+std::size_t expressionEnd(const std::string& text, std::size_t start)
+{
+    int depth = 1;
+    for (std::size_t i = start + 3; i < text.size(); ++i) {
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i + 1;
+    }
+    return text.size();
+}
+
+// The counter's next text: its leading number plus one, zero-padded to the
+// length of the current text.
+std::string nextCounterText(const std::string& current)
+{
+    errno = 0;
+    long long number = std::strtoll(current.c_str(), nullptr, 10);
+    if (errno == ERANGE || number == LLONG_MAX)
+        return current;
+    const int width = current.size() > INT_MAX ? INT_MAX : static_cast<int>(current.size());
+    return formatString("%0*lld", width, number + 1);
+}
+
+// The plan of the spec being applied on this thread: an object not yet in a
+// plan runs what its spec's plan may run.
+thread_local OVDBScriptHost* t_specPlan = nullptr;
+
+class SpecPlanScope
+{
+public:
+    explicit SpecPlanScope(OVDBScriptHost* plan)
+        : m_outer(t_specPlan)
+    {
+        if (plan)
+            t_specPlan = plan;
+    }
+    ~SpecPlanScope() { t_specPlan = m_outer; }
+    SpecPlanScope(const SpecPlanScope&) = delete;
+    SpecPlanScope& operator=(const SpecPlanScope&) = delete;
+
+private:
+    OVDBScriptHost* m_outer;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Values
+
+int OVDBObject::setVariable(const std::string& tag, const std::string& value, bool includeParents)
+{
+    if (OVVariable* variable = findVariable(tag, includeParents))
+        variable->setValue(value, true);
+    else
+        addVariable(new OVVariable(tag, value, true));
+    setFieldTextByName(tag, value);
+    setTriggerUpdateVars();
+    markModified();
+    return getLastUpdate();
+}
+
+bool OVDBObject::isVariableDerived(const std::string& tag) const
+{
+    const OVVariable* variable = findVariable(tag, false);
+    return variable && variable->isDerived();
+}
+
+std::string OVDBObject::getVariableText(
+    const std::string& tag, bool includeParents, bool advanceAuto)
+{
+    OVVariable* variable = findVariable(tag, includeParents);
+    if (!variable)
+        return "$<" + tag + ">";
+    if (variable->isAuto() && advanceAuto && variable->isCached()) {
+        const std::string current = variable->getValue();
+        variable->setValue(nextCounterText(current), true);
+        return current;
+    }
+    if (!variable->isCached()) {
+        if (variable->isSysValue())
+            return getFieldTextByName(tag);
+        variable->resetValue();
+        computeVariable(variable);
+    }
+    return variable->getValue();
+}
+
+bool OVDBObject::validateVariables(std::string& errorText) const
+{
+    for (int i = 0; i < getVariableCount(false); ++i) {
+        const OVVariable* variable = getVariable(i, false);
+        if (!checkFieldText(variable->getTag(), variable->getValue(), errorText))
+            return false;
+    }
+    return true;
+}
+
+bool OVDBObject::checkFieldText(
+    const std::string& name, const std::string& value, std::string& errorText) const
+{
+    std::string tag = name;
+    std::string assoc;
+    OVVarSpec::splitTag(name, tag, assoc);
+    return checkFieldValue(tag, assoc, value, errorText);
+}
+
+// ---------------------------------------------------------------------------
+// Specs and updates
+
+int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
+{
+    if (!usesObjectSpec())
+        return raiseInternalError(
+            OVErrC_InvalidObjectSpec, OV_HERE, "%s", "This object does not use object specs.");
+    for (int i = 0; i < spec.getVarSpecCount(); ++i) {
+        const OVVarSpec& varSpec = *spec.getVarSpec(i);
+        OVVariable* variable = findVariable(varSpec.getTag(), false);
+        if (!variable) {
+            // An initialised system value is not stored: absent after a
+            // read, it was initialised.
+            const bool initialised
+                = varSpec.isSysValue() && !varSpec.isDerived() && isObjectSerialised();
+            variable = addVariable(new OVVariable(varSpec.getTag(), std::string(), initialised));
+        }
+        variable->attachSpec(varSpec);
+    }
+    for (int i = getVariableCount(false) - 1; i >= 0; --i) {
+        const OVVariable* variable = getVariable(i, false);
+        if (!spec.findVarSpec(variable->getTag()) && variable->getValue().empty())
+            OV_CHECK(removeVariable(i));
+    }
+    clearObjectSerialised();
+    {
+        SpecPlanScope scope(spec.getScriptHost());
+        OV_CHECK(updateVariables());
+    }
+    setAppliedSpecId(spec.getId());
+    return OVErrC_ok;
+}
+
+int OVDBObject::updateVariables()
+{
+    OV_CHECK(refreshOrResetVariables());
+    OV_CHECK(computeVariablesInSweeps());
+    OV_CHECK(writeBackSysValues());
+    clearTriggerUpdateVars();
+    return OVErrC_ok;
+}
+
+namespace {
+// Whether the variable's value comes from a "$=(" part of its spec.
+bool needsScript(const OVVariable& variable)
+{
+    return variable.getSpec().find(OVDBConst::ExpressionOpen) != std::string::npos;
+}
+
+// The plan whose trust decides for object: its own, a parent's, or that of
+// the spec being applied to it.
+OVDBScriptHost* trustingPlan(const OVDBObject& object)
+{
+    for (const OVDBObject* each = &object; each; each = each->getParent()) {
+        if (OVDBScriptHost* db = each->getScriptHost())
+            return db;
+    }
+    return t_specPlan;
+}
+
+// Whether the object's plan holds its scripts back; then notes that one wanted to run.
+bool scriptsHeldBack(const OVDBObject& object)
+{
+    OVDBScriptHost* db = trustingPlan(object);
+    if (!db || db->mayRunScripts())
+        return false;
+    db->noteScriptHeldBack();
+    return true;
+}
+
+// A value a held-back script would compute keeps the text last stored.
+bool keepsStoredValue(const OVDBObject& object, const OVVariable& variable)
+{
+    return needsScript(variable) && scriptsHeldBack(object);
+}
+} // namespace
+
+int OVDBObject::refreshOrResetVariables()
+{
+    for (int i = 0; i < getVariableCount(false); ++i) {
+        OVVariable* variable = getVariable(i, false);
+        const std::string& tag = variable->getTag();
+        const bool keeps = (!variable->isDerived() && variable->isInitialised())
+            || isFieldReadOnly(tag) || keepsStoredValue(*this, *variable);
+        if (!keeps)
+            variable->resetValue();
+        else if (variable->isSysValue())
+            variable->setValue(getFieldTextByName(tag), variable->isInitialised());
+    }
+    return OVErrC_ok;
+}
+
+namespace {
+// Whether an update computes the variable (or writes it back to its field).
+bool isComputed(const OVVariable& variable)
+{
+    return !variable.isInitialised() && (!variable.isPrompt() || variable.isDerived());
+}
+} // namespace
+
+// Each sweep finishes at least one more variable or ends the repetition, so
+// there are at most one more sweeps than variables.
+int OVDBObject::computeVariablesInSweeps()
+{
+    for (int sweep = 0; sweep <= getVariableCount(false); ++sweep) {
+        bool finishedOne = false;
+        for (int i = 0; i < getVariableCount(false); ++i) {
+            OVVariable* variable = getVariable(i, false);
+            if (!isComputed(*variable) || isFieldReadOnly(variable->getTag())
+                || keepsStoredValue(*this, *variable))
+                continue;
+            const int status = computeVariable(variable);
+            OV_CHECK(status);
+            if (status != OVErrC_okFinished)
+                continue;
+            finishedOne = true;
+            if (variable->isSysValue())
+                OV_CHECK(setFieldTextByName(variable->getTag(), variable->getValue()));
+        }
+        if (!finishedOne)
+            break;
+    }
+    return OVErrC_ok;
+}
+
+int OVDBObject::writeBackSysValues()
+{
+    for (int i = 0; i < getVariableCount(false); ++i) {
+        const OVVariable* variable = getVariable(i, false);
+        if (variable->isSysValue() && isComputed(*variable) && !isFieldReadOnly(variable->getTag())
+            && !keepsStoredValue(*this, *variable))
+            OV_CHECK(setFieldTextByName(variable->getTag(), variable->getValue()));
+    }
+    return OVErrC_ok;
+}
+
+int OVDBObject::computeVariable(OVVariable* variable)
+{
+    OV_ASSERT(variable != nullptr);
+    std::string text = variable->getValue();
+    const bool advanceAuto = !variable->isDerived() && !variable->isInitialised();
+    const int status = evaluateVariable(text, advanceAuto, &variable->getScriptCache());
+    OV_CHECK(status);
+    variable->setValue(text, status == OVErrC_okFinished);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Expansion
+
+namespace {
+
+// The steps of the outermost expansion on this thread: a value's own
+// expansion, reached through a reference, counts against its caller's steps.
+thread_local int t_expansionDepth = 0;
+thread_local int t_expansionSteps = 0;
+
+class ExpansionCall
+{
+public:
+    ExpansionCall()
+    {
+        if (t_expansionDepth++ == 0)
+            t_expansionSteps = 0;
+    }
+    ~ExpansionCall() { --t_expansionDepth; }
+    ExpansionCall(const ExpansionCall&) = delete;
+    ExpansionCall& operator=(const ExpansionCall&) = delete;
+    // Takes one step; false once the call has taken all it may.
+    static bool takeStep()
+    {
+        if (t_expansionSteps >= maxReferences)
+            return false;
+        ++t_expansionSteps;
+        ++s_stepsTaken;
+        return true;
+    }
+    static std::atomic<long long> s_stepsTaken;
+};
+
+std::atomic<long long> ExpansionCall::s_stepsTaken { 0 };
+
+// A value that could be taken for a reference or an expression when the
+// text is expanded again.
+bool holdsMarkers(const std::string& value)
+{
+    return value.find("$<") != std::string::npos
+        || value.find(OVDBConst::ExpressionOpen) != std::string::npos;
+}
+
+// The expansion of a text, piece by piece: plain pieces take values as they
+// are, "$=(" parts take them as literals.  A value's own references are
+// expanded in their turn, but a variable met again inside its own value
+// stays as written: each is expanded once.  Besides the full text it builds
+// the one to keep when something stays unresolved, in which only values
+// that cannot be read again as markers are put and no "$=(" part is touched,
+// so that a later pass reads nothing a value brought in.
+struct Expansion
+{
+    Expansion(OVDBObject& object, bool advanceAuto)
+        : m_object(object)
+        , m_advanceAuto(advanceAuto)
+    {
+    }
+
+    OVDBObject& m_object;
+    bool m_advanceAuto = false;
+    bool m_finished = true;
+    std::string m_full; // every reference resolved so far expanded
+    std::string m_kept; // what stays when the text is not finished
+    // [start, end) of each "$=(" part in m_full
+    std::vector<std::pair<std::size_t, std::size_t>> m_expressions;
+    std::vector<const OVVariable*> m_active; // the variables whose values are being expanded
+
+    void addPlain(const std::string& text)
+    {
+        addPiece(text, m_full, &m_kept, nullptr, maxExpandedSize);
+    }
+
+    // The plain pieces and "$=(" parts of text; withExpressions false
+    // leaves the parts as written.
+    void addText(const std::string& text, bool withExpressions)
+    {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t start = text.find(OVDBConst::ExpressionOpen, pos);
+            if (start == std::string::npos) {
+                addPlain(text.substr(pos));
+                return;
+            }
+            addPlain(text.substr(pos, start - pos));
+            const std::size_t end = expressionEnd(text, start);
+            const std::string part = text.substr(start, end - start);
+            if (withExpressions) {
+                addExpression(part);
+            } else {
+                m_full += part;
+                m_kept += part;
+            }
+            pos = end;
+        }
+    }
+
+    void addExpression(const std::string& text)
+    {
+        OVExpressionLexer lexer;
+        const std::size_t start = m_full.size();
+        addPiece(text, m_full, &m_kept, &lexer, maxExpandedSize);
+        m_expressions.emplace_back(start, m_full.size());
+    }
+
+    enum Outcome { Unresolved, Active, Resolved };
+
+    // The variable the reference names, unless it stays as written.
+    Outcome find(const Reference& ref, OVDBObject*& owner, const OVVariable*& variable) const
+    {
+        owner = &m_object;
+        for (int level = 0; owner && level < ref.m_levels; ++level)
+            owner = owner->getParent();
+        variable = owner ? owner->findVariable(ref.m_name, true) : nullptr;
+        if (!variable || !variable->isInitialised())
+            return Unresolved;
+        return std::find(m_active.begin(), m_active.end(), variable) != m_active.end() ? Active
+                                                                                       : Resolved;
+    }
+
+    // Appends text's expansion to full (and to kept when given), full
+    // staying within limit.
+    void addPiece(const std::string& text, std::string& full, std::string* kept,
+        OVExpressionLexer* lexer, std::size_t limit)
+    {
+        std::size_t done = 0;
+        std::size_t close = 0; // the next ">" at or after the searched position
+        auto copyUpTo = [&](std::size_t end) {
+            const std::string part = text.substr(done, end - done);
+            if (lexer)
+                lexer->feed(part);
+            full += part;
+            if (kept)
+                *kept += part;
+            done = end;
+        };
+        for (std::size_t pos = text.find("$<"); pos != std::string::npos;
+             pos = text.find("$<", pos + 1)) {
+            copyUpTo(pos);
+            if (!ExpansionCall::takeStep()) {
+                m_finished = false;
+                break;
+            }
+            // A name never holds another reference: such a text is no
+            // reference, and a text of many is not read to its end for each.
+            if (close != std::string::npos && close < pos + 2)
+                close = text.find('>', pos + 2);
+            if (text.find("$<", pos + 2) < (close == std::string::npos ? text.size() : close)) {
+                m_finished = false;
+                continue;
+            }
+            const Reference ref = parseReference(text, pos);
+            OVDBObject* owner = nullptr;
+            const OVVariable* variable = nullptr;
+            const Outcome outcome = find(ref, owner, variable);
+            if (outcome != Resolved) {
+                m_finished = m_finished && outcome == Active;
+                continue;
+            }
+            const std::size_t rest = text.size() - ref.m_end;
+            if (full.size() + rest >= limit) {
+                m_finished = false;
+                continue;
+            }
+            const std::string value
+                = applyCase(owner->getVariableText(ref.m_name, true, m_advanceAuto), ref.m_case);
+            std::string expanded;
+            m_active.push_back(variable);
+            addPiece(value, expanded, nullptr, nullptr, limit - full.size() - rest);
+            m_active.pop_back();
+            const std::string literal = lexer ? lexer->literal(expanded) : expanded;
+            if (full.size() + literal.size() + rest > limit) {
+                m_finished = false;
+                continue;
+            }
+            const std::string written = text.substr(pos, ref.m_end - pos);
+            if (lexer)
+                lexer->feed(literal);
+            full += literal;
+            if (kept)
+                *kept += lexer || holdsMarkers(expanded) ? written : expanded;
+            done = ref.m_end;
+            if (ref.m_end >= text.size())
+                break;
+            pos = ref.m_end - 1;
+        }
+        copyUpTo(text.size());
+    }
+};
+
+// Only the "$=(" parts written in the text run, never one a value brought in.
+void evaluateExpressions(OVDBObject& object, std::string& text,
+    const std::vector<std::pair<std::size_t, std::size_t>>& parts, OVDBScriptCache* cache)
+{
+    std::ptrdiff_t shift = 0;
+    for (std::size_t slot = 0; slot < parts.size() && slot < std::size_t(maxExpressions); ++slot) {
+        if (scriptsHeldBack(object))
+            break;
+        const std::size_t start = parts[slot].first + shift;
+        const std::size_t length = parts[slot].second - parts[slot].first;
+        const std::string expression = text.substr(start, length);
+        const std::string result = cache ? cache->evaluate(expression, static_cast<int>(slot))
+                                         : OVDBScriptCache().evaluate(expression, 0);
+        // A part that failed stays as written, and so do the parts after it:
+        // they may depend on it.
+        if (result == expression)
+            break;
+        text.replace(start, length, result);
+        shift += static_cast<std::ptrdiff_t>(result.size()) - static_cast<std::ptrdiff_t>(length);
+    }
+}
+
+} // namespace
+
+int OVDBObject::evaluateVariable(std::string& text, bool advanceAuto, OVDBScriptCache* cache)
+{
+    ExpansionCall call;
+    Expansion expansion(*this, advanceAuto);
+    expansion.addText(text, true);
+    if (!expansion.m_finished) {
+        text = std::move(expansion.m_kept);
+        return OVErrC_okNotFinished;
+    }
+    text = std::move(expansion.m_full);
+    evaluateExpressions(*this, text, expansion.m_expressions, cache);
+    return OVErrC_okFinished;
+}
+
+long long OVDBObject::expansionStepCount()
+{
+    return ExpansionCall::s_stepsTaken;
+}
+
+int OVDBObject::expandReferences(std::string& text, bool advanceAuto)
+{
+    ExpansionCall call;
+    Expansion expansion(*this, advanceAuto);
+    expansion.addText(text, false);
+    text = std::move(expansion.m_finished ? expansion.m_full : expansion.m_kept);
+    return expansion.m_finished ? OVErrC_okFinished : OVErrC_okNotFinished;
+}
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+OVDBScript* OVDBObject::findScript(const std::string& name) const
+{
+    return findScriptInHierarchy(name);
+}
+
+namespace {
+OVDBScript* ownScriptNamed(const OVDBObject* owner, const std::string& name)
+{
+    for (int i = 0; owner && i < owner->getScriptCount(); ++i) {
+        OVDBScript* script = owner->getScript(i);
+        if (script && script->getName() == name)
+            return script;
+    }
+    return nullptr;
+}
+} // namespace
+
+OVDBScript* OVDBObject::findScriptInHierarchy(const std::string& name) const
+{
+    if (OVDBScript* own = ownScriptNamed(this, name))
+        return own;
+    const OVDBScriptHost* db = getScriptHost();
+    if (!db)
+        return nullptr;
+    if (OVDBScript* ofSpec = ownScriptNamed(db->getObjectSpec(getSpecId()), name))
+        return ofSpec;
+    const OVDBObject* dbPart = db->getObject(0);
+    if (OVDBScript* ofDatabase = ownScriptNamed(dbPart, name))
+        return ofDatabase;
+    return dbPart ? ownScriptNamed(db->getObjectSpec(dbPart->getSpecId()), name) : nullptr;
+}
+
+void OVDBObject::appendScriptBearingText(std::string& out) const
+{
+    for (int i = 0; i < getScriptCount(); ++i) {
+        if (const OVDBScript* script = getScript(i))
+            out.append(script->getName())
+                .append(1, '\0')
+                .append(script->getScript())
+                .append(1, '\0');
+    }
+}
+
+} // namespace Omvari

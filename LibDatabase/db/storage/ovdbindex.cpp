@@ -1,0 +1,451 @@
+// OVDBIndex: the transaction list, its status changes and its append-only record file.
+#include "LibDatabase/db/storage/ovdbindex.h"
+
+#include "LibCore/debug/ovdump.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibObject/object/ovserialisation.h"
+#include "LibObject/object/ovsrl.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace Omvari {
+
+namespace {
+
+using Entries = std::vector<std::unique_ptr<OVSerialisationEntry>>;
+
+// Reads the file's entries up to its end.  A record cut off by a crash in
+// the middle of an append is dropped: every record before it stays usable.
+void readRecords(std::istream& in, Entries& out)
+{
+    for (;;) {
+        auto entry = std::make_unique<OVSerialisationEntry>();
+        try {
+            if (entry->read(in) != OVErrC_ok)
+                return;
+        } catch (const OVErrDetails&) {
+            OVError::instance()->popPendingError();
+            return;
+        }
+        if (!in.good() && entry->getEntryType() != OVSerialisationEntry::Member)
+            return; // a last line without its line feed was never written whole
+        out.push_back(std::move(entry));
+    }
+}
+
+// The record of text.  The reader hands the object over before it reads its
+// body, so a body that fails to read must not take the object with it.
+int createRecord(const std::string& text, int flags, std::unique_ptr<OVObject>& out)
+{
+    OVObject* created = nullptr;
+    int status = OVErrC_ok;
+    try {
+        status = createFromText(text, &created, flags);
+    } catch (const OVErrDetails&) {
+        delete created;
+        OV_RETHROW();
+    }
+    out.reset(created);
+    return status;
+}
+
+// Each transaction adds a record of some forty bytes, so a sound file holds
+// no id beyond a fraction of its size; a larger one is damage and must not
+// make the list grow to it.
+int largestPossibleId(const std::string& content)
+{
+    constexpr size_t smallestRecord = 8;
+    return static_cast<int>(std::min<size_t>(content.size() / smallestRecord, INT_MAX - 1));
+}
+
+} // namespace
+
+// The record file held open between appends.  Before each append the open
+// file is compared with the one the path names: a file moved or deleted
+// meanwhile is let go and the path opened afresh, so that no record goes to
+// a file that no longer carries the index's name.
+struct OVDBIndex::RecordFile
+{
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile() { close(); }
+
+    int append(const std::string& path, const std::string& data)
+    {
+#ifdef _WIN32
+        // An open file cannot be renamed or deleted here: it is opened for
+        // each record.
+        OV_CHECK(makeDirectory(directoryPart(path), true));
+        return OVFileIO::appendDurably(path, data, false);
+#else
+        if (m_handle < 0 || path != m_path || !stillNamed())
+            OV_CHECK(open(path));
+        // Seen as every durable write is, so that a test can play a power loss.
+        if (OVFileIO::DurabilityHook* hook = OVFileIO::durabilityHook())
+            hook->beforeWrite(path);
+        const char* next = data.data();
+        size_t left = data.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_handle, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                close();
+                return raiseUserError(
+                    OVErrC_FileWrite, OV_HERE, "%s", ("Failed write of " + path).c_str());
+            }
+            next += written;
+            left -= static_cast<size_t>(written);
+        }
+        return OVErrC_ok;
+#endif
+    }
+
+    void close()
+    {
+#ifndef _WIN32
+        if (m_handle >= 0)
+            ::close(m_handle);
+        m_handle = -1;
+#endif
+    }
+
+private:
+#ifndef _WIN32
+    int open(const std::string& path)
+    {
+        close();
+        // The folder is made for the saved mark too: it may come before any transaction.
+        OV_CHECK(makeDirectory(directoryPart(path), true));
+        m_handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_handle < 0)
+            return raiseUserError(
+                OVErrC_FileCreate, OV_HERE, "%s", ("Could not create the file " + path).c_str());
+        m_path = path;
+        return OVErrC_ok;
+    }
+
+    bool stillNamed() const
+    {
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        return ::fstat(m_handle, &opened) == 0 && ::stat(m_path.c_str(), &named) == 0
+            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+    }
+
+    std::string m_path; // the file m_handle was opened by
+    int m_handle = -1; // -1: none open
+#endif
+};
+
+OVDBIndex::OVDBIndex()
+    : m_file(std::make_unique<RecordFile>())
+{
+    initClassId();
+}
+
+OVDBIndex::OVDBIndex(const OVDBIndex& other)
+    : OVObject(other)
+    , m_fileName(other.m_fileName)
+    , m_lastSave(other.m_lastSave)
+    , m_file(std::make_unique<RecordFile>())
+{
+    m_transaction.copyFrom(other.m_transaction);
+    countUndone();
+    initClassId();
+}
+
+OVDBIndex& OVDBIndex::operator=(const OVDBIndex& other)
+{
+    if (&other == this)
+        return *this;
+    OVObject::operator=(other);
+    m_fileName = other.m_fileName;
+    m_transaction.copyFrom(other.m_transaction);
+    countUndone();
+    m_lastSave = other.m_lastSave;
+    m_recordFlags = 0;
+    m_file->close();
+    return *this;
+}
+
+OVDBIndex::~OVDBIndex() = default;
+
+OV_STORED_CLASS(OVDBIndex);
+
+std::ostream& OVDBIndex::dump(std::ostream& os, int indent) const
+{
+    OVDump d("OVDBIndex", os, indent);
+    d.add("m_fileName", fileNamePart(m_fileName));
+    d.addObjects("m_transaction", m_transaction);
+    OV_DUMP(d, m_lastSave);
+    return d.base<OVObject>(*this);
+}
+
+int OVDBIndex::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
+{
+    try {
+        OVSrlValue<int> lastSave(&m_lastSave);
+        OV_CHECK(serialiseValue(in, out, prefix, "lastSave", lastSave));
+        OV_CHECK(OVObject::serialise(in, out, prefix, flags));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDBIndex::setFileName(const std::string& path)
+{
+    m_file->close();
+    m_fileName = path;
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Status changes
+
+int OVDBIndex::addTransaction(const std::string& caption, std::string& outText, int flags)
+{
+    m_recordFlags = flags;
+    auto* transaction = new OVDBTransaction(m_transaction.count(), caption);
+    m_transaction.add(transaction);
+    outText = transaction->toText();
+    try {
+        OV_CHECK(appendTransactionRecord(*transaction));
+        // Only a commit after an undo has undone transactions to discard.
+        for (int id = 0; m_undone > 0 && id < m_transaction.count(); ++id) {
+            OVDBTransaction* each = m_transaction[id];
+            if (each->getStatus() != OVDBTransaction::Undone)
+                continue;
+            each->setStatus(OVDBTransaction::Discarded);
+            --m_undone;
+            OV_CHECK(appendTransactionRecord(*each));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDBIndex::undo()
+{
+    const int id = findLast(OVDBTransaction::Done);
+    if (id < 0)
+        return OVErrC_ok;
+    m_transaction[id]->setStatus(OVDBTransaction::Undone);
+    ++m_undone;
+    return appendTransactionRecord(*m_transaction[id]);
+}
+
+int OVDBIndex::redo()
+{
+    const int id = findFirst(OVDBTransaction::Undone);
+    if (id < 0)
+        return OVErrC_ok;
+    m_transaction[id]->setStatus(OVDBTransaction::Done);
+    --m_undone;
+    return appendTransactionRecord(*m_transaction[id]);
+}
+
+bool OVDBIndex::canUndo() const
+{
+    return findLast(OVDBTransaction::Done) >= 0;
+}
+
+bool OVDBIndex::canRedo() const
+{
+    return findFirst(OVDBTransaction::Undone) >= 0;
+}
+
+std::string OVDBIndex::getUndoText() const
+{
+    const int id = findLast(OVDBTransaction::Done);
+    return id < 0 ? std::string() : m_transaction[id]->getOperation();
+}
+
+std::string OVDBIndex::getRedoText() const
+{
+    const int id = findFirst(OVDBTransaction::Undone);
+    return id < 0 ? std::string() : m_transaction[id]->getOperation();
+}
+
+int OVDBIndex::getStatus(int id) const
+{
+    const OVDBTransaction* transaction = getTransaction(id);
+    return transaction ? transaction->getStatus() : OVDBTransaction::Done;
+}
+
+const OVDBTransaction* OVDBIndex::getTransaction(int id) const
+{
+    if (id < 0 || id >= m_transaction.count())
+        return nullptr;
+    return m_transaction[id];
+}
+
+int OVDBIndex::findLast(int status) const
+{
+    for (int i = m_transaction.count() - 1; i >= 0; --i) {
+        if (m_transaction[i]->getStatus() == status)
+            return i;
+    }
+    return -1;
+}
+
+int OVDBIndex::findFirst(int status) const
+{
+    if (status == OVDBTransaction::Undone && m_undone == 0)
+        return -1;
+    for (int i = 0; i < m_transaction.count(); ++i) {
+        if (m_transaction[i]->getStatus() == status)
+            return i;
+    }
+    return -1;
+}
+
+int OVDBIndex::markSaved()
+{
+    m_lastSave = m_transaction.count();
+    return appendRecord(OVDBConst::IndexEntryTag, *this);
+}
+
+int OVDBIndex::clear()
+{
+    m_transaction.clear();
+    m_undone = 0;
+    m_lastSave = -1;
+    m_file->close();
+    return OVErrC_ok;
+}
+
+void OVDBIndex::closeFile()
+{
+    m_file->close();
+}
+
+void OVDBIndex::countUndone()
+{
+    m_undone = 0;
+    for (const OVDBTransaction* each : m_transaction) {
+        if (each->getStatus() == OVDBTransaction::Undone)
+            ++m_undone;
+    }
+}
+
+void OVDBIndex::reset(bool clearReadEntries)
+{
+    if (clearReadEntries)
+        OVObject::clearReadEntries();
+    m_file->close();
+    m_fileName.clear();
+    m_transaction.clear();
+    m_undone = 0;
+    m_lastSave = -1;
+    m_recordFlags = 0;
+    initClassId();
+}
+
+// ---------------------------------------------------------------------------
+// The record file
+
+int OVDBIndex::appendTransactionRecord(const OVDBTransaction& transaction)
+{
+    return appendRecord(OVDBConst::IndexTransactionTag, transaction);
+}
+
+// One record in one write, so that a crash leaves it whole or absent.
+int OVDBIndex::appendRecord(const std::string& tag, const OVObject& record)
+{
+    if (m_fileName.empty())
+        return OVErrC_ok;
+    try {
+        std::ostringstream text;
+        OV_CHECK(writeObjectMember(tag, record, text, m_recordFlags));
+        OV_CHECK(m_file->append(m_fileName, text.str()));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDBIndex::read()
+{
+    if (m_fileName.empty() || !fileExists(m_fileName))
+        return OVErrC_ok;
+    m_file->close();
+    m_transaction.clear();
+    m_undone = 0;
+    m_lastSave = -1;
+    try {
+        std::string content;
+        OV_CHECK(OVFileIO::readWholeFile(m_fileName, content));
+        std::istringstream in(content);
+        Entries entries;
+        readRecords(in, entries);
+        const int maxId = largestPossibleId(content);
+        for (const auto& entry : entries) {
+            if (entry->getEntryType() != OVSerialisationEntry::Member)
+                continue;
+            std::unique_ptr<OVObject> record;
+            OV_CHECK(createRecord(entry->getValue(), m_recordFlags, record));
+            if (record)
+                OV_CHECK(applyRecord(*record, entry->getTag(), maxId));
+        }
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+int OVDBIndex::applyRecord(const OVObject& record, const std::string& tag, int maxId)
+{
+    if (tag == OVDBConst::IndexEntryTag) {
+        const auto* index = dynamic_cast<const OVDBIndex*>(&record);
+        if (!index)
+            return raiseInternalError(
+                OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to a OVDBIndex.");
+        m_lastSave = index->m_lastSave;
+        return OVErrC_ok;
+    }
+    if (tag != OVDBConst::IndexTransactionTag)
+        return OVErrC_ok;
+    const auto* read = dynamic_cast<const OVDBTransaction*>(&record);
+    if (!read)
+        return raiseInternalError(
+            OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to a OVDBTransaction.");
+    const int id = read->getId();
+    if (id < 0 || id > maxId)
+        return OVErrC_ok; // no transaction of this file can carry it
+    while (m_transaction.count() < id)
+        m_transaction.add(new OVDBTransaction(m_transaction.count(), std::string()));
+    if (read->getStatus() == OVDBTransaction::Undone)
+        ++m_undone;
+    if (m_transaction.count() == id) {
+        m_transaction.add(new OVDBTransaction(*read));
+        return OVErrC_ok;
+    }
+    if (m_transaction[id]->getStatus() == OVDBTransaction::Undone)
+        --m_undone;
+    *m_transaction[id] = *read;
+    return OVErrC_ok;
+}
+
+} // namespace Omvari

@@ -1,0 +1,86 @@
+// OVDBIndex: the transaction index of a plan file and its append-only record file.
+#pragma once
+
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/storage/ovdbtransaction.h"
+#include "LibObject/object/ovobject.h"
+
+#include <memory>
+#include <string>
+
+namespace Omvari {
+
+// Every transaction since the plan was opened, the one with id i at position
+// i, and the number of them that the last full save wrote into the plan file.
+// Each change is appended to the index file as a record; reading the file
+// replays the records, later ones for an id replacing earlier ones.  An
+// empty file name makes every write a successful no-op.  The record file
+// stays open between appends; each record is still one write, so a crash
+// leaves it whole or cut, never mixed with the next.
+class OVDBIndex : public OVObject
+{
+public:
+    OVDBIndex();
+    // The file name, copies of the transactions and the saved count; the
+    // record flags start at 0.
+    OVDBIndex(const OVDBIndex& other);
+    OVDBIndex& operator=(const OVDBIndex& other);
+    ~OVDBIndex() override;
+
+    static int create(OVObject** out, const OVObject* source);
+
+    std::ostream& dump(std::ostream& os, int indent) const override;
+    // "lastSave" (always written; absent, it stays), then the base part.
+    int serialise(
+        std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
+    void initClassId() override;
+
+    int setFileName(const std::string& path);
+    const std::string& getFileName() const { return m_fileName; }
+    // Appends a done transaction; undone ones become discarded.  outText is
+    // the transaction's text for the "Transaction" entry.
+    int addTransaction(const std::string& caption, std::string& outText, int flags);
+    // The newest done transaction becomes undone; none: nothing happens.
+    int undo();
+    // The oldest undone transaction becomes done; none: nothing happens.
+    int redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    std::string getUndoText() const;
+    std::string getRedoText() const;
+    // 0 (done) for an id the index does not hold.
+    int getStatus(int id) const;
+    int getLastSave() const { return m_lastSave; }
+    int getTransactionCount() const { return m_transaction.count(); }
+    // Null when id is out of range.
+    const OVDBTransaction* getTransaction(int id) const;
+    // Records that the plan file holds every transaction so far.
+    int markSaved();
+    // Replaces the list by the file's records; a missing file changes nothing.
+    int read();
+    // Empties the list and the saved count; keeps the file name.
+    int clear();
+    void reset(bool clearReadEntries);
+    // Closes the record file; the next append opens it again.  Called before
+    // the file is moved or deleted.
+    void closeFile();
+
+private:
+    int appendTransactionRecord(const OVDBTransaction& transaction);
+    int appendRecord(const std::string& tag, const OVObject& record);
+    int applyRecord(const OVObject& record, const std::string& tag, int maxId);
+    int findLast(int status) const;
+    int findFirst(int status) const;
+    // Sets m_undone from the list.
+    void countUndone();
+
+    std::string m_fileName; // the index file; empty: nothing is written or read
+    OVPtrArray<OVDBTransaction> m_transaction { true }; // owning, id i at position i
+    int m_lastSave = -1; // transactions in the plan file at the last full save; -1: none
+    int m_recordFlags = 0; // serialisation flags of the records
+    int m_undone = 0; // undone transactions in the list: a commit discards them
+    struct RecordFile;
+    std::unique_ptr<RecordFile> m_file; // the open record file; null until the first append
+};
+
+} // namespace Omvari

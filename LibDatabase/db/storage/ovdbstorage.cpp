@@ -1,0 +1,468 @@
+// OVDBStorage: the plan file's names, part folder, durable writes, backups and partial-change file.
+#include "LibDatabase/db/storage/ovdbstorage.h"
+
+#include "LibCore/application/ovapplication.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/error/overrorcodes.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDate/date/ovdate.h"
+#include "LibObject/object/ovserialisation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace Omvari {
+
+namespace {
+
+constexpr std::int64_t rotationSeconds = 7200;
+constexpr char backupExtension[] = ".bk";
+constexpr char preRestoreExtension[] = ".bkc";
+constexpr char damagedExtension[] = ".damaged";
+
+// The absolute path of the plan with its folder's links resolved, so that
+// every way of naming the same plan gives the same text.  The file itself
+// need not exist yet.
+QString canonicalPlanPath(const std::string& path)
+{
+    const QFileInfo info(toQString(cleanPath(path, true)));
+    const QDir folder = info.absoluteDir();
+    QString folderPath = folder.canonicalPath();
+    if (folderPath.isEmpty())
+        folderPath = QDir::cleanPath(folder.absolutePath());
+    return folderPath + QLatin1Char('/') + info.fileName();
+}
+
+// A folder name derived from the plan's canonical path: the same in every
+// run, and different for plans of the same name in different folders.
+std::string partFolderName(const std::string& path)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(canonicalPlanPath(path).toUtf8(), QCryptographicHash::Sha256);
+    return digest.toHex().left(16).toStdString();
+}
+
+// A missing file is no failure.
+int deleteIfNamed(const std::string& path)
+{
+    if (path.empty())
+        return OVErrC_ok;
+    OV_CHECK(deleteFile(path, false));
+    return OVErrC_ok;
+}
+
+std::string backupName(const std::string& partPath, int number)
+{
+    return partPath + backupExtension + std::to_string(number);
+}
+
+// The previous version beside the plan file, which itself stays in place:
+// a second name for the same file where the file system allows it, else a
+// copy.
+int keepPreviousVersion(const std::string& plan, const std::string& old)
+{
+    OV_CHECK(deleteFile(old, false));
+#ifndef _WIN32
+    if (::link(plan.c_str(), old.c_str()) == 0)
+        return OVErrC_ok;
+#endif
+    OV_CHECK(copyFile(plan, old, true));
+    return OVErrC_ok;
+}
+
+bool isRotationDue(const OVDate& lastBackup)
+{
+    return OVDate::now().toTimeT() - lastBackup.toTimeT() > rotationSeconds;
+}
+
+int moveCompanion(const std::string& from, const std::string& to)
+{
+    if (from.empty() || from == to || !fileExists(from))
+        return OVErrC_ok;
+    OV_CHECK(makeDirectory(directoryPart(to), true));
+    OV_CHECK(renameFile(from, to, true));
+    return OVErrC_ok;
+}
+
+} // namespace
+
+struct OVDBStorage::Impl
+{
+    FileNames m_names;
+    bool m_readOnly = false; // opened read-only: nothing is recorded or removed
+    bool m_newPartialFile = true; // no partial write since the reset
+    int m_backupCount = 5; // numbered backups to keep
+    OVDate m_lastBackup = OVDate::beginning(); // time of the last numbered backup
+    mutable OVDBIndex m_index; // the transaction index of the plan file
+};
+
+OVDBStorage::OVDBStorage()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVDBStorage::OVDBStorage(const OVDBStorage& other)
+    : impl(std::make_unique<Impl>())
+{
+    *this = other;
+}
+
+OVDBStorage& OVDBStorage::operator=(const OVDBStorage& other)
+{
+    if (&other == this)
+        return *this;
+    impl->m_names = other.impl->m_names;
+    impl->m_readOnly = other.impl->m_readOnly;
+    impl->m_backupCount = other.impl->m_backupCount;
+    impl->m_index = other.impl->m_index;
+    return *this;
+}
+
+OVDBStorage::~OVDBStorage() = default;
+
+void OVDBStorage::reset()
+{
+    impl->m_names = FileNames();
+    impl->m_readOnly = false;
+    impl->m_newPartialFile = true;
+    impl->m_backupCount = 5;
+    impl->m_lastBackup = OVDate::beginning();
+    impl->m_index.reset(true);
+}
+
+// ---------------------------------------------------------------------------
+// Names
+
+std::string OVDBStorage::makePartPath(const std::string& path, bool usePartDirectory)
+{
+    if (!usePartDirectory || path.empty())
+        return path;
+    const std::string folder = joinPath(OVApplication::cacheLocation(), partFolderName(path));
+    return joinPath(folder, fileNamePart(path));
+}
+
+std::string OVDBStorage::makePartialPath(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    return makePartPath(path, true) + OVDBConst::PartialExtension;
+}
+
+void OVDBStorage::setFileName(const std::string& path)
+{
+    FileNames& names = impl->m_names;
+    if (path.empty()) {
+        names.plan.clear();
+        names.partial.clear();
+        return;
+    }
+    names.plan = path;
+    names.partial = makePartialPath(path);
+    names.index = makePartPath(path, true) + OVDBConst::IndexExtension;
+    impl->m_index.setFileName(names.index);
+}
+
+const OVDBStorage::FileNames& OVDBStorage::fileNames() const
+{
+    return impl->m_names;
+}
+
+void OVDBStorage::restoreFileNames(const FileNames& names)
+{
+    impl->m_names = names;
+    impl->m_index.setFileName(names.index);
+}
+
+void OVDBStorage::setBaseFile(const std::string& path)
+{
+    impl->m_names.base = path;
+}
+
+bool OVDBStorage::hasPartialFile(const std::string& path) const
+{
+    const std::string name = path.empty() ? impl->m_names.partial : makePartialPath(path);
+    return !name.empty() && fileExists(name);
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+bool OVDBStorage::isReadOnly() const
+{
+    return impl->m_readOnly;
+}
+
+void OVDBStorage::setReadOnly(bool readOnly)
+{
+    impl->m_readOnly = readOnly;
+}
+
+int OVDBStorage::getBackupCount() const
+{
+    return impl->m_backupCount;
+}
+
+void OVDBStorage::setBackupCount(int count)
+{
+    impl->m_backupCount = count;
+}
+
+void OVDBStorage::makeRotationDue()
+{
+    impl->m_lastBackup = OVDate::beginning();
+}
+
+OVDBIndex& OVDBStorage::index() const
+{
+    return impl->m_index;
+}
+
+// ---------------------------------------------------------------------------
+// Session files
+
+int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
+{
+    FileNames& names = impl->m_names;
+    const std::string& plan = names.plan;
+    if (plan.empty())
+        return OVErrC_ok;
+    const std::string newFile = plan + OVDBConst::NewExtension;
+    const std::string oldFile = plan + OVDBConst::OldExtension;
+
+    if (remove) {
+        OV_CHECK(deleteIfNamed(newFile));
+        OV_CHECK(deleteIfNamed(oldFile));
+        if (!keepPartial)
+            OV_CHECK(deleteIfNamed(names.partial));
+        if (!names.base.empty()) {
+            OV_CHECK(deleteIfNamed(names.base));
+            names.base.clear();
+        }
+        impl->m_index.closeFile();
+        OV_CHECK(deleteIfNamed(names.index));
+        impl->m_index.clear();
+        return OVErrC_ok;
+    }
+
+    std::vector<std::string> leftovers { newFile, oldFile };
+    if (!keepPartial) {
+        leftovers.push_back(names.partial);
+        leftovers.push_back(names.index);
+    }
+    for (const std::string& name : leftovers) {
+        // A leftover of an earlier session is the user's to resolve, not a
+        // fault of the program.
+        if (!name.empty() && fileExists(name))
+            return raiseUserError(
+                OVErrC_FileExists, OV_HERE, "File %s exists with main database.", name.c_str());
+    }
+    return OVErrC_ok;
+}
+
+int OVDBStorage::closeFiles(bool keepForReplay)
+{
+    FileNames& names = impl->m_names;
+    if (!impl->m_readOnly) {
+        if (keepForReplay) {
+            OV_CHECK(deleteFile(names.plan + OVDBConst::NewExtension, false));
+            OV_CHECK(deleteFile(names.plan + OVDBConst::OldExtension, false));
+            if (!names.base.empty())
+                OV_CHECK(deleteFile(names.base, false));
+            names.base.clear();
+            impl->m_index.clear();
+        } else {
+            OV_CHECK(removeSessionFiles(false, true));
+        }
+    }
+    names = FileNames();
+    impl->m_index.setFileName(std::string());
+    impl->m_index.clear();
+    return OVErrC_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Full save
+
+// The new text goes to disk beside the plan file and is renamed over it in
+// one step: at every moment the plan file exists and holds the old or the
+// new text in full.  The previous version stays beside it (".old") for the
+// base copy, the verification and the backups.  The text goes to the file
+// in pieces while it is written: a large plan needs no buffer of its size,
+// and the piece being filled stays in the processor's cache.
+int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, bool& existed)
+{
+    constexpr size_t piece = 1 << 20;
+    FileNames& names = impl->m_names;
+    const std::string& plan = names.plan;
+    const std::string newFile = plan + OVDBConst::NewExtension;
+    const std::string old = plan + OVDBConst::OldExtension;
+    {
+        OVFileIO::DurableWriter writer(newFile);
+        OV_CHECK(writer.open());
+        OVTextOutStream out;
+        out.text().reserve(piece + piece / 8);
+        out.spillEvery(piece, [&writer](std::string_view text) { return writer.write(text); });
+        OV_CHECK(write(out));
+        OV_CHECK(out.spillRest());
+        OV_CHECK(writer.finish());
+    }
+    existed = fileExists(plan);
+    if (existed)
+        OV_CHECK(keepPreviousVersion(plan, old));
+    if (names.base.empty()) {
+        names.base = makePartPath(plan, true) + OVDBConst::BaseExtension;
+        if (existed) {
+            OV_CHECK(makeDirectory(directoryPart(names.base), true));
+            OV_CHECK(copyFile(old, names.base, true));
+        }
+    }
+    OV_CHECK(renameFile(newFile, plan, true));
+    OVFileIO::syncFolder(plan);
+    return OVErrC_ok;
+}
+
+int OVDBStorage::rotateBackups()
+{
+    const std::string old = impl->m_names.plan + OVDBConst::OldExtension;
+    const int count = impl->m_backupCount;
+    if (count <= 0 || !isRotationDue(impl->m_lastBackup)) {
+        OV_CHECK(deleteFile(old, false));
+        return OVErrC_ok;
+    }
+    const std::string partPath = makePartPath(impl->m_names.plan, true);
+    if (fileExists(old))
+        OV_CHECK(makeDirectory(directoryPart(partPath), true));
+    for (int i = count - 1; i >= 0; --i) {
+        const std::string source = i > 0 ? backupName(partPath, i - 1) : old;
+        if (fileExists(source))
+            OV_CHECK(renameFile(source, backupName(partPath, i), true));
+    }
+    impl->m_lastBackup = OVDate::now();
+    return OVErrC_ok;
+}
+
+int OVDBStorage::putPreviousBack()
+{
+    const std::string& plan = impl->m_names.plan;
+    const std::string old = plan + OVDBConst::OldExtension;
+    OV_CHECK(renameFile(old, plan, true));
+    addErrorTrace(OV_HERE, "Moved %s back to %s", old.c_str(), plan.c_str());
+    return OVErrC_ok;
+}
+
+// The save has just written a saved mark under the new name; a moved index
+// replaces that file, so the mark is written again.
+int OVDBStorage::moveCompanions(const FileNames& oldNames)
+{
+    const FileNames& names = impl->m_names;
+    OV_CHECK(moveCompanion(oldNames.partial, names.partial));
+    OV_CHECK(moveCompanion(oldNames.base, names.base));
+    const std::string& from = oldNames.index;
+    if (from.empty() || from == names.index || !fileExists(from))
+        return OVErrC_ok;
+    impl->m_index.closeFile();
+    if (!isError(moveCompanion(from, names.index)))
+        OV_CHECK(impl->m_index.markSaved());
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::preRestorePath() const
+{
+    return makePartPath(impl->m_names.plan, true) + preRestoreExtension;
+}
+
+// ---------------------------------------------------------------------------
+// Partial-change file
+
+bool OVDBStorage::startsNewPartialFile() const
+{
+    return impl->m_newPartialFile;
+}
+
+// One append, on disk before the commit counts as done: a crash leaves the
+// transaction whole or cuts only this last one.
+int OVDBStorage::appendPartial(const std::function<int(std::ostream&)>& write)
+{
+    const std::string& partial = impl->m_names.partial;
+    OV_CHECK(makeDirectory(directoryPart(partial), true));
+    std::ostringstream text;
+    OV_CHECK(write(text));
+    OV_CHECK(OVFileIO::appendDurably(partial, text.str(), true));
+    impl->m_newPartialFile = false;
+    return OVErrC_ok;
+}
+
+int OVDBStorage::deletePartialFile(const std::string& path)
+{
+    if (!path.empty()) {
+        OV_CHECK(deleteFile(path + OVDBConst::PartialExtension, false));
+        return OVErrC_ok;
+    }
+    if (impl->m_names.plan.empty())
+        return OVErrC_ok;
+    OV_CHECK(deleteFile(impl->m_names.partial, false));
+    impl->m_newPartialFile = true;
+    return OVErrC_ok;
+}
+
+int OVDBStorage::readPartialFile(std::string& text, bool& exists) const
+{
+    text.clear();
+    const std::string& partial = impl->m_names.partial;
+    exists = !partial.empty() && fileExists(partial);
+    if (!exists)
+        return OVErrC_ok;
+    OV_CHECK(OVFileIO::readWholeFile(partial, text));
+    return OVErrC_ok;
+}
+
+// The damaged file is kept under another name; the partial-change file goes
+// on with its whole transactions only, so later appends follow sound text.
+int OVDBStorage::setPartialFileAside(const std::string& text, std::int64_t wholeLength)
+{
+    const std::string& partial = impl->m_names.partial;
+    const std::string aside = partial + damagedExtension;
+    const size_t keep = static_cast<size_t>(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(wholeLength, text.size())));
+    OV_CHECK(OVFileIO::replaceDurably(aside, text));
+    if (keep == 0) {
+        OV_CHECK(deleteFile(partial, false));
+        impl->m_newPartialFile = true;
+        return OVErrC_ok;
+    }
+    std::string whole = text.substr(0, keep);
+    // The kept text ends where a line ended, but a file cut inside its
+    // first line would not.
+    if (whole.back() != '\n')
+        whole += '\n';
+    OV_CHECK(OVFileIO::replaceDurably(partial, whole));
+    return OVErrC_ok;
+}
+
+// The partial-change file of an earlier session may have gone with its
+// close: the next partial write must then start a file of its own.
+void OVDBStorage::notePartialFileState()
+{
+    impl->m_newPartialFile = !hasPartialFile(std::string());
+}
+
+void OVDBStorage::startNewPartialFile()
+{
+    impl->m_newPartialFile = true;
+}
+
+} // namespace Omvari
