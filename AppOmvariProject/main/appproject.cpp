@@ -116,7 +116,7 @@ int AppProject::start()
 int AppProject::openFile(const std::string& path)
 {
     if (impl->m_mainWindow)
-        impl->m_mainWindow->loadFile(path, true, false, true);
+        impl->m_mainWindow->loadFile(path);
     return OVErrC_ok;
 }
 

@@ -145,7 +145,9 @@ int OVDBManagerQt::startUp(const std::string& path, int interval, const std::str
         OVMainWindowQt::showWindow();
         QCoreApplication::processEvents();
     }
-    const int status = loadFile(chosen, true, create, true);
+    OVDBLoadOptions options;
+    options.create = create;
+    const int status = loadFile(chosen, options);
     if (status == OVErrC_okShutdown)
         return status;
     if (isError(status))
@@ -164,9 +166,10 @@ int OVDBManagerQt::startUp(const std::string& path, int interval, const std::str
     return OVErrC_ok;
 }
 
-int OVDBManagerQt::loadFile(
-    const std::string& path, bool tolerateSchemaErrors, bool create, bool closeCurrent)
+int OVDBManagerQt::loadFile(const std::string& path, const OVDBLoadOptions& options)
 {
+    const bool tolerateSchemaErrors = options.tolerateSchemaErrors;
+    const bool closeCurrent = options.closeCurrent;
     OVDatabase* db = impl->m_database;
     if (db->isLoaded()) {
         if (path == db->getCompleteFile() || !closeCurrent)
@@ -181,7 +184,7 @@ int OVDBManagerQt::loadFile(
         return OVErrC_ok;
     std::string file = path;
     std::string templatePath;
-    bool createFlag = create;
+    bool createFlag = options.create;
     if (!fileExists(file)) {
         if (createFlag) {
             OV_CHECK(newFromTemplate(templatePath));
@@ -198,10 +201,17 @@ int OVDBManagerQt::loadFile(
         return isError(locked) ? OV_TRACE() : locked;
     OV_CHECK(removeDeadSaveTemporaries(file));
     const bool madeHere = !fileExists(file);
+    OVDBOpenOptions asked;
+    asked.create = createFlag;
+    asked.templatePath = templatePath;
+    asked.keepPartial = true;
+    asked.loadPartial = db->hasPartialFile(file);
+    asked.pullExternals = true;
+    asked.definitionFile = impl->m_specFileImport;
+    asked.continuePastUserErrors = tolerateSchemaErrors;
     int opened = OVErrC_ok;
     try {
-        opened = db->openWritable(file, createFlag, templatePath, true, db->hasPartialFile(file),
-            false, impl->m_specFileImport, tolerateSchemaErrors);
+        opened = db->open(file, asked);
     } catch (const OVErrDetails&) {
         // A file that is no plan at all is the damage the question below
         // offers to repair, whatever severity the reader gave it.
@@ -306,8 +316,12 @@ int OVDBManagerQt::openFailed(const std::string& path, bool tolerateSchemaErrors
         errors->popPendingError();
         confirmClose();
         OV_CHECK(db->deletePartialFile(path));
-        OV_CHECK(db->openWritable(path, false, std::string(), true, false, false,
-            impl->m_specFileImport, tolerateSchemaErrors));
+        OVDBOpenOptions asked;
+        asked.keepPartial = true;
+        asked.pullExternals = true;
+        asked.definitionFile = impl->m_specFileImport;
+        asked.continuePastUserErrors = tolerateSchemaErrors;
+        OV_CHECK(db->open(path, asked));
         return OVErrC_ok;
     }
     std::string answer = askQuestion("Corrupt File",
@@ -384,10 +398,15 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     }
     std::string templatePath;
     OV_CHECK(newFromTemplate(templatePath));
+    OVDBOpenOptions asked;
+    asked.create = true;
+    asked.templatePath = templatePath;
+    asked.pullExternals = true;
+    asked.definitionFile = impl->m_specFileImport;
+    asked.continuePastUserErrors = tolerateSchemaErrors;
     int made = OVErrC_ok;
     try {
-        made = db->openWritable(path, true, templatePath, false, false, false,
-            impl->m_specFileImport, tolerateSchemaErrors);
+        made = db->open(path, asked);
     } catch (const OVErrDetails&) {
         dropUnmadePlan(db, impl->m_lockFile.get());
         OV_RETHROW();
@@ -402,8 +421,10 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
 
 int OVDBManagerQt::openOrCreate(const std::string& path, bool create, bool closeCurrent)
 {
-    const int status
-        = create ? createFile(path, false) : loadFile(path, false, false, closeCurrent);
+    OVDBLoadOptions options;
+    options.tolerateSchemaErrors = false;
+    options.closeCurrent = closeCurrent;
+    const int status = create ? createFile(path, false) : loadFile(path, options);
     return isError(status) ? OV_TRACE() : status;
 }
 
@@ -427,7 +448,11 @@ int OVDBManagerQt::newFromTemplate(std::string& templatePath)
         auto* other = dynamic_cast<OVDatabase*>(made.get());
         if (!other)
             continue;
-        OV_CHECK(other->openReadOnly(file, false, false, std::string(), true));
+        OVDBOpenOptions asked;
+        asked.readOnly = true;
+        asked.pullExternals = true;
+        asked.continuePastUserErrors = true;
+        OV_CHECK(other->open(file, asked));
         items << qt(removeExtension(fileNamePart(file)) + " - " + other->getComment());
         paths.push_back(file);
         other->close();
@@ -477,7 +502,9 @@ int OVDBManagerQt::openFile(
         this, qt(caption), qt(OVApplication::appDataLocation()), qt(filter)));
     if (name.empty())
         return OVErrC_okCancel;
-    const int status = loadFile(name, true, false, closeCurrent);
+    OVDBLoadOptions options;
+    options.closeCurrent = closeCurrent;
+    const int status = loadFile(name, options);
     if (isError(status))
         return OV_TRACE();
     if (status == OVErrC_okCancel || status == OVErrC_okShutdown)

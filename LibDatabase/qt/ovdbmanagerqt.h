@@ -29,6 +29,28 @@ class OVNotifyBarQt;
 class OVNotifyListQt;
 class OVSettingsQt;
 
+// What a load of a plan file asks for, by name.  The defaults are the
+// user's own open of a file: schema errors reported, not stopping it, a
+// missing file asked about, another plan closed first.
+struct OVDBLoadOptions
+{
+    // Errors in the plan's schemas are reported and the plan opens all the same.
+    bool tolerateSchemaErrors = true;
+    // A missing file is created (from the template the user picks) without a question.
+    bool create = false;
+    // Another plan already open is closed first (asking to save it); otherwise
+    // the load leaves it open and does nothing.
+    bool closeCurrent = true;
+
+    // A new plan made at the path.
+    static OVDBLoadOptions creating()
+    {
+        OVDBLoadOptions options;
+        options.create = true;
+        return options;
+    }
+};
+
 // Every manager window of the process is in one chain, oldest first.  The
 // update cycle merges external changes, recalculates, checks, autosaves and
 // refreshes; it never runs while it already runs, while its own error box is
@@ -79,8 +101,7 @@ public:
     // Opens (or creates) the first file and starts the timers; OVErrC_okShutdown
     // when the user chose to quit in a prompt.
     int startUp(const std::string& path, int interval, const std::string& defaultName);
-    int loadFile(
-        const std::string& path, bool tolerateSchemaErrors, bool create, bool closeCurrent);
+    int loadFile(const std::string& path, const OVDBLoadOptions& options = OVDBLoadOptions());
     int createFile(const std::string& path, bool tolerateSchemaErrors);
     int openOrCreate(const std::string& path, bool create, bool closeCurrent);
     // The chosen template's path, or empty for none.

@@ -118,7 +118,7 @@ void DiaryMainQt::recent_selected()
     if (path.empty())
         return;
     OV_SLOT({
-        const int status = loadFile(path, true, false, true);
+        const int status = loadFile(path);
         OV_CHECK(status);
         // A close the user cancelled leaves the window as it was.
         if (status == OVErrC_ok)

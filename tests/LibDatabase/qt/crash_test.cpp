@@ -97,7 +97,7 @@ private:
         OVFileIO::setDurabilityHook(&stopper);
     Plan plan;
     OVDBManagerQt window(&plan);
-    if (window.loadFile(file, true, false, true) != OVErrC_ok || !plan.isLoaded())
+    if (window.loadFile(file) != OVErrC_ok || !plan.isLoaded())
         _exit(3);
     const std::vector<int> entries = idsOfNames(plan);
     if (entries.empty())
@@ -215,11 +215,9 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
         Plan reopened;
         OVDBManagerQt window(&reopened);
         boxes.boxes.clear();
-        ASSERT_EQ(window.loadFile(m_file, true, false, true), OVErrC_ok)
-            << (OVError::instance()->hasPendingError()
-                       ? OVError::instance()->pendingDetails()->aspect(0)
-                       : std::string())
-            << ::testing::PrintToString(boxes.titles());
+        ASSERT_EQ(window.loadFile(m_file), OVErrC_ok) << (OVError::instance()->hasPendingError()
+                ? OVError::instance()->pendingDetails()->aspect(0)
+                : std::string()) << ::testing::PrintToString(boxes.titles());
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().title;
         if (last.id >= 0) {
             const auto* entry = dynamic_cast<const OVDBUser*>(reopened.getObject(last.id));

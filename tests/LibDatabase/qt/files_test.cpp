@@ -153,7 +153,7 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
         setRecent(c.recent);
         boxes.boxes.clear();
         boxes.pressCaption = c.press;
-        EXPECT_EQ(window->loadFile(missing, true, false, true), c.status);
+        EXPECT_EQ(window->loadFile(missing), c.status);
         ASSERT_FALSE(boxes.boxes.empty());
         EXPECT_EQ(boxes.boxes[0].title, "Load File");
         EXPECT_EQ(
@@ -209,7 +209,7 @@ TEST_F(FilesTest, ANewFileStartsFromTheTemplateBesideTheProgram)
         boxes.answer = c.answer;
         boxes.cancel = c.answer.isEmpty();
         const std::string created = path("new " + std::to_string(run) + ".ovp");
-        ASSERT_EQ(window->loadFile(created, true, true, true), OVErrC_ok);
+        ASSERT_EQ(window->loadFile(created, OVDBLoadOptions::creating()), OVErrC_ok);
         EXPECT_EQ(boxes.asked, c.asked);
         std::vector<std::string> names;
         for (const auto& [id, name] : namesOf(plan))
@@ -228,7 +228,7 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     ASSERT_EQ(other.lockDatabaseFile(file, false), OVErrC_ok);
 
     boxes.pressCaption = "Quit";
-    EXPECT_EQ(window->loadFile(file, true, false, true), OVErrC_okShutdown);
+    EXPECT_EQ(window->loadFile(file), OVErrC_okShutdown);
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> {
             "Load File: " + file + " is locked by another user.  Do you want to:" }));
@@ -236,7 +236,7 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
 
     // Its owner still runs: opening anyway is refused with a warning.
     boxes.pressCaption = "Open Anyway";
-    const int refused = window->loadFile(file, true, false, true);
+    const int refused = window->loadFile(file);
     EXPECT_TRUE(isError(refused) && !isFatalError(refused)) << refused;
     EXPECT_NE(
         OVError::instance()->pendingDetails()->aspect(0).find("Could not lock"), std::string::npos);
@@ -250,7 +250,7 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
         if (boxes.boxes.size() == 2)
             other.unlock();
     };
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     boxes.afterBox = nullptr;
     EXPECT_EQ(boxes.boxes.size(), 3u) << "two lock questions, then the one about autosave";
     ASSERT_EQ(window->confirmClose(), OVErrC_ok);
@@ -259,7 +259,7 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     // Free: it opens, and autosave is asked about once.
     boxes.boxes.clear();
     boxes.pressCaption = "Yes";
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     ASSERT_TRUE(plan.isLoaded());
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> { "Auto-Save: Would you like to switch on auto-save for "
@@ -267,7 +267,7 @@ TEST_F(FilesTest, ALockedFileAsksUntilOpenedAnywayAndAutoSaveIsAskedOnce)
     EXPECT_TRUE(plan.getAutoSave());
     ASSERT_EQ(window->confirmClose(), OVErrC_ok);
     boxes.boxes.clear();
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -284,7 +284,7 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
     {
         OvTest::DelayedHandlerCount shown;
         boxes.pressCaption = "Ok";
-        EXPECT_NE(window->loadFile(file, true, false, true), OVErrC_ok);
+        EXPECT_NE(window->loadFile(file), OVErrC_ok);
         EXPECT_EQ(boxes.titles(), std::vector<std::string> { question });
         EXPECT_EQ(shown.count(), 1);
         EXPECT_FALSE(plan.isLoaded());
@@ -297,7 +297,7 @@ TEST_F(FilesTest, ACorruptFileIsShownOrKeptUnderANameNoFileHasYet)
     // "Delete" and sure: a fresh plan, the damaged one kept beside the earlier rescue.
     boxes.boxes.clear();
     boxes.pressCaption = "Delete";
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     EXPECT_EQ(boxes.titles(),
         (std::vector<std::string> {
             question, "Corrupt File: Are you sure you want to delete " + file }));
@@ -315,7 +315,7 @@ TEST_F(FilesTest, APlanThatCannotBeMadeLeavesNoPlanAndNoLock)
     boxes.pressCaption = "Ok";
     for (bool throughLoad : { false, true }) {
         SCOPED_TRACE(throughLoad);
-        const int status = throughLoad ? window->loadFile(file, true, true, true)
+        const int status = throughLoad ? window->loadFile(file, OVDBLoadOptions::creating())
                                        : window->createFile(file, true);
         EXPECT_NE(status, OVErrC_ok);
         EXPECT_TRUE(OVError::instance()->hasPendingError());
@@ -370,7 +370,7 @@ TEST_F(FilesTest, OverwritingAnExistingFileAsksTwiceAndADeclineFreesTheFile)
 TEST_F(FilesTest, ACloseWhoseSaveFailsKeepsWindowPlanAndLock)
 {
     const std::string file = existing("plan.ovp");
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     plan.setAutoSave(true);
     auto* added = new Entry;
     ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
@@ -408,7 +408,7 @@ TEST_F(FilesTest, ClosePromptSavesDiscardsOrCancels)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
         if (!plan.isLoaded())
-            ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+            ASSERT_EQ(window->loadFile(file), OVErrC_ok);
         plan.setAutoSave(false);
         auto* added = new Entry;
         ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
@@ -426,7 +426,7 @@ TEST_F(FilesTest, ClosePromptSavesDiscardsOrCancels)
 TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
 {
     const std::string file = existing("plan.ovp");
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     const std::string copy = path("copy.ovp");
     boxes.fileAnswer = QString::fromStdString(copy);
     ASSERT_EQ(window->saveAs(), OVErrC_ok);
@@ -462,7 +462,7 @@ TEST_F(FilesTest, SaveAsMovesTheLockOnlyAfterTheWrite)
 TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
 {
     const std::string file = existing("plan.ovp");
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     boxes.fileAnswer = QString::fromStdString(existing("other.ovp"));
     boxes.pressCaption = "Cancel";
     const int changes = plan.getLastChangeCount();
@@ -477,7 +477,7 @@ TEST_F(FilesTest, ImportWithTheTypePromptCancelledChangesNothing)
 TEST_F(FilesTest, ImportReplaceKeepsThePlanAsItWasAmongTheBackups)
 {
     const std::string file = existing("plan.ovp");
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     auto* before = new Entry;
     before->setName("Before the import");
     ASSERT_EQ(plan.addObject(before, &plan, "E", "", -1, "Add"), OVErrC_ok);
@@ -523,7 +523,7 @@ TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
         boxes.titles(), std::vector<std::string> { "Save: There is no database file loaded." });
 
     const std::string file = existing("plan.ovp");
-    ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(file), OVErrC_ok);
     setRecent({ file });
     boxes.boxes.clear();
     EXPECT_EQ(window->newFile("New", "*.ovp", "", false), OVErrC_ok);
@@ -563,10 +563,10 @@ TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
 
 TEST_F(FilesTest, QuitStopsAtTheWindowWhoseUserCancels)
 {
-    ASSERT_EQ(window->loadFile(existing("first.ovp"), true, false, true), OVErrC_ok);
+    ASSERT_EQ(window->loadFile(existing("first.ovp")), OVErrC_ok);
     Plan otherPlan;
     OVDBManagerQt second(&otherPlan);
-    ASSERT_EQ(second.loadFile(existing("second.ovp"), true, false, true), OVErrC_ok);
+    ASSERT_EQ(second.loadFile(existing("second.ovp")), OVErrC_ok);
     for (Plan* each : { &plan, &otherPlan }) {
         each->setAutoSave(false);
         auto* added = new Entry;
@@ -620,7 +620,7 @@ TEST_F(FilesTest, EscapeOrClosingTheBoxAnswersEachFileQuestion)
         other.unlock();
 
         // "Save" of the changes: &Cancel keeps the plan open with its changes.
-        ASSERT_EQ(window->loadFile(file, true, false, true), OVErrC_ok);
+        ASSERT_EQ(window->loadFile(file), OVErrC_ok);
         plan.setAutoSave(false);
         auto* added = new Entry;
         ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);

@@ -65,11 +65,10 @@ TEST_F(LayoutFiles, LoadFileSaveAndImportTypePrompts)
 
     std::string problems;
     answerShown("load_file_prompt", "Quit", problems);
-    EXPECT_EQ(window.loadFile(path("Quarterly plan for the new office.ovp"), true, false, true),
-        OVErrC_okShutdown);
+    EXPECT_EQ(window.loadFile(path("Quarterly plan for the new office.ovp")), OVErrC_okShutdown);
     EXPECT_EQ(problems, "");
 
-    ASSERT_EQ(window.loadFile(m_file, true, false, true), OVErrC_ok);
+    ASSERT_EQ(window.loadFile(m_file), OVErrC_ok);
     db.setAutoSave(false);
     entry(nullptr, "Order the desks");
     answerShown("save_prompt", "Cancel", problems);
