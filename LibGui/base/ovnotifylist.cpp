@@ -9,6 +9,10 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovdumptext.h"
 
+#include <functional>
+#include <string>
+#include <unordered_set>
+
 namespace Omvari {
 
 namespace {
@@ -18,17 +22,6 @@ const char* const UseTrayKey = "UseSystemTray";
 bool trayShowsMessages()
 {
     return OVDesktop::instance()->canShowTrayMessages();
-}
-
-// Position of the first notification equal to the item, or -1.
-int indexOf(const OVPtrArray<OVNotifyItem>& items, const OVNotifyItem& item)
-{
-    for (int i = 0; i < items.count(); ++i) {
-        if (*items[i] == item) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 // A notification dated after now waits for its time.
@@ -153,6 +146,32 @@ std::ostream& OVNotifyScheme::dump(std::ostream& os, int indent) const
 
 // ---- OVNotifyList ------------------------------------------------------------
 
+namespace {
+
+// Notifications equal by operator== hash alike (the date is left to the
+// equality test).
+struct NoteHash
+{
+    size_t operator()(const OVNotifyItem* note) const
+    {
+        size_t h = std::hash<std::string>()(note->getMessage());
+        h ^= std::hash<int>()(note->getObjectId()) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= std::hash<int>()(note->getScheme()) + 0x9e3779b9 + (h << 6) + (h >> 2);
+        return h;
+    }
+};
+
+struct NoteSame
+{
+    bool operator()(const OVNotifyItem* a, const OVNotifyItem* b) const { return *a == *b; }
+};
+
+// A window adds every notification of its plan at each pass: each question
+// whether a list holds one would otherwise walk the whole list.
+using NoteIndex = std::unordered_set<const OVNotifyItem*, NoteHash, NoteSame>;
+
+} // namespace
+
 struct OVNotifyList::Impl
 {
     OVPtrArray<OVNotifyItem> m_notification { true }; // this pass, sorted by kind id
@@ -160,6 +179,9 @@ struct OVNotifyList::Impl
     OVPtrArray<OVNotifyItem> m_new { true }; // not in the previous pass; drained by the shell
     OVPtrArray<OVNotifyItem> m_removed { true }; // not added again; drained by the shell
     OVPtrArray<OVNotifyItem> m_scheduled { true }; // at most the earliest future pop-up
+    NoteIndex m_notificationIndex; // the items of m_notification
+    NoteIndex m_previousIndex; // the items of m_previous
+    NoteIndex m_removedIndex; // the items of m_removed
     OVPtrArray<OVNotifyScheme> m_scheme { true }; // the kinds, in the order added
     std::string m_trayIcon; // the application's own tray icon; empty until set
     bool m_useTray = true; // the shell shows a tray icon
@@ -192,12 +214,18 @@ int OVNotifyList::update()
 
 void OVNotifyList::clearAll()
 {
+    impl->m_previousIndex.clear();
+    impl->m_removedIndex.clear();
+    impl->m_notificationIndex.clear();
     impl->m_previous.clear();
     impl->m_removed.clear();
     impl->m_scheduled.clear();
-    while (impl->m_notification.count() > 0) {
-        impl->m_removed.add(new OVNotifyItem(*impl->m_notification[0]));
-        impl->m_previous.add(impl->m_notification.take(0));
+    for (OVNotifyItem* item : impl->m_notification.takeAll()) {
+        auto* removed = new OVNotifyItem(*item);
+        impl->m_removed.add(removed);
+        impl->m_removedIndex.insert(removed);
+        impl->m_previous.add(item);
+        impl->m_previousIndex.insert(item);
     }
     impl->m_new.clear();
 }
@@ -208,18 +236,35 @@ void OVNotifyList::add(const OVNotifyItem& item)
         impl->schedule(item, findScheme(item.getScheme()));
         return;
     }
-    if (indexOf(impl->m_notification, item) >= 0) {
+    if (impl->m_notificationIndex.count(&item) > 0) {
         return;
     }
-    impl->m_notification.add(new OVNotifyItem(item));
-    if (indexOf(impl->m_previous, item) < 0) {
+    // Into its place in the sorted list, after every notification of its
+    // kind or a lower one, where sorting the list with it appended puts it:
+    // a window collects its plan's notifications one by one, and sorting
+    // the whole list for each made that quadratic.
+    const OVPtrArray<OVNotifyItem>& sorted = impl->m_notification;
+    int low = 0;
+    int high = sorted.count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (sorted[middle]->getScheme() <= item.getScheme())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    auto* added = new OVNotifyItem(item);
+    impl->m_notification.insert(low, added);
+    impl->m_notificationIndex.insert(added);
+    if (impl->m_previousIndex.count(&item) == 0) {
         impl->m_new.add(new OVNotifyItem(item));
     }
-    const int removed = indexOf(impl->m_removed, item);
-    if (removed >= 0) {
-        impl->m_removed.remove(removed);
+    const auto removed = impl->m_removedIndex.find(&item);
+    if (removed != impl->m_removedIndex.end()) {
+        const OVNotifyItem* withdrawn = *removed;
+        impl->m_removedIndex.erase(removed);
+        impl->m_removed.removePointer(withdrawn);
     }
-    impl->m_notification.sort(compareNotifyScheme, 0, -1);
 }
 
 OVNotifyItem* OVNotifyList::firstNew()
@@ -229,7 +274,11 @@ OVNotifyItem* OVNotifyList::firstNew()
 
 OVNotifyItem* OVNotifyList::firstRemoved()
 {
-    return impl->m_removed.count() > 0 ? impl->m_removed.take(0) : nullptr;
+    if (impl->m_removed.count() == 0) {
+        return nullptr;
+    }
+    impl->m_removedIndex.erase(impl->m_removed[0]);
+    return impl->m_removed.take(0);
 }
 
 void OVNotifyList::addScheme(OVNotifyScheme* scheme)
@@ -311,6 +360,9 @@ bool OVNotifyList::hasTrayIcon() const
 
 void OVNotifyList::reset()
 {
+    impl->m_notificationIndex.clear();
+    impl->m_previousIndex.clear();
+    impl->m_removedIndex.clear();
     impl->m_notification.clear();
     impl->m_previous.clear();
     impl->m_new.clear();

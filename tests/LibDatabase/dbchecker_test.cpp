@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace Omvari;
 
@@ -173,6 +175,73 @@ TEST_F(DBChecker, ListKeepsOtherCodesAndNoDuplicates)
     EXPECT_EQ(checker.getItem(0)->getErrorCode(), OVErrC_ExtraVariables);
     worker.removeItems(-1);
     EXPECT_EQ(worker.getItemCount(), 0);
+}
+
+TEST_F(DBChecker, ManyFindingsKeepOrderRefuseDuplicatesAndAnswerByObjectAfterRemovals)
+{
+    // Two codes per object, interleaved, each added twice, and a pair that
+    // differs only in its short text (two findings, not one).
+    std::vector<OVDBObject*> objects;
+    for (int i = 0; i < 50; ++i)
+        objects.push_back(db.add("A", {}, task->getId()));
+    auto addAll = [&](OVDBChecker& target) {
+        for (int round = 0; round < 2; ++round) {
+            for (size_t i = 0; i < objects.size(); ++i) {
+                const std::string n = std::to_string(i);
+                target.addItem(objects[i], OVErrC_Error, "Loop", "Loop " + n);
+                if (i % 2 == 0)
+                    target.addItem(objects[i], OVErrC_InvalidChild, "Child", "Child " + n);
+            }
+        }
+    };
+    addAll(checker);
+    checker.addItem(objects[0], OVErrC_Error, "Other", "Loop 0");
+    ASSERT_EQ(checker.getItemCount(), 76);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        expected.push_back("Loop " + std::to_string(i));
+        if (i % 2 == 0)
+            expected.push_back("Child " + std::to_string(i));
+    }
+    expected.push_back("Loop 0");
+    auto messages = [](const OVDBChecker& from) {
+        std::vector<std::string> out;
+        for (int i = 0; i < from.getItemCount(); ++i)
+            out.push_back(from.getItem(i)->getMessage());
+        return out;
+    };
+    EXPECT_EQ(messages(checker), expected);
+
+    // A checker filled from another holds the same list in the same order.
+    OVDBChecker copy;
+    copy.addItems(checker);
+    copy.addItems(checker);
+    EXPECT_EQ(messages(copy), expected);
+
+    // Removing one code keeps the others in order, and an object with a
+    // finding of the other code is still reported.
+    checker.removeItems(OVErrC_Error);
+    expected.clear();
+    for (size_t i = 0; i < objects.size(); i += 2)
+        expected.push_back("Child " + std::to_string(i));
+    EXPECT_EQ(messages(checker), expected);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(checker.hasItem(objects[i]->getId()), i % 2 == 0) << i;
+
+    // A removed finding may come back, once, at the end.
+    checker.addItem(objects[1], OVErrC_Error, "Loop", "Loop 1");
+    checker.addItem(objects[1], OVErrC_Error, "Loop", "Loop 1");
+    ASSERT_EQ(checker.getItemCount(), 26);
+    EXPECT_EQ(checker.getItem(25)->getMessage(), "Loop 1");
+    EXPECT_TRUE(checker.hasItem(objects[1]->getId()));
+
+    checker.removeItems(-1);
+    EXPECT_EQ(checker.getItemCount(), 0);
+    EXPECT_FALSE(checker.hasItem(objects[0]->getId()));
+    copy.clear();
+    EXPECT_FALSE(copy.hasItem(objects[0]->getId()));
+    addAll(copy);
+    EXPECT_EQ(copy.getItemCount(), 75);
 }
 
 TEST_F(DBChecker, WriteItemsAddsRedBoldParagraphsOfTheObjectOnly)

@@ -168,6 +168,16 @@ TEST_F(NotifyListTest, CurrentOrderIsByKindThenOrderAdded)
     m_list.add(item("20", 20));
     EXPECT_EQ(m_list.current(), Messages({ "20", "300 first", "300 second", "1000" }));
     EXPECT_EQ(m_list.drainNew(), Messages({ "300 first", "1000", "300 second", "20" }));
+
+    // More of each kind, interleaved: each goes after the last of its kind.
+    m_list.add(item("1000 second", 1000));
+    m_list.add(item("20 second", 20));
+    m_list.add(item("300 third", 300));
+    m_list.add(item("5", 5));
+    m_list.add(item("2000", 2000));
+    EXPECT_EQ(m_list.current(),
+        Messages({ "5", "20", "20 second", "300 first", "300 second", "300 third", "1000",
+            "1000 second", "2000" }));
 }
 
 TEST_F(NotifyListTest, PastAndPresentDatesHoldAtOnce)

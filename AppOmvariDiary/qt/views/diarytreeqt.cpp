@@ -11,7 +11,12 @@
 #include "LibDate/date/ovdateslot.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QStringList>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace Omvari {
 
@@ -22,6 +27,49 @@ constexpr int completionColumn = 3;
 // The date slot that takes every entry.
 constexpr int allDatesKind = 1;
 
+std::vector<DiaryEntry*> shownEntries(const OVPtrArray<DiaryEntry>& entries)
+{
+    std::vector<DiaryEntry*> shown;
+    shown.reserve(static_cast<size_t>(entries.count()));
+    for (int i = 0; i < entries.count(); ++i) {
+        if (entries[i])
+            shown.push_back(entries[i]);
+    }
+    return shown;
+}
+
+// No icon clears the cell's, as a new row has none.  The icons come from
+// the window data's cache, so an unchanged one keeps its key.
+// True when the icon changed.
+bool setRowIcon(QTreeWidgetItem& row, int column, const QIcon* icon)
+{
+    const qint64 key = icon ? icon->cacheKey() : 0;
+    if (row.icon(column).cacheKey() == key)
+        return false;
+    if (icon)
+        row.setIcon(column, *icon);
+    else
+        row.setData(column, Qt::DecorationRole, QVariant());
+    return true;
+}
+
+// A row not bold has no font of its own, as a new row.  True when the font changed.
+bool setRowBold(QTreeWidgetItem& row, bool bold)
+{
+    const bool own = row.data(0, Qt::FontRole).isValid();
+    if (!bold) {
+        if (own)
+            row.setData(0, Qt::FontRole, QVariant());
+        return own;
+    }
+    if (own && row.font(0).bold())
+        return false;
+    QFont font = row.font(0);
+    font.setWeight(QFont::Bold);
+    row.setFont(0, font);
+    return true;
+}
+
 } // namespace
 
 struct DiaryTreeQt::Impl
@@ -29,6 +77,8 @@ struct DiaryTreeQt::Impl
     bool m_scrollSelected = false; // the next fill scrolls to the first selected row
     OVIdList m_systemExpanded; // rows the program opened, as (id, -1)
     std::vector<int> m_column; // display column ids in column order
+    std::vector<int> m_filledColumns; // m_column as the rows in the tree were made
+    bool m_rowsChanged = false; // a row's size or place changed during this fill
 };
 
 DiaryTreeQt::DiaryTreeQt(QWidget* parent)
@@ -80,11 +130,21 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
 {
     if (selection)
         m_selected = *selection;
-    OV_CHECK(beginFill());
+    // Rows made for other columns would keep cells of the old ones, and a
+    // sorted tree does not keep its rows in the entries' order: both start
+    // from an empty widget.
+    const bool inPlace = !isSortingEnabled() && impl->m_filledColumns == impl->m_column;
+    OV_CHECK(inPlace ? beginRefill() : beginFill());
+    impl->m_rowsChanged = !inPlace;
     updateHeader();
-    const int added = addRows(plan, data);
+    impl->m_filledColumns = impl->m_column;
+    OVPtrArray<DiaryEntry> entries(false);
+    int added
+        = plan.getEntries(OVDateSlot(allDatesKind), entries, DiaryEntry::SortByDisplayOrder, 0);
+    if (!isError(added))
+        added = syncRows(nullptr, shownEntries(entries), plan, data);
     // Ended even after a failure: the rows so far stay and the signals come back.
-    const int ended = endFill();
+    const int ended = endFill(impl->m_rowsChanged);
     OV_CHECK(added);
     OV_CHECK(ended);
     if (impl->m_scrollSelected && m_selected.count() > 0) {
@@ -95,57 +155,131 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
     return OVErrC_ok;
 }
 
-int DiaryTreeQt::addRows(Diary& plan, const DiaryQtData& data)
+int DiaryTreeQt::syncRows(QTreeWidgetItem* parent, const std::vector<DiaryEntry*>& entries,
+    Diary& plan, const DiaryQtData& data)
 {
-    OVPtrArray<DiaryEntry> entries(false);
-    OV_CHECK(plan.getEntries(OVDateSlot(allDatesKind), entries, DiaryEntry::SortByDisplayOrder, 0));
-    for (int i = 0; i < entries.count(); ++i) {
-        if (DiaryEntry* entry = entries[i])
-            OV_CHECK(addEntry(*entry, nullptr, plan, data));
+    auto rowAt
+        = [&](int position) { return parent ? parent->child(position) : topLevelItem(position); };
+    auto rowCount = [&] { return parent ? parent->childCount() : topLevelItemCount(); };
+    // Made at the first row out of place, so an unchanged level builds
+    // neither: the ids shown at this level, and the rows not yet placed.
+    std::unordered_set<int> wanted;
+    std::unordered_map<int, QTreeWidgetItem*> unplaced;
+    int position = 0;
+    for (DiaryEntry* entry : entries) {
+        const int id = entry->getId();
+        QTreeWidgetItem* row = rowAt(position);
+        if (row && itemId(row) != id && wanted.empty()) {
+            for (DiaryEntry* shown : entries)
+                wanted.insert(shown->getId());
+            for (int i = position; i < rowCount(); ++i)
+                unplaced.emplace(itemId(rowAt(i)), rowAt(i));
+        }
+        // A row whose entry left this level goes at once, so the rows
+        // after it stay where they are.
+        while (row && itemId(row) != id && wanted.count(itemId(row)) == 0) {
+            unplaced.erase(itemId(row));
+            delete row;
+            row = rowAt(position);
+            impl->m_rowsChanged = true;
+        }
+        if (!row || itemId(row) != id) {
+            impl->m_rowsChanged = true;
+            const auto found = unplaced.find(id);
+            if (found == unplaced.end()) {
+                row = insertItem(parent, position, id, -1);
+            } else {
+                row = found->second;
+                unplaced.erase(found);
+                moveRow(parent, row, position);
+            }
+        }
+        OV_CHECK(updateRow(*entry, *row, plan, data));
+        ++position;
+    }
+    // From the end: each deletion then moves nothing.
+    for (int i = rowCount() - 1; i >= position; --i) {
+        delete rowAt(i);
+        impl->m_rowsChanged = true;
     }
     return OVErrC_ok;
 }
 
-int DiaryTreeQt::addEntry(
-    DiaryEntry& entry, QTreeWidgetItem* parent, Diary& plan, const DiaryQtData& data)
+int DiaryTreeQt::updateRow(
+    DiaryEntry& entry, QTreeWidgetItem& row, Diary& plan, const DiaryQtData& data)
 {
-    const int id = entry.getId();
-    QTreeWidgetItem* row = parent ? addChildItem(parent, id, -1) : addItem(id, -1);
-    for (size_t j = 0; j < impl->m_column.size(); ++j) {
-        const int column = static_cast<int>(j);
-        const int columnId = impl->m_column[j];
-        row->setText(
-            column, QString::fromUtf8(DiaryDisplay::getColumnText(columnId, entry).c_str()));
-        if (columnId == completionColumn && data.isProject())
-            row->setIcon(column, data.getNamedIcon(DiaryDisplay::getBaselineIcon(entry)));
+    const int columns = columnCount();
+    for (int column = 0; column < columns; ++column) {
+        const int columnId = impl->m_column[static_cast<size_t>(column)];
+        const QString text
+            = QString::fromUtf8(DiaryDisplay::getColumnText(columnId, entry).c_str());
+        if (row.text(column) != text) {
+            row.setText(column, text);
+            impl->m_rowsChanged = true;
+        }
+        // Column 0 shows the entry's own icon even where it is the completion column.
+        const QIcon* icon = nullptr;
+        if (column == 0)
+            icon = &data.getEntryIcon(entry, true, false, data.getUser());
+        else if (columnId == completionColumn && data.isProject())
+            icon = &data.getNamedIcon(DiaryDisplay::getBaselineIcon(entry));
+        impl->m_rowsChanged |= setRowIcon(row, column, icon);
     }
-    row->setIcon(0, data.getEntryIcon(entry, true, false, data.getUser()));
     const QBrush background(data.getEntryColour(entry, false));
-    for (int column = 0; column < columnCount(); ++column)
-        row->setBackground(column, background);
-    if (plan.getSessionEntry() == &entry) {
-        QFont font = row->font(0);
-        font.setWeight(QFont::Bold);
-        row->setFont(0, font);
+    for (int column = 0; column < columns; ++column) {
+        if (row.background(column) != background)
+            row.setBackground(column, background);
     }
+    impl->m_rowsChanged |= setRowBold(row, plan.getSessionEntry() == &entry);
+    const int id = entry.getId();
+    const bool selected = m_selected.contains(id, -1);
+    const bool blocked = blockSignals(true);
+    if (row.isSelected() != selected)
+        row.setSelected(selected);
 
     if (!m_expanded.contains(id, -1)) {
-        if (entry.getChildCount() > 0)
-            row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        for (int i = row.childCount() - 1; i >= 0; --i) {
+            delete row.child(i);
+            impl->m_rowsChanged = true;
+        }
+        if (row.isExpanded()) {
+            row.setExpanded(false);
+            impl->m_rowsChanged = true;
+        }
+        blockSignals(blocked);
+        const auto policy = entry.getChildCount() > 0
+            ? QTreeWidgetItem::ShowIndicator
+            : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+        if (row.childIndicatorPolicy() != policy)
+            row.setChildIndicatorPolicy(policy);
         return OVErrC_ok;
     }
+    blockSignals(blocked);
+    if (row.childIndicatorPolicy() != QTreeWidgetItem::DontShowIndicatorWhenChildless)
+        row.setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     OVPtrArray<DiaryEntry> children(false);
     OV_CHECK(
         entry.getChildren(OVDateSlot(allDatesKind), children, DiaryEntry::SortByDisplayOrder, 0));
-    for (int i = 0; i < children.count(); ++i) {
-        if (DiaryEntry* child = children[i])
-            OV_CHECK(addEntry(*child, row, plan, data));
-    }
+    OV_CHECK(syncRows(&row, shownEntries(children), plan, data));
     // Opened again now that it has children; silently, the fill's own doing.
-    const bool blocked = blockSignals(true);
-    row->setExpanded(true);
-    blockSignals(blocked);
+    if (!row.isExpanded()) {
+        impl->m_rowsChanged = true;
+        blockSignals(true);
+        row.setExpanded(true);
+        blockSignals(blocked);
+    }
     return OVErrC_ok;
+}
+
+void DiaryTreeQt::moveRow(QTreeWidgetItem* parent, QTreeWidgetItem* row, int position)
+{
+    if (parent) {
+        parent->takeChild(parent->indexOfChild(row));
+        parent->insertChild(position, row);
+    } else {
+        takeTopLevelItem(indexOfTopLevelItem(row));
+        insertTopLevelItem(position, row);
+    }
 }
 
 void DiaryTreeQt::setSystemExpanded(int id, bool on)

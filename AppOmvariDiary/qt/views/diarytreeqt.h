@@ -4,6 +4,7 @@
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <memory>
+#include <vector>
 
 namespace Omvari {
 
@@ -32,10 +33,12 @@ public:
     const std::vector<int>& columns() const;
     void updateHeader();
 
-    // Rebuilds every row; a given selection replaces the tree's own.  A fill
-    // that fails still ends, so the tree keeps reporting the user's clicks.
+    // Brings every row up to date with the plan; a given selection replaces
+    // the tree's own.  Rows whose entry is still shown stay and change only
+    // where their texts, icons, colours or children changed; the result is
+    // the tree a fill of an empty widget gives.  A fill that fails still
+    // ends, so the tree keeps reporting the user's clicks.
     int fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* selection = nullptr);
-    int addEntry(DiaryEntry& entry, QTreeWidgetItem* parent, Diary& plan, const DiaryQtData& data);
 
     void setSystemExpanded(int id, bool on);
     // programOnly: closes only the rows setSystemExpanded opened.
@@ -47,7 +50,12 @@ signals:
     void refreshDisplay();
 
 private:
-    int addRows(Diary& plan, const DiaryQtData& data);
+    // The rows under parent (the top level when null) become one per entry,
+    // in the entries' order.
+    int syncRows(QTreeWidgetItem* parent, const std::vector<DiaryEntry*>& entries, Diary& plan,
+        const DiaryQtData& data);
+    int updateRow(DiaryEntry& entry, QTreeWidgetItem& row, Diary& plan, const DiaryQtData& data);
+    void moveRow(QTreeWidgetItem* parent, QTreeWidgetItem* row, int position);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

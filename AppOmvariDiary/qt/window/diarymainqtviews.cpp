@@ -28,6 +28,9 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDate/qt/ovdayviewqt.h"
+#include "LibDate/qt/ovmonthviewqt.h"
+#include "LibDate/qt/ovweekviewqt.h"
 #include "LibGui/qt/help/ovguideformqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
@@ -49,6 +52,7 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -258,7 +262,13 @@ int DiaryMainQt::updateWindow()
     if (!m_diary->isLoaded())
         return OVErrC_ok;
     OV_CHECK(OVDBManagerQt::updateWindow());
-    OV_CHECK(m_calendarMgr->refreshViews());
+    // The calendars are drawn anew when their tab comes up (the tab change
+    // updates the window); drawing them behind another tab is a third of a
+    // large plan's refresh.
+    const QWidget* calendars[] = { ui->dayView, ui->weekView, ui->monthView };
+    if (std::any_of(std::begin(calendars), std::end(calendars),
+            [](const QWidget* view) { return view && view->isVisible(); }))
+        OV_CHECK(m_calendarMgr->refreshViews());
     if (ui->tabFrame->width() > hiddenTabs)
         OV_CHECK(fillCurrentPage());
     syncSortChecks();

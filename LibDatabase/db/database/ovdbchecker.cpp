@@ -13,6 +13,10 @@
 #include "LibMarkup/markup/ovmarkuppage.h"
 #include "LibMarkup/markup/ovmarkupparagraph.h"
 
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace Omvari {
 
 namespace {
@@ -26,6 +30,26 @@ std::string listedTags(const std::string& lead, const std::vector<std::string>& 
         text += (i > 0 ? ", " : "") + tags[i];
     return text + ".";
 }
+
+// Findings that sameAs calls equal hash alike, so the set below finds a
+// duplicate without walking the list.
+struct ItemHash
+{
+    size_t operator()(const OVDBCheckItem* item) const
+    {
+        size_t h = std::hash<int>()(item->getId());
+        auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<int>()(item->getErrorCode()));
+        mix(std::hash<std::string>()(item->getShortMessage()));
+        mix(std::hash<std::string>()(item->getMessage()));
+        return h;
+    }
+};
+
+struct ItemSame
+{
+    bool operator()(const OVDBCheckItem* a, const OVDBCheckItem* b) const { return a->sameAs(*b); }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,6 +89,19 @@ struct OVDBChecker::Impl
 {
     OVDatabase* m_database = nullptr; // not owned; null: the checker does nothing
     OVPtrArray<OVDBCheckItem> m_items { true }; // findings in the order added
+    // The two indexes over m_items, kept by every add and removal: large
+    // plans have a finding for many objects, and each add and each
+    // question about an object would otherwise walk the whole list.
+    std::unordered_set<const OVDBCheckItem*, ItemHash, ItemSame> m_unique; // every finding
+    std::unordered_map<int, int> m_countById; // findings per object id; no zero counts
+
+    void forget(const OVDBCheckItem* item)
+    {
+        m_unique.erase(item);
+        auto found = m_countById.find(item->getId());
+        if (found != m_countById.end() && --found->second == 0)
+            m_countById.erase(found);
+    }
     std::int64_t m_lastCheckTime = 0; // seconds since 1970 of the last clean check
     int m_lastCheckCount = NoCheckCount; // global update count at that check
 };
@@ -93,6 +130,8 @@ void OVDBChecker::setDatabase(OVDatabase* database)
 void OVDBChecker::clear()
 {
     impl->m_database = nullptr;
+    impl->m_unique.clear();
+    impl->m_countById.clear();
     impl->m_items.clear();
     reset();
 }
@@ -242,28 +281,32 @@ void OVDBChecker::addItems(const OVDBChecker& other)
 
 void OVDBChecker::addUnique(const OVDBCheckItem& item)
 {
-    for (const OVDBCheckItem* present : impl->m_items) {
-        if (present->sameAs(item))
-            return;
-    }
-    impl->m_items.add(new OVDBCheckItem(item));
+    if (impl->m_unique.count(&item) > 0)
+        return;
+    auto* added = new OVDBCheckItem(item);
+    impl->m_items.add(added);
+    impl->m_unique.insert(added);
+    ++impl->m_countById[added->getId()];
 }
 
 void OVDBChecker::removeItems(int errorCode)
 {
-    for (int i = impl->m_items.count() - 1; i >= 0; --i) {
-        if (errorCode < 0 || impl->m_items[i]->getErrorCode() == errorCode)
-            impl->m_items.remove(i);
+    // One pass that keeps the order of the rest: removing one at a time
+    // would move the tail of the list for every finding removed.
+    std::vector<OVDBCheckItem*> items = impl->m_items.takeAll();
+    for (OVDBCheckItem* item : items) {
+        if (errorCode >= 0 && item->getErrorCode() != errorCode) {
+            impl->m_items.add(item);
+            continue;
+        }
+        impl->forget(item);
+        delete item;
     }
 }
 
 bool OVDBChecker::hasItem(int id) const
 {
-    for (const OVDBCheckItem* item : impl->m_items) {
-        if (item->getId() == id)
-            return true;
-    }
-    return false;
+    return impl->m_countById.count(id) > 0;
 }
 
 int OVDBChecker::getItemCount() const

@@ -78,7 +78,7 @@ public:
     void addItem(const OVDBObject* object, int errorCode, const std::string& shortMessage,
         const std::string& message);
     void addItems(const OVDBChecker& other);
-    // From the last to the first; a negative code removes every finding.
+    // A negative code removes every finding; the rest keep their order.
     void removeItems(int errorCode);
     bool hasItem(int id) const;
     int getItemCount() const;

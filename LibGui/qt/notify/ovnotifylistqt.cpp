@@ -124,20 +124,36 @@ int OVNotifyListQt::fillTree()
     if (!tree)
         return OVErrC_ok;
     const QSignalBlocker blocker(tree);
-    tree->clear();
     const OVPtrArray<OVNotifyItem>& current = notifications();
     tree->setVisible(!current.isEmpty());
-    for (int i = current.count() - 1; i >= 0; --i) {
+    // The rows are brought up to date where they stand: the window refreshes
+    // this list with every update, and a large plan has many notifications
+    // that seldom change between two updates.
+    int row = 0;
+    for (int i = current.count() - 1; i >= 0; --i, ++row) {
         const OVNotifyItem& note = *current[i];
-        auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, toQString(note.getMessage()));
-        item->setData(0, idRole, note.getObjectId());
-        if (const OVNotifyScheme* scheme = knownScheme(*this, note))
-            item->setBackground(0, QBrush(toQColor(scheme->getColour()), Qt::SolidPattern));
+        QTreeWidgetItem* item = tree->topLevelItem(row);
+        if (!item)
+            item = new QTreeWidgetItem(tree);
+        const QString text = toQString(note.getMessage());
+        if (item->text(0) != text)
+            item->setText(0, text);
         const int id = note.getObjectId();
-        if (impl->m_selected.contains(id, -1) || impl->m_treeSelection.contains(id, -1))
-            item->setSelected(true);
+        if (itemId(item) != id || !item->data(0, idRole).isValid())
+            item->setData(0, idRole, id);
+        const OVNotifyScheme* scheme = knownScheme(*this, note);
+        const QBrush background
+            = scheme ? QBrush(toQColor(scheme->getColour()), Qt::SolidPattern) : QBrush();
+        // No kind known: no colour of its own, as a new row.
+        if (item->background(0) != background)
+            item->setData(0, Qt::BackgroundRole, scheme ? QVariant(background) : QVariant());
+        const bool selected
+            = impl->m_selected.contains(id, -1) || impl->m_treeSelection.contains(id, -1);
+        if (item->isSelected() != selected)
+            item->setSelected(selected);
     }
+    for (int i = tree->topLevelItemCount() - 1; i >= row; --i)
+        delete tree->topLevelItem(i);
     return OVErrC_ok;
 }
 

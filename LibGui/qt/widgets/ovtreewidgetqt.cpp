@@ -74,6 +74,8 @@ struct OVTreeWidgetQt::Impl
     int m_vScrollPos = 0;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_laidOut; // layoutInputs at the end of the last layoutColumns
+    QString m_laidOutFont; // the font's key then
 };
 
 OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
@@ -148,10 +150,24 @@ bool OVTreeWidgetQt::handleGesture(OVSwipeGesture* gesture)
 
 int OVTreeWidgetQt::beginFill()
 {
+    saveFillState();
+    clear();
+    return OVErrC_ok;
+}
+
+int OVTreeWidgetQt::beginRefill()
+{
+    saveFillState();
+    return OVErrC_ok;
+}
+
+void OVTreeWidgetQt::saveFillState()
+{
     if (isTouchMode())
         setSelectionMode(QAbstractItemView::SingleSelection);
     blockSignals(true);
-    // The refill deletes the items the anchors point to.
+    // The refill deletes the items the anchors point to (a refill in place
+    // may delete them too).
     impl->m_lastTicked = nullptr;
     impl->m_prevTicked = nullptr;
     impl->m_hScrollPos = horizontalScrollBar()->value();
@@ -165,8 +181,6 @@ int OVTreeWidgetQt::beginFill()
         header()->setSectionResizeMode(
             i, i + 1 < columns ? QHeaderView::Interactive : QHeaderView::Stretch);
     updateGeometry();
-    clear();
-    return OVErrC_ok;
 }
 
 QTreeWidgetItem* OVTreeWidgetQt::addItem(int id, int seq, const std::string& t0,
@@ -205,15 +219,33 @@ QTreeWidgetItem* OVTreeWidgetQt::fillItem(
     QTreeWidgetItem* item, int id, int seq, bool selected, const std::vector<std::string>& texts)
 {
     blockSignals(true);
+    setItemCell(item, 0, texts[0]);
+    for (int column = 1; column < maxColumns && column < columnCount(); ++column)
+        setItemCell(item, column, texts[static_cast<size_t>(column)]);
+    prepareItem(item, id, seq, selected);
+    blockSignals(false);
+    return item;
+}
+
+QTreeWidgetItem* OVTreeWidgetQt::insertItem(QTreeWidgetItem* parent, int position, int id, int seq)
+{
+    auto* item = new QTreeWidgetItem();
+    if (parent)
+        parent->insertChild(position, item);
+    else
+        insertTopLevelItem(position, item);
+    const bool blocked = blockSignals(true);
+    prepareItem(item, id, seq, m_selected.contains(id, seq));
+    blockSignals(blocked);
+    return item;
+}
+
+void OVTreeWidgetQt::prepareItem(QTreeWidgetItem* item, int id, int seq, bool selected)
+{
     item->setData(0, idRole, id);
     item->setSelected(selected);
-    setItemCell(item, 0, texts[0]);
-    if (columnCount() > 1) {
-        setItemCell(item, 1, texts[1]);
+    if (columnCount() > 1)
         item->setData(1, idRole, seq);
-        for (int column = 2; column < maxColumns && column < columnCount(); ++column)
-            setItemCell(item, column, texts[column]);
-    }
     if (m_expanded.contains(id, seq))
         item->setExpanded(true);
     if (impl->m_modeColumn >= 0 && impl->m_modeColumn < columnCount()
@@ -221,13 +253,12 @@ QTreeWidgetItem* OVTreeWidgetQt::fillItem(
         setTickIcon(item, id, seq);
     if (isTouchMode() && item->sizeHint(0).height() < 30)
         item->setSizeHint(0, QSize(columnWidth(0), 30));
-    blockSignals(false);
-    return item;
 }
 
-int OVTreeWidgetQt::endFill()
+int OVTreeWidgetQt::endFill(bool rowsChanged)
 {
-    OV_CHECK(layoutColumns());
+    if (rowsChanged || impl->m_laidOut != layoutInputs() || impl->m_laidOutFont != font().key())
+        OV_CHECK(layoutColumns());
     if (isSortingEnabled())
         sortByColumn(impl->m_sortColumn, impl->m_sortOrder);
     horizontalScrollBar()->setValue(impl->m_hScrollPos);
@@ -363,7 +394,27 @@ int OVTreeWidgetQt::layoutColumns()
         setColumnHidden(i, rule && rule->m_hidden);
         setColumnWidth(i, widths[static_cast<size_t>(i)]);
     }
+    impl->m_laidOut = layoutInputs();
+    impl->m_laidOutFont = font().key();
     return OVErrC_ok;
+}
+
+std::vector<int> OVTreeWidgetQt::layoutInputs() const
+{
+    std::vector<int> inputs { width(), height(), minimumWidth(), maximumWidth(), minimumHeight(),
+        maximumHeight(), impl->m_mode, impl->m_modeColumn, isTouchMode() ? 1 : 0,
+        header()->isHidden() ? 1 : 0 };
+    if (const QWidget* top = window()) {
+        inputs.push_back(top->width());
+        inputs.push_back(top->height());
+    }
+    for (int i = 0; i < columnCount(); ++i) {
+        inputs.push_back(columnWidth(i));
+        inputs.push_back(isColumnHidden(i) ? 1 : 0);
+        if (headerItem())
+            inputs.push_back(header()->fontMetrics().horizontalAdvance(headerItem()->text(i)));
+    }
+    return inputs;
 }
 
 int OVTreeWidgetQt::contentsHeight() const
@@ -371,10 +422,7 @@ int OVTreeWidgetQt::contentsHeight() const
     int total = 5;
     int last = 0;
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = topLevelItem(i);
-        last = visualItemRect(item).height();
-        for (int c = 0; c < item->childCount(); ++c)
-            last += itemTreeHeight(item->child(c));
+        last = itemTreeHeight(topLevelItem(i));
         total += last;
     }
     if (!header()->isHidden())
@@ -384,10 +432,24 @@ int OVTreeWidgetQt::contentsHeight() const
 
 int OVTreeWidgetQt::itemTreeHeight(QTreeWidgetItem* item) const
 {
-    int height = visualItemRect(item).height();
+    int height = rowHeightOf(item);
+    // The rows under a closed one are not on the screen.
+    if (!item->isExpanded())
+        return height;
     for (int c = 0; c < item->childCount(); ++c)
         height += itemTreeHeight(item->child(c));
     return height;
+}
+
+int OVTreeWidgetQt::rowHeightOf(QTreeWidgetItem* item) const
+{
+    // The height visualItemRect gives, without its position: finding the
+    // position walks every row above, so a whole tree would cost the
+    // square of its rows.  A row under a closed one has no height.
+    const QModelIndex index = indexFromItem(item, 0);
+    if (!index.isValid() || isIndexHidden(index))
+        return 0;
+    return rowHeight(index);
 }
 
 int OVTreeWidgetQt::itemTextWidth(QTreeWidgetItem* item, int column, int depth) const

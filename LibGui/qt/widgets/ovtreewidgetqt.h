@@ -42,6 +42,13 @@ public:
     bool handleGesture(OVSwipeGesture* gesture) override;
 
     int beginFill();
+    // As beginFill, but the items stay: the owner brings them up to date in
+    // place (insertItem for new rows, deleting the rows it no longer has)
+    // and ends with endFill as after a fill.
+    int beginRefill();
+    // A row inserted at the position under parent (top level when null) with
+    // the state addItem gives: selected, expanded and ticked by the id lists.
+    QTreeWidgetItem* insertItem(QTreeWidgetItem* parent, int position, int id, int seq);
     QTreeWidgetItem* addItem(int id, int seq, const std::string& t0 = {},
         const std::string& t1 = {}, const std::string& t2 = {}, const std::string& t3 = {},
         const std::string& t4 = {}, const std::string& t5 = {}, const std::string& t6 = {},
@@ -73,7 +80,12 @@ public:
         const std::string& t3 = {}, const std::string& t4 = {}, const std::string& t5 = {},
         const std::string& t6 = {}, const std::string& t7 = {});
     // Layout, sort order and scroll positions back; a failed layout is answered.
-    int endFill();
+    // After a refill in place that changed no row's text, icon, font or
+    // place (rowsChanged false), the columns keep their widths when nothing
+    // else they depend on changed either (sizes, column widths and hiding,
+    // mode, header, font; an owner that changes m_columnSpec passes true):
+    // measuring every row is the most of a refill.
+    int endFill(bool rowsChanged = true);
     // One top-level row per entry: its id with sequence -1, its name in column 0.
     int fillFromIdString(const OVIdString& ids);
 
@@ -146,10 +158,18 @@ protected:
 private:
     QTreeWidgetItem* fillItem(QTreeWidgetItem* item, int id, int seq, bool selected,
         const std::vector<std::string>& texts);
+    // Every state of a new row but its texts; the caller blocks the signals.
+    void prepareItem(QTreeWidgetItem* item, int id, int seq, bool selected);
+    // Scroll positions, sort order and column modes kept for endFill.
+    void saveFillState();
     // Gives every item from the first of a and b met to the other (to the
     // last item when b is null) the tick state on.
     void tickRange(QTreeWidgetItem* a, QTreeWidgetItem* b, bool on);
     void setTicked(QTreeWidgetItem* item, bool on);
+    // The height of the item's own row on the screen; 0 when it is not shown.
+    int rowHeightOf(QTreeWidgetItem* item) const;
+    // What layoutColumns worked from besides the rows, as it left it.
+    std::vector<int> layoutInputs() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;

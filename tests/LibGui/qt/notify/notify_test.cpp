@@ -101,6 +101,63 @@ TEST_F(NotifyList, ListsTheHighestKindFirstAndUnknownKindsOnlyInTheTree)
     EXPECT_TRUE(tree.isHidden());
 }
 
+// What a row shows, one line per row.
+std::vector<std::string> treeRows(const QTreeWidget& tree)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = tree.topLevelItem(i);
+        rows.push_back(item->text(0).toStdString() + " "
+            + std::to_string(item->data(0, Qt::UserRole).toInt()) + " "
+            + item->background(0).color().name().toStdString() + "/"
+            + std::to_string(item->background(0).style())
+            + (item->isSelected() ? " selected" : ""));
+    }
+    return rows;
+}
+
+TEST_F(NotifyList, AnUpdateOfTheRowsInPlaceShowsWhatAFreshListShows)
+{
+    using Notes = std::vector<OVNotifyItem>;
+    const Notes steps[] = {
+        { OVNotifyItem("late", 1, 400, now), OVNotifyItem("strange", 4, 100, now),
+            OVNotifyItem("other late", 3, 400, now) },
+        // A text changed, a kind lost its colour, another gained one, one row more.
+        { OVNotifyItem("later", 1, 400, now), OVNotifyItem("strange", 4, 400, now),
+            OVNotifyItem("other late", 3, 100, now), OVNotifyItem("new", 5, 400, now) },
+        // Fewer rows, the selected one among them.
+        { OVNotifyItem("new", 5, 400, now) },
+        {},
+    };
+    OVIdList selection;
+    selection.add(5, -1);
+    auto fill = [&](OVNotifyListQt& target, const Notes& notes) {
+        target.clearAll();
+        for (const OVNotifyItem& note : notes)
+            target.add(note);
+        ASSERT_EQ(target.update(), OVErrC_ok);
+        ASSERT_EQ(target.selectIds(selection), OVErrC_ok);
+    };
+    auto lateKind = [] {
+        return new OVNotifyScheme(
+            400, "Late", OVNotifyScheme::ListOnly, "", true, OVColour(100, 50, 0));
+    };
+    OVNotifyListQt list;
+    list.addScheme(lateKind());
+    QTreeWidget tree;
+    ASSERT_EQ(list.attachTree(&tree, nullptr, ""), OVErrC_ok);
+    for (const Notes& notes : steps) {
+        fill(list, notes);
+        OVNotifyListQt freshList;
+        freshList.addScheme(lateKind());
+        QTreeWidget fresh;
+        ASSERT_EQ(freshList.attachTree(&fresh, nullptr, ""), OVErrC_ok);
+        fill(freshList, notes);
+        EXPECT_EQ(treeRows(tree), treeRows(fresh)) << notes.size();
+        EXPECT_EQ(static_cast<int>(notes.size()), tree.topLevelItemCount());
+    }
+}
+
 TEST_F(NotifyList, PopUpsAndTheTrayIcon)
 {
     struct Case
