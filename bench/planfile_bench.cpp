@@ -153,6 +153,7 @@ int runOne(int tasks)
     // As the application: open (read, companion files, set-up), recalculate, save.
     malloc_trim(0);
     const double before = residentMegabytes("VmRSS");
+    const size_t heapBefore = heapInUse();
     Diary plan;
     int status = OVErrC_ok;
     const double open
@@ -161,6 +162,7 @@ int runOne(int tasks)
         return fail("open");
     plan.setBackupCount(0);
     const double opened = residentMegabytes("VmRSS");
+    const double openedPerEntry = static_cast<double>(heapInUse() - heapBefore) / entries;
     plan.requestRecalculate(true, true, true);
     const double recalculation = timed([&] { status = plan.recalculateStep(); });
     if (isError(status))
@@ -170,9 +172,10 @@ int runOne(int tasks)
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
     if (isError(status))
         return fail("save");
-    std::printf("  open %.2f s = %.1fx getline | first recalculation %.2f s | save %.2f s | "
-                "resident %.0f MB before, %.0f opened, %.0f recalculated, %.0f at the highest\n",
-        open, open / reference, recalculation, save, before, opened, recalculated,
+    std::printf("  open %.2f s = %.1fx getline, heap %.0f bytes per entry opened | first "
+                "recalculation %.2f s | save %.2f s | resident %.0f MB before, %.0f opened, %.0f "
+                "recalculated, %.0f at the highest\n",
+        open, open / reference, openedPerEntry, recalculation, save, before, opened, recalculated,
         residentMegabytes("VmHWM"));
     return 0;
 }

@@ -57,6 +57,8 @@ public:
         return OVErrC_ok;
     }
 
+    // Room for count entries in all, so that adding up to them moves nothing.
+    void reserve(int count) { m_entries.reserve(static_cast<size_t>(count > 0 ? count : 0)); }
     // Appends a non-null entry; returns the array so adds can be chained.
     OVPtrArray& add(T* entry)
     {

@@ -282,6 +282,32 @@ TEST_F(ObjectVariables, ApplyingASpecKeepsOnlyDeclaredOrFilledVariables)
     EXPECT_EQ(raised.details, "This object does not use object specs.");
 }
 
+TEST_F(ObjectVariables, ApplyingASpecAgainKeepsEachVariableOnTheSpecsRecord)
+{
+    OVObjectSpec spec("Kind");
+    spec.addVarSpec(new OVVarSpec("Cost", "5"));
+    spec.addVarSpec(new OVVarSpec("Total", "$<Cost>0", true));
+    ASSERT_EQ(object.applyObjectSpec(spec), OVErrC_ok);
+    const int count = object.getVariableCount();
+    OVVariable* cost = object.findVariable("Cost");
+    OVVariable* total = object.findVariable("Total");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->getValue(), "120");
+    EXPECT_EQ(spec.findVarSpec("Total")->getReferenceCount(), 2);
+
+    // The same tags in another order than the object holds them.
+    OVObjectSpec reordered("Kind");
+    reordered.addVarSpec(new OVVarSpec("Total", "$<Cost>1", true));
+    reordered.addVarSpec(new OVVarSpec("Cost", "5"));
+    ASSERT_EQ(object.applyObjectSpec(reordered), OVErrC_ok);
+    EXPECT_EQ(object.getVariableCount(), count);
+    EXPECT_EQ(object.findVariable("Cost"), cost);
+    EXPECT_EQ(object.findVariable("Total"), total);
+    EXPECT_EQ(total->getValue(), "121");
+    EXPECT_EQ(spec.findVarSpec("Total")->getReferenceCount(), 1);
+    EXPECT_EQ(reordered.findVarSpec("Total")->getReferenceCount(), 2);
+}
+
 TEST_F(ObjectVariables, ScriptsAreFoundOnTheObjectItsSpecThenTheDatabase)
 {
     auto* spec = new OVObjectSpec("Kind");

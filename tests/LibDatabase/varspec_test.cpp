@@ -139,6 +139,15 @@ TEST(VarSpecSharing, AttachedVariablesShareOneRecord)
     EXPECT_EQ(copy.getReferenceCount(), 1);
     copy.setSpec("copy");
     EXPECT_EQ(first.getSpec(), "9");
+
+    // A variable made for a spec is on its record from the start.
+    OVVariable made(copy, "3", true);
+    EXPECT_EQ(copy.getReferenceCount(), 2);
+    EXPECT_EQ(made.getTag(), "Other");
+    EXPECT_EQ(made.getSpec(), "copy");
+    EXPECT_EQ(made.getValue(), "3");
+    EXPECT_TRUE(made.isCached());
+    EXPECT_TRUE(made.isInitialised());
 }
 
 TEST(VariableStates, CopyResetAndMarkFollowTheFlags)

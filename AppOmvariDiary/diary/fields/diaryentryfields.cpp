@@ -25,7 +25,9 @@
 #include <cctype>
 #include <climits>
 #include <iterator>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace Omvari {
 
@@ -468,14 +470,19 @@ const FieldRule fieldRules[] = {
 static_assert(std::size(fieldRules) == std::tuple_size_v<decltype(EntryField::All)>,
     "every field has its rule");
 
-// The rule of the field named tag (case matters); null for none.
+// The rule of the field named tag (case matters); null for none.  Every
+// update of an entry's variables reads each field by name, so the names are
+// indexed once rather than compared in turn.
 const FieldRule* ruleOf(const std::string& tag)
 {
-    for (const FieldRule& rule : fieldRules) {
-        if (tag == rule.name)
-            return &rule;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string_view, const FieldRule*> byName = [] {
+        std::unordered_map<std::string_view, const FieldRule*> index;
+        for (const FieldRule& rule : fieldRules)
+            index.emplace(rule.name, &rule);
+        return index;
+    }();
+    const auto found = byName.find(tag);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 } // namespace

@@ -821,6 +821,14 @@ int OVDBObject::removeScript(int index)
     return OVErrC_ok;
 }
 
+void OVDBObject::reserveVariables(int count)
+{
+    // Applied again, the variables are there already.
+    const int own = impl->lists().m_variable.count();
+    if (count > own)
+        impl->ensureLists().m_variable.reserve(own + count);
+}
+
 void OVDBObject::clearObjectSerialised()
 {
     impl->m_objectSerialised = false;

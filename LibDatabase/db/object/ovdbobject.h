@@ -208,6 +208,9 @@ private:
     int copyChildCopies(const OVDBObject& source);
     // Variable upkeep (ovdbobject_variables.cpp).
     void clearObjectSerialised();
+    // Room for count more variables unless the object holds as many: a
+    // spec's variables are added at once.
+    void reserveVariables(int count);
     void setAppliedSpecId(int specId);
     void clearTriggerUpdateVars();
     int refreshOrResetVariables();

@@ -15,12 +15,21 @@ OVVariable::OVVariable(const std::string& tag, const std::string& value, bool in
     initClassId();
 }
 
+OVVariable::OVVariable(const OVVarSpec& spec, const std::string& value, bool initialised)
+    : OVVarSpec(spec, ShareRecord())
+    , m_value(value)
+    , m_isInitialised(initialised)
+{
+    initClassId();
+}
+
 OVVariable::OVVariable(const OVVariable& other)
     : OVVarSpec(other)
     , m_value(other.m_value)
     , m_isCached(false)
     , m_isInitialised(other.m_isInitialised)
-    , m_scriptCache(other.m_scriptCache)
+    , m_scriptCache(
+          other.m_scriptCache ? std::make_unique<OVDBScriptCache>(*other.m_scriptCache) : nullptr)
 {
     initClassId();
 }
@@ -35,7 +44,8 @@ std::ostream& OVVariable::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_value);
     OV_DUMP(d, m_isCached);
     OV_DUMP(d, m_isInitialised);
-    d.addObject("m_scriptCache", m_scriptCache);
+    static const OVDBScriptCache none;
+    d.addObject("m_scriptCache", m_scriptCache ? *m_scriptCache : none);
     return d.base<OVVarSpec>(*this);
 }
 
@@ -55,6 +65,13 @@ int OVVariable::serialise(std::istream* in, std::ostream* out, const std::string
 void OVVariable::attachSpec(const OVVarSpec& spec)
 {
     shareDefinition(spec);
+}
+
+OVDBScriptCache& OVVariable::getScriptCache()
+{
+    if (!m_scriptCache)
+        m_scriptCache = std::make_unique<OVDBScriptCache>();
+    return *m_scriptCache;
 }
 
 void OVVariable::setValue(const std::string& value, bool initialised)

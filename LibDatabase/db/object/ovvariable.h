@@ -4,6 +4,7 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 
+#include <memory>
 #include <string>
 
 namespace Omvari {
@@ -16,6 +17,11 @@ public:
     // Only the tag: empty definition, no flags, type none; the value is current.
     explicit OVVariable(const std::string& tag = std::string(),
         const std::string& value = std::string(), bool initialised = false);
+    // A variable of spec, sharing its definition record from the start (as
+    // attachSpec would after the constructor above): a plan makes one for
+    // every field of every object, and a record of its own would be dropped
+    // at once.
+    OVVariable(const OVVarSpec& spec, const std::string& value, bool initialised);
     // The definition is copied into a record of its own; the copy's value is
     // not current.
     OVVariable(const OVVariable& other);
@@ -43,14 +49,17 @@ public:
     void resetValue();
     // Fixes a prompt variable that is not derived (true); false otherwise.
     bool markInitialised();
-    // The results of the value's "$=(" expressions, kept for the variable's life.
-    OVDBScriptCache& getScriptCache() { return m_scriptCache; }
+    // The results of the value's "$=(" expressions, kept for the variable's
+    // life; made on first use.
+    OVDBScriptCache& getScriptCache();
 
 private:
     std::string m_value; // the current value text
     bool m_isCached = true; // the value text is current
     bool m_isInitialised = false; // the value is fixed
-    OVDBScriptCache m_scriptCache; // last expression and result per "$=(" part
+    // Last expression and result per "$=(" part; null until a value is
+    // computed, which most variables (the fields' mirrors of a read plan) never are.
+    std::unique_ptr<OVDBScriptCache> m_scriptCache;
 };
 
 } // namespace Omvari

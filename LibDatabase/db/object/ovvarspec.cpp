@@ -79,6 +79,12 @@ OVVarSpec::OVVarSpec(const OVVarSpec& other)
     initClassId();
 }
 
+OVVarSpec::OVVarSpec(const OVVarSpec& other, ShareRecord)
+    : m_definition(other.m_definition)
+{
+    initClassId();
+}
+
 OVVarSpec::~OVVarSpec() = default;
 
 OV_STORED_CLASS(OVVarSpec);
@@ -264,9 +270,7 @@ int OVVarSpec::varTypeFromName(const std::string& word)
 
 OVVarSpec* OVVarSpec::sharing(const OVVarSpec& other)
 {
-    auto* made = new OVVarSpec(other.getTag());
-    made->shareDefinition(other);
-    return made;
+    return new OVVarSpec(other, ShareRecord());
 }
 
 void OVVarSpec::shareDefinition(const OVVarSpec& other)

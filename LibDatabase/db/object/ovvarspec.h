@@ -90,6 +90,11 @@ public:
     static int varTypeFromName(const std::string& word);
 
 protected:
+    struct ShareRecord
+    {
+    };
+    // A var spec on other's definition record from the start.
+    OVVarSpec(const OVVarSpec& other, ShareRecord);
     // Leaves this var spec's record and shares other's.
     void shareDefinition(const OVVarSpec& other);
 

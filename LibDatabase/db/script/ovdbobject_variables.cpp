@@ -193,15 +193,21 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
     if (!usesObjectSpec())
         return raiseInternalError(
             OVErrC_InvalidObjectSpec, OV_HERE, "%s", "This object does not use object specs.");
+    reserveVariables(spec.getVarSpecCount());
     for (int i = 0; i < spec.getVarSpecCount(); ++i) {
         const OVVarSpec& varSpec = *spec.getVarSpec(i);
-        OVVariable* variable = findVariable(varSpec.getTag(), false);
+        // Applied again, the variables stand in the spec's order: the one at
+        // the same place is tried before a search by tag.
+        OVVariable* variable = getVariable(i, false);
+        if (!variable || variable->getTag() != varSpec.getTag())
+            variable = findVariable(varSpec.getTag(), false);
         if (!variable) {
             // An initialised system value is not stored: absent after a
             // read, it was initialised.
             const bool initialised
                 = varSpec.isSysValue() && !varSpec.isDerived() && isObjectSerialised();
-            variable = addVariable(new OVVariable(varSpec.getTag(), std::string(), initialised));
+            addVariable(new OVVariable(varSpec, std::string(), initialised));
+            continue;
         }
         variable->attachSpec(varSpec);
     }
