@@ -105,6 +105,20 @@ TEST(EntryPriority, NewTaskStoresZeroAndAnUnchangedValueTouchesNothing)
     EXPECT_EQ(entry->getPriority()->getPriority(), 3);
 }
 
+// A new priority is a change of the plan's structure at the entry's new
+// change count: the recalculation sees it as due, and a background result
+// computed before it does not count as current.
+TEST(EntryPriority, NewValueMovesTheStructureChangeOn)
+{
+    TestPlan t;
+    DiaryEntry* first = t.add("First");
+    t.add("Second");
+    const int structure = t.plan.getLastStructureChange();
+    first->getPriority()->setPriority(7);
+    EXPECT_GT(t.plan.getLastStructureChange(), structure);
+    EXPECT_EQ(t.plan.getLastStructureChange(), first->getLastUpdate());
+}
+
 TEST(EntryPriority, FinishingStepsAndChildren)
 {
     const FixedClock clock(now);

@@ -16,7 +16,9 @@ namespace OvPlanTest {
 // Every entry's whole state in the order of the tree, less what only says
 // when or in which run it was computed (each plan counts its own runs and
 // changes; a step orders the display before it recalculates at once but
-// after it takes a result over) and the dependency expansion's working lists.
+// after it takes a result over), the dependency expansion's working lists and
+// the count of past repeats, which is counted again whenever it is asked for
+// while not held.
 inline std::vector<std::string> entryStates(const Omvari::Diary& plan)
 {
     std::vector<std::string> entries;
@@ -26,9 +28,9 @@ inline std::vector<std::string> entryStates(const Omvari::Diary& plan)
         std::istringstream lines(dump.str());
         std::string kept;
         for (std::string line; std::getline(lines, line);) {
-            static const char* const marks[]
-                = { "lastRecalculate", "modifyTime", "lastUpdate", "mainCounter", "lastTime",
-                      "predictedTrans", "displayOrder", "isExpanded", "leafNode", "nonExpanded" };
+            static const char* const marks[] = { "lastRecalculate", "modifyTime", "lastUpdate",
+                "mainCounter", "lastTime", "predictedTrans", "displayOrder", "isExpanded",
+                "leafNode", "nonExpanded", "backCount" };
             if (std::none_of(std::begin(marks), std::end(marks),
                     [&](const char* mark) { return line.find(mark) != std::string::npos; }))
                 kept += line + '\n';

@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -173,6 +174,57 @@ void saveGeneratedPlan(int tasks, const std::string& file)
     ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
 }
 
+// Entries whose whole states differ between two plans; each differing
+// field is named with the number of entries it differs in, and the first
+// few differing lines are shown.
+int differingEntries(const Diary& got, const Diary& expected)
+{
+    const std::vector<std::string> gotStates = OvPlanTest::entryStates(got);
+    const std::vector<std::string> expectedStates = OvPlanTest::entryStates(expected);
+    EXPECT_EQ(gotStates.size(), expectedStates.size());
+    int differing = 0;
+    std::map<std::string, int> fields;
+    int shown = 0;
+    for (size_t i = 0; i < std::min(gotStates.size(), expectedStates.size()); ++i) {
+        if (gotStates[i] == expectedStates[i])
+            continue;
+        ++differing;
+        std::istringstream gotLines(gotStates[i]);
+        std::istringstream expectedLines(expectedStates[i]);
+        std::string title;
+        std::string gotLine;
+        std::string expectedLine;
+        while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
+            if (gotLine.find("title:") != std::string::npos)
+                title = gotLine;
+            if (gotLine == expectedLine)
+                continue;
+            const size_t name = gotLine.find_first_not_of(' ');
+            ++fields[gotLine.substr(name, gotLine.find(':') - name)];
+            if (++shown <= 5)
+                ADD_FAILURE() << title << "\n" << gotLine << "\n" << expectedLine;
+        }
+    }
+    for (const auto& [field, count] : fields)
+        ADD_FAILURE() << field << " differs in " << count << " entries";
+    return differing;
+}
+
+// The open tasks of the plan without children, in the order of the tree.
+std::vector<DiaryEntry*> leafTasks(Diary& plan)
+{
+    std::vector<DiaryEntry*> tasks;
+    std::function<void(DiaryEntry&)> walk = [&](DiaryEntry& entry) {
+        if (entry.getChildCount() == 0 && entry.isType('T') && !entry.isComplete())
+            tasks.push_back(&entry);
+        for (int i = 0; i < entry.getChildCount(); ++i)
+            walk(*entry.getChild(i));
+    };
+    for (int i = 0; i < plan.getTopEntryCount(); ++i)
+        walk(*plan.getTopEntry(i));
+    return tasks;
+}
+
 TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
 {
     // Two copies of one plan file, each opened by one plan.
@@ -204,17 +256,64 @@ TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
     foreground.requestRecalculate(true, true, true);
     ASSERT_EQ(foreground.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(foreground.getRecalcCount(), 1);
-    const std::vector<std::string> expected = OvPlanTest::entryStates(foreground);
-    const std::vector<std::string> got = OvPlanTest::entryStates(live);
-    ASSERT_EQ(got.size(), expected.size());
     // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
     EXPECT_GT(scheduledEntries(foreground), 400);
-    int differing = 0;
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (got[i] != expected[i] && ++differing <= 3)
-            EXPECT_EQ(got[i], expected[i]);
+    EXPECT_EQ(differingEntries(live, foreground), 0);
+}
+
+// A plan edited and recalculated in the background round after round ends
+// as the same plan opened afresh, given the same edits and recalculated once:
+// nothing carried from one round to the next may shape the result.
+TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string liveFile = QDir(dir.path()).filePath("live.ovp").toStdString();
+    const std::string freshFile = QDir(dir.path()).filePath("fresh.ovp").toStdString();
+    saveGeneratedPlan(1500, liveFile);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(liveFile), QString::fromStdString(freshFile)));
+    m_plan = std::make_unique<OpenedPlan>(false);
+    Diary& live = *m_plan;
+    ASSERT_EQ(live.openWritable(liveFile, false, "", false, false, true, "", true), OVErrC_ok);
+    ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
+    std::vector<int> ids;
+    for (const DiaryEntry* task : leafTasks(live))
+        ids.push_back(task->getId());
+    ASSERT_GT(ids.size(), 500u);
+    // Edits that move priorities, activity and dependencies between rounds.
+    using Edit = std::function<void(Diary&)>;
+    const std::vector<Edit> edits = {
+        [](Diary&) {},
+        [&](Diary& plan) { plan.getEntry(ids[17])->getPriority()->setPriority(2500); },
+        [&](Diary& plan) { plan.getEntry(ids[40])->getTime()->setCompletion(100); },
+        [&](Diary& plan) {
+            plan.getEntry(ids[100])->getTime()->setStartAfter(ScheduleWorkload::day(200, 9));
+        },
+        [&](Diary& plan) { plan.getEntry(ids[300])->getDepend()->addDepend(ids[500]); },
+    };
+    for (size_t round = 0; round < edits.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        edits[round](live);
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        handOver();
+        ASSERT_TRUE(waitForResult(live));
+        // A worker still leaving its run would refuse the next snapshot.
+        for (int i = 0; i < 6000 && live.isRecalculating(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(live.isRecalculating());
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        ASSERT_EQ(live.getRecalcCount(), static_cast<int>(round) + 1);
     }
-    EXPECT_EQ(differing, 0);
+
+    OpenedPlan fresh(false);
+    ASSERT_EQ(fresh.openWritable(freshFile, false, "", false, false, true, "", true), OVErrC_ok);
+    for (const Edit& edit : edits)
+        edit(fresh);
+    fresh.requestRecalculate(true, true, true);
+    ASSERT_EQ(fresh.recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(fresh.getRecalcCount(), 1);
+    EXPECT_GT(scheduledEntries(fresh), 600);
+    EXPECT_EQ(differingEntries(live, fresh), 0);
 }
 
 TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)

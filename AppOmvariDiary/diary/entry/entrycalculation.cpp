@@ -121,10 +121,17 @@ int DiaryEntry::calculatePass(int pass, Diary& plan, int passCounter)
     // Whole-plan steps: each entry's date and priority is settled once, in
     // dependency order, however many paths lead to it.
     int planStatus = OVErrC_ok;
-    if (pass == 2)
+    if (pass == 2) {
         planStatus = EntryTime::propagateDependencies(plan);
-    else if (pass == 4)
-        planStatus = EntryPriority::derivePlan(plan);
+    } else if (pass == 4) {
+        // The priority orders follow the activity this pass has just found:
+        // left as an earlier run set them, a plan's first recalculation (no
+        // activity known yet) and one after others would order equal
+        // priorities differently.
+        planStatus = EntryPriority::updatePriorityOrder(plan);
+        if (!isError(planStatus))
+            planStatus = EntryPriority::derivePlan(plan);
+    }
     if (isError(planStatus)) {
         OV_TRACE();
         if (!isError(status))

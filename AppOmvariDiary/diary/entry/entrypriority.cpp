@@ -181,9 +181,12 @@ void EntryPriority::setPriority(double priority)
         return;
     impl->m_priority.orig = priority;
     impl->m_priority.calc = priority;
+    // Touched first: the plan takes the entry's new change count as its
+    // structure change, and an older one would leave the edit unseen by the
+    // recalculation.
+    touch();
     if (DiaryEntry* entry = get_parent())
         entry->markStructureChanged();
-    touch();
 }
 
 void EntryPriority::setDerived(double value, const std::string& notes)
@@ -493,9 +496,13 @@ double EntryPriority::setPriorityOrder(double next, double step)
                 value = children[i]->getPriority()->setPriorityOrder(value, step);
         }
     }
+    // An entry that is not active has no order: one kept from when it last
+    // was would make the result depend on the plan's history.
     if (entry->isActive()) {
         impl->m_priorityOrder = value;
         value += step;
+    } else if (impl.exists()) {
+        impl->m_priorityOrder = 0;
     }
     return value;
 }
