@@ -7,12 +7,10 @@ user_name="Erin Example"
 person="Robin Resource"
 plan="$HOME/session.ovp"
 
-# How the keyboard reaches the entry editor's fields from the title field, where the editor
-# opens: Tab presses to the duration field, to the person choice, and, on the depend tab, to the
-# button that adds a dependency.
-tabs_to_duration=4
+# How the keyboard reaches the entry editor's fields of a task from the title field, where the
+# editor opens: Tab presses to the duration field, and from there to the person choice.
+tabs_to_duration=2
 tabs_to_person=4
-tabs_to_add_dependency=2
 
 # The ten tasks: title, hours, prerequisites (a chain of four, a fan of three from the chain's
 # second task, three free).
@@ -61,37 +59,53 @@ to_tree() {
   keys "$(main_window)" shift+v t
 }
 
-# Selects the task of that title in the tree by typing its title there.
+# Selects the task of that title in the tree: a click on the list's empty part below the rows
+# gives it the keyboard, typing finds the row, and Return takes it as the selection.
 select_task() {
+  local main
   to_tree
-  type_text "$(main_window)" "$1"
+  main=$(main_window)
+  click_at "$main" 0.25 0.85
+  type_text "$main" "$1"
+  keys "$main" Return
 }
 
-# A dependency on the task of that title, through the depend tab's "Item Search".
+# A dependency on the task of that title, through the depend tab's "Item Search".  The tab opens
+# with its list of dependencies focused; the button that adds one is the next field, and keeps the
+# focus when the search closes.
 add_dependency() {
-  local editor=$1 title=$2 search
-  keys "$editor" Tab
-  local i
-  for ((i = 1; i < tabs_to_add_dependency; i++)); do keys "$editor" Tab; done
+  local editor=$1 title=$2 first=$3 search
+  [ -z "$first" ] || keys "$editor" Tab
   keys "$editor" space
   search=$(wait_window "Item Search" 20)
   [ -n "${shot_item_search:-}" ] || { shot item-search; shot_item_search=1; }
   type_text "$search" "$title"
-  keys "$search" ctrl+Return
+  [ -n "${shot_item_found:-}" ] || { shot item-search-found; shot_item_found=1; }
+  # Typing finds the row and shows it selected; Return takes it as the choice and answers Ok.
+  keys "$search" Return
   wait_gone "Item Search"
   expect_only "$main_title|Task: .*"
 }
 
-# One task through Add Task ("A, T") and the entry editor.
+# One task through Add Task ("A, T") and the entry editor.  A fresh plan has no types of its own,
+# so Add Task opens a plain entry; the user makes it a task on the editor's last tab, where the
+# type choice is the first field that takes the focus, and the editor then shows the task's tabs
+# with the title field focused.
 add_task() {
   local title hours depends
   IFS='|' read -r title hours depends <<<"$1"
   to_tree
   keys "$(main_window)" a t
   local editor
-  editor=$(wait_window "Task: .*" 30)
-  expect_only "$main_title|Task: .*"
+  editor=$(wait_window "Object: .*" 30)
+  expect_only "$main_title|Object: .*"
   [ -n "${shot_editor:-}" ] || { shot entry-editor; shot_editor=1; }
+  keys "$editor" ctrl+shift+Tab
+  [ -n "${shot_type:-}" ] || { shot entry-type; shot_type=1; }
+  keys "$editor" t
+  editor=$(wait_window "Task: .*" 20)
+  keys "$editor" ctrl+Tab
+  [ -n "${shot_task:-}" ] || { shot task-editor; shot_task=1; }
   keys "$editor" ctrl+a
   type_text "$editor" "$title"
   local i
@@ -99,13 +113,19 @@ add_task() {
   keys "$editor" ctrl+a
   type_text "$editor" "$hours:00"
   for ((i = 0; i < tabs_to_person; i++)); do keys "$editor" Tab; done
-  type_text "$editor" "$person"
+  # The choice finds the person by the typed start of the name; a blank would open its list.
+  type_text "$editor" "${person%% *}"
+  [ -n "${shot_filled:-}" ] || { shot task-filled; shot_filled=1; }
   if [ -n "$depends" ]; then
-    keys "$editor" ctrl+Tab ctrl+Tab
+    keys "$editor" alt+d
     [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
-    local prerequisite
+    local prerequisite first=1
     IFS=',' read -ra prerequisites <<<"$depends"
-    for prerequisite in "${prerequisites[@]}"; do add_dependency "$editor" "$prerequisite"; done
+    for prerequisite in "${prerequisites[@]}"; do
+      add_dependency "$editor" "$prerequisite" "$first"
+      first=
+    done
+    [ -n "${shot_depended:-}" ] || { shot depend-tab-filled; shot_depended=1; }
   fi
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
