@@ -1,6 +1,7 @@
 // Tests of the plan's set-up after opening, its housekeeping, the resources' free and busy
 // time, free slots and plan moves.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -74,6 +75,33 @@ TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
 }
 
 // The captions of the undo steps that set-up and housekeeping leave in a saved plan.
+// File, New reuses the document of the plan it closes: the new plan must not inherit the old
+// one's calendar, or it lacks a time type for its work days and schedules nothing.
+TEST(PlanSetUp, ANewPlanInAReusedDocumentGetsACalendarOfItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(QDir(dir.path()).filePath("settings.ini").toStdString());
+    const auto create = [&dir](Diary& plan, const char* name) {
+        const std::string file = QDir(dir.path()).filePath(name).toStdString();
+        return plan.openWritable(file, true, "", false, false, false, "", true);
+    };
+    Diary plan;
+    ASSERT_EQ(create(plan, "first.ovp"), OVErrC_ok);
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    ASSERT_EQ(create(plan, "second.ovp"), OVErrC_ok);
+    EXPECT_EQ(countNamed(plan, "Work", false), 1);
+    // The work days give work time of the new plan's own time type.
+    const DayType* workDay = plan.getCalendar()->findDayTypeByName("Standard Work Day");
+    ASSERT_NE(workDay, nullptr);
+    ASSERT_GT(workDay->getEntryCount(), 0);
+    ASSERT_NE(plan.findTimeType("Work"), nullptr);
+    EXPECT_EQ(workDay->getEntry(0)->getTimeType(), plan.findTimeType("Work")->getId());
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+}
+
 TEST(PlanSetUp, UndoStepsCarryTheirCaptions)
 {
     QTemporaryDir dir;

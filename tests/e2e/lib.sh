@@ -25,11 +25,13 @@ seen() {
   done < <(windows)
 }
 
+# The screen into the next numbered file of the screenshots; $last_shot names it.
 shot() {
   shots_taken=$((shots_taken + 1))
   local file
   file=$(printf '%s/%02d-%s.png' "$shots" "$shots_taken" "$1")
   scrot -o "$file" 2>/dev/null || import -window root "$file"
+  last_shot=$file
   log "screenshot $(basename "$file")"
 }
 
@@ -143,28 +145,49 @@ click_at() {
   sleep 0.2
 }
 
-# The rows of an exported tree CSV as "title|start|end|duration", one a line, sorted by title;
-# the header left out.  Titles here hold no comma or quote.
-csv_rows() {
-  awk -F, 'NR > 1 { for (i = 1; i <= NF; i++) gsub(/^"|"$/, "", $i); print $1 "|" $2 "|" $3 "|" $5 }' \
-    "$1" | sort -u
+# The words that OCR reads in a region of the last screenshot (x, y, width, height in screen
+# pixels), as tesseract's TSV with the coordinates turned back into screen pixels.  The region is
+# scaled up three times first: the list's small font reads far better so.  One OCR thread: under
+# load its thread pool spins for minutes.
+ocr_words() {
+  local x=$1 y=$2 width=$3 height=$4 scaled=$work/ocr.png
+  convert "$last_shot" -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray \
+    -resize 300% "$scaled"
+  OMP_THREAD_LIMIT=1 tesseract "$scaled" - --psm 6 tsv 2>/dev/null \
+    | awk -F'\t' -v x="$x" -v y="$y" 'BEGIN { OFS = "\t" }
+        NR > 1 && $1 == 5 && $12 != "" {
+          print $3 "." $4 "." $5, x + int($7 / 3), y + int($8 / 3), int($9 / 3), int($10 / 3), $12
+        }'
 }
 
-# A date of the export as YYYYMMDD; the program writes the day in the user's date format.
-day_number() {
-  local text=$1
-  [ -n "$text" ] || return 0
-  # Day-first numeric forms (dd/mm/yy, dd-mm-yy) are turned round for date(1); a month named
-  # between dashes (dd-Mon-yyyy) is read with blanks.
-  if [[ $text =~ ^([0-9]{1,2})[/-]([0-9]{1,2})[/-]([0-9]{2,4})$ ]]; then
-    local year=${BASH_REMATCH[3]}
-    [ ${#year} -eq 2 ] && year=20$year
-    local month=${BASH_REMATCH[2]} day=${BASH_REMATCH[1]}
-    # Month first (mm/dd/yy) when the second number cannot be a month.
-    [ $((10#$month)) -gt 12 ] && { month=${BASH_REMATCH[1]}; day=${BASH_REMATCH[2]}; }
-    text="$year-$month-$day"
-  elif [[ $text =~ [A-Za-z] ]]; then
-    text=${text//[-\/]/ }
-  fi
-  date -d "$text" +%Y%m%d
+# The rows of a list read by ocr_words, cell by cell: the header line's words give where each
+# column begins, every other word goes to the column whose header begins at or left of it.  One
+# line a row: the screen point of the row's title (a word and a number) and its cells, all joined
+# by "|".
+ocr_table() {
+  awk -F'\t' '
+    { line[NR] = $1; left[NR] = $2; top[NR] = $3; width[NR] = $4; height[NR] = $5; text[NR] = $6 }
+    !header && $6 == "Title" { header = $1 }
+    END {
+      for (i = 1; i <= NR; i++)
+        if (line[i] == header) columns[++n] = left[i]
+      for (i = 1; i <= NR; i++) {
+        if (line[i] == header) continue
+        if (!(line[i] in seen)) { seen[line[i]] = 1; order[++rows] = line[i] }
+        c = 1
+        for (k = 1; k <= n; k++) if (left[i] >= columns[k] - 4) c = k
+        # The session names its tasks by a word and a digit; a final 1 often reads as l or I.
+        if (c == 1 && text[i] ~ /^[A-Z][a-z]+[lI|]$/) sub(/.$/, "1", text[i])
+        key = line[i] SUBSEP c
+        if (key in cell) cell[key] = cell[key] " " text[i]
+        else cell[key] = text[i]
+        if (!(line[i] in spot) && c == 1 && text[i] ~ /^[A-Za-z]+[0-9]+$/)
+          spot[line[i]] = int(left[i] + width[i] / 2) " " int(top[i] + height[i] / 2)
+      }
+      for (r = 1; r <= rows; r++) {
+        out = spot[order[r]]
+        for (k = 1; k <= n; k++) out = out "|" cell[order[r] SUBSEP k]
+        print out
+      }
+    }'
 }

@@ -7,12 +7,10 @@ user_name="Erin Example"
 person="Robin Resource"
 plan="$HOME/session.ovp"
 
-# How the keyboard reaches the entry editor's fields from the title field, where the editor
-# opens: Tab presses to the duration field, to the person choice, and, on the depend tab, to the
-# button that adds a dependency.
-tabs_to_duration=4
+# How the keyboard reaches the entry editor's fields of a task from the title field, where the
+# editor opens: Tab presses to the duration field, and from there to the person choice.
+tabs_to_duration=2
 tabs_to_person=4
-tabs_to_add_dependency=2
 
 # The ten tasks: title, hours, prerequisites (a chain of four, a fan of three from the chain's
 # second task, three free).
@@ -61,37 +59,53 @@ to_tree() {
   keys "$(main_window)" shift+v t
 }
 
-# Selects the task of that title in the tree by typing its title there.
+# Selects the task of that title in the tree: a click on the list's empty part below the rows
+# gives it the keyboard, typing finds the row, and Return takes it as the selection.
 select_task() {
+  local main
   to_tree
-  type_text "$(main_window)" "$1"
+  main=$(main_window)
+  click_at "$main" 0.25 0.85
+  type_text "$main" "$1"
+  keys "$main" Return
 }
 
-# A dependency on the task of that title, through the depend tab's "Item Search".
+# A dependency on the task of that title, through the depend tab's "Item Search".  The tab opens
+# with its list of dependencies focused; the button that adds one is the next field, and keeps the
+# focus when the search closes.
 add_dependency() {
-  local editor=$1 title=$2 search
-  keys "$editor" Tab
-  local i
-  for ((i = 1; i < tabs_to_add_dependency; i++)); do keys "$editor" Tab; done
+  local editor=$1 title=$2 first=$3 search
+  [ -z "$first" ] || keys "$editor" Tab
   keys "$editor" space
   search=$(wait_window "Item Search" 20)
   [ -n "${shot_item_search:-}" ] || { shot item-search; shot_item_search=1; }
   type_text "$search" "$title"
-  keys "$search" ctrl+Return
+  [ -n "${shot_item_found:-}" ] || { shot item-search-found; shot_item_found=1; }
+  # Typing finds the row and shows it selected; Return takes it as the choice and answers Ok.
+  keys "$search" Return
   wait_gone "Item Search"
   expect_only "$main_title|Task: .*"
 }
 
-# One task through Add Task ("A, T") and the entry editor.
+# One task through Add Task ("A, T") and the entry editor.  A fresh plan has no types of its own,
+# so Add Task opens a plain entry; the user makes it a task on the editor's last tab, where the
+# type choice is the first field that takes the focus, and the editor then shows the task's tabs
+# with the title field focused.
 add_task() {
   local title hours depends
   IFS='|' read -r title hours depends <<<"$1"
   to_tree
   keys "$(main_window)" a t
   local editor
-  editor=$(wait_window "Task: .*" 30)
-  expect_only "$main_title|Task: .*"
+  editor=$(wait_window "Object: .*" 30)
+  expect_only "$main_title|Object: .*"
   [ -n "${shot_editor:-}" ] || { shot entry-editor; shot_editor=1; }
+  keys "$editor" ctrl+shift+Tab
+  [ -n "${shot_type:-}" ] || { shot entry-type; shot_type=1; }
+  keys "$editor" t
+  editor=$(wait_window "Task: .*" 20)
+  keys "$editor" ctrl+Tab
+  [ -n "${shot_task:-}" ] || { shot task-editor; shot_task=1; }
   keys "$editor" ctrl+a
   type_text "$editor" "$title"
   local i
@@ -99,13 +113,19 @@ add_task() {
   keys "$editor" ctrl+a
   type_text "$editor" "$hours:00"
   for ((i = 0; i < tabs_to_person; i++)); do keys "$editor" Tab; done
-  type_text "$editor" "$person"
+  # The choice finds the person by the typed start of the name; a blank would open its list.
+  type_text "$editor" "${person%% *}"
+  [ -n "${shot_filled:-}" ] || { shot task-filled; shot_filled=1; }
   if [ -n "$depends" ]; then
-    keys "$editor" ctrl+Tab ctrl+Tab
+    keys "$editor" alt+d
     [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
-    local prerequisite
+    local prerequisite first=1
     IFS=',' read -ra prerequisites <<<"$depends"
-    for prerequisite in "${prerequisites[@]}"; do add_dependency "$editor" "$prerequisite"; done
+    for prerequisite in "${prerequisites[@]}"; do
+      add_dependency "$editor" "$prerequisite" "$first"
+      first=
+    done
+    [ -n "${shot_depended:-}" ] || { shot depend-tab-filled; shot_depended=1; }
   fi
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
@@ -113,65 +133,116 @@ add_task() {
   log "task \"$title\": $hours hours, after: ${depends:-nothing}"
 }
 
-recalculate() {
-  keys "$(main_window)" shift+F5
-  # The recalculation runs beside the window; it shows the result when done.
-  sleep 3
-  expect_only "$main_title"
-}
+# The task's title in a title cell that OCR read: the word and number among the icon's remains.
+title_function='
+  function task_title(cell,   w, n, k) {
+    n = split(cell, w, " ")
+    for (k = n; k >= 1; k--) if (w[k] ~ /^[A-Za-z]+[0-9]+$/) return w[k]
+    return ""
+  }'
 
-# File, Export, Tree View of every task, all levels, into the file given.
-export_tree() {
-  local file=$1 main
-  rm -f "$file"
+# The tree view as the user sees it: its list read from a screenshot, one "title|start|end|
+# duration" a line, sorted by title, into the file given and beside the screenshot as the step's
+# export.  The list begins 10 and 112 pixels into the window; twelve rows and the header fit in
+# 300 pixels.
+read_tree() {
+  local name=$1 file=$2 main X Y
   to_tree
   main=$(main_window)
-  keys "$main" ctrl+a
-  # The File menu ends with Export, Import and Quit (Recent Files above shows only with recent
-  # files); Up from the first item goes round to Quit.  Export's first item that shows is Tree
-  # View.
-  keys "$main" alt+f Up Up Up Right Return
-  local ask
-  ask=$(wait_window "CSV file to save to\.\.\." 20)
-  [ -n "${shot_csv:-}" ] || { shot csv-file-dialog; shot_csv=1; }
-  type_text "$ask" "$file"
-  keys "$ask" Return
-  ask=$(wait_window "Export Tree View" 20)
-  [ -n "${shot_levels:-}" ] || { shot export-levels; shot_levels=1; }
-  keys "$ask" ctrl+a 0 Return
-  wait_gone "Export Tree View"
-  local until=$((SECONDS + 20))
-  while [ ! -s "$file" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
-  [ -s "$file" ] || fail "the export wrote no $file"
-  expect_only "$main_title"
-  log "exported $(($(wc -l <"$file") - 1)) rows to $(basename "$file"):"
-  csv_rows "$file" | sed 's/^/    /'
+  sleep 1
+  shot "$name"
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y)=')"
+  ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table >"$work/table"
+  awk -F'|' '{ print task_title($2) "|" $3 "|" $4 "|" $6 }'"$title_function" "$work/table" \
+    | grep -v '^|' | sort >"$file"
+  cp "$file" "${last_shot%.png}.txt"
+  log "the tree shows $(wc -l <"$file") tasks (title|start|end|duration):"
+  sed 's/^/    /' "$file" >&2
 }
 
-# Every task of the export starts on or after the day each of its prerequisites ends.
+# Selects the task of that title in the tree by a click on its row, found by reading the list.
+select_task() {
+  local title=$1 main X Y spot
+  to_tree
+  main=$(main_window)
+  sleep 1
+  local keep=$last_shot
+  last_shot=$work/select.png
+  scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
+  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y)=')"
+  spot=$(ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table \
+    | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
+  last_shot=$keep
+  [ -n "$spot" ] || fail "no row \"$title\" in the tree"
+  xdotool mousemove ${spot% *} ${spot#* } click 1
+  sleep 0.3
+}
+
+# A date and time of the list, "dd/mm/yy HH:MM" (the time may be left out), as YYYYMMDDHHMM.
+stamp() {
+  local text=$1
+  if [[ $text =~ ([0-9]{1,2})/([0-9]{1,2})/([0-9]{2,4})( +([0-9]{1,2}):([0-9]{2}))? ]]; then
+    local year=${BASH_REMATCH[3]}
+    [ ${#year} -eq 2 ] && year=20$year
+    printf '%04d%02d%02d%02d%02d\n' "$((10#$year))" "$((10#${BASH_REMATCH[2]}))" \
+      "$((10#${BASH_REMATCH[1]}))" "$((10#${BASH_REMATCH[5]:-0}))" "$((10#${BASH_REMATCH[6]:-0}))"
+  fi
+}
+
+# Recalculate (Shift+F5), then the tree read until every task shows its predicted start and end
+# (the recalculation runs beside the window and shows its result when done).
+recalculate() {
+  local name=$1 file=$2 count=$3
+  keys "$(main_window)" shift+F5
+  local until=$((SECONDS + 90)) dated
+  while :; do
+    sleep 2
+    expect_only "$main_title"
+    read_tree "$name" "$file"
+    dated=$(awk -F'|' '$2 ~ /[0-9]\/[0-9]/ && $3 ~ /[0-9]\/[0-9]/' "$file" | wc -l)
+    [ "$dated" -ge "$count" ] && return 0
+    [ $SECONDS -le $until ] || fail "after Recalculate only $dated of $count tasks show dates"
+  done
+}
+
+# Every task that the list shows starts at or after the end of each of its prerequisites.
 check_schedule() {
-  local file=$1 spec title hours depends prerequisite
+  local file=$1 spec title hours depends prerequisite s e
   declare -A start end
-  local row
   while IFS='|' read -r title s e _; do
-    start[$title]=$(day_number "$s")
-    end[$title]=$(day_number "$e")
-  done < <(csv_rows "$file")
+    start[$title]=$(stamp "$s")
+    end[$title]=$(stamp "$e")
+  done <"$file"
   for spec in "${tasks[@]}" ${2:+"$2"}; do
     IFS='|' read -r title hours depends <<<"$spec"
-    [ -n "${start[$title]:-}" ] || fail "\"$title\" has no predicted start in $(basename "$file")"
+    [ -n "${start[$title]:-}" ] || fail "\"$title\" shows no predicted start"
     IFS=',' read -ra prerequisites <<<"$depends"
     for prerequisite in "${prerequisites[@]}"; do
-      [ "${start[$title]}" -ge "${end[$prerequisite]:-99999999}" ] \
-        || fail "\"$title\" starts ${start[$title]}, before \"$prerequisite\" ends ${end[$prerequisite]:-never}"
+      [ -n "${end[$prerequisite]:-}" ] || fail "\"$prerequisite\" shows no predicted end"
+      [ "${start[$title]}" -ge "${end[$prerequisite]}" ] \
+        || fail "\"$title\" starts ${start[$title]}, before \"$prerequisite\" ends ${end[$prerequisite]}"
     done
   done
-  log "every task starts on or after the end of its prerequisites"
+  log "every task starts at or after the end of its prerequisites"
 }
 
-# The export's start of a task, as YYYYMMDD.
+# The list's predicted start of a task, as YYYYMMDDHHMM.
 start_of() {
-  day_number "$(csv_rows "$1" | awk -F'|' -v t="$2" '$1 == t { print $2 }')"
+  stamp "$(awk -F'|' -v t="$2" '$1 == t { print $2 }' "$1")"
+}
+
+# The editor of the selected task (Shift+E), its duration set, OK.
+edit_duration() {
+  local title=$1 hours=$2 editor i
+  select_task "$title"
+  keys "$(main_window)" shift+e
+  editor=$(wait_window "Task: $title.*" 20)
+  for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
+  keys "$editor" ctrl+a
+  type_text "$editor" "$hours:00"
+  [ -n "${shot_edited:-}" ] || { shot edited-duration; shot_edited=1; }
+  keys "$editor" ctrl+Return
+  wait_gone "Task: .*"
 }
 
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
@@ -189,7 +260,7 @@ quit_program() {
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
   wait "$program_pid" || code=$?
   program_pid=
-  [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+  [ "$code" -eq 0 ] || fail "the program ended with exit code $code; its output: $(tail -n 20 "$program_log")"
   log "the program ended with exit code 0"
 }
 
@@ -242,32 +313,19 @@ log "person \"$person\" added"
 
 step_begins 4 "ten tasks with their dependencies"
 for spec in "${tasks[@]}"; do add_task "$spec"; done
-shot ten-tasks
 
-step_begins 5 "Recalculate and the tree's export"
-recalculate
-shot recalculated
-export_tree "$work/first.csv"
-[ "$(csv_rows "$work/first.csv" | wc -l)" -ge 10 ] || fail "the export lacks tasks"
-check_schedule "$work/first.csv"
+step_begins 5 "Recalculate: the schedule in the tree"
+recalculate recalculated "$work/first.txt" 10
+check_schedule "$work/first.txt"
 
 step_begins 6 "a task's duration changed: its dependants move"
-select_task "Chain2"
-keys "$(main_window)" shift+e
-editor=$(wait_window "Task: Chain2.*" 20)
-for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
-keys "$editor" ctrl+a
-type_text "$editor" "40:00"
-shot edited-duration
-keys "$editor" ctrl+Return
-wait_gone "Task: .*"
+edit_duration Chain2 40
 tasks[1]="Chain2|40|Chain1"
-recalculate
-export_tree "$work/edited.csv"
-check_schedule "$work/edited.csv"
+recalculate recalculated-after-edit "$work/edited.txt" 10
+check_schedule "$work/edited.txt"
 for dependant in "Chain3" "Fan1"; do
-  before=$(start_of "$work/first.csv" "$dependant")
-  after=$(start_of "$work/edited.csv" "$dependant")
+  before=$(start_of "$work/first.txt" "$dependant")
+  after=$(start_of "$work/edited.txt" "$dependant")
   [ "$after" -gt "$before" ] || fail "\"$dependant\" did not move: $before, then $after"
   log "\"$dependant\" moved from $before to $after"
 done
@@ -285,10 +343,8 @@ log "saved"
 
 step_begins 8 "an eleventh task, then the kill during the autosave's write"
 add_task "$eleventh"
-recalculate
-export_tree "$work/before-kill.csv"
-check_schedule "$work/before-kill.csv" "$eleventh"
-shot before-kill
+recalculate before-kill "$work/before-kill.txt" 11
+check_schedule "$work/before-kill.txt" "$eleventh"
 # The autosave writes the whole plan into a new file beside it and then puts it in its place;
 # the kill must land while that file is being written.  A kill that comes too late (the write
 # already over) counts as a miss: the plan is then changed once more after a restart and the
@@ -311,21 +367,12 @@ for attempt in 1 2 3 4 5; do
   start_program
   wait_window "$main_title" 60 >/dev/null
   # One more change for the next autosave: the eleventh task takes an hour longer.
-  select_task "Late1"
-  keys "$(main_window)" shift+e
-  editor=$(wait_window "Task: Late1.*" 20)
-  for ((i = 0; i < tabs_to_duration; i++)); do keys "$editor" Tab; done
-  keys "$editor" ctrl+a
   hours=$((2 + attempt))
-  type_text "$editor" "$hours:00"
-  keys "$editor" ctrl+Return
-  wait_gone "Task: .*"
+  edit_duration Late1 "$hours"
   eleventh="Late1|$hours|Chain4"
-  recalculate
-  export_tree "$work/before-kill.csv"
+  recalculate before-kill "$work/before-kill.txt" 11
 done
 [ -n "$landed" ] || fail "five autosaves ended before the kill"
-shot killed
 
 step_begins 9 "restart: the plan comes back whole"
 start_program
@@ -336,21 +383,18 @@ if window_comes "Welcome|Save|.*[Ee]rror.*|.*[Rr]ecover.*|.*[Ll]ock.*" 5; then
 fi
 expect_only "$main_title"
 shot restarted
-recalculate
-export_tree "$work/after-restart.csv"
-if ! diff <(csv_rows "$work/before-kill.csv") <(csv_rows "$work/after-restart.csv"); then
-  fail "the export after the restart differs from the one before the kill"
+recalculate after-restart "$work/after-restart.txt" 11
+if ! diff "$work/before-kill.txt" "$work/after-restart.txt" >&2; then
+  fail "the tree after the restart differs from the one before the kill"
 fi
-check_schedule "$work/after-restart.csv" "$eleventh"
-rows=$(csv_rows "$work/after-restart.csv" | wc -l)
-[ "$rows" -ge 11 ] || fail "only $rows rows came back"
-grep -q '^"\?Chain2"\?,.*40:00' "$work/after-restart.csv" || fail "the edit of \"Chain2\" was lost"
+check_schedule "$work/after-restart.txt" "$eleventh"
+grep -q '^Chain2|.*|40:00:00$' "$work/after-restart.txt" || fail "the edit of \"Chain2\" was lost"
 keys "$(main_window)" alt+t r
 dialog=$(wait_window Resources 20)
 shot resources-after-restart
 keys "$dialog" Escape
 wait_gone Resources
-log "nothing lost: the same export, eleven tasks, the edit; the person as shown in the screenshot"
+log "nothing lost: the same schedule of eleven tasks with the edit; the person as the screenshot shows"
 
 step_begins 10 "every main view, the details pane, and the end"
 main=$(main_window)
@@ -364,7 +408,7 @@ done
 keys "$main" shift+v s ctrl+Prior
 sleep 0.5
 shot view-project
-select_task "Chain2"
+select_task Chain2
 keys "$(main_window)" shift+v e
 sleep 0.5
 expect_only "$main_title"

@@ -33,6 +33,12 @@ int Diary::initialise(bool continuePastUserErrors)
     mgr.setInitialising(true);
     OV_CHECK(mgr.initialise(this));
     OV_CHECK(OVDatabase::initialise(continuePastUserErrors));
+    // A document reused for a new plan (File, New after another plan) still holds the closed
+    // plan's calendar, which no file replaced.  Every plan read from a file has a time type, which
+    // its calendar's work days name; a calendar set up without one would give the new plan no
+    // work time at all, so nothing could ever be scheduled.
+    if (getTimeTypeCount() == 0 && getCalendar()->isDefaultCreated())
+        *editCalendar() = ResourceCalendar();
     if (getResourceCount() == 0) {
         auto resource = std::make_unique<Resource>();
         resource->setName("Default");

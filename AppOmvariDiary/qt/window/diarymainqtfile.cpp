@@ -57,6 +57,17 @@ std::string planFilter(const DiaryQtData& data)
     return "*" + data.getFileExtension();
 }
 
+// Closing a plan stops its worker, and only the first display starts one: a plan that a File
+// command put in the window would never be recalculated without this.
+int startPlanWorker(Diary& plan)
+{
+    if (!plan.isLoaded())
+        return OVErrC_ok;
+    OV_CHECK(plan.startBackgroundThread(0));
+    plan.requestRecalculate(true, true, false);
+    return OVErrC_ok;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -69,6 +80,7 @@ void DiaryMainQt::new_selected()
         const std::string path
             = OVDBManager::makeDatabasePath(OVApplication::instance()->application());
         OV_CHECK(newFile(caption, planFilter(*m_qtData), path, true));
+        OV_CHECK(startPlanWorker(*m_diary));
         OV_CHECK(updateWindow());
         return OVErrC_ok;
     });
@@ -79,6 +91,7 @@ void DiaryMainQt::open_selected()
     OV_SLOT({
         const std::string caption = m_qtData->isProject() ? "Open Project" : "Open Diary";
         OV_CHECK(openFile(caption, planFilter(*m_qtData), true));
+        OV_CHECK(startPlanWorker(*m_diary));
         OV_CHECK(updateWindow());
         return OVErrC_ok;
     });
@@ -121,8 +134,10 @@ void DiaryMainQt::recent_selected()
         const int status = loadFile(path);
         OV_CHECK(status);
         // A close the user cancelled leaves the window as it was.
-        if (status == OVErrC_ok)
+        if (status == OVErrC_ok) {
+            OV_CHECK(startPlanWorker(*m_diary));
             OV_CHECK(updateWindow());
+        }
         return OVErrC_ok;
     });
 }

@@ -66,7 +66,7 @@ public:
     int updates = 0;
 };
 
-// Records the file dialogs asked for and dismisses each.
+// Records the file dialogs asked for and answers each with its path (dismisses it when empty).
 class FileDialogRecorder : public OvTest::BoxRecorder
 {
 public:
@@ -74,17 +74,19 @@ public:
         QWidget*, const QString& caption, const QString&, const QString& filter) override
     {
         files.push_back("open|" + caption.toStdString() + "|" + filter.toStdString());
-        return QString();
+        return openAnswer;
     }
     QString saveFileName(
         QWidget*, const QString& caption, const QString& folder, const QString& filter) override
     {
         files.push_back("save|" + caption.toStdString() + "|" + filter.toStdString());
         folders.push_back(folder.toStdString());
-        return QString();
+        return saveAnswer;
     }
     std::vector<std::string> files;
     std::vector<std::string> folders;
+    QString openAnswer;
+    QString saveAnswer;
 };
 
 // Records the manual pages asked for instead of opening a viewer.
@@ -229,6 +231,37 @@ TEST_F(MainFileTest, TheRecentFileAlreadyLoadedLoadsNothingAndUpdates)
     // A call that no action sent does nothing either.
     window->recent_selected();
     EXPECT_EQ(window->updates, 1);
+}
+
+// Closing a plan stops its worker; a plan that New, Open or a recent file puts in the window must
+// have one again, or Recalculate never schedules anything in it.
+TEST_F(MainFileTest, APlanPutInTheWindowByAFileCommandIsRecalculatedInTheBackground)
+{
+    CountingWindow* window = openWindow();
+    const std::string first = plan->getCompleteFile();
+    ASSERT_TRUE(plan->isRunning());
+    const std::string made = dir.filePath("made.ovp").toStdString();
+    dialogs.saveAnswer = QString::fromStdString(made);
+    dialogs.openAnswer = QString::fromStdString(first);
+    QAction recent(QString::fromStdString(made), nullptr);
+    QObject::connect(&recent, &QAction::triggered, window, &DiaryMainQt::recent_selected);
+    const struct
+    {
+        const char* command;
+        std::function<void()> run;
+        std::string file;
+    } cases[] = {
+        { "new", [window] { window->new_selected(); }, made },
+        { "open", [window] { window->open_selected(); }, first },
+        { "recent", [&recent] { recent.trigger(); }, made },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        c.run();
+        ASSERT_TRUE(plan->isLoaded());
+        EXPECT_EQ(plan->getCompleteFile(), c.file);
+        EXPECT_TRUE(plan->isRunning());
+    }
 }
 
 TEST_F(MainFileTest, OwnerDetailsAndChangeUserShowNothingWithoutAChoice)
