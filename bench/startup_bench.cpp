@@ -1,6 +1,9 @@
 // Benchmark of the program with a plan of 10,000 tasks: its start-up on an X server of its own
-// until the window shows the plan, one refresh of the tree view with the top level and with 1,000
-// rows open, and the program's resident memory after the start and after a recalculation.
+// until the window shows the plan, one refresh of the tree view with the top level, with 1,000
+// rows open and after a title changed, and the program's resident memory after the start and
+// after a recalculation.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -493,9 +497,12 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
     QApplication::processEvents();
-    auto refreshes = [&] {
+    // change: called before each refresh, outside the time.
+    auto refreshes = [&](const std::function<void(int)>& change = nullptr) {
         std::vector<double> times;
         for (int run = 0; run < refreshRuns; ++run) {
+            if (change)
+                change(run);
             int status = OVErrC_ok;
             times.push_back(timed([&] { status = window->updateWindow(); }));
             if (isError(status))
@@ -513,14 +520,25 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
     QApplication::processEvents();
     const std::vector<double> open = refreshes();
     const int openShown = visibleRows(ui.treeView);
-    if (top.empty() || open.empty())
+    // A refresh after an edit: one title shown in the tree changes before each, so the rows'
+    // texts and the columns' widths are worked out again.
+    DiaryEntry* edited = plan->getTopEntry(0);
+    const std::string title = edited ? edited->getProps()->getTitle() : std::string();
+    const std::vector<double> retitled = refreshes([&](int run) {
+        if (edited)
+            edited->getProps()->setTitle(title + (run % 2 ? " (edited)" : ""));
+    });
+    if (top.empty() || open.empty() || retitled.empty() || !edited)
         return fail("refresh");
     std::printf(
         "tree refresh, %d runs: %d rows shown %.1f ms best, %.1f ms median = %.2fx getline; "
-        "%d rows shown %.1f ms best, %.1f ms median = %.2fx getline\n",
+        "%d rows shown %.1f ms best, %.1f ms median = %.2fx getline; "
+        "the same after a title changed %.1f ms best, %.1f ms median = %.2fx getline\n",
         refreshRuns, topRows, *std::min_element(top.begin(), top.end()) * 1e3, median(top) * 1e3,
         median(top) / reference, openShown, *std::min_element(open.begin(), open.end()) * 1e3,
-        median(open) * 1e3, median(open) / reference);
+        median(open) * 1e3, median(open) / reference,
+        *std::min_element(retitled.begin(), retitled.end()) * 1e3, median(retitled) * 1e3,
+        median(retitled) / reference);
     DiaryMainQt::closeMainWindows();
     return 0;
 }
