@@ -130,6 +130,10 @@ TEST(VarSpecSharing, AttachedVariablesShareOneRecord)
     EXPECT_TRUE(second.isPrompt());
     EXPECT_EQ(spec->getReferenceCount(), 3);
 
+    // Attached again to the record it is on, a variable keeps it.
+    first.attachSpec(second);
+    EXPECT_EQ(spec->getReferenceCount(), 3);
+
     spec.reset();
     EXPECT_EQ(first.getReferenceCount(), 2);
     EXPECT_EQ(first.getSpec(), "9");
@@ -148,6 +152,14 @@ TEST(VarSpecSharing, AttachedVariablesShareOneRecord)
     EXPECT_EQ(made.getValue(), "3");
     EXPECT_TRUE(made.isCached());
     EXPECT_TRUE(made.isInitialised());
+    {
+        OVVariable second(made);
+        EXPECT_FALSE(second.isCached());
+        EXPECT_TRUE(second.isInitialised());
+        second.attachSpec(made);
+        EXPECT_EQ(copy.getReferenceCount(), 3);
+    }
+    EXPECT_EQ(copy.getReferenceCount(), 2);
 }
 
 TEST(VariableStates, CopyResetAndMarkFollowTheFlags)

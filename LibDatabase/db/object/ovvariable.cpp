@@ -10,29 +10,33 @@ namespace Omvari {
 OVVariable::OVVariable(const std::string& tag, const std::string& value, bool initialised)
     : OVVarSpec(tag)
     , m_value(value)
-    , m_isInitialised(initialised)
 {
+    m_isInitialised = initialised;
     initClassId();
 }
 
 OVVariable::OVVariable(const OVVarSpec& spec, const std::string& value, bool initialised)
     : OVVarSpec(spec, ShareRecord())
     , m_value(value)
-    , m_isInitialised(initialised)
 {
+    m_isInitialised = initialised;
     initClassId();
 }
 
 OVVariable::OVVariable(const OVVariable& other)
     : OVVarSpec(other)
     , m_value(other.m_value)
-    , m_isCached(false)
-    , m_isInitialised(other.m_isInitialised)
     , m_scriptCache(
           other.m_scriptCache ? std::make_unique<OVDBScriptCache>(*other.m_scriptCache) : nullptr)
 {
+    m_isCached = false;
+    m_isInitialised = other.m_isInitialised;
     initClassId();
 }
+
+// A plan holds one variable for every field of every object: its size
+// decides a large plan's memory.
+static_assert(sizeof(OVVariable) <= 72, "a variable fits an 80-byte heap block");
 
 OVVariable::~OVVariable() = default;
 

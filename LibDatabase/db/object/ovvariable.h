@@ -55,8 +55,7 @@ public:
 
 private:
     std::string m_value; // the current value text
-    bool m_isCached = true; // the value text is current
-    bool m_isInitialised = false; // the value is fixed
+    // The state flags m_isCached and m_isInitialised are the base's.
     // Last expression and result per "$=(" part; null until a value is
     // computed, which most variables (the fields' mirrors of a read plan) never are.
     std::unique_ptr<OVDBScriptCache> m_scriptCache;

@@ -6,6 +6,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,26 @@ long toLong(double value)
 
 struct OVVarSpec::Definition
 {
+    Definition() = default;
+    // A copy has sharers of its own: the count is not copied.
+    Definition(const Definition& other) { assign(other); }
+    Definition& operator=(const Definition& other) = delete;
+    void assign(const Definition& other)
+    {
+        m_tag = other.m_tag;
+        m_spec = other.m_spec;
+        m_isDerived = other.m_isDerived;
+        m_isPrompt = other.m_isPrompt;
+        m_isAuto = other.m_isAuto;
+        m_isSysValue = other.m_isSysValue;
+        m_isPrivate = other.m_isPrivate;
+        m_constraint = other.m_constraint;
+        m_constraintParam = other.m_constraintParam;
+    }
+
+    // Var specs and variables on the record; a background copy of a plan
+    // shares and releases records on another thread.
+    std::atomic<int> m_sharers { 1 };
     std::string m_tag; // the variable's name; VARIABLE:ASSOC for an associated one
     std::string m_spec; // initial value, counter start or expression
     bool m_isDerived = false; // evaluated from m_spec at every update
@@ -58,7 +79,7 @@ struct OVVarSpec::Definition
 
 OVVarSpec::OVVarSpec(const std::string& tag, const std::string& spec, bool derived, bool prompt,
     bool sysValue, bool isAuto, bool isPrivate, int constraint, const std::string& constraintParam)
-    : m_definition(std::make_shared<Definition>())
+    : m_definition(new Definition())
 {
     m_definition->m_tag = tag;
     m_definition->m_spec = spec;
@@ -74,18 +95,33 @@ OVVarSpec::OVVarSpec(const std::string& tag, const std::string& spec, bool deriv
 
 OVVarSpec::OVVarSpec(const OVVarSpec& other)
     : OVObject(other)
-    , m_definition(std::make_shared<Definition>(*other.m_definition))
+    , m_definition(new Definition(*other.m_definition))
 {
     initClassId();
 }
 
 OVVarSpec::OVVarSpec(const OVVarSpec& other, ShareRecord)
-    : m_definition(other.m_definition)
+    : m_definition(share(other.m_definition))
 {
     initClassId();
 }
 
-OVVarSpec::~OVVarSpec() = default;
+OVVarSpec::~OVVarSpec()
+{
+    release(m_definition);
+}
+
+OVVarSpec::Definition* OVVarSpec::share(Definition* record)
+{
+    record->m_sharers.fetch_add(1, std::memory_order_relaxed);
+    return record;
+}
+
+void OVVarSpec::release(Definition* record)
+{
+    if (record->m_sharers.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete record;
+}
 
 OV_STORED_CLASS(OVVarSpec);
 
@@ -136,7 +172,7 @@ OVVarSpec& OVVarSpec::copyFrom(const OVVarSpec& other)
         return *this;
     OVObject::operator=(other);
     if (other.m_definition != m_definition)
-        *m_definition = *other.m_definition;
+        m_definition->assign(*other.m_definition);
     return *this;
 }
 
@@ -231,7 +267,7 @@ void OVVarSpec::setConstraintParam(const std::string& param)
 
 int OVVarSpec::getReferenceCount() const
 {
-    return static_cast<int>(m_definition.use_count());
+    return m_definition->m_sharers.load(std::memory_order_relaxed);
 }
 
 bool OVVarSpec::hasDefinition() const
@@ -275,7 +311,10 @@ OVVarSpec* OVVarSpec::sharing(const OVVarSpec& other)
 
 void OVVarSpec::shareDefinition(const OVVarSpec& other)
 {
-    m_definition = other.m_definition;
+    // Shared first: other may be on this very record.
+    Definition* record = share(other.m_definition);
+    release(m_definition);
+    m_definition = record;
 }
 
 } // namespace Omvari

@@ -3,7 +3,6 @@
 
 #include "LibObject/object/ovobject.h"
 
-#include <memory>
 #include <string>
 
 namespace Omvari {
@@ -98,9 +97,19 @@ protected:
     // Leaves this var spec's record and shares other's.
     void shareDefinition(const OVVarSpec& other);
 
+    // A variable's state (OVVariable's, unused by a var spec of a spec).  It
+    // is declared here to fill the room the object base leaves before the
+    // definition pointer: a plan holds a variable for every field of every
+    // object, and this keeps each one a size class smaller.
+    bool m_isCached = true; // the value text is current
+    bool m_isInitialised = false; // the value is fixed
+
 private:
     struct Definition;
-    std::shared_ptr<Definition> m_definition; // never null
+    static Definition* share(Definition* record);
+    static void release(Definition* record);
+    // Never null; counted by its sharers, deleted by the last.
+    Definition* m_definition;
 };
 
 } // namespace Omvari
