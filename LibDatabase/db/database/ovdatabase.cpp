@@ -163,7 +163,7 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     impl->m_appFileVersion = from.m_appFileVersion;
     impl->m_featureCount = from.m_featureCount;
     impl->m_comment = from.m_comment;
-    dropChangeList();
+    impl->m_changes.drop();
     return OVErrC_ok;
 }
 
@@ -175,7 +175,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     emptyAllContainers();
     impl->m_object.clear();
     impl->m_discarded.clear();
-    dropChangeList();
+    impl->m_changes.drop();
 
     impl->m_uniqueId = 0;
     impl->m_lastFullWrite = 0;
@@ -757,69 +757,11 @@ bool OVDatabase::hasUncommittedChanges() const
     return hasChangedSince(impl->m_lastPartialWrite);
 }
 
-void OVDatabase::noteObjectChanged(const OVDBObject& object)
-{
-    if (&object == ownPart() || !impl->m_changeListComplete.load(std::memory_order_relaxed))
-        return;
-    OVMutexLocker hold(&impl->m_changeMutex);
-    if (!impl->m_changeListComplete)
-        return;
-    // An object changed many times between commits is listed as often; past
-    // a bound the list is given up and the next commit searches the table.
-    // (The bound is fixed: the worker thread may note a change while the
-    // owner's thread changes the table.)
-    constexpr size_t bound = 1 << 16;
-    if (impl->m_changedIds.size() >= bound) {
-        impl->m_changeListComplete = false;
-        std::vector<int>().swap(impl->m_changedIds);
-        return;
-    }
-    impl->m_changedIds.push_back(object.getId());
-}
-
 void OVDatabase::enterObject(OVDBObject* object, int id)
 {
     object->setEntryOrder(++impl->m_entrySerial);
     impl->m_object.add(object, id);
-    noteObjectChanged(*object);
-}
-
-bool OVDatabase::listChangedObjects(int since, std::vector<const OVDBObject*>& out) const
-{
-    out.clear();
-    {
-        OVMutexLocker hold(&impl->m_changeMutex);
-        if (!impl->m_changeListComplete || since < impl->m_changesSince)
-            return false;
-        for (const int id : impl->m_changedIds) {
-            const OVDBObject* object = impl->m_object.lookup(id);
-            if (object && object->isChangedSince(since))
-                out.push_back(object);
-        }
-    }
-    const auto byEntry = [](const OVDBObject* a, const OVDBObject* b) {
-        return a->getEntryOrder() < b->getEntryOrder();
-    };
-    std::sort(out.begin(), out.end(), byEntry);
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return true;
-}
-
-void OVDatabase::restartChangeList(int since, const std::vector<const OVDBObject*>& changed)
-{
-    OVMutexLocker hold(&impl->m_changeMutex);
-    impl->m_changedIds.clear();
-    for (const OVDBObject* object : changed)
-        impl->m_changedIds.push_back(object->getId());
-    impl->m_changesSince = since;
-    impl->m_changeListComplete = true;
-}
-
-void OVDatabase::dropChangeList()
-{
-    OVMutexLocker hold(&impl->m_changeMutex);
-    impl->m_changeListComplete = false;
-    std::vector<int>().swap(impl->m_changedIds);
+    impl->m_changes.note(object->getId());
 }
 
 int OVDatabase::getLastChangeCount() const
@@ -841,9 +783,11 @@ void OVDatabase::setLastStructureChange(const OVDBObject* object)
         impl->m_lastStructureChange = object->getLastUpdate();
 }
 
+// A commit writes the own part by its own change count, never from the list.
 void OVDatabase::objectChanged(const OVDBObject& object)
 {
-    noteObjectChanged(object);
+    if (&object != ownPart())
+        impl->m_changes.note(object.getId());
 }
 
 void OVDatabase::structureChanged(const OVDBObject& object)

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace Omvari {
@@ -23,9 +22,6 @@ class OVIdString;
 class OVExternalDB;
 class OVObjectSpec;
 class OVQuery;
-class OVTextLines;
-class OVEntryStore;
-struct OVEntryView;
 
 // The database owns every stored object of a plan in its object table; the
 // containers of the objects (and of the database's own part) only refer to
@@ -63,7 +59,6 @@ public:
     // object of the table, so that references to the old id follow.
     virtual int changeObjectId(OVDBObject* object, int newId);
     virtual int getCurrentFileVersion() const;
-    virtual int checkFeatureCount(int count);
     // The start-up steps after an open or creation.
     virtual int initialise(bool continuePastUserErrors);
     virtual bool hasOldDates() const;
@@ -126,15 +121,10 @@ public:
     // Whether a commit now would record any change: something changed since
     // the last commit (or the open).
     bool hasUncommittedChanges() const;
-    // Told by a stored object of this database at each of its changes
-    // (through its change notice), so that a commit writes the changed
-    // objects without looking at the others.
-    void noteObjectChanged(const OVDBObject& object);
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
     // The change count of the object whose containers changed last.
     int getLastStructureChange() const;
-    void setLastStructureChange(const OVDBObject* object);
     OVExternalDB* findExternalByFile(const std::string& fileName) const;
     // Rebuilds every container and parent link from the stored parent ids.
     // Parent ids that form a loop are refused before anything changes.
@@ -268,15 +258,10 @@ public:
     // Creates a new plan file with its default content and saves it.
     int createNew(const std::string& path, bool overwrite, const std::string& definitionFile,
         bool continuePastUserErrors);
-    // Replays the partial-change file over the loaded plan.
-    int loadPartialFile(bool skipSaved);
     // Reads the plan again from its base copy (else the plan file) and the
     // partial-change file, into a fresh database first: on failure the plan
     // stays as it was.
     int reload();
-    // Merges the newer data of external into this database, or (mayReplace)
-    // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
-    int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
     // Replaces the plan by the text of another plan file and opens it; on any
     // failure the previous plan file is put back, opened again, and the
     // failure returned.
@@ -297,9 +282,6 @@ public:
     bool mayRunScripts() const;
     // Something of this plan wanted to run and was held back; any thread.
     void noteScriptHeldBack();
-    // The digest of what in the plan runs as a program (specs' texts,
-    // scripts, commands); empty when nothing does.
-    std::string scriptBearingDigest() const;
     // A copy of a plan (the recalculation worker's) may run what the plan may.
     void takeScriptTrustFrom(const OVDatabase& plan);
 
@@ -322,10 +304,6 @@ public:
     // The user's confirmation of a target listed by a plan that came from
     // elsewhere; remembered on this machine.
     void confirmExternal(const OVExternalDB* external);
-    // Whether a pull may read the external database's file: a target the
-    // user set up or confirmed for this plan, holding nothing or a regular
-    // file of a plan's size.  Else refusal says why.
-    bool mayReadExternal(const OVExternalDB& external, std::string& refusal) const;
 
     // --- Background thread (owner's thread unless marked) --------------------------
     // Priority kinds as OVThread::start; a running thread is not started twice.
@@ -445,6 +423,21 @@ private:
     struct Worker;
     std::unique_ptr<Worker> worker;
 
+    // The slices' own calls, not the documents' contract.
+    virtual int checkFeatureCount(int count);
+    void setLastStructureChange(const OVDBObject* object);
+    // Replays the partial-change file over the loaded plan.
+    int loadPartialFile(bool skipSaved);
+    // Merges the newer data of external into this database, or (mayReplace)
+    // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
+    int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
+    // The digest of what in the plan runs as a program (specs' texts,
+    // scripts, commands); empty when nothing does.
+    std::string scriptBearingDigest() const;
+    // Whether a pull may read the external database's file: a target the
+    // user set up or confirmed for this plan, holding nothing or a regular
+    // file of a plan's size.  Else refusal says why.
+    bool mayReadExternal(const OVExternalDB& external, std::string& refusal) const;
     OVDBObject* ownPart() const;
     int checkLoaded() const;
     // The one refusal of every write, save and removal of a read-only database.
@@ -500,30 +493,16 @@ private:
     int mergeObjectsOf(const OVDatabase& other);
     int renumberImported(OVDatabase& other);
     bool isTargetSafeToWrite(const OVExternalDB& external) const;
-    // Plan file text (ovdatabase_file.cpp).
-    struct ReadState;
-    int readEntriesOf(OVTextLines& lines, ReadState& state);
-    int takeEntry(const OVEntryView& entry, ReadState& state);
-    int applyPending(ReadState& state);
+    // Plan file text (ovdatabase_file.cpp): the reader and checker of a
+    // plan's text, nested to reach the record.
+    struct PlanText;
     int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
-    int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out);
-    int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state);
-    // The object of the table with that id; null when there is none.
-    OVDBObject* heldObject(int id) const;
     // Enters the object into the table under id.
     void enterObject(OVDBObject* object, int id);
-    // The objects changed since the count, in table order; false when the
-    // change list cannot tell and the table must be searched.
-    bool listChangedObjects(int since, std::vector<const OVDBObject*>& out) const;
+    // The objects changed after since, from the change list when it can
+    // tell, else by a search of the table; the list restarts from them.
     int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
-    // The change list holds exactly the given objects, changed after since.
-    void restartChangeList(int since, const std::vector<const OVDBObject*>& changed);
-    void dropChangeList();
-    int finishRead(ReadState& state);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
-    int compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
-        size_t& resumeAt, bool& finished, std::vector<int>& seen);
-    int compareWritten(const OVDBObject& object, const OVDBObject& written) const;
     // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     int writeWholeText(std::string& text);

@@ -178,9 +178,29 @@ size_t setPlanReadPiece(size_t bytes)
     return std::exchange(planReadPiece, bytes);
 }
 
-// What the reader has gathered while it walks the entries of one text.
-struct OVDatabase::ReadState
+// The plan text's reader and checker: what it has gathered while it walks
+// the entries of one text, and the steps that take them into the database.
+struct OVDatabase::PlanText
 {
+    explicit PlanText(OVDatabase& database)
+        : db(database)
+    {
+    }
+
+    int readEntriesOf(OVTextLines& lines);
+    int takeEntry(const OVEntryView& entry);
+    int applyPending();
+    int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out) const;
+    int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block);
+    // The object of the table with that id; null when there is none.
+    OVDBObject* heldObject(int id) const;
+    int finishRead();
+    // Compares each object of the lines read whole with the one held; the
+    // ids met go to seen.
+    int compareWrittenEntries(OVTextLines& lines, std::vector<int>& seen);
+    int compareWritten(const OVDBObject& object, const OVDBObject& written) const;
+
+    OVDatabase& db; // the database read into or checked
     bool partial = false;
     bool skipSaved = false;
     bool skipping = false; // the objects of the current transaction are not applied
@@ -249,7 +269,7 @@ int OVDatabase::writeDatabaseStream(
 // objects a later commit (from a later count) may still have to write.
 int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>& out)
 {
-    if (!listChangedObjects(since, out)) {
+    if (!impl->m_changes.list(since, impl->m_object, out)) {
         out.clear();
         for (const OVDBObject* object : impl->m_object) {
             if (object->isChangedSince(since))
@@ -257,7 +277,7 @@ int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>&
         }
     }
     if (since > 0)
-        restartChangeList(since, out);
+        impl->m_changes.restart(since, out);
     return OVErrC_ok;
 }
 
@@ -281,28 +301,28 @@ int OVDatabase::readStream(
     clearReadEntries();
     if (!partial)
         holdScriptsWhileReading();
-    ReadState state;
-    state.partial = partial;
-    state.skipSaved = skipSaved;
-    state.skipping = partial && skipSaved && impl->m_storage.index().getLastSave() > 0;
-    state.nextId = impl->m_uniqueId;
-    state.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
-    state.wholeEnd = state.base;
+    PlanText reader(*this);
+    reader.partial = partial;
+    reader.skipSaved = skipSaved;
+    reader.skipping = partial && skipSaved && impl->m_storage.index().getLastSave() > 0;
+    reader.nextId = impl->m_uniqueId;
+    reader.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+    reader.wholeEnd = reader.base;
     bool damaged = false;
     try {
         if (partial) {
             const StreamText text(in);
             OVTextLines lines(text.view());
-            damaged = isError(readEntriesOf(lines, state));
+            damaged = isError(reader.readEntriesOf(lines));
         } else {
             PieceText text(in, planReadPiece);
             for (;;) {
-                state.moreText = !text.atEnd();
+                reader.moreText = !text.atEnd();
                 OVTextLines lines(text.wholeLines());
-                damaged = isError(readEntriesOf(lines, state));
-                if (damaged || state.finished)
+                damaged = isError(reader.readEntriesOf(lines));
+                if (damaged || reader.finished)
                     break;
-                text.readOn(state.resumeAt);
+                text.readOn(reader.resumeAt);
             }
         }
     } catch (const OVErrDetails&) {
@@ -317,12 +337,12 @@ int OVDatabase::readStream(
         // last whole transaction and keeps everything before it.
         while (OVError::instance()->hasPendingError())
             OVError::instance()->popPendingError();
-        state.pending.clear();
+        reader.pending.clear();
     }
     if (wholeLength)
-        *wholeLength = state.wholeEnd;
+        *wholeLength = reader.wholeEnd;
     try {
-        OV_CHECK(finishRead(state));
+        OV_CHECK(reader.finishRead());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -334,22 +354,21 @@ int OVDatabase::readStream(
 
 // Steps through the top-level entries; in partial mode a transaction's
 // objects wait until the next transaction or the end shows they are whole.
-int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
+int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
 {
     OVEntryView entry;
     for (;;) {
         // Nothing waiting refers to the store any more.
-        if (state.pending.empty())
-            state.store.reset();
+        if (pending.empty())
+            store.reset();
         const size_t at = lines.position();
-        const std::int64_t start = state.base + static_cast<std::int64_t>(at);
+        const std::int64_t start = base + static_cast<std::int64_t>(at);
         bool cut = false;
-        const int status
-            = readEntryView(lines, entry, state.store, state.moreText ? &cut : nullptr);
+        const int status = readEntryView(lines, entry, store, moreText ? &cut : nullptr);
         // The lines end inside this entry or before it: the next piece
         // begins with it.  Nothing read so far refers to these lines.
-        if (cut || (state.moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
-            state.resumeAt = at;
+        if (cut || (moreText && status == OVErrC_okEndOfRecord && lines.exhausted())) {
+            resumeAt = at;
             return OVErrC_ok;
         }
         OV_CHECK(status);
@@ -357,82 +376,82 @@ int OVDatabase::readEntriesOf(OVTextLines& lines, ReadState& state)
             break;
         // Every line is written with its line feed: a last line without one
         // was cut off while being written.
-        if (state.partial && !lines.lastLineEnded()) {
+        if (partial && !lines.lastLineEnded()) {
             // A write begins with a line of the top level: what came before
             // it is whole.
             if (entry.type != OVSerialisationEntry::Member) {
-                OV_CHECK(applyPending(state));
-                state.wholeEnd = start;
+                OV_CHECK(applyPending());
+                wholeEnd = start;
             }
             return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s", "Incomplete last line.");
         }
-        const bool opensTransaction = state.partial
-            && entry.type == OVSerialisationEntry::TaggedValue
+        const bool opensTransaction = partial && entry.type == OVSerialisationEntry::TaggedValue
             && entry.tag == OVDBConst::TransactionTag;
         if (opensTransaction) {
-            OV_CHECK(applyPending(state));
-            state.wholeEnd = start;
+            OV_CHECK(applyPending());
+            wholeEnd = start;
         }
-        OV_CHECK(takeEntry(entry, state));
+        OV_CHECK(takeEntry(entry));
     }
-    state.finished = true;
-    OV_CHECK(applyPending(state));
-    if (state.partial)
-        state.wholeEnd = state.base + static_cast<std::int64_t>(lines.text().size());
+    finished = true;
+    OV_CHECK(applyPending());
+    if (partial)
+        wholeEnd = base + static_cast<std::int64_t>(lines.text().size());
     return OVErrC_ok;
 }
 
-int OVDatabase::takeEntry(const OVEntryView& entry, ReadState& state)
+int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
 {
     const std::string_view tag = entry.tag;
     if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::VersionTag) {
-        impl->m_databaseFileVersion = textToInt(std::string(entry.value), 0);
-        if (impl->m_databaseFileVersion != 0)
+        db.impl->m_databaseFileVersion = textToInt(std::string(entry.value), 0);
+        if (db.impl->m_databaseFileVersion != 0)
             return raiseInternalError(OVErrC_InvalidDatabaseVersion, OV_HERE,
                 "Does not handle database version %d (max version handled is %d)",
-                impl->m_databaseFileVersion, 0);
+                db.impl->m_databaseFileVersion, 0);
         return OVErrC_ok;
     }
     if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::TransactionTag) {
-        if (!state.partial)
+        if (!partial)
             return OVErrC_ok;
         const int id = OVDBTransaction::parseId(std::string(entry.value));
-        state.skipping = impl->m_storage.index().getStatus(id) != OVDBTransaction::Done
-            || (state.skipSaved && id < impl->m_storage.index().getLastSave());
+        skipping = db.impl->m_storage.index().getStatus(id) != OVDBTransaction::Done
+            || (skipSaved && id < db.impl->m_storage.index().getLastSave());
         return OVErrC_ok;
     }
-    if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || state.skipping)
+    if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || skipping)
         return OVErrC_ok;
-    if (state.partial) {
-        state.pending.push_back(entry.value);
+    if (partial) {
+        pending.push_back(entry.value);
         return OVErrC_ok;
     }
     std::unique_ptr<OVDBObject> object;
     OV_CHECK(createBlockObject(entry.value, object));
-    OV_CHECK(takeObject(std::move(object), entry.value, state));
+    OV_CHECK(takeObject(std::move(object), entry.value));
     return OVErrC_ok;
 }
 
 // Every object of the transaction is made before any is applied, so that a
 // damaged block leaves none of them in the table.
-int OVDatabase::applyPending(ReadState& state)
+int OVDatabase::PlanText::applyPending()
 {
     std::vector<std::string_view> blocks;
-    blocks.swap(state.pending);
+    blocks.swap(pending);
     std::vector<std::unique_ptr<OVDBObject>> objects(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i)
         OV_CHECK(createBlockObject(blocks[i], objects[i]));
     for (size_t i = 0; i < blocks.size(); ++i)
-        OV_CHECK(takeObject(std::move(objects[i]), blocks[i], state));
+        OV_CHECK(takeObject(std::move(objects[i]), blocks[i]));
     return OVErrC_ok;
 }
 
-int OVDatabase::createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out)
+int OVDatabase::PlanText::createBlockObject(
+    std::string_view block, std::unique_ptr<OVDBObject>& out) const
 {
     OVObject* created = nullptr;
     int status = OVErrC_ok;
     try {
-        status = createFromTextView(block, &created, impl->m_appFileVersion);
+        status = createFromTextView(block, &created, db.impl->m_appFileVersion);
     } catch (const OVErrDetails&) {
         delete created;
         OV_RETHROW();
@@ -448,8 +467,7 @@ int OVDatabase::createBlockObject(std::string_view block, std::unique_ptr<OVDBOb
     return OVErrC_ok;
 }
 
-int OVDatabase::takeObject(
-    std::unique_ptr<OVDBObject> object, std::string_view block, ReadState& state)
+int OVDatabase::PlanText::takeObject(std::unique_ptr<OVDBObject> object, std::string_view block)
 {
     const int id = object->getId();
     // Ids are never negative: such a block is damage and is left out.
@@ -459,43 +477,43 @@ int OVDatabase::takeObject(
     if (id == std::numeric_limits<int>::max())
         return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
             "The plan holds the object id %d, which is out of range.", id);
-    if (id == OVDBObject::getId()) {
+    if (id == db.OVDBObject::getId()) {
         const auto* header = dynamic_cast<const OVDatabase*>(object.get());
-        impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
-        state.headerText.assign(block);
-        state.hasHeader = true;
+        db.impl->m_appFileVersion = header ? header->getAppFileVersion() : 0;
+        headerText.assign(block);
+        hasHeader = true;
     } else if (OVDBObject* existing = heldObject(id)) {
         OVTextLines lines(block);
-        OV_CHECK(readObjectLines(lines, nullptr, existing, impl->m_appFileVersion));
+        OV_CHECK(readObjectLines(lines, nullptr, existing, db.impl->m_appFileVersion));
     } else {
-        object->setLinks(nullptr, this);
-        enterObject(object.release(), id);
+        object->setLinks(nullptr, &db);
+        db.enterObject(object.release(), id);
     }
-    if (id >= state.nextId)
-        state.nextId = id + 1;
+    if (id >= nextId)
+        nextId = id + 1;
     return OVErrC_ok;
 }
 
 // A plan file lists its objects by rising id: an id above the highest held
 // needs no search.
-OVDBObject* OVDatabase::heldObject(int id) const
+OVDBObject* OVDatabase::PlanText::heldObject(int id) const
 {
-    if (impl->m_object.isAboveAll(id))
+    if (db.impl->m_object.isAboveAll(id))
         return nullptr;
-    return impl->m_object.lookup(id);
+    return db.impl->m_object.lookup(id);
 }
 
-int OVDatabase::finishRead(ReadState& state)
+int OVDatabase::PlanText::finishRead()
 {
-    if (state.hasHeader) {
-        OV_CHECK(readFromText(state.headerText, impl->m_appFileVersion));
+    if (hasHeader) {
+        OV_CHECK(db.readFromText(headerText, db.impl->m_appFileVersion));
         // The own part is the root of every tree: a parent named in its block
         // would make every object's parents lead back to it on the next read.
-        attach(nullptr, this);
+        db.attach(nullptr, &db);
     }
-    if (state.nextId > impl->m_uniqueId)
-        impl->m_uniqueId = state.nextId;
-    OV_CHECK(relinkObjects());
+    if (nextId > db.impl->m_uniqueId)
+        db.impl->m_uniqueId = nextId;
+    OV_CHECK(db.relinkObjects());
     return OVErrC_ok;
 }
 
@@ -576,15 +594,15 @@ int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& /*
                 "The file you are opening is not a database file.");
         std::vector<int> seen;
         PieceText text(in, planReadPiece);
-        OVEntryStore store;
+        PlanText check(*this);
         for (;;) {
+            check.moreText = !text.atEnd();
+            check.resumeAt = 0;
             OVTextLines lines(text.wholeLines());
-            size_t resumeAt = 0;
-            bool finished = false;
-            OV_CHECK(compareWrittenEntries(lines, !text.atEnd(), store, resumeAt, finished, seen));
-            if (finished)
+            OV_CHECK(check.compareWrittenEntries(lines, seen));
+            if (check.finished)
                 break;
-            text.readOn(resumeAt);
+            text.readOn(check.resumeAt);
         }
         std::sort(seen.begin(), seen.end());
         for (const OVDBObject* object : impl->m_object) {
@@ -602,8 +620,7 @@ int OVDatabase::verifyWrittenFile(const std::string& path, const std::string& /*
 
 // The entries of the lines read whole; a last entry that goes on in the next
 // piece is left for it (resumeAt).
-int OVDatabase::compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntryStore& store,
-    size_t& resumeAt, bool& finished, std::vector<int>& seen)
+int OVDatabase::PlanText::compareWrittenEntries(OVTextLines& lines, std::vector<int>& seen)
 {
     OVEntryView entry;
     for (;;) {
@@ -629,7 +646,7 @@ int OVDatabase::compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntry
         OV_CHECK(createBlockObject(entry.value, written));
         const int id = written->getId();
         // The own part is checked by being read: its header values are no object of the table.
-        if (id == OVDBObject::getId())
+        if (id == db.OVDBObject::getId())
             continue;
         seen.push_back(id);
         if (const OVDBObject* held = heldObject(id))
@@ -639,9 +656,9 @@ int OVDatabase::compareWrittenEntries(OVTextLines& lines, bool moreText, OVEntry
     return OVErrC_ok;
 }
 
-int OVDatabase::compareWritten(const OVDBObject& object, const OVDBObject& written) const
+int OVDatabase::PlanText::compareWritten(const OVDBObject& object, const OVDBObject& written) const
 {
-    const int flags = impl->m_appFileVersion;
+    const int flags = db.impl->m_appFileVersion;
     if (object.serialisedEquals(written, flags))
         return OVErrC_ok;
     std::ostringstream details;

@@ -130,7 +130,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
-    restartChangeList(impl->m_lastPartialWrite, {});
+    impl->m_changes.restart(impl->m_lastPartialWrite, {});
 
     if (options.loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
@@ -330,7 +330,7 @@ int OVDatabase::reload()
                 object->setCounter(it->second);
         }
         // The restored counts were never noted.
-        dropChangeList();
+        impl->m_changes.drop();
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;

@@ -1,9 +1,9 @@
 // OVDatabase::Impl: the private record of the object database, shared by its source files.
 #pragma once
 
-#include "LibComms/thread/ovmutex.h"
 #include "LibCore/ptrarray/ovptrarrayindex.h"
 #include "LibDatabase/db/database/ovdatabase.h"
+#include "LibDatabase/db/database/ovdatabase_changes_p.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
@@ -31,7 +31,8 @@ size_t setPlanReadPiece(size_t bytes);
 enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
 
 // What stays here is read or written by more than one slice; the storage
-// (OVDBStorage) and the background thread (Worker) keep their own state.
+// (OVDBStorage), the background thread (Worker) and the change list
+// (OVDBChangeList) keep their own state.
 // Every field belongs to the owner's thread unless it says otherwise.
 struct OVDatabase::Impl
 {
@@ -57,15 +58,9 @@ struct OVDatabase::Impl
     // --- Write state: the edit, save and partial slices all move it on. ---
     int m_lastFullWrite = 0; // global change count at the last full save
     int m_lastPartialWrite = 0; // global change count at the last partial write
-    // The change list: the ids of the objects changed after m_changesSince,
-    // possibly repeated, complete only while m_changeListComplete.  The
-    // recalculation worker changes objects too, so it is guarded by
-    // m_changeMutex; noting a change while the list is not complete only
-    // reads the flag.
-    std::vector<int> m_changedIds;
-    int m_changesSince = 0;
-    std::atomic<bool> m_changeListComplete { false };
-    mutable OVMutex m_changeMutex;
+    // The objects changed since the last commit; the owner's and the
+    // worker's thread (ovdatabase_changes.cpp).
+    OVDBChangeList m_changes;
     OVDBStorage m_storage; // the plan file and its companions; empty names without a file
     bool m_isLoaded = false; // a file is loaded or a database created
     bool m_autoSave = true; // automatic saving on

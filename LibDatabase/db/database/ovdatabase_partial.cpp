@@ -26,7 +26,7 @@ int OVDatabase::savePartial(const std::string& caption)
         OV_RETHROW();
     }
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
-    restartChangeList(impl->m_lastPartialWrite, {});
+    impl->m_changes.restart(impl->m_lastPartialWrite, {});
     return OVErrC_ok;
 }
 

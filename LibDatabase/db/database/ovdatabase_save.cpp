@@ -75,7 +75,7 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
         OV_CHECK(impl->m_storage.index().markSaved());
         impl->m_lastFullWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_lastPartialWrite = impl->m_lastFullWrite;
-        restartChangeList(impl->m_lastPartialWrite, {});
+        impl->m_changes.restart(impl->m_lastPartialWrite, {});
         if (syncExternals)
             OV_CHECK(pushExternals(includeManual));
     } catch (const OVErrDetails&) {
