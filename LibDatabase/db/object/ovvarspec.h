@@ -10,8 +10,8 @@ namespace Omvari {
 // The definition is one record that a spec's var spec and every object
 // variable attached to it share, so a change of the object spec's definition reaches
 // every object at once.  Constructors and copies get a record of their own;
-// only OVVariable::attachSpec and sharing share one.  The record lives as
-// long as its last sharer.
+// only OVVariable::attachSpec, a variable made for a spec and sharing share
+// one.  The record lives as long as its last sharer.
 class OVVarSpec : public OVObject
 {
 public:
