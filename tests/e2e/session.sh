@@ -405,9 +405,10 @@ for view in "s summary" "t tree" "d day" "j journal" "w week" "m month"; do
   expect_only "$main_title"
   shot "view-${view#* }"
 done
-# The project view has no key of its own: the tab before the summary.
-keys "$main" shift+v s ctrl+Prior
+# The project view has no key of its own: its tab is the first of the view tabs.
+click_at "$main" 22 90
 sleep 0.5
+expect_only "$main_title"
 shot view-project
 select_task Chain2
 keys "$(main_window)" shift+v e
