@@ -151,8 +151,12 @@ click_at() {
 # load its thread pool spins for minutes.
 ocr_words() {
   local x=$1 y=$2 width=$3 height=$4 scaled=$work/ocr.png
-  convert "$last_shot" -crop "${width}x${height}+${x}+${y}" +repage -colorspace Gray \
-    -resize 300% "$scaled"
+  # Grey, except that the selection's band (where blue outweighs red, widened over its text) is
+  # taken in negative: its light text then reads as dark text like every other row's.
+  convert "$last_shot" -crop "${width}x${height}+${x}+${y}" +repage \
+    \( -clone 0 -colorspace Gray \) \( -clone 1 -negate \) \
+    \( -clone 0 -separate -delete 1 -reverse -compose minus_src -composite -threshold 20% \
+    -morphology Close Rectangle:25x9 \) -delete 0 -compose over -composite -resize 300% "$scaled"
   OMP_THREAD_LIMIT=1 tesseract "$scaled" - --psm 6 tsv 2>/dev/null \
     | awk -F'\t' -v x="$x" -v y="$y" 'BEGIN { OFS = "\t" }
         NR > 1 && $1 == 5 && $12 != "" {
@@ -175,7 +179,7 @@ ocr_table() {
         if (line[i] == header) continue
         if (!(line[i] in seen)) { seen[line[i]] = 1; order[++rows] = line[i] }
         c = 1
-        for (k = 1; k <= n; k++) if (left[i] >= columns[k] - 4) c = k
+        for (k = 1; k <= n; k++) if (left[i] >= columns[k] - 12) c = k
         # The session names its tasks by a word and a digit; a final 1 often reads as l or I.
         if (c == 1 && text[i] ~ /^[A-Z][a-z]+[lI|]$/) sub(/.$/, "1", text[i])
         key = line[i] SUBSEP c

@@ -59,17 +59,6 @@ to_tree() {
   keys "$(main_window)" shift+v t
 }
 
-# Selects the task of that title in the tree: a click on the list's empty part below the rows
-# gives it the keyboard, typing finds the row, and Return takes it as the selection.
-select_task() {
-  local main
-  to_tree
-  main=$(main_window)
-  click_at "$main" 0.25 0.85
-  type_text "$main" "$1"
-  keys "$main" Return
-}
-
 # A dependency on the task of that title, through the depend tab's "Item Search".  The tab opens
 # with its list of dependencies focused; the button that adds one is the next field, and keeps the
 # focus when the search closes.
@@ -141,20 +130,28 @@ title_function='
     return ""
   }'
 
+# The rows of the tree view's list in the last screenshot (see ocr_table).  The list begins 10 and
+# 112 pixels into the window; twelve rows and the header fit in 300 pixels.
+tree_table() {
+  local X Y
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
+  ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table
+}
+
 # The tree view as the user sees it: its list read from a screenshot, one "title|start|end|
-# duration" a line, sorted by title, into the file given and beside the screenshot as the step's
-# export.  The list begins 10 and 112 pixels into the window; twelve rows and the header fit in
-# 300 pixels.
+# duration" a line (each cell only its date or time, without the specks OCR adds), sorted by
+# title, into the file given and beside the screenshot as the step's export.
 read_tree() {
-  local name=$1 file=$2 main X Y
+  local name=$1 file=$2 main
   to_tree
   main=$(main_window)
   sleep 1
   shot "$name"
-  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y)=')"
-  ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table >"$work/table"
-  awk -F'|' '{ print task_title($2) "|" $3 "|" $4 "|" $6 }'"$title_function" "$work/table" \
-    | grep -v '^|' | sort >"$file"
+  tree_table "$main" \
+    | awk -F'|' '{ print task_title($2) "|" only($3, date) "|" only($4, date) "|" only($6, time) }
+        BEGIN { date = "[0-9]+/[0-9]+/[0-9]+"; time = "[0-9]+:[0-9][0-9]:[0-9][0-9]" }
+        function only(cell, pattern) { return match(cell, pattern) ? substr(cell, RSTART, RLENGTH) : "" }
+      '"$title_function" | grep -v '^|' | sort >"$file"
   cp "$file" "${last_shot%.png}.txt"
   log "the tree shows $(wc -l <"$file") tasks (title|start|end|duration):"
   sed 's/^/    /' "$file" >&2
@@ -162,15 +159,14 @@ read_tree() {
 
 # Selects the task of that title in the tree by a click on its row, found by reading the list.
 select_task() {
-  local title=$1 main X Y spot
+  local title=$1 main spot
   to_tree
   main=$(main_window)
   sleep 1
   local keep=$last_shot
   last_shot=$work/select.png
   scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y)=')"
-  spot=$(ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table \
+  spot=$(tree_table "$main" \
     | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
   last_shot=$keep
   [ -n "$spot" ] || fail "no row \"$title\" in the tree"
@@ -190,18 +186,23 @@ stamp() {
 }
 
 # Recalculate (Shift+F5), then the tree read until every task shows its predicted start and end
-# (the recalculation runs beside the window and shows its result when done).
+# and two readings in a row agree: the recalculation runs beside the window and shows its result
+# when done, which a change made just before may still overtake.
 recalculate() {
   local name=$1 file=$2 count=$3
   keys "$(main_window)" shift+F5
   local until=$((SECONDS + 90)) dated
+  rm -f "$work/previous"
   while :; do
     sleep 2
     expect_only "$main_title"
     read_tree "$name" "$file"
-    dated=$(awk -F'|' '$2 ~ /[0-9]\/[0-9]/ && $3 ~ /[0-9]\/[0-9]/' "$file" | wc -l)
-    [ "$dated" -ge "$count" ] && return 0
-    [ $SECONDS -le $until ] || fail "after Recalculate only $dated of $count tasks show dates"
+    dated=$(awk -F'|' '$2 != "" && $3 != ""' "$file" | wc -l)
+    if [ "$dated" -ge "$count" ] && [ -f "$work/previous" ] && cmp -s "$file" "$work/previous"; then
+      return 0
+    fi
+    cp "$file" "$work/previous"
+    [ $SECONDS -le $until ] || fail "after Recalculate $dated of $count tasks show a steady schedule"
   done
 }
 
@@ -404,9 +405,10 @@ for view in "s summary" "t tree" "d day" "j journal" "w week" "m month"; do
   expect_only "$main_title"
   shot "view-${view#* }"
 done
-# The project view has no key of its own: the tab before the summary.
-keys "$main" shift+v s ctrl+Prior
+# The project view has no key of its own: its tab is the first of the view tabs.
+click_at "$main" 22 90
 sleep 0.5
+expect_only "$main_title"
 shot view-project
 select_task Chain2
 keys "$(main_window)" shift+v e
