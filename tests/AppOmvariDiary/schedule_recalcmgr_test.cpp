@@ -316,6 +316,58 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
     EXPECT_EQ(differingEntries(live, fresh), 0);
 }
 
+// The snapshot writes anew only the objects changed since the last one: its
+// text stays that of a whole write through edits of every kind, additions,
+// removals and recalculations at once between them.
+TEST_F(BackgroundRecalc, SnapshotTextIsAWholeWriteThroughEdits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    saveGeneratedPlan(200, file);
+    m_plan = std::make_unique<OpenedPlan>(false);
+    Diary& plan = *m_plan;
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    std::vector<int> ids;
+    for (const DiaryEntry* task : leafTasks(plan))
+        ids.push_back(task->getId());
+    ASSERT_GT(ids.size(), 100u);
+    using Edit = std::function<void()>;
+    const std::vector<Edit> edits = {
+        [] {},
+        [&] { plan.getEntry(ids[3])->getProps()->setTitle("Renamed"); },
+        [&] { plan.getEntry(ids[4])->getPriority()->setPriority(77); },
+        [&] { plan.getEntry(ids[5])->getTime()->setCompletion(100); },
+        [&] { plan.getEntry(ids[6])->getDepend()->addDepend(ids[60]); },
+        [&] { OvPlanTest::addEntry(plan, plan.getEntry(ids[7]), 'T', "Added"); },
+        [&] { ASSERT_EQ(plan.deleteObject(ids[8], "Delete"), OVErrC_ok); },
+        // Stamped as the windows stamp what they change outside an entry.
+        [&] {
+            plan.getResourceAt(0)->setName("Renamed resource");
+            plan.getResourceAt(0)->markModified();
+        },
+        // A repeating task completed moves on to its next occurrence.
+        [&] {
+            const auto repeating = std::find_if(ids.begin(), ids.end(),
+                [&](int id) { return plan.getEntry(id)->getRepeat()->isRepeating(); });
+            ASSERT_NE(repeating, ids.end());
+            plan.getEntry(*repeating)->getTime()->setCompletion(100);
+        },
+    };
+    std::shared_ptr<OVDatabase::WrittenObjects> written;
+    for (size_t round = 0; round < edits.size(); ++round) {
+        SCOPED_TRACE("edit " + std::to_string(round));
+        edits[round]();
+        std::string text;
+        ASSERT_EQ(plan.writeDatabaseText(text, written), OVErrC_ok);
+        EXPECT_TRUE(text == OvPlanTest::planText(plan));
+        plan.requestRecalculate(true, true, true);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+        ASSERT_EQ(plan.writeDatabaseText(text, written), OVErrC_ok);
+        EXPECT_TRUE(text == OvPlanTest::planText(plan)) << "after a recalculation";
+    }
+}
+
 TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)
 {
     Diary& live = openPlan(20, true);

@@ -14,7 +14,6 @@
 #include "LibDatabase/db/database/ovupdatechecker.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDate/date/ovdate.h"
-#include "LibObject/object/ovserialisation.h"
 
 #include <QTimer>
 #include <atomic>
@@ -72,6 +71,8 @@ struct RecalculateMgr::Impl
     // Results of snapshots written before the last foreground run are out of date.
     int m_generation = 0;
     Diary* m_parent = nullptr; // in a background copy: the live plan
+    // The text of each object at the last snapshot.
+    std::shared_ptr<OVDatabase::WrittenObjects> m_written;
     QTimer m_timer;
     bool m_timerFired = false;
 
@@ -161,11 +162,15 @@ void RecalculateMgr::reset()
     impl->m_timerFired = false;
     impl->m_recalcCount = 0;
     impl->m_parent = nullptr;
+    impl->m_written.reset();
     impl->m_timer.stop();
 }
 
 int RecalculateMgr::initialise(Diary* plan)
 {
+    // A plan read again holds new objects that may sit where old ones did,
+    // with their ids and counts: no text of before is taken for them.
+    impl->m_written.reset();
     OV_CHECK(impl->m_needsAvail.watch(plan, OVUpdateChecker::NoChange, availabilityTimeout));
     OV_CHECK(
         impl->m_needsTimeslots.watch(plan, OVUpdateChecker::StructureChange, timeSlotsTimeout));
@@ -269,10 +274,9 @@ int RecalculateMgr::recalculate(Diary& plan)
             return OVErrC_ok;
         }
         auto snapshot = std::make_unique<Snapshot>();
-        // Written straight into the snapshot's text, taken without a copy.
-        OVTextOutStream out;
-        OV_CHECK(plan.writeDatabaseStream(out, 0, false, std::string()));
-        snapshot->text = std::move(out.text());
+        // The whole plan's text, as the worker recalculates the whole plan;
+        // only the objects changed since the last snapshot are written anew.
+        OV_CHECK(plan.writeDatabaseText(snapshot->text, impl->m_written));
         snapshot->structure = plan.getLastStructureChange();
         snapshot->generation = impl->m_generation;
         {

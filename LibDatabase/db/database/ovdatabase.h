@@ -353,6 +353,13 @@ public:
     // "Transaction".
     int writeDatabaseStream(
         std::ostream& out, int since, bool newPartialFile, const std::string& caption);
+    // What a caller of writeDatabaseText keeps between its writes: the text
+    // of each object as last written.
+    struct WrittenObjects;
+    // The text of a whole write (writeDatabaseStream with since 0), each
+    // object's part taken from written while the object has not changed since
+    // it was put there; written then holds the parts of this write.
+    int writeDatabaseText(std::string& text, std::shared_ptr<WrittenObjects>& written);
     // partial: the stream is a partial-change file being replayed; it returns
     // OVErrC_okDelete (nothing raised) when the magic line is missing, and
     // applies transactions only once they are whole: a stream that breaks off

@@ -21,6 +21,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -261,6 +262,80 @@ int OVDatabase::writeDatabaseStream(
     }
     if (!out.good())
         return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+    return OVErrC_ok;
+}
+
+struct OVDatabase::WrittenObjects
+{
+    // An object's text, good while the object keeps its id and change count.
+    struct Part
+    {
+        const OVDBObject* object = nullptr;
+        int id = 0;
+        int lastUpdate = 0;
+        std::string text;
+    };
+    std::vector<Part> parts; // in the order of the write
+};
+
+int OVDatabase::writeDatabaseText(std::string& text, std::shared_ptr<WrittenObjects>& written)
+{
+    OV_CHECK(checkNotReadOnly());
+    const int flags = impl->m_appFileVersion;
+    std::vector<WrittenObjects::Part> last;
+    if (written)
+        last = std::move(written->parts);
+    auto kept = std::make_shared<WrittenObjects>();
+    kept->parts.reserve(static_cast<size_t>(impl->m_object.count()) + 1);
+    // Where an object's last part is when it is not at its old position
+    // (objects were added or removed since): made at the first such object.
+    std::unordered_map<const OVDBObject*, size_t> lastAt;
+    OVTextOutStream out;
+    size_t size = 0;
+    auto partOf = [&](const OVDBObject& object) -> int {
+        const size_t position = kept->parts.size();
+        WrittenObjects::Part* part = nullptr;
+        if (position < last.size() && last[position].object == &object) {
+            part = &last[position];
+        } else if (!last.empty()) {
+            if (lastAt.empty()) {
+                for (size_t i = 0; i < last.size(); ++i)
+                    lastAt.emplace(last[i].object, i);
+            }
+            const auto found = lastAt.find(&object);
+            part = found == lastAt.end() ? nullptr : &last[found->second];
+        }
+        if (part && part->id == object.getId() && part->lastUpdate == object.getLastUpdate()) {
+            kept->parts.push_back(std::move(*part));
+        } else {
+            out.text().clear();
+            OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, object, out, flags));
+            kept->parts.push_back({ &object, object.getId(), object.getLastUpdate(), out.text() });
+        }
+        size += kept->parts.back().text.size();
+        return OVErrC_ok;
+    };
+    try {
+        out << OVDBConst::FileHeader << '\n';
+        OV_CHECK(writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
+        const std::string header = out.text();
+        OV_CHECK(partOf(*ownPart()));
+        const OVDate cutoff = deletionCutoff();
+        for (const OVDBObject* object : impl->m_object) {
+            if (!isDroppedFromWholeWrite(*object, cutoff))
+                OV_CHECK(partOf(*object));
+        }
+        if (!out.good())
+            return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
+        text.clear();
+        text.reserve(header.size() + size);
+        text += header;
+        for (const WrittenObjects::Part& part : kept->parts)
+            text += part.text;
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    written = std::move(kept);
     return OVErrC_ok;
 }
 
