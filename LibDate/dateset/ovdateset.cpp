@@ -122,6 +122,11 @@ OVDateSet& OVDateSet::operator=(const OVDateSet& other)
     return *this;
 }
 
+void OVDateSet::swapContents(OVDateSet& other)
+{
+    std::swap(impl, other.impl);
+}
+
 OVDateSet::~OVDateSet() = default;
 
 OV_STORED_CLASS(OVDateSet);

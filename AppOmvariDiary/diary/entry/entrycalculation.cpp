@@ -215,22 +215,22 @@ int DiaryEntry::evaluateBaseline()
     return OVErrC_ok;
 }
 
-int DiaryEntry::copyCalculatedFrom(const Diary& result, const DiaryEntry* counterpart)
+int DiaryEntry::takeCalculatedFrom(const Diary& result, DiaryEntry* counterpart)
 {
     // A copy made with the live plan's structure holds this entry at the same
     // place: asking the copy by id is only the fallback.
-    const DiaryEntry* other
+    DiaryEntry* other
         = counterpart && counterpart->getId() == getId() ? counterpart : result.getEntry(getId());
     if (other) {
-        getPlan()->copyCalculated(other->getPlan());
-        getRepeat()->copySlotCache(*other->getRepeat());
-        getDepend()->copyCalculated(*other->getDepend());
+        getPlan()->takeCalculated(other->getPlan());
+        getRepeat()->takeSlotCache(*other->getRepeat());
+        getDepend()->takeCalculated(*other->getDepend());
     } else {
-        getPlan()->copyCalculated(nullptr);
+        getPlan()->takeCalculated(nullptr);
     }
     const int otherChildren = other ? other->getChildCount() : 0;
     for (int i = 0; i < getChildCount(); ++i)
-        OV_CHECK(getChild(i)->copyCalculatedFrom(
+        OV_CHECK(getChild(i)->takeCalculatedFrom(
             result, i < otherChildren ? other->getChild(i) : nullptr));
     return OVErrC_ok;
 }

@@ -237,7 +237,7 @@ int RecalculateMgr::applyResults(Diary& live)
         for (int i = 0; i < live.getTopEntryCount(); ++i) {
             if (DiaryEntry* entry = live.getTopEntry(i))
                 OV_CHECK(
-                    entry->copyCalculatedFrom(copy, i < copied ? copy.getTopEntry(i) : nullptr));
+                    entry->takeCalculatedFrom(copy, i < copied ? copy.getTopEntry(i) : nullptr));
         }
         // The copy found the circles anew: older findings would pile up or
         // outlive a circle the user has broken.
