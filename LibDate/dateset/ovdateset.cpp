@@ -29,9 +29,22 @@ struct OVDateSet::Impl
 
     void copyFrom(const Impl& other)
     {
-        m_slot.copyFrom(other.m_slot);
-        m_bulkSlot.copyFrom(other.m_bulkSlot);
+        copyEntries(m_slot, other.m_slot);
+        copyEntries(m_bulkSlot, other.m_bulkSlot);
         m_keepDuration = other.m_keepDuration;
+    }
+
+    // Overwrites the entries already held before making new ones: a set copied
+    // over one of about its own size (a plan's results taken over after each
+    // recalculation) then costs no allocation per slot.
+    static void copyEntries(OVPtrArray<OVDateSetEntry>& to, const OVPtrArray<OVDateSetEntry>& from)
+    {
+        while (to.count() > from.count())
+            delete to.take(to.count() - 1);
+        for (int i = 0; i < to.count(); ++i)
+            *to[i] = *from[i];
+        for (int i = to.count(); i < from.count(); ++i)
+            to.push(new OVDateSetEntry(*from[i]));
     }
 
     // Moves the entries out of m_slot, in order; the caller owns them until
@@ -107,6 +120,11 @@ OVDateSet& OVDateSet::operator=(const OVDateSet& other)
     if (this != &other)
         impl->copyFrom(*other.impl);
     return *this;
+}
+
+void OVDateSet::swapContents(OVDateSet& other)
+{
+    std::swap(impl, other.impl);
 }
 
 OVDateSet::~OVDateSet() = default;

@@ -20,6 +20,8 @@ public:
     OVDateSet();
     OVDateSet(const OVDateSet& other);
     OVDateSet& operator=(const OVDateSet& other);
+    // Exchanges the entries and settings, not the object's own identity.
+    void swapContents(OVDateSet& other);
     ~OVDateSet() override;
 
     std::ostream& dump(std::ostream& os, int indent) const override;

@@ -251,7 +251,7 @@ TEST(EntryCalculation, ResultsAreTakenOverFromARecalculatedCopy)
 
     EXPECT_TRUE(b->getDepend()->getFullDepend().empty());
     for (int i = 0; i < t.plan.getTopEntryCount(); ++i)
-        ASSERT_EQ(t.plan.getTopEntry(i)->copyCalculatedFrom(copy), OVErrC_ok);
+        ASSERT_EQ(t.plan.getTopEntry(i)->takeCalculatedFrom(copy), OVErrC_ok);
     EXPECT_EQ(b->getDepend()->getFullDepend(), std::vector<int> { a->getId() });
     EXPECT_EQ(a->getDepend()->getDependOnThis(), std::vector<int> { b->getId() });
     EXPECT_TRUE(added->getDepend()->getFullDepend().empty());

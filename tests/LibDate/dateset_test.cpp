@@ -8,6 +8,7 @@
 #include "tests/common/readobject.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <memory>
 #include <random>
@@ -247,6 +248,27 @@ TEST(DateSet, CopyAndRemoveEntry)
     copy.reset();
     EXPECT_EQ(copy.size(), 0);
     EXPECT_FALSE(copy.isKeepDuration());
+}
+
+// Assignment reuses the entries the target holds: it must end as the source
+// whatever the sizes, and leave the source as it was.
+TEST(DateSet, AssignmentOverSetsOfEverySize)
+{
+    const OVDateSet source = setOf({ { 9, 11, 1 }, { 12, 18, 2 } }, true);
+    const std::vector<OVDateSet> targets
+        = { OVDateSet(), setOf({ { 7, 8, 3 } }), setOf({ { 7, 8, 3 }, { 20, 21, 4 } }),
+              setOf({ { 1, 2, 5 }, { 3, 4, 5 }, { 5, 6, 5 }, { 19, 20, 6 } }) };
+    for (const OVDateSet& before : targets) {
+        OVDateSet target(before);
+        target = source;
+        EXPECT_EQ(describe(target), "09:00-11:00/1 12:00-18:00/2") << describe(before);
+        EXPECT_TRUE(target.isKeepDuration());
+        target.addSlot(span(19, 20), 7);
+        EXPECT_EQ(describe(source), "09:00-11:00/1 12:00-18:00/2");
+    }
+    OVDateSet emptied = setOf({ { 7, 8, 3 } });
+    emptied = OVDateSet();
+    EXPECT_EQ(emptied.size(), 0);
 }
 
 // --- Stored form ------------------------------------------------------------------

@@ -200,8 +200,10 @@ public:
     // Pass 5: the baseline against the children's roll-up.
     int evaluateBaseline();
     // Takes over the same entry's plan, repeat and dependency results from a
-    // recalculated copy of the plan, then each child's.
-    int copyCalculatedFrom(const Diary& result);
+    // recalculated copy of the plan, then each child's; the copy's results
+    // are moved out, so it is only fit to be freed afterwards.  counterpart,
+    // when given, is the copy's entry at this entry's place.
+    int takeCalculatedFrom(const Diary& result, DiaryEntry* counterpart = nullptr);
 
     // --- Item ids of sub-items -------------------------------------------------
     // An entry letter gives value; 'a', 'n', 'p', 'r', 's' give

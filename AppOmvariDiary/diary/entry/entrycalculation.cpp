@@ -215,17 +215,23 @@ int DiaryEntry::evaluateBaseline()
     return OVErrC_ok;
 }
 
-int DiaryEntry::copyCalculatedFrom(const Diary& result)
+int DiaryEntry::takeCalculatedFrom(const Diary& result, DiaryEntry* counterpart)
 {
-    if (const DiaryEntry* other = result.getEntry(getId())) {
-        getPlan()->copyCalculated(other->getPlan());
-        getRepeat()->copySlotCache(*other->getRepeat());
-        getDepend()->copyCalculated(*other->getDepend());
+    // A copy made with the live plan's structure holds this entry at the same
+    // place: asking the copy by id is only the fallback.
+    DiaryEntry* other
+        = counterpart && counterpart->getId() == getId() ? counterpart : result.getEntry(getId());
+    if (other) {
+        getPlan()->takeCalculated(other->getPlan());
+        getRepeat()->takeSlotCache(*other->getRepeat());
+        getDepend()->takeCalculated(*other->getDepend());
     } else {
-        getPlan()->copyCalculated(nullptr);
+        getPlan()->takeCalculated(nullptr);
     }
+    const int otherChildren = other ? other->getChildCount() : 0;
     for (int i = 0; i < getChildCount(); ++i)
-        OV_CHECK(getChild(i)->copyCalculatedFrom(result));
+        OV_CHECK(getChild(i)->takeCalculatedFrom(
+            result, i < otherChildren ? other->getChild(i) : nullptr));
     return OVErrC_ok;
 }
 

@@ -224,15 +224,17 @@ void EntryDepend::clear()
     impl.reset();
 }
 
-void EntryDepend::copyCalculated(const EntryDepend& other)
+void EntryDepend::takeCalculated(EntryDepend& other)
 {
     if (!impl.exists() && !other.impl.exists())
         return;
-    impl->m_fullDepend = other.impl->m_fullDepend;
-    impl->m_dependOnThis = other.impl->m_dependOnThis;
-    impl->m_debugInfo = other.impl->m_debugInfo;
-    impl->m_baseDepend = other.impl->m_baseDepend;
-    impl->m_baseBlock = other.impl->m_baseBlock;
+    Impl& to = *impl;
+    Impl& from = *other.impl;
+    to.m_fullDepend.swap(from.m_fullDepend);
+    to.m_dependOnThis.swap(from.m_dependOnThis);
+    to.m_debugInfo.swap(from.m_debugInfo);
+    to.m_baseDepend.swap(from.m_baseDepend);
+    to.m_baseBlock.swap(from.m_baseBlock);
 }
 
 void EntryDepend::touchStructure()

@@ -49,8 +49,9 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
 
     void clear();
-    // The lists of the same entry in a recalculated copy of the plan.
-    void copyCalculated(const EntryDepend& other);
+    // Moves in the lists of the same entry in a recalculated copy of the
+    // plan, which is spent afterwards.
+    void takeCalculated(EntryDepend& other);
 
     // --- Entered dependencies (each change touches the entry and marks the
     // plan's structure changed) ----------------------------------------------

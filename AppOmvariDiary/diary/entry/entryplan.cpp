@@ -165,15 +165,17 @@ void EntryPlan::setAllocation(const OVDate& plannedStart, const OVDate& mustStar
     m.m_predictedTrans = true;
 }
 
-void EntryPlan::copyCalculated(const EntryPlan* other)
+void EntryPlan::takeCalculated(EntryPlan* other)
 {
     Impl& m = *impl;
     if (other) {
-        const Impl& o = *other->impl;
-        m.m_predicted = o.m_predicted;
+        // Exchanged, not copied: the copy's slots and lists are freed with it,
+        // off the thread that takes them over.
+        Impl& o = *other->impl;
+        m.m_predicted.swapContents(o.m_predicted);
         m.m_mustStart = o.m_mustStart;
         m.m_plannedStart = o.m_plannedStart;
-        m.m_clash = o.m_clash;
+        m.m_clash.swap(o.m_clash);
         m.m_predStart = o.m_predStart;
         m.m_predDue = o.m_predDue;
     }

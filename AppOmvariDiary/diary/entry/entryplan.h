@@ -45,9 +45,9 @@ public:
     void setAllocation(const OVDate& plannedStart, const OVDate& mustStart,
         const OVDateSet& allocated, const OVDate& predStart, const std::string& predStartNotes,
         const OVDate& predDue, const std::string& predDueNotes);
-    // The results of the same entry in a recalculated copy of the plan (null:
-    // only the bookkeeping).
-    void copyCalculated(const EntryPlan* other);
+    // Moves in the results of the same entry in a recalculated copy of the
+    // plan, which is spent afterwards (null: only the bookkeeping).
+    void takeCalculated(EntryPlan* other);
     void clearPredicted();
 
     // --- Booked slots ----------------------------------------------------------

@@ -319,11 +319,11 @@ void EntryRepeat::clearSlotCache()
     impl->m_backCount = -1;
 }
 
-void EntryRepeat::copySlotCache(const EntryRepeat& other)
+void EntryRepeat::takeSlotCache(EntryRepeat& other)
 {
     if (!impl.exists() && !other.impl.exists())
         return;
-    impl->m_slotCache = other.impl->m_slotCache;
+    impl->m_slotCache.swap(other.impl->m_slotCache);
     impl->m_backCount = other.impl->m_backCount;
 }
 

@@ -67,8 +67,9 @@ public:
     // warning per entry and rules.
     int buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force);
     void clearSlotCache();
-    // The cache and back count of the same entry in a recalculated copy.
-    void copySlotCache(const EntryRepeat& other);
+    // Moves in the cache and back count of the same entry in a recalculated
+    // copy, which is spent afterwards.
+    void takeSlotCache(EntryRepeat& other);
     bool isExcluded(const OVDate& date) const;
     // The occurrence after one completed at date.
     int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);

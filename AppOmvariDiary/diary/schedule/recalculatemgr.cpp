@@ -233,9 +233,11 @@ int RecalculateMgr::applyResults(Diary& live)
             continue;
         }
         const Diary& copy = *result->plan;
+        const int copied = copy.getTopEntryCount();
         for (int i = 0; i < live.getTopEntryCount(); ++i) {
             if (DiaryEntry* entry = live.getTopEntry(i))
-                OV_CHECK(entry->copyCalculatedFrom(copy));
+                OV_CHECK(
+                    entry->takeCalculatedFrom(copy, i < copied ? copy.getTopEntry(i) : nullptr));
         }
         // The copy found the circles anew: older findings would pile up or
         // outlive a circle the user has broken.
