@@ -87,15 +87,21 @@ int scheduledEntries(const Diary& plan)
     return count;
 }
 
-// Waits (at most 60 s) until the worker says that a result is waiting.
-bool waitForResult(Diary& plan)
+// Waits (at most 60 s) until the worker's state says so; the time only bounds a hung worker.
+bool waitUntil(const std::function<bool()>& reached)
 {
     for (int i = 0; i < 6000; ++i) {
-        if (plan.takeRecalcRequest())
+        if (reached())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return reached();
+}
+
+// Waits until the worker says that a result is waiting.
+bool waitForResult(Diary& plan)
+{
+    return waitUntil([&plan] { return plan.takeRecalcRequest(); });
 }
 
 class BackgroundRecalc : public ::testing::Test
@@ -298,9 +304,7 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
         handOver();
         ASSERT_TRUE(waitForResult(live));
         // A worker still leaving its run would refuse the next snapshot.
-        for (int i = 0; i < 6000 && live.isRecalculating(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(live.isRecalculating());
+        ASSERT_TRUE(waitUntil([&live] { return !live.isRecalculating(); }));
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
         ASSERT_EQ(live.getRecalcCount(), static_cast<int>(round) + 1);
     }
@@ -571,12 +575,7 @@ TEST_F(BackgroundRecalc, WorkerFailureIsReportedOnceAndRecalculationGoesOn)
     }
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    bool reported = false;
-    for (int i = 0; i < 6000 && !reported; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        reported = isError(live.recalculateStep());
-    }
-    ASSERT_TRUE(reported);
+    ASSERT_TRUE(waitUntil([&live] { return isError(live.recalculateStep()); }));
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
     EXPECT_EQ(live.recalculateStep(), OVErrC_ok) << "reported once";
