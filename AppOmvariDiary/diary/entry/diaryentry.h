@@ -203,7 +203,7 @@ public:
     // recalculated copy of the plan, then each child's; the copy's results
     // are moved out, so it is only fit to be freed afterwards.  counterpart,
     // when given, is the copy's entry at this entry's place.
-    int takeCalculatedFrom(const Diary& result, DiaryEntry* counterpart = nullptr);
+    int takeCalculatedFrom(Diary& result, DiaryEntry* counterpart = nullptr);
 
     // --- Item ids of sub-items -------------------------------------------------
     // An entry letter gives value; 'a', 'n', 'p', 'r', 's' give

@@ -215,7 +215,7 @@ int DiaryEntry::evaluateBaseline()
     return OVErrC_ok;
 }
 
-int DiaryEntry::takeCalculatedFrom(const Diary& result, DiaryEntry* counterpart)
+int DiaryEntry::takeCalculatedFrom(Diary& result, DiaryEntry* counterpart)
 {
     // A copy made with the live plan's structure holds this entry at the same
     // place: asking the copy by id is only the fallback.

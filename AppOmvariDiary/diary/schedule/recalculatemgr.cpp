@@ -232,7 +232,7 @@ int RecalculateMgr::applyResults(Diary& live)
             OV_CHECK(impl->retire(std::move(result), live));
             continue;
         }
-        const Diary& copy = *result->plan;
+        Diary& copy = *result->plan;
         const int copied = copy.getTopEntryCount();
         for (int i = 0; i < live.getTopEntryCount(); ++i) {
             if (DiaryEntry* entry = live.getTopEntry(i))
