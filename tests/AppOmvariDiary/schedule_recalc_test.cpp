@@ -1,5 +1,6 @@
 // Tests of the plan's recalculation hooks: the periodic step, availability limits, clash marks
 // and priority ranks.
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
@@ -98,6 +99,45 @@ TEST_F(Recalc, OverlapByOneMinuteIsAClashTouchingIsNot)
         << "kept after the next resource's collection";
     EXPECT_TRUE(first->getPlan()->getClash().empty());
     EXPECT_EQ(bobEarly->getPlan()->getClash(), std::vector<std::string> { "Bob overlapping" });
+}
+
+TEST_F(Recalc, ClashGoesToTheEntryEarlierInThePlanWhateverItsKind)
+{
+    // Items that start together keep the plan's order, and the earlier one
+    // names the later: blocking appointments take their place among tasks.
+    Resource* alice = addResource("Alice");
+    Resource* bob = addResource("Bob");
+    auto planned = [&](const std::string& title, Resource* who, const OVDateSlot& slot,
+                       DiaryEntry* parent = nullptr) {
+        DiaryEntry* task = addTask(title, 1, who, parent);
+        task->getPlan()->editPlanned().addSlot(slot, who->getId());
+        return task;
+    };
+    auto blocking = [&](const std::string& title, Resource* who, const OVDateSlot& slot) {
+        DiaryEntry* appointment = addTask(title, 1, who, nullptr, 'A');
+        appointment->getSpent()->setDate(slot);
+        appointment->getProps()->setTimeType(DiaryId::Blocking);
+        return appointment;
+    };
+    const OVDateSlot morning(march(2, 9), march(2, 10));
+    const OVDateSlot afternoon(march(2, 14), march(2, 15));
+    DiaryEntry* dentist = blocking("Dentist", alice, morning);
+    DiaryEntry* project = addTask("Project", 0, alice);
+    DiaryEntry* step = planned("Step", alice, morning, project);
+    DiaryEntry* review = planned("Review", alice, afternoon);
+    DiaryEntry* standup = blocking("Standup", alice, afternoon);
+    DiaryEntry* call = blocking("Call", bob, morning);
+    DiaryEntry* bobsTask = planned("Bob's task", bob, morning);
+    m_plan->runEntryPasses();
+    ASSERT_EQ(m_plan->markClashes(), OVErrC_ok);
+    const struct
+    {
+        DiaryEntry* entry;
+        std::vector<std::string> clashes;
+    } expected[] = { { dentist, { "Step" } }, { project, {} }, { step, {} },
+        { review, { "Standup" } }, { standup, {} }, { call, { "Bob's task" } }, { bobsTask, {} } };
+    for (const auto& e : expected)
+        EXPECT_EQ(e.entry->getPlan()->getClash(), e.clashes) << e.entry->getProps()->getTitle();
 }
 
 TEST_F(Recalc, FiveActiveEntriesRankFromFourHundredthsToZero)

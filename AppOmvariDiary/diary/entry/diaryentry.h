@@ -238,6 +238,11 @@ public:
     // task slots and blocking appointments.  Clash lists are left to the
     // caller, which empties them once for all resources.
     int fillBusyCalendar(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const;
+    // The entry's own share of fillBusyCalendar, its subtree left out.  A
+    // task adds items only for its calculated resource; an entry for which
+    // isBusyForAnyResource holds must be asked for every resource.
+    int addBusyItems(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const;
+    bool isBusyForAnyResource() const;
     // Cuts the subtree's busy time of the resource (any for a negative id)
     // out of free: sessions (withSpent), planned slots of leaves, blocking
     // appointments with their occurrences up to a year from now.

@@ -135,6 +135,14 @@ int DiaryEntry::fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int 
 int DiaryEntry::fillBusyCalendar(
     OVCalendar& calendar, const OVDateSlot& range, int resourceId) const
 {
+    OV_CHECK(addBusyItems(calendar, range, resourceId));
+    for (int i = 0; i < getChildCount(); ++i)
+        OV_CHECK(getChild(i)->fillBusyCalendar(calendar, range, resourceId));
+    return OVErrC_ok;
+}
+
+int DiaryEntry::addBusyItems(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const
+{
     const EntryProperties* props = getProps();
     const int calcResource = props ? props->getResource() : DiaryId::None;
     if (isType('T') && calcResource == resourceId) {
@@ -144,15 +152,19 @@ int DiaryEntry::fillBusyCalendar(
                 calendar.addEntry(
                     newItem(*this, makeItemId(i, 'p'), 'p', planned.getEntry(i)->getSlot()));
         }
-    } else if (isType('A') && props && props->getOwnTimeType() == DiaryId::Blocking) {
+    } else if (isBusyForAnyResource()) {
         std::vector<OVDateSlot> found;
         getDateSlots(found, resourceId, range, true, true);
         for (const OVDateSlot& slot : found)
             calendar.addEntry(newItem(*this, 0, getEntryType(), slot));
     }
-    for (int i = 0; i < getChildCount(); ++i)
-        OV_CHECK(getChild(i)->fillBusyCalendar(calendar, range, resourceId));
     return OVErrC_ok;
+}
+
+bool DiaryEntry::isBusyForAnyResource() const
+{
+    const EntryProperties* props = getProps();
+    return isType('A') && props && props->getOwnTimeType() == DiaryId::Blocking;
 }
 
 int DiaryEntry::getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const

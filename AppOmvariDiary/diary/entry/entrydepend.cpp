@@ -642,18 +642,35 @@ void EntryDepend::collectDependants(Expansion& x)
         cursors[i] = list.data() + before;
     }
     // The lists are written a band of ids at a time, so that the few lists
-    // of a band stay in the cache while all leaves pass; each leaf's sorted
-    // list is read on from where the band before stopped.
+    // of a band stay in the cache while the leaves pass; each leaf's sorted
+    // list is read on from where the band before stopped.  A leaf waits only
+    // in the band of the next id it has to write, and each band takes its
+    // leaves in id order: the work follows the ids written, not the number
+    // of bands times the number of leaves.
     std::vector<int> ids;
     ids.reserve(x.entries.size());
     for (const DiaryEntry* entry : x.entries)
         ids.push_back(entry->getId());
     std::sort(ids.begin(), ids.end());
-    std::vector<size_t> readFrom(leaves.size(), 0);
     constexpr size_t band = 512;
-    for (size_t first = 0; first < ids.size(); first += band) {
-        const int high = ids[std::min(first + band, ids.size()) - 1];
-        for (size_t i = 0; i < leaves.size(); ++i) {
+    const size_t bandCount = (ids.size() + band - 1) / band;
+    // Ids above the plan's highest belong to no band and are never written.
+    auto bandOf = [&](int id) {
+        return static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin())
+            / band;
+    };
+    std::vector<std::vector<size_t>> waiting(bandCount);
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const std::vector<int>& full = leaves[i]->getDepend()->impl->m_fullDepend;
+        if (!full.empty() && bandOf(full.front()) < bandCount)
+            waiting[bandOf(full.front())].push_back(i);
+    }
+    std::vector<size_t> readFrom(leaves.size(), 0);
+    for (size_t b = 0; b < bandCount; ++b) {
+        const int high = ids[std::min((b + 1) * band, ids.size()) - 1];
+        std::vector<size_t> inBand = std::move(waiting[b]);
+        std::sort(inBand.begin(), inBand.end());
+        for (size_t i : inBand) {
             const std::vector<int>& full = leaves[i]->getDepend()->impl->m_fullDepend;
             const int id = leaves[i]->getId();
             size_t& next = readFrom[i];
@@ -662,6 +679,8 @@ void EntryDepend::collectDependants(Expansion& x)
                 if (at >= 0)
                     *cursors[static_cast<size_t>(at)]++ = id;
             }
+            if (next < full.size() && bandOf(full[next]) < bandCount)
+                waiting[bandOf(full[next])].push_back(i);
         }
     }
     leaves.clear();

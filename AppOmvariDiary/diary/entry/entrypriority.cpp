@@ -348,6 +348,9 @@ int EntryPriority::derivePlan(Diary& plan)
 {
     std::vector<DiaryEntry*> entries;
     PriorityGraph graph;
+    // Every entry is one of the plan's objects: room for all at once.
+    entries.reserve(static_cast<size_t>(plan.getObjectCount()));
+    graph.nodes.reserve(entries.capacity());
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         collectNodes(plan.getTopEntry(i), -1, entries, graph.nodes);
     int maxId = -1;

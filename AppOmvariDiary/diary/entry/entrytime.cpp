@@ -353,7 +353,10 @@ namespace {
 using PairOf = OVCalcPair<OVDate>& (*)(EntryTime&);
 
 // The plan's entries as the nodes of one spread, with their lists turned
-// into positions; entries without the two aspects are left out.
+// into positions; entries without the two aspects are left out, and so are
+// those that neither push to another entry nor are pushed by one: such an
+// entry's date would come out of the spread as it went in, and leaving it
+// out changes neither the order of the others nor what they receive.
 class PlanSpread
 {
 public:
@@ -366,12 +369,29 @@ public:
             if (DiaryEntry* top = plan.getTopEntry(i))
                 collectEntries(top, all);
         }
+        std::vector<DiaryEntry*> candidates;
         std::vector<int> ids;
         for (DiaryEntry* entry : all) {
             if (entry->getTime() && entry->getDepend()) {
-                m_entries.push_back(entry);
+                candidates.push_back(entry);
                 ids.push_back(entry->getId());
             }
+        }
+        const IdPositions candidatePositions(ids);
+        std::vector<char> pushed(candidates.size(), 0);
+        for (const DiaryEntry* entry : candidates) {
+            for (int id : targetsOf(*entry->getDepend())) {
+                const int at = candidatePositions.find(id);
+                if (at >= 0)
+                    pushed[static_cast<size_t>(at)] = 1;
+            }
+        }
+        ids.clear();
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!pushed[i] && targetsOf(*candidates[i]->getDepend()).empty())
+                continue;
+            m_entries.push_back(candidates[i]);
+            ids.push_back(candidates[i]->getId());
         }
         m_positions = IdPositions(ids);
         m_nodes.resize(m_entries.size());
@@ -398,7 +418,6 @@ private:
     {
         EntryTime& time = *entry.getTime();
         const EntryDepend& depend = *entry.getDepend();
-        const bool later = m_direction == DependencySpread::Later;
         const OVCalcPair<OVDate>& pair = m_pairOf(time);
         node.date = pair.calc;
         node.notes = pair.notes;
@@ -406,8 +425,16 @@ private:
         node.limit = limitOf(entry, m_direction);
         node.open = !entry.isComplete();
         node.leaf = entry.getChildCount() == 0;
-        node.pushNotes = EntryTime::dependantNotes(entry);
-        node.targets = later ? &depend.getDependOnThis() : &depend.getFullDepend();
+        node.targets = &targetsOf(depend);
+        // Read only from an entry that pushes.
+        if (!node.targets->empty())
+            node.pushNotes = EntryTime::dependantNotes(entry);
+    }
+
+    const std::vector<int>& targetsOf(const EntryDepend& depend) const
+    {
+        const bool later = m_direction == DependencySpread::Later;
+        return later ? depend.getDependOnThis() : depend.getFullDepend();
     }
 
     DependencySpread::Direction m_direction; // which date moves

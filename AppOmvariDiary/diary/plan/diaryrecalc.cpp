@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
@@ -18,6 +19,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Omvari {
 
@@ -44,6 +48,49 @@ void clearClashes(DiaryEntry& entry)
             clearClashes(*child);
     }
 }
+
+// The entries that can put busy time into a resource's calendar, in the
+// plan's order: tasks under their calculated resource, the entries that can
+// be busy for any resource apart.  One walk of the plan then serves every
+// resource, which walking the plan once a resource did not.
+struct BusySources
+{
+    using Ordered = std::vector<std::pair<size_t, const DiaryEntry*>>;
+    std::unordered_map<int, Ordered> tasks; // by calculated resource id
+    Ordered anyResource;
+    size_t next = 0; // the plan order of the next entry seen
+
+    void collect(const DiaryEntry& entry)
+    {
+        const size_t order = next++;
+        if (entry.isBusyForAnyResource()) {
+            anyResource.emplace_back(order, &entry);
+        } else if (entry.isType('T') && entry.getPlan()) {
+            const EntryProperties* props = entry.getProps();
+            tasks[props ? props->getResource() : DiaryId::None].emplace_back(order, &entry);
+        }
+        for (int i = 0; i < entry.getChildCount(); ++i) {
+            if (const DiaryEntry* child = entry.getChild(i))
+                collect(*child);
+        }
+    }
+
+    // What fillBusyCalendar of every top-level entry would add, in its order.
+    int fill(OVCalendar& calendar, const OVDateSlot& range, int resourceId) const
+    {
+        static const Ordered none;
+        const auto found = tasks.find(resourceId);
+        const Ordered& own = found == tasks.end() ? none : found->second;
+        auto a = own.begin();
+        auto b = anyResource.begin();
+        while (a != own.end() || b != anyResource.end()) {
+            const bool takeOwn = b == anyResource.end() || (a != own.end() && a->first < b->first);
+            const DiaryEntry& entry = *(takeOwn ? a++ : b++)->second;
+            OV_CHECK(entry.addBusyItems(calendar, range, resourceId));
+        }
+        return OVErrC_ok;
+    }
+};
 
 } // namespace
 
@@ -176,19 +223,19 @@ int Diary::markClashes()
     getSettings().getLookaheadDate(lookahead);
     const OVDateSlot window(OVDate::now(), lookahead, true);
     // Emptied once for all resources, so that every resource's clashes stay.
+    BusySources sources;
     for (int i = 0; i < getTopEntryCount(); ++i) {
-        if (DiaryEntry* entry = getTopEntry(i))
+        if (DiaryEntry* entry = getTopEntry(i)) {
             clearClashes(*entry);
+            sources.collect(*entry);
+        }
     }
     for (int r = 0; r < getResourceCount(); ++r) {
         const Resource* resource = getResourceAt(r);
         if (!resource)
             continue;
         OVCalendar calendar;
-        for (int i = 0; i < getTopEntryCount(); ++i) {
-            if (const DiaryEntry* entry = getTopEntry(i))
-                OV_CHECK(entry->fillBusyCalendar(calendar, window, resource->getId()));
-        }
+        OV_CHECK(sources.fill(calendar, window, resource->getId()));
         OV_CHECK(calendar.sort());
         for (int l = 1; l < calendar.getEntryCount(); ++l) {
             const OVCalendarEntry* earlier = calendar.getEntry(l - 1);
