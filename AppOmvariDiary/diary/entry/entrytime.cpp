@@ -360,38 +360,50 @@ using PairOf = OVCalcPair<OVDate>& (*)(EntryTime&);
 class PlanSpread
 {
 public:
-    PlanSpread(Diary& plan, DependencySpread::Direction direction, PairOf pairOf)
+    // The entries that have the two aspects, parents before their children,
+    // with their positions: what every spread of the plan starts from.
+    struct Candidates
+    {
+        explicit Candidates(Diary& plan)
+        {
+            std::vector<DiaryEntry*> all;
+            for (int i = 0; i < plan.getTopEntryCount(); ++i) {
+                if (DiaryEntry* top = plan.getTopEntry(i))
+                    collectEntries(top, all);
+            }
+            std::vector<int> ids;
+            for (DiaryEntry* entry : all) {
+                if (entry->getTime() && entry->getDepend()) {
+                    entries.push_back(entry);
+                    ids.push_back(entry->getId());
+                }
+            }
+            positions = IdPositions(ids);
+        }
+
+        std::vector<DiaryEntry*> entries;
+        IdPositions positions;
+    };
+
+    PlanSpread(const Candidates& candidates, DependencySpread::Direction direction, PairOf pairOf)
         : m_direction(direction)
         , m_pairOf(pairOf)
     {
-        std::vector<DiaryEntry*> all;
-        for (int i = 0; i < plan.getTopEntryCount(); ++i) {
-            if (DiaryEntry* top = plan.getTopEntry(i))
-                collectEntries(top, all);
-        }
-        std::vector<DiaryEntry*> candidates;
-        std::vector<int> ids;
-        for (DiaryEntry* entry : all) {
-            if (entry->getTime() && entry->getDepend()) {
-                candidates.push_back(entry);
-                ids.push_back(entry->getId());
-            }
-        }
-        const IdPositions candidatePositions(ids);
-        std::vector<char> pushed(candidates.size(), 0);
-        for (const DiaryEntry* entry : candidates) {
+        const std::vector<DiaryEntry*>& all = candidates.entries;
+        std::vector<char> pushed(all.size(), 0);
+        for (const DiaryEntry* entry : all) {
             for (int id : targetsOf(*entry->getDepend())) {
-                const int at = candidatePositions.find(id);
+                const int at = candidates.positions.find(id);
                 if (at >= 0)
                     pushed[static_cast<size_t>(at)] = 1;
             }
         }
-        ids.clear();
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (!pushed[i] && targetsOf(*candidates[i]->getDepend()).empty())
+        std::vector<int> ids;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!pushed[i] && targetsOf(*all[i]->getDepend()).empty())
                 continue;
-            m_entries.push_back(candidates[i]);
-            ids.push_back(candidates[i]->getId());
+            m_entries.push_back(all[i]);
+            ids.push_back(all[i]->getId());
         }
         m_positions = IdPositions(ids);
         m_nodes.resize(m_entries.size());
@@ -462,7 +474,7 @@ OVDate applyPushed(DiaryEntry& owner, const OVDate& date, bool propagate, Diary&
     }
     if (!propagate || owner.isComplete() || !owner.getDepend())
         return pair.calc;
-    PlanSpread planSpread(plan, direction, pairOf);
+    PlanSpread planSpread(PlanSpread::Candidates(plan), direction, pairOf);
     const int seed = planSpread.positionOf(owner);
     if (seed >= 0) {
         spread.spreadFrom(planSpread.nodes(), planSpread.positions(), seed);
@@ -493,11 +505,12 @@ OVDate EntryTime::applyDue(
 
 int EntryTime::propagateDependencies(Diary& plan)
 {
-    PlanSpread starts(plan, DependencySpread::Later,
+    const PlanSpread::Candidates candidates(plan);
+    PlanSpread starts(candidates, DependencySpread::Later,
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_startAfter; });
     DependencySpread(DependencySpread::Later).spreadAll(starts.nodes(), starts.positions());
     starts.store();
-    PlanSpread dues(plan, DependencySpread::Earlier,
+    PlanSpread dues(candidates, DependencySpread::Earlier,
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_due; });
     DependencySpread(DependencySpread::Earlier).spreadAll(dues.nodes(), dues.positions());
     dues.store();
