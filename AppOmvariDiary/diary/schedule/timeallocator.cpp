@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -365,6 +366,10 @@ namespace {
 template <class From, class To, class Settle>
 void walkInOrder(TimeRequestArray& requests, From from, To to, Settle settle)
 {
+    // from and to hand out a request's own lists: a lambda that returns
+    // them by value would copy each list at every visit.
+    static_assert(std::is_reference_v<decltype(from(*requests[0]))>);
+    static_assert(std::is_reference_v<decltype(to(*requests[0]))>);
     const int n = requests.count();
     std::unordered_map<int, int> positionOf;
     for (int p = 0; p < n; ++p)
@@ -418,11 +423,12 @@ void TimeAllocator::propagateDates(
     // theirs; a task passes on its must-start, an appointment its start.
     std::unordered_map<const TimeRequest*, bool> pulled;
     walkInOrder(
-        requests, [](const TimeRequest& r) { return r.rdepend(); },
-        [](const TimeRequest& r) { return r.depend(); },
+        requests, [](const TimeRequest& r) -> const std::vector<int>& { return r.rdepend(); },
+        [](const TimeRequest& r) -> const std::vector<int>& { return r.depend(); },
         [&](TimeRequest& r) {
             const bool task = r.getEntryType() != 'A';
-            if (task && pulled[&r]) {
+            const auto wasPulled = pulled.find(&r);
+            if (task && wasPulled != pulled.end() && wasPulled->second) {
                 if (const OVDateSet* set = setOf(r))
                     r.setMustStart(set->retreat(r.due(), r.duration()));
             }
@@ -442,8 +448,8 @@ void TimeAllocator::propagateDates(
     // Start dates: a task passes on the date it can be finished from its
     // start-after (today at the earliest), an appointment its end.
     walkInOrder(
-        requests, [](const TimeRequest& r) { return r.depend(); },
-        [](const TimeRequest& r) { return r.rdepend(); },
+        requests, [](const TimeRequest& r) -> const std::vector<int>& { return r.depend(); },
+        [](const TimeRequest& r) -> const std::vector<int>& { return r.rdepend(); },
         [&](TimeRequest& r) {
             OVDate offer;
             if (r.getEntryType() == 'A') {
