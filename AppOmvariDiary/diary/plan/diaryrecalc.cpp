@@ -51,8 +51,8 @@ void clearClashes(DiaryEntry& entry)
 
 // The entries that can put busy time into a resource's calendar, in the
 // plan's order: tasks under their calculated resource, the entries that can
-// be busy for any resource apart.  One walk of the plan then serves every
-// resource, which walking the plan once a resource did not.
+// be busy for any resource apart.  One walk of the plan serves every
+// resource: a walk for each resource grew with resources times entries.
 struct BusySources
 {
     using Ordered = std::vector<std::pair<size_t, const DiaryEntry*>>;
