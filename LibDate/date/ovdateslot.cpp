@@ -12,6 +12,9 @@
 
 namespace Omvari {
 
+static_assert(
+    sizeof(OVDateSlot) == 2 * sizeof(OVDate), "OVDateSlot carries nothing beyond its two dates");
+
 OVDateSlot::OVDateSlot(int kind)
     : m_start(kind)
     , m_end(kind)

@@ -15,6 +15,9 @@
 
 namespace Omvari {
 
+static_assert(
+    sizeof(OVDuration) == 3 * sizeof(int), "OVDuration carries nothing beyond its three ints");
+
 const OVDuration OVDurationZero;
 
 namespace {

@@ -10,6 +10,7 @@ namespace Omvari {
 // microseconds within a second, and the parts agreeing in sign where set()
 // makes them.  Entered text counts its day unit "D" as one working day of
 // the locale's hours per day; everything else counts 24-hour days.
+// A plain value without virtual functions: a loaded plan holds millions.
 class OVDuration
 {
 public:
@@ -17,7 +18,6 @@ public:
     OVDuration(int days, int seconds, int micro);
     OVDuration(const OVDuration&) = default;
     OVDuration& operator=(const OVDuration&) = default;
-    virtual ~OVDuration() = default;
 
     // Assigns the parts and normalises them.
     void set(int days, int seconds, int micro);
@@ -56,7 +56,7 @@ public:
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     friend std::istream& operator>>(std::istream& is, OVDuration& duration);

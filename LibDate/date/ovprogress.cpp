@@ -12,6 +12,8 @@
 
 namespace Omvari {
 
+static_assert(sizeof(OVProgress) <= 40, "OVProgress carries nothing beyond its values");
+
 namespace {
 // The longest percentage text kept when reading; longer runs are consumed.
 constexpr std::size_t maxPercentText = 64;

@@ -10,13 +10,13 @@ namespace Omvari {
 // Progress of a piece of work.  While the total duration is positive the
 // percentage follows the two durations; otherwise it stands alone, and a sum
 // of progress values averages the percentages instead.
+// A plain value without virtual functions, as its durations.
 class OVProgress
 {
 public:
     OVProgress() = default;
     OVProgress(const OVProgress&) = default;
     OVProgress& operator=(const OVProgress&) = default;
-    virtual ~OVProgress() = default;
 
     // Equal durations, percentages and add counts; the done part is not compared.
     bool operator==(const OVProgress& other) const;
@@ -37,7 +37,7 @@ public:
     // values it holds.
     OVProgress& operator+=(const OVProgress& other);
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     void deriveCompleted();
