@@ -201,7 +201,7 @@ void DiaryEntry::initClassId()
 void DiaryEntry::init(bool clearBase)
 {
     for (int slot = 0; slot < AspectCount; ++slot)
-        getAspect(slot)->bind(this, this);
+        getAspect(slot)->bind(this);
     if (clearBase)
         OVDBObject::clear();
     impl->m_entryType.orig = 'O';
