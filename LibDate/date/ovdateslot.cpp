@@ -150,6 +150,19 @@ std::ostream& operator<<(std::ostream& os, const OVDateSlot& slot)
     return os << slot.getStart() << '=' << slot.getEnd();
 }
 
+bool parseSrlText(std::string_view text, OVDateSlot& slot)
+{
+    const size_t mark = text.find('=');
+    if (mark == std::string_view::npos)
+        return false;
+    OVDate start;
+    OVDate end;
+    if (!parseSrlText(text.substr(0, mark), start) || !parseSrlText(text.substr(mark + 1), end))
+        return false;
+    slot = OVDateSlot(start, end);
+    return true;
+}
+
 std::istream& operator>>(std::istream& is, OVDateSlot& slot)
 {
     OVDate start;

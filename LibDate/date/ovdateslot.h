@@ -76,5 +76,8 @@ OVDateSlot daySlot(const OVDate& date);
 // start "+" seconds; any other character after the start fails the stream.
 std::ostream& operator<<(std::ostream& os, const OVDateSlot& slot);
 std::istream& operator>>(std::istream& is, OVDateSlot& slot);
+// The stored form "start=end" of two stored dates, read directly; false for
+// any other text, which the stream operator reads.
+bool parseSrlText(std::string_view text, OVDateSlot& slot);
 
 } // namespace Omvari

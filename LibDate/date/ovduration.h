@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 
@@ -60,6 +61,7 @@ public:
 
 private:
     friend std::istream& operator>>(std::istream& is, OVDuration& duration);
+    friend OVDuration durationFromRun(std::string_view run);
 
     int m_days = 0; // whole days of 86,400 seconds
     int m_seconds = 0; // -86,399..86,399
@@ -73,5 +75,8 @@ extern const OVDuration OVDurationZero;
 // microseconds before the "@" when they are not zero.
 std::ostream& operator<<(std::ostream& os, const OVDuration& duration);
 std::istream& operator>>(std::istream& is, OVDuration& duration);
+// The stored digits of a duration (up to its "@"), as the stream operator
+// reads them.
+OVDuration durationFromRun(std::string_view run);
 
 } // namespace Omvari

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 #include "LibDate/date/ovduration.h"
 
@@ -52,5 +53,8 @@ private:
 // and "@".  Reading rebuilds the done part from the two.
 std::ostream& operator<<(std::ostream& os, const OVProgress& progress);
 std::istream& operator>>(std::istream& is, OVProgress& progress);
+// The stored form "duration@percent@", read directly; false for any other
+// text, which the stream operator reads.
+bool parseSrlText(std::string_view text, OVProgress& progress);
 
 } // namespace Omvari
