@@ -8,6 +8,7 @@
 #include "LibDatabase/db/object/ovdbobject.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -142,7 +143,7 @@ public:
         OVDump d("OVDBContainer", os, indent);
         d.base<OVDBContainerBase>(*this);
         d.heading("m_object");
-        for (const auto& [id, child] : m_object.keys()) {
+        for (const auto& [id, child] : objects().keys()) {
             os << OVDump::indentText(indent + 1) << id << " =" << std::endl;
             if (child)
                 child->dump(os, indent + 2);
@@ -158,17 +159,19 @@ public:
         if (!typed)
             return raiseInternalError(
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
-        m_object.add(typed, typed->getId());
+        if (!m_object)
+            m_object = std::make_unique<Index>(false);
+        m_object->add(typed, typed->getId());
         return OVErrC_ok;
     }
 
     int remove(OVDBObject* object, bool quiet) override
     {
         const int id = object ? object->getId() : -1;
-        if (object && m_object.lookup(id)) {
+        if (object && findById(id)) {
             T* taken = nullptr;
             try {
-                taken = m_object.takeByKey(id);
+                taken = m_object->takeByKey(id);
             } catch (const OVErrDetails&) {
                 OV_RETHROW();
             }
@@ -182,13 +185,13 @@ public:
 
     int clear() override
     {
-        m_object.clear();
+        m_object.reset();
         return OVErrC_ok;
     }
 
     OVDBObject* findByMemberTag(const std::string& memberTag) const override
     {
-        for (T* child : m_object) {
+        for (T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 return child;
         }
@@ -198,7 +201,7 @@ public:
     void collectByMemberTag(
         const std::string& memberTag, OVPtrArray<OVDBObject>& out) const override
     {
-        for (T* child : m_object) {
+        for (T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 out.add(child);
         }
@@ -207,7 +210,7 @@ public:
     int countByMemberTag(const std::string& memberTag) const override
     {
         int count = 0;
-        for (const T* child : m_object) {
+        for (const T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 ++count;
         }
@@ -215,15 +218,21 @@ public:
     }
 
     // Typed access for the owner: count, position in the order added, id.
-    int count() const { return m_object.count(); }
-    T* at(int position) const { return m_object.at(position); }
+    int count() const { return objects().count(); }
+    T* at(int position) const { return objects().at(position); }
     // The same, but null outside 0..count()-1 without raising anything.
-    T* valueAt(int position) const { return m_object.valueAt(position); }
-    T* findById(int id) const { return m_object.lookup(id); }
-    const Index& objects() const { return m_object; }
+    T* valueAt(int position) const { return objects().valueAt(position); }
+    T* findById(int id) const { return objects().lookup(id); }
+    const Index& objects() const
+    {
+        static const Index none { false };
+        return m_object ? *m_object : none;
+    }
 
 private:
-    Index m_object { false }; // not owning: the children in the order added, indexed by id
+    // Not owning: the children in the order added, indexed by id; made with
+    // the first child (most entries of a plan have none).
+    std::unique_ptr<Index> m_object;
 };
 
 } // namespace Omvari
