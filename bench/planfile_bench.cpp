@@ -1,6 +1,7 @@
 // Benchmark of a planner's plan file: a generated plan of 10,000 and 100,000 tasks (ten resources
 // per 10,000), its load beside a getline loop over the same file with the heap per entry, then the
 // whole open, the first recalculation and the save, with the resident memory; one process a size.
+// "planfile_bench N read" times only the load, for a profiler, and lists the heap blocks it keeps.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/application/ovclock.h"
@@ -13,12 +14,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <malloc.h>
 #include <spawn.h>
@@ -26,9 +33,80 @@
 
 extern char** environ;
 
+// What a load keeps, block by block: operator new counts the blocks it
+// hands out and takes back while a measurement asks, by their usable size.
+namespace {
+constexpr size_t sizeClasses = 64; // 16-byte steps; the last holds every larger block
+std::atomic<bool> g_counting { false };
+std::atomic<long long> g_calls { 0 }; // blocks handed out
+std::array<std::atomic<long long>, sizeClasses> g_live {}; // handed out less given back
+
+size_t sizeClassOf(void* block)
+{
+    return std::min(sizeClasses - 1, malloc_usable_size(block) / 16);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) {
+        ++g_calls;
+        ++g_live[sizeClassOf(block)];
+    }
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (block && g_counting.load(std::memory_order_relaxed))
+        --g_live[sizeClassOf(block)];
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+
 using namespace Omvari;
 
 namespace {
+
+void startCounting()
+{
+    g_calls = 0;
+    for (auto& live : g_live)
+        live = 0;
+    g_counting = true;
+}
+
+long long liveBlocks()
+{
+    long long blocks = 0;
+    for (const auto& live : g_live)
+        blocks += live;
+    return blocks;
+}
+
+// The size classes of the blocks kept, the largest share first.
+void printLiveBlocks(int entries)
+{
+    std::vector<std::pair<long long, size_t>> shares;
+    for (size_t i = 0; i < sizeClasses; ++i) {
+        if (g_live[i] > 0)
+            shares.emplace_back(g_live[i] * static_cast<long long>(i * 16), i);
+    }
+    std::sort(shares.rbegin(), shares.rend());
+    std::printf("  blocks kept a entry, by usable size:");
+    for (const auto& [bytes, index] : shares) {
+        std::printf(" %s%zu: %.2f", index == sizeClasses - 1 ? ">=" : "", index * 16,
+            static_cast<double>(g_live[index]) / entries);
+    }
+    std::printf("\n");
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,7 +186,7 @@ int fail(const char* what)
     return 1;
 }
 
-int runOne(int tasks)
+int runOne(int tasks, bool readOnly)
 {
     const int resources = std::max(10, tasks / 1000);
     QTemporaryDir dir;
@@ -133,22 +211,34 @@ int runOne(int tasks)
     double load = 1e9;
     double perEntry = 0;
     int entries = 0;
-    for (int run = 0; run < 3; ++run) {
+    long long calls = 0;
+    long long kept = 0;
+    for (int run = 0; run < (readOnly ? 10 : 3); ++run) {
         malloc_trim(0);
         const size_t before = heapInUse();
         Diary plan;
         std::ifstream in(file, std::ios::binary);
         int status = OVErrC_ok;
+        startCounting();
         load = std::min(load, timed([&] { status = plan.readDatabaseStream(in, false, false); }));
+        g_counting = false;
         if (isError(status))
             return fail("load");
         entries = countEntries(plan);
         perEntry = static_cast<double>(heapInUse() - before) / entries;
+        calls = g_calls;
+        kept = liveBlocks();
+        if (readOnly && run == 0)
+            printLiveBlocks(entries);
     }
     std::printf("%d tasks, %d resources, %d entries, %.1f MB file | getline %.0f ms, %.0f MB/s "
-                "(the reference) | load %.0f ms, %.0f MB/s = %.2fx | heap %.0f bytes per entry\n",
+                "(the reference) | load %.0f ms, %.0f MB/s = %.2fx | heap %.0f bytes per entry, "
+                "%.1f blocks kept of %.1f made\n",
         tasks, resources, entries, megabytes, reference * 1e3, megabytes / reference, load * 1e3,
-        megabytes / load, load / reference, perEntry);
+        megabytes / load, load / reference, perEntry, static_cast<double>(kept) / entries,
+        static_cast<double>(calls) / entries);
+    if (readOnly)
+        return 0;
 
     // As the application: open (read, companion files, set-up), recalculate, save.
     malloc_trim(0);
@@ -202,7 +292,7 @@ int main(int argc, char** argv)
     tzset();
     OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
     if (argc > 1)
-        return runOne(std::atoi(argv[1]));
+        return runOne(std::atoi(argv[1]), argc > 2 && std::strcmp(argv[2], "read") == 0);
     int status = 0;
     for (int size : { 10000, 100000 })
         status |= runChild(argv[0], size);

@@ -1,5 +1,6 @@
 // Fuzzes the stored-form readers of date slots and progress values: no crash,
-// and a slot of ordinary dates writes back and reads again equal.
+// a slot of ordinary dates writes back and reads again equal, and the direct
+// readers of a member's text agree with the stream wherever they take it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (days > -10000000 && days < 100000000
         && progressAgain.getDuration() != progress.getDuration())
         std::abort();
+    // The direct readers decline what they do not read exactly as the stream.
+    const auto written = [](const auto& value) {
+        std::ostringstream text;
+        text << value;
+        return text.str();
+    };
+    OVDateSlot directSlot;
+    if (parseSrlText(text, directSlot)) {
+        std::istringstream alone(text);
+        OVDateSlot streamed;
+        alone >> streamed;
+        if (written(directSlot) != written(streamed))
+            std::abort();
+    }
+    OVProgress directProgress;
+    if (parseSrlText(text, directProgress)) {
+        std::istringstream alone(text);
+        OVProgress streamed;
+        alone >> streamed;
+        if (written(directProgress) != written(streamed)
+            || directProgress.getRemaining() != streamed.getRemaining())
+            std::abort();
+    }
     (void)slot.getDuration();
     OVDateSlot other(OVDate(2024, 0, 0, 0, 0, 0, 0, 0), OVDate(2024, 5, 0, 0, 0, 0, 0, 0));
     OVDateSlot removed, after;

@@ -12,6 +12,9 @@
 
 namespace Omvari {
 
+static_assert(
+    sizeof(OVDateSlot) == 2 * sizeof(OVDate), "OVDateSlot carries nothing beyond its two dates");
+
 OVDateSlot::OVDateSlot(int kind)
     : m_start(kind)
     , m_end(kind)
@@ -145,6 +148,19 @@ OVDateSlot daySlot(const OVDate& date)
 std::ostream& operator<<(std::ostream& os, const OVDateSlot& slot)
 {
     return os << slot.getStart() << '=' << slot.getEnd();
+}
+
+bool parseSrlText(std::string_view text, OVDateSlot& slot)
+{
+    const size_t mark = text.find('=');
+    if (mark == std::string_view::npos)
+        return false;
+    OVDate start;
+    OVDate end;
+    if (!parseSrlText(text.substr(0, mark), start) || !parseSrlText(text.substr(mark + 1), end))
+        return false;
+    slot = OVDateSlot(start, end);
+    return true;
 }
 
 std::istream& operator>>(std::istream& is, OVDateSlot& slot)

@@ -14,6 +14,7 @@ namespace Omvari {
 // say "nothing".  Every test is built from the date comparisons, which are
 // false against a null or infinite date, so such slots overlap, intersect,
 // contain and cut nothing, yet merge with anything.
+// A plain value without virtual functions: a loaded plan holds millions.
 class OVDateSlot
 {
 public:
@@ -24,7 +25,6 @@ public:
     OVDateSlot(const OVDate& start, const OVDate& end, bool order = false);
     OVDateSlot(const OVDateSlot&) = default;
     OVDateSlot& operator=(const OVDateSlot&) = default;
-    virtual ~OVDateSlot() = default;
 
     OVDate getStart() const { return m_start; }
     OVDate getEnd() const { return m_end; }
@@ -62,7 +62,7 @@ public:
     // Both ends through the same format, joined by " to ".
     std::string format(const std::string& format) const;
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     OVDate m_start; // first instant of the span
@@ -76,5 +76,8 @@ OVDateSlot daySlot(const OVDate& date);
 // start "+" seconds; any other character after the start fails the stream.
 std::ostream& operator<<(std::ostream& os, const OVDateSlot& slot);
 std::istream& operator>>(std::istream& is, OVDateSlot& slot);
+// The stored form "start=end" of two stored dates, read directly; false for
+// any other text, which the stream operator reads.
+bool parseSrlText(std::string_view text, OVDateSlot& slot);
 
 } // namespace Omvari

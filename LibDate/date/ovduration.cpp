@@ -15,6 +15,9 @@
 
 namespace Omvari {
 
+static_assert(
+    sizeof(OVDuration) == 3 * sizeof(int), "OVDuration carries nothing beyond its three ints");
+
 const OVDuration OVDurationZero;
 
 namespace {
@@ -365,6 +368,13 @@ std::istream& operator>>(std::istream& is, OVDuration& duration)
     std::string run;
     if (StoredForm::collectRun(is, run) == '@')
         is.get();
+    duration = durationFromRun(run);
+    return is;
+}
+
+OVDuration durationFromRun(std::string_view run)
+{
+    OVDuration duration;
     std::size_t pos = 0;
     const int days = StoredForm::takeField(run, pos, 8);
     const int seconds = StoredForm::takeField(run, pos, 8);
@@ -386,7 +396,7 @@ std::istream& operator>>(std::istream& is, OVDuration& duration)
     } else {
         duration.set(days, seconds, micro);
     }
-    return is;
+    return duration;
 }
 
 } // namespace Omvari

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace Omvari {
 
@@ -10,6 +11,7 @@ namespace Omvari {
 // microseconds within a second, and the parts agreeing in sign where set()
 // makes them.  Entered text counts its day unit "D" as one working day of
 // the locale's hours per day; everything else counts 24-hour days.
+// A plain value without virtual functions: a loaded plan holds millions.
 class OVDuration
 {
 public:
@@ -17,7 +19,6 @@ public:
     OVDuration(int days, int seconds, int micro);
     OVDuration(const OVDuration&) = default;
     OVDuration& operator=(const OVDuration&) = default;
-    virtual ~OVDuration() = default;
 
     // Assigns the parts and normalises them.
     void set(int days, int seconds, int micro);
@@ -56,10 +57,11 @@ public:
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     friend std::istream& operator>>(std::istream& is, OVDuration& duration);
+    friend OVDuration durationFromRun(std::string_view run);
 
     int m_days = 0; // whole days of 86,400 seconds
     int m_seconds = 0; // -86,399..86,399
@@ -73,5 +75,8 @@ extern const OVDuration OVDurationZero;
 // microseconds before the "@" when they are not zero.
 std::ostream& operator<<(std::ostream& os, const OVDuration& duration);
 std::istream& operator>>(std::istream& is, OVDuration& duration);
+// The stored digits of a duration (up to its "@"), as the stream operator
+// reads them.
+OVDuration durationFromRun(std::string_view run);
 
 } // namespace Omvari

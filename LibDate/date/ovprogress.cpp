@@ -1,6 +1,7 @@
 // OVProgress: setting, adding and the stored form of progress values.
 #include "LibDate/date/ovprogress.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <istream>
@@ -9,8 +10,11 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibDate/date/ovstoredform.h"
 
 namespace Omvari {
+
+static_assert(sizeof(OVProgress) <= 40, "OVProgress carries nothing beyond its values");
 
 namespace {
 // The longest percentage text kept when reading; longer runs are consumed.
@@ -80,6 +84,31 @@ std::ostream& OVProgress::dump(std::ostream& os, int indent) const
 std::ostream& operator<<(std::ostream& os, const OVProgress& progress)
 {
     return os << progress.getDuration() << formatString("%.12f", progress.getCompletion()) << '@';
+}
+
+bool parseSrlText(std::string_view text, OVProgress& progress)
+{
+    const size_t durationEnd = text.find('@');
+    if (durationEnd == std::string_view::npos || durationEnd > StoredForm::maxRun || text.empty()
+        || text.back() != '@')
+        return false;
+    const std::string_view run = text.substr(0, durationEnd);
+    const std::string_view percentText
+        = text.substr(durationEnd + 1, text.size() - durationEnd - 2);
+    const auto isPercentChar = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+    };
+    if (percentText.size() > maxPercentText
+        || !std::all_of(run.begin(), run.end(),
+            [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; })
+        || !std::all_of(percentText.begin(), percentText.end(), isPercentChar))
+        return false;
+    progress.clear();
+    progress.setDuration(durationFromRun(run));
+    double percent = 0.0;
+    std::from_chars(percentText.data(), percentText.data() + percentText.size(), percent);
+    progress.setCompletion(percent);
+    return true;
 }
 
 std::istream& operator>>(std::istream& is, OVProgress& progress)

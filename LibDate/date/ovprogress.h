@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 #include "LibDate/date/ovduration.h"
 
@@ -10,13 +11,13 @@ namespace Omvari {
 // Progress of a piece of work.  While the total duration is positive the
 // percentage follows the two durations; otherwise it stands alone, and a sum
 // of progress values averages the percentages instead.
+// A plain value without virtual functions, as its durations.
 class OVProgress
 {
 public:
     OVProgress() = default;
     OVProgress(const OVProgress&) = default;
     OVProgress& operator=(const OVProgress&) = default;
-    virtual ~OVProgress() = default;
 
     // Equal durations, percentages and add counts; the done part is not compared.
     bool operator==(const OVProgress& other) const;
@@ -37,7 +38,7 @@ public:
     // values it holds.
     OVProgress& operator+=(const OVProgress& other);
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
 private:
     void deriveCompleted();
@@ -52,5 +53,8 @@ private:
 // and "@".  Reading rebuilds the done part from the two.
 std::ostream& operator<<(std::ostream& os, const OVProgress& progress);
 std::istream& operator>>(std::istream& is, OVProgress& progress);
+// The stored form "duration@percent@", read directly; false for any other
+// text, which the stream operator reads.
+bool parseSrlText(std::string_view text, OVProgress& progress);
 
 } // namespace Omvari

@@ -8,6 +8,9 @@
 
 namespace Omvari {
 
+static_assert(sizeof(OVDateSetEntry) == sizeof(OVDateSlot) + sizeof(int),
+    "OVDateSetEntry carries nothing beyond its slot and id");
+
 OVDateSetEntry::OVDateSetEntry() = default;
 
 OVDateSetEntry::OVDateSetEntry(const OVDateSlot& slot, int id)

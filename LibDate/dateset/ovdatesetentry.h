@@ -16,9 +16,9 @@ public:
     OVDateSetEntry(const OVDateSlot& slot, int id);
     OVDateSetEntry(const OVDateSetEntry& other);
     OVDateSetEntry& operator=(const OVDateSetEntry& other);
-    virtual ~OVDateSetEntry();
+    ~OVDateSetEntry();
 
-    virtual std::ostream& dump(std::ostream& os, int indent) const;
+    std::ostream& dump(std::ostream& os, int indent) const;
 
     const OVDateSlot& getSlot() const { return m_date; }
     OVDateSlot& slot() { return m_date; }

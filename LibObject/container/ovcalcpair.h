@@ -15,17 +15,13 @@ namespace Omvari {
 // Only orig is stored, as one tagged value under the member's own tag; calc
 // and notes live in memory and are filled by the calculations.  Reading sets
 // calc equal to orig, so a freshly read value shows as calculated until the
-// next calculation.
+// next calculation.  A plain value without virtual functions: every loaded
+// entry holds several.
 template <class T> class OVCalcPair
 {
 public:
-    OVCalcPair() = default;
-    OVCalcPair(const OVCalcPair& other) = default;
-    OVCalcPair& operator=(const OVCalcPair& other) = default;
-    virtual ~OVCalcPair() = default;
-
     // Title "OVCalcPair", followed by a blank and name when name is not empty.
-    virtual std::ostream& dump(std::ostream& os, int indent, const std::string& name) const
+    std::ostream& dump(std::ostream& os, int indent, const std::string& name) const
     {
         OVDump d(name.empty() ? std::string("OVCalcPair") : "OVCalcPair " + name, os, indent);
         OV_DUMP(d, orig);

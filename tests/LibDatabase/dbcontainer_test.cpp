@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace OvDbTest {
 namespace {
@@ -120,6 +122,74 @@ TEST(DBContainer, ASecondChildUnderOneIdTakesTheIndexEntry)
     container.add(second.get());
     EXPECT_EQ(container.count(), 2);
     EXPECT_EQ(container.findById(4), second.get());
+}
+
+// Children come by rising id when a plan is read, in any order when edited.
+TEST(DBContainer, FindsEachChildByItsIdWhateverTheOrderTheyCameIn)
+{
+    const int ids[] = { 5, 2, 9, 2, 7, 1 }; // the second child under 2 takes the id
+    std::vector<std::unique_ptr<OVDBUser>> children;
+    OVDBContainer<OVDBUser> container("R");
+    for (int id : ids) {
+        children.push_back(makeUser(id, ""));
+        ASSERT_EQ(container.add(children.back().get()), OVErrC_ok);
+    }
+    ASSERT_EQ(container.count(), 6);
+    for (int i = 0; i < container.count(); ++i)
+        EXPECT_EQ(container.at(i), children[static_cast<size_t>(i)].get()) << i;
+    const struct
+    {
+        int id;
+        int child; // -1: none
+    } lookups[]
+        = { { 5, 0 }, { 2, 3 }, { 9, 2 }, { 7, 4 }, { 1, 5 }, { 0, -1 }, { 3, -1 }, { 10, -1 } };
+    for (const auto& lookup : lookups) {
+        EXPECT_EQ(container.findById(lookup.id),
+            lookup.child < 0 ? nullptr : children[static_cast<size_t>(lookup.child)].get())
+            << lookup.id;
+    }
+
+    // Without the child that held its id, the earlier one under it stays in
+    // the order but is found by no id, and cannot be removed by it.
+    ASSERT_EQ(container.remove(children[3].get(), false), OVErrC_ok);
+    EXPECT_EQ(container.count(), 5);
+    EXPECT_EQ(container.findById(2), nullptr);
+    EXPECT_EQ(container.at(1), children[1].get());
+    EXPECT_EQ(
+        catchRaised([&] { container.remove(children[1].get(), false); }).code, OVErrC_NullPointer);
+    EXPECT_EQ(container.findById(9), children[2].get());
+
+    ASSERT_EQ(container.clear(), OVErrC_ok);
+    EXPECT_EQ(container.count(), 0);
+    EXPECT_EQ(container.findById(5), nullptr);
+    EXPECT_EQ(container.valueAt(0), nullptr);
+}
+
+// An owner that registers a container again keeps it once; of two under one
+// tag, the later one answers for it.
+TEST(DBContainer, AnOwnerHoldsEachContainerOnceAndFindsTheLastUnderATag)
+{
+    struct Twice : OVDBObject
+    {
+        Twice()
+        {
+            addContainer(&m_first);
+            addContainer(&m_other);
+            addContainer(&m_first);
+            addContainer(nullptr);
+            addContainer(&m_second);
+        }
+        OVDBContainer<OVDBObject> m_first { "E" };
+        OVDBContainer<OVDBObject> m_other { "R" };
+        OVDBContainer<OVDBObject> m_second { "E" };
+    } owner;
+    EXPECT_EQ(owner.getContainer("E"), &owner.m_second);
+    EXPECT_EQ(owner.getContainer("R"), &owner.m_other);
+    OVDBObject child;
+    child.setParent(&owner, "E", "Lead", nullptr);
+    ASSERT_EQ(owner.m_first.add(&child), OVErrC_ok);
+    EXPECT_EQ(owner.countChildren("Lead"), 1);
+    EXPECT_EQ(owner.findChildByMemberTag("Lead"), &child);
 }
 
 TEST(DBContainer, DumpListsChildrenByIdAfterTheBase)

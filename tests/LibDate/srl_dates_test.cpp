@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 using namespace Omvari;
 
@@ -122,6 +123,60 @@ TEST(DateSerialisers, DirectDateConversionsAgreeWithTheStream)
         std::string appended;
         ASSERT_EQ(directSrl.appendText(appended, 0), OVErrC_ok);
         EXPECT_EQ(appended, a.str());
+    }
+}
+
+// Slots and progress values read without a stream give what the stream
+// gives, for the stored forms and for any other text.
+TEST(DateSerialisers, DirectSlotAndProgressReadsAgreeWithTheStream)
+{
+    const std::string date = "000010140202024007200";
+    const std::string later = "000030170202024007200";
+    const std::string slots[] = { date + "=" + later, later + "=" + date,
+        "000000000009999000000=000000000009999000000", date + "+3600", date + "=", "=" + date,
+        date + "=" + later + "x", date + " =" + later, date + "==" + later, date + "=1709294400",
+        "1709294400=" + later, date + "=" + std::string(70, '1'), date, "", "=", "x=y" };
+    for (const std::string& text : slots) {
+        SCOPED_TRACE(text);
+        const OVDateSlot before(
+            OVDate(2020, 1, 1, 0, 0, 0, 0, 0), OVDate(2020, 1, 2, 0, 0, 0, 0, 0));
+        OVDateSlot direct = before;
+        OVSrlValue<OVDateSlot> directSrl(&direct);
+        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
+        OVDateSlot streamed = before;
+        std::istringstream in(text);
+        in >> streamed;
+        std::ostringstream a;
+        std::ostringstream b;
+        a << direct;
+        b << streamed;
+        EXPECT_EQ(a.str(), b.str());
+    }
+
+    const std::string progress[]
+        = { "0000000000003600@0.000000000000@", "0000000100003600@37.500000000000@",
+              "00000000000036001234@12.5@", "0000000000003600-123456@-5@", "-0000001-0003600@100@",
+              "0000000000003600@@", "@@", "0000000000003600@0.5", "0000000000003600@0.5@x",
+              "0000000000003600@0x5@", "0000000000003600@" + std::string(70, '9') + "@",
+              std::string(70, '1') + "@1@", "00000000000036@5@", "1.5@5@", "", "@" };
+    for (const std::string& text : progress) {
+        SCOPED_TRACE(text);
+        OVProgress direct;
+        direct.setDuration(OVDuration(0, 60, 0));
+        direct.setCompletion(40);
+        OVProgress streamed = direct;
+        OVSrlValue<OVProgress> directSrl(&direct);
+        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
+        std::istringstream in(text);
+        in >> streamed;
+        EXPECT_EQ(direct.getDuration(), streamed.getDuration());
+        EXPECT_EQ(direct.getCompletion(), streamed.getCompletion());
+        EXPECT_EQ(direct.getRemaining(), streamed.getRemaining());
+        std::ostringstream a;
+        std::ostringstream b;
+        a << direct;
+        b << streamed;
+        EXPECT_EQ(a.str(), b.str());
     }
 }
 

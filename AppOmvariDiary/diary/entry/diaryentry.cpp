@@ -47,7 +47,6 @@ const char* const aspectLabels[DiaryEntry::AspectCount]
 struct DiaryEntry::Impl
 {
     OVDBContainer<DiaryEntry> m_children { childTag }; // the child entries; owned by the database
-    OVCalcPair<char> m_entryType; // orig entered letter, calc calculated letter
     // The aspects in member order, held in the record itself (each makes its
     // own record of values only once it is given one); destroyed in reverse
     // order before the children's container.
@@ -61,6 +60,13 @@ struct DiaryEntry::Impl
     EntryDepend m_depend;
     EntryCommand m_command;
     bool m_needRecalculate = true; // calculate in full in the next pass run
+    // The type letters lie in the padding after the flag: a calculated letter
+    // needs no explanation, so they carry none.
+    struct TypeLetters
+    {
+        char orig = 'O'; // as entered
+        char calc = 'O'; // as calculated
+    } m_entryType;
     std::int32_t m_lastRecalculate = 0; // change counter at the end of the last calculation
 };
 
@@ -157,6 +163,10 @@ public:
 DiaryEntry::DiaryEntry()
     : impl(std::make_unique<Impl>())
 {
+    // Every entry of a plan holds one: on a 64-bit build the record fits a
+    // heap block of 320 bytes.
+    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 312,
+        "DiaryEntry's record has grown beyond its heap block");
     init(false);
 }
 
@@ -201,7 +211,7 @@ void DiaryEntry::initClassId()
 void DiaryEntry::init(bool clearBase)
 {
     for (int slot = 0; slot < AspectCount; ++slot)
-        getAspect(slot)->bind(this, this);
+        getAspect(slot)->bind(this);
     if (clearBase)
         OVDBObject::clear();
     impl->m_entryType.orig = 'O';
@@ -401,11 +411,6 @@ char DiaryEntry::getEntryType() const
 char DiaryEntry::getCalcEntryType() const
 {
     return impl->m_entryType.calc;
-}
-
-const OVCalcPair<char>& DiaryEntry::getEntryTypePair() const
-{
-    return impl->m_entryType;
 }
 
 void DiaryEntry::setEntryType(char type)

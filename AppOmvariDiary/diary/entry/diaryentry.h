@@ -26,7 +26,6 @@ class OVDate;
 class OVDateSet;
 class OVDateSlot;
 class OVDuration;
-template <class T> class OVCalcPair;
 template <class T> class OVDBContainer;
 template <class T> class OVDBObjectChild;
 template <class T> class OVPtrArray;
@@ -123,7 +122,6 @@ public:
     // --- Type letters ----------------------------------------------------------
     char getEntryType() const;
     char getCalcEntryType() const;
-    const OVCalcPair<char>& getEntryTypePair() const;
     // A different letter is stored, the calculated letter recomputed, the
     // time type adapted and the entry touched; no recalculation.
     void setEntryType(char type);

@@ -38,8 +38,15 @@ struct EntryProperties::Impl
     std::string m_source; // where the entry came from
     OVDate m_creation; // when the entry was created
     OVDate m_modification; // when the entry was last edited
-    OVCalcPair<int> m_resource; // resource id as entered and as used by scheduling
-    OVCalcPair<int> m_timeType; // time-type id as entered and as used
+    // An id as entered (orig) and as used (calc); ids come from the parent
+    // or the entry itself and need no explanation, so the pair carries none.
+    struct IdPair
+    {
+        int orig = 0;
+        int calc = 0;
+    };
+    IdPair m_resource; // resource id as entered and as used by scheduling
+    IdPair m_timeType; // time-type id as entered and as used
     OVPtrArray<OVNotifyItem> m_notify { true }; // alerts of the last recalculation
     int m_alertState = 0; // alert level 0 to 3
     bool m_bookmark = false; // in the user's bookmark list
@@ -49,7 +56,7 @@ struct EntryProperties::Impl
 
 namespace {
 
-void setPair(OVCalcPair<int>& pair, int value)
+template <class Pair> void setPair(Pair& pair, int value)
 {
     pair.orig = value;
     pair.calc = value;
@@ -65,6 +72,10 @@ bool isAppointment(const DiaryEntry* entry)
 EntryProperties::EntryProperties()
     : impl(std::make_unique<Impl>())
 {
+    // Every entry of a plan holds one: on a 64-bit build the record fits a
+    // heap block of 208 bytes.
+    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 200,
+        "EntryProperties' record has grown beyond its heap block");
     clear();
 }
 
@@ -92,8 +103,6 @@ void EntryProperties::clear()
     impl->m_modification = impl->m_creation;
     setPair(impl->m_resource, DiaryId::Parent);
     setPair(impl->m_timeType, DiaryId::Parent);
-    impl->m_resource.notes.clear();
-    impl->m_timeType.notes.clear();
     impl->m_notify.clear();
     impl->m_alertState = 0;
     impl->m_bookmark = false;
@@ -148,10 +157,10 @@ std::ostream& EntryProperties::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_modification);
     d.add("impl->m_resource.orig", impl->m_resource.orig);
     d.add("impl->m_resource.calc", impl->m_resource.calc);
-    d.add("impl->m_resource.notes", impl->m_resource.notes);
+    d.add("impl->m_resource.notes", std::string());
     d.add("impl->m_timeType.orig", impl->m_timeType.orig);
     d.add("impl->m_timeType.calc", impl->m_timeType.calc);
-    d.add("impl->m_timeType.notes", impl->m_timeType.notes);
+    d.add("impl->m_timeType.notes", std::string());
     OV_DUMP(d, impl->m_alertState);
     OV_DUMP(d, impl->m_bookmark);
     OV_DUMP(d, impl->m_preserve);
@@ -203,16 +212,6 @@ int EntryProperties::getOwnResource() const
 int EntryProperties::getOwnTimeType() const
 {
     return impl->m_timeType.orig;
-}
-
-const OVCalcPair<int>& EntryProperties::getResourcePair() const
-{
-    return impl->m_resource;
-}
-
-const OVCalcPair<int>& EntryProperties::getTimeTypePair() const
-{
-    return impl->m_timeType;
 }
 
 bool EntryProperties::isBookmark() const

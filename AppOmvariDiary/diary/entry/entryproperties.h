@@ -53,8 +53,6 @@ public:
     // Entered ids.
     int getOwnResource() const;
     int getOwnTimeType() const;
-    const OVCalcPair<int>& getResourcePair() const;
-    const OVCalcPair<int>& getTimeTypePair() const;
     bool isBookmark() const;
     bool isPreserve() const;
     bool isReport() const;

@@ -107,7 +107,7 @@ Diary::~Diary()
 
 void Diary::wire()
 {
-    impl->m_settings.bind(this, this);
+    impl->m_settings.bind(this);
     addContainer(&impl->m_entries);
     addContainer(&impl->m_resources);
     addContainer(&impl->m_timeTypes);

@@ -8,6 +8,17 @@ OVDBContainerBase::OVDBContainerBase(const std::string& tag)
 {
 }
 
+OVDBContainerBase::OVDBContainerBase(const OVDBContainerBase& other)
+    : m_tag(other.m_tag)
+{
+}
+
+OVDBContainerBase& OVDBContainerBase::operator=(const OVDBContainerBase& other)
+{
+    m_tag = other.m_tag;
+    return *this;
+}
+
 OVDBContainerBase::~OVDBContainerBase() = default;
 
 std::ostream& OVDBContainerBase::dump(std::ostream& os, int indent) const

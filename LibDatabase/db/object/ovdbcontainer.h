@@ -4,11 +4,15 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/ptrarray/ovptrarrayindex.h"
+#include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Omvari {
 
@@ -18,8 +22,9 @@ class OVDBContainerBase
 {
 public:
     explicit OVDBContainerBase(const std::string& tag);
-    OVDBContainerBase(const OVDBContainerBase& other) = default;
-    OVDBContainerBase& operator=(const OVDBContainerBase& other) = default;
+    // A copy belongs to no owner until one registers it.
+    OVDBContainerBase(const OVDBContainerBase& other);
+    OVDBContainerBase& operator=(const OVDBContainerBase& other);
     virtual ~OVDBContainerBase();
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
@@ -35,9 +40,16 @@ public:
     virtual int countByMemberTag(const std::string& memberTag) const;
 
     const std::string& getTag() const { return m_tag; }
+    // The owner's next container, in the order registered; null after the last.
+    OVDBContainerBase* nextContainer() const { return m_nextContainer; }
 
 private:
+    friend class OVDBObject; // links the containers registered with it
+
     std::string m_tag; // names the container among its owner's
+    // The owner's containers form a list through the containers themselves,
+    // so that registering one costs an object no heap block.
+    OVDBContainerBase* m_nextContainer = nullptr; // not owned
 };
 
 // The children of class T held by one owner.  The database owns them: the
@@ -46,7 +58,78 @@ private:
 template <class T> class OVDBContainer : public OVDBContainerBase
 {
 public:
-    using Index = OVPtrArrayIndex<T, int>;
+    // The children in the order added, and the id each was added under.  A
+    // second child under the same id takes the id's place in the index; the
+    // order keeps both.  Every entry of a plan holds one, mostly empty or
+    // small: the ids are a sorted list rather than a tree of heap nodes, and
+    // children arrive by rising id, so they mostly go at its end.
+    class Index : public OVPtrArray<T>
+    {
+    public:
+        using Key = std::pair<int, T*>;
+
+        explicit Index(bool owning)
+            : OVPtrArray<T>(owning)
+        {
+        }
+        ~Index() { clear(); }
+
+        void add(T* entry, int id)
+        {
+            const int before = OVPtrArray<T>::count();
+            OVPtrArray<T>::add(entry);
+            if (OVPtrArray<T>::count() == before)
+                return;
+            const auto at = place(id);
+            if (at != m_keys.end() && at->first == id)
+                at->second = entry;
+            else
+                m_keys.insert(at, Key(id, entry));
+        }
+        T* lookup(int id) const
+        {
+            const auto at = place(id);
+            return at != m_keys.end() && at->first == id ? at->second : nullptr;
+        }
+        // Null, with an error raised, when no child is indexed under id.
+        T* takeByKey(int id)
+        {
+            const auto at = place(id);
+            if (at == m_keys.end() || at->first != id) {
+                raiseInternalError(OVErrC_ArrayBounds, OV_HERE, "%s", "Value not found.");
+                return nullptr;
+            }
+            T* element = at->second;
+            m_keys.erase(at);
+            for (int i = OVPtrArray<T>::count() - 1; i >= 0; --i) {
+                if ((*this)[i] == element)
+                    OVPtrArray<T>::take(i);
+            }
+            return element;
+        }
+        void clear()
+        {
+            m_keys.clear();
+            OVPtrArray<T>::clear();
+        }
+        // By rising id.
+        const std::vector<Key>& keys() const { return m_keys; }
+
+    private:
+        typename std::vector<Key>::iterator place(int id)
+        {
+            if (m_keys.empty() || m_keys.back().first < id)
+                return m_keys.end();
+            return std::lower_bound(m_keys.begin(), m_keys.end(), id,
+                [](const Key& key, int wanted) { return key.first < wanted; });
+        }
+        typename std::vector<Key>::const_iterator place(int id) const
+        {
+            return const_cast<Index*>(this)->place(id);
+        }
+
+        std::vector<Key> m_keys; // by rising id; each id once
+    };
 
     explicit OVDBContainer(const std::string& tag)
         : OVDBContainerBase(tag)
@@ -60,7 +143,7 @@ public:
         OVDump d("OVDBContainer", os, indent);
         d.base<OVDBContainerBase>(*this);
         d.heading("m_object");
-        for (const auto& [id, child] : m_object.index()) {
+        for (const auto& [id, child] : objects().keys()) {
             os << OVDump::indentText(indent + 1) << id << " =" << std::endl;
             if (child)
                 child->dump(os, indent + 2);
@@ -76,17 +159,19 @@ public:
         if (!typed)
             return raiseInternalError(
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to OVDBObject.");
-        m_object.add(typed, typed->getId());
+        if (!m_object)
+            m_object = std::make_unique<Index>(false);
+        m_object->add(typed, typed->getId());
         return OVErrC_ok;
     }
 
     int remove(OVDBObject* object, bool quiet) override
     {
         const int id = object ? object->getId() : -1;
-        if (object && m_object.lookup(id)) {
+        if (object && findById(id)) {
             T* taken = nullptr;
             try {
-                taken = m_object.takeByKey(id);
+                taken = m_object->takeByKey(id);
             } catch (const OVErrDetails&) {
                 OV_RETHROW();
             }
@@ -100,13 +185,13 @@ public:
 
     int clear() override
     {
-        m_object.clear();
+        m_object.reset();
         return OVErrC_ok;
     }
 
     OVDBObject* findByMemberTag(const std::string& memberTag) const override
     {
-        for (T* child : m_object) {
+        for (T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 return child;
         }
@@ -116,7 +201,7 @@ public:
     void collectByMemberTag(
         const std::string& memberTag, OVPtrArray<OVDBObject>& out) const override
     {
-        for (T* child : m_object) {
+        for (T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 out.add(child);
         }
@@ -125,7 +210,7 @@ public:
     int countByMemberTag(const std::string& memberTag) const override
     {
         int count = 0;
-        for (const T* child : m_object) {
+        for (const T* child : objects()) {
             if (child->getMemberTag() == memberTag)
                 ++count;
         }
@@ -133,15 +218,21 @@ public:
     }
 
     // Typed access for the owner: count, position in the order added, id.
-    int count() const { return m_object.count(); }
-    T* at(int position) const { return m_object.at(position); }
+    int count() const { return objects().count(); }
+    T* at(int position) const { return objects().at(position); }
     // The same, but null outside 0..count()-1 without raising anything.
-    T* valueAt(int position) const { return m_object.valueAt(position); }
-    T* findById(int id) const { return m_object.lookup(id); }
-    const Index& objects() const { return m_object; }
+    T* valueAt(int position) const { return objects().valueAt(position); }
+    T* findById(int id) const { return objects().lookup(id); }
+    const Index& objects() const
+    {
+        static const Index none { false };
+        return m_object ? *m_object : none;
+    }
 
 private:
-    Index m_object { false }; // not owning: the children in the order added, indexed by id
+    // Not owning: the children in the order added, indexed by id; made with
+    // the first child (most entries of a plan have none).
+    std::unique_ptr<Index> m_object;
 };
 
 } // namespace Omvari

@@ -4,7 +4,6 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/ptrarray/ovptrarrayindex.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbchangenotice.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
@@ -195,16 +194,10 @@ struct OVDBObject::Impl
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
     OVDBChangeNotice* m_notice = nullptr; // the database; not owned, null until added, never stored
     SharedPlace m_place; // container and member tag in the parent; empty without one
-    // Not owning: the children's containers in registration order, by tag;
-    // null until the first is registered (objects that may have children
-    // register theirs in their constructors).
-    std::unique_ptr<OVPtrArrayIndex<OVDBContainerBase, std::string>> m_containers;
-
-    const OVPtrArrayIndex<OVDBContainerBase, std::string>& containers() const
-    {
-        static const OVPtrArrayIndex<OVDBContainerBase, std::string> none { false };
-        return m_containers ? *m_containers : none;
-    }
+    // Not owned: the first of the children's containers, each linked to the
+    // next in registration order; null until the first is registered (objects
+    // that may have children register theirs in their constructors).
+    OVDBContainerBase* m_firstContainer = nullptr;
     // What most objects leave empty: three lists and the backup of an edit
     // under way; made with the first of them.
     struct Lists
@@ -332,8 +325,9 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_id);
     d.add("m_backup", impl->lists().m_backup ? "set" : "NULL");
     OV_DUMP(d, impl->m_state);
-    for (int i = 0; i < impl->containers().count(); ++i)
-        d.add("m_containers", impl->containers()[i]->getTag(), i);
+    int position = 0;
+    for (const OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer())
+        d.add("m_containers", c->getTag(), position++);
     OV_DUMP(d, impl->m_parentId);
     d.add("m_containerTag", impl->m_place.containerTag());
     d.add("m_memberTag", impl->m_place.memberTag());
@@ -483,8 +477,8 @@ std::string OVDBObject::getDisplayName() const
 
 OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 {
-    for (const OVDBContainerBase* container : impl->containers()) {
-        if (OVDBObject* child = container->findByMemberTag(memberTag))
+    for (const OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer()) {
+        if (OVDBObject* child = c->findByMemberTag(memberTag))
             return child;
     }
     return nullptr;
@@ -493,8 +487,8 @@ OVDBObject* OVDBObject::findChildByMemberTag(const std::string& memberTag) const
 int OVDBObject::countChildren(const std::string& memberTag) const
 {
     int count = 0;
-    for (const OVDBContainerBase* container : impl->containers())
-        count += container->countByMemberTag(memberTag);
+    for (const OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer())
+        count += c->countByMemberTag(memberTag);
     return count;
 }
 
@@ -706,29 +700,41 @@ void OVDBObject::setEntryOrder(int order)
 
 void OVDBObject::addContainer(OVDBContainerBase* container)
 {
-    if (!impl->m_containers)
-        impl->m_containers
-            = std::make_unique<OVPtrArrayIndex<OVDBContainerBase, std::string>>(false);
-    impl->m_containers->add(container, container ? container->getTag() : std::string());
+    if (!container)
+        return;
+    OVDBContainerBase** link = &impl->m_firstContainer;
+    for (; *link; link = &(*link)->m_nextContainer) {
+        // Registered once: a second link would close the list into a circle.
+        if (*link == container)
+            return;
+    }
+    container->m_nextContainer = nullptr;
+    *link = container;
 }
 
+// The last registered under the tag.
 OVDBContainerBase* OVDBObject::getContainer(const std::string& tag) const
 {
-    return impl->containers().lookup(tag);
+    OVDBContainerBase* found = nullptr;
+    for (OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer()) {
+        if (c->getTag() == tag)
+            found = c;
+    }
+    return found;
 }
 
 int OVDBObject::clearContainers()
 {
-    for (OVDBContainerBase* container : impl->containers())
-        OV_CHECK(container->clear());
+    for (OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer())
+        OV_CHECK(c->clear());
     return OVErrC_ok;
 }
 
 int OVDBObject::getChildren(const std::string& memberTag, OVPtrArray<OVDBObject>& out) const
 {
     OV_CHECK(out.setOwning(false));
-    for (const OVDBContainerBase* container : impl->containers())
-        container->collectByMemberTag(memberTag, out);
+    for (const OVDBContainerBase* c = impl->m_firstContainer; c; c = c->nextContainer())
+        c->collectByMemberTag(memberTag, out);
     return OVErrC_ok;
 }
 

@@ -11,8 +11,9 @@ namespace Omvari {
 
 // A part of an owner T (an entry's aspect, a plan's settings).  It lives and
 // dies with its owner and writes its tagged values into the owner's block
-// through the owner's member helpers.  Both references are null until the
-// owner binds the part to itself; a part that is not bound touches nothing.
+// through the owner's member helpers; a change to it marks the owner
+// modified.  The owner is null until it binds the part to itself; a part that
+// is not bound touches nothing.
 template <class T> class OVDBObjectChild
 {
 public:
@@ -34,28 +35,24 @@ public:
         return os;
     }
 
-    // The owner binds every part it holds, as owner and as the stored object
-    // that changes mark modified.
-    void bind(T* owner, OVDBObject* touched)
-    {
-        m_parent = owner;
-        m_touched = touched;
-    }
+    // The owner binds every part it holds.
+    void bind(T* owner) { m_parent = owner; }
     T* get_parent() const { return m_parent; }
-    OVDBObject* getTouched() const { return m_touched; }
+    // The stored object that changes mark modified: the owner.
+    OVDBObject* getTouched() const { return m_parent; }
 
 protected:
     // Marks the owning stored object modified (modify time now, change count
     // moved); nothing while unbound.
     void touch()
     {
-        if (m_touched)
-            m_touched->markModified();
+        if (m_parent)
+            getTouched()->markModified();
     }
 
 private:
+    // One reference only: an entry holds nine parts.
     T* m_parent = nullptr; // the owner; not owned
-    OVDBObject* m_touched = nullptr; // what a change marks modified; not owned
 };
 
 } // namespace Omvari
