@@ -32,8 +32,6 @@ using namespace Omvari;
 
 namespace {
 
-constexpr int rounds = 3;
-
 // A plan that commits its set-up as after opening a file.
 class OpenedPlan : public Diary
 {
@@ -89,6 +87,8 @@ int main(int argc, char** argv)
     tzset();
     QCoreApplication app(argc, argv);
     const int tasks = argc > 1 ? std::atoi(argv[1]) : 10000;
+    // More rounds give a profiler more of each part to sample.
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     nextSecond();
     Diary::setProject(true);
     // The generated plan is saved and opened as a user's would be: set up right
