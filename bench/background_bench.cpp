@@ -32,8 +32,6 @@ using namespace Omvari;
 
 namespace {
 
-constexpr int rounds = 3;
-
 // A plan that commits its set-up as after opening a file.
 class OpenedPlan : public Diary
 {
@@ -53,6 +51,15 @@ template <class F> double timed(F&& work)
     const auto start = Clock::now();
     work();
     return secondsSince(start);
+}
+
+// This thread's processor time: on a shared machine, steadier than the wall
+// clock for work of a few milliseconds, which a busy machine may interrupt.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The deferral timer's slot emits once per wall-clock second: each hand-over
@@ -89,6 +96,8 @@ int main(int argc, char** argv)
     tzset();
     QCoreApplication app(argc, argv);
     const int tasks = argc > 1 ? std::atoi(argv[1]) : 10000;
+    // More rounds give a profiler more of each part to sample.
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     nextSecond();
     Diary::setProject(true);
     // The generated plan is saved and opened as a user's would be: set up right
@@ -125,6 +134,7 @@ int main(int argc, char** argv)
     double snapshot = none;
     double worker = none;
     double takeOver = none;
+    double takeOverProcessor = none;
     for (int round = 0; round < rounds; ++round) {
         // The reference: the same recalculation on this thread.
         plan.requestRecalculate(true, true, true);
@@ -142,7 +152,9 @@ int main(int argc, char** argv)
             return fail("background run");
         worker = std::min(worker, secondsSince(handedOver));
         const int count = plan.getRecalcCount();
+        const double processorBefore = threadSeconds();
         takeOver = std::min(takeOver, timed([&] { status = mgr.applyResults(plan); }));
+        takeOverProcessor = std::min(takeOverProcessor, threadSeconds() - processorBefore);
         if (isError(status) || plan.getRecalcCount() != count + 1)
             return fail("taking over the result");
     }
@@ -211,8 +223,9 @@ int main(int argc, char** argv)
         takeOver / getline);
     std::printf("%d tasks, best of %d | recalculation at once %.0f ms (the reference) | "
                 "GUI thread for a background run: snapshot %.1f ms = %.3fx, taking over the "
-                "result %.1f ms = %.3fx | the worker's run %.0f ms = %.2fx\n",
+                "result %.1f ms = %.3fx (processor time %.1f ms) | the worker's run %.0f ms = "
+                "%.2fx\n",
         tasks, rounds, atOnce * 1e3, snapshot * 1e3, snapshot / atOnce, takeOver * 1e3,
-        takeOver / atOnce, worker * 1e3, worker / atOnce);
+        takeOver / atOnce, takeOverProcessor * 1e3, worker * 1e3, worker / atOnce);
     return 0;
 }

@@ -127,6 +127,11 @@ void OVDateSet::swapContents(OVDateSet& other)
     std::swap(impl, other.impl);
 }
 
+void OVDateSet::prefetch() const
+{
+    __builtin_prefetch(impl.get());
+}
+
 OVDateSet::~OVDateSet() = default;
 
 OV_STORED_CLASS(OVDateSet);

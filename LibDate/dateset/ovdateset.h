@@ -22,6 +22,9 @@ public:
     OVDateSet& operator=(const OVDateSet& other);
     // Exchanges the entries and settings, not the object's own identity.
     void swapContents(OVDateSet& other);
+    // Asks the processor to start loading the entries' list, for a walk over
+    // many sets that would otherwise wait on each one in turn.
+    void prefetch() const;
     ~OVDateSet() override;
 
     std::ostream& dump(std::ostream& os, int indent) const override;

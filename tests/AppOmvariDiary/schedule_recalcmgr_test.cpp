@@ -6,11 +6,15 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
@@ -318,6 +322,57 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
     ASSERT_EQ(fresh.getRecalcCount(), 1);
     EXPECT_GT(scheduledEntries(fresh), 600);
     EXPECT_EQ(differingEntries(live, fresh), 0);
+}
+
+// A booking made while the worker runs counts in the entry's total from the
+// take-over on: the worker brings the predicted slots, and the bookings are
+// the live plan's own, not those the snapshot carried.
+TEST_F(BackgroundRecalc, ABookingMadeDuringARunCountsInTheTakenTotal)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    saveGeneratedPlan(300, file);
+    m_plan = std::make_unique<OpenedPlan>(false);
+    OpenedPlan& live = *m_plan;
+    ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
+    RecalculateMgr& mgr = *live.getRecalculateMgr();
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    ASSERT_EQ(live.getRecalcCount(), 1);
+    ASSERT_TRUE(waitUntil([&live] { return !live.isRecalculating(); }));
+
+    // A scheduled task is booked two hours after the snapshot is written.
+    const std::vector<DiaryEntry*> tasks = leafTasks(live);
+    const auto scheduled = std::find_if(tasks.begin(), tasks.end(),
+        [](const DiaryEntry* task) { return task->getPlan()->getPredicted().size() > 0; });
+    ASSERT_NE(scheduled, tasks.end());
+    DiaryEntry& booked = **scheduled;
+    live.setGateOpen(false);
+    handOver();
+    booked.getPlan()->editPlanned().addSlot(
+        OVDateSlot(ScheduleWorkload::day(300, 9), ScheduleWorkload::day(300, 11)),
+        live.getResourceAt(0)->getId());
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+    ASSERT_EQ(live.getRecalcCount(), 2) << "the result was taken over";
+
+    EXPECT_EQ(booked.getPlan()->getPlanned().getTotalDuration(), OVDuration(2 * 3600));
+    EXPECT_GT(booked.getPlan()->getPredicted().size(), 0);
+    std::function<void(const DiaryEntry&)> check = [&](const DiaryEntry& entry) {
+        const EntryPlan& plan = *entry.getPlan();
+        EXPECT_EQ(plan.getTotalPlan(),
+            plan.getPlanned().getTotalDuration() + plan.getPredicted().getTotalDuration())
+            << entry.getId();
+        for (int i = 0; i < entry.getChildCount(); ++i)
+            check(*entry.getChild(i));
+    };
+    for (int i = 0; i < live.getTopEntryCount(); ++i)
+        check(*live.getTopEntry(i));
 }
 
 // The snapshot writes anew only the objects changed since the last one: its

@@ -12,6 +12,7 @@
 namespace Omvari {
 
 class Diary;
+class OVDuration;
 class EntryBaseline;
 class EntryCommand;
 class EntryDepend;
@@ -202,6 +203,17 @@ public:
     // are moved out, so it is only fit to be freed afterwards.  counterpart,
     // when given, is the copy's entry at this entry's place.
     int takeCalculatedFrom(Diary& result, DiaryEntry* counterpart = nullptr);
+    // The same for this entry alone, its children left: other is the copy's
+    // entry of the same id (null: the copy has none), otherPredicted the
+    // length of other's predicted slots, counted beforehand by the thread
+    // that made the copy (with a null other, of this entry's own).
+    void takeCalculatedOf(DiaryEntry* other, const OVDuration& otherPredicted);
+    // Asks the processor to start loading what takeCalculatedOf reads here,
+    // one level of records deeper at each stage from 0 to 2 (stage 0 also
+    // the list of children): a walk over many entries then waits on their
+    // loads together, not one after another.  Stage 0 reads the entry
+    // object itself, which the caller may have asked for before.
+    void prefetchCalculated(int stage) const;
 
     // --- Item ids of sub-items -------------------------------------------------
     // An entry letter gives value; 'a', 'n', 'p', 'r', 's' give

@@ -13,6 +13,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
 
 #include <vector>
 
@@ -221,18 +222,44 @@ int DiaryEntry::takeCalculatedFrom(Diary& result, DiaryEntry* counterpart)
     // place: asking the copy by id is only the fallback.
     DiaryEntry* other
         = counterpart && counterpart->getId() == getId() ? counterpart : result.getEntry(getId());
-    if (other) {
-        getPlan()->takeCalculated(other->getPlan());
-        getRepeat()->takeSlotCache(*other->getRepeat());
-        getDepend()->takeCalculated(*other->getDepend());
-    } else {
-        getPlan()->takeCalculated(nullptr);
-    }
+    takeCalculatedOf(
+        other, other ? other->getPlan()->getPredictedLength() : getPlan()->getPredictedLength());
     const int otherChildren = other ? other->getChildCount() : 0;
     for (int i = 0; i < getChildCount(); ++i)
         OV_CHECK(getChild(i)->takeCalculatedFrom(
             result, i < otherChildren ? other->getChild(i) : nullptr));
     return OVErrC_ok;
+}
+
+void DiaryEntry::takeCalculatedOf(DiaryEntry* other, const OVDuration& otherPredicted)
+{
+    if (!other) {
+        getPlan()->takeCalculated(nullptr, otherPredicted);
+        return;
+    }
+    getPlan()->takeCalculated(other->getPlan(), otherPredicted);
+    getRepeat()->takeSlotCache(*other->getRepeat());
+    getDepend()->takeCalculated(*other->getDepend());
+}
+
+void DiaryEntry::prefetchCalculated(int stage) const
+{
+    switch (stage) {
+    case 0:
+        __builtin_prefetch(impl.get());
+        __builtin_prefetch(getPlan());
+        __builtin_prefetch(getRepeat());
+        __builtin_prefetch(getDepend());
+        break;
+    case 1:
+        getPlan()->prefetchCalculated(0);
+        getRepeat()->prefetchSlotCache();
+        getDepend()->prefetchCalculated();
+        break;
+    default:
+        getPlan()->prefetchCalculated(1);
+        break;
+    }
 }
 
 } // namespace Omvari

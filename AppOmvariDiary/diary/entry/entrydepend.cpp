@@ -237,6 +237,18 @@ void EntryDepend::takeCalculated(EntryDepend& other)
     to.m_baseBlock.swap(from.m_baseBlock);
 }
 
+void EntryDepend::prefetchCalculated() const
+{
+    if (!impl.exists())
+        return;
+    const Impl& m = *impl;
+    __builtin_prefetch(&m.m_baseDepend);
+    __builtin_prefetch(&m.m_baseBlock);
+    __builtin_prefetch(&m.m_fullDepend);
+    __builtin_prefetch(&m.m_dependOnThis);
+    __builtin_prefetch(&m.m_debugInfo);
+}
+
 void EntryDepend::touchStructure()
 {
     touch();

@@ -52,6 +52,8 @@ public:
     // Moves in the lists of the same entry in a recalculated copy of the
     // plan, which is spent afterwards.
     void takeCalculated(EntryDepend& other);
+    // Asks the processor to start loading what takeCalculated reads here.
+    void prefetchCalculated() const;
 
     // --- Entered dependencies (each change touches the entry and marks the
     // plan's structure changed) ----------------------------------------------

@@ -38,6 +38,14 @@ void keepEarliest(OVDate& current, const OVDate& incoming)
         current = incoming;
 }
 
+// The values of a spent copy's pair, its notes exchanged rather than copied.
+void takeCalcPair(OVCalcPair<OVDate>& to, OVCalcPair<OVDate>& from)
+{
+    to.orig = from.orig;
+    to.calc = from.calc;
+    to.notes.swap(from.notes);
+}
+
 void keepEarliest(OVCalcPair<OVDate>& current, const OVDate& incoming, const std::string& notes)
 {
     if (!current.orig.isValid() || current.orig > incoming) {
@@ -167,6 +175,11 @@ void EntryPlan::setAllocation(const OVDate& plannedStart, const OVDate& mustStar
 
 void EntryPlan::takeCalculated(EntryPlan* other)
 {
+    takeCalculated(other, other ? other->getPredictedLength() : getPredictedLength());
+}
+
+void EntryPlan::takeCalculated(EntryPlan* other, const OVDuration& otherPredicted)
+{
     Impl& m = *impl;
     if (other) {
         // Exchanged, not copied: the copy's slots and lists are freed with it,
@@ -176,11 +189,31 @@ void EntryPlan::takeCalculated(EntryPlan* other)
         m.m_mustStart = o.m_mustStart;
         m.m_plannedStart = o.m_plannedStart;
         m.m_clash.swap(o.m_clash);
-        m.m_predStart = o.m_predStart;
-        m.m_predDue = o.m_predDue;
+        takeCalcPair(m.m_predStart, o.m_predStart);
+        takeCalcPair(m.m_predDue, o.m_predDue);
     }
     m.m_predictedTrans = true;
-    updateTotalPlan();
+    // As updateTotalPlan, without visiting each predicted slot on this thread.
+    m.m_totalPlan = m.m_planned.getTotalDuration() + otherPredicted;
+}
+
+OVDuration EntryPlan::getPredictedLength() const
+{
+    return impl->m_predicted.getTotalDuration();
+}
+
+void EntryPlan::prefetchCalculated(int stage) const
+{
+    if (!impl.exists())
+        return;
+    const Impl& m = *impl;
+    if (stage == 0) {
+        __builtin_prefetch(&m);
+        __builtin_prefetch(&m.m_predStart);
+        __builtin_prefetch(&m.m_mustStart);
+        return;
+    }
+    m.m_planned.prefetch();
 }
 
 void EntryPlan::clearPredicted()

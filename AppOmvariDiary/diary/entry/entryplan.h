@@ -48,6 +48,14 @@ public:
     // Moves in the results of the same entry in a recalculated copy of the
     // plan, which is spent afterwards (null: only the bookkeeping).
     void takeCalculated(EntryPlan* other);
+    // The same, with the length of other's predicted slots counted beforehand
+    // (by the thread that made the copy; with a null other, of this one's own).
+    void takeCalculated(EntryPlan* other, const OVDuration& otherPredicted);
+    // The length of the predicted slots alone.
+    OVDuration getPredictedLength() const;
+    // Asks the processor to start loading what takeCalculated reads here:
+    // stage 0 the record, stage 1 what the record points to.
+    void prefetchCalculated(int stage) const;
     void clearPredicted();
 
     // --- Booked slots ----------------------------------------------------------

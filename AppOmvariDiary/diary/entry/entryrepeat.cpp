@@ -327,6 +327,14 @@ void EntryRepeat::takeSlotCache(EntryRepeat& other)
     impl->m_backCount = other.impl->m_backCount;
 }
 
+void EntryRepeat::prefetchSlotCache() const
+{
+    if (!impl.exists())
+        return;
+    __builtin_prefetch(&impl->m_slotCache);
+    __builtin_prefetch(&impl->m_backCount);
+}
+
 bool EntryRepeat::isExcluded(const OVDate& date) const
 {
     RepeatRun run;

@@ -70,6 +70,8 @@ public:
     // Moves in the cache and back count of the same entry in a recalculated
     // copy, which is spent afterwards.
     void takeSlotCache(EntryRepeat& other);
+    // Asks the processor to start loading what takeSlotCache reads here.
+    void prefetchSlotCache() const;
     bool isExcluded(const OVDate& date) const;
     // The occurrence after one completed at date.
     int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);

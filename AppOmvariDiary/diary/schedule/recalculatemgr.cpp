@@ -4,6 +4,7 @@
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibComms/thread/ovmutex.h"
@@ -14,12 +15,14 @@
 #include "LibDatabase/db/database/ovupdatechecker.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
 
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -40,12 +43,95 @@ struct Snapshot
     int generation = 0; // the manager's foreground generation when written
 };
 
+// An entry of a recalculated copy with what the worker found out about it
+// for the take-over, so that the GUI thread need not visit it for that.
+struct HandOver
+{
+    DiaryEntry* entry = nullptr;
+    int id = 0;
+    OVDuration predicted; // the length of the entry's predicted slots
+};
+
 struct Result
 {
     std::unique_ptr<Diary> plan;
+    std::vector<HandOver> entries; // the copy's entries in the order of entriesOf
     int structure = 0;
     int generation = 0;
 };
+
+// Places between two stages of loading ahead of a walk over entries.
+constexpr int ahead = 4;
+
+void appendTree(DiaryEntry* entry, std::vector<DiaryEntry*>& out)
+{
+    out.push_back(entry);
+    const int children = entry->getChildCount();
+    for (int i = 0; i < children; ++i) {
+        // The children's records are loaded ahead, as in takeOver.
+        if (i + 2 * ahead < children)
+            __builtin_prefetch(entry->getChild(i + 2 * ahead));
+        if (i + ahead < children)
+            entry->getChild(i + ahead)->prefetchCalculated(0);
+        appendTree(entry->getChild(i), out);
+    }
+}
+
+// Every entry of the plan, each parent before its children, in the order of the tree.
+void entriesOf(const Diary& plan, std::vector<DiaryEntry*>& out)
+{
+    out.clear();
+    for (int i = 0; i < plan.getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = plan.getTopEntry(i))
+            appendTree(entry, out);
+    }
+}
+
+// Worker: what the take-over needs of the copy's entries.
+std::vector<HandOver> handOverList(const Diary& copy)
+{
+    std::vector<DiaryEntry*> entries;
+    entriesOf(copy, entries);
+    std::vector<HandOver> list;
+    list.reserve(entries.size());
+    for (DiaryEntry* entry : entries)
+        list.push_back({ entry, entry->getId(), entry->getPlan()->getPredictedLength() });
+    return list;
+}
+
+// Takes the results of the copy's entries over into the live plan's.  Both
+// lists follow the same structure (or the result is not taken), so the
+// entries at one place are the same entry; a place where the ids differ
+// falls back to the copy's entry of the id.  Each entry's values sit in
+// records scattered over the heap, several pointers deep: the walk asks for
+// the records of the entries a few places ahead, a level deeper at each
+// nearer place, so that their loads overlap.
+void takeOver(Diary& copy, const std::vector<HandOver>& copied, std::vector<DiaryEntry*>& live)
+{
+    constexpr int stages = 3;
+    const size_t count = live.size();
+    // The entry objects first, the copy's (the live ones were just walked).
+    const size_t first = static_cast<size_t>(stages + 1) * ahead;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + first < copied.size())
+            __builtin_prefetch(copied[i + first].entry);
+        for (int stage = 0; stage < stages; ++stage) {
+            const size_t at = i + static_cast<size_t>((stages - stage) * ahead);
+            if (at < count)
+                live[at]->prefetchCalculated(stage);
+            if (at < copied.size())
+                copied[at].entry->prefetchCalculated(stage);
+        }
+        DiaryEntry& entry = *live[i];
+        const int id = entry.getId();
+        if (i < copied.size() && copied[i].id == id) {
+            entry.takeCalculatedOf(copied[i].entry, copied[i].predicted);
+            continue;
+        }
+        DiaryEntry* other = copy.getEntry(id);
+        entry.takeCalculatedOf(other, (other ? other : &entry)->getPlan()->getPredictedLength());
+    }
+}
 
 } // namespace
 
@@ -73,6 +159,7 @@ struct RecalculateMgr::Impl
     Diary* m_parent = nullptr; // in a background copy: the live plan
     // The text of each object at the last snapshot.
     std::shared_ptr<OVDatabase::WrittenObjects> m_written;
+    std::vector<DiaryEntry*> m_liveEntries; // the live plan's entries while they take a result
     QTimer m_timer;
     bool m_timerFired = false;
 
@@ -233,12 +320,9 @@ int RecalculateMgr::applyResults(Diary& live)
             continue;
         }
         Diary& copy = *result->plan;
-        const int copied = copy.getTopEntryCount();
-        for (int i = 0; i < live.getTopEntryCount(); ++i) {
-            if (DiaryEntry* entry = live.getTopEntry(i))
-                OV_CHECK(
-                    entry->takeCalculatedFrom(copy, i < copied ? copy.getTopEntry(i) : nullptr));
-        }
+        entriesOf(live, impl->m_liveEntries);
+        takeOver(copy, result->entries, impl->m_liveEntries);
+        impl->m_liveEntries.clear();
         // The copy found the circles anew: older findings would pile up or
         // outlive a circle the user has broken.
         live.getChecker().removeItems(OVErrC_CircularDependancy);
@@ -344,6 +428,7 @@ int RecalculateMgr::runBackground(Diary& live)
         if (live.stopRequested())
             break;
         auto result = std::make_unique<Result>();
+        result->entries = handOverList(*copy);
         result->plan = std::move(copy);
         result->structure = snapshot->structure;
         result->generation = snapshot->generation;
