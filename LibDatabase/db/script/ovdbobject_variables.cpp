@@ -135,6 +135,16 @@ int locateVariable(const OVDBObject*& holder, const std::string& tag, bool inclu
     return index;
 }
 
+// The index of tag among the object's first count variables, or -1.
+int indexAmong(const OVDBObject& object, const std::string& tag, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (object.getVariableTag(i) == tag)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -210,13 +220,18 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
         return raiseInternalError(
             OVErrC_InvalidObjectSpec, OV_HERE, "%s", "This object does not use object specs.");
     reserveVariables(spec.getVarSpecCount());
+    // With one var spec a tag, no variable added here is searched for again,
+    // and an object left with as many variables as var specs holds no other.
+    const bool uniqueTags = spec.hasUniqueTags();
+    const int before = getVariableCount(false);
     for (int i = 0; i < spec.getVarSpecCount(); ++i) {
         const OVVarSpec& varSpec = *spec.getVarSpec(i);
         // Applied again, the variables stand in the spec's order: the one at
         // the same place is tried before a search by tag.
-        int index = i < getVariableCount(false) && getVariableTag(i) == varSpec.getTag()
+        const int searched = uniqueTags ? before : getVariableCount(false);
+        const int index = i < searched && getVariableTag(i) == varSpec.getTag()
             ? i
-            : findVariableIndex(varSpec.getTag());
+            : indexAmong(*this, varSpec.getTag(), searched);
         if (index >= 0) {
             attachVariable(index, varSpec);
             continue;
@@ -231,7 +246,8 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
         else
             addVariable(new OVVariable(varSpec, std::string(), initialised));
     }
-    for (int i = getVariableCount(false) - 1; i >= 0; --i) {
+    const bool onlySpecs = uniqueTags && getVariableCount(false) == spec.getVarSpecCount();
+    for (int i = getVariableCount(false) - 1; i >= 0 && !onlySpecs; --i) {
         if (!spec.findVarSpec(getVariableTag(i)) && getVariableValue(i).empty())
             OV_CHECK(removeVariable(i));
     }
