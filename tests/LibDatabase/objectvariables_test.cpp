@@ -540,5 +540,29 @@ TEST_F(FieldVariables, CopiesAndEditsKeepVariablesNotMade)
     EXPECT_EQ(variablesOf(*entry), variablesOf(*read(true)));
 }
 
+// A spec read from a damaged text may hold a tag twice: the object holds
+// one variable for it, on the later var spec's record, as it always did.
+TEST(ObjectSpecApplication, ATagHeldTwiceMakesOneVariableOnTheLaterRecord)
+{
+    OVObjectSpec written("Kind");
+    written.addVarSpec(new OVVarSpec("Twin", "first"));
+    written.addVarSpec(new OVVarSpec("Twix", "second"));
+    std::string text = textOf(written);
+    for (std::size_t at = text.find("Twix"); at != std::string::npos; at = text.find("Twix"))
+        text.replace(at, 4, "Twin");
+    const std::unique_ptr<OVObjectSpec> spec = readAs<OVObjectSpec>(text);
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->getVarSpecCount(), 2);
+    EXPECT_FALSE(spec->hasUniqueTags());
+    EXPECT_TRUE(written.hasUniqueTags());
+
+    TestEntry object;
+    ASSERT_EQ(object.applyObjectSpec(*spec), OVErrC_ok);
+    ASSERT_EQ(object.getVariableCount(), 1);
+    EXPECT_EQ(object.findVariable("Twin")->getSpec(), "second");
+    EXPECT_EQ(object.getVariableValue(0), "second");
+    OvTest::dropPendingErrors();
+}
+
 } // namespace
 } // namespace OvDbTest
