@@ -6,6 +6,10 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDate/date/ovdate.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+
 namespace OvDbTest {
 namespace {
 
@@ -333,6 +337,231 @@ TEST_F(ObjectVariables, ScriptsAreFoundOnTheObjectItsSpecThenTheDatabase)
     EXPECT_EQ(node->getScriptCount(), 1);
     EXPECT_EQ(node->removeScript(0), OVErrC_ok);
     EXPECT_EQ(node->findScript("both"), &fromSpec);
+}
+
+// --- Field variables of a read object -----------------------------------------
+
+// An entry with named fields, as the planner's entries have.  Its fields
+// are not stored: a read copy is given them before it reads.
+class FieldEntry : public TestEntry
+{
+public:
+    std::string getFieldText(const std::string& tag, const std::string& assoc) const override
+    {
+        const auto found = fields.find(tag);
+        return found == fields.end() ? TestEntry::getFieldText(tag, assoc) : found->second;
+    }
+    int setFieldText(const std::string& tag, const std::string&, const std::string& value) override
+    {
+        fields[tag] = value;
+        return OVErrC_ok;
+    }
+
+    std::map<std::string, std::string> fields;
+};
+
+// A spec with bare system values ("Title", "Cost", "Empty"), one computed
+// from them, a computed system value written back to its field, a counter
+// on a field, and a prompt; objects read from their stored form and given it,
+// once as they come and once with every variable asked for.
+class FieldVariables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        spec->addVarSpec(new OVVarSpec("Title", "", false, false, true));
+        spec->addVarSpec(new OVVarSpec("Cost", "", false, false, true));
+        spec->addVarSpec(new OVVarSpec("Empty", "", false, false, true));
+        spec->addVarSpec(new OVVarSpec("Label", "$<Title>-$<Cost>", true));
+        spec->addVarSpec(new OVVarSpec("Code", "$<Title>!", true, false, true));
+        spec->addVarSpec(new OVVarSpec("Number", "007", false, false, true, true));
+        spec->addVarSpec(new OVVarSpec("Note", "", false, true));
+    }
+    void TearDown() override { OvTest::dropPendingErrors(); }
+
+    std::unique_ptr<FieldEntry> read(bool askForAll)
+    {
+        FieldEntry written;
+        written.fields
+            = { { "Title", "Plan" }, { "Cost", "12" }, { "Empty", "" }, { "Number", "041" } };
+        auto entry = std::make_unique<FieldEntry>();
+        entry->fields = written.fields;
+        EXPECT_EQ(entry->copyFromSerialised(written, 0), OVErrC_ok);
+        EXPECT_TRUE(entry->isObjectSerialised());
+        EXPECT_EQ(entry->applyObjectSpec(*spec), OVErrC_ok);
+        for (int i = 0; askForAll && i < entry->getVariableCount(); ++i)
+            entry->getVariable(i);
+        return entry;
+    }
+
+    std::unique_ptr<OVObjectSpec> spec = std::make_unique<OVObjectSpec>("Kind");
+};
+
+std::string variablesOf(FieldEntry& entry)
+{
+    std::string out;
+    for (int i = 0; i < entry.getVariableCount(); ++i) {
+        const OVVariable& v = *entry.getVariable(i);
+        out += v.getTag() + "=" + v.getValue() + (v.isInitialised() ? " i" : "")
+            + (v.isCached() ? " c" : "") + (v.isDerived() ? " d" : "")
+            + (v.isSysValue() ? " y" : "") + ";";
+    }
+    return out;
+}
+
+TEST_F(FieldVariables, AReadObjectAnswersAsIfEveryVariableWereMade)
+{
+    const struct
+    {
+        const char* reader;
+        std::function<std::string(FieldEntry&)> answer;
+    } readers[] = {
+        { "count", [](FieldEntry& e) { return std::to_string(e.getVariableCount()); } },
+        { "tags and values",
+            [](FieldEntry& e) {
+                std::string out;
+                for (int i = 0; i < e.getVariableCount(); ++i)
+                    out += e.getVariableTag(i) + "=" + e.getVariableValue(i) + ";";
+                return out + std::to_string(e.findVariableIndex("Cost"));
+            } },
+        { "variables", [](FieldEntry& e) { return variablesOf(e); } },
+        { "texts",
+            [](FieldEntry& e) {
+                std::string out;
+                for (const char* tag : { "Title", "Cost", "Label", "Code", "None" })
+                    out += e.getVariableText(tag, false, false) + "|";
+                return out + (e.isVariableDerived("Title") ? "d" : "") + e.fields["Code"];
+            } },
+        { "expansion",
+            [](FieldEntry& e) {
+                std::string text = "$<Title>/$<%uTitle>/$<Label>/$<Empty>/$=($<Cost>*2)";
+                return std::to_string(e.evaluateVariable(text, false, nullptr)) + text;
+            } },
+        { "parent references",
+            [](FieldEntry& e) {
+                FieldEntry child;
+                child.addVariable(new OVVariable("Own", "$<Title>+$<^Cost>", true));
+                child.setLinks(&e, nullptr);
+                std::string text = "$<Title>,$<^Label>,$<Own>";
+                const int status = child.evaluateVariable(text, false, nullptr);
+                return std::to_string(status) + text + child.getVariableText("Cost", true, false);
+            } },
+        { "stored text", [](FieldEntry& e) { return textOf(e); } },
+        { "check",
+            [](FieldEntry& e) {
+                std::string error;
+                return std::string(e.validateVariables(error) ? "valid" : "invalid") + error;
+            } },
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        const std::unique_ptr<FieldEntry> asRead = read(false);
+        const std::unique_ptr<FieldEntry> allMade = read(true);
+        EXPECT_EQ(r.answer(*asRead), r.answer(*allMade));
+    }
+
+    // The values as an update leaves them; then asking makes a variable for good.
+    const std::unique_ptr<FieldEntry> entry = read(false);
+    EXPECT_EQ(variablesOf(*read(true)),
+        "Title=Plan i c y;Cost=12 i c y;Empty= i c y;Label=Plan-12 i c d;Code=Plan! i c d y;"
+        "Number=041 i c y;Note= c;");
+    EXPECT_EQ(entry->madeVariable(0), nullptr);
+    OVVariable* title = entry->findVariable("Title");
+    EXPECT_EQ(entry->madeVariable(0), title);
+    EXPECT_EQ(entry->getVariable(0), title);
+}
+
+TEST_F(FieldVariables, AFieldChangedBetweenUpdatesReadsItsNewText)
+{
+    for (const bool askForAll : { false, true }) {
+        SCOPED_TRACE(askForAll);
+        const std::unique_ptr<FieldEntry> entry = read(askForAll);
+        entry->fields["Title"] = "Next";
+        if (askForAll)
+            ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+        EXPECT_EQ(entry->getVariableValue(0), "Next");
+        EXPECT_EQ(entry->getVariableText("Title", false, false), "Next");
+        ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+        EXPECT_EQ(entry->findVariable("Label")->getValue(), "Next-12");
+        EXPECT_EQ(entry->findVariable("Title")->getValue(), "Next");
+    }
+}
+
+// A spec's definition may change after its objects were read: a bare field
+// variable that gained one is computed at the next update as a made one is,
+// and a removed spec leaves every object its definitions.
+TEST_F(FieldVariables, ChangedAndRemovedSpecsReachVariablesNotMade)
+{
+    std::unique_ptr<FieldEntry> entries[] = { read(false), read(true) };
+    OVVarSpec& cost = *spec->findVarSpec("Cost");
+    cost.setSpec("$<Title>#");
+    cost.setDerived(true);
+    for (auto& entry : entries)
+        ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+    for (auto& entry : entries) {
+        EXPECT_EQ(entry->fields["Cost"], "Plan#");
+        EXPECT_EQ(entry->getVariableValue(1), "Plan#");
+        EXPECT_TRUE(entry->isVariableDerived("Cost"));
+    }
+    EXPECT_EQ(textOf(*entries[0]), textOf(*entries[1]));
+
+    // Applied a spec without "Empty" and "Cost", an object keeps "Cost",
+    // whose value is not empty, and drops "Empty"; the first spec then goes.
+    auto narrower = std::make_unique<OVObjectSpec>("Narrow");
+    narrower->addVarSpec(new OVVarSpec("Title", "", false, false, true));
+    for (auto& entry : entries)
+        ASSERT_EQ(entry->applyObjectSpec(*narrower), OVErrC_ok);
+    spec.reset();
+    narrower.reset();
+    for (auto& entry : entries) {
+        EXPECT_EQ(entry->findVariableIndex("Empty"), -1);
+        EXPECT_EQ(entry->getVariableTag(0), "Title");
+        EXPECT_EQ(entry->getVariableText("Cost", false, false), "Plan#");
+    }
+    EXPECT_EQ(textOf(*entries[0]), textOf(*entries[1]));
+}
+
+TEST_F(FieldVariables, CopiesAndEditsKeepVariablesNotMade)
+{
+    const std::unique_ptr<FieldEntry> entry = read(false);
+    FieldEntry copy(*entry);
+    copy.fields = entry->fields;
+    EXPECT_EQ(copy.getVariableCount(), entry->getVariableCount());
+    EXPECT_EQ(copy.madeVariable(0), nullptr);
+    EXPECT_EQ(copy.getVariableValue(1), "12");
+
+    ASSERT_EQ(entry->beginEdit(1, false), OVErrC_ok);
+    entry->setVariable("Title", "Changed");
+    EXPECT_EQ(entry->fields["Title"], "Changed");
+    entry->fields["Title"] = "Plan";
+    ASSERT_EQ(entry->cancelEdit(), OVErrC_ok);
+    EXPECT_EQ(entry->madeVariable(1), nullptr);
+    ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+    EXPECT_EQ(variablesOf(*entry), variablesOf(*read(true)));
+}
+
+// A spec read from a damaged text may hold a tag twice: the object holds
+// one variable for it, on the later var spec's record, as it always did.
+TEST(ObjectSpecApplication, ATagHeldTwiceMakesOneVariableOnTheLaterRecord)
+{
+    OVObjectSpec written("Kind");
+    written.addVarSpec(new OVVarSpec("Twin", "first"));
+    written.addVarSpec(new OVVarSpec("Twix", "second"));
+    std::string text = textOf(written);
+    for (std::size_t at = text.find("Twix"); at != std::string::npos; at = text.find("Twix"))
+        text.replace(at, 4, "Twin");
+    const std::unique_ptr<OVObjectSpec> spec = readAs<OVObjectSpec>(text);
+    ASSERT_TRUE(spec);
+    ASSERT_EQ(spec->getVarSpecCount(), 2);
+    EXPECT_FALSE(spec->hasUniqueTags());
+    EXPECT_TRUE(written.hasUniqueTags());
+
+    TestEntry object;
+    ASSERT_EQ(object.applyObjectSpec(*spec), OVErrC_ok);
+    ASSERT_EQ(object.getVariableCount(), 1);
+    EXPECT_EQ(object.findVariable("Twin")->getSpec(), "second");
+    EXPECT_EQ(object.getVariableValue(0), "second");
+    OvTest::dropPendingErrors();
 }
 
 } // namespace

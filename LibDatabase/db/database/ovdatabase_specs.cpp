@@ -8,7 +8,6 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbscript.h"
-#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/spec/ovdbparser.h"
 #include "LibDatabase/db/spec/ovdefinitionfile.h"
 
@@ -460,8 +459,9 @@ int OVDatabase::getReferenceValues(const std::string& constraint, std::vector<st
         const OVDBObject* object = getObjectAt(position);
         if (!isLive(object) || !inheritsSpec(spec->getId(), object->getSpecId()))
             continue;
-        if (const OVVariable* variable = object->findVariable(tag, false))
-            appendNew(outList, trimmed(variable->getValue()));
+        const int index = object->findVariableIndex(tag);
+        if (index >= 0)
+            appendNew(outList, trimmed(object->getVariableValue(index)));
     }
     std::stable_sort(outList.begin(), outList.end());
     return OVErrC_ok;
@@ -474,8 +474,9 @@ int OVDatabase::getVariableValues(const std::string& tag, std::vector<std::strin
         const OVDBObject* object = getObjectAt(position);
         if (!isLive(object))
             continue;
-        if (const OVVariable* variable = object->findVariable(tag, false))
-            appendNew(outList, trimmed(variable->getValue()));
+        const int index = object->findVariableIndex(tag);
+        if (index >= 0)
+            appendNew(outList, trimmed(object->getVariableValue(index)));
     }
     return OVErrC_ok;
 }

@@ -212,7 +212,7 @@ bool OVDBChecker::findExtraVariables(int id, std::vector<std::string>& outTags) 
     if (!spec)
         return false;
     for (int i = 0; i < object->getVariableCount(false); ++i) {
-        const std::string& tag = object->getVariable(i, false)->getTag();
+        const std::string& tag = object->getVariableTag(i);
         if (!spec->findVarSpec(tag))
             outTags.push_back(tag);
     }
@@ -228,7 +228,7 @@ int OVDBChecker::removeExtraVariables(int id)
         return OVErrC_ok;
     // A removal moves the next variable to this index, so it is tested again.
     for (int i = 0; i < object->getVariableCount(false);) {
-        if (spec->findVarSpec(object->getVariable(i, false)->getTag()))
+        if (spec->findVarSpec(object->getVariableTag(i)))
             ++i;
         else
             OV_CHECK(object->removeVariable(i));
@@ -257,10 +257,12 @@ bool OVDBChecker::findUnfilledVariables(int id, std::vector<std::string>& outTag
     const OVDBObject* object = database ? database->getObject(id) : nullptr;
     if (!object)
         return false;
+    // A variable not made is initialised.
     for (int i = 0; i < object->getVariableCount(false); ++i) {
-        const OVVariable& variable = *object->getVariable(i, false);
-        if (!variable.isInitialised() && !variable.isDerived() && variable.isPrompt())
-            outTags.push_back(variable.getTag());
+        const OVVariable* variable = object->madeVariable(i);
+        if (variable && !variable->isInitialised() && !variable->isDerived()
+            && variable->isPrompt())
+            outTags.push_back(variable->getTag());
     }
     return !outTags.empty();
 }

@@ -3,7 +3,6 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
-#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/script/ovdbscripthost.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
@@ -146,13 +145,13 @@ int OVQuery::run(OVDatabase* database, const std::vector<OVDBObject*>& objects,
     }
     if (name == "*") {
         for (int i = 0; i < object.getVariableCount(false); ++i)
-            out += object.getVariable(i, false)->getValue() + ' ';
+            out += object.getVariableValue(i) + ' ';
         return OVErrC_ok;
     }
-    const OVVariable* variable = object.findVariable(name, false);
-    if (!variable)
+    const int index = object.findVariableIndex(name);
+    if (index < 0)
         return OVErrC_okFailed;
-    out = variable->getValue();
+    out = object.getVariableValue(index);
     return OVErrC_ok;
 }
 

@@ -202,7 +202,7 @@ struct OVDBObject::Impl
     // under way; made with the first of them.
     struct Lists
     {
-        OVPtrArray<OVVariable> m_variable { true }; // owning, in order
+        std::vector<OVVariableSlot> m_variable; // owning, in order
         OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
         OVPtrArray<OVDBScript> m_script { true }; // owning, in order
         std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
@@ -223,7 +223,7 @@ struct OVDBObject::Impl
     // After an edit: an object whose lists are empty gives their record back.
     void dropEmptyLists()
     {
-        if (m_lists && m_lists->m_variable.isEmpty() && m_lists->m_child.isEmpty()
+        if (m_lists && m_lists->m_variable.empty() && m_lists->m_child.isEmpty()
             && m_lists->m_script.isEmpty() && !m_lists->m_backup)
             m_lists.reset();
     }
@@ -271,7 +271,7 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         impl->m_modifyTime = from.m_modifyTime;
         if (from.m_lists || impl->m_lists) {
             Impl::Lists& lists = impl->ensureLists();
-            lists.m_variable.copyFrom(from.lists().m_variable);
+            lists.m_variable = from.lists().m_variable;
             lists.m_script.copyFrom(from.lists().m_script);
         }
         OV_CHECK(copyChildCopies(source));
@@ -333,8 +333,12 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     d.add("m_memberTag", impl->m_place.memberTag());
     OV_DUMP(d, impl->m_specId);
     const Impl::Lists& lists = impl->lists();
-    for (int i = 0; i < lists.m_variable.count(); ++i)
-        d.add("m_variable", variableRecord(*lists.m_variable[i]), i);
+    for (int i = 0; i < getVariableCount(false); ++i) {
+        // A variable not made is initialised.
+        const OVVariable* variable = lists.m_variable[static_cast<std::size_t>(i)].variable();
+        const bool initialised = !variable || variable->isInitialised();
+        d.add("m_variable", variableRecord(getVariableTag(i), initialised, getVariableValue(i)), i);
+    }
     OV_DUMP(d, impl->m_objectSerialised);
     OV_DUMP(d, impl->m_triggerUpdateVars);
     OV_DUMP(d, impl->m_createTime);
@@ -371,9 +375,11 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
         OV_CHECK(serialiseValue(in, out, prefix, "O", specId));
 
         std::vector<std::string> records;
-        for (const OVVariable* variable : impl->lists().m_variable) {
-            if (out && variable && isStoredVariable(*variable))
-                records.push_back(variableRecord(*variable));
+        for (int i = 0; out && i < getVariableCount(false); ++i) {
+            const OVVariable* variable = madeVariable(i);
+            if (variable && isStoredVariable(*variable))
+                records.push_back(variableRecord(
+                    variable->getTag(), variable->isInitialised(), variable->getValue()));
         }
         OV_CHECK(serialiseStringVector(in, out, prefix, "V", records));
 
@@ -418,10 +424,10 @@ int OVDBObject::serialise(std::istream* in, std::ostream* out, const std::string
     return OVErrC_ok;
 }
 
-std::string OVDBObject::variableRecord(const OVVariable& variable) const
+std::string OVDBObject::variableRecord(
+    const std::string& tag, bool initialised, const std::string& value)
 {
-    return variable.getTag() + (variable.isInitialised() ? "#1 " : "#0 ")
-        + escapeText(variable.getValue());
+    return tag + (initialised ? "#1 " : "#0 ") + escapeText(value);
 }
 
 int OVDBObject::applyVariableRecord(const std::string& record)
@@ -756,7 +762,7 @@ OVDBObject* OVDBObject::takeChildCopy()
 
 int OVDBObject::getVariableCount(bool includeParents) const
 {
-    const int own = impl->lists().m_variable.count();
+    const int own = static_cast<int>(impl->lists().m_variable.size());
     if (!includeParents || !impl->m_parent)
         return own;
     return own + impl->m_parent->getVariableCount(true);
@@ -766,9 +772,12 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 {
     if (index < 0)
         return nullptr;
-    const int own = impl->lists().m_variable.count();
-    if (index < own)
-        return impl->lists().m_variable[index];
+    const int own = getVariableCount(false);
+    if (index < own) {
+        OVVariableSlot& slot = impl->m_lists->m_variable[static_cast<std::size_t>(index)];
+        return slot.isImplicit() ? slot.materialise(getFieldTextByName(slot.getTag()))
+                                 : slot.variable();
+    }
     if (!includeParents || !impl->m_parent)
         return nullptr;
     return impl->m_parent->getVariable(index - own, true);
@@ -776,20 +785,66 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
 
 OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents) const
 {
-    for (OVVariable* variable : impl->lists().m_variable) {
-        if (variable && variable->getTag() == tag)
-            return variable;
-    }
+    const int index = findVariableIndex(tag);
+    if (index >= 0)
+        return getVariable(index, false);
     if (!includeParents || !impl->m_parent)
         return nullptr;
     return impl->m_parent->findVariable(tag, true);
 }
 
+OVVariable* OVDBObject::madeVariable(int index) const
+{
+    const OVVariableSlot& slot = impl->lists().m_variable[static_cast<std::size_t>(index)];
+    if (!slot.isImplicit())
+        return slot.variable();
+    // A definition that gained text or flags since is computed as its own.
+    return slot.mirrorsField() ? nullptr : getVariable(index, false);
+}
+
+const std::string& OVDBObject::getVariableTag(int index) const
+{
+    return impl->lists().m_variable[static_cast<std::size_t>(index)].getTag();
+}
+
+std::string OVDBObject::getVariableValue(int index) const
+{
+    const OVVariableSlot& slot = impl->lists().m_variable[static_cast<std::size_t>(index)];
+    if (const OVVariable* variable = slot.variable())
+        return variable->getValue();
+    return getFieldTextByName(slot.getTag());
+}
+
+int OVDBObject::findVariableIndex(const std::string& tag) const
+{
+    const std::vector<OVVariableSlot>& slots = impl->lists().m_variable;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].getTag() == tag)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 OVVariable* OVDBObject::addVariable(OVVariable* variable)
 {
-    impl->ensureLists().m_variable.add(variable);
+    if (!variable) {
+        raiseInternalError(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
+        return nullptr;
+    }
+    impl->ensureLists().m_variable.emplace_back(variable);
     setTriggerUpdateVars();
     return variable;
+}
+
+void OVDBObject::addImplicitVariable(const OVVarSpec& varSpec)
+{
+    impl->ensureLists().m_variable.push_back(OVVariableSlot::implicit(varSpec));
+    setTriggerUpdateVars();
+}
+
+void OVDBObject::attachVariable(int index, const OVVarSpec& varSpec)
+{
+    impl->m_lists->m_variable[static_cast<std::size_t>(index)].attachSpec(varSpec);
 }
 
 int OVDBObject::addScript(OVDBScript* script)
@@ -814,8 +869,8 @@ int OVDBObject::clearScripts()
 
 int OVDBObject::removeVariable(int index)
 {
-    if (index >= 0 && index < impl->lists().m_variable.count())
-        OV_CHECK(impl->m_lists->m_variable.remove(index));
+    if (index >= 0 && index < getVariableCount(false))
+        impl->m_lists->m_variable.erase(impl->m_lists->m_variable.begin() + index);
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
@@ -830,9 +885,9 @@ int OVDBObject::removeScript(int index)
 void OVDBObject::reserveVariables(int count)
 {
     // Applied again, the variables are there already.
-    const int own = impl->lists().m_variable.count();
+    const int own = getVariableCount(false);
     if (count > own)
-        impl->ensureLists().m_variable.reserve(own + count);
+        impl->ensureLists().m_variable.reserve(static_cast<std::size_t>(own + count));
 }
 
 void OVDBObject::clearObjectSerialised()
@@ -897,8 +952,9 @@ int OVDBObject::endEdit()
 {
     OV_CHECK(checkEditing());
     impl->m_lists->m_backup.reset();
-    for (OVVariable* variable : impl->lists().m_variable) {
-        if (variable)
+    // A variable not made is initialised already.
+    for (OVVariableSlot& slot : impl->m_lists->m_variable) {
+        if (OVVariable* variable = slot.variable())
             variable->markInitialised();
     }
     impl->dropEmptyLists();

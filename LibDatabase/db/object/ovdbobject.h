@@ -21,6 +21,7 @@ class OVDBScriptCache;
 class OVObjectSpec;
 class OVDate;
 class OVVariable;
+class OVVarSpec;
 template <class T> class OVPtrArray;
 
 // Old id to new id, for renumbering many objects at once.
@@ -135,9 +136,22 @@ public:
     OVDBObject* takeChildCopy();
 
     // --- Variables and scripts -----------------------------------------------
+    // A field variable of an object read from its stored form, which only
+    // ever holds its field's text, is not made until asked for: the getters
+    // returning a variable make it (and keep it).  Walks over many objects
+    // use the readers that follow, which make none.
     int getVariableCount(bool includeParents = false) const;
     OVVariable* getVariable(int index, bool includeParents = false) const;
     OVVariable* findVariable(const std::string& tag, bool includeParents = false) const;
+    // The own variable at index when it is made (or must be made, its
+    // definition having changed); null for one not made, which is
+    // initialised and whose value is the field text of its tag.
+    OVVariable* madeVariable(int index) const;
+    // The tag and value of the own variable at index (0 <= index < count).
+    const std::string& getVariableTag(int index) const;
+    std::string getVariableValue(int index) const;
+    // The own variable's index, or -1.
+    int findVariableIndex(const std::string& tag) const;
     // Takes ownership; returns the variable.
     OVVariable* addVariable(OVVariable* variable);
     // Takes ownership.
@@ -203,7 +217,12 @@ public:
 private:
     // Both end steps need the lock and the backup.
     int checkEditing() const;
-    std::string variableRecord(const OVVariable& variable) const;
+    static std::string variableRecord(
+        const std::string& tag, bool initialised, const std::string& value);
+    // An own variable of spec that mirrors its field, not made.
+    void addImplicitVariable(const OVVarSpec& varSpec);
+    // The own variable at index follows varSpec's definition record.
+    void attachVariable(int index, const OVVarSpec& varSpec);
     int applyVariableRecord(const std::string& record);
     int copyChildCopies(const OVDBObject& source);
     // Variable upkeep (ovdbobject_variables.cpp).

@@ -23,6 +23,14 @@ OVVariable::OVVariable(const OVVarSpec& spec, const std::string& value, bool ini
     initClassId();
 }
 
+OVVariable::OVVariable(Definition* record, const std::string& value, bool initialised)
+    : OVVarSpec(record, ShareRecord())
+    , m_value(value)
+{
+    m_isInitialised = initialised;
+    initClassId();
+}
+
 OVVariable::OVVariable(const OVVariable& other)
     : OVVarSpec(other)
     , m_value(other.m_value)
@@ -98,6 +106,86 @@ bool OVVariable::markInitialised()
         return false;
     m_isInitialised = true;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// OVVariableSlot
+
+static_assert(sizeof(OVVariableSlot) == sizeof(void*), "a place is one pointer wide");
+static_assert(alignof(OVVariable) > 1, "a variable's address leaves the low bit free");
+
+OVVariableSlot::OVVariableSlot(OVVariable* variable)
+    : m_bits(reinterpret_cast<std::uintptr_t>(variable))
+{
+}
+
+OVVariableSlot OVVariableSlot::implicit(const OVVarSpec& spec)
+{
+    OVVariableSlot slot(nullptr);
+    slot.m_bits
+        = reinterpret_cast<std::uintptr_t>(OVVarSpec::share(spec.m_definition)) | implicitBit;
+    return slot;
+}
+
+OVVariableSlot::OVVariableSlot(const OVVariableSlot& other)
+{
+    if (other.isImplicit())
+        m_bits = reinterpret_cast<std::uintptr_t>(OVVarSpec::share(other.record())) | implicitBit;
+    else if (const OVVariable* variable = other.variable())
+        m_bits = reinterpret_cast<std::uintptr_t>(new OVVariable(*variable));
+}
+
+OVVariableSlot::OVVariableSlot(OVVariableSlot&& other) noexcept
+    : m_bits(other.m_bits)
+{
+    other.m_bits = 0;
+}
+
+OVVariableSlot& OVVariableSlot::operator=(OVVariableSlot other) noexcept
+{
+    std::swap(m_bits, other.m_bits);
+    return *this;
+}
+
+OVVariableSlot::~OVVariableSlot()
+{
+    if (isImplicit())
+        OVVarSpec::release(record());
+    else
+        delete variable();
+}
+
+const std::string& OVVariableSlot::getTag() const
+{
+    return isImplicit() ? OVVarSpec::tagOf(*record()) : variable()->getTag();
+}
+
+bool OVVariableSlot::mirrorsField() const
+{
+    return isImplicit() && OVVarSpec::mirrorsField(*record());
+}
+
+OVVariable* OVVariableSlot::materialise(const std::string& value)
+{
+    if (!isImplicit())
+        return variable();
+    auto* made = new OVVariable(record(), value, true);
+    OVVarSpec::release(record());
+    m_bits = reinterpret_cast<std::uintptr_t>(made);
+    return made;
+}
+
+void OVVariableSlot::attachSpec(const OVVarSpec& spec)
+{
+    if (!isImplicit()) {
+        variable()->attachSpec(spec);
+        return;
+    }
+    OVVarSpec::Definition* held = record();
+    if (held == spec.m_definition)
+        return;
+    m_bits = reinterpret_cast<std::uintptr_t>(OVVarSpec::share(spec.m_definition)) | implicitBit;
+    OVVarSpec::release(held);
 }
 
 } // namespace Omvari

@@ -4,6 +4,7 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,11 +55,63 @@ public:
     OVDBScriptCache& getScriptCache();
 
 private:
+    friend class OVVariableSlot;
+    // A variable on record (counted once more) from the start.
+    OVVariable(Definition* record, const std::string& value, bool initialised);
+
     std::string m_value; // the current value text
     // The state flags m_isCached and m_isInitialised are the base's.
     // Last expression and result per "$=(" part; null until a value is
     // computed, which most variables (the fields' mirrors of a read plan) never are.
     std::unique_ptr<OVDBScriptCache> m_scriptCache;
+};
+
+// One place of an object's list of variables, one pointer wide: an owned
+// variable, or only a counted hold on a var spec's definition record (an
+// implicit place).  An implicit place stands for an initialised variable of
+// that definition whose value is its object's field text of the tag: what
+// each field variable of an object read from its stored form is, and a
+// plan holds one for every field of every object.  Its variable is made
+// when someone asks for it, and kept from then on.
+class OVVariableSlot
+{
+public:
+    // Takes ownership of variable (not null).
+    explicit OVVariableSlot(OVVariable* variable);
+    // An implicit place on spec's definition record.
+    static OVVariableSlot implicit(const OVVarSpec& spec);
+    // A variable is copied as OVVariable's copy does; an implicit place
+    // shares its record, and stays implicit.
+    OVVariableSlot(const OVVariableSlot& other);
+    OVVariableSlot(OVVariableSlot&& other) noexcept;
+    OVVariableSlot& operator=(OVVariableSlot other) noexcept;
+    ~OVVariableSlot();
+
+    bool isImplicit() const { return (m_bits & implicitBit) != 0; }
+    // The variable; null while the place is implicit.
+    OVVariable* variable() const
+    {
+        return isImplicit() ? nullptr : reinterpret_cast<OVVariable*>(m_bits);
+    }
+    const std::string& getTag() const;
+    // Whether an implicit place's record still describes a variable that
+    // mirrors its field: a spec's definition may change after the place was made.
+    bool mirrorsField() const;
+    // The variable of an implicit place, made now with value and
+    // initialised; the variable of any other.
+    OVVariable* materialise(const std::string& value);
+    // The place follows spec's definition record from now on.
+    void attachSpec(const OVVarSpec& spec);
+
+private:
+    static constexpr std::uintptr_t implicitBit = 1;
+    OVVarSpec::Definition* record() const
+    {
+        return reinterpret_cast<OVVarSpec::Definition*>(m_bits & ~implicitBit);
+    }
+
+    // An OVVariable*, or a definition record's address with the low bit set.
+    std::uintptr_t m_bits = 0;
 };
 
 } // namespace Omvari

@@ -106,6 +106,12 @@ OVVarSpec::OVVarSpec(const OVVarSpec& other, ShareRecord)
     initClassId();
 }
 
+OVVarSpec::OVVarSpec(Definition* record, ShareRecord)
+    : m_definition(share(record))
+{
+    initClassId();
+}
+
 OVVarSpec::~OVVarSpec()
 {
     release(m_definition);
@@ -121,6 +127,17 @@ void OVVarSpec::release(Definition* record)
 {
     if (record->m_sharers.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete record;
+}
+
+const std::string& OVVarSpec::tagOf(const Definition& record)
+{
+    return record.m_tag;
+}
+
+bool OVVarSpec::mirrorsField(const Definition& record)
+{
+    return record.m_isSysValue && !record.m_isDerived && !record.m_isPrompt && !record.m_isAuto
+        && record.m_spec.empty();
 }
 
 OV_STORED_CLASS(OVVarSpec);
@@ -274,6 +291,11 @@ bool OVVarSpec::hasDefinition() const
 {
     const Definition& def = *m_definition;
     return !def.m_isSysValue || def.m_isDerived || def.m_isPrompt || !def.m_spec.empty();
+}
+
+bool OVVarSpec::mirrorsField() const
+{
+    return mirrorsField(*m_definition);
 }
 
 std::string OVVarSpec::formatNumber(double value) const

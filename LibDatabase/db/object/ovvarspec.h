@@ -76,6 +76,9 @@ public:
 
     // False only for a bare system value: neither derived nor prompt, empty text.
     bool hasDefinition() const;
+    // A bare system value that is not a counter either: the variable of an
+    // object read from its stored form only ever holds its field's text.
+    bool mirrorsField() const;
 
     // A number as text for an int or float variable.  The parameter is used as
     // the printf format only when it is exactly one conversion of the type's
@@ -89,11 +92,14 @@ public:
     static int varTypeFromName(const std::string& word);
 
 protected:
+    struct Definition;
     struct ShareRecord
     {
     };
     // A var spec on other's definition record from the start.
     OVVarSpec(const OVVarSpec& other, ShareRecord);
+    // A var spec on record (counted once more) from the start.
+    OVVarSpec(Definition* record, ShareRecord);
     // Leaves this var spec's record and shares other's.
     void shareDefinition(const OVVarSpec& other);
 
@@ -105,9 +111,12 @@ protected:
     bool m_isInitialised = false; // the value is fixed
 
 private:
-    struct Definition;
+    // An object's list of variables holds bare records of its own.
+    friend class OVVariableSlot;
     static Definition* share(Definition* record);
     static void release(Definition* record);
+    static const std::string& tagOf(const Definition& record);
+    static bool mirrorsField(const Definition& record);
     // Never null; counted by its sharers, deleted by the last.
     Definition* m_definition;
 };

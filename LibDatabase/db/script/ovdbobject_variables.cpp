@@ -123,6 +123,28 @@ private:
     OVDBScriptHost* m_outer;
 };
 
+// The index of tag's variable on holder or (includeParents) the nearest
+// parent that has one, holder then pointing to it; -1 when none has.
+int locateVariable(const OVDBObject*& holder, const std::string& tag, bool includeParents)
+{
+    int index = holder->findVariableIndex(tag);
+    while (index < 0 && includeParents && holder->getParent()) {
+        holder = holder->getParent();
+        index = holder->findVariableIndex(tag);
+    }
+    return index;
+}
+
+// The index of tag among the object's first count variables, or -1.
+int indexAmong(const OVDBObject& object, const std::string& tag, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (object.getVariableTag(i) == tag)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,16 +164,21 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
 
 bool OVDBObject::isVariableDerived(const std::string& tag) const
 {
-    const OVVariable* variable = findVariable(tag, false);
+    const int index = findVariableIndex(tag);
+    const OVVariable* variable = index >= 0 ? madeVariable(index) : nullptr;
     return variable && variable->isDerived();
 }
 
 std::string OVDBObject::getVariableText(
     const std::string& tag, bool includeParents, bool advanceAuto)
 {
-    OVVariable* variable = findVariable(tag, includeParents);
-    if (!variable)
+    const OVDBObject* holder = this;
+    const int index = locateVariable(holder, tag, includeParents);
+    if (index < 0)
         return "$<" + tag + ">";
+    OVVariable* variable = holder->madeVariable(index);
+    if (!variable)
+        return holder->getFieldTextByName(tag);
     if (variable->isAuto() && advanceAuto && variable->isCached()) {
         const std::string current = variable->getValue();
         variable->setValue(nextCounterText(current), true);
@@ -169,8 +196,7 @@ std::string OVDBObject::getVariableText(
 bool OVDBObject::validateVariables(std::string& errorText) const
 {
     for (int i = 0; i < getVariableCount(false); ++i) {
-        const OVVariable* variable = getVariable(i, false);
-        if (!checkFieldText(variable->getTag(), variable->getValue(), errorText))
+        if (!checkFieldText(getVariableTag(i), getVariableValue(i), errorText))
             return false;
     }
     return true;
@@ -194,26 +220,35 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
         return raiseInternalError(
             OVErrC_InvalidObjectSpec, OV_HERE, "%s", "This object does not use object specs.");
     reserveVariables(spec.getVarSpecCount());
+    // With one var spec a tag, no variable added here is searched for again,
+    // and an object left with as many variables as var specs holds no other.
+    const bool uniqueTags = spec.hasUniqueTags();
+    const int before = getVariableCount(false);
     for (int i = 0; i < spec.getVarSpecCount(); ++i) {
         const OVVarSpec& varSpec = *spec.getVarSpec(i);
         // Applied again, the variables stand in the spec's order: the one at
         // the same place is tried before a search by tag.
-        OVVariable* variable = getVariable(i, false);
-        if (!variable || variable->getTag() != varSpec.getTag())
-            variable = findVariable(varSpec.getTag(), false);
-        if (!variable) {
-            // An initialised system value is not stored: absent after a
-            // read, it was initialised.
-            const bool initialised
-                = varSpec.isSysValue() && !varSpec.isDerived() && isObjectSerialised();
-            addVariable(new OVVariable(varSpec, std::string(), initialised));
+        const int searched = uniqueTags ? before : getVariableCount(false);
+        const int index = i < searched && getVariableTag(i) == varSpec.getTag()
+            ? i
+            : indexAmong(*this, varSpec.getTag(), searched);
+        if (index >= 0) {
+            attachVariable(index, varSpec);
             continue;
         }
-        variable->attachSpec(varSpec);
+        // An initialised system value is not stored: absent after a read, it
+        // was initialised.  One that only mirrors its field is made when
+        // someone asks for it.
+        const bool initialised
+            = varSpec.isSysValue() && !varSpec.isDerived() && isObjectSerialised();
+        if (initialised && varSpec.mirrorsField())
+            addImplicitVariable(varSpec);
+        else
+            addVariable(new OVVariable(varSpec, std::string(), initialised));
     }
-    for (int i = getVariableCount(false) - 1; i >= 0; --i) {
-        const OVVariable* variable = getVariable(i, false);
-        if (!spec.findVarSpec(variable->getTag()) && variable->getValue().empty())
+    const bool onlySpecs = uniqueTags && getVariableCount(false) == spec.getVarSpecCount();
+    for (int i = getVariableCount(false) - 1; i >= 0 && !onlySpecs; --i) {
+        if (!spec.findVarSpec(getVariableTag(i)) && getVariableValue(i).empty())
             OV_CHECK(removeVariable(i));
     }
     clearObjectSerialised();
@@ -269,10 +304,13 @@ bool keepsStoredValue(const OVDBObject& object, const OVVariable& variable)
 }
 } // namespace
 
+// A variable not made holds its field's text already: the updates pass it by.
 int OVDBObject::refreshOrResetVariables()
 {
     for (int i = 0; i < getVariableCount(false); ++i) {
-        OVVariable* variable = getVariable(i, false);
+        OVVariable* variable = madeVariable(i);
+        if (!variable)
+            continue;
         const std::string& tag = variable->getTag();
         const bool keeps = (!variable->isDerived() && variable->isInitialised())
             || isFieldReadOnly(tag) || keepsStoredValue(*this, *variable);
@@ -299,8 +337,8 @@ int OVDBObject::computeVariablesInSweeps()
     for (int sweep = 0; sweep <= getVariableCount(false); ++sweep) {
         bool finishedOne = false;
         for (int i = 0; i < getVariableCount(false); ++i) {
-            OVVariable* variable = getVariable(i, false);
-            if (!isComputed(*variable) || isFieldReadOnly(variable->getTag())
+            OVVariable* variable = madeVariable(i);
+            if (!variable || !isComputed(*variable) || isFieldReadOnly(variable->getTag())
                 || keepsStoredValue(*this, *variable))
                 continue;
             const int status = computeVariable(variable);
@@ -320,9 +358,9 @@ int OVDBObject::computeVariablesInSweeps()
 int OVDBObject::writeBackSysValues()
 {
     for (int i = 0; i < getVariableCount(false); ++i) {
-        const OVVariable* variable = getVariable(i, false);
-        if (variable->isSysValue() && isComputed(*variable) && !isFieldReadOnly(variable->getTag())
-            && !keepsStoredValue(*this, *variable))
+        const OVVariable* variable = madeVariable(i);
+        if (variable && variable->isSysValue() && isComputed(*variable)
+            && !isFieldReadOnly(variable->getTag()) && !keepsStoredValue(*this, *variable))
             OV_CHECK(setFieldTextByName(variable->getTag(), variable->getValue()));
     }
     return OVErrC_ok;
@@ -404,7 +442,9 @@ struct Expansion
     std::string m_kept; // what stays when the text is not finished
     // [start, end) of each "$=(" part in m_full
     std::vector<std::pair<std::size_t, std::size_t>> m_expressions;
-    std::vector<const OVVariable*> m_active; // the variables whose values are being expanded
+    // The variables whose values are being expanded, each by its holder and
+    // index: one not made has no address of its own.
+    std::vector<std::pair<const OVDBObject*, int>> m_active;
 
     void addPlain(const std::string& text)
     {
@@ -444,17 +484,25 @@ struct Expansion
 
     enum Outcome { Unresolved, Active, Resolved };
 
-    // The variable the reference names, unless it stays as written.
-    Outcome find(const Reference& ref, OVDBObject*& owner, const OVVariable*& variable) const
+    // The variable the reference names, found on owner or a parent of it
+    // (place), unless it stays as written.
+    Outcome find(
+        const Reference& ref, OVDBObject*& owner, std::pair<const OVDBObject*, int>& place) const
     {
         owner = &m_object;
         for (int level = 0; owner && level < ref.m_levels; ++level)
             owner = owner->getParent();
-        variable = owner ? owner->findVariable(ref.m_name, true) : nullptr;
-        if (!variable || !variable->isInitialised())
+        const OVDBObject* holder = owner;
+        const int index = holder ? locateVariable(holder, ref.m_name, true) : -1;
+        if (index < 0)
             return Unresolved;
-        return std::find(m_active.begin(), m_active.end(), variable) != m_active.end() ? Active
-                                                                                       : Resolved;
+        // A variable not made is initialised.
+        const OVVariable* variable = holder->madeVariable(index);
+        if (variable && !variable->isInitialised())
+            return Unresolved;
+        place = { holder, index };
+        return std::find(m_active.begin(), m_active.end(), place) != m_active.end() ? Active
+                                                                                    : Resolved;
     }
 
     // Appends text's expansion to full (and to kept when given), full
@@ -490,8 +538,8 @@ struct Expansion
             }
             const Reference ref = parseReference(text, pos);
             OVDBObject* owner = nullptr;
-            const OVVariable* variable = nullptr;
-            const Outcome outcome = find(ref, owner, variable);
+            std::pair<const OVDBObject*, int> place;
+            const Outcome outcome = find(ref, owner, place);
             if (outcome != Resolved) {
                 m_finished = m_finished && outcome == Active;
                 continue;
@@ -504,7 +552,7 @@ struct Expansion
             const std::string value
                 = applyCase(owner->getVariableText(ref.m_name, true, m_advanceAuto), ref.m_case);
             std::string expanded;
-            m_active.push_back(variable);
+            m_active.push_back(place);
             addPiece(value, expanded, nullptr, nullptr, limit - full.size() - rest);
             m_active.pop_back();
             const std::string literal = lexer ? lexer->literal(expanded) : expanded;

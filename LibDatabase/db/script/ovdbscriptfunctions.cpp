@@ -5,7 +5,6 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDatabase/db/object/ovdbscript.h"
-#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/script/ovdbscriptengineqt.h"
 #include "LibDatabase/db/script/ovdbscripthost.h"
@@ -133,10 +132,10 @@ QScriptValue ovGet(Call& call)
     if (!object)
         return objectGone(call);
     const std::string tag = call.text(0);
-    const OVVariable* variable = object->findVariable(tag, false);
-    if (!variable)
+    const int index = object->findVariableIndex(tag);
+    if (index < 0)
         return call.fail("Unknown variable " + tag);
-    return Call::value(variable->getValue());
+    return Call::value(object->getVariableValue(index));
 }
 
 QScriptValue ovSet(Call& call)
@@ -145,7 +144,7 @@ QScriptValue ovSet(Call& call)
     if (!object)
         return objectGone(call);
     const std::string tag = call.text(0);
-    if (!object->findVariable(tag, false))
+    if (object->findVariableIndex(tag) < 0)
         return call.fail("Unknown variable " + tag);
     object->setVariable(tag, call.text(1), false);
     if (isError(object->updateVariables()))
@@ -395,9 +394,9 @@ QScriptValue ovCallID(Call& call)
 
 // --- Search ------------------------------------------------------------------------
 
-bool matchesValue(const OVVariable* variable, const std::string& pattern)
+bool matchesValue(const OVDBObject& object, int index, const std::string& pattern)
 {
-    return variable && matchPattern(pattern, variable->getValue(), true, false);
+    return index >= 0 && matchPattern(pattern, object.getVariableValue(index), true, false);
 }
 
 bool matchesSearch(const OVDBScriptHost& db, const OVDBObject& object, const std::string& spec,
@@ -409,9 +408,9 @@ bool matchesSearch(const OVDBScriptHost& db, const OVDBObject& object, const std
             return false;
     }
     if (tag != "*")
-        return matchesValue(object.findVariable(tag, false), pattern);
+        return matchesValue(object, object.findVariableIndex(tag), pattern);
     for (int i = 0; i < object.getVariableCount(false); ++i) {
-        if (matchesValue(object.getVariable(i, false), pattern))
+        if (matchesValue(object, i, pattern))
             return true;
     }
     return false;

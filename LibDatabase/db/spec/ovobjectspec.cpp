@@ -394,6 +394,13 @@ OVVarSpec* OVObjectSpec::findVarSpec(const std::string& tag) const
     return impl->findVarSpec(tag);
 }
 
+bool OVObjectSpec::hasUniqueTags() const
+{
+    if (impl->m_indexStale)
+        impl->rebuildIndex();
+    return impl->m_varSpecIndex.size() == static_cast<std::size_t>(impl->m_varSpec.count());
+}
+
 void OVObjectSpec::addVarSpec(OVVarSpec* varSpec)
 {
     if (varSpec && findVarSpec(varSpec->getTag())) {

@@ -117,6 +117,9 @@ public:
     // Null out of range.
     OVVarSpec* getVarSpec(int index) const;
     OVVarSpec* findVarSpec(const std::string& tag) const;
+    // Whether no two var specs share a tag (a spec read from a damaged text
+    // may hold one twice).
+    bool hasUniqueTags() const;
     // Takes ownership; a var spec whose tag is already defined is deleted and
     // the existing one kept.
     void addVarSpec(OVVarSpec* varSpec);
