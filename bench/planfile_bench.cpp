@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/application/ovclock.h"
+#include "LibCore/application/ovheappages.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
@@ -287,6 +288,8 @@ int runChild(const char* self, int tasks)
 
 int main(int argc, char** argv)
 {
+    // Measured as the program runs: with the heap's pages it asks for.
+    OVHeapPages::useLargePages(argv);
     BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();
