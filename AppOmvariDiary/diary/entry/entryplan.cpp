@@ -468,7 +468,7 @@ int EntryPlan::calcPlanned(bool active)
         if (Diary* plan = entry->getDiary(); plan && props)
             plan->addStartedDue(props->getResource(), due);
     }
-    // Last: m may be the shared cleared record, which a new record leaves behind.
+    // Given last: a record made here leaves m on the shared cleared record.
     impl.assign(&Impl::m_isPlanned, planned || entry->isComplete());
     return OVErrC_ok;
 }
