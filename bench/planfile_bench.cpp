@@ -3,6 +3,8 @@
 // whole open, the first recalculation and the save, with the resident memory; one process a size.
 // "planfile_bench N read" times only the load, for a profiler, and lists the heap blocks it keeps.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/application/ovclock.h"
 #include "LibCore/application/ovheappages.h"
@@ -160,6 +162,30 @@ int countEntries(const Diary& plan)
     return count;
 }
 
+void countRecords(const DiaryEntry* entry, int* held)
+{
+    held[0] += entry->getTime()->hasRecord();
+    held[1] += entry->getBaseline()->hasRecord();
+    held[2] += entry->getRepeat()->hasRecord();
+    held[3] += entry->getPriority()->hasRecord();
+    held[4] += entry->getSpent()->hasRecord();
+    held[5] += entry->getPlan()->hasRecord();
+    held[6] += entry->getDepend()->hasRecord();
+    held[7] += entry->getCommand()->hasRecord();
+    for (int i = 0; i < entry->getChildCount(); ++i)
+        countRecords(entry->getChild(i), held);
+}
+
+void printRecords(const char* when, const Diary& plan)
+{
+    int held[8] = {};
+    for (int i = 0; i < plan.getTopEntryCount(); ++i)
+        countRecords(plan.getTopEntry(i), held);
+    std::printf("  records after the %s: time %d, baseline %d, repeat %d, priority %d, spent %d, "
+                "plan %d, dependencies %d, command %d\n",
+        when, held[0], held[1], held[2], held[3], held[4], held[5], held[6], held[7]);
+}
+
 // The reference: the file read line by line, each line split at its first "!"; best of three.
 double getlineSeconds(const std::string& file)
 {
@@ -226,6 +252,8 @@ int runOne(int tasks, bool readOnly)
         if (isError(status))
             return fail("load");
         entries = countEntries(plan);
+        if (run == 0)
+            printRecords("read", plan);
         perEntry = static_cast<double>(heapInUse() - before) / entries;
         calls = g_calls;
         kept = liveBlocks();
@@ -254,11 +282,13 @@ int runOne(int tasks, bool readOnly)
     plan.setBackupCount(0);
     const double opened = residentMegabytes("VmRSS");
     const double openedPerEntry = static_cast<double>(heapInUse() - heapBefore) / entries;
+    printRecords("open", plan);
     plan.requestRecalculate(true, true, true);
     const double recalculation = timed([&] { status = plan.recalculateStep(); });
     if (isError(status))
         return fail("recalculation");
     const double recalculated = residentMegabytes("VmRSS");
+    printRecords("recalculation", plan);
     plan.getTopEntry(0)->markModified();
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
     if (isError(status))

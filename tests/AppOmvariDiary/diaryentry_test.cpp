@@ -12,13 +12,17 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
+#include "tests/common/paramstorescope.h"
 #include "tests/common/readobject.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +243,146 @@ TEST(DiaryEntry, AnAspectHoldsARecordOnlyOnceGivenAValue)
         EXPECT_EQ(recordsOf(*back.getEntry(other->getId())), "--------");
         // Without a record an aspect writes as a cleared one: the same bytes.
         EXPECT_EQ(OvPlanTest::planText(back), text);
+    }
+}
+
+// Every aspect's dump: every value it answers, with or without a record.
+std::string aspectsDump(const DiaryEntry& entry)
+{
+    std::ostringstream out;
+    for (int slot = 0; slot < DiaryEntry::AspectCount; ++slot)
+        entry.getAspect(slot)->dump(out, 0);
+    return out.str();
+}
+
+// The aspects whose record holds nothing but the values of a cleared aspect.
+std::string clearedRecordsOf(const DiaryEntry& entry)
+{
+    DiaryEntry cleared;
+    std::string found;
+    for (int slot = DiaryEntry::TimeSlot; slot < DiaryEntry::AspectCount; ++slot) {
+        std::ostringstream held, none;
+        entry.getAspect(slot)->dump(held, 0);
+        cleared.getAspect(slot)->dump(none, 0);
+        if (recordsOf(entry)[static_cast<size_t>(slot - 1)] != '-' && held.str() == none.str())
+            found += std::to_string(slot) + " ";
+    }
+    return found;
+}
+
+// Gives the aspects whose values the calculation passes write a record
+// without changing a value, as every entry had them before aspects were made
+// on first use.
+void makeEveryRecord(DiaryEntry& entry)
+{
+    const OVDate mustStart = entry.getPlan()->getMustStart();
+    entry.getBaseline()->setAutoMode(entry.getBaseline()->getAutoMode());
+    entry.getRepeat()->setRepeating(entry.getRepeat()->isRepeating());
+    entry.getSpent()->setDate(entry.getSpent()->getDatePair().orig);
+    entry.getPlan()->setMustStart(OVDate(2026, 1, 1, 0, 0, 0, 0, 0));
+    entry.getPlan()->setMustStart(mustStart);
+    entry.getDepend()->setPreventDepend(entry.getDepend()->getPreventDepend());
+    const std::string held = recordsOf(entry);
+    EXPECT_EQ(held.substr(1, 2) + held.substr(4, 3), "BRSLD") << entry.getProps()->getTitle();
+    for (int i = 0; i < entry.getChildCount(); ++i)
+        makeEveryRecord(*entry.getChild(i));
+}
+
+TEST(DiaryEntry, CalculationsMakeNoRecordToHoldAClearedValue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(joinPath(dir.path().toStdString(), "settings.ini"));
+    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
+    const OVDate may(2026, 4, 4, 9, 0, 0, 0, 0);
+    const OVDate later(2026, 4, 6, 17, 0, 0, 0, 0);
+    struct Case
+    {
+        const char* title;
+        char type;
+        std::function<void(DiaryEntry&, Diary&)> give;
+        const char* opened; // records after the open, from the time aspect on
+    };
+    const Case cases[] = {
+        { "bare", 'T', [](DiaryEntry&, Diary&) {}, "T--P-L--" },
+        { "work", 'T', [](DiaryEntry& e, Diary&) { e.getTime()->setDuration(OVDuration(7200)); },
+            "T--P-L--" },
+        { "due", 'T',
+            [&](DiaryEntry& e, Diary&) {
+                e.getTime()->setDuration(OVDuration(3600));
+                e.getTime()->setDue(later);
+            },
+            "T--P-L--" },
+        { "waits", 'T',
+            [](DiaryEntry& e, Diary& plan) {
+                e.getDepend()->addDepend(plan.getTopEntry(1)->getId());
+            },
+            "T--P-LD-" },
+        { "spent", 'T',
+            [&](DiaryEntry& e, Diary&) {
+                e.getTime()->setDuration(OVDuration(7200));
+                e.getSpent()->editSession().addSlot(OVDateSlot(may, may + OVDuration(3600)), -1);
+            },
+            "T--PSL--" },
+        { "note", 'J', [&](DiaryEntry& e, Diary&) { e.getSpent()->setDate(OVDateSlot(may, may)); },
+            "T--PS---" },
+        { "meeting", 'A',
+            [&](DiaryEntry& e, Diary&) {
+                e.getSpent()->setDate(OVDateSlot(may, may + OVDuration(3600)));
+            },
+            "T--PSL--" },
+        { "group", 'O', [](DiaryEntry&, Diary&) {}, "T--P-L--" },
+    };
+    {
+        Diary plan;
+        ASSERT_EQ(plan.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+        for (const Case& c : cases)
+            OvPlanTest::addEntry(plan, nullptr, c.type, c.title);
+        for (const char* child : { "first", "second" })
+            OvPlanTest::addEntry(plan, plan.getTopEntry(plan.getTopEntryCount() - 1), 'T', child);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            cases[i].give(*plan.getTopEntry(static_cast<int>(i)), plan);
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+    }
+
+    Diary lazy;
+    ASSERT_EQ(lazy.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    ASSERT_EQ(lazy.getTopEntryCount(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(lazy.getTopEntry(1)->getTime()->getDuration(), OVDuration(7200));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const DiaryEntry& entry = *lazy.getTopEntry(static_cast<int>(i));
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(recordsOf(entry), cases[i].opened);
+        EXPECT_EQ(clearedRecordsOf(entry), "");
+    }
+
+    // The same plan with every record made gives every entry the same
+    // answers, after the open and after a recalculation.
+    Diary full;
+    ASSERT_EQ(full.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    for (int i = 0; i < full.getTopEntryCount(); ++i)
+        makeEveryRecord(*full.getTopEntry(i));
+    const auto compare = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < lazy.getTopEntryCount(); ++i) {
+            const DiaryEntry& entry = *lazy.getTopEntry(i);
+            SCOPED_TRACE(entry.getProps()->getTitle());
+            EXPECT_EQ(aspectsDump(entry), aspectsDump(*full.getEntry(entry.getId())));
+            for (int c = 0; c < entry.getChildCount(); ++c)
+                EXPECT_EQ(aspectsDump(*entry.getChild(c)),
+                    aspectsDump(*full.getEntry(entry.getChild(c)->getId())));
+        }
+    };
+    compare("opened");
+    for (Diary* plan : { &lazy, &full }) {
+        plan->requestRecalculate(true, true, true);
+        ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
+    }
+    compare("recalculated");
+    for (int i = 0; i < lazy.getTopEntryCount(); ++i) {
+        SCOPED_TRACE(lazy.getTopEntry(i)->getProps()->getTitle());
+        EXPECT_EQ(clearedRecordsOf(*lazy.getTopEntry(i)), "");
     }
 }
 

@@ -45,6 +45,16 @@ public:
             m_record = std::make_unique<R>();
         return *m_record;
     }
+    // Gives one member a value, as the calculation passes do: a value equal
+    // to the cleared one makes no record, so that an aspect the entry does
+    // not use stays without one however often it is recalculated.
+    template <class T> void assign(T R::*member, const T& value)
+    {
+        if (m_record)
+            (*m_record).*member = value;
+        else if (!(cleared().*member == value))
+            edit().*member = value;
+    }
     // Writing takes its values through the same pointers as reading: it may
     // point at the shared record, which writing never changes.
     R& forWriting() { return m_record ? *m_record : shared(); }

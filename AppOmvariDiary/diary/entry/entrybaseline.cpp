@@ -389,6 +389,10 @@ int EntryBaseline::calculate()
         defaultDuration = OVDuration();
     const OVDateSlot defaultSlot
         = everySlot ? OVDateSlot(first, last) : OVDateSlot(OVDate::Infinite);
+    // No baseline of its own (no auto mode either) and none from the children:
+    // the evaluation would give every value as cleared, so no record is made.
+    if (!impl.exists() && defaultDuration == OVDuration() && defaultSlot == infiniteSlot())
+        return OVErrC_ok;
 
     const EntryTime* time = entry->getTime();
     const EntrySpent* spent = entry->getSpent();

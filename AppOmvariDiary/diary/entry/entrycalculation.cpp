@@ -54,7 +54,11 @@ int calculateBeforeChildren1(DiaryEntry& entry, Diary& plan)
     if (full)
         OV_CHECK(entry.getCommand()->parseCommands());
     OV_CHECK(entry.inheritFromParent(plan));
-    entry.getDepend()->setActiveDepends(-1);
+    // Unknown until pass 4 counts it.  An aspect without a record waits for
+    // nothing (its lists are empty), so its count is none, known or not.
+    EntryDepend& depend = *entry.getDepend();
+    if (depend.hasRecord())
+        depend.setActiveDepends(-1);
     return OVErrC_ok;
 }
 

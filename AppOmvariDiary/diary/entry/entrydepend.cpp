@@ -386,7 +386,7 @@ int EntryDepend::getActiveDepends() const
 
 void EntryDepend::setActiveDepends(int active)
 {
-    impl->m_activeDepends = active;
+    impl.assign(&Impl::m_activeDepends, active);
 }
 
 void EntryDepend::setDoDebug()

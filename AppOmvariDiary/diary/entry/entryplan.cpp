@@ -467,14 +467,15 @@ int EntryPlan::calcPlanned(bool active)
     DiaryEntry* entry = get_parent();
     if (!entry)
         return OVErrC_ok;
-    Impl& m = *impl;
+    const Impl& m = impl.view();
     if (entry->getChildCount() > 0) {
-        m.m_isPlanned = true;
+        bool planned = true;
         for (int i = 0; i < entry->getChildCount(); ++i) {
             const EntryPlan* child = entry->getChild(i)->getPlan();
             if (child && !child->isPlanned())
-                m.m_isPlanned = false;
+                planned = false;
         }
+        impl.assign(&Impl::m_isPlanned, planned);
         return OVErrC_ok;
     }
     const EntryTime* time = entry->getTime();
@@ -488,29 +489,32 @@ int EntryPlan::calcPlanned(bool active)
         if (due.isValid() && due < m.m_planned.getEnd())
             booked = m.m_planned.getDuration(OVDateSlot(now, due), -1);
     }
+    bool planned = false;
     if (time->getRemaining() > 0)
-        m.m_isPlanned = booked >= time->getRemaining();
+        planned = booked >= time->getRemaining();
     else if (time->getStartAfter() > now)
-        m.m_isPlanned = booked >= time->getDuration();
+        planned = booked >= time->getDuration();
     else
-        m.m_isPlanned = booked > 0;
-    if (entry->isComplete())
-        m.m_isPlanned = true;
+        planned = booked > 0;
     if (m.m_plannedStart.isValid() && now >= m.m_plannedStart) {
         const EntryProperties* props = entry->getProps();
         if (Diary* plan = entry->getDiary(); plan && props)
             plan->addStartedDue(props->getResource(), due);
     }
+    // Given last: a record made here leaves m on the shared cleared record.
+    impl.assign(&Impl::m_isPlanned, planned || entry->isComplete());
     return OVErrC_ok;
 }
 
 int EntryPlan::calcLikelyOverdue()
 {
     DiaryEntry* entry = get_parent();
-    Impl& m = *impl;
-    m.m_likelyOverdue = false;
-    if (!entry)
+    if (!entry) {
+        impl.assign(&Impl::m_likelyOverdue, false);
         return OVErrC_ok;
+    }
+    const Impl& m = impl.view();
+    bool likely = false;
     const EntryTime* time = entry->getTime();
     const EntryRepeat* repeat = entry->getRepeat();
     const bool leafTask = entry->getChildCount() == 0 && entry->getEntryType() == 'T';
@@ -523,23 +527,24 @@ int EntryPlan::calcLikelyOverdue()
             if (due.isValid() && m.m_planned.size() > 0)
                 booked = m.m_planned.getDuration(OVDateSlot(now, due), -1);
             if (booked < time->getRemaining())
-                m.m_likelyOverdue = m.m_predicted.dateAfter(time->getRemaining() - booked) > due;
+                likely = m.m_predicted.dateAfter(time->getRemaining() - booked) > due;
             else if (time->getStartAfter() > now && booked < time->getDuration())
-                m.m_likelyOverdue = m.m_predicted.dateAfter(time->getDuration() - booked) > due;
+                likely = m.m_predicted.dateAfter(time->getDuration() - booked) > due;
         } else if (!repeating && !entry->isComplete()) {
             const EntrySpent* spent = entry->getSpent();
             const OVDate end = spent ? spent->getDatePair().calc.getEnd() : OVDate::infinite();
             if (!end.isInfinite())
-                m.m_likelyOverdue = end > due;
+                likely = end > due;
         }
-        if (!m.m_likelyOverdue && m.m_predictedTrans)
-            m.m_likelyOverdue = m.m_totalPlan < time->getRemaining();
+        if (!likely && m.m_predictedTrans)
+            likely = m.m_totalPlan < time->getRemaining();
     }
     for (int i = 0; i < entry->getChildCount(); ++i) {
         const EntryPlan* child = entry->getChild(i)->getPlan();
         if (child && child->isLikelyOverdue())
-            m.m_likelyOverdue = true;
+            likely = true;
     }
+    impl.assign(&Impl::m_likelyOverdue, likely);
     return OVErrC_ok;
 }
 
@@ -550,7 +555,8 @@ void EntryPlan::addClash(const std::string& title)
 
 void EntryPlan::clearClash()
 {
-    impl->m_clash.clear();
+    if (impl.exists())
+        impl->m_clash.clear();
 }
 
 const std::vector<std::string>& EntryPlan::getClash() const
@@ -580,7 +586,7 @@ OVDate EntryPlan::getMustStart() const
 
 void EntryPlan::setMustStart(const OVDate& date)
 {
-    impl->m_mustStart = date;
+    impl.assign(&Impl::m_mustStart, date);
 }
 
 const OVCalcPair<OVDate>& EntryPlan::getPredStart() const

@@ -375,6 +375,9 @@ int EntryRepeat::countBack()
 
 int EntryRepeat::getOccurrenceCount()
 {
+    // A cleared aspect repeats not: no occurrences, and none to count back.
+    if (!impl.exists())
+        return 0;
     if (impl->m_backCount < 0)
         OV_CHECK(countBack());
     return static_cast<int>(impl->m_slotCache.size()) + impl->m_backCount;
@@ -382,6 +385,9 @@ int EntryRepeat::getOccurrenceCount()
 
 int EntryRepeat::buildExclusions()
 {
+    // A cleared aspect excludes no dates.
+    if (!impl.exists())
+        return OVErrC_ok;
     RepeatRun::parseExclusions(impl->m_excludeRepeat, impl->m_excludeRepDates);
     return OVErrC_ok;
 }

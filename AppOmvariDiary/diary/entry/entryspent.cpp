@@ -287,14 +287,11 @@ OVDateSlot sessionSpan(const OVDateSet& sessions)
 }
 } // namespace
 
-int EntrySpent::calcDate()
+OVDateSlot EntrySpent::calculatedDate() const
 {
-    OV_ASSERT(get_parent() != nullptr);
-    const DiaryEntry& owner = *get_parent();
+    const DiaryEntry& owner = *get_parent(); // calcDate checks it
     const char type = owner.getEntryType();
     const bool hasSessions = impl->m_session.size() > 0;
-    OVDateSlot& calc = impl->m_date.calc;
-    calc = impl->m_date.orig;
     if (owner.getChildCount() > 0) {
         // The span of the children's slots; an unset end takes any child's.
         OVDateSlot span;
@@ -314,41 +311,43 @@ int EntrySpent::calcDate()
                 || span.getEnd().isInfinite())
                 span = OVDateSlot(span.getStart(), slot.getEnd(), true);
         }
-        calc = span;
-        if (hasSessions && type != 'A') {
-            const OVDateSlot span = sessionSpan(impl->m_session);
-            OVDate calcStart = calc.getStart();
-            OVDate calcEnd = calc.getEnd();
-            if (span.getStart() < calcStart || calcStart.isInfinite())
-                calcStart = span.getStart();
-            if (span.getEnd() > calcEnd || calcEnd.isInfinite())
-                calcEnd = span.getEnd();
-            calc = OVDateSlot(calcStart, calcEnd);
-        }
-        return OVErrC_ok;
+        if (!hasSessions || type == 'A')
+            return span;
+        const OVDateSlot sessions = sessionSpan(impl->m_session);
+        OVDate calcStart = span.getStart();
+        OVDate calcEnd = span.getEnd();
+        if (sessions.getStart() < calcStart || calcStart.isInfinite())
+            calcStart = sessions.getStart();
+        if (sessions.getEnd() > calcEnd || calcEnd.isInfinite())
+            calcEnd = sessions.getEnd();
+        return OVDateSlot(calcStart, calcEnd);
     }
     const PlanFacts plan = planFactsOf(owner);
     if (hasSessions && type != 'A') {
         const OVDateSlot span = sessionSpan(impl->m_session);
         if (owner.isComplete() || !plan.hasPredicted)
-            calc = span;
-        else
-            calc = OVDateSlot(span.getStart(), plan.predictedSpan.getEnd());
-        return OVErrC_ok;
+            return span;
+        return OVDateSlot(span.getStart(), plan.predictedSpan.getEnd());
     }
     if (type != 'T')
-        return OVErrC_ok;
-    if (!plan.hasPredicted) {
-        calc = OVDateSlot(OVDate::Infinite);
-        return OVErrC_ok;
-    }
+        return impl->m_date.orig;
+    if (!plan.hasPredicted)
+        return OVDateSlot(OVDate::Infinite);
     OVDate start = plan.predictedSpan.getStart();
     OVDate end = plan.predictedSpan.getEnd();
     if (plan.hasPlanned && plan.plannedSpan.getStart() < start)
         start = plan.plannedSpan.getStart();
     if (plan.hasPlanned && plan.plannedSpan.getEnd() > end)
         end = plan.plannedSpan.getEnd();
-    calc = OVDateSlot(start, end);
+    return OVDateSlot(start, end);
+}
+
+int EntrySpent::calcDate()
+{
+    OV_ASSERT(get_parent() != nullptr);
+    const OVDateSlot calc = calculatedDate();
+    if (impl.exists() || !(calc == AspectRecord<Impl>::cleared().m_date.calc))
+        impl->m_date.calc = calc;
     return OVErrC_ok;
 }
 
@@ -364,11 +363,12 @@ int EntrySpent::calcTimeSpent(bool active)
         if (const EntrySpent* childSpent = child ? child->getSpent() : nullptr)
             total += childSpent->impl->m_timeSpent;
     }
-    if (impl->m_session.size() > 0)
-        total += impl->m_session.getTotalDuration();
+    const Impl& m = impl.view();
+    if (m.m_session.size() > 0)
+        total += m.m_session.getTotalDuration();
     else if (owner.getEntryType() == 'J' && owner.getChildCount() == 0)
-        total = impl->m_date.orig.isValid() ? impl->m_date.orig.getDuration() : OVDuration();
-    impl->m_timeSpent = total;
+        total = m.m_date.orig.isValid() ? m.m_date.orig.getDuration() : OVDuration();
+    impl.assign(&Impl::m_timeSpent, total);
     return OVErrC_ok;
 }
 

@@ -85,6 +85,9 @@ public:
     void dropRecordIfCleared();
 
 private:
+    // The slot calcDate gives the entry, from its own, its children's,
+    // its sessions and its predictions.
+    OVDateSlot calculatedDate() const;
     void record(const OVDateSlot& slot, int resourceId);
 
     struct Impl;
