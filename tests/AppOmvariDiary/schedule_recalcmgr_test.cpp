@@ -548,6 +548,23 @@ TEST_F(BackgroundRecalc, StructuralChangeDuringARunDiscardsIt)
     EXPECT_EQ(live.getRecalcCount(), 1);
 }
 
+// A plan set up again (as when it is read again) while the worker runs
+// takes nothing computed before: neither the values nor the list of the
+// entries that the snapshot was written from.
+TEST_F(BackgroundRecalc, APlanSetUpAgainDuringARunTakesNoResultOfBefore)
+{
+    OpenedPlan& live = openPlan(20, true);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    live.setGateOpen(false);
+    handOver();
+    ASSERT_EQ(live.initialise(false), OVErrC_ok);
+    const int before = live.getRecalcCount();
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    ASSERT_EQ(live.getRecalculateMgr()->applyResults(live), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), before) << "the result of before is not taken over";
+}
+
 TEST_F(BackgroundRecalc, ASecondSnapshotReplacesOneNotYetTaken)
 {
     OpenedPlan& live = openPlan(20, true);

@@ -41,6 +41,11 @@ struct Snapshot
     std::string text;
     int structure = 0; // the live plan's last structure change when written
     int generation = 0; // the manager's foreground generation when written
+    // The live plan's entries in the order of entriesOf, listed with the
+    // text: a result is taken over only while the structure is the one
+    // written, and then these are the plan's entries still.  The worker
+    // only carries them back.
+    std::vector<DiaryEntry*> liveEntries;
 };
 
 // An entry of a recalculated copy with what the worker found out about it
@@ -56,6 +61,7 @@ struct Result
 {
     std::unique_ptr<Diary> plan;
     std::vector<HandOver> entries; // the copy's entries in the order of entriesOf
+    std::vector<DiaryEntry*> liveEntries; // the snapshot's list of the live plan's entries
     int structure = 0;
     int generation = 0;
 };
@@ -159,7 +165,6 @@ struct RecalculateMgr::Impl
     Diary* m_parent = nullptr; // in a background copy: the live plan
     // The text of each object at the last snapshot.
     std::shared_ptr<OVDatabase::WrittenObjects> m_written;
-    std::vector<DiaryEntry*> m_liveEntries; // the live plan's entries while they take a result
     QTimer m_timer;
     bool m_timerFired = false;
 
@@ -256,8 +261,10 @@ void RecalculateMgr::reset()
 int RecalculateMgr::initialise(Diary* plan)
 {
     // A plan read again holds new objects that may sit where old ones did,
-    // with their ids and counts: no text of before is taken for them.
+    // with their ids and counts: no text of before is taken for them, and
+    // no result computed before, with its list of the entries of before.
     impl->m_written.reset();
+    ++impl->m_generation;
     OV_CHECK(impl->m_needsAvail.watch(plan, OVUpdateChecker::NoChange, availabilityTimeout));
     OV_CHECK(
         impl->m_needsTimeslots.watch(plan, OVUpdateChecker::StructureChange, timeSlotsTimeout));
@@ -320,9 +327,7 @@ int RecalculateMgr::applyResults(Diary& live)
             continue;
         }
         Diary& copy = *result->plan;
-        entriesOf(live, impl->m_liveEntries);
-        takeOver(copy, result->entries, impl->m_liveEntries);
-        impl->m_liveEntries.clear();
+        takeOver(copy, result->entries, result->liveEntries);
         // The copy found the circles anew: older findings would pile up or
         // outlive a circle the user has broken.
         live.getChecker().removeItems(OVErrC_CircularDependancy);
@@ -364,6 +369,7 @@ int RecalculateMgr::recalculate(Diary& plan)
         // only the objects changed since the last snapshot are written anew.
         OV_CHECK(plan.writeDatabaseText(snapshot->text, impl->m_written));
         snapshot->structure = plan.getLastStructureChange();
+        entriesOf(plan, snapshot->liveEntries);
         snapshot->generation = impl->m_generation;
         {
             OVMutexLocker hold(&impl->m_snapshotMutex);
@@ -432,6 +438,7 @@ int RecalculateMgr::runBackground(Diary& live)
         result->plan = std::move(copy);
         result->structure = snapshot->structure;
         result->generation = snapshot->generation;
+        result->liveEntries = std::move(snapshot->liveEntries);
         {
             OVMutexLocker hold(&impl->m_resultMutex);
             impl->m_result = std::move(result);
