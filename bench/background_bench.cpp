@@ -4,7 +4,6 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "LibCore/application/ovclock.h"
-#include "LibCore/application/ovheappages.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
@@ -92,8 +91,6 @@ int fail(const char* what)
 
 int main(int argc, char** argv)
 {
-    // Measured as the program runs: with the heap's pages it asks for.
-    OVHeapPages::useLargePages(argv);
     BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();

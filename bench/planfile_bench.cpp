@@ -7,7 +7,6 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/application/ovclock.h"
-#include "LibCore/application/ovheappages.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"
@@ -318,8 +317,6 @@ int runChild(const char* self, int tasks)
 
 int main(int argc, char** argv)
 {
-    // Measured as the program runs: with the heap's pages it asks for.
-    OVHeapPages::useLargePages(argv);
     BenchParams params;
     setenv("TZ", "UTC0", 1);
     tzset();

@@ -3,7 +3,6 @@
 #include "AppOmvariProject/main/appproject.h"
 
 #include "LibCore/application/ovapplication.h"
-#include "LibCore/application/ovheappages.h"
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/app/ovqtapp.h"
 
@@ -11,7 +10,6 @@ using namespace Omvari;
 
 int main(int argc, char** argv)
 {
-    OVHeapPages::useLargePages(argv);
     OVQtApp qtApp(argc, argv);
     int code = 0;
     {
