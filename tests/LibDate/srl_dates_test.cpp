@@ -13,6 +13,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace Omvari;
 
@@ -98,6 +99,23 @@ TEST(DateSerialisers, DateValuesRoundTripInTheirStoredForms)
     EXPECT_EQ(back.readEntryCount(), 0);
 }
 
+// The value read from text directly and the one read through the stream
+// operator, each into a copy of start; the two must print alike.
+template <class T> std::pair<T, T> readBothWays(const std::string& text, const T& start)
+{
+    std::pair<T, T> read(start, start);
+    OVSrlValue<T> direct(&read.first);
+    EXPECT_EQ(direct.readText(text), OVErrC_ok);
+    std::istringstream in(text);
+    in >> read.second;
+    std::ostringstream a;
+    std::ostringstream b;
+    a << read.first;
+    b << read.second;
+    EXPECT_EQ(a.str(), b.str());
+    return read;
+}
+
 // Dates read and written without a stream give what the stream operators give.
 TEST(DateSerialisers, DirectDateConversionsAgreeWithTheStream)
 {
@@ -108,21 +126,12 @@ TEST(DateSerialisers, DirectDateConversionsAgreeWithTheStream)
         "12-34", "--------------------------------------------------------------------" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        OVDate direct(2020, 1, 1, 0, 0, 0, 0, 0);
-        OVSrlValue<OVDate> directSrl(&direct);
-        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
-        OVDate streamed(2020, 1, 1, 0, 0, 0, 0, 0);
-        std::istringstream in(text);
-        in >> streamed;
-        std::ostringstream a;
-        std::ostringstream b;
-        a << direct;
-        b << streamed;
-        EXPECT_EQ(a.str(), b.str());
-
+        OVDate direct = readBothWays(text, OVDate(2020, 1, 1, 0, 0, 0, 0, 0)).first;
         std::string appended;
-        ASSERT_EQ(directSrl.appendText(appended, 0), OVErrC_ok);
-        EXPECT_EQ(appended, a.str());
+        ASSERT_EQ(OVSrlValue<OVDate>(&direct).appendText(appended, 0), OVErrC_ok);
+        std::ostringstream printed;
+        printed << direct;
+        EXPECT_EQ(appended, printed.str());
     }
 }
 
@@ -138,19 +147,8 @@ TEST(DateSerialisers, DirectSlotAndProgressReadsAgreeWithTheStream)
         "1709294400=" + later, date + "=" + std::string(70, '1'), date, "", "=", "x=y" };
     for (const std::string& text : slots) {
         SCOPED_TRACE(text);
-        const OVDateSlot before(
-            OVDate(2020, 1, 1, 0, 0, 0, 0, 0), OVDate(2020, 1, 2, 0, 0, 0, 0, 0));
-        OVDateSlot direct = before;
-        OVSrlValue<OVDateSlot> directSrl(&direct);
-        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
-        OVDateSlot streamed = before;
-        std::istringstream in(text);
-        in >> streamed;
-        std::ostringstream a;
-        std::ostringstream b;
-        a << direct;
-        b << streamed;
-        EXPECT_EQ(a.str(), b.str());
+        readBothWays(
+            text, OVDateSlot(OVDate(2020, 1, 1, 0, 0, 0, 0, 0), OVDate(2020, 1, 2, 0, 0, 0, 0, 0)));
     }
 
     const std::string progress[]
@@ -161,22 +159,13 @@ TEST(DateSerialisers, DirectSlotAndProgressReadsAgreeWithTheStream)
               std::string(70, '1') + "@1@", "00000000000036@5@", "1.5@5@", "", "@" };
     for (const std::string& text : progress) {
         SCOPED_TRACE(text);
-        OVProgress direct;
-        direct.setDuration(OVDuration(0, 60, 0));
-        direct.setCompletion(40);
-        OVProgress streamed = direct;
-        OVSrlValue<OVProgress> directSrl(&direct);
-        ASSERT_EQ(directSrl.readText(text), OVErrC_ok);
-        std::istringstream in(text);
-        in >> streamed;
+        OVProgress start;
+        start.setDuration(OVDuration(0, 60, 0));
+        start.setCompletion(40);
+        const auto [direct, streamed] = readBothWays(text, start);
         EXPECT_EQ(direct.getDuration(), streamed.getDuration());
         EXPECT_EQ(direct.getCompletion(), streamed.getCompletion());
         EXPECT_EQ(direct.getRemaining(), streamed.getRemaining());
-        std::ostringstream a;
-        std::ostringstream b;
-        a << direct;
-        b << streamed;
-        EXPECT_EQ(a.str(), b.str());
     }
 }
 
