@@ -173,11 +173,6 @@ void EntryPlan::setAllocation(const OVDate& plannedStart, const OVDate& mustStar
     m.m_predictedTrans = true;
 }
 
-void EntryPlan::takeCalculated(EntryPlan* other)
-{
-    takeCalculated(other, other ? other->getPredictedLength() : getPredictedLength());
-}
-
 void EntryPlan::takeCalculated(EntryPlan* other, const OVDuration& otherPredicted)
 {
     Impl& m = *impl;

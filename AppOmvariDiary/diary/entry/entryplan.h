@@ -46,10 +46,9 @@ public:
         const OVDateSet& allocated, const OVDate& predStart, const std::string& predStartNotes,
         const OVDate& predDue, const std::string& predDueNotes);
     // Moves in the results of the same entry in a recalculated copy of the
-    // plan, which is spent afterwards (null: only the bookkeeping).
-    void takeCalculated(EntryPlan* other);
-    // The same, with the length of other's predicted slots counted beforehand
-    // (by the thread that made the copy; with a null other, of this one's own).
+    // plan, which is spent afterwards (null: only the bookkeeping), with the
+    // length of other's predicted slots counted beforehand (by the thread
+    // that made the copy; with a null other, of this one's own).
     void takeCalculated(EntryPlan* other, const OVDuration& otherPredicted);
     // The length of the predicted slots alone.
     OVDuration getPredictedLength() const;

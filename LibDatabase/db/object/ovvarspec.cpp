@@ -134,10 +134,15 @@ const std::string& OVVarSpec::tagOf(const Definition& record)
     return record.m_tag;
 }
 
+bool OVVarSpec::isBare(const Definition& record)
+{
+    return record.m_isSysValue && !record.m_isDerived && !record.m_isPrompt
+        && record.m_spec.empty();
+}
+
 bool OVVarSpec::mirrorsField(const Definition& record)
 {
-    return record.m_isSysValue && !record.m_isDerived && !record.m_isPrompt && !record.m_isAuto
-        && record.m_spec.empty();
+    return isBare(record) && !record.m_isAuto;
 }
 
 OV_STORED_CLASS(OVVarSpec);
@@ -289,8 +294,7 @@ int OVVarSpec::getReferenceCount() const
 
 bool OVVarSpec::hasDefinition() const
 {
-    const Definition& def = *m_definition;
-    return !def.m_isSysValue || def.m_isDerived || def.m_isPrompt || !def.m_spec.empty();
+    return !isBare(*m_definition);
 }
 
 bool OVVarSpec::mirrorsField() const

@@ -116,6 +116,8 @@ private:
     static Definition* share(Definition* record);
     static void release(Definition* record);
     static const std::string& tagOf(const Definition& record);
+    // A system value that is neither derived nor prompt, with an empty text.
+    static bool isBare(const Definition& record);
     static bool mirrorsField(const Definition& record);
     // Never null; counted by its sharers, deleted by the last.
     Definition* m_definition;
