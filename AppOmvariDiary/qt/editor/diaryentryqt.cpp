@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <sstream>
+
 namespace Omvari {
 
 namespace {
@@ -74,6 +76,15 @@ bool isNarrowScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->geometry().width() < 1000;
+}
+
+// The entry as the plan file would hold it.
+int storedForm(DiaryEntry& entry, std::string& text)
+{
+    std::ostringstream out;
+    OV_CHECK(entry.serialise(nullptr, &out, std::string(), 0));
+    text = out.str();
+    return OVErrC_ok;
 }
 
 // Ends a begun edit that the editor did not end, so that no entry stays
@@ -338,6 +349,11 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         return;
     OV_SLOT({
         DiaryEntry& entry = *impl->m_entry;
+        // A field reports its text again when it loses the focus, as it does
+        // when the user clicks Cancel: only a write that changed the entry
+        // is a change of the user's.
+        std::string before;
+        OV_CHECK(storedForm(entry, before));
         const std::string tag = fromQString(field);
         const int status
             = setObjectVarText(tag, fromQString(value), &entry, false, impl->m_validationMessage);
@@ -351,7 +367,10 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         if (impl->m_moveToRepeat)
             entry.moveToRepeat(false);
         OV_CHECK(load());
-        impl->m_modified = true;
+        std::string after;
+        OV_CHECK(storedForm(entry, after));
+        if (after != before)
+            impl->m_modified = true;
         return OVErrC_ok;
     });
 }
