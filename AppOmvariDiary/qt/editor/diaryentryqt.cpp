@@ -50,8 +50,6 @@ namespace {
 const char* const helpPage = "entryedit.html";
 const char* const editCaption = "Edit Entry";
 const char* const subRecordCaption = "Edit Journal Entry";
-// A deleted object stays in the plan, marked so, until the plan is compacted.
-constexpr char deletedState = 'D';
 
 // The pages that only tasks and appointments show, in the order they are
 // put back at index 1 (so that they end up Plan, Spent, Depend, Repeating).
@@ -148,7 +146,7 @@ int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int 
     // another editor may hold this one: both are the user's to know, not a
     // fault of the program.
     DiaryEntry* entry = diary->getEntry(entryId);
-    if (!entry || entry->getState() == deletedState) {
+    if (!entry) {
         return raiseUserError(
             OVErrC_ObjectIdNotFound, OV_HERE, "The entry %d no longer exists.", entryId);
     }
