@@ -179,16 +179,24 @@ TEST_F(Housekeeping, TimeTypeInUseMessages)
     EXPECT_EQ(message, "The Travel is used by the entry \"Trip\"");
 }
 
+// A second resource, Bob, and a second time type, Travel.
+void addBobAndTravel(Diary& plan, Resource*& bob, TimeType*& travel)
+{
+    bob = new Resource();
+    bob->setName("Bob");
+    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
+    travel = new TimeType();
+    travel->setName("Travel");
+    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+}
+
 TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
 {
     OpenedPlan plan;
     ASSERT_EQ(plan.initialise(false), OVErrC_ok);
-    auto* bob = new Resource();
-    bob->setName("Bob");
-    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
-    auto* travel = new TimeType();
-    travel->setName("Travel");
-    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    Resource* bob = nullptr;
+    TimeType* travel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
     const int aliceId = plan.getResourceAt(0)->getId();
     DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
     DiaryEntry* child = OvPlanTest::addEntry(plan, task, 'T', "Child");
@@ -253,12 +261,9 @@ TEST(PlanLookups, ADeletedObjectIsFoundByIdOnlyAgainAfterItsUndo)
     ASSERT_EQ(plan.openWritable(QDir(dir.path()).filePath("plan.ovp").toStdString(), true, "",
                   false, false, false, "", true),
         OVErrC_ok);
-    auto* bob = new Resource();
-    bob->setName("Bob");
-    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
-    auto* travel = new TimeType();
-    travel->setName("Travel");
-    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    Resource* bob = nullptr;
+    TimeType* travel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
     DiaryEntry* project = OvPlanTest::addEntry(plan, nullptr, 'T', "Project");
     DiaryEntry* step = OvPlanTest::addEntry(plan, project, 'T', "Step");
     step->getProps()->setResource(bob->getId());
