@@ -164,11 +164,10 @@ public:
             m_entries.push_back(copyOf(entry));
         return *this;
     }
-    // Sorts first..last (last < 0 or beyond the end means the final entry)
-    // with a fixed order for equal elements: with a strict comparison they
-    // end in reverse order, with a greater-or-equal comparison they keep
-    // their order.  Callers rely on exactly this order, so it must not become
-    // a library sort.
+    // Sorts first..last (last < 0 or beyond the end means the final entry;
+    // last <= first leaves the array as it is) with a fixed order for equal elements: with a strict
+    // comparison they end in reverse order, with a greater-or-equal comparison they keep their
+    // order.  Callers rely on exactly this order, so it must not become a library sort.
     int sort(CompareFunc compare, int first = 0, int last = -1)
     {
         const int n = count();
@@ -180,6 +179,10 @@ public:
             return raiseInternalError(OVErrC_NullPointer, OV_HERE, "%s", "Null function pointer");
         if (last < 0 || last >= n)
             last = n - 1;
+        // An empty or reversed range is a valid request that moves nothing;
+        // the merge below counts with unsigned sizes and must not see it.
+        if (last <= first)
+            return OVErrC_ok;
         std::vector<T*> buffer;
         mergeSort(compare, static_cast<size_t>(first), static_cast<size_t>(last) + 1, buffer);
         return OVErrC_ok;

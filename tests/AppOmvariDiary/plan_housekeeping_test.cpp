@@ -10,12 +10,14 @@
 #include "LibDate/date/ovduration.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/paramstorescope.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,16 +179,24 @@ TEST_F(Housekeeping, TimeTypeInUseMessages)
     EXPECT_EQ(message, "The Travel is used by the entry \"Trip\"");
 }
 
+// A second resource, Bob, and a second time type, Travel.
+void addBobAndTravel(Diary& plan, Resource*& bob, TimeType*& travel)
+{
+    bob = new Resource();
+    bob->setName("Bob");
+    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
+    travel = new TimeType();
+    travel->setName("Travel");
+    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+}
+
 TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
 {
     OpenedPlan plan;
     ASSERT_EQ(plan.initialise(false), OVErrC_ok);
-    auto* bob = new Resource();
-    bob->setName("Bob");
-    ASSERT_EQ(plan.addObject(bob, &plan, "R", "", -1, "Add"), OVErrC_ok);
-    auto* travel = new TimeType();
-    travel->setName("Travel");
-    ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+    Resource* bob = nullptr;
+    TimeType* travel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
     const int aliceId = plan.getResourceAt(0)->getId();
     DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
     DiaryEntry* child = OvPlanTest::addEntry(plan, task, 'T', "Child");
@@ -220,6 +230,81 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     EXPECT_EQ(plan.getTimeType(travelId), nullptr);
     EXPECT_EQ(plan.getTimeTypeName(travelId), "");
     EXPECT_EQ(other->getProps()->getOwnTimeType(), -2);
+}
+
+// What each look-up by id finds: the name of a live entry, resource or time
+// type, else nothing.
+std::vector<std::string> foundById(const Diary& plan, const std::vector<int>& ids)
+{
+    std::vector<std::string> out;
+    for (int id : ids) {
+        std::string found;
+        if (const DiaryEntry* entry = plan.getEntry(id))
+            found += "entry " + entry->getProps()->getTitle();
+        if (const Resource* resource = plan.getResource(id))
+            found += "resource " + resource->getName();
+        if (const TimeType* timeType = plan.getTimeType(id))
+            found += "time type " + timeType->getName();
+        out.push_back(found);
+    }
+    return out;
+}
+
+// A deleted object stays in the table for undo and for the save that records
+// its deletion, but no reader finds it by id; its undo brings it back whole.
+TEST(PlanLookups, ADeletedObjectIsFoundByIdOnlyAgainAfterItsUndo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(QDir(dir.path()).filePath("settings.ini").toStdString());
+    Diary plan;
+    ASSERT_EQ(plan.openWritable(QDir(dir.path()).filePath("plan.ovp").toStdString(), true, "",
+                  false, false, false, "", true),
+        OVErrC_ok);
+    Resource* bob = nullptr;
+    TimeType* travel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
+    DiaryEntry* project = OvPlanTest::addEntry(plan, nullptr, 'T', "Project");
+    DiaryEntry* step = OvPlanTest::addEntry(plan, project, 'T', "Step");
+    step->getProps()->setResource(bob->getId());
+    ASSERT_EQ(plan.commitTransaction("Add"), OVErrC_ok);
+    const std::vector<int> ids { project->getId(), step->getId(), bob->getId(), travel->getId() };
+    const std::vector<std::string> all { "entry Project", "entry Step", "resource Bob",
+        "time type Travel" };
+    ASSERT_EQ(foundById(plan, ids), all);
+
+    const struct
+    {
+        const char* caption;
+        std::function<int()> remove;
+        std::vector<std::string> after;
+    } cases[] = {
+        { "Delete Resource", [&] { return plan.deleteResource(ids[2]); },
+            { "entry Project", "entry Step", "", "time type Travel" } },
+        { "Delete Time Type", [&] { return plan.deleteTimeType(ids[3]); },
+            { "entry Project", "entry Step", "resource Bob", "" } },
+        // An entry goes with its children.
+        { "Delete Entry", [&] { return plan.deleteObject(ids[0], "Delete Entry"); },
+            { "", "", "resource Bob", "time type Travel" } },
+        { "Delete Entry", [&] { return plan.deleteObject(ids[1], "Delete Entry"); },
+            { "entry Project", "", "resource Bob", "time type Travel" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_EQ(c.remove(), OVErrC_ok);
+        EXPECT_EQ(foundById(plan, ids), c.after);
+        for (int id : ids) {
+            ASSERT_NE(plan.getObject(id), nullptr) << "the tombstone stays for undo";
+        }
+        EXPECT_EQ(plan.getUndoText(), c.caption);
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(foundById(plan, ids), all);
+        const DiaryEntry* restored = plan.getEntry(ids[1]);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->getProps()->getOwnResource(), ids[2]);
+    }
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    OvTest::dropPendingErrors();
 }
 
 TEST_F(Housekeeping, CurrentTimeItemOnlyWhenNowLiesInTheSlot)

@@ -258,10 +258,35 @@ TEST_F(PtrArrayTest, SortArgumentChecks)
     expectInternalError(
         [&] { array.sort(keyAfter, 2); }, OVErrC_ArrayBounds, "Element 2 out of bounds (2 items)");
     expectInternalError([&] { array.sort(nullptr); }, OVErrC_NullPointer, "Null function pointer");
-    EXPECT_EQ(array.sort(keyAfter, 0, 0), OVErrC_ok); // last <= first: nothing moves
-    EXPECT_EQ(array[0]->m_key, 1);
-    EXPECT_EQ(array.sort(keyAfter, 0, 99), OVErrC_ok); // beyond the end: the last entry
-    EXPECT_EQ(array[0]->m_key, 0);
+}
+
+TEST_F(PtrArrayTest, SortOrdersOnlyTheGivenRange)
+{
+    // Keys 6..0 descending, so every moved element shows.
+    const struct
+    {
+        int first;
+        int last;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { 4, 1, { "6", "5", "4", "3", "2", "1", "0" } }, // last below first: nothing moves
+        { 6, 0, { "6", "5", "4", "3", "2", "1", "0" } },
+        { 3, 3, { "6", "5", "4", "3", "2", "1", "0" } }, // last = first
+        { 0, 1, { "5", "6", "4", "3", "2", "1", "0" } },
+        { 2, 4, { "6", "5", "2", "3", "4", "1", "0" } },
+        { 1, 6, { "6", "0", "1", "2", "3", "4", "5" } },
+        { 0, -1, { "0", "1", "2", "3", "4", "5", "6" } },
+        { 5, 7, { "6", "5", "4", "3", "2", "0", "1" } }, // just past the end: the last entry
+        { 4, 99, { "6", "5", "4", "3", "0", "1", "2" } },
+        { 6, 99, { "6", "5", "4", "3", "2", "1", "0" } },
+    };
+    for (const auto& c : cases) {
+        OVPtrArray<Item> array(true);
+        for (int key = 6; key >= 0; --key)
+            array.add(new Item(key, std::to_string(key)));
+        EXPECT_EQ(array.sort(keyAfter, c.first, c.last), OVErrC_ok) << c.first << ".." << c.last;
+        EXPECT_EQ(namesOf(array), c.expected) << c.first << ".." << c.last;
+    }
 }
 
 TEST_F(PtrArrayTest, IndexAddLookupAndTake)

@@ -48,6 +48,15 @@ const char* const resourcesTag = "R";
 const char* const timeTypesTag = "T";
 constexpr char deletedState = 'D';
 
+// The table keeps a deleted object as a tombstone under its id, for undo and
+// for the save that records the deletion: that is no object of the plan, and
+// the look-ups by id do not find it.
+template <class T> T* live(OVDBObject* object)
+{
+    auto* typed = dynamic_cast<T*>(object);
+    return typed && typed->getState() != deletedState ? typed : nullptr;
+}
+
 // Resources are the plan's users; the class name tells them from other users.
 const OVDBUser* asResource(const OVDBObject* object)
 {
@@ -242,7 +251,7 @@ int Diary::createEntry(
 
 DiaryEntry* Diary::getEntry(int id) const
 {
-    return dynamic_cast<DiaryEntry*>(getObject(id));
+    return live<DiaryEntry>(getObject(id));
 }
 
 DiaryEntry* Diary::getTopEntry(int index) const
@@ -252,15 +261,12 @@ DiaryEntry* Diary::getTopEntry(int index) const
 
 Resource* Diary::getResource(int id) const
 {
-    return dynamic_cast<Resource*>(getObject(id));
+    return live<Resource>(getObject(id));
 }
 
 TimeType* Diary::getTimeType(int id) const
 {
-    // The table keeps a deleted type as a tombstone under its id: that is
-    // no time type of the plan.
-    auto* timeType = dynamic_cast<TimeType*>(getObject(id));
-    return timeType && timeType->getState() != 'D' ? timeType : nullptr;
+    return live<TimeType>(getObject(id));
 }
 
 Resource* Diary::getResourceAt(int index) const

@@ -100,9 +100,9 @@ public:
         OVDBObject* parent, const std::string& memberTag, int specId, DiaryEntry** outEntry);
 
     // --- Lookups (none raises) -------------------------------------------------
+    // Live objects only: null for a deleted one, which only undo brings back.
     DiaryEntry* getEntry(int id) const;
     Resource* getResource(int id) const;
-    // Live time types only: null for a deleted one.
     TimeType* getTimeType(int id) const;
     // The caller keeps 0 <= index < getTopEntryCount().
     DiaryEntry* getTopEntry(int index) const;

@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <sstream>
+
 namespace Omvari {
 
 namespace {
@@ -48,8 +50,6 @@ namespace {
 const char* const helpPage = "entryedit.html";
 const char* const editCaption = "Edit Entry";
 const char* const subRecordCaption = "Edit Journal Entry";
-// A deleted object stays in the plan, marked so, until the plan is compacted.
-constexpr char deletedState = 'D';
 
 // The pages that only tasks and appointments show, in the order they are
 // put back at index 1 (so that they end up Plan, Spent, Depend, Repeating).
@@ -74,6 +74,15 @@ bool isNarrowScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen && screen->geometry().width() < 1000;
+}
+
+// The entry as the plan file would hold it.
+int storedForm(DiaryEntry& entry, std::string& text)
+{
+    std::ostringstream out;
+    OV_CHECK(entry.serialise(nullptr, &out, std::string(), 0));
+    text = out.str();
+    return OVErrC_ok;
 }
 
 // Ends a begun edit that the editor did not end, so that no entry stays
@@ -137,7 +146,7 @@ int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int 
     // another editor may hold this one: both are the user's to know, not a
     // fault of the program.
     DiaryEntry* entry = diary->getEntry(entryId);
-    if (!entry || entry->getState() == deletedState) {
+    if (!entry) {
         return raiseUserError(
             OVErrC_ObjectIdNotFound, OV_HERE, "The entry %d no longer exists.", entryId);
     }
@@ -338,6 +347,11 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         return;
     OV_SLOT({
         DiaryEntry& entry = *impl->m_entry;
+        // A field reports its text again when it loses the focus, as it does
+        // when the user clicks Cancel: only a write that changed the entry
+        // is a change of the user's.
+        std::string before;
+        OV_CHECK(storedForm(entry, before));
         const std::string tag = fromQString(field);
         const int status
             = setObjectVarText(tag, fromQString(value), &entry, false, impl->m_validationMessage);
@@ -351,7 +365,10 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         if (impl->m_moveToRepeat)
             entry.moveToRepeat(false);
         OV_CHECK(load());
-        impl->m_modified = true;
+        std::string after;
+        OV_CHECK(storedForm(entry, after));
+        if (after != before)
+            impl->m_modified = true;
         return OVErrC_ok;
     });
 }

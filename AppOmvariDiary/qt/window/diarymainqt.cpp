@@ -143,8 +143,14 @@ DiaryMainQt::DiaryMainQt(Diary* diary, DiaryFunctions* functions, bool project, 
 }
 
 // The members go in reverse order of declaration: the private record first,
-// the display last, then the two bases; the plan stays.
-DiaryMainQt::~DiaryMainQt() = default;
+// the display last, then the two bases; the plan stays.  A page that leaves
+// the tab bar as its owner goes (the timesheet, then the form's pages) makes
+// the bar pick another page, and the page-change slot would refresh a window
+// whose members are already gone: the bar's signals stop reaching it first.
+DiaryMainQt::~DiaryMainQt()
+{
+    disconnect(ui->mainTab, nullptr, this, nullptr);
+}
 
 void DiaryMainQt::initWindow()
 {

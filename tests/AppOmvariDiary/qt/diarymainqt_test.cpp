@@ -734,6 +734,37 @@ TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)
     EXPECT_EQ(shown.count(), 0);
 }
 
+// The plan outlives its window, whichever page was showing when the window
+// went: taking the pages out of the tab bar must not refresh a window whose
+// members are already gone.
+TEST_F(MainWindowTest, TheWindowGoesWithAnyPageCurrent)
+{
+    int pages = 0;
+    for (int page = 0; page <= pages; ++page) {
+        CountingWindow* window = makeWindow();
+        const std::string file = path("plan" + std::to_string(page) + ".ovp");
+        ASSERT_EQ(window->openOrCreate(file, true, false), OVErrC_ok);
+        window->show();
+        QTabWidget* tabs = window->form().mainTab;
+        pages = tabs->count();
+        // One page past the form's own: the timesheet, which only its command adds.
+        if (page < pages)
+            tabs->setCurrentIndex(page);
+        else
+            window->form().actionTimesheet->trigger();
+        const QString shown = tabs->currentWidget()->objectName();
+        SCOPED_TRACE(shown.toStdString());
+        if (page == pages)
+            EXPECT_EQ(tabs->currentWidget(), window->timesheet());
+        QCoreApplication::processEvents();
+        const OVDatabase* plan = window->database();
+        delete window;
+        EXPECT_TRUE(plan->isLoaded());
+        ASSERT_EQ(DiaryMainQt::planDocuments().count(), page + 1);
+        EXPECT_EQ(DiaryMainQt::planDocuments()[page], plan);
+    }
+}
+
 TEST(LayoutMainWindow, TheWholeWindow)
 {
     if (!OvTest::onRealScreen())

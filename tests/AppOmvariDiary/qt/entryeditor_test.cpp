@@ -99,9 +99,6 @@ TEST_F(EntryEditor, OkIsOneUndoStepAndCancelOrCloseLeaveNothing)
 {
     const int task = add('T', "Write report");
     settle();
-    // The plan's calculation gives a new task its time type at its first
-    // full calculation, which the end of any edit runs.
-    edit(task, -1, [](DiaryEntryQt& editor) { editor.cancel_pressed(); });
     const std::string before = entryText(task);
     const auto change = [this](DiaryEntryQt& editor) {
         type(editor, "Title", "Überprüfung");
@@ -163,13 +160,58 @@ TEST_F(EntryEditor, OkIsOneUndoStepAndCancelOrCloseLeaveNothing)
     EXPECT_EQ(plan.getUndoText(), "Setup");
 }
 
+// Opening the editor changes nothing by itself, nor does a field that
+// reports its unchanged text: Cancel without a change closes at once, the
+// frame's close is that Cancel, and an OK that Undo takes back leaves the
+// entry as stored before, byte for byte, for every kind.
+TEST_F(EntryEditor, AnEditThatIsTakenBackLeavesTheStoredEntryAsItWas)
+{
+    for (const char kind : { 'T', 'A', 'J', 'P' }) {
+        SCOPED_TRACE(std::string(1, kind));
+        const int id = add(kind, "Entry");
+        settle();
+        const std::string before = entryText(id);
+        boxes.boxes.clear();
+
+        edit(id, -1, [](DiaryEntryQt& editor) {
+            EXPECT_FALSE(editor.isModified());
+            // The title field reports its text again as the click on Cancel
+            // takes the focus from it.
+            type(editor, "Title", "Entry");
+            EXPECT_FALSE(editor.isModified());
+            editor.cancel_pressed();
+            EXPECT_FALSE(editor.isVisible()) << "closed without a question";
+        });
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(entryText(id), before) << "after Cancel";
+
+        edit(id, -1, [](DiaryEntryQt& editor) { editor.close(); });
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(entryText(id), before) << "after the frame's close";
+
+        EXPECT_EQ(edit(id, -1,
+                      [](DiaryEntryQt& editor) {
+                          type(editor, "Title", "Changed");
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        EXPECT_EQ(entry(id).getProps()->getTitle(), "Changed");
+        ASSERT_EQ(plan.getUndoText(), "Edit Entry");
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        EXPECT_EQ(entryText(id), before) << "after OK and Undo";
+    }
+}
+
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)
 {
     const int task = add('T', "Just created");
     settle();
     edit(
         task, -1, [](DiaryEntryQt& editor) { editor.cancel_pressed(); }, true);
-    EXPECT_EQ(entry(task).getState(), 'D');
+    // Gone for every reader; its tombstone stays for undo.
+    EXPECT_EQ(plan.getEntry(task), nullptr);
+    ASSERT_NE(plan.getObject(task), nullptr);
+    EXPECT_EQ(plan.getObject(task)->getState(), 'D');
     EXPECT_EQ(plan.getUndoText(), "Cancel object creation");
 
     // A list may still show it: opening it again is the user's warning.

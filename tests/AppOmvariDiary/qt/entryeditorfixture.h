@@ -124,6 +124,9 @@ protected:
     {
         // As a reload (undo) would complete the resources' calendars.
         ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
+        // The plan's periodic step, which the end of every edit and the
+        // window's cycle run, gives new top-level entries its defaults.
+        ASSERT_EQ(plan.OVDatabase::recalculate(), OVErrC_ok);
         ASSERT_EQ(plan.recalculate(), OVErrC_ok);
         ASSERT_EQ(plan.recalculate(), OVErrC_ok);
         ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);

@@ -107,9 +107,14 @@ TEST_F(TaskList, SetsBecomeHeadingsAndEntryRowsWithDatesAndGrey)
     DiaryEntry* note = add('J', "Note");
     DiaryEntry* person = add('P', "Ann");
     DiaryEntry* open = add('T', "Open");
+    DiaryEntry* dated = add('T', "Dated");
+    dated->getTime()->setDue(utc(2026, 3, 6, 17));
+    // The column shows the calculated due date, which the plan's passes give.
+    ASSERT_EQ(plan.runEntryPasses(), OVErrC_ok);
 
     EntrySet loose;
     loose.addEntry(open->getId());
+    loose.addEntry(dated->getId());
     EntrySet today;
     today.setTitle("Today");
     today.addEntry(meeting->getId());
@@ -130,7 +135,8 @@ TEST_F(TaskList, SetsBecomeHeadingsAndEntryRowsWithDatesAndGrey)
     const std::string meetingDate = meeting->getSpent()->getCalcDate().getStart().format("%C");
     ASSERT_FALSE(meetingDate.empty());
     EXPECT_EQ(rows(),
-        (std::vector<Row> { { 0, "Open", "", 0 }, { 0, "Today", "", 16 },
+        (std::vector<Row> { { 0, "Open", "", 0 },
+            { 0, "Dated", utc(2026, 3, 6, 17).format("%C"), 0 }, { 0, "Today", "", 16 },
             { 1, "Planung für Zoë", meetingDate, 0 }, { 1, "Done", "", 0 }, { 1, "Later", "", 14 },
             { 2, "Note", "", 0 }, { 2, "Ann", "", 0 }, { 2, "Nothing yet", "", 14 } }));
     EXPECT_EQ(list.taskList()->headerItem()->text(0).toStdString(), "Diary");
