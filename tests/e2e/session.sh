@@ -157,19 +157,25 @@ read_tree() {
   sed 's/^/    /' "$file" >&2
 }
 
-# Selects the task of that title in the tree by a click on its row, found by reading the list.
+# Selects the task of that title in the tree by a click on its row, found by reading the list
+# as often as it takes the view to show it.
 select_task() {
-  local title=$1 main spot
+  local title=$1 main spot until
   to_tree
   main=$(main_window)
-  sleep 1
+  until=$(hang_deadline 20)
   local keep=$last_shot
   last_shot=$work/select.png
-  scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-  spot=$(tree_table "$main" \
-    | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
+  while :; do
+    sleep 0.5
+    scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
+    spot=$(tree_table "$main" \
+      | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
+    [ -z "$spot" ] && [ $SECONDS -le $until ] || break
+    check_alive
+  done
   last_shot=$keep
-  [ -n "$spot" ] || fail "no row \"$title\" in the tree"
+  [ -n "$spot" ] || fail "no row \"$title\" in the tree for $((20 * hang_factor)) seconds"
   xdotool mousemove ${spot% *} ${spot#* } click 1
   sleep 0.3
 }
