@@ -96,7 +96,7 @@ wait_window() {
     done < <(windows)
     sleep 0.2
   done
-  fail "no window \"$pattern\" in $((limit * hang_factor)) seconds: the program hangs"
+  fail "no window \"$pattern\" came in $((limit * hang_factor)) seconds (the hang guard)"
 }
 
 # True when such a window shows within the given seconds.  Only for a window that need not
@@ -124,7 +124,7 @@ wait_gone() {
     windows | cut -d' ' -f2- | grep -Eqx "$pattern" || return 0
     sleep 0.2
   done
-  fail "the window \"$pattern\" stayed open for $((limit * hang_factor)) seconds: the program hangs"
+  fail "the window \"$pattern\" did not close in $((limit * hang_factor)) seconds (the hang guard)"
 }
 
 # Gives the window the keyboard and presses keys in it (xdotool's key names: ctrl+s, shift+F5,
