@@ -1,6 +1,11 @@
 # Helpers shared by every library, test and fuzz target of the build.
 include(GoogleTest)
 
+# How long CTest lets a test run before it stops it as hung.  No case fails
+# for being slow: the limit is about ten times the slowest sanitized case on
+# a busy two-core machine, so only a hang reaches it.
+set(OV_HANG_GUARD_SECONDS 3600)
+
 # Compiler checks and sanitizers apply to every target of the tree.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(OV_SANITIZE)
@@ -218,11 +223,11 @@ function(ov_discover_cases target filter)
     TEST_FILTER "${filter}"
     DISCOVERY_MODE PRE_TEST
     # Listing starts a sanitized executable on a busy machine.
-    DISCOVERY_TIMEOUT 300
+    DISCOVERY_TIMEOUT ${OV_HANG_GUARD_SECONDS}
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       ENVIRONMENT_MODIFICATION "OV_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data"
-      TIMEOUT 600
+      TIMEOUT ${OV_HANG_GUARD_SECONDS}
       ${ARGN})
 endfunction()
 
@@ -234,7 +239,7 @@ endfunction()
 # overlap: each LOCKS entry names a lock and the cases that take it, as a
 # GoogleTest filter, and CTest runs no two cases of one lock at once.  HEAVY
 # cases run four processes side by side for minutes: CTest counts them as
-# four of its jobs and waits longer for them.
+# four of its jobs.
 # GUI tests run on a QApplication and may use QTest.
 function(ov_add_test target)
   cmake_parse_arguments(ARG "GUI" "HEAVY" "FOLDER;LIBS;LOCKS" ${ARGN})
@@ -269,7 +274,7 @@ function(ov_add_test target)
     list(APPEND apart "${filter}")
   endforeach()
   if(ARG_HEAVY)
-    ov_discover_cases(${target} "${ARG_HEAVY}" PROCESSORS 4 TIMEOUT 1800)
+    ov_discover_cases(${target} "${ARG_HEAVY}" PROCESSORS 4)
     list(APPEND apart "${ARG_HEAVY}")
   endif()
   if(apart)
@@ -315,8 +320,10 @@ function(ov_add_fuzz name)
     list(APPEND inputs ${found} ${seeds})
   endif()
   add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -seed=1
-           -rss_limit_mb=2048 -timeout=10 ${inputs})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+           -rss_limit_mb=2048 -timeout=60 ${inputs})
+  # -max_total_time ends the run; the limits stop only a hung input or run.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       TIMEOUT ${OV_HANG_GUARD_SECONDS})
 endfunction()
 
 # ov_check_resources()

@@ -348,15 +348,16 @@ TEST(PriorityGraph, LongDependencyChainsAreDerived)
         expectChainValues(direct, ascending, 10000);
         // Depth first, the full lists would take cubic work: settled once
         // instead, whether the plan has orders (one more task with its own)
-        // or not.
+        // or not.  600 tasks already take depth first a hundred times the
+        // offers that the derivation allows before it settles instead.
         for (bool ordered : { false, true }) {
-            PriorityGraph closed = chain(1500, ascending, true);
+            PriorityGraph closed = chain(600, ascending, true);
             if (ordered) {
                 closed.nodes.emplace_back();
                 closed.nodes.back().order = 0.01;
             }
             closed.derive();
-            expectChainValues(closed, ascending, 1500);
+            expectChainValues(closed, ascending, 600);
         }
     }
 }

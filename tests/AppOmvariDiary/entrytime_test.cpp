@@ -214,10 +214,16 @@ void runChain(bool idsAscending, int length)
 TEST(EntryTime, LongChainsExpandAndSpreadOnASmallStack)
 {
     // A thread with a small stack: a walk that recursed along the chain
-    // would overflow it.
+    // would overflow it, as every level of a recursion takes at least its
+    // return address and frame pointer, 16 bytes, and 3000 levels take more
+    // than the 40 KiB.  The chain stays short, as its expansion lists every
+    // later task (quadratic work).
+    constexpr int length = 3000;
+    constexpr unsigned stackSize = 40 * 1024;
+    static_assert(length * 16 > stackSize, "a recursion along the chain overflows the stack");
     for (bool ascending : { true, false }) {
-        QThread* thread = QThread::create([ascending] { runChain(ascending, 10000); });
-        thread->setStackSize(512 * 1024);
+        QThread* thread = QThread::create([ascending] { runChain(ascending, length); });
+        thread->setStackSize(stackSize);
         thread->start();
         thread->wait();
         delete thread;

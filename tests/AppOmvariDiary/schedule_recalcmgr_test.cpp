@@ -91,13 +91,15 @@ int scheduledEntries(const Diary& plan)
     return count;
 }
 
-// Waits (at most 60 s) until the worker's state says so; the time only bounds a hung worker.
+// Waits until the worker's state says so.  Ten minutes only bound a hung worker: a run of the
+// largest plan here takes seconds, and under a minute on a loaded machine.
 bool waitUntil(const std::function<bool()>& reached)
 {
-    for (int i = 0; i < 6000; ++i) {
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (std::chrono::steady_clock::now() < hung) {
         if (reached())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return reached();
 }
@@ -667,13 +669,7 @@ TEST_F(BackgroundRecalc, StopDuringARunAppliesNoPartialResult)
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
     // The hand-over stopped the wait: busy now means that the worker computes.
-    bool computing = false;
-    for (int i = 0; i < 6000 && !computing; ++i) {
-        computing = live.isRecalculating();
-        if (!computing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(computing);
+    ASSERT_TRUE(waitUntil([&live] { return live.isRecalculating(); }));
     ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
     EXPECT_FALSE(live.isRecalculating());
     EXPECT_FALSE(live.takeRecalcRequest());

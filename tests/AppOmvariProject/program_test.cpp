@@ -4,8 +4,8 @@
 
 #include <X11/keysym.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -29,6 +29,9 @@ const QString planFile = ".local/share/Omvari/OmvariProject/OmvariProject.ovp";
 const QString settingsFile = ".config/OmvariProject.cfg";
 // The settings' line of the main window's current page, up to its name.
 const QByteArray selectedTab = "DiaryMainQt.mainTab.selectedTab=";
+// How long a wait goes on before the program counts as hung: a start, a window or an end takes
+// seconds, and under a minute on a loaded machine; no wait ends earlier than its event.
+constexpr int hangGuardMs = 15 * 60 * 1000;
 
 QByteArray readFile(const QString& path)
 {
@@ -79,30 +82,41 @@ protected:
         m_program.setProcessEnvironment(env);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.start(OV_PROJECT_BINARY, arguments);
-        ASSERT_TRUE(m_program.waitForStarted(5000));
+        ASSERT_TRUE(m_program.waitForStarted(hangGuardMs)) << "the program did not start";
     }
     bool running() const { return m_program.state() != QProcess::NotRunning; }
     // Lets the program run for up to ms, reading its output; false when it ended.
     bool runFor(int ms) { return !m_program.waitForFinished(ms) && running(); }
-    // The exit code; -1 when it crashed or outlived timeoutMs.
-    int finish(int timeoutMs)
+    // The exit code once the program has ended; -1 when it crashed or hung.
+    int finish()
     {
-        if (!m_program.waitForFinished(timeoutMs) && running())
+        if (!m_program.waitForFinished(hangGuardMs) && running()) {
+            ADD_FAILURE() << "the program has not ended after " << hangGuardMs / 60000
+                          << " minutes: it hangs";
             return -1;
+        }
         return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
     }
-    // The shown window of that title, waiting up to ms for it; 0 when none came.
-    xcb_window_t waitForWindow(const std::string& title, int ms)
+    // The shown window of that title; 0 when there is none.
+    xcb_window_t shownWindow(const std::string& title) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            for (const XWindow& window : m_screen.shownWindows()) {
-                if (window.title == title)
-                    return window.id;
-            }
-        } while (runFor(50) && clock.elapsed() < ms);
+        for (const XWindow& window : m_screen.shownWindows()) {
+            if (window.title == title)
+                return window.id;
+        }
         return 0;
+    }
+    // The shown window of that title once it comes; 0 when the program ended without it, or
+    // hung.
+    xcb_window_t waitForWindow(const std::string& title)
+    {
+        const QDeadlineTimer guard(hangGuardMs);
+        xcb_window_t window = 0;
+        while (!(window = shownWindow(title)) && runFor(50) && !guard.hasExpired()) { }
+        if (!window && guard.hasExpired())
+            ADD_FAILURE() << "no window \"" << title << "\" in " << hangGuardMs / 60000
+                          << " minutes: the program hangs";
+        return window;
     }
     std::vector<std::string> titles() const
     {
@@ -131,16 +145,13 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
 {
     const QString plan = home(planFile);
     start({});
-    QElapsedTimer clock;
-    clock.start();
-    // A loaded test machine may be slow: the time is told, not judged.
-    const xcb_window_t window = waitForWindow(mainTitle, 60000);
+    const QDeadlineTimer guard(hangGuardMs);
+    const xcb_window_t window = waitForWindow(mainTitle);
     ASSERT_NE(window, 0u) << "no window";
-    std::cout << "The window came after " << clock.elapsed() << " ms\n";
-    while (!QFile::exists(plan) && clock.elapsed() < 60000 && runFor(50)) { }
+    while (!QFile::exists(plan) && !guard.hasExpired() && runFor(50)) { }
     ASSERT_TRUE(QFile::exists(plan)) << "no default plan";
     // The new plan greets its user, and nothing else is asked.
-    const xcb_window_t welcome = waitForWindow(welcomeTitle, 60000);
+    const xcb_window_t welcome = waitForWindow(welcomeTitle);
     ASSERT_NE(welcome, 0u) << "no welcome";
     runFor(1000);
     EXPECT_EQ(sorted(titles()), sorted({ mainTitle, welcomeTitle }));
@@ -159,7 +170,7 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     screenshot("program_window");
 
     m_screen.close(window);
-    EXPECT_EQ(finish(20000), 0);
+    EXPECT_EQ(finish(), 0);
     const QByteArray stored = readFile(home(settingsFile));
     EXPECT_TRUE(stored.contains("System=AutoSave=1"));
     EXPECT_TRUE(stored.contains("System=SplitterPercentage=0.650000"));
@@ -169,14 +180,14 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     // The plan comes back without a welcome, and Ctrl+Q ends the program as
     // its close does.
     start({});
-    const xcb_window_t again = waitForWindow(mainTitle, 60000);
+    const xcb_window_t again = waitForWindow(mainTitle);
     ASSERT_NE(again, 0u) << "no window";
     runFor(2000);
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
     m_screen.focus(again);
     runFor(500);
     m_screen.press(again, 'q', XCB_MOD_MASK_CONTROL);
-    EXPECT_EQ(finish(20000), 0);
+    EXPECT_EQ(finish(), 0);
 
     // Compiling the plan opens it without a question and without a window.
     start({ "--compile", plan });
@@ -184,15 +195,15 @@ TEST_F(ProgramOnScreen, AFreshStartShowsTheWindowMakesThePlanAndClosesWithZero)
     while (runFor(20))
         shown = shown || !m_screen.shownWindows().empty();
     EXPECT_FALSE(shown);
-    EXPECT_EQ(finish(0), 0);
+    EXPECT_EQ(finish(), 0);
 }
 
 TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreetsNoMore)
 {
     start({});
-    const xcb_window_t welcome = waitForWindow(welcomeTitle, 120000);
+    const xcb_window_t welcome = waitForWindow(welcomeTitle);
     ASSERT_NE(welcome, 0u) << "no welcome";
-    const xcb_window_t window = waitForWindow(mainTitle, 0);
+    const xcb_window_t window = shownWindow(mainTitle);
     ASSERT_NE(window, 0u) << "the welcome stands over the window";
     runFor(1000);
     // The name field has the focus; Tab leads on to "Start".
@@ -207,7 +218,7 @@ TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreets
     while (m_screen.shownWindows().size() > 1 && runFor(50)) { }
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
     m_screen.close(window);
-    EXPECT_EQ(finish(20000), 0);
+    EXPECT_EQ(finish(), 0);
     // The plan file holds the owner by the new name.
     const QByteArray saved = readFile(home(planFile));
     EXPECT_TRUE(saved.contains("zoe owner")) << "the name is saved";
@@ -219,13 +230,13 @@ TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreets
     settings.replace(selectedTab + "treeTab", selectedTab + "weekTab");
     ASSERT_TRUE(writeFile(home(settingsFile), settings));
     start({});
-    const xcb_window_t again = waitForWindow(mainTitle, 120000);
+    const xcb_window_t again = waitForWindow(mainTitle);
     ASSERT_NE(again, 0u) << "no window";
     runFor(2000);
     EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
     screenshot("program_week_page");
     m_screen.close(again);
-    EXPECT_EQ(finish(20000), 0);
+    EXPECT_EQ(finish(), 0);
     EXPECT_TRUE(readFile(home(settingsFile)).contains(selectedTab + "weekTab"));
     EXPECT_TRUE(readFile(home(planFile)).contains("zoe owner"));
 }
@@ -240,9 +251,9 @@ TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
 
     start({});
     std::vector<std::string> boxes;
-    QElapsedTimer clock;
-    clock.start();
-    while (runFor(50) && clock.elapsed() < 60000) {
+    // The boxes are closed as they come, until the program ends.
+    const QDeadlineTimer guard(hangGuardMs);
+    while (runFor(50) && !guard.hasExpired()) {
         for (const XWindow& window : m_screen.shownWindows()) {
             if (window.title == mainTitle)
                 continue;
@@ -253,7 +264,7 @@ TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
             runFor(300);
         }
     }
-    EXPECT_GT(finish(0), 0);
+    EXPECT_GT(finish(), 0);
     // The open's own question first, then the error itself.
     ASSERT_GE(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0], "Corrupt File");

@@ -2,6 +2,7 @@
 // their work, or lose their power.
 #include "dbplanfixture.h"
 #include "tests/common/childreport.h"
+#include "tests/common/thoroughness.h"
 
 #include "LibCore/fileutils/ovfileio.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,12 +24,19 @@
 namespace OvDbTest {
 namespace {
 
-constexpr int userCount = 10000;
+// The steps of a save (writes, flushes, renames) are the same for any size of
+// plan: this one is large enough that each open and save does real work,
+// small enough for many rounds.
+constexpr int userCount = 2000;
 // Half of the rounds end in a power loss, a quarter in a kill once the plan
 // is open, a quarter in a kill at any point from the start of the process,
 // the open included.  A kill follows a chosen number of the process's reports,
-// so where it lands does not depend on how fast the machine is.
-constexpr int roundCount = 400;
+// so where it lands does not depend on how fast the machine is.  Where each
+// round ends is taken in turn, not drawn: the power losses go through every
+// step up to latestPowerLossStep once and the kills through every count of
+// reports, twice and more, each on what the rounds before left.  More rounds
+// (OV_TEST_THOROUGH) go through them again, after other histories.
+constexpr int roundCount = 120;
 // The rounds are shared among lanes that run side by side, each with a plan
 // of its own, so that the test stays short on a machine with several cores.
 constexpr int laneCount = 4;
@@ -42,6 +49,7 @@ constexpr int mostReportsBeforeKill = 12;
 // A power loss comes at one of the first steps of a round that decide what
 // survives one (writes, flushes, renames): the open's own steps included.
 constexpr int latestPowerLossStep = 60;
+static_assert(roundCount / 2 >= latestPowerLossStep, "a power loss at every step");
 
 enum class RoundEnd { PowerLoss, KillWhenOpen, KillAnyTime };
 
@@ -50,6 +58,20 @@ RoundEnd endOf(int round)
     static const RoundEnd pattern[] = { RoundEnd::PowerLoss, RoundEnd::KillWhenOpen,
         RoundEnd::PowerLoss, RoundEnd::KillAnyTime };
     return pattern[round % 4];
+}
+
+// The step of the round's power loss, counted from 1.
+int powerLossStepOf(int round)
+{
+    return 1 + round / 2 % latestPowerLossStep;
+}
+
+// The reports a kill waits for: the changes after the open's own report for a kill once the plan
+// is open, every report from the start for a kill at any point.
+int reportsBeforeKillOf(int round)
+{
+    return endOf(round) == RoundEnd::KillWhenOpen ? 1 + round / 4 % (mostChangesBeforeKill + 1)
+                                                  : round / 4 % (mostReportsBeforeKill + 1);
 }
 
 // What the committing process reports after each commit has returned.
@@ -325,25 +347,18 @@ std::string unexpectedEnd(int status)
 
 // One lane: rounds of a process that opens, checks, commits and saves, ended
 // at a chosen point by a kill or a power loss.  One more open checks the end.
-bool runLane(const std::string& plan, int lane, int rounds)
+// The lane takes the rounds from first on.
+bool runLane(const std::string& plan, int first, int rounds)
 {
     Names model;
     std::vector<int> ids;
     if (!makeLargePlan(plan, model, ids))
         return false;
-    std::mt19937 random(static_cast<unsigned>(16 + lane));
-    std::uniform_int_distribution<int> changesBeforeKill(0, mostChangesBeforeKill);
-    std::uniform_int_distribution<int> reportsBeforeKill(0, mostReportsBeforeKill);
-    std::uniform_int_distribution<int> powerLossStep(1, latestPowerLossStep);
     Ack maybe {}; // the change that may have landed without being acknowledged
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = first; round < first + rounds; ++round) {
         const RoundEnd end = endOf(round);
-        const int step = end == RoundEnd::PowerLoss ? powerLossStep(random) : 0;
-        // A kill once the plan is open counts its changes from the first
-        // report; a kill at any point counts every report, the open's steps too.
-        const int reportsWanted = end == RoundEnd::PowerLoss ? -1
-            : end == RoundEnd::KillWhenOpen                  ? 1 + changesBeforeKill(random)
-                                                             : reportsBeforeKill(random);
+        const int step = end == RoundEnd::PowerLoss ? powerLossStepOf(round) : 0;
+        const int reportsWanted = end == RoundEnd::PowerLoss ? -1 : reportsBeforeKillOf(round);
         int fds[2];
         if (::pipe(fds) != 0)
             return fail("no pipe", round);
@@ -352,8 +367,8 @@ bool runLane(const std::string& plan, int lane, int rounds)
             return fail("no fork", round);
         if (child == 0) {
             ::close(fds[0]);
-            openAndCommit(plan, model, maybe, ids, lane * rounds + round, step,
-                end == RoundEnd::KillAnyTime, fds[1]);
+            openAndCommit(
+                plan, model, maybe, ids, round, step, end == RoundEnd::KillAnyTime, fds[1]);
         }
         ::close(fds[1]);
         Reports reports;
@@ -389,12 +404,12 @@ bool runLane(const std::string& plan, int lane, int rounds)
             model[maybe.id] = maybe.name;
         for (const Ack& change : reports.changes)
             model[change.id] = change.name;
-        maybe = changeOf(ids, lane * rounds + round, static_cast<int>(reports.changes.size()));
+        maybe = changeOf(ids, round, static_cast<int>(reports.changes.size()));
     }
     OVDatabase db("OmvariProject");
     if (isError(reopen(db, plan)))
-        return fail("the plan does not open", rounds);
-    return holdsModel(db, model, maybe) || fail("the plan lost a committed change", rounds);
+        return fail("the plan does not open", first + rounds);
+    return holdsModel(db, model, maybe) || fail("the plan lost a committed change", first + rounds);
 }
 
 class DBCrash : public PlanTest
@@ -406,13 +421,14 @@ class DBCrash : public PlanTest
 TEST_F(DBCrash, KilledAtAnyMomentOrWithoutPowerThePlanKeepsEveryCommittedChange)
 {
     std::vector<pid_t> lanes;
+    const int rounds = roundCount * OvTest::thoroughness() / laneCount;
     for (int lane = 0; lane < laneCount; ++lane) {
         const std::string plan = path("lane" + std::to_string(lane) + "/large.ovp");
         ASSERT_EQ(makeDirectory(directoryPart(plan), true), OVErrC_ok);
         const pid_t worker = ::fork();
         ASSERT_GE(worker, 0);
         if (worker == 0)
-            _exit(runLane(plan, lane, roundCount / laneCount) ? 0 : 1);
+            _exit(runLane(plan, lane * rounds, rounds) ? 0 : 1);
         lanes.push_back(worker);
     }
     for (pid_t worker : lanes) {

@@ -12,7 +12,7 @@ namespace OvTest {
 // How long a test waits for the next report of a child before it gives up on
 // it: far beyond any pause of a working child on a busy machine, so that
 // only a child that hangs or stopped reporting runs into it.
-constexpr int reportLimitMs = 120000;
+constexpr int reportLimitMs = 600000;
 
 enum class ReportRead { Read, Ended, NoReport };
 

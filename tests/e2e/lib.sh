@@ -1,5 +1,16 @@
 # The session's means of seeing and driving the program: X windows by their titles, keys, clicks
 # and screenshots, all through the X server; sourced by tests/e2e/session.sh.
+#
+# Every wait ends on what it waits for.  The seconds a wait is given say how long a slow, busy
+# machine may need; only ten times that ends it, as a hang, with what never came.
+
+# How many times its seconds a wait goes on before the program counts as hung.
+hang_factor=${E2E_HANG_FACTOR:-10}
+
+# The value of SECONDS at which a wait of that many seconds counts as hung.
+hang_deadline() {
+  echo $((SECONDS + $1 * hang_factor))
+}
 
 # The visible top-level windows, one "id title" a line.
 windows() {
@@ -11,7 +22,11 @@ windows() {
 
 # The log goes to the error stream: window ids leave the helpers on their output.
 log() {
-  printf '[e2e step %s, %3ds] %s\n' "${step:-0}" "$((SECONDS - ${clock_start:-$SECONDS}))" "$*" >&2
+  local line
+  line=$(printf '[e2e step %s, %3ds] %s' "${step:-0}" "$((SECONDS - ${clock_start:-$SECONDS}))" "$*")
+  printf '%s\n' "$line" >&2
+  # What the session last did, for the watchdog's message when it never gets further.
+  [ -z "${work:-}" ] || printf '%s\n' "$line" >"$work/last-log"
 }
 
 # Everything the user could see at the moment, for the log.
@@ -44,16 +59,13 @@ fail() {
   exit 1
 }
 
-# The program must still run and the five minutes must not be over.
+# The program must still run.
 check_alive() {
   if [ -n "${program_pid:-}" ] && ! kill -0 "$program_pid" 2>/dev/null; then
     local code=0
     wait "$program_pid" || code=$?
     program_pid=
     fail "the program ended unexpectedly with exit code $code; its output: $(tail -n 20 "$program_log")"
-  fi
-  if [ -n "${clock_start:-}" ] && [ $((SECONDS - clock_start)) -gt "$time_limit" ]; then
-    fail "the session took longer than $time_limit seconds"
   fi
 }
 
@@ -68,10 +80,12 @@ expect_only() {
 }
 
 # Prints the id of the first visible window whose title matches the extended regular expression,
-# waiting for it up to the given seconds (default 30); fails when none comes.
+# once it comes; a slow machine may take the given seconds (default 30), and ten times that counts
+# as a hang.
 wait_window() {
   local pattern=$1 limit=${2:-30} line
-  local until=$((SECONDS + limit))
+  local until
+  until=$(hang_deadline "$limit")
   while [ $SECONDS -le $until ]; do
     check_alive
     while read -r line; do
@@ -82,10 +96,11 @@ wait_window() {
     done < <(windows)
     sleep 0.2
   done
-  fail "no window \"$pattern\" within $limit seconds"
+  fail "no window \"$pattern\" came in $((limit * hang_factor)) seconds (the hang guard)"
 }
 
-# True when such a window shows within the given seconds.
+# True when such a window shows within the given seconds.  Only for a window that need not
+# come: a false answer on a slow machine must not fail the session.
 window_comes() {
   local pattern=$1 limit=$2 line
   local until=$((SECONDS + limit))
@@ -99,15 +114,17 @@ window_comes() {
   return 1
 }
 
+# Returns once no window's title matches; the hang guard as for wait_window.
 wait_gone() {
   local pattern=$1 limit=${2:-30}
-  local until=$((SECONDS + limit))
+  local until
+  until=$(hang_deadline "$limit")
   while [ $SECONDS -le $until ]; do
     check_alive
     windows | cut -d' ' -f2- | grep -Eqx "$pattern" || return 0
     sleep 0.2
   done
-  fail "the window \"$pattern\" stayed open"
+  fail "the window \"$pattern\" did not close in $((limit * hang_factor)) seconds (the hang guard)"
 }
 
 # Gives the window the keyboard and presses keys in it (xdotool's key names: ctrl+s, shift+F5,

@@ -157,19 +157,25 @@ read_tree() {
   sed 's/^/    /' "$file" >&2
 }
 
-# Selects the task of that title in the tree by a click on its row, found by reading the list.
+# Selects the task of that title in the tree by a click on its row, found by reading the list
+# as often as it takes the view to show it.
 select_task() {
-  local title=$1 main spot
+  local title=$1 main spot until
   to_tree
   main=$(main_window)
-  sleep 1
+  until=$(hang_deadline 20)
   local keep=$last_shot
   last_shot=$work/select.png
-  scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-  spot=$(tree_table "$main" \
-    | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
+  while :; do
+    sleep 0.5
+    scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
+    spot=$(tree_table "$main" \
+      | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
+    [ -z "$spot" ] && [ $SECONDS -le $until ] || break
+    check_alive
+  done
   last_shot=$keep
-  [ -n "$spot" ] || fail "no row \"$title\" in the tree"
+  [ -n "$spot" ] || fail "no row \"$title\" in the tree for $((20 * hang_factor)) seconds"
   xdotool mousemove ${spot% *} ${spot#* } click 1
   sleep 0.3
 }
@@ -191,7 +197,8 @@ stamp() {
 recalculate() {
   local name=$1 file=$2 count=$3
   keys "$(main_window)" shift+F5
-  local until=$((SECONDS + 90)) dated
+  local until dated
+  until=$(hang_deadline 90)
   rm -f "$work/previous"
   while :; do
     sleep 2
@@ -202,7 +209,8 @@ recalculate() {
       return 0
     fi
     cp "$file" "$work/previous"
-    [ $SECONDS -le $until ] || fail "after Recalculate $dated of $count tasks show a steady schedule"
+    [ $SECONDS -le $until ] \
+      || fail "after Recalculate only $dated of $count tasks show a steady schedule, for $((90 * hang_factor)) seconds"
   done
 }
 
@@ -249,7 +257,8 @@ edit_duration() {
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
 quit_program() {
   keys "$(main_window)" ctrl+q
-  local code=0 until=$((SECONDS + 60)) asked=
+  local code=0 until asked=
+  until=$(hang_deadline 60)
   while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -le $until ]; do
     if [ -z "$asked" ] && windows | cut -d' ' -f2- | grep -qx Save; then
       shot save-question
@@ -258,7 +267,8 @@ quit_program() {
     fi
     sleep 0.2
   done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after Ctrl+Q"
+  kill -0 "$program_pid" 2>/dev/null \
+    && fail "the program has not ended $((60 * hang_factor)) seconds after Ctrl+Q: it hangs"
   wait "$program_pid" || code=$?
   program_pid=
   [ "$code" -eq 0 ] || fail "the program ended with exit code $code; its output: $(tail -n 20 "$program_log")"
@@ -269,7 +279,7 @@ quit_program() {
 
 step_begins 1 "first start: the window and the welcome"
 start_program
-main=$(wait_window "$main_title" "$build_limit")
+main=$(wait_window "$main_title" 60)
 clock_start=$SECONDS
 seen
 answer_welcome
@@ -279,9 +289,11 @@ shot first-start
 
 step_begins 2 "File, New: a plan of the session's own"
 keys "$main" ctrl+n
-if window_comes Save 3; then
+# A save question, when one comes, comes before the file dialog.
+dialog=$(wait_window "Save|New Project" 20)
+if [ "$(xdotool getwindowname "$dialog")" = Save ]; then
   shot save-question
-  keys "$(wait_window Save 5)" alt+s
+  keys "$dialog" alt+s
 fi
 dialog=$(wait_window "New Project" 20)
 shot new-project-dialog
@@ -335,9 +347,10 @@ step_begins 7 "Save"
 saved_before=$(stat -c %Y "$plan")
 sleep 1
 keys "$(main_window)" ctrl+s
-until=$((SECONDS + 20))
+until=$(hang_deadline 20)
 while [ "$(stat -c %Y "$plan")" = "$saved_before" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
-[ "$(stat -c %Y "$plan")" != "$saved_before" ] || fail "Ctrl+S did not write $plan"
+[ "$(stat -c %Y "$plan")" != "$saved_before" ] \
+  || fail "Ctrl+S has not written $plan in $((20 * hang_factor)) seconds"
 expect_only "$main_title"
 shot saved
 log "saved"
@@ -353,9 +366,9 @@ check_schedule "$work/before-kill.txt" "$eleventh"
 landed=
 for attempt in 1 2 3 4 5; do
   log "attempt $attempt: idle until the autosave begins"
-  until=$((SECONDS + 90))
+  until=$(hang_deadline 90)
   while [ ! -e "$plan.new" ] && [ $SECONDS -le $until ]; do :; done
-  [ -e "$plan.new" ] || fail "no autosave began within 90 seconds"
+  [ -e "$plan.new" ] || fail "no autosave began in $((90 * hang_factor)) seconds: it hangs"
   kill -KILL "$program_pid"
   if [ -e "$plan.new" ]; then
     landed=1

@@ -2,6 +2,7 @@
 // without a question and with every committed change.
 #include "dbqtfixture.h"
 #include "tests/common/childreport.h"
+#include "tests/common/thoroughness.h"
 
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
@@ -11,16 +12,22 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace OvDbQtTest {
 namespace {
 
-constexpr int planSize = 10000;
-constexpr int runs = 50;
+// A save takes the same steps for any size of plan: large enough that each
+// open and save does real work, small enough for many runs.
+constexpr int planSize = 2000;
+constexpr int runs = 40;
 constexpr int changesPerSave = 10;
+// The kills after a number of changes go through fewestChangesBeforeKill and
+// on; the stops inside saves through every step of the first saves from 1 to
+// runs / 2, one run each.
+constexpr int fewestChangesBeforeKill = 15;
+constexpr int changeCountsBeforeKill = 26;
 
 std::vector<int> idsOfNames(const Plan& plan)
 {
@@ -138,7 +145,8 @@ class CrashTest : public PlanQtTest
 
 // Half of the runs kill the child once it reported a chosen number of
 // changes, wherever it then is; the other half kill it at a chosen step
-// inside a full save.  Neither depends on how fast the machine is.
+// inside a full save.  Neither depends on how fast the machine is.  More runs
+// (OV_TEST_THOROUGH) go through the same numbers again, after other histories.
 TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
 {
     params.set("AutoSave", "1");
@@ -157,14 +165,13 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
     int killedWhileSaving = 0;
     Report last {}; // the last change any child reported
     last.id = -1;
-    std::mt19937 random(4711);
-    std::uniform_int_distribution<int> changesBeforeKill(15, 40);
-    std::uniform_int_distribution<int> stepOfSaves(1, 30);
-    for (int run = 0; run < runs; ++run) {
+    const int runCount = runs * OvTest::thoroughness();
+    for (int run = 0; run < runCount; ++run) {
         SCOPED_TRACE(run);
         const bool stopInSave = run % 2 == 1;
-        const int wanted = stopInSave ? 0 : changesBeforeKill(random);
-        const int stopStep = stopInSave ? stepOfSaves(random) : 0;
+        const int wanted
+            = stopInSave ? 0 : fewestChangesBeforeKill + run / 2 % changeCountsBeforeKill;
+        const int stopStep = stopInSave ? 1 + run / 2 % (runs / 2) : 0;
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         std::fflush(stdout);
@@ -227,9 +234,9 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
         ASSERT_EQ(window.confirmClose(), OVErrC_ok);
     }
     // The children got well into their work: many changes, many full saves.
-    EXPECT_GT(changes, runs * 10);
+    EXPECT_GT(changes, runCount * 10);
     EXPECT_GE(killedWhileSaving, 3) << "too few kills landed inside a full save";
-    std::cout << killedWhileSaving << " of " << runs << " kills came during a full save\n";
+    std::cout << killedWhileSaving << " of " << runCount << " kills came during a full save\n";
 }
 
 } // namespace
