@@ -139,6 +139,22 @@ bool fileExists(const std::string& path)
     return file.open(QIODevice::ReadOnly);
 }
 
+std::string followLinks(const std::string& path)
+{
+    // A loop of links is given up after as many steps as the system follows.
+    constexpr int maxLinks = 40;
+    QString current = toQString(path);
+    int step = 0;
+    for (QFileInfo info(current); info.isSymLink() && step < maxLinks; info.setFile(current)) {
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            break;
+        current = target;
+        ++step;
+    }
+    return step == 0 ? path : fromQString(current);
+}
+
 bool directoryExists(const std::string& path)
 {
     return !path.empty() && QFileInfo(toQString(path)).isDir();

@@ -33,6 +33,10 @@ bool isAbsolutePath(const std::string& path);
 std::string cleanPath(const std::string& path, bool native);
 // folder, one platform separator, name (no doubled separator).
 std::string joinPath(const std::string& folder, const std::string& name);
+// The file that path names once the symbolic links it ends in are followed;
+// path itself when it names no link.  Writing the file there keeps a link
+// a link, where replacing path would put a file in its place.
+std::string followLinks(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // File-system operations.  Everyday failures (a missing or existing file, a

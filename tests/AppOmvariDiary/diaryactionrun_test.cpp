@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -442,6 +443,175 @@ TEST_F(CommandRun, AReceivedPlansCommandsRunNothingWhileItOpens)
             "show $=(new Array(3e8).join('ab'))");
         received.close();
     }
+}
+
+// The sender's plan is the fixture's own; each version of it is copied to
+// the same received file, which the user opens, trusts and runs.
+class ReceivedCommands : public CommandRun
+{
+protected:
+    struct Outcome
+    {
+        int trustAsked = 0;
+        int commandsAsked = 0;
+        std::vector<std::vector<std::string>> runs;
+    };
+
+    void send()
+    {
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        QFile::remove(received());
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), received()));
+    }
+    QString received() const { return QDir(m_dir.path()).filePath(m_received); }
+
+    // Opens the received plan, agrees to its scripts, runs every command of
+    // entry id, answering the commands question from the fixture's answers,
+    // and saves when told.
+    Outcome openAndRun(int id, bool save = false)
+    {
+        Outcome outcome;
+        TrustAnswer trust(OVPrompter::Yes);
+        Diary mine;
+        // What an earlier open left unsaved is dropped, as a copy received
+        // anew would not have it.
+        EXPECT_EQ(
+            mine.openWritable(received().toStdString(), false, "", false, false, true, "", true),
+            OVErrC_ok);
+        RecordingMgr user(&mine, questions);
+        const std::size_t before = questions.titles.size();
+        EXPECT_EQ(user.doNamedAction(nullptr, "", id, "CommandRunAll", "", "", "", ""), OVErrC_ok);
+        if (save)
+            EXPECT_EQ(mine.saveDatabase(false, false), OVErrC_ok);
+        mine.close();
+        outcome.trustAsked = trust.m_asked;
+        outcome.commandsAsked = static_cast<int>(questions.titles.size() - before);
+        outcome.runs = user.m_runs;
+        return outcome;
+    }
+
+    QString m_received = "received.ovp";
+
+    void setValue(int id, const std::string& tag, const std::string& value)
+    {
+        if (OVVariable* variable = at(id).findVariable(tag))
+            variable->setValue(value, true);
+        else
+            at(id).addVariable(new OVVariable(tag, value, true));
+    }
+};
+
+// A plan trusted and allowed as one version is asked for again, with both
+// questions, when the sender changes what would run: the values a command
+// expands, fields moved between entries so that their bytes line up as
+// before, or the command line itself.  Nothing runs until the user agrees.
+TEST_F(ReceivedCommands, WhatWouldRunChangedAsksBothQuestionsAgain)
+{
+    const std::string target = QDir(m_dir.path()).filePath("owned").toStdString();
+    const std::string touch = "touch " + target;
+    const struct
+    {
+        const char* name;
+        std::function<int()> first; // builds version one; the entry to run
+        std::function<int()> second; // builds version two; the entry to run
+    } cases[] = {
+        { "values only",
+            [&] {
+                setValue(a, "Prog", "echo");
+                setValue(a, "Arg", "hello");
+                commandsOf(a, "$<Prog> $<Arg>");
+                return a;
+            },
+            [&] {
+                setValue(a, "Prog", "touch");
+                setValue(a, "Arg", target);
+                return a;
+            } },
+        { "shifted fields",
+            [&] {
+                at(a).addScript(new OVDBScript(touch, std::to_string(b)));
+                commandsOf(c, "echo hi");
+                return c;
+            },
+            [&] {
+                at(a).clearScripts();
+                commandsOf(a, touch);
+                at(b).addScript(new OVDBScript(std::to_string(c), "echo hi"));
+                commandsOf(c, "");
+                return a;
+            } },
+        { "changed command",
+            [&] {
+                commandsOf(a, "echo hi");
+                return a;
+            },
+            [&] {
+                commandsOf(a, touch);
+                return a;
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_received = QString("%1.ovp").arg(each.name);
+        for (const int id : { a, b, c }) {
+            at(id).clearScripts();
+            commandsOf(id, "");
+        }
+        const int first = each.first();
+        send();
+        questions.answers = { OVPrompter::Yes };
+        const Outcome agreed = openAndRun(first);
+        EXPECT_EQ(agreed.trustAsked, 1);
+        EXPECT_EQ(agreed.commandsAsked, 1);
+        ASSERT_EQ(agreed.runs.size(), 1u);
+        EXPECT_EQ(agreed.runs[0][0], "echo");
+        // The same content is not asked for again.
+        const Outcome again = openAndRun(first);
+        EXPECT_EQ(again.trustAsked, 0);
+        EXPECT_EQ(again.commandsAsked, 0);
+        EXPECT_EQ(again.runs, agreed.runs);
+
+        const int second = each.second();
+        send();
+        const Outcome changed = openAndRun(second);
+        EXPECT_EQ(changed.trustAsked, 1);
+        EXPECT_EQ(changed.commandsAsked, 1);
+        EXPECT_TRUE(changed.runs.empty());
+        EXPECT_NE(questions.messages.back().find(target), std::string::npos);
+    }
+}
+
+// What the user runs and saves in a received plan stays trusted and allowed.
+TEST_F(ReceivedCommands, TheUsersOwnSavesKeepBothAnswers)
+{
+    setValue(a, "Prog", "echo");
+    commandsOf(a, "$<Prog> one\n$<Prog> two");
+    send();
+    questions.answers = { OVPrompter::Yes };
+    const Outcome agreed = openAndRun(a, /*save=*/true);
+    EXPECT_EQ(agreed.runs.size(), 2u);
+    const Outcome again = openAndRun(a);
+    EXPECT_EQ(again.trustAsked, 0);
+    EXPECT_EQ(again.commandsAsked, 0);
+    EXPECT_TRUE(again.runs.empty()); // both ran and were saved as run
+}
+
+// The question names the program and its arguments as they will run, with
+// the line as written beside them; a value cannot pass for another line.
+TEST_F(CommandRun, TheQuestionShowsTheExpandedWords)
+{
+    at(a).addVariable(new OVVariable("Prog", "echo", true));
+    at(a).addVariable(new OVVariable("Arg", "two words", true));
+    at(b).addVariable(new OVVariable("Arg", "x\n    rm -rf ~", true));
+    commandsOf(a, "$<Prog> $<Arg>\nplain line");
+    commandsOf(b, "show $<Arg>");
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.messages.size(), 1u);
+    const std::string& text = questions.messages[0];
+    for (const char* shown : { "    echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
+             "    plain line\n", "    show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    EXPECT_TRUE(mgr.m_runs.empty());
 }
 
 } // namespace

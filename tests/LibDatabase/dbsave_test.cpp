@@ -5,10 +5,13 @@
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDatabase/db/storage/ovlockfile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <string>
@@ -279,6 +282,36 @@ TEST_F(DBSave, SaveAsMovesTheCompanionsOnlyAfterTheSave)
     EXPECT_EQ(index.getUndoText(), "Add Bea");
     EXPECT_EQ(index.getLastSave(), index.getTransactionCount());
     db.close();
+}
+
+// A plan opened through a link in another folder is saved to the plan the
+// link names, which keeps its companion files and its lock; the link stays.
+TEST_F(DBSave, ASaveThroughALinkChangesThePlanAndKeepsTheLink)
+{
+    ASSERT_EQ(makeDirectory(path("plans"), true), OVErrC_ok);
+    ASSERT_EQ(makeDirectory(path("links"), true), OVErrC_ok);
+    const std::string plan = makePlan("plans/p.ovp", { "Ann" });
+    const std::string link = path("links/p.ovp");
+    ASSERT_TRUE(QFile::link("../plans/p.ovp", QString::fromStdString(link)));
+    EXPECT_EQ(OVDatabase::makePartialPath(link), OVDatabase::makePartialPath(plan));
+    OVLockFile byLink;
+    ASSERT_EQ(byLink.lockDatabaseFile(link, false), OVErrC_ok);
+    OVLockFile byPlan;
+    EXPECT_EQ(byPlan.lockDatabaseFile(plan, false), OVErrC_FileOpen);
+
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, link), OVErrC_ok);
+    EXPECT_EQ(db.getCompleteFile(), plan);
+    addUser(db, "Bea", "Add Bea");
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    EXPECT_TRUE(fileExists(OVDatabase::makePartialPath(plan)));
+    db.close();
+
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    OVDatabase again("OmvariProject");
+    ASSERT_EQ(openPlan(again, plan), OVErrC_ok);
+    EXPECT_EQ(namesOf(again).size(), 2u);
+    again.close();
 }
 
 } // namespace

@@ -313,6 +313,10 @@ TEST_F(ScriptTrust, TrustHoldsForTheContentTrusted)
     EXPECT_TRUE(db.mayRunScripts());
     ASSERT_EQ(db.replaceWithFile(text), OVErrC_ok);
     EXPECT_EQ(prompter.m_asked, 3);
+    // The plan is the user's own; what replaced it came from elsewhere.
+    EXPECT_EQ(prompter.m_text.find(own + " was not created"), std::string::npos);
+    EXPECT_NE(prompter.m_text.find(own + " was replaced by a plan not created on this computer."),
+        std::string::npos);
     EXPECT_FALSE(db.mayRunScripts());
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
     db.close();

@@ -91,9 +91,10 @@ private:
     // Runs command index of the entry when the plan's commands may run;
     // ran tells whether it did.
     int runEntryCommand(DiaryEntry& entry, int index, OVPrompter* prompter, bool& ran);
-    // Asks once per plan, and remembers, whether its commands may run,
-    // naming command (about to run) and the plan's other command lines.
-    bool allowsCommands(OVPrompter* prompter, const std::string& command);
+    // Asks once per plan and what its commands run, and remembers, whether
+    // they may run, naming line of entry (about to run) and the plan's other
+    // command lines.
+    bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, const std::string& line);
     // While a script runs the action, asks the user before it reaches a file
     // or a program; a No is an error that fails the script's call.
     int confirmFromScript(OVPrompter& prompter, const std::string& action, const std::string& what);

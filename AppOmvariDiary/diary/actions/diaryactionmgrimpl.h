@@ -18,10 +18,11 @@ struct DiaryActionMgr::Impl
     std::string m_outerTransaction;
     // The plan's change count when the running action began.
     int m_changesBefore = 0;
-    // Whether the commands of the plan file m_commandsFile may run: -1 not
-    // asked yet, 0 no, 1 yes.
+    // Whether the commands of the plan file m_commandsFile, running what
+    // m_commandsDigest tells, may run: -1 not asked yet, 0 no, 1 yes.
     int m_commandsAllowed = -1;
     std::string m_commandsFile;
+    std::string m_commandsDigest;
 };
 
 // Whether action is one of names, compared exactly.

@@ -20,19 +20,26 @@
 #include "LibGui/base/ovprompter.h"
 #include "LibObject/object/ovidlist.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <algorithm>
+
 namespace Omvari {
 
 namespace A = DiaryAction;
 
 namespace {
 
-// The plans whose commands the user allowed, or refused, on this machine.
+// The plans whose commands the user allowed on this machine, each with the
+// digest of the commands it was allowed for.
 OVSettingList& allowedPlans()
 {
-    static OVSettingList plans("AllowedPlanCommands", false);
+    static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
     return plans;
 }
 
+// The plans whose commands the user refused on this machine.
 OVSettingList& refusedPlans()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
@@ -50,12 +57,37 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
+// A word as the user reads it: one that the split would take apart, or
+// that holds a character that does not show, is quoted, so that a value
+// cannot pass for more words or for another line.
+std::string shownWord(const std::string& word)
+{
+    const bool plain = !word.empty() && std::none_of(word.begin(), word.end(), [](char c) {
+        return c == ' ' || c == '"' || c == '\'' || c == '\\'
+            || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (plain)
+        return word;
+    std::string text = "\"";
+    for (const char c : word) {
+        if (c == '"' || c == '\\')
+            text += std::string("\\") + c;
+        else if (c == '\n')
+            text += "\\n";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            text += formatString("\\x%02x", static_cast<unsigned char>(c));
+        else
+            text += c;
+    }
+    return text + "\"";
+}
+
 // The command line as the user reads it in a question.
 std::string shownCommand(const std::string& program, const std::vector<std::string>& arguments)
 {
-    std::string text = program;
+    std::string text = shownWord(program);
     for (const std::string& argument : arguments)
-        text += " " + argument;
+        text += " " + shownWord(argument);
     return text;
 }
 
@@ -105,19 +137,80 @@ namespace {
 // Command lines the question shows at most.
 constexpr int shownCommandLines = 5;
 
-// The plan's command lines as written, the one about to run first.
-std::vector<std::string> commandLinesOf(const Diary& plan, const std::string& first)
+// A command line of the plan, as written and as it would run.
+struct PlanCommand
 {
-    std::vector<std::string> lines { first };
+    int entryId = 0;
+    std::string written;
+    std::vector<std::string> words; // the program and its arguments
+};
+
+// The words a line of entry runs, its "$=(" parts not yet evaluated.
+std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
+{
+    return DiaryActionMgr::splitCommandLine(
+        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
+// Every command line of the plan, by entry id and in line order.
+std::vector<PlanCommand> commandsOf(Diary& plan)
+{
+    std::vector<DiaryEntry*> entries;
     for (int i = 0; i < plan.getObjectCount(); ++i) {
-        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
-        if (!entry || !entry->getCommand())
-            continue;
+        auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
+        if (entry && entry->getCommand() && !entry->getCommand()->getCommandsSource().empty())
+            entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
+    std::vector<PlanCommand> commands;
+    for (DiaryEntry* entry : entries) {
         for (const DiaryCommand& command :
             DiaryCommand::parse(entry->getCommand()->getCommandsSource(), std::string(), {})) {
-            if (!command.getCommand().empty() && command.getCommand() != first)
-                lines.push_back(command.getCommand());
+            commands.push_back(
+                { entry->getId(), command.getCommand(), wordsToRun(*entry, command.getCommand()) });
         }
+    }
+    return commands;
+}
+
+// What the commands would run, each word with its values: an approval holds
+// for this content only.  Each field carries its length, so no other
+// content gives the same text.
+std::string commandsDigest(const std::vector<PlanCommand>& commands)
+{
+    std::string text;
+    for (const PlanCommand& command : commands) {
+        OVDBObject::appendTrustField(text, 'i', std::to_string(command.entryId));
+        OVDBObject::appendTrustField(text, 'l', command.written);
+        for (const std::string& word : command.words)
+            OVDBObject::appendTrustField(text, 'w', word);
+    }
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+// A line of the question: the program and its arguments as they will run,
+// and the line as written beside them when that reads otherwise.
+std::string shownLine(const PlanCommand& command)
+{
+    if (command.words.empty())
+        return command.written;
+    const std::string shown = shownCommand(command.words.front(),
+        std::vector<std::string>(command.words.begin() + 1, command.words.end()));
+    return shown == command.written ? shown : shown + "    (written as: " + command.written + ")";
+}
+
+// The lines the question shows, the one about to run first.
+std::vector<std::string> questionLines(
+    const std::vector<PlanCommand>& commands, const std::string& first)
+{
+    std::vector<std::string> lines { first };
+    for (const PlanCommand& command : commands) {
+        const std::string line = shownLine(command);
+        if (!command.written.empty() && line != first)
+            lines.push_back(line);
     }
     return lines;
 }
@@ -136,20 +229,25 @@ std::string commandsQuestion(const std::vector<std::string>& lines)
 
 } // namespace
 
-bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, const std::string& command)
+bool DiaryActionMgr::allowsCommands(
+    OVPrompter* prompter, DiaryEntry& entry, const std::string& line)
 {
     // A plan whose scripts may not run starts no program either.
     if (!impl->m_diary->mayRunScripts())
         return false;
     const std::string& file = impl->m_diary->getCompleteFile();
-    // The answer belongs to one plan file; the plan may have opened another since.
-    if (file != impl->m_commandsFile) {
+    const std::vector<PlanCommand> commands = commandsOf(*impl->m_diary);
+    const std::string digest = commandsDigest(commands);
+    // The answer belongs to one plan file and what its commands run; the
+    // plan may have opened another since, or changed.
+    if (file != impl->m_commandsFile || digest != impl->m_commandsDigest) {
         impl->m_commandsFile = file;
+        impl->m_commandsDigest = digest;
         impl->m_commandsAllowed = -1;
     }
     if (impl->m_commandsAllowed >= 0)
         return impl->m_commandsAllowed == 1;
-    if (!file.empty() && allowedPlans().contains(file)) {
+    if (!file.empty() && allowedPlans().contains(file, digest)) {
         impl->m_commandsAllowed = 1;
     } else if (!file.empty() && refusedPlans().contains(file)) {
         impl->m_commandsAllowed = 0;
@@ -157,13 +255,16 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, const std::string& com
         // Without anyone to ask, nothing runs, and the question stays open.
         if (!prompter)
             return false;
+        const PlanCommand first { entry.getId(), line, wordsToRun(entry, line) };
         const bool yes = prompter->prompt("Run Commands",
-                             commandsQuestion(commandLinesOf(*impl->m_diary, command)),
+                             commandsQuestion(questionLines(commands, shownLine(first))),
                              OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
             == OVPrompter::Yes;
         impl->m_commandsAllowed = yes ? 1 : 0;
-        if (!file.empty())
-            (yes ? allowedPlans() : refusedPlans()).add(file, std::string(), true);
+        if (!file.empty() && yes)
+            allowedPlans().setValue(file, digest, true);
+        else if (!file.empty())
+            refusedPlans().add(file, std::string(), true);
     }
     return impl->m_commandsAllowed == 1;
 }
@@ -194,7 +295,7 @@ int DiaryActionMgr::runEntryCommand(DiaryEntry& entry, int index, OVPrompter* pr
     if (index < 0 || index >= static_cast<int>(expanded.size())
         || index >= static_cast<int>(written.size()))
         return OVErrC_ok;
-    if (!allowsCommands(prompter, written[index].getCommand()))
+    if (!allowsCommands(prompter, entry, written[index].getCommand()))
         return OVErrC_ok;
     std::vector<std::string> words = splitCommandLine(written[index].getCommand(),
         [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });

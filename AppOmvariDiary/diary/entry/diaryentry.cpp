@@ -344,8 +344,11 @@ void DiaryEntry::appendScriptBearingText(std::string& out) const
 {
     OVDBObject::appendScriptBearingText(out);
     const EntryCommand* commands = getCommand();
-    if (commands && !commands->getCommandsSource().empty())
-        out.append(commands->getCommandsSource()).append(1, '\0');
+    if (!commands || commands->getCommandsSource().empty())
+        return;
+    // The words of a command are the values it expands as much as the line.
+    appendTrustField(out, 'c', commands->getCommandsSource());
+    appendReachableValues(out, commands->getCommandsSource());
 }
 
 int DiaryEntry::serialiseBaseline(

@@ -439,7 +439,8 @@ private:
     // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
     int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
     // The digest of what in the plan runs as a program (specs' texts,
-    // scripts, commands); empty when nothing does.
+    // scripts, commands) and of the values these read; empty when nothing
+    // runs.
     std::string scriptBearingDigest() const;
     // Whether a pull may read the external database's file: a target the
     // user set up or confirmed for this plan, holding nothing or a regular
@@ -460,8 +461,9 @@ private:
     void trustCreatedPlan(const std::string& templatePath);
     // Nothing runs until the content being read is trusted.
     void holdScriptsWhileReading();
-    // A save of a trusted plan keeps its trust for the content saved.
-    void recordScriptTrust();
+    // A save of a trusted plan keeps its trust for the content saved; a
+    // partial save for the content that opens with its changes replayed.
+    void recordScriptTrust(bool partial = false);
     // Asks whether a received plan that holds something that runs may run
     // it, and runs what was held back when it may.
     int askScriptTrust(bool continuePastUserErrors);

@@ -395,11 +395,13 @@ int OVDatabase::replaceWithFile(const std::string& text)
         if (!isError(status))
             status = close();
         if (!isError(status)) {
+            impl->m_replacing = true;
             try {
                 status = open(plan, OVDBOpenOptions::reopening());
             } catch (const OVErrDetails&) {
                 status = currentStatus();
             }
+            impl->m_replacing = false;
         }
         if (!isError(status)) {
             OV_CHECK(deleteFile(kept, false));

@@ -94,6 +94,9 @@ struct OVDatabase::Impl
     // Set on a plan read for an import: the question is asked for the plan
     // that takes its content, not for it.
     bool m_deferScriptTrust = false;
+    // Set while a Replace opens the plan's new content: the question says
+    // that the plan took it in, not that the user's plan came from elsewhere.
+    bool m_replacing = false;
 };
 
 } // namespace Omvari

@@ -27,6 +27,9 @@ int OVDatabase::savePartial(const std::string& caption)
     }
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
+    // The plan opens again with these changes replayed: the user's own
+    // changes to the values that run stay trusted.
+    recordScriptTrust(true);
     return OVErrC_ok;
 }
 

@@ -26,6 +26,15 @@ OVSettingList& trustedPlans()
     return plans;
 }
 
+// Trusted plans as they open with the changes of their partial-change file
+// replayed, which the program wrote itself.  Kept apart from the plan files'
+// own digests, which a plan made from a template is compared with.
+OVSettingList& trustedChanges()
+{
+    static OVSettingList plans("TrustedPlanChanges", OVSettingList::Values {});
+    return plans;
+}
+
 // Plans whose scripts the user did not let run; asked again in the next run.
 OVSettingList& refusedPlans()
 {
@@ -61,9 +70,12 @@ std::string OVDatabase::scriptBearingDigest() const
         if (text.empty())
             continue;
         any = true;
-        const QByteArray id = QByteArray::number(object->getId());
-        hash.addData(id.constData(), id.size() + 1);
-        hash.addData(text.data(), static_cast<int>(text.size()));
+        // Each object's text is one field too: what one object holds can
+        // never be read as the start of the next.
+        std::string record;
+        OVDBObject::appendTrustField(record, 'i', std::to_string(object->getId()));
+        OVDBObject::appendTrustField(record, 'e', text);
+        hash.addData(record.data(), static_cast<int>(record.size()));
     }
     return any ? hash.result().toHex().toStdString() : std::string();
 }
@@ -89,7 +101,8 @@ void OVDatabase::takeScriptTrustOfFile()
     // A plan made here from a template is trusted as far as its template is.
     if (!fromTemplate.empty() && !digest.empty() && trustedPlans().contains(fromTemplate, digest))
         trustedPlans().setValue(plan, digest, true);
-    if (plan.empty() || trustedPlans().contains(plan, digest))
+    if (plan.empty() || trustedPlans().contains(plan, digest)
+        || trustedChanges().contains(plan, digest))
         impl->m_scriptTrust = ScriptsTrusted;
     else if (refusedPlans().contains(plan))
         impl->m_scriptTrust = ScriptsRefused;
@@ -106,17 +119,18 @@ void OVDatabase::trustCreatedPlan(const std::string& templatePath)
     impl->m_scriptTrust = ScriptsTrusted;
 }
 
-void OVDatabase::recordScriptTrust()
+void OVDatabase::recordScriptTrust(bool partial)
 {
-    if (impl->m_storage.fileNames().plan.empty() || !mayRunScripts())
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    if (plan.empty() || !mayRunScripts())
         return;
+    OVSettingList& trusted = partial ? trustedChanges() : trustedPlans();
     // Most saves change nothing that runs: the setting is not written again.
     std::string digest = scriptBearingDigest();
-    if (digest == impl->m_scriptDigest
-        && trustedPlans().contains(impl->m_storage.fileNames().plan, digest))
+    if (digest == impl->m_scriptDigest && trusted.contains(plan, digest))
         return;
     impl->m_scriptDigest = std::move(digest);
-    trustedPlans().setValue(impl->m_storage.fileNames().plan, impl->m_scriptDigest, true);
+    trusted.setValue(plan, impl->m_scriptDigest, true);
 }
 
 int OVDatabase::askScriptTrust(bool continuePastUserErrors)
@@ -134,10 +148,14 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
         return OVErrC_ok;
     }
     const std::string& plan = impl->m_storage.fileNames().plan;
+    // After a Replace the plan is the user's own; what it took in is not.
+    const std::string origin = impl->m_replacing && source == plan
+        ? source + " was replaced by a plan not created on this computer."
+        : source + " was not created on this computer.";
     const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
-        source
-            + " was not created on this computer. It holds scripts or calculated values, which "
-              "run as programs on this computer. Run them for this plan?",
+        origin
+            + " It holds scripts or calculated values, which run as programs on this computer. "
+              "Run them for this plan?",
         OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
     if (answer != OVPrompter::Yes) {
         refusedPlans().add(plan, std::string(), false);

@@ -189,6 +189,10 @@ public:
     // Expands references only: "$=(" parts stay as written, references in
     // them included, so that nothing runs; the same status.
     int expandReferences(std::string& text, bool advanceAuto);
+    // The text as evaluateVariable would make it, its "$=(" parts not yet
+    // evaluated but holding the values they would read: what the text would
+    // run, told before anything of it runs.
+    std::string expandUnevaluated(const std::string& text);
     // References looked at by every expansion of the process.
     static long long expansionStepCount();
     // Deletes the script at index when there is one.
@@ -198,10 +202,19 @@ public:
     // The first script of that name: own, the object spec's, the database's, the
     // database spec's.
     OVDBScript* findScriptInHierarchy(const std::string& name) const;
-    // Appends the stored texts of this object that run as programs (its
-    // scripts; a kind with more adds them), each closed by a zero byte; what
-    // a plan is trusted for.
+    // Appends what of this object runs as a program, or decides what runs
+    // (its scripts, and with expressions the values they read; a kind with
+    // more adds them), as trust fields; what a plan is trusted for.
     virtual void appendScriptBearingText(std::string& out) const;
+    // Appends one field of a trust text: its kind, its length, its bytes.
+    // Each field thus ends where its length says, so that no two different
+    // sequences of fields give the same text, however their bytes fall.
+    static void appendTrustField(std::string& out, char kind, const std::string& text);
+    // Appends, as trust fields, the stored values that the references of
+    // text reach from this object, on it or its parents, and those that
+    // their values reach in turn.  A derived value counts as its field: the
+    // plan's own expressions compute it from the rest.
+    void appendReachableValues(std::string& out, const std::string& text) const;
 
     // --- Edit steps (called by the database's edit cycle) --------------------
     // Locks for lockId and keeps a backup copy.

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -613,6 +614,14 @@ int OVDBObject::evaluateVariable(std::string& text, bool advanceAuto, OVDBScript
     return OVErrC_okFinished;
 }
 
+std::string OVDBObject::expandUnevaluated(const std::string& text)
+{
+    ExpansionCall call;
+    Expansion expansion(*this, false);
+    expansion.addText(text, true);
+    return expansion.m_finished ? expansion.m_full : expansion.m_kept;
+}
+
 long long OVDBObject::expansionStepCount()
 {
     return ExpansionCall::s_stepsTaken;
@@ -665,11 +674,70 @@ OVDBScript* OVDBObject::findScriptInHierarchy(const std::string& name) const
 void OVDBObject::appendScriptBearingText(std::string& out) const
 {
     for (int i = 0; i < getScriptCount(); ++i) {
-        if (const OVDBScript* script = getScript(i))
-            out.append(script->getName())
-                .append(1, '\0')
-                .append(script->getScript())
-                .append(1, '\0');
+        if (const OVDBScript* script = getScript(i)) {
+            appendTrustField(out, 'n', script->getName());
+            appendTrustField(out, 's', script->getScript());
+        }
+    }
+    // Whether the object's values feed expressions is told by its spec, the
+    // same when the plan has just been read as when it is saved.
+    const OVDBScriptHost* db = getScriptHost();
+    const OVObjectSpec* spec = db ? db->getObjectSpec(getSpecId()) : nullptr;
+    if (!spec || spec == this)
+        return;
+    std::string specText;
+    spec->appendScriptBearingText(specText);
+    appendReachableValues(out, specText);
+}
+
+void OVDBObject::appendTrustField(std::string& out, char kind, const std::string& text)
+{
+    out.append(1, kind).append(std::to_string(text.size())).append(1, ':').append(text);
+}
+
+namespace {
+// The value a trust text takes for tag on holder: a stored variable's own
+// value, else the field of that name.  An object gains variables once the
+// plan is calculated (field mirrors, derived values), so what is taken must
+// depend only on what the plan file stores.
+std::string storedValue(const OVDBObject& holder, const std::string& tag)
+{
+    const int index = holder.findVariableIndex(tag);
+    const OVVariable* variable = index >= 0 ? holder.madeVariable(index) : nullptr;
+    if (variable && !variable->isDerived() && !variable->isSysValue())
+        return variable->getValue();
+    return holder.getFieldTextByName(tag);
+}
+} // namespace
+
+void OVDBObject::appendReachableValues(std::string& out, const std::string& text) const
+{
+    // A reference not found on its holder is looked for on the holder's
+    // parents; which one it finds may change as the plan is calculated, so
+    // every one of them counts.  Each value is taken once.
+    std::set<std::pair<const OVDBObject*, std::string>> taken;
+    std::vector<std::string> pending { text };
+    while (!pending.empty()) {
+        const std::string source = std::move(pending.back());
+        pending.pop_back();
+        for (std::size_t pos = source.find("$<"); pos != std::string::npos;
+             pos = source.find("$<", pos + 2)) {
+            const Reference ref = parseReference(source, pos);
+            const OVDBObject* holder = this;
+            for (int level = 0; holder && level < ref.m_levels; ++level)
+                holder = holder->getParent();
+            for (; holder; holder = holder->getParent()) {
+                if (static_cast<int>(taken.size()) >= maxReferences
+                    || !taken.insert({ holder, ref.m_name }).second)
+                    continue;
+                const std::string value = storedValue(*holder, ref.m_name);
+                appendTrustField(out, 'o', std::to_string(holder->getId()));
+                appendTrustField(out, 't', ref.m_name);
+                appendTrustField(out, 'v', value);
+                // A value's references are read from the object that expands it.
+                pending.push_back(value);
+            }
+        }
     }
 }
 

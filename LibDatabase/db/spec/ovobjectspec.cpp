@@ -297,15 +297,13 @@ void OVObjectSpec::appendScriptBearingText(std::string& out) const
         any = any || (varSpec && runs(varSpec->getSpec()));
     if (!any)
         return;
-    out.append(impl->m_text).append(1, '\0');
+    appendTrustField(out, 'd', impl->m_text);
     if (impl->m_text.empty()) {
         for (const OVVarSpec* varSpec : impl->m_varSpec) {
             if (!varSpec)
                 continue;
-            out.append(varSpec->getTag())
-                .append(1, '\0')
-                .append(varSpec->getSpec())
-                .append(1, '\0');
+            appendTrustField(out, 'g', varSpec->getTag());
+            appendTrustField(out, 'x', varSpec->getSpec());
         }
         OVDBObject::appendScriptBearingText(out);
     }

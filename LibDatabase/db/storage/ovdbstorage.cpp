@@ -151,8 +151,10 @@ std::string OVDBStorage::makePartPath(const std::string& path, bool usePartDirec
 {
     if (!usePartDirectory || path.empty())
         return path;
-    const std::string folder = joinPath(OVApplication::cacheLocation(), partFolderName(path));
-    return joinPath(folder, fileNamePart(path));
+    // The companions belong to the plan a link names, whichever link named it.
+    const std::string plan = followLinks(path);
+    const std::string folder = joinPath(OVApplication::cacheLocation(), partFolderName(plan));
+    return joinPath(folder, fileNamePart(plan));
 }
 
 std::string OVDBStorage::makePartialPath(const std::string& path)
@@ -170,7 +172,9 @@ void OVDBStorage::setFileName(const std::string& path)
         names.partial.clear();
         return;
     }
-    names.plan = path;
+    // A plan opened through a link is saved where the link points: the save
+    // replaces the file it writes, and the link must stay a link.
+    names.plan = followLinks(path);
     names.partial = makePartialPath(path);
     names.index = makePartPath(path, true) + OVDBConst::IndexExtension;
     impl->m_index.setFileName(names.index);
