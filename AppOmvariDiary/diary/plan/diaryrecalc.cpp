@@ -39,6 +39,17 @@ bool isUnchosen(int id)
     return id == -1 || id == -2 || id == -3;
 }
 
+// Drops the last run's allocation results of an entry and its descendants.
+void clearPredictions(DiaryEntry& entry)
+{
+    if (EntryPlan* plan = entry.getPlan())
+        plan->clearPredicted();
+    for (int i = 0; i < entry.getChildCount(); ++i) {
+        if (DiaryEntry* child = entry.getChild(i))
+            clearPredictions(*child);
+    }
+}
+
 void clearClashes(DiaryEntry& entry)
 {
     if (EntryPlan* plan = entry.getPlan())
@@ -148,6 +159,15 @@ int Diary::recalculate()
     OV_CHECK(expandDependencies());
     if (isCancelled())
         return OVErrC_ok;
+    // Every run starts from what the plan holds when read from its file, as
+    // the worker's copy does: the passes before the allocation would
+    // otherwise take the last run's predicted due dates into the due dates
+    // the allocator starts from, and a second run of an unchanged plan would
+    // move must-start dates and the named causes of due dates.
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = getTopEntry(i))
+            clearPredictions(*entry);
+    }
     OV_CHECK(runEntryPasses());
     OV_CHECK(allocateTime());
     OV_CHECK(runEntryPasses());
