@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -17,6 +18,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/schedulecheck.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <gtest/gtest.h>
@@ -187,37 +189,21 @@ void saveGeneratedPlan(int tasks, const std::string& file)
 // Entries whose whole states differ between two plans; each differing
 // field is named with the number of entries it differs in, and the first
 // few differing lines are shown.
+int differingEntries(
+    const std::vector<std::string>& gotStates, const std::vector<std::string>& expectedStates)
+{
+    EXPECT_EQ(gotStates.size(), expectedStates.size());
+    const OvPlanTest::StateDifferences d = OvPlanTest::compareStates(gotStates, expectedStates);
+    for (const std::string& line : d.lines)
+        ADD_FAILURE() << line;
+    for (const auto& [field, count] : d.fields)
+        ADD_FAILURE() << field << " differs in " << count << " entries";
+    return static_cast<int>(d.entries);
+}
+
 int differingEntries(const Diary& got, const Diary& expected)
 {
-    const std::vector<std::string> gotStates = OvPlanTest::entryStates(got);
-    const std::vector<std::string> expectedStates = OvPlanTest::entryStates(expected);
-    EXPECT_EQ(gotStates.size(), expectedStates.size());
-    int differing = 0;
-    std::map<std::string, int> fields;
-    int shown = 0;
-    for (size_t i = 0; i < std::min(gotStates.size(), expectedStates.size()); ++i) {
-        if (gotStates[i] == expectedStates[i])
-            continue;
-        ++differing;
-        std::istringstream gotLines(gotStates[i]);
-        std::istringstream expectedLines(expectedStates[i]);
-        std::string title;
-        std::string gotLine;
-        std::string expectedLine;
-        while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
-            if (gotLine.find("title:") != std::string::npos)
-                title = gotLine;
-            if (gotLine == expectedLine)
-                continue;
-            const size_t name = gotLine.find_first_not_of(' ');
-            ++fields[gotLine.substr(name, gotLine.find(':') - name)];
-            if (++shown <= 5)
-                ADD_FAILURE() << title << "\n" << gotLine << "\n" << expectedLine;
-        }
-    }
-    for (const auto& [field, count] : fields)
-        ADD_FAILURE() << field << " differs in " << count << " entries";
-    return differing;
+    return differingEntries(OvPlanTest::entryStates(got), OvPlanTest::entryStates(expected));
 }
 
 // The open tasks of the plan without children, in the order of the tree.
@@ -269,6 +255,150 @@ TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
     // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
     EXPECT_GT(scheduledEntries(foreground), 400);
     EXPECT_EQ(differingEntries(live, foreground), 0);
+}
+
+// A recalculation of a plan that nothing changed since the last one gives
+// every entry the state the last one gave, and so does the first one after
+// the plan is saved and opened again: pressing recalculate moves no date.
+TEST_F(BackgroundRecalc, ARecalculationOfAnUnchangedPlanChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    const std::string again = QDir(dir.path()).filePath("again.ovp").toStdString();
+    auto recalculate = [](Diary& plan) {
+        plan.requestRecalculate(true, true, true);
+        EXPECT_EQ(plan.recalculateStep(), OVErrC_ok);
+    };
+    for (unsigned seed : { 1u, 2u }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        {
+            OpenedPlan built;
+            ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(300, 4, false, seed));
+            built.setFileName(file);
+            built.setBackupCount(0);
+            ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+        }
+        OpenedPlan plan(false);
+        ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+        recalculate(plan);
+        EXPECT_GT(scheduledEntries(plan), 100);
+        const std::vector<std::string> first = OvPlanTest::entryStates(plan);
+        recalculate(plan);
+        EXPECT_EQ(differingEntries(OvPlanTest::entryStates(plan), first), 0);
+        plan.setFileName(again);
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        OpenedPlan reopened(false);
+        ASSERT_EQ(reopened.openWritable(again, false, "", false, false, true, "", true), OVErrC_ok);
+        recalculate(reopened);
+        EXPECT_EQ(differingEntries(OvPlanTest::entryStates(reopened), first), 0);
+    }
+}
+
+// Tasks with a predicted finish whose booked and planned time falls short of
+// their remaining work and that do not say so (likely overdue).
+std::vector<std::string> silentShortTasks(Diary& plan)
+{
+    std::vector<std::string> silent;
+    for (const DiaryEntry* task : leafTasks(plan)) {
+        const EntryPlan& booked = *task->getPlan();
+        const OVDuration remaining = task->getTime()->getRemaining();
+        if (booked.getPredDue().orig.isInfinite() || !(remaining > 0))
+            continue;
+        const OVDuration total
+            = booked.getPredicted().getTotalDuration() + booked.getPlanned().getTotalDuration();
+        if (total < remaining && !booked.isLikelyOverdue())
+            silent.push_back(task->getProps()->getTitle());
+    }
+    return silent;
+}
+
+// The schedule of generated plans of a few hundred tasks, checked from the
+// workload alone: recalculated at once, then edited and recalculated in the
+// background and taken over.  Every finish-to-start link holds, all booked
+// time lies in its person's working time and nobody else's booking, nothing
+// starts before its start-after date, and a task whose booking falls short
+// of its work says so.
+TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
+{
+    // Every person's time is scheduled only in a project.
+    Diary::setProject(true);
+    struct Reset
+    {
+        ~Reset() { Diary::setProject(false); }
+    } reset;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    for (unsigned seed : { 4u, 5u }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // Edits that move work, dates and links between the runs.
+        ScheduleWorkload::Workload w = ScheduleWorkload::makeWorkload(300, 3, false, seed);
+        w.tasks[40].depends.push_back(120);
+        w.tasks[120].startAfter = 90;
+        w.tasks[200].hours = 8;
+        {
+            OpenedPlan built;
+            ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(300, 3, false, seed));
+            built.setFileName(file);
+            built.setBackupCount(0);
+            ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+        }
+        m_plan = std::make_unique<OpenedPlan>(false);
+        OpenedPlan& live = *m_plan;
+        ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+        ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
+        auto expectSound = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const ScheduleWorkload::Check c
+                = ScheduleWorkload::check(w, ScheduleWorkload::bookingsOf(live));
+            EXPECT_GT(c.bookedHours, 500);
+            EXPECT_GT(c.links, 50);
+            EXPECT_EQ(c.brokenLinks, 0);
+            EXPECT_EQ(c.outsideHours, 0);
+            EXPECT_EQ(c.foreignHours, 0);
+            EXPECT_EQ(c.overlapHours, 0);
+            EXPECT_EQ(c.beforeStartAfter, 0);
+            EXPECT_EQ(silentShortTasks(live), std::vector<std::string>());
+        };
+        live.requestRecalculate(true, true, true);
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        // The first run knows nothing of the edits: check it against the plan as built.
+        {
+            const ScheduleWorkload::Workload built
+                = ScheduleWorkload::makeWorkload(300, 3, false, seed);
+            const ScheduleWorkload::Check c
+                = ScheduleWorkload::check(built, ScheduleWorkload::bookingsOf(live));
+            EXPECT_EQ(c.brokenLinks + c.beforeStartAfter, 0);
+            EXPECT_EQ(c.outsideHours + c.foreignHours + c.overlapHours, 0);
+            EXPECT_EQ(silentShortTasks(live), std::vector<std::string>());
+        }
+        auto task = [&live](int i) {
+            for (DiaryEntry* t : leafTasks(live)) {
+                if (t->getProps()->getTitle() == "Task " + std::to_string(i))
+                    return t;
+            }
+            return static_cast<DiaryEntry*>(nullptr);
+        };
+        ASSERT_NE(task(40), nullptr);
+        task(40)->getDepend()->addDepend(task(120)->getId());
+        task(120)->getTime()->setStartAfter(ScheduleWorkload::day(90, 9));
+        task(200)->getTime()->setDuration(OVDuration(8 * 3600));
+        live.requestRecalculate(true, true, true);
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        expectSound("after an edit");
+        // Back again in the background, taken over by a step.
+        task(200)->getTime()->setDuration(OVDuration(7 * 3600));
+        w.tasks[200].hours = 7;
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        handOver();
+        ASSERT_TRUE(waitForResult(live));
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        ASSERT_EQ(live.getRecalcCount(), 3);
+        expectSound("after a background run");
+        live.stopBackgroundThread();
+        m_plan.reset();
+    }
 }
 
 // A plan edited and recalculated in the background round after round ends
