@@ -180,16 +180,21 @@ protected:
     int m_emitted = 0;
 };
 
-// The generated plan of the tasks saved as a user's plan file: set up right
-// after being built, its entries (made without their specs) would take the
-// specs' empty values and leave nothing to schedule.
-void saveGeneratedPlan(int tasks, const std::string& file)
+// A generated plan saved as a user's plan file: set up right after being
+// built, its entries (made without their specs) would take the specs' empty
+// values and leave nothing to schedule.
+void saveWorkload(const ScheduleWorkload::Workload& w, const std::string& file)
 {
     OpenedPlan built;
-    ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(tasks));
+    ScheduleWorkload::buildPlan(built, w);
     built.setFileName(file);
     built.setBackupCount(0);
     ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+}
+
+void saveGeneratedPlan(int tasks, const std::string& file)
+{
+    saveWorkload(ScheduleWorkload::makeWorkload(tasks), file);
 }
 
 // Entries whose whole states differ between two plans; each differing
@@ -280,13 +285,7 @@ TEST_F(BackgroundRecalc, ARecalculationOfAnUnchangedPlanChangesNothing)
     };
     for (unsigned seed : { 1u, 2u }) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        {
-            OpenedPlan built;
-            ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(300, 4, false, seed));
-            built.setFileName(file);
-            built.setBackupCount(0);
-            ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
-        }
+        saveWorkload(ScheduleWorkload::makeWorkload(300, 4, false, seed), file);
         OpenedPlan plan(false);
         ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
         recalculate(plan);
@@ -335,23 +334,14 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
     const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
     for (unsigned seed : { 4u, 5u }) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        // Edits that move work, dates and links between the runs.
-        ScheduleWorkload::Workload w = ScheduleWorkload::makeWorkload(300, 3, false, seed);
-        w.tasks[40].depends.push_back(120);
-        w.tasks[120].startAfter = 90;
-        w.tasks[200].hours = 8;
-        {
-            OpenedPlan built;
-            ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(300, 3, false, seed));
-            built.setFileName(file);
-            built.setBackupCount(0);
-            ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
-        }
+        const ScheduleWorkload::Workload built
+            = ScheduleWorkload::makeWorkload(300, 3, false, seed);
+        saveWorkload(built, file);
         m_plan = std::make_unique<OpenedPlan>(false);
         OpenedPlan& live = *m_plan;
         ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
         ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
-        auto expectSound = [&](const char* when) {
+        auto expectSound = [&live](const ScheduleWorkload::Workload& w, const char* when) {
             SCOPED_TRACE(when);
             const ScheduleWorkload::Check c
                 = ScheduleWorkload::check(w, ScheduleWorkload::bookingsOf(live));
@@ -366,16 +356,7 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
         };
         live.requestRecalculate(true, true, true);
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
-        // The first run knows nothing of the edits: check it against the plan as built.
-        {
-            const ScheduleWorkload::Workload built
-                = ScheduleWorkload::makeWorkload(300, 3, false, seed);
-            const ScheduleWorkload::Check c
-                = ScheduleWorkload::check(built, ScheduleWorkload::bookingsOf(live));
-            EXPECT_EQ(c.brokenLinks + c.beforeStartAfter, 0);
-            EXPECT_EQ(c.outsideHours + c.foreignHours + c.overlapHours, 0);
-            EXPECT_EQ(silentShortTasks(live), std::vector<std::string>());
-        }
+        expectSound(built, "as built");
         auto task = [&live](int i) {
             for (DiaryEntry* t : leafTasks(live)) {
                 if (t->getProps()->getTitle() == "Task " + std::to_string(i))
@@ -383,13 +364,19 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
             }
             return static_cast<DiaryEntry*>(nullptr);
         };
+        // Edits that move work, dates and links, made to the plan and to
+        // the workload the check reads.
+        ScheduleWorkload::Workload w = built;
         ASSERT_NE(task(40), nullptr);
         task(40)->getDepend()->addDepend(task(120)->getId());
+        w.tasks[40].depends.push_back(120);
         task(120)->getTime()->setStartAfter(ScheduleWorkload::day(90, 9));
+        w.tasks[120].startAfter = 90;
         task(200)->getTime()->setDuration(OVDuration(8 * 3600));
+        w.tasks[200].hours = 8;
         live.requestRecalculate(true, true, true);
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
-        expectSound("after an edit");
+        expectSound(w, "after an edit");
         // Back again in the background, taken over by a step.
         task(200)->getTime()->setDuration(OVDuration(7 * 3600));
         w.tasks[200].hours = 7;
@@ -398,7 +385,7 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
         ASSERT_TRUE(waitForResult(live));
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
         ASSERT_EQ(live.getRecalcCount(), 3);
-        expectSound("after a background run");
+        expectSound(w, "after a background run");
         live.stopBackgroundThread();
         m_plan.reset();
     }

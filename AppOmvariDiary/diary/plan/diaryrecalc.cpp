@@ -39,24 +39,14 @@ bool isUnchosen(int id)
     return id == -1 || id == -2 || id == -3;
 }
 
-// Drops the last run's allocation results of an entry and its descendants.
-void clearPredictions(DiaryEntry& entry)
+// Calls clear on the plan aspect of an entry and of each of its descendants.
+void clearEachPlan(DiaryEntry& entry, void (EntryPlan::*clear)())
 {
     if (EntryPlan* plan = entry.getPlan())
-        plan->clearPredicted();
+        (plan->*clear)();
     for (int i = 0; i < entry.getChildCount(); ++i) {
         if (DiaryEntry* child = entry.getChild(i))
-            clearPredictions(*child);
-    }
-}
-
-void clearClashes(DiaryEntry& entry)
-{
-    if (EntryPlan* plan = entry.getPlan())
-        plan->clearClash();
-    for (int i = 0; i < entry.getChildCount(); ++i) {
-        if (DiaryEntry* child = entry.getChild(i))
-            clearClashes(*child);
+            clearEachPlan(*child, clear);
     }
 }
 
@@ -166,7 +156,7 @@ int Diary::recalculate()
     // move must-start dates and the named causes of due dates.
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (DiaryEntry* entry = getTopEntry(i))
-            clearPredictions(*entry);
+            clearEachPlan(*entry, &EntryPlan::clearPredicted);
     }
     OV_CHECK(runEntryPasses());
     OV_CHECK(allocateTime());
@@ -246,7 +236,7 @@ int Diary::markClashes()
     BusySources sources;
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (DiaryEntry* entry = getTopEntry(i)) {
-            clearClashes(*entry);
+            clearEachPlan(*entry, &EntryPlan::clearClash);
             sources.collect(*entry);
         }
     }
