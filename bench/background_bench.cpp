@@ -87,6 +87,18 @@ int fail(const char* what)
     return 1;
 }
 
+// Prints how many entries differ between two lists of entry states, and which
+// fields differ, by name, in how many entries.
+void reportDifferences(
+    const char* what, const std::vector<std::string>& got, const std::vector<std::string>& expected)
+{
+    const OvPlanTest::StateDifferences d = OvPlanTest::compareStates(got, expected, 0);
+    std::printf("%s: %zu of %zu entries differ", what, d.entries, expected.size());
+    for (const auto& [field, count] : d.fields)
+        std::printf(" | %s in %d", field.c_str(), count);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,30 +183,14 @@ int main(int argc, char** argv)
         if (isError(reference.recalculateStep()))
             return fail("the reference's recalculation");
         const std::vector<std::string> expected = OvPlanTest::entryStates(reference);
-        const std::vector<std::string> got = OvPlanTest::entryStates(plan);
-        // Which fields differ, by name, and in how many entries.
-        size_t differing
-            = std::max(got.size(), expected.size()) - std::min(got.size(), expected.size());
-        std::map<std::string, int> fields;
-        for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
-            if (got[i] == expected[i])
-                continue;
-            ++differing;
-            std::istringstream gotLines(got[i]);
-            std::istringstream expectedLines(expected[i]);
-            std::string gotLine;
-            std::string expectedLine;
-            while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
-                const size_t name = gotLine.find_first_not_of(' ');
-                if (gotLine != expectedLine && name != std::string::npos)
-                    ++fields[gotLine.substr(name, gotLine.find(':') - name)];
-            }
-        }
-        std::printf("worker's results against a recalculation at once: %zu of %zu entries differ",
-            differing, expected.size());
-        for (const auto& [field, count] : fields)
-            std::printf(" | %s in %d", field.c_str(), count);
-        std::printf("\n");
+        reportDifferences("worker's results against a recalculation at once",
+            OvPlanTest::entryStates(plan), expected);
+        // Nothing changed in between: a second recalculation must leave every entry as it was.
+        reference.requestRecalculate(true, true, true);
+        if (isError(reference.recalculateStep()))
+            return fail("the reference's second recalculation");
+        reportDifferences("entries changed by a second recalculation",
+            OvPlanTest::entryStates(reference), expected);
     }
     // A reference that follows the machine's speed: the snapshot's text read
     // line by line, each line split at its first "!".

@@ -4,7 +4,7 @@
 #include "LibCore/application/ovclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "bench/benchparams.h"
-#include "tests/AppOmvariDiary/scheduleworkload.h"
+#include "tests/AppOmvariDiary/schedulecheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,28 +58,6 @@ long long secondsOf(const std::string& text)
     fields.tm_year -= 1900;
     fields.tm_mon -= 1;
     return static_cast<long long>(timegm(&fields));
-}
-
-long long secondsOf(int dayOfYear, int hour)
-{
-    return secondsOf(dateText(dayOfYear, hour));
-}
-
-// One booked stretch of a task on a resource, in seconds since the epoch.
-struct Booking
-{
-    int task = 0;
-    int resource = 0;
-    long long start = 0;
-    long long end = 0;
-};
-
-std::vector<int> uniqueDepends(const Task& t)
-{
-    std::vector<int> depends = t.depends;
-    std::sort(depends.begin(), depends.end());
-    depends.erase(std::unique(depends.begin(), depends.end()), depends.end());
-    return depends;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,28 +185,9 @@ int runHere(const char* planPath, const char* resultPath)
         std::fprintf(stderr, "recalculation failed\n");
         return 1;
     }
-    std::map<int, int> resourceIndex;
-    for (int r = 0; r < plan.getResourceCount(); ++r) {
-        const Resource* resource = plan.getResourceAt(r);
-        resourceIndex[resource->getId()] = std::atoi(resource->getName().c_str() + 1);
-    }
     std::ofstream out(resultPath);
-    for (int i = 0; i < plan.getObjectCount(); ++i) {
-        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
-        if (!entry || entry->getChildCount() > 0 || entry->getEntryType() != 'T')
-            continue;
-        const std::string& title = entry->getProps()->getTitle();
-        if (title.rfind("Task ", 0) != 0)
-            continue;
-        const OVDateSet& predicted = entry->getPlan()->getPredicted();
-        for (int s = 0; s < predicted.size(); ++s) {
-            const OVDateSetEntry* slot = predicted.getEntry(s);
-            const auto who = resourceIndex.find(slot->getId());
-            out << title.substr(5) << ' ' << (who == resourceIndex.end() ? -1 : who->second) << ' '
-                << slot->getSlot().getStart().toTimeT() << ' ' << slot->getSlot().getEnd().toTimeT()
-                << '\n';
-        }
-    }
+    for (const Booking& b : bookingsOf(plan))
+        out << b.task << ' ' << b.resource << ' ' << b.start << ' ' << b.end << '\n';
     out.flush();
     return out ? 0 : 1;
 }
@@ -298,110 +257,6 @@ Run runProcess(std::vector<std::string> argv, const std::string& folder, const s
     run.cpuSeconds = cpuOf(usage);
     run.ok = !run.stopped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
-}
-
-// ---------------------------------------------------------------------------
-// The one checker of both plans.
-
-struct Check
-{
-    double bookedHours = 0;
-    double missingHours = 0; // work not booked
-    int shortTasks = 0;
-    double outsideHours = 0; // outside the resource's working time
-    double foreignHours = 0; // on a resource other than the task's
-    double overlapHours = 0; // on time another booking of the resource holds
-    int links = 0; // finish-to-start links whose both ends are booked
-    int brokenLinks = 0;
-    int beforeStartAfter = 0;
-};
-
-// Whether resource r works at second s: its working day, 09:00-17:00, no blocking meeting.
-class WorkingTime
-{
-public:
-    explicit WorkingTime(const Workload& w)
-        : m_work(w)
-        , m_yearStart(secondsOf(0, 0))
-    {
-        for (const Task& t : w.tasks) {
-            if (t.meetingDay >= 0 && t.meetingBlocks)
-                m_meetings[{ t.resource, t.meetingDay }] = true;
-        }
-    }
-    bool works(int r, long long s) const
-    {
-        const int d = static_cast<int>((s - m_yearStart) / 86400);
-        const int minute = static_cast<int>((s - m_yearStart) % 86400) / 60;
-        if (minute < 9 * 60 || minute >= 17 * 60 || !worksOn(m_work, r, d))
-            return false;
-        const bool meeting = m_meetings.count({ r, d }) > 0;
-        return !(meeting && minute >= 10 * 60 && minute < 12 * 60);
-    }
-
-private:
-    const Workload& m_work;
-    long long m_yearStart;
-    std::map<std::pair<int, int>, bool> m_meetings;
-};
-
-Check check(const Workload& w, const std::vector<Booking>& bookings)
-{
-    Check c;
-    const WorkingTime working(w);
-    const size_t n = w.tasks.size();
-    std::vector<double> booked(n, 0);
-    std::vector<long long> first(n, -1);
-    std::vector<long long> last(n, -1);
-    std::vector<std::vector<Booking>> byResource(static_cast<size_t>(w.resources));
-    for (const Booking& b : bookings) {
-        if (b.task < 0 || static_cast<size_t>(b.task) >= n || b.end <= b.start)
-            continue;
-        const size_t t = static_cast<size_t>(b.task);
-        const double hours = static_cast<double>(b.end - b.start) / 3600.0;
-        booked[t] += hours;
-        first[t] = first[t] < 0 ? b.start : std::min(first[t], b.start);
-        last[t] = std::max(last[t], b.end);
-        if (b.resource != w.tasks[t].resource || b.resource < 0 || b.resource >= w.resources) {
-            c.foreignHours += hours;
-            continue;
-        }
-        for (long long s = b.start; s < b.end; s += 60) {
-            if (!working.works(b.resource, s))
-                c.outsideHours += 1.0 / 60;
-        }
-        byResource[static_cast<size_t>(b.resource)].push_back(b);
-    }
-    for (std::vector<Booking>& list : byResource) {
-        std::sort(list.begin(), list.end(),
-            [](const Booking& a, const Booking& b) { return a.start < b.start; });
-        long long reached = -1;
-        for (const Booking& b : list) {
-            if (b.start < reached)
-                c.overlapHours += static_cast<double>(std::min(reached, b.end) - b.start) / 3600.0;
-            reached = std::max(reached, b.end);
-        }
-    }
-    for (size_t t = 0; t < n; ++t) {
-        const Task& task = w.tasks[t];
-        c.bookedHours += booked[t];
-        if (booked[t] + 1e-6 < task.hours) {
-            c.missingHours += task.hours - booked[t];
-            ++c.shortTasks;
-        }
-        if (first[t] < 0)
-            continue;
-        if (task.startAfter >= 0 && first[t] < secondsOf(std::max(task.startAfter, nowDay), 9))
-            ++c.beforeStartAfter;
-        for (int d : uniqueDepends(task)) {
-            if (last[static_cast<size_t>(d)] < 0)
-                continue;
-            ++c.links;
-            if (first[t] < last[static_cast<size_t>(d)])
-                ++c.brokenLinks;
-        }
-    }
-    return c;
 }
 
 void printSide(const char* side, const Run& run, const Check& c)

@@ -4,9 +4,13 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
+#include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 
@@ -160,6 +164,41 @@ TEST(EntryCalculationProperty, RandomPlansKeepTheirTotalsAndCalculateAlike)
         // The plans are not trivial: alerts and priorities were found.
         EXPECT_NE(values.find("[OVERDUE: "), std::string::npos);
         EXPECT_NE(values.find("Dependant task"), std::string::npos);
+    }
+}
+
+// A recalculation of a plan that nothing changed since the last one leaves
+// every entry's whole state as it was: spent time, sessions, completions,
+// appointments and dependencies included.
+TEST(EntryCalculationProperty, RandomPlansRecalculateToAFixedPoint)
+{
+    const FixedClock clock(now);
+    for (unsigned seed : { 4u, 5u }) {
+        SCOPED_TRACE(seed);
+        Diary plan;
+        ASSERT_EQ(OvPlanTest::readPlan(plan, randomPlanText(seed, 200)), OVErrC_ok);
+        // One person works on everything, so that the scheduler books time.
+        auto* work = new TimeType();
+        work->setName("Work");
+        ASSERT_EQ(plan.addObject(work, &plan, "T", "", -1, ""), OVErrC_ok);
+        ASSERT_EQ(plan.editCalendar()->createDefaultDayTypes(true, false, work), OVErrC_ok);
+        auto* person = new Resource();
+        person->setName("Ann");
+        ASSERT_EQ(plan.addObject(person, &plan, "R", "", -1, ""), OVErrC_ok);
+        for (DiaryEntry* entry : entriesOf(plan)) {
+            entry->getProps()->setResource(person->getId());
+            entry->getProps()->setTimeType(work->getId());
+        }
+        // As the recalculation step runs them before it recalculates.
+        ASSERT_EQ(plan.runEntryPasses(), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        const std::vector<std::string> first = OvPlanTest::entryStates(plan);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        const OvPlanTest::StateDifferences d
+            = OvPlanTest::compareStates(OvPlanTest::entryStates(plan), first);
+        EXPECT_EQ(d.entries, 0u);
+        for (const std::string& line : d.lines)
+            ADD_FAILURE() << line;
     }
 }
 

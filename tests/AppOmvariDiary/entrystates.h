@@ -5,8 +5,10 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +44,44 @@ inline std::vector<std::string> entryStates(const Omvari::Diary& plan)
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         walk(*plan.getTopEntry(i));
     return entries;
+}
+
+// How two lists of entry states differ: the entries, each differing field by
+// name with the number of entries it differs in, and the first few differing
+// lines, each with its entry's title.
+struct StateDifferences
+{
+    size_t entries = 0;
+    std::map<std::string, int> fields;
+    std::vector<std::string> lines;
+};
+
+inline StateDifferences compareStates(const std::vector<std::string>& got,
+    const std::vector<std::string>& expected, size_t linesKept = 5)
+{
+    StateDifferences d;
+    d.entries = std::max(got.size(), expected.size()) - std::min(got.size(), expected.size());
+    for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
+        if (got[i] == expected[i])
+            continue;
+        ++d.entries;
+        std::istringstream gotLines(got[i]);
+        std::istringstream expectedLines(expected[i]);
+        std::string title;
+        std::string gotLine;
+        std::string expectedLine;
+        while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
+            if (gotLine.find("title:") != std::string::npos)
+                title = gotLine;
+            const size_t name = gotLine.find_first_not_of(' ');
+            if (gotLine == expectedLine || name == std::string::npos)
+                continue;
+            ++d.fields[gotLine.substr(name, gotLine.find(':') - name)];
+            if (d.lines.size() < linesKept)
+                d.lines.push_back(title + "\n" + gotLine + "\n" + expectedLine);
+        }
+    }
+    return d;
 }
 
 } // namespace OvPlanTest

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -17,6 +18,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "tests/AppOmvariDiary/entrystates.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/AppOmvariDiary/schedulecheck.h"
 #include "tests/AppOmvariDiary/scheduleworkload.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +79,12 @@ private:
 // 1 March 2026, 08:00 UTC: the workload's year has begun.
 constexpr std::int64_t startMicros = 1772352000LL * 1000000;
 
-// How many entries the plan's last recalculation gave a predicted finish.
+// How many entries the plan's last recalculation booked time for.
 int scheduledEntries(const Diary& plan)
 {
     int count = 0;
     std::function<void(const DiaryEntry&)> walk = [&](const DiaryEntry& entry) {
-        count += entry.getPlan()->getPredDue().orig.isInfinite() ? 0 : 1;
+        count += entry.getPlan()->getPredicted().size() > 0 ? 1 : 0;
         for (int i = 0; i < entry.getChildCount(); ++i)
             walk(*entry.getChild(i));
     };
@@ -123,8 +125,14 @@ protected:
         if (m_plan)
             m_plan->stopBackgroundThread();
         m_plan.reset();
+        Diary::setProject(false);
         OVClock::clearFixed();
     }
+
+    // Outside a project only the first of the generated plans' people has
+    // working time: the other people's tasks, and those that wait for them,
+    // are never booked.
+    static void scheduleEveryone() { Diary::setProject(true); }
 
     // An opened plan of tasks with its worker running.
     OpenedPlan& openPlan(int tasks, bool worker)
@@ -174,52 +182,41 @@ protected:
     int m_emitted = 0;
 };
 
-// The generated plan of the tasks saved as a user's plan file: set up right
-// after being built, its entries (made without their specs) would take the
-// specs' empty values and leave nothing to schedule.
-void saveGeneratedPlan(int tasks, const std::string& file)
+// A generated plan saved as a user's plan file: set up right after being
+// built, its entries (made without their specs) would take the specs' empty
+// values and leave nothing to schedule.
+void saveWorkload(const ScheduleWorkload::Workload& w, const std::string& file)
 {
     OpenedPlan built;
-    ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(tasks));
+    ScheduleWorkload::buildPlan(built, w);
     built.setFileName(file);
     built.setBackupCount(0);
     ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
 }
 
+void saveGeneratedPlan(int tasks, const std::string& file)
+{
+    saveWorkload(ScheduleWorkload::makeWorkload(tasks), file);
+}
+
 // Entries whose whole states differ between two plans; each differing
 // field is named with the number of entries it differs in, and the first
 // few differing lines are shown.
+int differingEntries(
+    const std::vector<std::string>& gotStates, const std::vector<std::string>& expectedStates)
+{
+    EXPECT_EQ(gotStates.size(), expectedStates.size());
+    const OvPlanTest::StateDifferences d = OvPlanTest::compareStates(gotStates, expectedStates);
+    for (const std::string& line : d.lines)
+        ADD_FAILURE() << line;
+    for (const auto& [field, count] : d.fields)
+        ADD_FAILURE() << field << " differs in " << count << " entries";
+    return static_cast<int>(d.entries);
+}
+
 int differingEntries(const Diary& got, const Diary& expected)
 {
-    const std::vector<std::string> gotStates = OvPlanTest::entryStates(got);
-    const std::vector<std::string> expectedStates = OvPlanTest::entryStates(expected);
-    EXPECT_EQ(gotStates.size(), expectedStates.size());
-    int differing = 0;
-    std::map<std::string, int> fields;
-    int shown = 0;
-    for (size_t i = 0; i < std::min(gotStates.size(), expectedStates.size()); ++i) {
-        if (gotStates[i] == expectedStates[i])
-            continue;
-        ++differing;
-        std::istringstream gotLines(gotStates[i]);
-        std::istringstream expectedLines(expectedStates[i]);
-        std::string title;
-        std::string gotLine;
-        std::string expectedLine;
-        while (std::getline(gotLines, gotLine) && std::getline(expectedLines, expectedLine)) {
-            if (gotLine.find("title:") != std::string::npos)
-                title = gotLine;
-            if (gotLine == expectedLine)
-                continue;
-            const size_t name = gotLine.find_first_not_of(' ');
-            ++fields[gotLine.substr(name, gotLine.find(':') - name)];
-            if (++shown <= 5)
-                ADD_FAILURE() << title << "\n" << gotLine << "\n" << expectedLine;
-        }
-    }
-    for (const auto& [field, count] : fields)
-        ADD_FAILURE() << field << " differs in " << count << " entries";
-    return differing;
+    return differingEntries(OvPlanTest::entryStates(got), OvPlanTest::entryStates(expected));
 }
 
 // The open tasks of the plan without children, in the order of the tree.
@@ -239,6 +236,7 @@ std::vector<DiaryEntry*> leafTasks(Diary& plan)
 
 TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
 {
+    scheduleEveryone();
     // Two copies of one plan file, each opened by one plan.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -271,6 +269,128 @@ TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
     // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
     EXPECT_GT(scheduledEntries(foreground), 400);
     EXPECT_EQ(differingEntries(live, foreground), 0);
+}
+
+// A recalculation of a plan that nothing changed since the last one gives
+// every entry the state the last one gave, and so does the first one after
+// the plan is saved and opened again: pressing recalculate moves no date.
+TEST_F(BackgroundRecalc, ARecalculationOfAnUnchangedPlanChangesNothing)
+{
+    scheduleEveryone();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    const std::string again = QDir(dir.path()).filePath("again.ovp").toStdString();
+    auto recalculate = [](Diary& plan) {
+        plan.requestRecalculate(true, true, true);
+        EXPECT_EQ(plan.recalculateStep(), OVErrC_ok);
+    };
+    for (unsigned seed : { 1u, 2u }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        saveWorkload(ScheduleWorkload::makeWorkload(300, 4, false, seed), file);
+        OpenedPlan plan(false);
+        ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+        recalculate(plan);
+        EXPECT_GT(scheduledEntries(plan), 100);
+        const std::vector<std::string> first = OvPlanTest::entryStates(plan);
+        recalculate(plan);
+        EXPECT_EQ(differingEntries(OvPlanTest::entryStates(plan), first), 0);
+        plan.setFileName(again);
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        OpenedPlan reopened(false);
+        ASSERT_EQ(reopened.openWritable(again, false, "", false, false, true, "", true), OVErrC_ok);
+        recalculate(reopened);
+        EXPECT_EQ(differingEntries(OvPlanTest::entryStates(reopened), first), 0);
+    }
+}
+
+// Tasks with a predicted finish whose booked and planned time falls short of
+// their remaining work and that do not say so (likely overdue).
+std::vector<std::string> silentShortTasks(Diary& plan)
+{
+    std::vector<std::string> silent;
+    for (const DiaryEntry* task : leafTasks(plan)) {
+        const EntryPlan& booked = *task->getPlan();
+        const OVDuration remaining = task->getTime()->getRemaining();
+        if (booked.getPredDue().orig.isInfinite() || !(remaining > 0))
+            continue;
+        const OVDuration total
+            = booked.getPredicted().getTotalDuration() + booked.getPlanned().getTotalDuration();
+        if (total < remaining && !booked.isLikelyOverdue())
+            silent.push_back(task->getProps()->getTitle());
+    }
+    return silent;
+}
+
+// The schedule of generated plans of a few hundred tasks, checked from the
+// workload alone: recalculated at once, then edited and recalculated in the
+// background and taken over.  Every finish-to-start link holds, all booked
+// time lies in its person's working time and nobody else's booking, nothing
+// starts before its start-after date, and a task whose booking falls short
+// of its work says so.
+TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
+{
+    scheduleEveryone();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    for (unsigned seed : { 4u, 5u }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const ScheduleWorkload::Workload built
+            = ScheduleWorkload::makeWorkload(300, 3, false, seed);
+        saveWorkload(built, file);
+        m_plan = std::make_unique<OpenedPlan>(false);
+        OpenedPlan& live = *m_plan;
+        ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+        ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
+        auto expectSound = [&live](const ScheduleWorkload::Workload& w, const char* when) {
+            SCOPED_TRACE(when);
+            const ScheduleWorkload::Check c
+                = ScheduleWorkload::check(w, ScheduleWorkload::bookingsOf(live));
+            EXPECT_GT(c.bookedHours, 500);
+            EXPECT_GT(c.links, 50);
+            EXPECT_EQ(c.brokenLinks, 0);
+            EXPECT_EQ(c.outsideHours, 0);
+            EXPECT_EQ(c.foreignHours, 0);
+            EXPECT_EQ(c.overlapHours, 0);
+            EXPECT_EQ(c.beforeStartAfter, 0);
+            EXPECT_EQ(silentShortTasks(live), std::vector<std::string>());
+        };
+        live.requestRecalculate(true, true, true);
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        expectSound(built, "as built");
+        auto task = [&live](int i) {
+            for (DiaryEntry* t : leafTasks(live)) {
+                if (t->getProps()->getTitle() == "Task " + std::to_string(i))
+                    return t;
+            }
+            return static_cast<DiaryEntry*>(nullptr);
+        };
+        // Edits that move work, dates and links, made to the plan and to
+        // the workload the check reads.
+        ScheduleWorkload::Workload w = built;
+        ASSERT_NE(task(40), nullptr);
+        task(40)->getDepend()->addDepend(task(120)->getId());
+        w.tasks[40].depends.push_back(120);
+        task(120)->getTime()->setStartAfter(ScheduleWorkload::day(90, 9));
+        w.tasks[120].startAfter = 90;
+        task(200)->getTime()->setDuration(OVDuration(8 * 3600));
+        w.tasks[200].hours = 8;
+        live.requestRecalculate(true, true, true);
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        expectSound(w, "after an edit");
+        // Back again in the background, taken over by a step.
+        task(200)->getTime()->setDuration(OVDuration(7 * 3600));
+        w.tasks[200].hours = 7;
+        ASSERT_EQ(editStep(), OVErrC_ok);
+        handOver();
+        ASSERT_TRUE(waitForResult(live));
+        ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+        ASSERT_EQ(live.getRecalcCount(), 3);
+        expectSound(w, "after a background run");
+        live.stopBackgroundThread();
+        m_plan.reset();
+    }
 }
 
 // A plan edited and recalculated in the background round after round ends
@@ -322,7 +442,8 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
     fresh.requestRecalculate(true, true, true);
     ASSERT_EQ(fresh.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(fresh.getRecalcCount(), 1);
-    EXPECT_GT(scheduledEntries(fresh), 600);
+    // Only the first person's tasks are booked (not a project).
+    EXPECT_GT(scheduledEntries(fresh), 60);
     EXPECT_EQ(differingEntries(live, fresh), 0);
 }
 

@@ -62,6 +62,7 @@ struct Task
     int manualDay = -1; // a manual plan 09:00-11:00 on this day; -1 none
     int meetingDay = -1; // an appointment 10:00-12:00 after the task; -1 none
     bool meetingBlocks = false; // "<Blocking>", else "<Free>"
+    int spentHours = 0; // time recorded on the Friday before now, 09:00 on
 };
 
 struct Workload
@@ -106,15 +107,16 @@ inline int windowHours(const Workload& w, int r)
 // Groups of ten under parents, due and start-after dates, distinct
 // priorities, chains, fans, chains whose due dates run against their order,
 // weekly repeating tasks, blocking and free appointments, manual plans,
-// holidays and leave.
+// holidays, leave and time already spent.
 //
 // Comparable: the same problem as another scheduler can be given; no due
 // dates, no repeating tasks and no manual plans, a quarter of the leave, resources taken in turn,
 // whole priorities from 1 to 1000 (ties where tasks outnumber them), and no
 // more work than 3/4 of each resource's working hours inside the window.
-inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool comparable = false)
+inline Workload makeWorkload(
+    int taskCount, int resources = resourceCount, bool comparable = false, unsigned seed = 20260302)
 {
-    std::mt19937 random(20260302);
+    std::mt19937 random(seed);
     Workload w;
     w.resources = resources;
     for (int h = 0; h < 10; ++h)
@@ -155,6 +157,8 @@ inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool 
             t.meetingDay = due - 5;
             t.meetingBlocks = i % 100 == 21;
         }
+        if (i % 100 == 31)
+            t.spentHours = 1 + i % 3;
         w.tasks.push_back(t);
     }
     if (!comparable)
@@ -169,6 +173,7 @@ inline Workload makeWorkload(int taskCount, int resources = resourceCount, bool 
         t.due = -1;
         t.weekly = false;
         t.manualDay = -1;
+        t.spentHours = 0;
     }
     // Work drawn from 1 to the most hours whose mean still fits 3/4 of the
     // resource with the fewest working hours.
@@ -246,6 +251,8 @@ inline void buildPlan(Diary& plan, const Workload& w)
         if (t.manualDay >= 0)
             task->getPlan()->editPlanned().addSlot(
                 OVDateSlot(day(t.manualDay, 9), day(t.manualDay, 11)), who);
+        if (t.spentHours > 0)
+            task->getSpent()->addSpent(day(nowDay - 2, 9), OVDuration(3600 * t.spentHours), who);
         if (t.meetingDay >= 0) {
             DiaryEntry* meeting = nullptr;
             plan.createEntry(parent, std::string(), -1, &meeting);

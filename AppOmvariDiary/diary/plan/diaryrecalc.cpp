@@ -39,13 +39,14 @@ bool isUnchosen(int id)
     return id == -1 || id == -2 || id == -3;
 }
 
-void clearClashes(DiaryEntry& entry)
+// Calls clear on the plan aspect of an entry and of each of its descendants.
+void clearEachPlan(DiaryEntry& entry, void (EntryPlan::*clear)())
 {
     if (EntryPlan* plan = entry.getPlan())
-        plan->clearClash();
+        (plan->*clear)();
     for (int i = 0; i < entry.getChildCount(); ++i) {
         if (DiaryEntry* child = entry.getChild(i))
-            clearClashes(*child);
+            clearEachPlan(*child, clear);
     }
 }
 
@@ -148,6 +149,15 @@ int Diary::recalculate()
     OV_CHECK(expandDependencies());
     if (isCancelled())
         return OVErrC_ok;
+    // Every run starts from what the plan holds when read from its file, as
+    // the worker's copy does: the passes before the allocation would
+    // otherwise take the last run's predicted due dates into the due dates
+    // the allocator starts from, and a second run of an unchanged plan would
+    // move must-start dates and the named causes of due dates.
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (DiaryEntry* entry = getTopEntry(i))
+            clearEachPlan(*entry, &EntryPlan::clearPredicted);
+    }
     OV_CHECK(runEntryPasses());
     OV_CHECK(allocateTime());
     OV_CHECK(runEntryPasses());
@@ -226,7 +236,7 @@ int Diary::markClashes()
     BusySources sources;
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (DiaryEntry* entry = getTopEntry(i)) {
-            clearClashes(*entry);
+            clearEachPlan(*entry, &EntryPlan::clearClash);
             sources.collect(*entry);
         }
     }
