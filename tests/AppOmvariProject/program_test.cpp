@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -99,6 +100,19 @@ protected:
         do {
             for (const XWindow& window : m_screen.shownWindows()) {
                 if (window.title == title)
+                    return window.id;
+            }
+        } while (runFor(50) && clock.elapsed() < ms);
+        return 0;
+    }
+    // The first shown window whose title begins so, waiting up to ms; 0 when none came.
+    xcb_window_t waitForTitleStart(const std::string& start, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            for (const XWindow& window : m_screen.shownWindows()) {
+                if (window.title.rfind(start, 0) == 0)
                     return window.id;
             }
         } while (runFor(50) && clock.elapsed() < ms);
@@ -228,6 +242,54 @@ TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreets
     EXPECT_EQ(finish(20000), 0);
     EXPECT_TRUE(readFile(home(settingsFile)).contains(selectedTab + "weekTab"));
     EXPECT_TRUE(readFile(home(planFile)).contains("zoe owner"));
+}
+
+// The plan template beside the program: a fresh start is greeted over the sample plan, and Add
+// Task offers its "Tasks" folder and opens a task editor there.
+TEST_F(ProgramOnScreen, AFreshStartShowsTheSamplePlanAndAddTaskOpensATaskEditor)
+{
+    ASSERT_TRUE(QFile::exists(QFileInfo(OV_PROJECT_BINARY).dir().filePath("Sample.OmvariProject")))
+        << "no plan template beside the program";
+    start({});
+    const xcb_window_t welcome = waitForWindow(welcomeTitle, 120000);
+    ASSERT_NE(welcome, 0u) << "no welcome";
+    const xcb_window_t window = waitForWindow(mainTitle, 0);
+    ASSERT_NE(window, 0u);
+    runFor(2000);
+    screenshot("program_welcome_sample");
+    m_screen.close(welcome);
+    while (m_screen.shownWindows().size() > 1 && runFor(50)) { }
+    runFor(2000);
+    screenshot("program_sample_plan");
+
+    m_screen.focus(window);
+    runFor(500);
+    m_screen.press(window, 'a', 0);
+    m_screen.press(window, 't', 0);
+    const xcb_window_t places = waitForWindow("Create Entry", 30000);
+    ASSERT_NE(places, 0u) << ::testing::PrintToString(titles());
+    runFor(1000);
+    screenshot("program_add_task_places");
+    // The folder is the first place and is chosen already: Return takes it.
+    m_screen.press(places, XK_Return, 0);
+    const xcb_window_t editor = waitForTitleStart("Task:", 30000);
+    ASSERT_NE(editor, 0u) << ::testing::PrintToString(titles());
+    runFor(1500);
+    screenshot("program_add_task_editor");
+    // Left without a task: whatever the editor asks on the way is closed by its frame too.
+    m_screen.press(editor, XK_Escape, 0);
+    runFor(1000);
+    for (int round = 0; round < 10 && titles().size() > 1; ++round) {
+        for (const XWindow& shown : m_screen.shownWindows()) {
+            if (shown.title != mainTitle)
+                m_screen.close(shown.id);
+        }
+        runFor(1000);
+    }
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    m_screen.close(window);
+    EXPECT_EQ(finish(30000), 0);
+    EXPECT_TRUE(readFile(home(planFile)).contains("Website relaunch"));
 }
 
 TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)
