@@ -12,7 +12,6 @@ namespace Omvari {
 // Registered by this library: work of a person whom the scheduler does not book.
 extern int OVErrC_NotScheduled;
 
-
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;

@@ -16,8 +16,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QScroller>
+#include <QSignalBlocker>
 
 #include <algorithm>
 

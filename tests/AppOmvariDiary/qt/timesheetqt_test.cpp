@@ -15,8 +15,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 

@@ -287,8 +287,7 @@ TEST(TreeWidget, RefillKeepsTheCurrentRowOnTheSelectedOne)
     ASSERT_NE(tree.currentItem(), nullptr);
     EXPECT_EQ(OVTreeWidgetQt::itemId(tree.currentItem()), 2);
     std::vector<int> activated;
-    QObject::connect(
-        &tree, &OVTreeWidgetQt::idActivated, [&](int id) { activated.push_back(id); });
+    QObject::connect(&tree, &OVTreeWidgetQt::idActivated, [&](int id) { activated.push_back(id); });
     tree.show();
     QTest::keyClick(&tree, Qt::Key_Return);
     EXPECT_EQ(activated, std::vector<int> { 2 });
