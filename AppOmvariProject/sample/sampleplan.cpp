@@ -156,12 +156,15 @@ private:
         return OVErrC_ok;
     }
 
-    // A new entry of the folder's type in the folder.
-    int add(const Folder& folder, const std::string& title, DiaryEntry** out)
+    // A new entry of the folder's type in the folder, with its title and
+    // details.
+    int add(const Folder& folder, const std::string& title, const std::string& details,
+        DiaryEntry** out)
     {
         OV_CHECK(
             m_plan.createEntry(m_folders[folder.title], folder.member, m_specs[folder.holds], out));
         (*out)->getProps()->setTitle(title);
+        (*out)->getProps()->setDetails(details);
         return OVErrC_ok;
     }
 
@@ -178,8 +181,7 @@ private:
     {
         for (const auto& [name, role] : people) {
             DiaryEntry* card = nullptr;
-            OV_CHECK(add(folders[3], name, &card));
-            card->getProps()->setDetails(role);
+            OV_CHECK(add(folders[3], name, role, &card));
         }
         return OVErrC_ok;
     }
@@ -187,10 +189,10 @@ private:
     int addProject()
     {
         DiaryEntry* project = nullptr;
-        OV_CHECK(add(folders[0], "Website relaunch", &project));
-        project->getProps()->setDetails(
+        OV_CHECK(add(folders[0], "Website relaunch",
             "A small sample project: the design and the build run side by side and meet at the "
-            "launch.  Open a step to see its duration, its person and what it waits for.");
+            "launch.  Open a step to see its duration, its person and what it waits for.",
+            &project));
         std::map<std::string, DiaryEntry*> made;
         for (const Step& step : steps) {
             DiaryEntry* entry = nullptr;
@@ -210,7 +212,7 @@ private:
     int addWeeklyTask()
     {
         DiaryEntry* weekly = nullptr;
-        OV_CHECK(add(folders[0], "Weekly status report", &weekly));
+        OV_CHECK(add(folders[0], "Weekly status report", "", &weekly));
         weekly->getTime()->setDuration(hours(1));
         weekly->getTime()->setStartAfter(OVDate::fromText("next monday 9:00"));
         weekly->getTime()->setDue(OVDate::fromText("next monday 17:00"));
@@ -224,8 +226,8 @@ private:
     int addAppointment()
     {
         DiaryEntry* meeting = nullptr;
-        OV_CHECK(add(folders[1], "Kick-off meeting", &meeting));
-        meeting->getProps()->setDetails("The whole team: goals, dates and who does what.");
+        OV_CHECK(add(folders[1], "Kick-off meeting",
+            "The whole team: goals, dates and who does what.", &meeting));
         meeting->getSpent()->setDate(OVDateSlot(
             OVDate::fromText("next tuesday 10:00"), OVDate::fromText("next tuesday 11:00")));
         return OVErrC_ok;
@@ -234,11 +236,11 @@ private:
     int addJournalNote()
     {
         DiaryEntry* note = nullptr;
-        OV_CHECK(add(folders[2], "About this sample plan", &note));
-        note->getProps()->setDetails(
+        OV_CHECK(add(folders[2], "About this sample plan",
             "This plan shows what the program does: the project under Tasks is scheduled over the "
             "working time of its people, the appointment keeps its hour, and the weekly report "
-            "comes back every week.  Explore it, or delete it when you start your own.");
+            "comes back every week.  Explore it, or delete it when you start your own.",
+            &note));
         note->getSpent()->setDate(
             OVDateSlot(OVDate::fromText("today 9:00"), OVDate::fromText("today 9:00")));
         return OVErrC_ok;

@@ -207,12 +207,18 @@ stamp() {
   fi
 }
 
-# Recalculate (Shift+F5), then the tree read until every task shows its predicted start and end
-# and two readings in a row agree: the recalculation runs beside the window and shows its result
-# when done, which a change made just before may still overtake.
+# Recalculate (Shift+F5), then the tree read until it shows a steady schedule (dates_shown).
 recalculate() {
-  local name=$1 file=$2 count=$3
   keys "$(main_window)" shift+F5
+  dates_shown "$@"
+}
+
+# The tree read until every task shows its predicted start and end and two readings in a row
+# agree: a recalculation runs beside the window and shows its result when done, which a change
+# made just before may still overtake.  After Undo or Redo nothing else is asked: the dates must
+# come by themselves.
+dates_shown() {
+  local name=$1 file=$2 count=$3
   local until=$((SECONDS + 90)) dated
   rm -f "$work/previous"
   while :; do
@@ -224,26 +230,7 @@ recalculate() {
       return 0
     fi
     cp "$file" "$work/previous"
-    [ $SECONDS -le $until ] || fail "after Recalculate $dated of $count tasks show a steady schedule"
-  done
-}
-
-# After Undo or Redo (no Recalculate asked): the tree read until every task shows a start and an
-# end and two readings in a row agree.
-dates_shown() {
-  local name=$1 file=$2 count=$3
-  local until=$((SECONDS + 90)) dated
-  rm -f "$work/previous"
-  while :; do
-    sleep 1
-    expect_only "$main_title"
-    read_tree "$name" "$file"
-    dated=$(awk -F'|' '$2 != "" && $3 != ""' "$file" | wc -l)
-    if [ "$dated" -ge "$count" ] && [ -f "$work/previous" ] && cmp -s "$file" "$work/previous"; then
-      return 0
-    fi
-    cp "$file" "$work/previous"
-    [ $SECONDS -le $until ] || fail "after $name $dated of $count tasks show dates"
+    [ $SECONDS -le $until ] || fail "at $name $dated of $count tasks show a steady schedule"
   done
 }
 
