@@ -138,25 +138,43 @@ tree_table() {
   ocr_words $((X + 10)) $((Y + 112)) 862 600 | ocr_table
 }
 
-# The template's "Tasks" folder opened in the tree, so that the tasks added to it show: its row
-# found by reading the list, clicked, and opened with the Right key (which leaves an open folder
-# open).
-open_tasks_folder() {
-  local main spot X Y
+# Clicks the row of the tree's list that a finder names: the finder is a command given the main
+# window and printing the screen point of the row ("x y"), read from a screenshot of its own (not
+# one of the step's).
+click_tree_row() {
+  local what=$1 main spot keep
+  shift
   to_tree
   main=$(main_window)
   sleep 1
-  local keep=$last_shot
-  last_shot=$work/folder.png
+  keep=$last_shot
+  last_shot=$work/find.png
   scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-  eval "$(xdotool getwindowgeometry --shell "$main" | grep -E '^(X|Y)=')"
-  spot=$(ocr_words $((X + 10)) $((Y + 112)) 300 600 \
-    | awk -F'\t' '$6 == "Tasks" { print int($2 + $4 / 2) " " int($3 + $5 / 2); exit }')
+  spot=$("$@" "$main")
   last_shot=$keep
-  [ -n "$spot" ] || fail "no \"Tasks\" folder in the tree"
+  [ -n "$spot" ] || fail "no row \"$what\" in the tree"
   xdotool mousemove ${spot% *} ${spot#* } click 1
   sleep 0.3
-  keys "$main" Right
+}
+
+# The point of the folder of that title in the tree's list (its title word as OCR reads it).
+folder_row() {
+  local title=$1 X Y
+  eval "$(xdotool getwindowgeometry --shell "$2" | grep -E '^(X|Y)=')"
+  ocr_words $((X + 10)) $((Y + 112)) 300 600 \
+    | awk -F'\t' -v t="$title" '$6 == t { print int($2 + $4 / 2) " " int($3 + $5 / 2); exit }'
+}
+
+# The point of the task of that title in the tree's list.
+task_row() {
+  tree_table "$2" | awk -F'|' -v t="$1" 'task_title($2) == t { print $1; exit }'"$title_function"
+}
+
+# The template's "Tasks" folder opened in the tree, so that the tasks added to it show: its row
+# clicked, then the Right key (which leaves an open folder open).
+open_tasks_folder() {
+  click_tree_row Tasks folder_row Tasks
+  keys "$(main_window)" Right
   sleep 0.5
 }
 
@@ -181,19 +199,7 @@ read_tree() {
 
 # Selects the task of that title in the tree by a click on its row, found by reading the list.
 select_task() {
-  local title=$1 main spot
-  to_tree
-  main=$(main_window)
-  sleep 1
-  local keep=$last_shot
-  last_shot=$work/select.png
-  scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-  spot=$(tree_table "$main" \
-    | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
-  last_shot=$keep
-  [ -n "$spot" ] || fail "no row \"$title\" in the tree"
-  xdotool mousemove ${spot% *} ${spot#* } click 1
-  sleep 0.3
+  click_tree_row "$1" task_row "$1"
 }
 
 # A date and time of the list, "dd/mm/yy HH:MM" (the time may be left out), as YYYYMMDDHHMM.
