@@ -28,16 +28,19 @@ namespace {
 
 // Entry types first, then the folders that hold them: a folder's child list
 // names its type, which must exist when the folder is resolved.  A task may
-// hold tasks, so that a project is a task with steps.
+// hold tasks, so that a project is a task with steps.  The folders share a
+// base that the plan's top level takes under its own member (topLevelFolders),
+// or every open would give them the top level's default type again.
 const std::pair<const char*, const char*> entryTypes[] = {
     { "Task", "$<EntryType> = init(\"Task\");\n$[Steps] = ${Task}[];\n" },
     { "Appointment", "$<EntryType> = init(\"Appointment\");\n" },
     { "Journal", "$<EntryType> = init(\"Journal\");\n" },
     { "Person", "$<EntryType> = init(\"Person\");\n" },
-    { "TaskFolder", "$[Tasks] = ${Task}[];\n" },
-    { "AppointmentFolder", "$[Appointments] = ${Appointment}[];\n" },
-    { "JournalFolder", "$[Notes] = ${Journal}[];\n" },
-    { "PeopleFolder", "$[People] = ${Person}[];\n" },
+    { "Folder", "baseOnly;\n" },
+    { "TaskFolder", "inherits Folder;\n$[Tasks] = ${Task}[];\n" },
+    { "AppointmentFolder", "inherits Folder;\n$[Appointments] = ${Appointment}[];\n" },
+    { "JournalFolder", "inherits Folder;\n$[Notes] = ${Journal}[];\n" },
+    { "PeopleFolder", "inherits Folder;\n$[People] = ${Person}[];\n" },
 };
 
 // A folder: its title, its entry type, the member its entries go into and
@@ -87,6 +90,10 @@ const std::pair<const char*, const char*> people[] = {
     { "Sam Carter", "Developer: hosting, templates and the contact form." },
 };
 
+// The spec of the plan's top level, and the member of it that holds the folders.
+const char* const topLevelSpec = "TopLevel";
+const char* const folderMember = "Folders";
+
 OVDuration hours(int count)
 {
     return OVDuration(count * 3600);
@@ -119,6 +126,9 @@ public:
 private:
     int addEntryTypes()
     {
+        OVObjectSpec* top = m_plan.findObjectSpec(topLevelSpec);
+        if (!top)
+            return raiseInternalError(OVErrC_NullPointer, OV_HERE, "No spec %s.", topLevelSpec);
         for (const auto& [name, text] : entryTypes) {
             auto spec = std::make_unique<OVObjectSpec>(name);
             spec->setText(text);
@@ -127,6 +137,8 @@ private:
             OV_CHECK(m_plan.resolveSpecInheritance(raw, nullptr));
             m_specs[name] = raw->getId();
         }
+        top->setText(top->getText() + "$[" + folderMember + "] = ${Folder}[];\n");
+        OV_CHECK(m_plan.resolveSpecInheritance(top, nullptr));
         return OVErrC_ok;
     }
 
@@ -149,7 +161,7 @@ private:
     int addFolder(const Folder& folder)
     {
         DiaryEntry* entry = nullptr;
-        OV_CHECK(m_plan.createEntry(nullptr, "", m_specs[folder.spec], &entry));
+        OV_CHECK(m_plan.createEntry(nullptr, folderMember, m_specs[folder.spec], &entry));
         entry->getProps()->setTitle(folder.title);
         entry->getProps()->setBookmark(true);
         m_folders[folder.title] = entry;

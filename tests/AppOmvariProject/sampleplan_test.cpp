@@ -16,7 +16,9 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 
@@ -37,7 +39,6 @@ class SamplePlanTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Diary::setProject(true);
         ASSERT_TRUE(m_dir.isValid());
         const std::string sample = path(SamplePlan::fileName());
         ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
@@ -77,6 +78,8 @@ protected:
         return titles;
     }
 
+    // The template is the project's: the plan below is made of that kind.
+    const bool m_project = (Diary::setProject(true), true);
     QTemporaryDir m_dir;
     OvTest::TempParams params;
     OvTest::BoxRecorder boxes;
