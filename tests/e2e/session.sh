@@ -104,7 +104,9 @@ add_task() {
   type_text "$editor" "${person%% *}"
   [ -n "${shot_filled:-}" ] || { shot task-filled; shot_filled=1; }
   if [ -n "$depends" ]; then
-    keys "$editor" alt+d
+    # The tabs of an editor opened on a task show their pictures only, so no Alt key names the
+    # depend tab: it is the third, after the details and the repeating tab.
+    keys "$editor" ctrl+Tab ctrl+Tab
     [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
     local prerequisite first=1
     IFS=',' read -ra prerequisites <<<"$depends"
