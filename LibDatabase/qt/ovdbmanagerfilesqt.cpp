@@ -471,21 +471,23 @@ int OVDBManagerQt::newFromTemplate(std::string& templatePath)
 int OVDBManagerQt::newFile(const std::string& caption, const std::string& filter,
     const std::string& directory, bool closeCurrent)
 {
-    if (impl->m_database->isLoaded()) {
-        if (!closeCurrent) {
-            warn("File Already Loaded", "There is already a file loaded.", this);
-            return OVErrC_ok;
-        }
+    const bool loaded = impl->m_database->isLoaded();
+    if (loaded && !closeCurrent) {
+        warn("File Already Loaded", "There is already a file loaded.", this);
+        return OVErrC_ok;
+    }
+    // The name first: a dismissed dialog leaves the open plan open, as it was.
+    const std::string name = fromQt(
+        OVQuestionsQt::instance()->saveFileName(this, qt(caption), qt(directory), qt(filter)));
+    if (name.empty())
+        return OVErrC_okCancel;
+    if (loaded) {
         const int closed = confirmClose();
         if (isError(closed))
             return OV_TRACE();
         if (closed == OVErrC_okCancel)
             return closed;
     }
-    const std::string name = fromQt(
-        OVQuestionsQt::instance()->saveFileName(this, qt(caption), qt(directory), qt(filter)));
-    if (name.empty())
-        return OVErrC_okCancel;
     OV_CHECK(createFile(name, true));
     OV_CHECK(addRecentFile(name));
     return OVErrC_ok;

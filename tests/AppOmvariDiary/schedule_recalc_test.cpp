@@ -1,6 +1,7 @@
 // Tests of the plan's recalculation hooks: the periodic step, availability limits, clash marks
 // and priority ranks.
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
@@ -76,6 +77,40 @@ TEST_F(Recalc, AvailabilityForTheFirstResourceOrTheFirstTen)
                 << "resource " << i << (project ? " with" : " without") << " the flag";
         TearDown();
     }
+}
+
+// A plan received with more people than the scheduler books says which work stays without dates.
+TEST_F(Recalc, OpenWorkOfAPersonBeyondTheFirstTenIsAFinding)
+{
+    Diary::setProject(true);
+    std::vector<Resource*> people;
+    for (int i = 0; i < 11; ++i)
+        people.push_back(addResource("R" + std::to_string(i)));
+    DiaryEntry* booked = addTask("Booked", 2, people[0]);
+    DiaryEntry* left = addTask("Left", 2, people[10]);
+    DiaryEntry* done = addTask("Done", 2, people[10]);
+    done->setCompletion(100, false);
+    const auto findings = [this] {
+        std::vector<std::string> out;
+        const OVDBChecker& checker = m_plan->getChecker();
+        for (int i = 0; i < checker.getItemCount(); ++i) {
+            if (checker.getItem(i)->getErrorCode() == OVErrC_NotScheduled)
+                out.push_back(checker.getItem(i)->getMessage());
+        }
+        return out;
+    };
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    EXPECT_EQ(findings(),
+        std::vector<std::string> { "\"Left\" is not scheduled: only the first 10 people of a plan "
+                                   "get working time, and R10 is not one of them." });
+    EXPECT_GT(predicted(booked).size(), 0);
+    EXPECT_EQ(predicted(left).size(), 0);
+
+    // Given to a booked person, it is scheduled and the finding goes.
+    left->getProps()->setResource(people[1]->getId());
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    EXPECT_TRUE(findings().empty());
+    EXPECT_GT(predicted(left).size(), 0);
 }
 
 TEST_F(Recalc, OverlapByOneMinuteIsAClashTouchingIsNot)

@@ -212,3 +212,38 @@ TEST_F(TimesheetTest, DaysOfAPeriodAndOfTheCurrentWeek)
 }
 
 } // namespace
+
+// Hours submitted for one entry are that entry's spent time only: an appointment of the same
+// person keeps its completion, and spent time shortens what remains only where the task's
+// progress follows the time spent.
+TEST_F(TimesheetTest, SubmittedHoursTouchOnlyTheirOwnEntry)
+{
+    DiaryEntry* meeting = addTask("Meeting", ann);
+    meeting->setEntryType('A');
+    meeting->getSpent()->setDate(OVDateSlot(march(3, 10), march(3, 11)));
+    DiaryEntry* manual = addTask("Manual", ann);
+    manual->getTime()->setDuration(hours(8));
+    DiaryEntry* tracked = addTask("Tracked", ann);
+    tracked->getTime()->setDuration(hours(8));
+    tracked->getTime()->setAutoProgress(1);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    const double meetingBefore = meeting->getTime()->getCalcCompletion();
+
+    ASSERT_EQ(sheet.load(*m_plan), OVErrC_ok);
+    ASSERT_EQ(rows(),
+        "Manual: 0 0 0 0 0 0 0\n"
+        "Meeting: 0 0 0 0 0 0 0\n"
+        "Tracked: 0 0 0 0 0 0 0\n");
+    sheet.getRow(0)->setUpdated(0, hours(6));
+    sheet.getRow(0)->setUpdated(1, hours(2));
+    sheet.getRow(2)->setUpdated(0, hours(6));
+    ASSERT_EQ(sheet.save(*m_plan), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+
+    EXPECT_EQ(meeting->getSpent()->getSession().getTotalDuration(), hours(0));
+    EXPECT_EQ(meeting->getTime()->getCompletion(), 0);
+    EXPECT_EQ(meeting->getTime()->getCalcCompletion(), meetingBefore);
+    EXPECT_EQ(manual->getSpent()->getTimeSpent(), hours(8));
+    EXPECT_EQ(manual->getTime()->getCalcRemaining(), hours(8));
+    EXPECT_EQ(tracked->getTime()->getCalcRemaining(), hours(2));
+}

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -106,17 +107,36 @@ protected:
         }
         return 0;
     }
-    // The shown window of that title once it comes; 0 when the program ended without it, or
-    // hung.
-    xcb_window_t waitForWindow(const std::string& title)
+    // The first shown window whose title passes the test, once it comes; 0 when the program
+    // ended without it, or hung (what never came is named in the failure).
+    template <typename Match>
+    xcb_window_t waitForMatch(const std::string& what, Match match)
     {
         const QDeadlineTimer guard(hangGuardMs);
-        xcb_window_t window = 0;
-        while (!(window = shownWindow(title)) && runFor(50) && !guard.hasExpired()) { }
-        if (!window && guard.hasExpired())
-            ADD_FAILURE() << "no window \"" << title << "\" in " << hangGuardMs / 60000
-                          << " minutes: the program hangs";
-        return window;
+        for (;;) {
+            for (const XWindow& window : m_screen.shownWindows()) {
+                if (match(window.title))
+                    return window.id;
+            }
+            if (!runFor(50))
+                return 0;
+            if (guard.hasExpired()) {
+                ADD_FAILURE() << "no window " << what << " in " << hangGuardMs / 60000
+                              << " minutes: the program hangs";
+                return 0;
+            }
+        }
+    }
+    xcb_window_t waitForWindow(const std::string& title)
+    {
+        return waitForMatch("\"" + title + "\"",
+            [&](const std::string& shown) { return shown == title; });
+    }
+    // The first shown window whose title begins so.
+    xcb_window_t waitForTitleStart(const std::string& start)
+    {
+        return waitForMatch("titled \"" + start + "...\"",
+            [&](const std::string& shown) { return shown.rfind(start, 0) == 0; });
     }
     std::vector<std::string> titles() const
     {
@@ -239,6 +259,54 @@ TEST_F(ProgramOnScreen, TheNameGivenAtTheWelcomeOwnsThePlanAndTheNextStartGreets
     EXPECT_EQ(finish(), 0);
     EXPECT_TRUE(readFile(home(settingsFile)).contains(selectedTab + "weekTab"));
     EXPECT_TRUE(readFile(home(planFile)).contains("zoe owner"));
+}
+
+// The plan template beside the program: a fresh start is greeted over the sample plan, and Add
+// Task offers its "Tasks" folder and opens a task editor there.
+TEST_F(ProgramOnScreen, AFreshStartShowsTheSamplePlanAndAddTaskOpensATaskEditor)
+{
+    ASSERT_TRUE(QFile::exists(QFileInfo(OV_PROJECT_BINARY).dir().filePath("Sample.OmvariProject")))
+        << "no plan template beside the program";
+    start({});
+    const xcb_window_t welcome = waitForWindow(welcomeTitle);
+    ASSERT_NE(welcome, 0u) << "no welcome";
+    const xcb_window_t window = shownWindow(mainTitle);
+    ASSERT_NE(window, 0u);
+    runFor(2000);
+    screenshot("program_welcome_sample");
+    m_screen.close(welcome);
+    while (m_screen.shownWindows().size() > 1 && runFor(50)) { }
+    runFor(2000);
+    screenshot("program_sample_plan");
+
+    m_screen.focus(window);
+    runFor(500);
+    m_screen.press(window, 'a', 0);
+    m_screen.press(window, 't', 0);
+    const xcb_window_t places = waitForWindow("Create Entry");
+    ASSERT_NE(places, 0u) << ::testing::PrintToString(titles());
+    runFor(1000);
+    screenshot("program_add_task_places");
+    // The folder is the first place and is chosen already: Return takes it.
+    m_screen.press(places, XK_Return, 0);
+    const xcb_window_t editor = waitForTitleStart("Task:");
+    ASSERT_NE(editor, 0u) << ::testing::PrintToString(titles());
+    runFor(1500);
+    screenshot("program_add_task_editor");
+    // Left without a task: whatever the editor asks on the way is closed by its frame too.
+    m_screen.press(editor, XK_Escape, 0);
+    runFor(1000);
+    for (int round = 0; round < 10 && titles().size() > 1; ++round) {
+        for (const XWindow& shown : m_screen.shownWindows()) {
+            if (shown.title != mainTitle)
+                m_screen.close(shown.id);
+        }
+        runFor(1000);
+    }
+    EXPECT_EQ(titles(), std::vector<std::string> { mainTitle });
+    m_screen.close(window);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_TRUE(readFile(home(planFile)).contains("Website relaunch"));
 }
 
 TEST_F(ProgramOnScreen, AFailedStartShowsItsErrorAndEndsNonZero)

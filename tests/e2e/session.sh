@@ -1,10 +1,11 @@
-# The session's steps: a new user's first plan, made, scheduled, saved, killed while it autosaves,
+# The session's steps: a new user's first plan, made from the plan template beside the program,
+# filled through Add Task, scheduled, edited, undone and redone, saved, killed while it autosaves,
 # restarted and looked at, through the program's window only.  Sourced by scripts/e2e, which sets
 # start_program, HOME, DISPLAY, $shots and $work.
 
 main_title=OmvariProject
 user_name="Erin Example"
-person="Robin Resource"
+person="Pat Planner"
 plan="$HOME/session.ovp"
 
 # How the keyboard reaches the entry editor's fields of a task from the title field, where the
@@ -76,24 +77,21 @@ add_dependency() {
   expect_only "$main_title|Task: .*"
 }
 
-# One task through Add Task ("A, T") and the entry editor.  A fresh plan has no types of its own,
-# so Add Task opens a plain entry; the user makes it a task on the editor's last tab, where the
-# type choice is the first field that takes the focus, and the editor then shows the task's tabs
-# with the title field focused.
+# One task through Add Task ("A, T").  The plan comes from the template beside the program: its
+# bookmarked "Tasks" folder is the place that Create Entry offers first, already chosen, so Return
+# takes it; the folder holds tasks only, and the task editor opens on the new task with its title
+# field focused.
 add_task() {
   local title hours depends
   IFS='|' read -r title hours depends <<<"$1"
   to_tree
   keys "$(main_window)" a t
-  local editor
-  editor=$(wait_window "Object: .*" 30)
-  expect_only "$main_title|Object: .*"
-  [ -n "${shot_editor:-}" ] || { shot entry-editor; shot_editor=1; }
-  keys "$editor" ctrl+shift+Tab
-  [ -n "${shot_type:-}" ] || { shot entry-type; shot_type=1; }
-  keys "$editor" t
-  editor=$(wait_window "Task: .*" 20)
-  keys "$editor" ctrl+Tab
+  local places editor
+  places=$(wait_window "Create Entry" 30)
+  [ -n "${shot_places:-}" ] || { shot create-entry-places; shot_places=1; }
+  keys "$places" Return
+  editor=$(wait_window "Task: .*" 30)
+  expect_only "$main_title|Create Entry|Task: .*"
   [ -n "${shot_task:-}" ] || { shot task-editor; shot_task=1; }
   keys "$editor" ctrl+a
   type_text "$editor" "$title"
@@ -106,7 +104,9 @@ add_task() {
   type_text "$editor" "${person%% *}"
   [ -n "${shot_filled:-}" ] || { shot task-filled; shot_filled=1; }
   if [ -n "$depends" ]; then
-    keys "$editor" alt+d
+    # The tabs of an editor opened on a task show their pictures only, so no Alt key names the
+    # depend tab: it is the third, after the details and the repeating tab.
+    keys "$editor" ctrl+Tab ctrl+Tab
     [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
     local prerequisite first=1
     IFS=',' read -ra prerequisites <<<"$depends"
@@ -118,6 +118,7 @@ add_task() {
   fi
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
+  wait_gone "Create Entry"
   expect_only "$main_title"
   log "task \"$title\": $hours hours, after: ${depends:-nothing}"
 }
@@ -131,11 +132,57 @@ title_function='
   }'
 
 # The rows of the tree view's list in the last screenshot (see ocr_table).  The list begins 10 and
-# 112 pixels into the window; twelve rows and the header fit in 300 pixels.
+# 112 pixels into the window; the template's folders and sample rows come before the session's
+# tasks, and twenty-four rows and the header fit in 600 pixels.
 tree_table() {
   local X Y
   eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
-  ocr_words $((X + 10)) $((Y + 112)) 862 300 | ocr_table
+  ocr_words $((X + 10)) $((Y + 112)) 862 600 | ocr_table
+}
+
+# Clicks the row of the tree's list that a finder names: the finder is a command given the main
+# window and printing the screen point of the row ("x y"), read from a screenshot of its own (not
+# one of the step's).
+click_tree_row() {
+  local what=$1 main spot keep until
+  shift
+  to_tree
+  main=$(main_window)
+  until=$(hang_deadline 20)
+  keep=$last_shot
+  last_shot=$work/find.png
+  while :; do
+    sleep 0.5
+    scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
+    spot=$("$@" "$main")
+    [ -z "$spot" ] && [ $SECONDS -le $until ] || break
+    check_alive
+  done
+  last_shot=$keep
+  [ -n "$spot" ] || fail "no row \"$what\" in the tree for $((20 * hang_factor)) seconds"
+  xdotool mousemove ${spot% *} ${spot#* } click 1
+  sleep 0.3
+}
+
+# The point of the folder of that title in the tree's list (its title word as OCR reads it).
+folder_row() {
+  local title=$1 X Y
+  eval "$(xdotool getwindowgeometry --shell "$2" | grep -E '^(X|Y)=')"
+  ocr_words $((X + 10)) $((Y + 112)) 300 600 \
+    | awk -F'\t' -v t="$title" '$6 == t { print int($2 + $4 / 2) " " int($3 + $5 / 2); exit }'
+}
+
+# The point of the task of that title in the tree's list.
+task_row() {
+  tree_table "$2" | awk -F'|' -v t="$1" 'task_title($2) == t { print $1; exit }'"$title_function"
+}
+
+# The template's "Tasks" folder opened in the tree, so that the tasks added to it show: its row
+# clicked, then the Right key (which leaves an open folder open).
+open_tasks_folder() {
+  click_tree_row Tasks folder_row Tasks
+  keys "$(main_window)" Right
+  sleep 0.5
 }
 
 # The tree view as the user sees it: its list read from a screenshot, one "title|start|end|
@@ -160,24 +207,7 @@ read_tree() {
 # Selects the task of that title in the tree by a click on its row, found by reading the list
 # as often as it takes the view to show it.
 select_task() {
-  local title=$1 main spot until
-  to_tree
-  main=$(main_window)
-  until=$(hang_deadline 20)
-  local keep=$last_shot
-  last_shot=$work/select.png
-  while :; do
-    sleep 0.5
-    scrot -o "$last_shot" 2>/dev/null || import -window root "$last_shot"
-    spot=$(tree_table "$main" \
-      | awk -F'|' -v t="$title" 'task_title($2) == t { print $1; exit }'"$title_function")
-    [ -z "$spot" ] && [ $SECONDS -le $until ] || break
-    check_alive
-  done
-  last_shot=$keep
-  [ -n "$spot" ] || fail "no row \"$title\" in the tree for $((20 * hang_factor)) seconds"
-  xdotool mousemove ${spot% *} ${spot#* } click 1
-  sleep 0.3
+  click_tree_row "$1" task_row "$1"
 }
 
 # A date and time of the list, "dd/mm/yy HH:MM" (the time may be left out), as YYYYMMDDHHMM.
@@ -191,12 +221,18 @@ stamp() {
   fi
 }
 
-# Recalculate (Shift+F5), then the tree read until every task shows its predicted start and end
-# and two readings in a row agree: the recalculation runs beside the window and shows its result
-# when done, which a change made just before may still overtake.
+# Recalculate (Shift+F5), then the tree read until it shows a steady schedule (dates_shown).
 recalculate() {
-  local name=$1 file=$2 count=$3
   keys "$(main_window)" shift+F5
+  dates_shown "$@"
+}
+
+# The tree read until every task shows its predicted start and end and two readings in a row
+# agree: a recalculation runs beside the window and shows its result when done, which a change
+# made just before may still overtake.  After Undo or Redo nothing else is asked: the dates must
+# come by themselves.
+dates_shown() {
+  local name=$1 file=$2 count=$3
   local until dated
   until=$(hang_deadline 90)
   rm -f "$work/previous"
@@ -210,7 +246,7 @@ recalculate() {
     fi
     cp "$file" "$work/previous"
     [ $SECONDS -le $until ] \
-      || fail "after Recalculate only $dated of $count tasks show a steady schedule, for $((90 * hang_factor)) seconds"
+      || fail "at $name only $dated of $count tasks show a steady schedule, for $((90 * hang_factor)) seconds"
   done
 }
 
@@ -324,8 +360,10 @@ wait_gone Resources
 expect_only "$main_title"
 log "person \"$person\" added"
 
-step_begins 4 "ten tasks with their dependencies"
-for spec in "${tasks[@]}"; do add_task "$spec"; done
+step_begins 4 "ten tasks with their dependencies, through Add Task into the template's folder"
+add_task "${tasks[0]}"
+open_tasks_folder
+for spec in "${tasks[@]:1}"; do add_task "$spec"; done
 
 step_begins 5 "Recalculate: the schedule in the tree"
 recalculate recalculated "$work/first.txt" 10
@@ -342,6 +380,16 @@ for dependant in "Chain3" "Fan1"; do
   [ "$after" -gt "$before" ] || fail "\"$dependant\" did not move: $before, then $after"
   log "\"$dependant\" moved from $before to $after"
 done
+
+step_begins 6b "Undo and Redo of the edit: the tree shows dates all along"
+keys "$(main_window)" ctrl+z
+dates_shown after-undo "$work/undone.txt" 10
+grep -q '^Chain2|.*|08:00:00$' "$work/undone.txt" || fail "Undo did not bring back the 8 hours of \"Chain2\""
+keys "$(main_window)" ctrl+y
+dates_shown after-redo "$work/redone.txt" 10
+grep -q '^Chain2|.*|40:00:00$' "$work/redone.txt" || fail "Redo did not bring back the 40 hours of \"Chain2\""
+check_schedule "$work/redone.txt"
+log "after Undo and after Redo every task shows its dates"
 
 step_begins 7 "Save"
 saved_before=$(stat -c %Y "$plan")
@@ -397,6 +445,7 @@ if window_comes "Welcome|Save|.*[Ee]rror.*|.*[Rr]ecover.*|.*[Ll]ock.*" 5; then
 fi
 expect_only "$main_title"
 shot restarted
+open_tasks_folder
 recalculate after-restart "$work/after-restart.txt" 11
 if ! diff "$work/before-kill.txt" "$work/after-restart.txt" >&2; then
   fail "the tree after the restart differs from the one before the kill"

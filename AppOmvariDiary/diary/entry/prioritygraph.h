@@ -86,12 +86,12 @@ public:
     double pushedValue(int index, double value, bool flagged) const;
 
 private:
-    size_t dependCount(const Node& node) const;
+    std::size_t dependCount(const Node& node) const;
     // The node index of the k-th prerequisite; -1 when it is not in the graph.
-    int dependAt(const Node& node, size_t k) const;
+    int dependAt(const Node& node, std::size_t k) const;
     // The children of a node with children, else its prerequisites.
-    size_t targetCount(const Node& node) const;
-    int targetAt(const Node& node, size_t k) const;
+    std::size_t targetCount(const Node& node) const;
+    int targetAt(const Node& node, std::size_t k) const;
     // Passes a settled node's values on to its children or prerequisites.
     void pushFrom(int index);
 };

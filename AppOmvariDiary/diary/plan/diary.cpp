@@ -491,6 +491,11 @@ DiaryEntry* Diary::getSessionEntry() const
     return impl->m_sessionId < 0 ? nullptr : getEntry(impl->m_sessionId);
 }
 
+void Diary::forgetPlanValues()
+{
+    impl->m_settings.setDefaults();
+}
+
 // ---------------------------------------------------------------------------
 // Tree depth
 

@@ -9,6 +9,9 @@
 
 namespace Omvari {
 
+// Registered by this library: work of a person whom the scheduler does not book.
+extern int OVErrC_NotScheduled;
+
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
@@ -67,7 +70,9 @@ public:
     static bool isProject();
     static void setProject(bool project);
     // How many of the plan's resources the scheduler books, in container
-    // order: the first one, or the first ten with the product flag.
+    // order: the first one, or the first ten with the product flag.  Each
+    // open task of a later resource is a checker finding OVErrC_NotScheduled
+    // after every allocation.
     static int scheduledResourceLimit();
 
     // --- Overridable operations ----------------------------------------------
@@ -254,6 +259,9 @@ public:
 protected:
     // Refuses an entry tree deeper than MaxEntryDepth.
     int checkLoadedTree() override;
+    // The settings go back to a new plan's: the next plan's file, or no file
+    // at all for a plan made without a template, gives them anew.
+    void forgetPlanValues() override;
 
 private:
     void wire();

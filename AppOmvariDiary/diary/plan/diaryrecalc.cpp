@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdate.h"
@@ -19,11 +20,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Omvari {
+
+OV_ERROR_CODE(OVErrC_NotScheduled, "Work is left unscheduled: its person gets no working time.");
 
 namespace {
 
@@ -37,6 +41,37 @@ std::atomic<int> passCounter { 0 };
 bool isUnchosen(int id)
 {
     return id == -1 || id == -2 || id == -3;
+}
+
+// Work given to a person beyond those the scheduler books gets no time and
+// so no dates; without a finding the plan would look scheduled.  The
+// findings are made anew at every allocation.
+void noteUnscheduledWork(Diary& plan)
+{
+    OVDBChecker& checker = plan.getChecker();
+    checker.removeItems(OVErrC_NotScheduled);
+    const int limit = Diary::scheduledResourceLimit();
+    std::unordered_map<int, const Resource*> unbooked;
+    for (int r = limit; r < plan.getResourceCount(); ++r) {
+        if (const Resource* resource = plan.getResourceAt(r))
+            unbooked[resource->getId()] = resource;
+    }
+    if (unbooked.empty())
+        return;
+    for (int position = 0; position < plan.getObjectCount(); ++position) {
+        const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(position));
+        if (!entry || entry->getState() == 'D' || entry->getEntryType() != 'T'
+            || entry->getChildCount() > 0 || entry->isComplete() || !entry->getProps())
+            continue;
+        const auto person = unbooked.find(entry->getProps()->getResource());
+        if (person == unbooked.end())
+            continue;
+        const std::string& title = entry->getProps()->getTitle();
+        checker.addItem(entry, OVErrC_NotScheduled, "Not scheduled: " + title,
+            "\"" + title + "\" is not scheduled: only the first " + std::to_string(limit)
+                + " people of a plan get working time, and " + person->second->getName()
+                + " is not one of them.");
+    }
 }
 
 // Calls clear on the plan aspect of an entry and of each of its descendants.
@@ -223,6 +258,7 @@ int Diary::allocateTime()
         TimeAllocator allocator(*this);
         OV_CHECK(allocator.allocate(getSettings().getLookahead()));
     }
+    noteUnscheduledWork(*this);
     OV_CHECK(markClashes());
     return OVErrC_ok;
 }

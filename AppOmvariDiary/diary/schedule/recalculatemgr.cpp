@@ -328,9 +328,10 @@ int RecalculateMgr::applyResults(Diary& live)
         }
         Diary& copy = *result->plan;
         takeOver(copy, result->entries, result->liveEntries);
-        // The copy found the circles anew: older findings would pile up or
-        // outlive a circle the user has broken.
+        // The copy found the circles and the unscheduled work anew: older
+        // findings would pile up or outlive what the user has mended.
         live.getChecker().removeItems(OVErrC_CircularDependancy);
+        live.getChecker().removeItems(OVErrC_NotScheduled);
         live.getChecker().addItems(copy.getChecker());
         ++impl->m_recalcCount;
         impl->m_needsCalendar.reset();

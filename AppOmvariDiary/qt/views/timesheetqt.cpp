@@ -393,6 +393,11 @@ int TimesheetQt::moveWeek(int days)
     return load();
 }
 
+void TimesheetQt::reject()
+{
+    close_pressed();
+}
+
 void TimesheetQt::close_pressed()
 {
     OV_SLOT({

@@ -55,6 +55,8 @@ signals:
     void closed();
 
 public slots:
+    // Esc on the page is its Close: unsubmitted hours get the leave question.
+    void reject() override;
     void close_pressed();
     void last_week_pressed();
     void next_week_pressed();

@@ -255,6 +255,9 @@ private:
     // The first run's greeting of a new plan, which marks the plan set up
     // however it closed; the owner it names becomes the current user.
     int showWelcome();
+    // A plan shown for the first time, at start-up or made by File, New, is
+    // greeted on the tree page.
+    int greetNewPlan();
     int installNotifySchemes();
     int refreshTimesheetTab();
     // The window's context for an action; the prompter may be null.

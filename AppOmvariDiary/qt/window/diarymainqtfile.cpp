@@ -79,9 +79,12 @@ void DiaryMainQt::new_selected()
         const std::string caption = m_qtData->isProject() ? "New Project" : "New Diary";
         const std::string path
             = OVDBManager::makeDatabasePath(OVApplication::instance()->application());
-        OV_CHECK(newFile(caption, planFilter(*m_qtData), path, true));
+        const int made = newFile(caption, planFilter(*m_qtData), path, true);
+        OV_CHECK(made);
         OV_CHECK(startPlanWorker(*m_diary));
         OV_CHECK(updateWindow());
+        if (made == OVErrC_ok && m_diary->isLoaded())
+            OV_CHECK(greetNewPlan());
         return OVErrC_ok;
     });
 }

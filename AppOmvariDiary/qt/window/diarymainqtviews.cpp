@@ -184,15 +184,21 @@ int DiaryMainQt::showWindow()
     ui->treeView->setColumnWidth(0, ui->treeView->columnWidth(0) + firstColumnExtra);
     ui->treeView->m_columnSpec.setMode(1);
 
-    if (!m_diary->getSettings().isSetUp()) {
-        ui->mainTab->setCurrentWidget(ui->treeTab);
-        OV_CHECK(showWelcome());
-        if (width() > narrowWindow)
-            OV_CHECK(showDetails(true, false));
-    }
+    OV_CHECK(greetNewPlan());
     OV_CHECK(ui->summaryPage->connectTaskList());
     OV_CHECK(ui->projectPage->setDiary(m_diary, m_calendarMgr->calendar()));
     ui->searchField->hide();
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::greetNewPlan()
+{
+    if (m_diary->getSettings().isSetUp())
+        return OVErrC_ok;
+    ui->mainTab->setCurrentWidget(ui->treeTab);
+    OV_CHECK(showWelcome());
+    if (width() > narrowWindow)
+        OV_CHECK(showDetails(true, false));
     return OVErrC_ok;
 }
 

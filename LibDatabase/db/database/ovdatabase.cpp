@@ -844,6 +844,8 @@ int OVDatabase::checkLoadedTree()
     return OVErrC_ok;
 }
 
+void OVDatabase::forgetPlanValues() { }
+
 // Parent ids read from a file may form a loop, which every walk up the tree
 // and every removal of children would follow for ever.
 int OVDatabase::checkParentLoops() const
@@ -931,6 +933,11 @@ int OVDatabase::getBackupCount() const
 const std::string& OVDatabase::getComment() const
 {
     return impl->m_comment;
+}
+
+void OVDatabase::setComment(const std::string& comment)
+{
+    impl->m_comment = comment;
 }
 
 OVDBChecker& OVDatabase::getChecker() const

@@ -146,6 +146,8 @@ public:
     bool getAutoSave() const;
     int getBackupCount() const;
     const std::string& getComment() const;
+    // What the plan is, in a line: the new-plan question shows a template's.
+    void setComment(const std::string& comment);
     OVDBChecker& getChecker() const;
     int getMergeState() const;
     OVActionMgr* getActionMgr() const;
@@ -412,6 +414,11 @@ protected:
     // database refuses here a tree that its own walks cannot handle.  The
     // base accepts every tree.
     virtual int checkLoadedTree();
+    // Called when the plan's files are closed: a derived database drops the
+    // values of its own that the plan file held, so that the next plan, read
+    // or made anew in the same object, starts from its defaults.  The base
+    // holds none.
+    virtual void forgetPlanValues();
     // Set by opening or creating a file and cleared by closing.
     void setLoaded(bool loaded);
     void setReadOnly(bool readOnly);

@@ -245,6 +245,7 @@ int OVDatabase::closeFiles()
     impl->m_object.clear();
     impl->m_discarded.clear();
     impl->m_isLoaded = false;
+    forgetPlanValues();
     return OVErrC_ok;
 }
 

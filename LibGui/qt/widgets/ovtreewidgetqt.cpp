@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QScroller>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -255,12 +256,30 @@ void OVTreeWidgetQt::prepareItem(QTreeWidgetItem* item, int id, int seq, bool se
         item->setSizeHint(0, QSize(columnWidth(0), 30));
 }
 
+namespace {
+
+// A refill selects rows by their ids, which may now stand on other rows than
+// before: the current row must follow, or Return and the arrow keys would act
+// on a row other than the highlighted one.
+void keepCurrentOnSelection(QTreeWidget& tree)
+{
+    const QList<QTreeWidgetItem*> selected = tree.selectedItems();
+    if (selected.isEmpty() || (tree.currentItem() && tree.currentItem()->isSelected()))
+        return;
+    const QSignalBlocker quiet(tree.selectionModel());
+    tree.setCurrentItem(selected.front(), 0, QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
+
 int OVTreeWidgetQt::endFill(bool rowsChanged)
 {
     if (rowsChanged || impl->m_laidOut != layoutInputs() || impl->m_laidOutFont != font().key())
         OV_CHECK(layoutColumns());
     if (isSortingEnabled())
         sortByColumn(impl->m_sortColumn, impl->m_sortOrder);
+    // Before the scroll positions, which making a row current would change.
+    keepCurrentOnSelection(*this);
     horizontalScrollBar()->setValue(impl->m_hScrollPos);
     verticalScrollBar()->setValue(impl->m_vScrollPos);
     blockSignals(false);

@@ -257,11 +257,52 @@ TEST_F(MainFileTest, APlanPutInTheWindowByAFileCommandIsRecalculatedInTheBackgro
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        // The plan that New makes is greeted.
+        if (c.file == made && std::string(c.command) == "new")
+            OvTest::answerModal([](QWidget* modal) { modal->close(); });
         c.run();
         ASSERT_TRUE(plan->isLoaded());
         EXPECT_EQ(plan->getCompleteFile(), c.file);
         EXPECT_TRUE(plan->isRunning());
     }
+}
+
+// The window's plan document is used again for the new plan: nothing of the plan that was open
+// may stay with it, and a dismissed dialog leaves that plan open as it was.
+TEST_F(MainFileTest, FileNewStartsAPlanOfItsOwnAndADismissedDialogKeepsTheOpenOne)
+{
+    CountingWindow* window = openWindow();
+    const std::string first = plan->getCompleteFile();
+    const DiarySettings fresh;
+    DiarySettings& settings = plan->getSettings();
+    ASSERT_TRUE(settings.isSetUp());
+    settings.setWorkHours(7.5);
+    settings.setSortOrder(3);
+    addResource("Kept Person");
+    ASSERT_EQ(plan->commitTransaction("Settings"), OVErrC_ok);
+
+    dialogs.saveAnswer.clear();
+    window->new_selected();
+    EXPECT_TRUE(plan->isLoaded());
+    EXPECT_EQ(plan->getCompleteFile(), first);
+    EXPECT_EQ(plan->getResourceCount(), 2);
+    EXPECT_EQ(settings.getWorkHours(), 7.5);
+
+    const std::string made = dir.filePath("made.ovp").toStdString();
+    dialogs.saveAnswer = QString::fromStdString(made);
+    std::vector<std::string> shown;
+    OvTest::answerModal([&shown](QWidget* modal) {
+        shown.push_back(modal->windowTitle().toStdString());
+        modal->close();
+    });
+    window->new_selected();
+    ASSERT_TRUE(plan->isLoaded());
+    EXPECT_EQ(plan->getCompleteFile(), made);
+    EXPECT_EQ(shown, std::vector<std::string> { "Welcome" });
+    EXPECT_TRUE(settings.isSetUp());
+    EXPECT_EQ(settings.getWorkHours(), fresh.getWorkHours());
+    EXPECT_EQ(settings.getSortOrder(), fresh.getSortOrder());
+    EXPECT_EQ(plan->getResourceCount(), 1);
 }
 
 TEST_F(MainFileTest, OwnerDetailsAndChangeUserShowNothingWithoutAChoice)

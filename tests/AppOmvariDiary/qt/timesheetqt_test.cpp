@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -288,6 +289,28 @@ TEST_F(TimesheetPage, LeaveQuestionCancelKeepsWeekUserAndEditsDiscardReloads)
     page.close_pressed();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(boxes.boxes.size(), asked);
+}
+
+// The page lives in a tab of the main window: Esc asks as Close does, and Cancel keeps the page
+// shown with its hours.
+TEST_F(TimesheetPage, EscapeAsksTheLeaveQuestionAndCancelKeepsThePage)
+{
+    page.show();
+    type(taskRow, 0, "3");
+    leaveCell();
+    QSignalSpy closed(&page, &TimesheetQt::closed);
+    boxes.pressCaption = "Cancel";
+    QTest::keyClick(&page, Qt::Key_Escape);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Submit Timesheet");
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(text(taskRow, 0), "03:00:00");
+
+    boxes.pressCaption = "Discard";
+    QTest::keyClick(&page, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(spent(task, 0, ann), hours(0));
 }
 
 TEST_F(TimesheetPage, LeaveQuestionSubmitSaves)

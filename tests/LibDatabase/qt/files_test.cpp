@@ -532,8 +532,9 @@ TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
         (std::vector<std::string> { "File Already Loaded: There is already a file loaded.",
             "File Already Loaded: There is already a file loaded." }));
 
-    // A cancelled close prompt stops both commands: New before its dialog,
-    // Open after the file was chosen.
+    // A cancelled close prompt stops both commands once the file was chosen;
+    // a dismissed file dialog of New asks nothing and leaves the changed
+    // plan open as it was.
     plan.setAutoSave(false);
     auto* added = new Entry;
     ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
@@ -541,7 +542,14 @@ TEST_F(FilesTest, FileCommandsWarnWithoutAPlanAndStopAtACancelledClose)
     boxes.choices = { 2, 2 };
     EXPECT_EQ(window->newFile("New", "*.ovp", "", true), OVErrC_okCancel);
     EXPECT_EQ(window->openFile("Open", "*.ovp", true), OVErrC_okCancel);
-    EXPECT_EQ(boxes.dialogs, std::vector<std::string> { "open Open" });
+    EXPECT_EQ(boxes.dialogs, (std::vector<std::string> { "save New", "open Open" }));
+    boxes.fileAnswer.clear();
+    boxes.boxes.clear();
+    EXPECT_EQ(window->newFile("New", "*.ovp", "", true), OVErrC_okCancel);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(plan.isLoaded());
+    EXPECT_TRUE(plan.isModified());
+    EXPECT_NE(plan.getObject(added->getId()), nullptr);
     EXPECT_EQ(plan.getCompleteFile(), file);
     EXPECT_EQ(window->recentFiles(), std::vector<std::string> { file });
 

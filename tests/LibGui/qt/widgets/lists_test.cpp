@@ -263,6 +263,37 @@ TEST(TreeWidget, ReturnClicksColumnZeroBeforeActivation)
     EXPECT_EQ(order, (std::vector<std::string> { "selected", "column0", "activated" }));
 }
 
+// A refill that puts the selected id on another row takes the current row along, so that Return
+// and the arrow keys start from the highlighted row.
+TEST(TreeWidget, RefillKeepsTheCurrentRowOnTheSelectedOne)
+{
+    OVTreeWidgetQt tree;
+    tree.setColumnCount(3);
+    fillRows(tree, { { 1, -1 }, { 2, -1 }, { 3, -1 } });
+    tree.setCurrentItem(tree.topLevelItem(1));
+    tree.updateSelection();
+    ASSERT_EQ(selectedPairs(tree), (std::vector<std::pair<int, int>> { { 2, -1 } }));
+    // A refill in place, as a new sort order gives: the rows keep their
+    // places and take other entries.
+    tree.beginRefill();
+    const int order[] = { 2, 3, 1 };
+    for (int row = 0; row < 3; ++row) {
+        QTreeWidgetItem* item = tree.topLevelItem(row);
+        item->setData(0, Qt::UserRole, order[row]); // the row's id
+        item->setSelected(tree.m_selected.contains(order[row], -1));
+    }
+    tree.endFill();
+    ASSERT_EQ(selectedPairs(tree), (std::vector<std::pair<int, int>> { { 2, -1 } }));
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(OVTreeWidgetQt::itemId(tree.currentItem()), 2);
+    std::vector<int> activated;
+    QObject::connect(&tree, &OVTreeWidgetQt::idActivated, [&](int id) { activated.push_back(id); });
+    tree.show();
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(activated, std::vector<int> { 2 });
+    EXPECT_EQ(selectedPairs(tree), (std::vector<std::pair<int, int>> { { 2, -1 } }));
+}
+
 TEST(SelectList, CheckBoxRowsKeepAscendingIds)
 {
     OVSelectListQt list;

@@ -1,0 +1,295 @@
+// SamplePlan: the plan a new user's first plan is copied from, made with the planner's own calls.
+#include "AppOmvariProject/sample/sampleplan.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace Omvari {
+
+namespace {
+
+// Entry types first, then the folders that hold them: a folder's child list
+// names its type, which must exist when the folder is resolved.  A task may
+// hold tasks, so that a project is a task with steps.  The folders share a
+// base that the plan's top level takes under its own member (topLevelFolders),
+// or every open would give them the top level's default type again.
+const std::pair<const char*, const char*> entryTypes[] = {
+    { "Task", "$<EntryType> = init(\"Task\");\n$[Steps] = ${Task}[];\n" },
+    { "Appointment", "$<EntryType> = init(\"Appointment\");\n" },
+    { "Journal", "$<EntryType> = init(\"Journal\");\n" },
+    { "Person", "$<EntryType> = init(\"Person\");\n" },
+    { "Folder", "baseOnly;\n" },
+    { "TaskFolder", "inherits Folder;\n$[Tasks] = ${Task}[];\n" },
+    { "AppointmentFolder", "inherits Folder;\n$[Appointments] = ${Appointment}[];\n" },
+    { "JournalFolder", "inherits Folder;\n$[Notes] = ${Journal}[];\n" },
+    { "PeopleFolder", "inherits Folder;\n$[People] = ${Person}[];\n" },
+};
+
+// A folder: its title, its entry type, the member its entries go into and
+// their type.
+struct Folder
+{
+    const char* title;
+    const char* spec;
+    const char* member;
+    const char* holds;
+};
+
+const Folder folders[] = {
+    { "Tasks", "TaskFolder", "Tasks", "Task" },
+    { "Appointments", "AppointmentFolder", "Appointments", "Appointment" },
+    { "Journal", "JournalFolder", "Notes", "Journal" },
+    { "People", "PeopleFolder", "People", "Person" },
+};
+
+// A step of the sample project: its title, hours, who does it (an index of
+// the people below, -1 the plan's owner) and the steps it waits for.
+struct Step
+{
+    const char* title;
+    int hours;
+    int person;
+    std::vector<const char*> after;
+};
+
+// Two chains, design and build, that meet at the launch.
+const Step steps[] = {
+    { "Gather requirements", 6, 0, {} },
+    { "Draft page layouts", 8, 0, { "Gather requirements" } },
+    { "Review layouts", 2, 0, { "Draft page layouts" } },
+    { "Final design", 6, 0, { "Review layouts" } },
+    { "Set up hosting", 3, 1, {} },
+    { "Build page templates", 12, 1, { "Set up hosting" } },
+    { "Connect contact form", 4, 1, { "Build page templates" } },
+    { "Test on phones", 4, 1, { "Connect contact form" } },
+    { "Write page texts", 8, -1, {} },
+    { "Launch", 1, -1, { "Final design", "Test on phones", "Write page texts" } },
+};
+
+// The people besides the owner, whom the welcome names.
+const std::pair<const char*, const char*> people[] = {
+    { "Robin Reyes", "Designer: the look of the pages." },
+    { "Sam Carter", "Developer: hosting, templates and the contact form." },
+};
+
+// The spec of the plan's top level, and the member of it that holds the folders.
+const char* const topLevelSpec = "TopLevel";
+const char* const folderMember = "Folders";
+
+OVDuration hours(int count)
+{
+    return OVDuration(count * 3600);
+}
+
+class Maker
+{
+public:
+    explicit Maker(Diary& plan)
+        : m_plan(plan)
+    {
+    }
+
+    int fill()
+    {
+        m_plan.setComment("Sample plan: folders for tasks, appointments, journal notes and people, "
+                          "three people and a small project");
+        OV_CHECK(addEntryTypes());
+        OV_CHECK(addPeople());
+        for (const Folder& folder : folders)
+            OV_CHECK(addFolder(folder));
+        OV_CHECK(addContacts());
+        OV_CHECK(addProject());
+        OV_CHECK(addWeeklyTask());
+        OV_CHECK(addAppointment());
+        OV_CHECK(addJournalNote());
+        return OVErrC_ok;
+    }
+
+private:
+    int addEntryTypes()
+    {
+        OVObjectSpec* top = m_plan.findObjectSpec(topLevelSpec);
+        if (!top)
+            return raiseInternalError(OVErrC_NullPointer, OV_HERE, "No spec %s.", topLevelSpec);
+        for (const auto& [name, text] : entryTypes) {
+            auto spec = std::make_unique<OVObjectSpec>(name);
+            spec->setText(text);
+            OVObjectSpec* raw = spec.release();
+            OV_CHECK(m_plan.addObjectSpec(raw));
+            OV_CHECK(m_plan.resolveSpecInheritance(raw, nullptr));
+            m_specs[name] = raw->getId();
+        }
+        top->setText(top->getText() + "$[" + folderMember + "] = ${Folder}[];\n");
+        OV_CHECK(m_plan.resolveSpecInheritance(top, nullptr));
+        return OVErrC_ok;
+    }
+
+    int addPeople()
+    {
+        // A new plan has its owner already; the others work the same hours.
+        for (const auto& person : people) {
+            auto resource = std::make_unique<Resource>();
+            resource->setName(person.first);
+            Resource* raw = resource.get();
+            const int status = m_plan.addObject(raw, &m_plan, "R", "", -1, "Create Resource");
+            if (m_plan.getObject(raw->getId()) == raw)
+                resource.release();
+            OV_CHECK(status);
+            m_people.push_back(raw->getId());
+        }
+        return OVErrC_ok;
+    }
+
+    int addFolder(const Folder& folder)
+    {
+        DiaryEntry* entry = nullptr;
+        OV_CHECK(m_plan.createEntry(nullptr, folderMember, m_specs[folder.spec], &entry));
+        entry->getProps()->setTitle(folder.title);
+        entry->getProps()->setBookmark(true);
+        m_folders[folder.title] = entry;
+        return OVErrC_ok;
+    }
+
+    // A new entry of the folder's type in the folder, with its title and
+    // details.
+    int add(const Folder& folder, const std::string& title, const std::string& details,
+        DiaryEntry** out)
+    {
+        OV_CHECK(
+            m_plan.createEntry(m_folders[folder.title], folder.member, m_specs[folder.holds], out));
+        (*out)->getProps()->setTitle(title);
+        (*out)->getProps()->setDetails(details);
+        return OVErrC_ok;
+    }
+
+    // A step of a task.
+    int addStep(DiaryEntry* task, const std::string& title, DiaryEntry** out)
+    {
+        OV_CHECK(m_plan.createEntry(task, "Steps", m_specs["Task"], out));
+        (*out)->getProps()->setTitle(title);
+        return OVErrC_ok;
+    }
+
+    // The people's cards, beside their working time.
+    int addContacts()
+    {
+        for (const auto& [name, role] : people) {
+            DiaryEntry* card = nullptr;
+            OV_CHECK(add(folders[3], name, role, &card));
+        }
+        return OVErrC_ok;
+    }
+
+    int addProject()
+    {
+        DiaryEntry* project = nullptr;
+        OV_CHECK(add(folders[0], "Website relaunch",
+            "A small sample project: the design and the build run side by side and meet at the "
+            "launch.  Open a step to see its duration, its person and what it waits for.",
+            &project));
+        std::map<std::string, DiaryEntry*> made;
+        for (const Step& step : steps) {
+            DiaryEntry* entry = nullptr;
+            OV_CHECK(addStep(project, step.title, &entry));
+            entry->getTime()->setDuration(hours(step.hours));
+            if (step.person >= 0)
+                entry->getProps()->setResource(m_people[static_cast<std::size_t>(step.person)]);
+            for (const char* before : step.after)
+                entry->getDepend()->addDepend(made[before]->getId());
+            made[step.title] = entry;
+        }
+        made["Write page texts"]->getPriority()->setPriority(8);
+        made["Final design"]->getTime()->setDue(OVDate::fromText("today 17:00 +4 weeks"));
+        return OVErrC_ok;
+    }
+
+    int addWeeklyTask()
+    {
+        DiaryEntry* weekly = nullptr;
+        OV_CHECK(add(folders[0], "Weekly status report", "", &weekly));
+        weekly->getTime()->setDuration(hours(1));
+        weekly->getTime()->setStartAfter(OVDate::fromText("next monday 9:00"));
+        weekly->getTime()->setDue(OVDate::fromText("next monday 17:00"));
+        EntryRepeat* repeat = weekly->getRepeat();
+        repeat->setRepeating(true);
+        repeat->setStartRepeat("+1 week");
+        repeat->setDueRepeat("+1 week");
+        return OVErrC_ok;
+    }
+
+    int addAppointment()
+    {
+        DiaryEntry* meeting = nullptr;
+        OV_CHECK(add(folders[1], "Kick-off meeting",
+            "The whole team: goals, dates and who does what.", &meeting));
+        meeting->getSpent()->setDate(OVDateSlot(
+            OVDate::fromText("next tuesday 10:00"), OVDate::fromText("next tuesday 11:00")));
+        return OVErrC_ok;
+    }
+
+    int addJournalNote()
+    {
+        DiaryEntry* note = nullptr;
+        OV_CHECK(add(folders[2], "About this sample plan",
+            "This plan shows what the program does: the project under Tasks is scheduled over the "
+            "working time of its people, the appointment keeps its hour, and the weekly report "
+            "comes back every week.  Explore it, or delete it when you start your own.",
+            &note));
+        note->getSpent()->setDate(
+            OVDateSlot(OVDate::fromText("today 9:00"), OVDate::fromText("today 9:00")));
+        return OVErrC_ok;
+    }
+
+    Diary& m_plan;
+    std::map<std::string, int> m_specs; // entry type name to spec id
+    std::map<std::string, DiaryEntry*> m_folders; // folder title to folder entry
+    std::vector<int> m_people; // resource ids of the people besides the owner
+};
+
+} // namespace
+
+namespace SamplePlan {
+
+std::string fileName()
+{
+    return std::string("Sample.") + Diary::ProjectAppType;
+}
+
+int fill(Diary& plan)
+{
+    return Maker(plan).fill();
+}
+
+int write(const std::string& path)
+{
+    Diary::setProject(true);
+    Diary plan;
+    OV_CHECK(plan.openDatabase("", false, false, "", false, false, false, false, "", false, false));
+    OV_CHECK(fill(plan));
+    std::ostringstream text;
+    OV_CHECK(plan.writeDatabaseStream(text, 0, false, std::string()));
+    OV_CHECK(OVFileIO::replaceDurably(path, text.str()));
+    return OVErrC_ok;
+}
+
+} // namespace SamplePlan
+
+} // namespace Omvari

@@ -1,0 +1,170 @@
+// The sample plan a new plan starts from: what a plan made from it holds, and entries created in
+// its folders through Create Entry, each of the folder's type.
+#include "AppOmvariProject/sample/sampleplan.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/editor/createentryqt.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/LibGui/qt/guitest.h"
+#include "tests/LibGui/qt/recorders.h"
+
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Omvari;
+
+class SamplePlanTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const std::string sample = path(SamplePlan::fileName());
+        ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
+        // As a new plan is made from a template beside the program.
+        ASSERT_EQ(plan.openWritable(path("new.ovp"), true, sample, false, false, false, "", true),
+            OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+    }
+    void TearDown() override
+    {
+        if (plan.isLoaded())
+            plan.close();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    std::string path(const std::string& name) const
+    {
+        return m_dir.path().toStdString() + "/" + name;
+    }
+
+    DiaryEntry* find(const std::string& title) const
+    {
+        for (int i = 0; i < plan.getObjectCount(); ++i) {
+            auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
+            if (entry && entry->getState() != 'D' && entry->getProps()->getTitle() == title)
+                return entry;
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> bookmarkTitles(char type) const
+    {
+        std::vector<std::string> titles;
+        for (int id : plan.getBookmarks(type, false))
+            titles.push_back(plan.getEntry(id)->getProps()->getTitle());
+        return titles;
+    }
+
+    // The template is the project's: the plan below is made of that kind.
+    const bool m_project = (Diary::setProject(true), true);
+    QTemporaryDir m_dir;
+    OvTest::TempParams params;
+    OvTest::BoxRecorder boxes;
+    Diary plan;
+    DiaryQtData data { true, nullptr };
+    OVDBClipboardQt clipboard { &plan };
+};
+
+TEST_F(SamplePlanTest, HoldsWhatTheWelcomePromises)
+{
+    EXPECT_FALSE(plan.getComment().empty());
+    // Greeted as any new plan is, and the owner named there.
+    EXPECT_FALSE(plan.getSettings().isSetUp());
+    ASSERT_EQ(plan.getResourceCount(), 3);
+    EXPECT_EQ(plan.getResourceAt(0)->getName(), "Default");
+
+    EXPECT_EQ(bookmarkTitles('T'), std::vector<std::string> { "Tasks" });
+    EXPECT_EQ(bookmarkTitles('A'), std::vector<std::string> { "Appointments" });
+    EXPECT_EQ(bookmarkTitles('J'), std::vector<std::string> { "Journal" });
+    EXPECT_EQ(bookmarkTitles('P'), std::vector<std::string> { "People" });
+
+    const DiaryEntry* project = find("Website relaunch");
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->getCalcEntryType(), 'T');
+    ASSERT_EQ(project->getChildCount(), 10);
+    int linked = 0;
+    for (int i = 0; i < project->getChildCount(); ++i) {
+        const DiaryEntry* step = project->getChild(i);
+        EXPECT_EQ(step->getCalcEntryType(), 'T') << step->getProps()->getTitle();
+        EXPECT_GT(step->getTime()->getDuration(), OVDurationZero) << step->getProps()->getTitle();
+        linked += step->getDepend()->getDependIdCount() > 0 ? 1 : 0;
+    }
+    EXPECT_GE(linked, 6);
+    EXPECT_GT(find("Write page texts")->getPriority()->getPriority(), 0);
+    EXPECT_FALSE(find("Final design")->getTime()->getOwnDue().isInfinite());
+
+    const DiaryEntry* weekly = find("Weekly status report");
+    ASSERT_NE(weekly, nullptr);
+    EXPECT_TRUE(weekly->getRepeat()->isRepeating());
+    EXPECT_EQ(find("Kick-off meeting")->getCalcEntryType(), 'A');
+    EXPECT_EQ(find("About this sample plan")->getCalcEntryType(), 'J');
+    EXPECT_EQ(find("Robin Reyes")->getCalcEntryType(), 'P');
+}
+
+TEST_F(SamplePlanTest, CreateEntryPutsEachTypeInItsFolder)
+{
+    struct Case
+    {
+        char type;
+        const char* folder;
+        const char* editorTitle;
+    };
+    for (const Case& c : { Case { 'T', "Tasks", "Task" },
+             Case { 'A', "Appointments", "Appointment" }, Case { 'J', "Journal", "Journal" } }) {
+        SCOPED_TRACE(c.folder);
+        DiaryEntry* folder = find(c.folder);
+        ASSERT_NE(folder, nullptr);
+        const int before = folder->getChildCount();
+
+        // The folder is offered beside the top level; choosing it leaves one
+        // type, and the editor opens on a new entry of it.
+        CreateEntryQt dialog(&plan, &data, &clipboard, CreateEntryQt::CreateMode, c.type, nullptr);
+        dialog.setDeleteOnClose(false);
+        ASSERT_EQ(dialog.setTarget(-1, "", "", nullptr), OVErrC_ok);
+        ASSERT_EQ(dialog.load(), OVErrC_ok);
+        std::vector<std::string> rows;
+        for (int i = 0; i < dialog.createList()->topLevelItemCount(); ++i)
+            rows.push_back(dialog.createList()->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(rows, (std::vector<std::string> { c.folder, "Top Level Item" }));
+
+        std::string editorTitle;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            editorTitle = editor->windowTitle().toStdString();
+            editor->ok_pressed();
+        });
+        EXPECT_EQ(dialog.setTarget(folder->getId(), "", "", nullptr), OVErrC_okFinished);
+        EXPECT_EQ(editorTitle.rfind(std::string(c.editorTitle) + ":", 0), 0u) << editorTitle;
+        ASSERT_EQ(folder->getChildCount(), before + 1);
+        const DiaryEntry* made = folder->getChild(before);
+        EXPECT_EQ(made->getEntryType(), c.type);
+        EXPECT_EQ(made->getCalcEntryType(), c.type);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace
