@@ -211,6 +211,12 @@ void EntryPlan::prefetchCalculated(int stage) const
     m.m_planned.prefetch();
 }
 
+void EntryPlan::markPredictionStale()
+{
+    if (impl.exists())
+        impl->m_predictedTrans = false;
+}
+
 void EntryPlan::clearPredicted()
 {
     if (!impl.exists())
