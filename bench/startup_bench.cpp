@@ -5,6 +5,7 @@
 // and from an Undo to the new dates in the tree, on this plan and on a plan of ten tasks.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
@@ -625,20 +626,30 @@ int measureDates(int argc, char** argv, const std::string& file, const char* lab
         return fail("show");
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
+    // As the program's start: the first cycle, then the cycle's timer and the poll that takes
+    // the worker's results over.
     if (isError(window->update()))
         return fail("the first cycle");
+    window->startTimers(20000);
     while (plan->getRecalcCount() == 0 && secondsSince(opening) < 600)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double firstRecalculation = secondsSince(opening);
-    // A task of the first group, its row shown.
-    DiaryEntry* group = plan->getTopEntry(0);
-    DiaryEntry* task = group && group->getChildCount() > 2 ? group->getChild(2) : group;
-    if (!task)
-        return fail("the plan's first task");
-    if (task != group) {
-        if (QTreeWidgetItem* row = rowOf(ui.treeView, group->getId()))
-            row->setExpanded(true);
+    // The first task of a group that the recalculation dated, its row shown.
+    DiaryEntry* group = nullptr;
+    DiaryEntry* task = nullptr;
+    for (int i = 0; i < plan->getTopEntryCount() && !task; ++i) {
+        group = plan->getTopEntry(i);
+        for (int j = 0; j < group->getChildCount() && !task; ++j) {
+            DiaryEntry* child = group->getChild(j);
+            if (child->isType('T') && child->getChildCount() == 0
+                && !child->getSpent()->getCalcDate().getStart().isInfinite())
+                task = child;
+        }
     }
+    if (!task)
+        return fail("a dated task");
+    if (QTreeWidgetItem* row = rowOf(ui.treeView, group->getId()))
+        row->setExpanded(true);
     if (isError(window->updateWindow()))
         return fail("refresh");
     QApplication::processEvents();
