@@ -582,14 +582,13 @@ struct DatesWait
     double blank = 0; // of which the row showed no dates
 };
 
-// Runs the event loop from start until the row shows dates other than before (at most five
-// minutes).
+// Runs the event loop from start until the row shows dates other than before (at most 90 s).
 DatesWait waitForDates(
     QTreeWidget* tree, int id, const std::string& before, Clock::time_point start)
 {
     DatesWait wait;
     auto last = Clock::now();
-    while (secondsSince(start) < 300) {
+    while (secondsSince(start) < 90) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         const std::string now = shownDates(tree, id);
         const auto at = Clock::now();
@@ -602,6 +601,8 @@ DatesWait waitForDates(
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::printf("  the row still shows \"%s\" (before: \"%s\")\n", shownDates(tree, id).c_str(),
+        before.c_str());
     return wait;
 }
 
