@@ -677,7 +677,11 @@ int measureDates(int argc, char** argv, const std::string& file, const char* lab
     };
     QTimer::singleShot(10, answer);
     window->edited_id(id);
+    const int recalculations = plan->getRecalcCount();
     const DatesWait ok = waitForDates(ui.treeView, id, original, pressed);
+    std::printf("  recalculations taken: %d before the OK, %d after; the task's duration %s\n",
+        recalculations, plan->getRecalcCount(),
+        task == plan->getEntry(id) ? task->getTime()->getDuration().toText(false).c_str() : "?");
     const std::string edited = shownDates(ui.treeView, id);
 
     const auto undone = Clock::now();
