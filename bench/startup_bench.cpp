@@ -1,12 +1,16 @@
-// Benchmark of the program with a plan of 10,000 tasks: its start-up on an X server of its own
-// until the window shows the plan, one refresh of the tree view with the top level, with 1,000
-// rows open and after a title changed, and the program's resident memory after the start and
-// after a recalculation.
+// Benchmark of the program with a generated plan (10,000 tasks unless told otherwise): its
+// start-up on an X server of its own until the window shows the plan and until its first
+// recalculation is done, the program's resident memory, one refresh of the tree view with the
+// top level, with 1,000 rows open and after a title changed, and the time from an editor's OK
+// and from an Undo to the new dates in the tree, on this plan and on a plan of ten tasks.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <xcb/xcb.h>
@@ -50,8 +55,8 @@ using namespace Omvari;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int taskCount = 10000;
-constexpr int startRuns = 7;
+int taskCount = 10000;
+int startRuns = 7; // three for plans above 10,000 tasks
 constexpr int refreshRuns = 9;
 constexpr int openRows = 1000;
 
@@ -131,17 +136,22 @@ long processorTicks(pid_t pid)
     return fields[10] + fields[11];
 }
 
-// Waits until the process has used no processor time for a whole second (up to two minutes).
-void waitIdle(pid_t pid)
+// Waits until the process has used no processor time for a whole second (up to five minutes);
+// the seconds from start to the last time it was seen busy.
+double waitIdle(pid_t pid, Clock::time_point start = Clock::now())
 {
     long last = processorTicks(pid);
     int quiet = 0;
-    for (int i = 0; i < 1200 && quiet < 10; ++i) {
+    double busy = secondsSince(start);
+    for (int i = 0; i < 3000 && quiet < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const long now = processorTicks(pid);
         quiet = now == last ? quiet + 1 : 0;
+        if (now != last)
+            busy = secondsSince(start);
         last = now;
     }
+    return busy;
 }
 
 pid_t spawn(
@@ -383,11 +393,12 @@ int fail(const char* what)
 }
 
 // The generated plan, marked set up so that no first-run greeting waits for an answer.
-int makePlan(const std::string& file)
+int makePlan(const std::string& file, int tasks)
 {
     Diary::setProject(true);
     OpenedPlan plan;
-    ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(taskCount, 10));
+    ScheduleWorkload::buildPlan(
+        plan, ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000)));
     plan.getSettings().setSetUp(true);
     plan.setFileName(file);
     plan.setBackupCount(0);
@@ -405,6 +416,7 @@ int measureStart(const std::string& program, const std::string& file, double ref
         return fail("the X connection");
     std::vector<double> mapped;
     std::vector<double> ready;
+    std::vector<double> recalculated;
     double rssStarted = 0, hwmStarted = 0, rssRecalculated = 0, hwmRecalculated = 0;
     for (int run = 0; run < startRuns; ++run) {
         QTemporaryDir home;
@@ -429,9 +441,9 @@ int measureStart(const std::string& program, const std::string& file, double ref
         }
         mapped.push_back(result.mapped);
         ready.push_back(result.ready);
+        // The start's own recalculation may still run on: its end is the quiet process.
+        recalculated.push_back(waitIdle(pid, start));
         if (run == startRuns - 1) {
-            // The start's own recalculation may still run on: its end is the quiet process.
-            waitIdle(pid);
             rssStarted = residentMegabytes(pid, "VmRSS");
             hwmStarted = residentMegabytes(pid, "VmHWM");
             // Recalculate: Shift+F5.
@@ -445,10 +457,12 @@ int measureStart(const std::string& program, const std::string& file, double ref
         waitpid(pid, nullptr, 0);
     }
     std::printf("start-up on %s, %d runs: window mapped after %.2f s best, %.2f s median; "
-                "plan shown after %.2f s best, %.2f s median = %.0fx getline\n",
+                "plan shown after %.2f s best, %.2f s median = %.0fx getline; first "
+                "recalculation done after %.2f s best, %.2f s median\n",
         server.display().c_str(), startRuns, *std::min_element(mapped.begin(), mapped.end()),
         median(mapped), *std::min_element(ready.begin(), ready.end()), median(ready),
-        median(ready) / reference);
+        median(ready) / reference, *std::min_element(recalculated.begin(), recalculated.end()),
+        median(recalculated));
     std::printf("resident memory: %.0f MB after the start (%.0f MB at the highest), %.0f MB after "
                 "a recalculation (%.0f MB at the highest)\n",
         rssStarted, hwmStarted, rssRecalculated, hwmRecalculated);
@@ -543,40 +557,156 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
     return 0;
 }
 
-} // namespace
-
-// startup_bench [program]: the program defaults to the one built beside the benchmark.
-// startup_bench --plan FILE: only writes the plan, for a profile of the program opening it.
-// startup_bench --refresh FILE REFERENCE: the in-process part, run by the first form.
-int main(int argc, char** argv)
+// The tree's row of the entry; null when its parents are closed.
+QTreeWidgetItem* rowOf(QTreeWidget* tree, int id)
 {
-    BenchParams params;
-    if (argc > 3 && std::strcmp(argv[1], "--refresh") == 0)
-        return measureRefresh(argc, argv, argv[2], std::atof(argv[3]));
-    if (argc > 2 && std::strcmp(argv[1], "--plan") == 0)
-        return makePlan(argv[2]);
-    const std::string program = argc > 1 ? argv[1] : OV_PROJECT_BINARY;
-    QTemporaryDir dir;
-    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
-    if (makePlan(file) != 0)
-        return 1;
-    const double reference = getlineSeconds(file);
-    std::printf("%d tasks, %.1f MB file; getline reference %.1f ms\n", taskCount,
-        static_cast<double>(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) / 1e6,
-        reference * 1e3);
-    std::fflush(stdout);
-    if (measureStart(program, file, reference) != 0)
-        return 1;
-    std::fflush(stdout);
-    // The refresh in a process of its own, on an X server of its own, with a home of its own.
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::All); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toInt() == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The row's Start and End; empty when it shows no start.
+std::string shownDates(QTreeWidget* tree, int id)
+{
+    const QTreeWidgetItem* row = rowOf(tree, id);
+    if (!row || row->text(1).isEmpty())
+        return std::string();
+    return (row->text(1) + " - " + row->text(2)).toStdString();
+}
+
+struct DatesWait
+{
+    double seconds = -1; // from the command to other dates than before in the row
+    double blank = 0; // of which the row showed no dates
+};
+
+// Runs the event loop from start until the row shows dates other than before (at most 90 s).
+DatesWait waitForDates(
+    QTreeWidget* tree, int id, const std::string& before, Clock::time_point start)
+{
+    DatesWait wait;
+    auto last = Clock::now();
+    while (secondsSince(start) < 90) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const std::string now = shownDates(tree, id);
+        const auto at = Clock::now();
+        if (now.empty())
+            wait.blank += std::chrono::duration<double>(at - last).count();
+        last = at;
+        if (!now.empty() && now != before) {
+            wait.seconds = secondsSince(start);
+            return wait;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("  the row still shows \"%s\" (before: \"%s\")\n", shownDates(tree, id).c_str(),
+        before.c_str());
+    return wait;
+}
+
+// The window over the plan in this process, its first recalculation taken over; then the
+// entry editor's OK on a task whose duration was doubled, and an Undo of it, each timed to
+// the new dates in the task's row of the tree.
+int measureDates(int argc, char** argv, const std::string& file, const char* label)
+{
+    QApplication app(argc, argv);
+    Diary::setProject(true);
+    ProductHooks hooks;
+    auto* plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
+        return fail("the auto-save setting");
+    auto* window = new DiaryMainQt(plan, &hooks, true);
+    const auto opening = Clock::now();
+    if (isError(window->openOrCreate(file, false, false)))
+        return fail("open");
+    window->resize(1900, 1000);
+    if (isError(window->showWindow()))
+        return fail("show");
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    // As the program's start: the first cycle, then the cycle's timer and the poll that takes
+    // the worker's results over.
+    if (isError(window->update()))
+        return fail("the first cycle");
+    window->startTimers(20000);
+    while (plan->getRecalcCount() == 0 && secondsSince(opening) < 600)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double firstRecalculation = secondsSince(opening);
+    // The first task of a group that the recalculation dated, its row shown.
+    DiaryEntry* group = nullptr;
+    DiaryEntry* task = nullptr;
+    for (int i = 0; i < plan->getTopEntryCount() && !task; ++i) {
+        group = plan->getTopEntry(i);
+        for (int j = 0; j < group->getChildCount() && !task; ++j) {
+            DiaryEntry* child = group->getChild(j);
+            if (child->isType('T') && child->getChildCount() == 0
+                && !child->getSpent()->getCalcDate().getStart().isInfinite())
+                task = child;
+        }
+    }
+    if (!task)
+        return fail("a dated task");
+    if (QTreeWidgetItem* row = rowOf(ui.treeView, group->getId()))
+        row->setExpanded(true);
+    if (isError(window->updateWindow()))
+        return fail("refresh");
+    QApplication::processEvents();
+    const int id = task->getId();
+    const std::string original = shownDates(ui.treeView, id);
+    if (original.empty())
+        return fail("the task's dates after the first recalculation");
+
+    // The editor as a double click opens it; from inside its modal loop the duration is typed
+    // and OK pressed, which starts the clock.
+    Clock::time_point pressed;
+    const std::string longer = (task->getTime()->getDuration() + task->getTime()->getDuration()
+        + task->getTime()->getDuration())
+                                   .toText(false);
+    std::function<void()> answer = [&] {
+        auto* editor = qobject_cast<DiaryEntryQt*>(QApplication::activeModalWidget());
+        if (!editor) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        editor->titleform_modified("Duration", QString::fromStdString(longer));
+        pressed = Clock::now();
+        editor->ok_pressed();
+    };
+    QTimer::singleShot(10, answer);
+    window->edited_id(id);
+    const int recalculations = plan->getRecalcCount();
+    const DatesWait ok = waitForDates(ui.treeView, id, original, pressed);
+    std::printf("  recalculations taken: %d before the OK, %d after; the task's duration %s\n",
+        recalculations, plan->getRecalcCount(),
+        task == plan->getEntry(id) ? task->getTime()->getDuration().toText(false).c_str() : "?");
+    const std::string edited = shownDates(ui.treeView, id);
+
+    const auto undone = Clock::now();
+    if (isError(window->runAction(ui.actionUndo, true, nullptr)))
+        return fail("undo");
+    const DatesWait undo = waitForDates(ui.treeView, id, edited, undone);
+    std::printf("%s: first recalculation taken over %.2f s after the open began | editor's OK to "
+                "the new dates %.3f s (blank %.3f s) | Undo to the dates of before %.3f s (blank "
+                "%.3f s)%s\n",
+        label, firstRecalculation, ok.seconds, ok.blank, undo.seconds, undo.blank,
+        shownDates(ui.treeView, id) == original ? "" : " - not the dates of before");
+    DiaryMainQt::closeMainWindows();
+    return ok.seconds < 0 || undo.seconds < 0 ? 1 : 0;
+}
+
+// This program again with the arguments, in a process of its own on an X server of its own
+// with a home of its own.
+int runOnOwnServer(const std::vector<std::string>& arguments)
+{
     OwnXServer server;
     QTemporaryDir home;
     const auto env = environment({ "HOME=" + home.path().toStdString(),
         "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none" });
-    const std::string self = "/proc/self/exe";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", reference);
-    std::vector<std::string> args = { self, "--refresh", file, text };
+    std::vector<std::string> args = { "/proc/self/exe" };
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvChild;
     for (std::string& arg : args)
         argvChild.push_back(arg.data());
@@ -586,9 +716,56 @@ int main(int argc, char** argv)
         envp.push_back(const_cast<char*>(one.c_str()));
     envp.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argvChild.data(), envp.data()) != 0)
-        return fail("the refresh's process");
+    if (posix_spawn(&child, args[0].c_str(), nullptr, nullptr, argvChild.data(), envp.data()) != 0)
+        return fail("a measuring process");
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+// startup_bench [--tasks N] [program]: the program defaults to the one built beside the benchmark,
+// the plan to 10,000 tasks.
+// startup_bench --plan FILE [N]: only writes the plan, for a profile of the program opening it.
+// startup_bench --refresh FILE REFERENCE and --dates FILE LABEL: the in-process parts, run by the
+// first form.
+int main(int argc, char** argv)
+{
+    BenchParams params;
+    if (argc > 3 && std::strcmp(argv[1], "--refresh") == 0)
+        return measureRefresh(argc, argv, argv[2], std::atof(argv[3]));
+    if (argc > 3 && std::strcmp(argv[1], "--dates") == 0)
+        return measureDates(argc, argv, argv[2], argv[3]);
+    if (argc > 2 && std::strcmp(argv[1], "--plan") == 0)
+        return makePlan(argv[2], argc > 3 ? std::atoi(argv[3]) : taskCount);
+    int next = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--tasks") == 0) {
+        taskCount = std::max(1, std::atoi(argv[2]));
+        next = 3;
+    }
+    startRuns = taskCount > 10000 ? 3 : 7;
+    const std::string program = argc > next ? argv[next] : OV_PROJECT_BINARY;
+    QTemporaryDir dir;
+    const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
+    const std::string small = joinPath(dir.path().toStdString(), "small.ovp");
+    if (makePlan(file, taskCount) != 0 || makePlan(small, 10) != 0)
+        return 1;
+    const double reference = getlineSeconds(file);
+    std::printf("%d tasks, %.1f MB file; getline reference %.1f ms\n", taskCount,
+        static_cast<double>(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) / 1e6,
+        reference * 1e3);
+    std::fflush(stdout);
+    if (measureStart(program, file, reference) != 0)
+        return 1;
+    std::fflush(stdout);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", reference);
+    const std::string tasks = std::to_string(taskCount) + " tasks";
+    int status = runOnOwnServer({ "--refresh", file, text });
+    std::fflush(stdout);
+    status |= runOnOwnServer({ "--dates", small, "10 tasks" });
+    std::fflush(stdout);
+    status |= runOnOwnServer({ "--dates", file, tasks });
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
@@ -445,6 +446,96 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
     // Only the first person's tasks are booked (not a project).
     EXPECT_GT(scheduledEntries(fresh), 60);
     EXPECT_EQ(differingEntries(live, fresh), 0);
+}
+
+// The calculated date slot of every entry that has one, by id, as the tree shows it.
+std::map<int, std::string> shownDates(const Diary& plan)
+{
+    std::map<int, std::string> dates;
+    std::function<void(const DiaryEntry&)> walk = [&](const DiaryEntry& entry) {
+        const OVDateSlot slot = entry.getSpent()->getCalcDate();
+        if (!slot.getStart().isInfinite())
+            dates[entry.getId()] = slot.format("");
+        for (int i = 0; i < entry.getChildCount(); ++i)
+            walk(*entry.getChild(i));
+    };
+    for (int i = 0; i < plan.getTopEntryCount(); ++i)
+        walk(*plan.getTopEntry(i));
+    return dates;
+}
+
+// An edit confirmed as the editor's OK does it, an undo and a redo each leave the dates of the
+// last recalculation on show until the recalculation they ask for replaces them: none goes
+// blank while the worker waits or computes.
+TEST_F(BackgroundRecalc, DatesStayOnShowThroughAnEditAnUndoAndARedo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    saveGeneratedPlan(300, file);
+    m_plan = std::make_unique<OpenedPlan>(false);
+    Diary& live = *m_plan;
+    ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
+    live.requestRecalculate(true, true, true);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    const std::map<int, std::string> dated = shownDates(live);
+    ASSERT_GT(dated.size(), 20u);
+
+    DiaryEntry* task = nullptr;
+    for (DiaryEntry* leaf : leafTasks(live)) {
+        if (!task && dated.count(leaf->getId()))
+            task = leaf;
+    }
+    ASSERT_NE(task, nullptr);
+    const int id = task->getId();
+    ASSERT_EQ(live.beginEdit(id, false, -1), OVErrC_ok);
+    task->getTime()->setDuration(task->getTime()->getDuration() + task->getTime()->getDuration());
+    task->getSpent()->initDate(task->getSpent()->getDate());
+    ASSERT_EQ(live.endEdit(id, "Longer"), OVErrC_ok);
+    EXPECT_EQ(shownDates(live), dated) << "after the edit";
+    // The edit's own request waits for the deferral: nothing replaced the dates yet.
+    EXPECT_EQ(live.getRecalcCount(), 1);
+
+    ASSERT_EQ(live.undoKeepingDates(false), OVErrC_ok);
+    EXPECT_EQ(shownDates(live), dated) << "after the undo";
+    ASSERT_EQ(live.undoKeepingDates(true), OVErrC_ok);
+    EXPECT_EQ(shownDates(live), dated) << "after the redo";
+
+    // A request without the deferral (a large plan's prompt one) hands the plan to the worker
+    // at the next step, and its result replaces the dates kept with those of a fresh
+    // recalculation.
+    live.getRecalculateMgr()->requestWithoutDeferral();
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    ASSERT_TRUE(waitForResult(live));
+    EXPECT_EQ(m_emitted, 0);
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(live.getRecalcCount(), 2);
+    OpenedPlan fresh(false);
+    ASSERT_EQ(fresh.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    EntryTime& time = *fresh.getEntry(id)->getTime();
+    time.setDuration(time.getDuration() + time.getDuration());
+    fresh.requestRecalculate(true, true, true);
+    ASSERT_EQ(fresh.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(differingEntries(live, fresh), 0);
+}
+
+// An opened plan's set-up applies the specs and recalculates a second time only when something
+// changed after the first: left out, the plan is what the second would have made of it, to the
+// byte of its text and every entry's whole state.
+TEST_F(BackgroundRecalc, ASetUpRunOnceEqualsOneRunTwice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    saveGeneratedPlan(300, file);
+    OpenedPlan plan(false);
+    ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+    const std::string text = OvPlanTest::planText(plan);
+    const std::vector<std::string> states = OvPlanTest::entryStates(plan);
+    ASSERT_EQ(plan.applyAllSpecs(), OVErrC_ok);
+    EXPECT_EQ(OvPlanTest::planText(plan), text);
+    EXPECT_EQ(OvPlanTest::entryStates(plan), states);
 }
 
 // A booking made while the worker runs counts in the entry's total from the

@@ -282,9 +282,9 @@ int DiaryActionMgr::dispatch(
         OV_CHECK(doViewAction(action, &record, -1, -1, true, stop));
         impl->m_caption = hookCaption(action);
     } else if (action == A::Undo) {
-        OV_CHECK(plan.undo());
+        OV_CHECK(plan.undoKeepingDates(false));
     } else if (action == A::Redo) {
-        OV_CHECK(plan.redo());
+        OV_CHECK(plan.undoKeepingDates(true));
     } else if (action == A::Delete) {
         return deleteSteps(record, prompter);
     } else if (action == A::StopSession) {

@@ -709,9 +709,14 @@ OVDate DiaryEntry::getDate() const
 void DiaryEntry::markChanged(bool recalculate)
 {
     getRepeat()->clearSlotCache();
-    getPlan()->clearPredicted();
-    if (!recalculate)
+    if (!recalculate) {
+        getPlan()->clearPredicted();
         return;
+    }
+    // An edit keeps the last prediction on show (the tree's dates, the
+    // calendars' bookings) until the recalculation it asks for replaces it:
+    // dropped here, the entry's dates would stay blank for the whole wait.
+    getPlan()->markPredictionStale();
     if (Diary* diary = getDiary())
         diary->requestRecalculate(true, true, false);
 }

@@ -167,8 +167,10 @@ public:
     bool isActive() const;
     // The start of the calculated date slot; null without the spent aspect.
     OVDate getDate() const;
-    // Empties the repeat occurrences and the plan's prediction; with
-    // recalculate, asks the plan for a recalculation.
+    // Empties the repeat occurrences.  Without recalculate (the allocator,
+    // before it books afresh) drops the plan's prediction; with it (an edit)
+    // keeps the prediction, marked out of date, until the recalculation it
+    // asks the plan for replaces it.
     void markChanged(bool recalculate);
     bool needsRecalculate() const;
     void setNeedRecalculate(bool need);

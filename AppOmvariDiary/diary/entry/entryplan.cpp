@@ -154,6 +154,9 @@ void EntryPlan::updateTotalPlan()
 
 void EntryPlan::markChanged()
 {
+    // Changed bookings make the prediction wrong, not merely out of date: it
+    // could overlap them.  It goes, as the allocator would drop it.
+    clearPredicted();
     if (DiaryEntry* entry = get_parent())
         entry->markChanged(true);
 }
@@ -209,6 +212,12 @@ void EntryPlan::prefetchCalculated(int stage) const
         return;
     }
     m.m_planned.prefetch();
+}
+
+void EntryPlan::markPredictionStale()
+{
+    if (impl.exists())
+        impl->m_predictedTrans = false;
 }
 
 void EntryPlan::clearPredicted()

@@ -56,6 +56,9 @@ public:
     // stage 0 the record, stage 1 what the record points to.
     void prefetchCalculated(int stage) const;
     void clearPredicted();
+    // The prediction no longer follows the entry: kept on show, but not taken
+    // as current until a recalculation writes it again.
+    void markPredictionStale();
 
     // --- Booked slots ----------------------------------------------------------
     // The planned set for change: touches and marks the entry changed first.

@@ -32,6 +32,7 @@
 #include "LibObject/object/ovsrl.h"
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace Omvari {
@@ -434,6 +435,70 @@ int Diary::getEntries(
 void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
 {
     impl->m_recalcMgr.requestRecalc(needsAvailability, needsTimeSlots, false, foreground);
+}
+
+bool Diary::requestPromptRecalculate()
+{
+    // Below this many objects a recalculation at once takes less than a
+    // refresh of the window's tree.
+    constexpr int promptForegroundObjects = 2000;
+    if (getObjectCount() < promptForegroundObjects || !isRunning()) {
+        requestRecalculate(true, true, true);
+        return true;
+    }
+    impl->m_recalcMgr.requestWithoutDeferral();
+    return false;
+}
+
+namespace {
+
+// The calculated values of a plan's entries, held by id while the plan is read again.
+class KeptCalculations
+{
+public:
+    // Each entry's values move into a holder of its own; the entry keeps none.
+    void takeFrom(const Diary& plan)
+    {
+        for (int position = 0; position < plan.getObjectCount(); ++position) {
+            auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(position));
+            if (!entry)
+                continue;
+            auto holder = std::make_unique<DiaryEntry>();
+            holder->takeCalculatedOf(entry, entry->getPlan()->getPredictedLength());
+            m_kept[entry->getId()] = std::move(holder);
+        }
+    }
+    // Each entry of the plan takes the values held for its id.
+    void giveTo(const Diary& plan)
+    {
+        for (int position = 0; position < plan.getObjectCount(); ++position) {
+            auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(position));
+            const auto found = entry ? m_kept.find(entry->getId()) : m_kept.end();
+            if (found != m_kept.end()) {
+                DiaryEntry* holder = found->second.get();
+                entry->takeCalculatedOf(holder, holder->getPlan()->getPredictedLength());
+            }
+        }
+    }
+
+private:
+    std::unordered_map<int, std::unique_ptr<DiaryEntry>> m_kept;
+};
+
+} // namespace
+
+int Diary::undoKeepingDates(bool redo)
+{
+    KeptCalculations kept;
+    kept.takeFrom(*this);
+    const int status = redo ? this->redo() : undo();
+    // After a failure the plan is the one of before: its entries take their own values back.
+    kept.giveTo(*this);
+    OV_CHECK(status);
+    // The date slots follow the values taken back.
+    OV_CHECK(runEntryPasses());
+    requestPromptRecalculate();
+    return OVErrC_ok;
 }
 
 int Diary::expandDependencies()

@@ -199,6 +199,18 @@ public:
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager (calendar flag false).
     void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // The first recalculation of a plan put in a window, or one after an
+    // undo, a redo or a confirmed edit: a small plan is recalculated at the
+    // next step, on this thread, so that the window never shows it without
+    // its dates; a larger one on the worker, handed over at the next step
+    // without the deferral, while the window shows the dates it holds.
+    // True when the next step recalculates on this thread.
+    bool requestPromptRecalculate();
+    // Undo (or, with redo, redo) as the window's commands run it: the plan is
+    // read again, which no file gives the calculated values of; each entry
+    // keeps those of its id, so that the last computed dates stay on show
+    // until the recalculation asked for here replaces them.
+    int undoKeepingDates(bool redo);
     // Requests availability, time slots and calendar, not at once.  OK.
     int recalculateAll() override;
     // The worker's body; a failure is kept for the next step to report and

@@ -23,6 +23,16 @@ namespace {
 constexpr int currentTimeItemId = -110;
 constexpr int currentTimeViewType = 10;
 
+bool runsStartupScripts(const OVDatabase& plan)
+{
+    for (int position = 0; position < plan.getObjectCount(); ++position) {
+        const OVDBObject* object = plan.getObjectAt(position);
+        if (object && object->usesTriggers())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int Diary::initialise(bool continuePastUserErrors)
@@ -33,12 +43,20 @@ int Diary::initialise(bool continuePastUserErrors)
     mgr.setInitialising(true);
     OV_CHECK(mgr.initialise(this));
     OV_CHECK(OVDatabase::initialise(continuePastUserErrors));
+    // The database's initialisation has applied every spec and recalculated.  The steps below
+    // may add a resource or a time type or replace the calendar, which both read; start-up
+    // scripts, run after that application, may have changed anything.  Otherwise a second
+    // application and recalculation would find everything as the first left it.
+    const int applied = getLastChangeCount();
+    bool replaced = false;
     // A document reused for a new plan (File, New after another plan) still holds the closed
     // plan's calendar, which no file replaced.  Every plan read from a file has a time type, which
     // its calendar's work days name; a calendar set up without one would give the new plan no
     // work time at all, so nothing could ever be scheduled.
-    if (getTimeTypeCount() == 0 && getCalendar()->isDefaultCreated())
+    if (getTimeTypeCount() == 0 && getCalendar()->isDefaultCreated()) {
         *editCalendar() = ResourceCalendar();
+        replaced = true;
+    }
     if (getResourceCount() == 0) {
         auto resource = std::make_unique<Resource>();
         resource->setName("Default");
@@ -49,9 +67,12 @@ int Diary::initialise(bool continuePastUserErrors)
             resource.release();
         OV_CHECK(status);
     }
-    if (!getCalendar()->isDefaultCreated())
+    if (!getCalendar()->isDefaultCreated()) {
         OV_CHECK(ensureWorkTimeType());
-    OV_CHECK(applyAllSpecs());
+        replaced = true;
+    }
+    if (replaced || hasChangedSince(applied) || runsStartupScripts(*this))
+        OV_CHECK(applyAllSpecs());
     // The locale is the process's: a background copy, on the worker, leaves
     // it to the live plan, whose settings it shares.
     if (!mgr.getParent())

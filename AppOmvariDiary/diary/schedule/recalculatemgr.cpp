@@ -291,6 +291,13 @@ void RecalculateMgr::requestRecalc(
     impl->m_foreground = foreground;
 }
 
+void RecalculateMgr::requestWithoutDeferral()
+{
+    requestRecalc(true, true, false, false);
+    impl->m_timer.stop();
+    impl->m_timerFired = true;
+}
+
 int RecalculateMgr::updateAvailability(Diary& plan, const OVDate& start, const OVDate& end)
 {
     if (impl->m_needsAvail.isUpdateDue())

@@ -45,6 +45,11 @@ public:
     // taken as given, also when false.
     void requestRecalc(
         bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground);
+    // A request for availability and time slots whose background run the
+    // next step hands to the worker without the deferral: the plan was just
+    // opened or put back by an undo or redo, or an edit was confirmed, and no
+    // burst of requests follows for the wait to collapse.
+    void requestWithoutDeferral();
     int updateAvailability(Diary& plan, const OVDate& start, const OVDate& end);
     // GUI thread: takes over finished background results; a running worker
     // frees their copies.

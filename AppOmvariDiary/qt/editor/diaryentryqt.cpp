@@ -164,6 +164,8 @@ int DiaryEntryQt::editEntry(Diary* diary, DiaryQtData* qtData, int entryId, int 
             status = editSubRecord(diary, entry, qtData, kind, index, parent);
             if (!isError(status))
                 status = diary->endEdit(entryId, subRecordCaption);
+            if (!isError(status))
+                diary->requestPromptRecalculate();
         } else {
             status = openEditor(diary, entry, qtData, caller, parent);
         }
@@ -396,8 +398,12 @@ int DiaryEntryQt::apply(bool commit)
 {
     if (EntrySpent* spent = impl->m_entry->getSpent())
         spent->initDate(spent->getDate());
-    if (commit)
+    if (commit) {
         OV_CHECK(impl->m_diary->endEdit(impl->m_entry->getId(), editCaption));
+        // The new dates come with the window's next step, not after the
+        // wait that collapses the requests of an edit still in progress.
+        impl->m_diary->requestPromptRecalculate();
+    }
     return OVErrC_ok;
 }
 

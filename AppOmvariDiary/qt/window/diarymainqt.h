@@ -242,6 +242,8 @@ private:
     bool hasCommandsToRun() const;
     // The details pane closed when it leaves the views less than 100 pixels.
     int closeCrowdingDetails();
+    // The worker of a plan put in the window started, and its first recalculation asked for.
+    int startPlanWorker();
 
 protected:
     // A step that fails or is cancelled keeps the window open with its plan.

@@ -57,16 +57,24 @@ std::string planFilter(const DiaryQtData& data)
     return "*" + data.getFileExtension();
 }
 
+} // namespace
+
 // Closing a plan stops its worker, and only the first display starts one: a plan that a File
-// command put in the window would never be recalculated without this.
-int startPlanWorker(Diary& plan)
+// command put in the window would never be recalculated without this.  A small plan is
+// recalculated here, before the window first shows it, so that it never shows without its
+// dates; a large one shows the dates it holds while the worker computes, which starts at the
+// window's next step.
+int DiaryMainQt::startPlanWorker()
 {
-    if (!plan.isLoaded())
+    if (!m_diary->isLoaded())
         return OVErrC_ok;
-    OV_CHECK(plan.startBackgroundThread(0));
-    plan.requestRecalculate(true, true, false);
+    OV_CHECK(m_diary->startBackgroundThread(0));
+    if (m_diary->requestPromptRecalculate())
+        OV_CHECK(m_diary->recalculateStep());
     return OVErrC_ok;
 }
+
+namespace {
 
 } // namespace
 
@@ -81,8 +89,8 @@ void DiaryMainQt::new_selected()
             = OVDBManager::makeDatabasePath(OVApplication::instance()->application());
         const int made = newFile(caption, planFilter(*m_qtData), path, true);
         OV_CHECK(made);
-        OV_CHECK(startPlanWorker(*m_diary));
-        OV_CHECK(updateWindow());
+        OV_CHECK(startPlanWorker());
+        OV_CHECK(update());
         if (made == OVErrC_ok && m_diary->isLoaded())
             OV_CHECK(greetNewPlan());
         return OVErrC_ok;
@@ -94,8 +102,8 @@ void DiaryMainQt::open_selected()
     OV_SLOT({
         const std::string caption = m_qtData->isProject() ? "Open Project" : "Open Diary";
         OV_CHECK(openFile(caption, planFilter(*m_qtData), true));
-        OV_CHECK(startPlanWorker(*m_diary));
-        OV_CHECK(updateWindow());
+        OV_CHECK(startPlanWorker());
+        OV_CHECK(update());
         return OVErrC_ok;
     });
 }
@@ -138,8 +146,8 @@ void DiaryMainQt::recent_selected()
         OV_CHECK(status);
         // A close the user cancelled leaves the window as it was.
         if (status == OVErrC_ok) {
-            OV_CHECK(startPlanWorker(*m_diary));
-            OV_CHECK(updateWindow());
+            OV_CHECK(startPlanWorker());
+            OV_CHECK(update());
         }
         return OVErrC_ok;
     });
@@ -262,8 +270,8 @@ void DiaryMainQt::on_actionChangeUser_triggered()
 void DiaryMainQt::undo_selected()
 {
     OV_SLOT({
-        OV_CHECK(m_diary->undo());
-        OV_CHECK(updateWindow());
+        OV_CHECK(m_diary->undoKeepingDates(false));
+        OV_CHECK(update());
         return OVErrC_ok;
     });
 }
@@ -271,8 +279,8 @@ void DiaryMainQt::undo_selected()
 void DiaryMainQt::redo_selected()
 {
     OV_SLOT({
-        OV_CHECK(m_diary->redo());
-        OV_CHECK(updateWindow());
+        OV_CHECK(m_diary->undoKeepingDates(true));
+        OV_CHECK(update());
         return OVErrC_ok;
     });
 }

@@ -153,8 +153,7 @@ int DiaryMainQt::showWindow()
     if (OVWindowQt::restoreSelectedTab(ui->mainTab) != OVErrC_ok)
         ui->mainTab->setCurrentWidget(ui->treeTab);
 
-    OV_CHECK(m_diary->startBackgroundThread(0));
-    m_diary->requestRecalculate(true, true, false);
+    OV_CHECK(startPlanWorker());
     setWindowTitle(QString::fromStdString(m_qtData->getProductName()));
     setWindowIcon(QIcon(QString::fromStdString(m_qtData->appImagePath())));
     raise();

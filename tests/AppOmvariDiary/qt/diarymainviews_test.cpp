@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
+#include "LibCore/application/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
@@ -18,6 +19,7 @@
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +164,61 @@ TEST_F(MainViewsTest, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
     params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
     RecordingWindow* window = showWindow(1200);
     EXPECT_EQ(window->form().mainTab->currentWidget(), window->form().dayTab);
+}
+
+// A generated plan as built, committed like an opened plan's; saved unset-up, so that the window's
+// open sets its entries up from their specs.
+class BuiltPlan : public Diary
+{
+public:
+    BuiltPlan() { setLoaded(true); }
+};
+
+// The titles with the Start and End texts of the tree's top rows, in the order of the titles
+// (the rows' order follows the priorities, which the recalculations work out).
+std::vector<std::string> shownDates(const Ui_DiaryMainQt& ui)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < ui.treeView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ui.treeView->topLevelItem(i);
+        texts.push_back((row->text(0) + " " + row->text(1) + " " + row->text(2)).toStdString());
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A small plan reopened shows the dates of a recalculation from its first display: none of its
+// rows waits blank for a background run.
+TEST_F(MainViewsTest, ASmallPlanReopenedShowsItsDatesFromTheFirstDisplay)
+{
+    OVClock::setFixed(1772352000LL * 1000000); // 1 March 2026, within the workload's year
+    const std::string file = dir.filePath("dated.ovp").toStdString();
+    {
+        BuiltPlan built;
+        ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(40));
+        built.getSettings().setSetUp(true);
+        built.setFileName(file);
+        built.setBackupCount(0);
+        ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+    }
+    plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    auto* window = new RecordingWindow(plan, &hooks, true);
+    ASSERT_EQ(window->openOrCreate(file, false, false), OVErrC_ok);
+    window->resize(1200, 700);
+    ASSERT_EQ(window->showWindow(), OVErrC_ok);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    const std::vector<std::string> first = shownDates(ui);
+
+    plan->requestRecalculate(true, true, true);
+    ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    const std::vector<std::string> recalculated = shownDates(ui);
+    ASSERT_GT(recalculated.size(), 3u);
+    EXPECT_FALSE(ui.treeView->topLevelItem(0)->text(1).isEmpty()) << recalculated[0];
+    EXPECT_EQ(first, recalculated);
+    OVClock::clearFixed();
 }
 
 TEST_F(MainViewsTest, EachRefreshShowsTheKindsActionsAndLeavesAnIdleSessionButtonAlone)
