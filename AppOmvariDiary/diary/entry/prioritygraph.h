@@ -1,6 +1,7 @@
 // PriorityGraph: the derivation of priorities over a whole plan, each entry settled once.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace Omvari {
