@@ -12,7 +12,7 @@
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "AppOmvariDiary/qt/window/propertiesqt.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"

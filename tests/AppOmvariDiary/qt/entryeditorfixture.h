@@ -11,7 +11,7 @@
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"

@@ -10,7 +10,7 @@
 #include "AppOmvariDiary/qt/views/summarypageqt.h"
 #include "AppOmvariDiary/qt/views/tasklistqt.h"
 #include "AppOmvariDiary/qt/window/diaryqtdata.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
