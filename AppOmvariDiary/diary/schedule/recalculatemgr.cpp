@@ -279,16 +279,15 @@ void RecalculateMgr::setInitialising(bool initialising)
     impl->m_initialising = initialising;
 }
 
-void RecalculateMgr::requestRecalc(
-    bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground)
+void RecalculateMgr::requestRecalc(unsigned needs, RecalcRun run)
 {
-    if (needsAvailability)
+    if (needs & RecalcAvailability)
         impl->m_needsAvail.reset();
-    if (needsTimeSlots)
+    if (needs & RecalcTimeSlots)
         impl->m_needsTimeslots.reset();
-    if (needsCalendar)
+    if (needs & RecalcCalendar)
         impl->m_needsCalendar.reset();
-    impl->m_foreground = foreground;
+    impl->m_foreground = run == RecalcRun::Foreground;
 }
 
 int RecalculateMgr::updateAvailability(Diary& plan, const OVDate& start, const OVDate& end)
