@@ -1,6 +1,7 @@
 // PriorityGraph: seeding, offers and the dependency-ordered pushing of priorities.
 #include "AppOmvariDiary/diary/entry/prioritygraph.h"
 
+#include <cstddef>
 #include <deque>
 #include <tuple>
 
