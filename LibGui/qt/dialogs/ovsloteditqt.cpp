@@ -67,7 +67,7 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     shell.column->addLayout(grid, 0);
     shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     shell.column->setStretch(2, 1);
-    auto* bar = shell.addBottomBar();
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
     initialise();
     impl->m_slot = OVDateSlot(slot.getStart(), slot.getEnd());
