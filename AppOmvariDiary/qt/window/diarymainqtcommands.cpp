@@ -273,7 +273,7 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 w.ui->treeView->setIdExpanded(c.entryId, -1, true);
                 OV_CHECK(CreateEntryQt::runPaste(
                     w.m_diary, w.m_qtData.get(), w.getClipboard(), c.entryId, &w));
-                OV_CHECK(OVDBManagerQt::update());
+                OV_CHECK(w.OVDBManagerQt::update());
                 return OVErrC_ok;
             } },
         { A::PasteAs,
@@ -284,7 +284,7 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 w.ui->treeView->setIdExpanded(c.entryId, -1, true);
                 OV_CHECK(CreateEntryQt::runPasteAndEdit(w.m_diary, w.m_qtData.get(),
                     w.getClipboard(), c.entryId, OVSlotQt(&w, SLOT(edit_completed(int))), &w));
-                OV_CHECK(OVDBManagerQt::update());
+                OV_CHECK(w.OVDBManagerQt::update());
                 return OVErrC_ok;
             } },
         { A::Delete,
@@ -456,7 +456,7 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
             } },
         { A::Refresh,
             [](DiaryMainQt& w, ViewCall& c) {
-                OV_CHECK(OVDBManagerQt::update());
+                OV_CHECK(w.OVDBManagerQt::update());
                 OV_CHECK(w.refreshTimesheetTab());
                 return OVErrC_ok;
             } },
@@ -464,7 +464,7 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
             [](DiaryMainQt& w, ViewCall& c) {
                 w.m_diary->requestRecalculate(true, true, true);
                 showRecalcIcon(w, w.impl->m_calcIcon);
-                OV_CHECK(OVDBManagerQt::update());
+                OV_CHECK(w.OVDBManagerQt::update());
                 showRecalcIcon(w, w.impl->m_calcDoneIcon);
                 return OVErrC_ok;
             } },

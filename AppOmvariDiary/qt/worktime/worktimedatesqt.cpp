@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/qt/worktime/worktimedatesqt.h"
 
 #include "AppOmvariDiary/qt/editor/datefieldqt.h"
+#include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 
 namespace Omvari {
