@@ -3,7 +3,7 @@
 // recalculation of the same plan at once on the same thread; ten resources per 10,000 tasks.
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"

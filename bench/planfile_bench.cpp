@@ -6,7 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDate/date/ovdate.h"

@@ -18,7 +18,7 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"

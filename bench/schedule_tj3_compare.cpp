@@ -1,7 +1,7 @@
 // Comparison tool: gives the same workload to this scheduler and to tj3 (installed by hand), runs
 // each as a whole process and checks both plans with one checker.
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/schedulecheck.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 
 using namespace Omvari;

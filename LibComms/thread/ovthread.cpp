@@ -2,7 +2,7 @@
 #include "LibComms/thread/ovthread.h"
 
 #include "LibComms/thread/ovmutex.h"
-#include "LibCore/debug/ovdebug.h"
+#include "LibCore/application/ovdebug.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"

@@ -1,11 +1,12 @@
 // The application object: identity, standard folders and the start-up sequence.
 #include "LibCore/application/ovapplication.h"
 
+#include "LibCore/application/overrloghandler.h"
 #include "LibCore/debug/ovdump.h"
-#include "LibCore/error/overrloghandler.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrstreamhandler.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/param/ovparamfile.h"
 #include "LibCore/textstr/ovtextstr.h"
@@ -16,14 +17,6 @@
 #include <iostream>
 
 namespace Omvari {
-
-namespace {
-std::string firstLocation(QStandardPaths::StandardLocation kind)
-{
-    const QStringList folders = QStandardPaths::standardLocations(kind);
-    return folders.isEmpty() ? std::string() : fromQString(folders.first());
-}
-} // namespace
 
 int exitCodeFromStatus(int status)
 {
@@ -187,22 +180,22 @@ std::string& OVApplication::appStoreUrl()
 
 std::string OVApplication::cacheLocation()
 {
-    return firstLocation(QStandardPaths::CacheLocation);
+    return standardFolder(QStandardPaths::CacheLocation);
 }
 
 std::string OVApplication::configLocation()
 {
-    return firstLocation(QStandardPaths::ConfigLocation);
+    return standardFolder(QStandardPaths::ConfigLocation);
 }
 
 std::string OVApplication::appDataLocation()
 {
-    return firstLocation(QStandardPaths::AppDataLocation);
+    return standardFolder(QStandardPaths::AppDataLocation);
 }
 
 std::string OVApplication::documentsLocation()
 {
-    return firstLocation(QStandardPaths::DocumentsLocation);
+    return standardFolder(QStandardPaths::DocumentsLocation);
 }
 
 int OVApplication::makeConfigDirectory() const

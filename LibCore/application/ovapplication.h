@@ -1,7 +1,7 @@
 // OVApplication: the running application's identity, standard folders and start-up steps.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,8 +1,6 @@
 // OVDump: class line, aligned member groups and headings of a debug dump.
 #include "LibCore/debug/ovdump.h"
 
-#include "LibCore/textstr/ovtextstr.h"
-
 #include <algorithm>
 
 namespace Omvari {
@@ -16,12 +14,17 @@ bool startsWith(const std::string& text, const char* prefix, std::size_t length)
     return text.compare(0, length, prefix) == 0;
 }
 
-// A value with no pieces still counts as one empty line.
+// The value's lines, a final newline ending the last one rather than
+// starting another; a value with no pieces still counts as one empty line.
+// The dump sits below the text helpers, so it cuts the lines itself.
 std::vector<std::string> valueLines(const std::string& value)
 {
-    std::vector<std::string> lines = splitText(value, '\n');
-    if (lines.empty())
-        lines.emplace_back();
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = value.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(value.substr(start, end - start));
+    if (start < value.size() || lines.empty())
+        lines.push_back(value.substr(start));
     return lines;
 }
 

@@ -1,15 +1,16 @@
 // The error registry, raised errors, status arithmetic and text formatting.
 #include "LibCore/error/overror.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
-#include "LibCore/ptrarray/ovptrarray.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <locale.h>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -361,7 +362,9 @@ int OVErrHandler::handle(const OVErrDetails& details)
 
 struct OVError::Impl
 {
-    OVPtrArray<OVErrDetails> m_error { true }; // pending errors, newest at 0
+    // The registry sits below the pointer arrays, which raise their errors
+    // through it, so it keeps its lists in standard containers.
+    std::deque<std::unique_ptr<OVErrDetails>> m_error; // pending errors, newest at 0
     std::string m_program; // identity of the header line
     std::string m_release;
     std::string m_vendor;
@@ -369,14 +372,14 @@ struct OVError::Impl
     std::string m_defaultMessage[2]; // default aspects 0 and 1
     std::ostream* m_stream[OVSeverityCount] {}; // print stream per severity
     int m_action[OVSeverityCount] {}; // actionThrow throws, others return
-    OVPtrArray<OVErrHandler> m_handler { false }; // in order of adding; not owned
-    OVPtrArray<OVErrCode> m_codes { true }; // entry i has number i
+    std::vector<OVErrHandler*> m_handler; // in order of adding; not owned
+    std::vector<std::unique_ptr<OVErrCode>> m_codes; // entry i has number i
     OVErrCode m_missingCode { -1, "MissingCode", "Missing error code." };
     // Serialises every operation; recursive because operations call each
-    // other and the arrays report their failures through the registry.
+    // other and handlers may raise errors while one is reported.
     mutable std::recursive_mutex m_lock;
 
-    OVErrDetails* newest() const { return m_error.isEmpty() ? nullptr : m_error[0]; }
+    OVErrDetails* newest() const { return m_error.empty() ? nullptr : m_error.front().get(); }
     std::ostream* streamOf(int severity) const
     {
         return isValidSeverity(severity) ? m_stream[severity] : nullptr;
@@ -399,8 +402,8 @@ OVError::OVError(const std::string& program, const std::string& release, const s
 
 OVError::~OVError()
 {
-    while (!impl->m_handler.isEmpty())
-        removeHandler(impl->m_handler[0]);
+    while (!impl->m_handler.empty())
+        removeHandler(impl->m_handler.front());
 }
 
 void OVError::setIdentity(
@@ -444,36 +447,36 @@ void OVError::initialise()
         impl->m_action[severity] = defaultActions[severity];
     }
     impl->m_codes.clear();
-    impl->m_codes.add(new OVErrCode(0, "OVErrC_ok", "Success."));
+    impl->m_codes.push_back(std::make_unique<OVErrCode>(0, "OVErrC_ok", "Success."));
 }
 
 int OVError::registerErrorCode(const std::string& name, const std::string& description)
 {
     Lock lock(impl->m_lock);
-    const int code = impl->m_codes.count();
-    impl->m_codes.add(new OVErrCode(code, name, description));
+    const int code = static_cast<int>(impl->m_codes.size());
+    impl->m_codes.push_back(std::make_unique<OVErrCode>(code, name, description));
     return code;
 }
 
 const OVErrCode& OVError::errorCode(int code) const
 {
     Lock lock(impl->m_lock);
-    if (code < 0 || code >= impl->m_codes.count())
+    if (code < 0 || code >= static_cast<int>(impl->m_codes.size()))
         return impl->m_missingCode;
-    return *impl->m_codes[code];
+    return *impl->m_codes[static_cast<std::size_t>(code)];
 }
 
 int OVError::codeCount() const
 {
     Lock lock(impl->m_lock);
-    return impl->m_codes.count();
+    return static_cast<int>(impl->m_codes.size());
 }
 
 int OVError::raise(const OVErrDetails& details)
 {
     {
         Lock lock(impl->m_lock);
-        impl->m_error.insert(0, new OVErrDetails(details));
+        impl->m_error.push_front(std::make_unique<OVErrDetails>(details));
     }
     notifyErrorHandlers();
     return pendingStatus();
@@ -649,14 +652,14 @@ const std::string& OVError::pendingAspect(int index) const
 int OVError::pendingCount() const
 {
     Lock lock(impl->m_lock);
-    return impl->m_error.count();
+    return static_cast<int>(impl->m_error.size());
 }
 
 int OVError::popPendingError()
 {
     Lock lock(impl->m_lock);
-    if (!impl->m_error.isEmpty())
-        impl->m_error.remove(0);
+    if (!impl->m_error.empty())
+        impl->m_error.pop_front();
     return OVErrC_ok;
 }
 
@@ -667,16 +670,17 @@ void OVError::addHandler(OVErrHandler* handler)
         return;
     }
     Lock lock(impl->m_lock);
-    impl->m_handler.add(handler);
+    impl->m_handler.push_back(handler);
 }
 
 int OVError::removeHandler(OVErrHandler* handler)
 {
     {
         Lock lock(impl->m_lock);
-        const int position = impl->m_handler.find(handler, 0);
-        if (position < 0 || !impl->m_handler.take(position))
+        const auto position = std::find(impl->m_handler.begin(), impl->m_handler.end(), handler);
+        if (position == impl->m_handler.end())
             return OVErrC_ok;
+        impl->m_handler.erase(position);
     }
     if (handler->manageDeletion())
         delete handler;
@@ -726,9 +730,9 @@ void OVError::dump(std::ostream& out, int indent) const
 {
     std::lock_guard<std::recursive_mutex> lock(impl->m_lock);
     OVDump d("OVError", out, indent);
-    for (int i = 0; i < impl->m_error.count(); ++i) {
+    for (int i = 0; i < static_cast<int>(impl->m_error.size()); ++i) {
         std::ostringstream entry;
-        impl->m_error[i]->print(entry);
+        impl->m_error[static_cast<std::size_t>(i)]->print(entry);
         d.add("impl->m_error", entry.str(), i);
     }
     OV_DUMP(d, impl->m_program);
@@ -737,9 +741,9 @@ void OVError::dump(std::ostream& out, int indent) const
     OV_DUMP(d, impl->m_defTime);
     d.addArray("impl->m_defaultMessage", impl->m_defaultMessage);
     d.addArray("impl->m_action", impl->m_action);
-    for (int i = 0; i < impl->m_handler.count(); ++i) {
+    for (int i = 0; i < static_cast<int>(impl->m_handler.size()); ++i) {
         std::ostringstream handler;
-        impl->m_handler[i]->dump(handler, 0);
+        impl->m_handler[static_cast<std::size_t>(i)]->dump(handler, 0);
         d.add("impl->m_handler", handler.str(), i);
     }
 }

@@ -1,7 +1,7 @@
 // Status codes, the error registry OVError and the propagation idiom.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The help index: help topics as manual page paths, and opening the manual.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,11 +1,11 @@
 // The parameter store: parsing the sources, settings, and the standard outputs.
 #include "LibCore/param/ovparam.h"
 
-#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overrhandlerguard.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/param/ovparamfile.h"
 
@@ -93,7 +93,7 @@ const OVParamSet& OVParam::params() const
 
 std::string OVParam::configFilePath() const
 {
-    return joinPath(OVApplication::configLocation(), impl->m_programName + ".cfg");
+    return joinPath(standardFolder(QStandardPaths::ConfigLocation), impl->m_programName + ".cfg");
 }
 
 void OVParam::setCommandLine(const OVParamCmdLine& commandLine)

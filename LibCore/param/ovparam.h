@@ -1,7 +1,7 @@
 // OVParam: the process-wide parameter store behind every setting.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,10 +1,10 @@
 // Reading and crash-safe rewriting of a parameter file.
 #include "LibCore/param/ovparamfile.h"
 
-#include "LibCore/application/ovapplication.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/fileutils/ovstandardfolder.h"
 #include "LibCore/param/ovparamcodes.h"
 #include "LibCore/textstr/ovtextstr.h"
 
@@ -93,7 +93,7 @@ bool OVParamFile::changedSinceRead() const
 void OVParamFile::copyDefaultFile() const
 {
     const std::string defaultPath
-        = joinPath(OVApplication::appDataLocation(), fileNamePart(m_fileName));
+        = joinPath(standardFolder(QStandardPaths::AppDataLocation), fileNamePart(m_fileName));
     if (!fileExists(defaultPath))
         return;
     // Copied, not moved: a failure leaves the default where it was.

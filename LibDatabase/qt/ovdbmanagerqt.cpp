@@ -3,7 +3,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovdbmanagerqtimpl.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"

@@ -13,6 +13,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
@@ -93,14 +94,10 @@ void OVScriptEditQt::buildForm()
     setObjectName(QStringLiteral("OVScriptEditQt"));
     setWindowTitle(QStringLiteral("Script Edit"));
     resize(593, 634);
-    auto* outer = new QVBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = newFramedBar(this, "mButtonBox");
-    outer->addWidget(impl->mButtonBox);
+    OVDialogFrameQt shell = newDialogFrame(this, "");
+    impl->mButtonBox = shell.touchBar;
 
-    auto* frame = newMainFrame(this);
-    outer->addWidget(frame, 1);
+    auto* frame = shell.addMainFrame(1);
     auto* inner = new QVBoxLayout(frame);
     inner->setSpacing(0);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +127,7 @@ void OVScriptEditQt::buildForm()
     impl->errorText->setMaximumHeight(80);
     inner->addWidget(impl->errorText);
 
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    outer->addWidget(impl->buttonBox);
+    impl->buttonBox = shell.addBottomBar();
 }
 
 void OVScriptEditQt::setUpButtons()

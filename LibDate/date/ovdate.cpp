@@ -6,7 +6,7 @@
 #include <mutex>
 #include <ostream>
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdatedetails.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 namespace Omvari {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"

@@ -1,7 +1,7 @@
 // OVMarkupSettings: the process-wide named styles of markup elements.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <iosfwd>
 #include <memory>

@@ -1,8 +1,8 @@
 // OVObjectIndex: the process-wide registry of stored classes, by name and by id.
 #pragma once
 
+#include "LibCore/base/ovsingleton.h"
 #include "LibCore/error/overrorcodes.h"
-#include "LibCore/error/ovsingleton.h"
 
 #include <cstdio>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"

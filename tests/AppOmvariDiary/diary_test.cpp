@@ -6,7 +6,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDate/date/ovdateslot.h"

@@ -4,7 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "plantestsupport.h"
 #include "tests/common/readobject.h"

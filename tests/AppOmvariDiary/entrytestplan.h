@@ -7,7 +7,7 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/date/ovdate.h"

@@ -9,7 +9,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"

@@ -2,7 +2,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/readobject.h"

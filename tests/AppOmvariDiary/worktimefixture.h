@@ -7,7 +7,7 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/diary/worktime/workdaylist.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"

@@ -2,7 +2,7 @@
 #include "LibComms/cloud/ovcloudfile.h"
 #include "LibComms/cloud/ovcloudinstance.h"
 #include "LibComms/cloud/ovlocalfile.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "tests/common/errorscope.h"

@@ -1,7 +1,7 @@
 // Tests of OVThread, OVMutex, OVMutexLocker and OVCondVar.
 #include "LibComms/thread/ovmutex.h"
 #include "LibComms/thread/ovthread.h"
-#include "LibCore/debug/ovdebug.h"
+#include "LibCore/application/ovdebug.h"
 #include "LibCore/error/overror.h"
 #include "tests/common/errorscope.h"
 

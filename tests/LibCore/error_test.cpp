@@ -1,5 +1,5 @@
 // Tests of status arithmetic, formatting, raising, tracing, handlers and the code catalogue.
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 #include "tests/common/errorscope.h"

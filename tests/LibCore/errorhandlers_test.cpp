@@ -1,7 +1,7 @@
 // Error handlers: the error log, the user-text stream, scoped installation and the dumps.
-#include "LibCore/application/ovclock.h"
+#include "LibCore/application/overrloghandler.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overrhandlerguard.h"
-#include "LibCore/error/overrloghandler.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrstreamhandler.h"
 #include "tests/common/errorscope.h"

@@ -1,5 +1,5 @@
 // Profiler: frame arithmetic, the report layout and its output file.
-#include "LibCore/debug/ovdebug.h"
+#include "LibCore/application/ovdebug.h"
 #include "tests/common/testfiles.h"
 
 #include <QTemporaryDir>

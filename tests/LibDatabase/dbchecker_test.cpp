@@ -1,7 +1,7 @@
 // The database checker: its three findings and texts, the incremental timed run, the list.
 #include "dbtestentry.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibMarkup/markup/ovmarkuppage.h"

@@ -4,7 +4,7 @@
 #include "dbtestsupport.h"
 #include "tests/common/testfiles.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"

@@ -1,7 +1,7 @@
 // The external database record: stored form, store set-up, the newer-data test and report texts.
 #include "dbtestsupport.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDatabase/db/storage/ovexternaldb.h"

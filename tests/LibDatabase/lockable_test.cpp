@@ -1,7 +1,7 @@
 // Edit locks, change counters (also under two threads) and the update checker.
 #include "dbtestsupport.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/database/ovupdatechecker.h"
 #include "LibDatabase/db/object/ovdbcodes.h"

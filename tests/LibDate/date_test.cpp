@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateparser.h"

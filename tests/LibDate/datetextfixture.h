@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"

@@ -1,6 +1,6 @@
 // Tests of the notification list: passes, queues, kinds and their settings.
-#include "LibCore/application/ovclock.h"
 #include "LibCore/application/ovdesktop.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/param/ovparam.h"

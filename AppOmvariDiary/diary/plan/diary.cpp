@@ -434,7 +434,10 @@ int Diary::getEntries(
 
 void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
 {
-    impl->m_recalcMgr.requestRecalc(needsAvailability, needsTimeSlots, false, foreground);
+    const unsigned needs
+        = (needsAvailability ? RecalcAvailability : 0u) | (needsTimeSlots ? RecalcTimeSlots : 0u);
+    impl->m_recalcMgr.requestRecalc(
+        needs, foreground ? RecalcRun::Foreground : RecalcRun::Background);
 }
 
 bool Diary::requestPromptRecalculate()

@@ -196,13 +196,14 @@ int Diary::recalculate()
     OV_CHECK(runEntryPasses());
     OV_CHECK(allocateTime());
     OV_CHECK(runEntryPasses());
-    getRecalculateMgr()->requestRecalc(false, false, true, false);
+    getRecalculateMgr()->requestRecalc(RecalcCalendar, RecalcRun::Background);
     return OVErrC_ok;
 }
 
 int Diary::recalculateAll()
 {
-    getRecalculateMgr()->requestRecalc(true, true, true, false);
+    getRecalculateMgr()->requestRecalc(
+        RecalcAvailability | RecalcTimeSlots | RecalcCalendar, RecalcRun::Background);
     return OVErrC_ok;
 }
 

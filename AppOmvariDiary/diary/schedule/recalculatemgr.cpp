@@ -8,7 +8,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibComms/thread/ovmutex.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
@@ -279,21 +279,20 @@ void RecalculateMgr::setInitialising(bool initialising)
     impl->m_initialising = initialising;
 }
 
-void RecalculateMgr::requestRecalc(
-    bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground)
+void RecalculateMgr::requestRecalc(unsigned needs, RecalcRun run)
 {
-    if (needsAvailability)
+    if (needs & RecalcAvailability)
         impl->m_needsAvail.reset();
-    if (needsTimeSlots)
+    if (needs & RecalcTimeSlots)
         impl->m_needsTimeslots.reset();
-    if (needsCalendar)
+    if (needs & RecalcCalendar)
         impl->m_needsCalendar.reset();
-    impl->m_foreground = foreground;
+    impl->m_foreground = run == RecalcRun::Foreground;
 }
 
 void RecalculateMgr::requestWithoutDeferral()
 {
-    requestRecalc(true, true, false, false);
+    requestRecalc(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
     impl->m_timer.stop();
     impl->m_timerFired = true;
 }

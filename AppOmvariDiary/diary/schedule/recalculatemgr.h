@@ -11,6 +11,20 @@ namespace Omvari {
 class Diary;
 class OVDate;
 
+// What a recalculation request makes due; the needs combine with |.
+enum RecalcNeed : unsigned {
+    RecalcAvailability = 1, // the resources' availability
+    RecalcTimeSlots = 2, // the entries' time slots
+    RecalcCalendar = 4, // the calendar pages
+};
+
+// Where the recalculation that a request asks for runs: on the plan's
+// worker after the deferral, or at once on the GUI thread.
+enum class RecalcRun {
+    Background,
+    Foreground,
+};
+
 // Every plan owns one.  Requests collapse into one background run 6 s after
 // the last step that saw them; the worker computes a copy written from the
 // live plan as text and the GUI thread takes the calculated values over.
@@ -41,10 +55,9 @@ public:
     // every 300 s), time slots on structure changes and every 300 s.
     int initialise(Diary* plan);
     void setInitialising(bool initialising);
-    // Makes each flagged checker due at its next question; foreground is
-    // taken as given, also when false.
-    void requestRecalc(
-        bool needsAvailability, bool needsTimeSlots, bool needsCalendar, bool foreground);
+    // Makes the checker of each need (RecalcNeed values or'd together) due
+    // at its next question; run is taken as given, also Background.
+    void requestRecalc(unsigned needs, RecalcRun run);
     // A request for availability and time slots whose background run the
     // next step hands to the worker without the deferral: the plan was just
     // opened or put back by an undo or redo, or an edit was confirmed, and no

@@ -5,8 +5,8 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -18,6 +18,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QHeaderView>
@@ -111,11 +112,7 @@ void CreateEntryQt::buildForm()
     setWindowTitle("Create Entry");
     setWindowIcon(QIcon(":/LibGui/images/32/Add.png"));
     resize(400, 391);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
 
     OVTreeWidgetQt* list = impl->createList = new OVTreeWidgetQt(this);
     list->setObjectName("createList");
@@ -125,9 +122,9 @@ void CreateEntryQt::buildForm()
     list->setExpandsOnDoubleClick(false);
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list->setHeaderHidden(true);
-    column->addWidget(list, 1);
+    shell.column->addWidget(list, 1);
 
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -7,7 +7,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"

@@ -21,6 +21,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibObject/container/ovcalcpair.h"
 
@@ -165,15 +166,8 @@ void MakeRepeatQt::buildForm()
     setObjectName("MakeRepeatQt");
     setWindowTitle("Dialog");
     resize(299, 365);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout_3");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
-    auto* mainFrame = new QFrame(this);
-    mainFrame->setObjectName("mainFrame");
-    mainFrame->setFrameShape(QFrame::StyledPanel);
-    mainFrame->setFrameShadow(QFrame::Raised);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout_3");
+    auto* mainFrame = shell.addMainFrame(1);
     auto* inner = new QVBoxLayout(mainFrame);
     inner->setObjectName("verticalLayout_2");
     impl->titleLabel = new QLabel("Repeat", mainFrame);
@@ -220,8 +214,7 @@ void MakeRepeatQt::buildForm()
     impl->timeCombo->setToolTip("Repeat only on days where this time type is available.");
     work->addWidget(impl->timeCombo);
     inner->addWidget(workDaysGroup);
-    column->addWidget(mainFrame, 1);
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -13,6 +13,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCursor>
@@ -39,16 +40,8 @@ ImportListQt::ImportListQt(Diary* plan, QWidget* parent)
     resize(447, 392);
     setWindowIcon(QIcon(":/LibGui/images/32/Import.png"));
     setWindowTitle("Import Entries");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout_2");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar);
-    auto* frame = new QFrame(this);
-    frame->setObjectName("mainFrame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout_2");
+    auto* frame = shell.addMainFrame();
     auto* inner = new QVBoxLayout(frame);
     inner->setObjectName("verticalLayout");
     inner->setSpacing(0);
@@ -60,11 +53,9 @@ ImportListQt::ImportListQt(Diary* plan, QWidget* parent)
     impl->importList->setHeaderHidden(true);
     impl->importList->setToolTip("The list of different types of imports saved.");
     inner->addWidget(impl->importList);
-    column->addWidget(frame);
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar);
+    OVButtonBoxQt* bar = shell.addBottomBar();
 
-    bar->setTouchBox(touchBar);
+    bar->setTouchBox(shell.touchBar);
     bar->addCloseButton(
         this, [this] { OV_SLOT({ return closeDialog(OVErrC_ok, false); }); }, "Close this dialog",
         false);

@@ -6,8 +6,8 @@
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/tasks/itemsearchqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"
@@ -18,6 +18,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QCheckBox>
@@ -89,12 +90,7 @@ void ImportTasksQt::setupForm()
     resize(360, 358);
     setStyleSheet("background: white");
     setWindowTitle("Import Tasks");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(10);
-    column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout", 10);
     auto* grid = new QGridLayout();
     grid->setObjectName("gridLayout");
     grid->setSpacing(10);
@@ -126,10 +122,9 @@ void ImportTasksQt::setupForm()
         grid->addWidget(check, static_cast<int>(i) + 4, 1);
         impl->checks[i] = check;
     }
-    column->addLayout(grid);
-    column->addItem(new QSpacerItem(20, 108, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar);
+    shell.column->addLayout(grid);
+    shell.column->addItem(new QSpacerItem(20, 108, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    OVButtonBoxQt* bar = shell.addBottomBar();
     setTabOrder(impl->nameField, impl->filenameField);
     setTabOrder(impl->filenameField, impl->importField);
     setTabOrder(impl->importField, impl->typeCombo);
@@ -137,8 +132,7 @@ void ImportTasksQt::setupForm()
     for (std::size_t i = 1; i < impl->checks.size(); ++i)
         setTabOrder(impl->checks[i - 1], impl->checks[i]);
 
-    bar->setTouchBox(touchBar);
-    bar->addOkCancel(this, &ImportTasksQt::ok_pressed, this, &ImportTasksQt::cancel_pressed);
+    shell.addOkCancel(this, &ImportTasksQt::ok_pressed, &ImportTasksQt::cancel_pressed);
     impl->importField->setReadOnlyStyle(true);
     impl->filenameField->setFieldButton(browseIcon, SLOT(browse_file()), this);
     impl->importField->setFieldButton(browseIcon, SLOT(import_browse()), this);

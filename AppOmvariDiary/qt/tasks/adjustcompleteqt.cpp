@@ -20,6 +20,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
@@ -97,11 +98,8 @@ void AdjustCompleteQt::buildForm()
     setWindowIcon(QIcon(":/images/32/AdjustComplete.png"));
     setStyleSheet("background: white");
     setWindowTitle("Adjust Completion");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout", -1);
+    shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* grid = new QGridLayout;
     grid->setObjectName("formLayout");
     grid->setContentsMargins(12, 0, 12, 0);
@@ -125,9 +123,9 @@ void AdjustCompleteQt::buildForm()
         "totalDurationLabel", "Total Duration");
     impl->percentageField = addRow(3, "percentageField", "The percentage complete for the task.",
         "percentageLabel", "% Complete");
-    column->addLayout(grid);
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.column->addLayout(grid);
+    shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -4,8 +4,8 @@
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
@@ -13,6 +13,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibMarkup/html/ovhtmlrenderer.h"
 #include "LibMarkup/markup/ovmarkuppage.h"
 
@@ -57,16 +58,8 @@ ItemSearchQt::ItemSearchQt(
         setObjectName("ItemSearchQt");
     resize(617, 533);
     setWindowTitle("Item Search");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar);
-    auto* frame = new QFrame(this);
-    frame->setObjectName("mainFrame");
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
+    auto* frame = shell.addMainFrame();
     auto* row = new QHBoxLayout(frame);
     row->setObjectName("horizontalLayout");
     row->setSpacing(0);
@@ -79,16 +72,14 @@ ItemSearchQt::ItemSearchQt(
     impl->itemDetails->setObjectName("itemDetails");
     impl->itemDetails->setToolTip("The details of the selected item.");
     row->addWidget(impl->itemDetails);
-    column->addWidget(frame);
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar);
+    OVButtonBoxQt* bar = shell.addBottomBar();
 
     impl->itemList->addColumn(0, true);
     impl->itemList->updateHeader();
     connect(impl->itemList, &DiaryTreeQt::refreshDisplay, this, &ItemSearchQt::refresh_display,
         Qt::QueuedConnection);
     connect(impl->itemList, &OVTreeWidgetQt::idSelected, this, &ItemSearchQt::item_selected);
-    bar->setTouchBox(touchBar);
+    bar->setTouchBox(shell.touchBar);
     impl->m_showButton = bar->addButton(
         growIcon, "Show the entry details.", true, false, this, &ItemSearchQt::show_pressed, "");
     bar->addButton(":/LibGui/images/32/Expand.png", "Expand the tree.", true, false, this,

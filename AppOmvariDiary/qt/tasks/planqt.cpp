@@ -18,6 +18,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
@@ -105,11 +106,7 @@ void PlanQt::buildForm()
     setWindowTitle("Time Session");
     resize(363, 349);
     setStyleSheet("background: white");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout_3");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout_3");
     auto* body = new QVBoxLayout;
     body->setObjectName("verticalLayout_2");
     body->setSpacing(10);
@@ -160,8 +157,8 @@ void PlanQt::buildForm()
     m.planLabel->setStyleSheet("color:red");
     m.planLabel->setAlignment(Qt::AlignCenter);
     body->addWidget(m.planLabel);
-    column->addLayout(body);
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.column->addLayout(body);
+    shell.addBottomBar();
     setTabOrder(m.startField, m.endField);
     setTabOrder(m.endField, m.durationField);
     setTabOrder(m.durationField, m.freeTimeList);

@@ -13,6 +13,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovqtdate.h"
 #include "LibObject/container/ovcalcpair.h"
@@ -72,11 +73,7 @@ void PostponeQt::buildForm()
     setObjectName("PostponeQt");
     setWindowTitle("Postpone");
     resize(320, 404);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
 
     auto* timeGroup = new QFrame(this);
     timeGroup->setObjectName("timeGroup");
@@ -99,7 +96,7 @@ void PostponeQt::buildForm()
         0, "startLabel", "startField", "The new start time for the task.", &impl->startLabel);
     impl->endField
         = addField(1, "endLabel", "endField", "The new due date for the task.", &impl->endLabel);
-    column->addWidget(timeGroup);
+    shell.column->addWidget(timeGroup);
 
     auto* adjustGroup = new QGroupBox("Quick Adjust", this);
     adjustGroup->setObjectName("adjustGroup");
@@ -161,9 +158,9 @@ void PostponeQt::buildForm()
     impl->backCheckbox->setShortcut(QKeySequence("Alt+R"));
     adjust->addWidget(impl->backCheckbox, 1, 0);
     adjust->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
-    column->addWidget(adjustGroup);
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.column->addWidget(adjustGroup);
+    shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -2,8 +2,8 @@
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
-#include "AppOmvariDiary/qt/editor/entrycommandqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovslotrule.h"

@@ -3,8 +3,8 @@
 
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/display/entryset.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/tasklistqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovidlist.h"

@@ -7,7 +7,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"

@@ -4,8 +4,10 @@
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCloseEvent;
@@ -223,12 +225,20 @@ public:
     int createEntry(int type, int parentId);
     // The entries waiting for the editor.
     const OVIdList& pendingEdit() const;
+    // The actions doViewAction handles, each once.
+    static std::vector<std::string> viewActionNames();
 
 public slots:
     void edit_completed(int result);
     void do_link();
 
 private:
+    // One run of a view action: what doViewAction was given, with the
+    // calendar and the user it runs for.
+    struct ViewCall;
+    using ViewHandler = int (*)(DiaryMainQt& window, ViewCall& call);
+    // The view actions by name, built once.
+    static const std::map<std::string, ViewHandler>& viewActions();
     int exportTree(const DiaryActionParam& param);
     // Moves the calendar to the date on the calendar pages, then selects the item.
     int goToItem(int id, int sequence, const OVDate& date);

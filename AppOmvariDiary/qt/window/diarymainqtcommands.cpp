@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/exchange/export.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "AppOmvariDiary/qt/exchange/importlistqt.h"
 #include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
@@ -20,7 +21,6 @@
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
@@ -40,7 +40,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -75,6 +75,18 @@ OVIdList topLevelIds(const Diary& plan)
 }
 
 } // namespace
+
+struct DiaryMainQt::ViewCall
+{
+    DiaryEntry* target; // the entry the action runs on; null for none
+    DiaryActionParam* record; // the action's context
+    int entryId; // the target's id, -1 for none
+    int sequence; // the item of the target
+    bool isLast; // the last entry of the selection
+    bool& stop; // set to end the run over the selection
+    const OVCalendar* calendar; // the calendar pages'
+    int user; // the current user
+};
 
 int DiaryMainQt::createEntry(int type, int parentId)
 {
@@ -182,301 +194,312 @@ int DiaryMainQt::exportTree(const DiaryActionParam& param)
 int DiaryMainQt::doViewAction(const std::string& action, OVActionParam* param, int entryId,
     int sequence, bool isLast, bool& stop)
 {
-    DiaryEntry* target = entryId >= 0 ? m_diary->getEntry(entryId) : nullptr;
     auto* record = dynamic_cast<DiaryActionParam*>(param);
     if (!record)
         return raiseInternalError(
             OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to DiaryActionParam");
-    // The dialogs of an action run under an arrow over the command's wait cursor.
-    const auto arrow = [] { return std::make_unique<OVSetCursorQt>(QCursor(Qt::ArrowCursor)); };
-    const auto showPage = [this](QWidget* page) {
-        ui->mainTab->setCurrentWidget(page);
+    const auto& table = viewActions();
+    const auto row = table.find(action);
+    if (row == table.end())
+        return OVErrC_ok;
+    ViewCall call { entryId >= 0 ? m_diary->getEntry(entryId) : nullptr, record, entryId, sequence,
+        isLast, stop, m_calendarMgr->calendar(), m_qtData->getUser() };
+    try {
+        OV_CHECK(row->second(*this, call));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
+std::vector<std::string> DiaryMainQt::viewActionNames()
+{
+    std::vector<std::string> names;
+    for (const auto& row : viewActions())
+        names.push_back(row.first);
+    return names;
+}
+
+// The rows are built once; each handler gets the window and the call.  The
+// dialogs of an action run under an arrow over the command's wait cursor.
+const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions()
+{
+    static const auto busyArrow
+        = [] { return std::make_unique<OVSetCursorQt>(QCursor(Qt::ArrowCursor)); };
+    static const auto showPage = [](DiaryMainQt& w, QWidget* page) {
+        w.ui->mainTab->setCurrentWidget(page);
         return OVErrC_ok;
     };
-    const auto createIn = [&](int type) {
-        OV_CHECK(createEntry(type, -1));
+    static const auto createIn = [](DiaryMainQt& w, int type) {
+        OV_CHECK(w.createEntry(type, -1));
         return OVErrC_ok;
     };
-    const auto createUnder = [&]() {
-        if (!target)
+    static const ViewHandler createUnder = [](DiaryMainQt& w, ViewCall& c) {
+        if (!c.target)
             return OVErrC_ok;
-        const auto cursor = arrow();
-        OV_CHECK(createEntry(-1, target->getId()));
+        const auto cursor = busyArrow();
+        OV_CHECK(w.createEntry(-1, c.target->getId()));
         return OVErrC_ok;
     };
-    const auto showRecalcIcon = [this](const QIcon& icon) {
-        ui->actionRecalculate->setIcon(icon);
-        if (auto* button = qobject_cast<QPushButton*>(impl->m_recalcButton))
+    static const auto showRecalcIcon = [](DiaryMainQt& w, const QIcon& icon) {
+        w.ui->actionRecalculate->setIcon(icon);
+        if (auto* button = qobject_cast<QPushButton*>(w.impl->m_recalcButton))
             button->setIcon(icon);
     };
-    const OVCalendar& calendar = *m_calendarMgr->calendar();
-    const int user = m_qtData->getUser();
-
-    using Row = std::function<int()>;
-    const std::vector<std::pair<const char*, Row>> rows = {
-        { A::AddEntry, [&] { return createIn(-1); } },
-        { A::AddTask, [&] { return createIn('T'); } },
-        { A::AddAppointment, [&] { return createIn('A'); } },
-        { A::AddJournal, [&] { return createIn('J'); } },
-        { A::AddPerson, [&] { return createIn('P'); } },
-        { A::AddAddress, [&] { return createIn('D'); } },
+    static const std::map<std::string, ViewHandler> rows = {
+        { A::AddEntry, [](DiaryMainQt& w, ViewCall&) { return createIn(w, -1); } },
+        { A::AddTask, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'T'); } },
+        { A::AddAppointment, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'A'); } },
+        { A::AddJournal, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'J'); } },
+        { A::AddPerson, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'P'); } },
+        { A::AddAddress, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'D'); } },
         { A::CreateChild, createUnder },
         { A::CreateSibling, createUnder },
         { A::Cut,
-            [&] {
-                OV_CHECK(getClipboard()->cutObject(impl->m_selected.getIds(), true));
-                ui->entryDisplay->setEntry(m_diary, -1);
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(w.getClipboard()->cutObject(w.impl->m_selected.getIds(), true));
+                w.ui->entryDisplay->setEntry(w.m_diary, -1);
                 return OVErrC_ok;
             } },
         { A::Copy,
-            [&] {
-                OV_CHECK(getClipboard()->copyObject(impl->m_selected.getIds()));
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(w.getClipboard()->copyObject(w.impl->m_selected.getIds()));
                 return OVErrC_ok;
             } },
         { A::Paste,
-            [&] {
-                if (!target)
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (!c.target)
                     return OVErrC_ok;
-                ui->treeView->setIdExpanded(entryId, -1, true);
+                w.ui->treeView->setIdExpanded(c.entryId, -1, true);
                 OV_CHECK(CreateEntryQt::runPaste(
-                    m_diary, m_qtData.get(), getClipboard(), entryId, this));
-                OV_CHECK(OVDBManagerQt::update());
+                    w.m_diary, w.m_qtData.get(), w.getClipboard(), c.entryId, &w));
+                OV_CHECK(w.OVDBManagerQt::update());
                 return OVErrC_ok;
             } },
         { A::PasteAs,
-            [&] {
-                if (!target)
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (!c.target)
                     return OVErrC_ok;
-                const auto cursor = arrow();
-                ui->treeView->setIdExpanded(entryId, -1, true);
-                OV_CHECK(CreateEntryQt::runPasteAndEdit(m_diary, m_qtData.get(), getClipboard(),
-                    entryId, OVSlotQt(this, SLOT(edit_completed(int))), this));
-                OV_CHECK(OVDBManagerQt::update());
+                const auto cursor = busyArrow();
+                w.ui->treeView->setIdExpanded(c.entryId, -1, true);
+                OV_CHECK(CreateEntryQt::runPasteAndEdit(w.m_diary, w.m_qtData.get(),
+                    w.getClipboard(), c.entryId, OVSlotQt(&w, SLOT(edit_completed(int))), &w));
+                OV_CHECK(w.OVDBManagerQt::update());
                 return OVErrC_ok;
             } },
         { A::Delete,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 std::vector<int> whole;
-                for (const OVIdSeq& pair : impl->m_selected) {
+                for (const OVIdSeq& pair : w.impl->m_selected) {
                     if (pair.m_seq <= 0)
                         whole.push_back(pair.m_id);
                 }
                 if (whole.empty())
                     return OVErrC_ok;
-                const auto cursor = arrow();
-                OV_CHECK(getClipboard()->cutObject(whole, false));
+                const auto cursor = busyArrow();
+                OV_CHECK(w.getClipboard()->cutObject(whole, false));
                 return OVErrC_ok;
             } },
         { A::Edit,
-            [&] {
-                impl->m_pendingEdit.add(entryId, -1);
-                if (!isLast)
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.impl->m_pendingEdit.add(c.entryId, -1);
+                if (!c.isLast)
                     return OVErrC_ok;
-                const auto cursor = arrow();
-                OV_CHECK(editNext(false));
+                const auto cursor = busyArrow();
+                OV_CHECK(w.editNext(false));
                 return OVErrC_ok;
             } },
         { A::Find,
-            [&] {
-                OV_CHECK(ui->searchField->openSearch(m_diary, "E", "Title", record->getSearch()));
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(
+                    w.ui->searchField->openSearch(w.m_diary, "E", "Title", c.record->getSearch()));
                 return OVErrC_ok;
             } },
         { A::Link,
-            [&] {
-                if (impl->m_linkFromId < 0) {
-                    impl->m_linkFromId = impl->m_selected.getFirstId();
-                    OV_CHECK(closeCrowdingDetails());
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (w.impl->m_linkFromId < 0) {
+                    w.impl->m_linkFromId = w.impl->m_selected.getFirstId();
+                    OV_CHECK(w.closeCrowdingDetails());
                 } else {
-                    impl->m_linkFromId = -1;
+                    w.impl->m_linkFromId = -1;
                 }
-                OV_CHECK(updateWindow());
+                OV_CHECK(w.updateWindow());
                 return OVErrC_ok;
             } },
         { A::GoID,
-            [&] {
-                selected_id(record->getSelectedId().getFirstId());
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.selected_id(c.record->getSelectedId().getFirstId());
                 return OVErrC_ok;
             } },
         { A::AdjComplete,
-            [&] {
-                if (!target)
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (!c.target)
                     return OVErrC_ok;
-                const auto cursor = arrow();
+                const auto cursor = busyArrow();
                 OV_CHECK(AdjustCompleteQt::run(
-                    m_diary, target, false, OVSlotQt(this, SLOT(do_redisplay())), this));
+                    w.m_diary, c.target, false, OVSlotQt(&w, SLOT(do_redisplay())), &w));
                 return OVErrC_ok;
             } },
         { A::StopSession,
-            [&] {
-                DiaryEntry* session = m_diary->getSessionEntry();
+            [](DiaryMainQt& w, ViewCall& c) {
+                DiaryEntry* session = w.m_diary->getSessionEntry();
                 if (!session)
                     return OVErrC_ok;
-                const auto cursor = arrow();
+                const auto cursor = busyArrow();
                 const int id = session->getId();
                 OV_CHECK(AdjustCompleteQt::run(
-                    m_diary, session, true, OVSlotQt(this, SLOT(do_redisplay())), this));
-                selected_id(id);
+                    w.m_diary, session, true, OVSlotQt(&w, SLOT(do_redisplay())), &w));
+                w.selected_id(id);
                 return OVErrC_ok;
             } },
         { A::MovePlanUp,
-            [&] {
-                OV_CHECK(m_diary->movePlan(entryId, sequence, true, calendar));
-                OV_CHECK(m_diary->recalculateStep());
-                OV_CHECK(recalculated());
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(w.m_diary->movePlan(c.entryId, c.sequence, true, *c.calendar));
+                OV_CHECK(w.m_diary->recalculateStep());
+                OV_CHECK(w.recalculated());
                 return OVErrC_ok;
             } },
         { A::MovePlanDown,
-            [&] {
-                OV_CHECK(m_diary->movePlan(entryId, sequence, false, calendar));
-                OV_CHECK(m_diary->recalculateStep());
-                OV_CHECK(recalculated());
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(w.m_diary->movePlan(c.entryId, c.sequence, false, *c.calendar));
+                OV_CHECK(w.m_diary->recalculateStep());
+                OV_CHECK(w.recalculated());
                 return OVErrC_ok;
             } },
         // The manager records the command's state; the window shows nothing of its own.
-        { A::CommandRun, [] { return OVErrC_ok; } },
+        { A::CommandRun, [](DiaryMainQt&, ViewCall&) { return OVErrC_ok; } },
         { A::Plan,
-            [&] {
-                const auto cursor = arrow();
-                OV_CHECK(PlanQt::run(m_diary, impl->m_selected.getIds(), user,
-                    m_calendarMgr->currentDay().getStart(), this));
-                stop = true;
+            [](DiaryMainQt& w, ViewCall& c) {
+                const auto cursor = busyArrow();
+                OV_CHECK(PlanQt::run(w.m_diary, w.impl->m_selected.getIds(), c.user,
+                    w.m_calendarMgr->currentDay().getStart(), &w));
+                c.stop = true;
                 return OVErrC_ok;
             } },
-        { A::CalNextDay, [&] { return m_calendarMgr->nextDay(); } },
-        { A::CalLastDay, [&] { return m_calendarMgr->prevDay(); } },
-        { A::CalNextWeek, [&] { return m_calendarMgr->nextWeek(); } },
-        { A::CalLastWeek, [&] { return m_calendarMgr->prevWeek(); } },
-        { A::CalNextMonth, [&] { return m_calendarMgr->nextMonth(); } },
-        { A::CalLastMonth, [&] { return m_calendarMgr->prevMonth(); } },
-        { A::CalNextYear, [&] { return m_calendarMgr->nextYear(); } },
-        { A::CalLastYear, [&] { return m_calendarMgr->prevYear(); } },
+        { A::CalNextDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextDay(); } },
+        { A::CalLastDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevDay(); } },
+        { A::CalNextWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextWeek(); } },
+        { A::CalLastWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevWeek(); } },
+        { A::CalNextMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextMonth(); } },
+        { A::CalLastMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevMonth(); } },
+        { A::CalNextYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextYear(); } },
+        { A::CalLastYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevYear(); } },
         { A::CalGoDate,
-            [&] {
-                const auto cursor = arrow();
-                return m_calendarMgr->goToDate(this);
+            [](DiaryMainQt& w, ViewCall& c) {
+                const auto cursor = busyArrow();
+                return w.m_calendarMgr->goToDate(&w);
             } },
-        { A::CalToday, [&] { return m_calendarMgr->goToday(); } },
+        { A::CalToday, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->goToday(); } },
         { A::GoSession,
-            [&] {
-                DiaryEntry* session = m_diary->getSessionEntry();
+            [](DiaryMainQt& w, ViewCall& c) {
+                DiaryEntry* session = w.m_diary->getSessionEntry();
                 if (!session)
                     return OVErrC_ok;
                 const int item
                     = session->getPlan()->hasPlans() ? DiaryEntry::makeItemId(0, 'p') : 0;
-                selected_id_seq(session->getId(), item);
-                ui->treeView->setScrollSelected();
-                refreshActions();
-                OV_CHECK(showDetails(true, false));
+                w.selected_id_seq(session->getId(), item);
+                w.ui->treeView->setScrollSelected();
+                w.refreshActions();
+                OV_CHECK(w.showDetails(true, false));
                 return OVErrC_ok;
             } },
         { A::GoFirstTask,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 OVDate date;
-                return goToItem(m_diaryDisplay->findFirstTask(user, date), 0, date);
+                return w.goToItem(w.m_diaryDisplay->findFirstTask(c.user, date), 0, date);
             } },
         { A::GoNextTask,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 OVDate date;
-                return goToItem(
-                    m_diaryDisplay->findNextTask(impl->m_selected.getFirstId(), user, date), 0,
-                    date);
+                return w.goToItem(
+                    w.m_diaryDisplay->findNextTask(w.impl->m_selected.getFirstId(), c.user, date),
+                    0, date);
             } },
         { A::GoLastTask,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 OVDate date;
-                return goToItem(
-                    m_diaryDisplay->findLastTask(impl->m_selected.getFirstId(), user, date), 0,
-                    date);
+                return w.goToItem(
+                    w.m_diaryDisplay->findLastTask(w.impl->m_selected.getFirstId(), c.user, date),
+                    0, date);
             } },
         { A::GoFirstPlan,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 int id = -1;
                 int item = 0;
                 OVDate date;
-                m_diaryDisplay->findFirstPlan(calendar, id, item, date);
-                return goToItem(id, item, date);
+                w.m_diaryDisplay->findFirstPlan(*c.calendar, id, item, date);
+                return w.goToItem(id, item, date);
             } },
         { A::GoNextPlan,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 int id = -1;
                 int item = 0;
                 OVDate date;
-                m_diaryDisplay->findNextPlan(calendar, impl->m_selected.getFirstId(),
-                    impl->m_selected.getFirstSeq(), id, item, date);
-                return goToItem(id, item, date);
+                w.m_diaryDisplay->findNextPlan(*c.calendar, w.impl->m_selected.getFirstId(),
+                    w.impl->m_selected.getFirstSeq(), id, item, date);
+                return w.goToItem(id, item, date);
             } },
         { A::GoLastPlan,
-            [&] {
+            [](DiaryMainQt& w, ViewCall& c) {
                 int id = -1;
                 int item = 0;
                 OVDate date;
-                m_diaryDisplay->findLastPlan(calendar, impl->m_selected.getFirstId(),
-                    impl->m_selected.getFirstSeq(), id, item, date);
-                return goToItem(id, item, date);
+                w.m_diaryDisplay->findLastPlan(*c.calendar, w.impl->m_selected.getFirstId(),
+                    w.impl->m_selected.getFirstSeq(), id, item, date);
+                return w.goToItem(id, item, date);
             } },
         { A::Details,
-            [&] {
-                refreshActions();
-                OV_CHECK(showDetails(true, false));
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.refreshActions();
+                OV_CHECK(w.showDetails(true, false));
                 return OVErrC_ok;
             } },
         { A::Refresh,
-            [&] {
-                OV_CHECK(OVDBManagerQt::update());
-                OV_CHECK(refreshTimesheetTab());
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(w.OVDBManagerQt::update());
+                OV_CHECK(w.refreshTimesheetTab());
                 return OVErrC_ok;
             } },
         { A::Recalculate,
-            [&] {
-                m_diary->requestRecalculate(true, true, true);
-                showRecalcIcon(impl->m_calcIcon);
-                OV_CHECK(OVDBManagerQt::update());
-                showRecalcIcon(impl->m_calcDoneIcon);
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.m_diary->requestRecalculate(true, true, true);
+                showRecalcIcon(w, w.impl->m_calcIcon);
+                OV_CHECK(w.OVDBManagerQt::update());
+                showRecalcIcon(w, w.impl->m_calcDoneIcon);
                 return OVErrC_ok;
             } },
-        { A::CloseTab, [&] { return closeCurrentTab(); } },
-        { A::Collapse, [&] { return collapseToSelection(); } },
-        { A::TreeView, [&] { return showPage(ui->treeTab); } },
-        { A::DayView, [&] { return showPage(ui->dayTab); } },
-        { A::JournalView, [&] { return showPage(ui->journalTab); } },
-        { A::WeekView, [&] { return showPage(ui->weekTab); } },
-        { A::MonthView, [&] { return showPage(ui->monthTab); } },
-        { A::SummaryView, [&] { return showPage(ui->summaryTab); } },
+        { A::CloseTab, [](DiaryMainQt& w, ViewCall&) { return w.closeCurrentTab(); } },
+        { A::Collapse, [](DiaryMainQt& w, ViewCall&) { return w.collapseToSelection(); } },
+        { A::TreeView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->treeTab); } },
+        { A::DayView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->dayTab); } },
+        { A::JournalView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->journalTab); } },
+        { A::WeekView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->weekTab); } },
+        { A::MonthView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->monthTab); } },
+        { A::SummaryView, [](DiaryMainQt& w, ViewCall&) { return showPage(w, w.ui->summaryTab); } },
         { A::TimesheetView,
-            [&] {
-                on_actionTimesheet_triggered();
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.on_actionTimesheet_triggered();
                 return OVErrC_ok;
             } },
-        { A::Query, [] { return OVErrC_ok; } },
-        { A::ExportTree, [&] { return exportTree(*record); } },
+        { A::Query, [](DiaryMainQt&, ViewCall&) { return OVErrC_ok; } },
+        { A::ExportTree, [](DiaryMainQt& w, ViewCall& c) { return w.exportTree(*c.record); } },
         { A::ExportQuery,
-            [&] {
-                if (auto* result = qobject_cast<OVQueryResultQt*>(ui->mainTab->currentWidget())) {
-                    OV_CHECK(result->exportCsv(record->getFileName()));
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (auto* result = qobject_cast<OVQueryResultQt*>(w.ui->mainTab->currentWidget())) {
+                    OV_CHECK(result->exportCsv(c.record->getFileName()));
                     return OVErrC_ok;
                 }
                 showInformation(
-                    "Export CSV", "You need to be viewing the query you wish to export.", this);
+                    "Export CSV", "You need to be viewing the query you wish to export.", &w);
                 return OVErrC_ok;
             } },
         { A::ImportTasks,
-            [&] {
-                const auto cursor = arrow();
-                OV_CHECK(ImportListQt::run(m_diary, record->getFileName(), this));
+            [](DiaryMainQt& w, ViewCall& c) {
+                const auto cursor = busyArrow();
+                OV_CHECK(ImportListQt::run(w.m_diary, c.record->getFileName(), &w));
                 return OVErrC_ok;
             } },
     };
-    for (const auto& [name, row] : rows) {
-        if (action != name)
-            continue;
-        try {
-            OV_CHECK(row());
-        } catch (const OVErrDetails&) {
-            OV_RETHROW();
-        }
-        return OVErrC_ok;
-    }
-    return OVErrC_ok;
+    return rows;
 }
-
 } // namespace Omvari

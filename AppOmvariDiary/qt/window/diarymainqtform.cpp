@@ -1,13 +1,13 @@
 // The planner main window's form: its 104 actions, the widget tree, the view tabs and the menus.
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/dayviewqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/projectviewqt.h"
 #include "AppOmvariDiary/qt/views/summarypageqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/qt/ovdayviewqt.h"
 #include "LibDate/qt/ovmonthviewqt.h"

@@ -2,10 +2,10 @@
 // notification hooks.
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/qt/ovcalendarmgrqt.h"

@@ -2,8 +2,8 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibCore/error/overror.h"
 

@@ -9,6 +9,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -77,16 +78,9 @@ void LoginQt::buildForm()
     setWindowTitle("Omvari Project Login");
     setWindowIcon(QIcon(":/images/original/OmvariProject.png"));
     resize(352, 141);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(newFramedBar(this, "mButtonBox"));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
 
-    auto* mainFrame = new QFrame(this);
-    mainFrame->setObjectName("mainFrame");
-    mainFrame->setFrameShape(QFrame::StyledPanel);
-    mainFrame->setFrameShadow(QFrame::Raised);
+    auto* mainFrame = shell.addMainFrame();
     auto* fields = new QVBoxLayout(mainFrame);
     fields->setObjectName("verticalLayout_2");
     auto* userLabel = new QLabel("Set the current user:", mainFrame);
@@ -97,9 +91,8 @@ void LoginQt::buildForm()
     impl->resourceCombo->setToolTip("The username to log in as.");
     fields->addWidget(impl->resourceCombo);
     fields->addItem(new QSpacerItem(20, 32, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->addWidget(mainFrame);
 
-    column->addWidget(newFramedBar(this, "buttonBox"));
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -81,10 +81,7 @@ void WelcomeQt::buildForm()
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
 
-    auto* mainFrame = new QFrame(this);
-    mainFrame->setObjectName("mainFrame");
-    mainFrame->setFrameShape(QFrame::StyledPanel);
-    mainFrame->setFrameShadow(QFrame::Raised);
+    auto* mainFrame = newMainFrame(this);
     auto* content = new QVBoxLayout(mainFrame);
     content->setObjectName("verticalLayout");
 

@@ -12,6 +12,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QFrame>
@@ -33,25 +34,22 @@ struct DayTypeEntryQt::Impl
     DayType* m_dayType = nullptr; // not owned; the day type dialog's working copy
     DayTypeEntry m_entry; // the working slot
     int m_index = -1; // the slot's position in m_dayType; -1 a new slot
-    OVButtonBoxQt* mButtonBox = nullptr;
-    QFrame* mainFrame = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* commentField = nullptr;
     OVLineEditQt* startField = nullptr;
     OVLineEditQt* endField = nullptr;
     OVComboBoxQt* timeTypeCombo = nullptr;
-    OVButtonBoxQt* buttonBox = nullptr;
 };
 
 DayTypeEntryQt::DayTypeEntryQt(Diary* diary, DayType* dayType, int index, QWidget* parent)
-    : OVDialogQt(parent)
+    : WorkTimeDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
     impl->m_diary = diary;
     impl->m_dayType = dayType;
     buildForm();
-    OVButtonBoxQt* bar = impl->buttonBox;
-    bar->setTouchBox(impl->mButtonBox);
-    bar->addOkCancel(this, &DayTypeEntryQt::ok_pressed, this, &DayTypeEntryQt::cancel_pressed);
+    impl->shell.addOkCancel(this, &DayTypeEntryQt::ok_pressed, &DayTypeEntryQt::cancel_pressed);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->addHelpButton(this, "workhours.html",
         "This dialog lets you add or edit a new time slice for a day type for your calendar.");
     for (OVLineEditQt* field : { impl->commentField, impl->startField, impl->endField })
@@ -69,46 +67,37 @@ DayTypeEntryQt::~DayTypeEntryQt() = default;
 
 void DayTypeEntryQt::buildForm()
 {
-    setObjectName(QStringLiteral("DayTypeEntryQt"));
-    setWindowTitle(QStringLiteral("Day Type Entry"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/128/Calendar.png")));
-    resize(334, 271);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->mButtonBox);
+    setWorkTimeLook(this, "DayTypeEntryQt", QStringLiteral("Day Type Entry"),
+        ":/images/128/Calendar.png", 334, 271);
+    impl->shell = newDialogFrame(this, "verticalLayout");
 
-    impl->mainFrame = newMainFrame(this);
-    auto* grid = new QGridLayout(impl->mainFrame);
+    impl->shell.addMainFrame(1);
+    auto* grid = new QGridLayout(impl->shell.mainFrame);
     grid->setObjectName(QStringLiteral("gridLayout"));
     const auto addRow = [&](int row, const char* labelName, const char* text, QWidget* field,
                             const char* fieldName, const char* tip) {
-        auto* label = new QLabel(QString::fromUtf8(text), impl->mainFrame);
+        auto* label = new QLabel(QString::fromUtf8(text), impl->shell.mainFrame);
         label->setObjectName(QString::fromUtf8(labelName));
         grid->addWidget(label, row, 0);
         field->setObjectName(QString::fromUtf8(fieldName));
         field->setToolTip(QString::fromUtf8(tip));
         grid->addWidget(field, row, 1);
     };
-    impl->commentField = new OVLineEditQt(impl->mainFrame);
+    impl->commentField = new OVLineEditQt(impl->shell.mainFrame);
     addRow(0, "commentLabel", "Comment", impl->commentField, "commentField",
         "Describe this entry (optional).");
-    impl->startField = new OVLineEditQt(impl->mainFrame);
+    impl->startField = new OVLineEditQt(impl->shell.mainFrame);
     addRow(1, "startLabel", "Start Time", impl->startField, "startField",
         "The time of day this entry starts.");
-    impl->endField = new OVLineEditQt(impl->mainFrame);
+    impl->endField = new OVLineEditQt(impl->shell.mainFrame);
     addRow(
         2, "endLabel", "End Time", impl->endField, "endField", "The time of day this entry ends.");
-    impl->timeTypeCombo = new OVComboBoxQt(impl->mainFrame);
+    impl->timeTypeCombo = new OVComboBoxQt(impl->shell.mainFrame);
     addRow(3, "timeTypeLabel", "Time Type", impl->timeTypeCombo, "timeTypeCombo",
         "What Time Type is this entry.");
     grid->addItem(new QSpacerItem(20, 93, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 1);
-    layout->addWidget(impl->mainFrame, 1);
 
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->buttonBox);
+    impl->shell.addBottomBar();
 }
 
 std::ostream& DayTypeEntryQt::dump(std::ostream& os, int indent) const
@@ -198,20 +187,9 @@ int DayTypeEntryQt::apply(bool final)
     return OVErrC_ok;
 }
 
-void DayTypeEntryQt::ok_pressed()
+int DayTypeEntryQt::storeForOk()
 {
-    OV_SLOT({
-        const int status = apply(true);
-        if (status == OVErrC_okCancel)
-            return OVErrC_ok;
-        OV_CHECK(status);
-        return closeDialog(OVErrC_ok, false);
-    });
-}
-
-void DayTypeEntryQt::cancel_pressed()
-{
-    OV_SLOT({ return cancelDialog(); });
+    return apply(true);
 }
 
 } // namespace Omvari

@@ -1,7 +1,7 @@
 // DayTypeEntryQt: the dialog that edits one time slot of a day type.
 #pragma once
 
-#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class OVLineEditQt;
 // otherwise adds the copy to the day type, or puts it in place of the slot
 // it was taken from, and sorts the day type's slots by start.  Overlaps
 // between slots are the day type dialog's concern.
-class DayTypeEntryQt : public OVDialogQt
+class DayTypeEntryQt : public WorkTimeDialogQt
 {
     Q_OBJECT
 
@@ -41,9 +41,9 @@ public:
     OVLineEditQt* endField() const;
     OVComboBoxQt* timeTypeCombo() const;
 
-public slots:
-    void ok_pressed();
-    void cancel_pressed();
+protected:
+    // OK's final store.
+    int storeForOk() override;
 
 private:
     void buildForm();

@@ -15,6 +15,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
@@ -33,24 +34,21 @@ struct DayTypeQt::Impl
     ResourceCalendar* m_calendar = nullptr; // not owned; written only by a final apply
     DayType m_dayType; // the working copy
     int m_index = -1; // the day type's position in m_calendar; negative a new one
-    OVButtonBoxQt* mButtonBox = nullptr;
-    QFrame* mainFrame = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* nameField = nullptr;
     OVTreeWidgetQt* timeList = nullptr;
-    OVButtonBoxQt* buttonBox = nullptr;
 };
 
 DayTypeQt::DayTypeQt(Diary* diary, ResourceCalendar* calendar, int index, QWidget* parent)
-    : OVDialogQt(parent)
+    : WorkTimeDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
     impl->m_diary = diary;
     impl->m_calendar = calendar;
     impl->m_index = index;
     buildForm();
-    OVButtonBoxQt* bar = impl->buttonBox;
-    bar->setTouchBox(impl->mButtonBox);
-    bar->addOkCancel(this, &DayTypeQt::ok_pressed, this, &DayTypeQt::cancel_pressed);
+    impl->shell.addOkCancel(this, &DayTypeQt::ok_pressed, &DayTypeQt::cancel_pressed);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->addDeleteButton("Delete the selected entry.", true, this, &DayTypeQt::delete_pressed);
     bar->addEditButton("Edit the selected time slice.", false, this, &DayTypeQt::edit_pressed);
     bar->addAddButton("Add a new time slice.", false, this, &DayTypeQt::add_pressed);
@@ -68,33 +66,26 @@ DayTypeQt::~DayTypeQt() = default;
 
 void DayTypeQt::buildForm()
 {
-    setObjectName(QStringLiteral("DayTypeQt"));
-    setWindowTitle(QStringLiteral("Day Type"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/128/Calendar.png")));
-    resize(358, 344);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout_2"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->mButtonBox);
+    setWorkTimeLook(
+        this, "DayTypeQt", QStringLiteral("Day Type"), ":/images/128/Calendar.png", 358, 344);
+    impl->shell = newDialogFrame(this, "verticalLayout_2");
 
-    impl->mainFrame = newMainFrame(this);
-    auto* column = new QVBoxLayout(impl->mainFrame);
+    impl->shell.addMainFrame();
+    auto* column = new QVBoxLayout(impl->shell.mainFrame);
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(5);
     column->setContentsMargins(0, 5, 0, 0);
     auto* nameRow = new QHBoxLayout;
     nameRow->setObjectName(QStringLiteral("nameLayout"));
-    auto* nameLabel = new QLabel(QStringLiteral("Name"), impl->mainFrame);
+    auto* nameLabel = new QLabel(QStringLiteral("Name"), impl->shell.mainFrame);
     nameLabel->setObjectName(QStringLiteral("nameLabel"));
     nameRow->addWidget(nameLabel);
-    impl->nameField = new OVLineEditQt(impl->mainFrame);
+    impl->nameField = new OVLineEditQt(impl->shell.mainFrame);
     impl->nameField->setObjectName(QStringLiteral("nameField"));
     impl->nameField->setToolTip(QStringLiteral("The name to give the day type."));
     nameRow->addWidget(impl->nameField);
     column->addLayout(nameRow);
-    OVTreeWidgetQt* list = new OVTreeWidgetQt(impl->mainFrame);
+    OVTreeWidgetQt* list = new OVTreeWidgetQt(impl->shell.mainFrame);
     impl->timeList = list;
     list->setObjectName(QStringLiteral("timeList"));
     list->setRootIsDecorated(false);
@@ -104,10 +95,8 @@ void DayTypeQt::buildForm()
         QStringLiteral("Time Type"), QStringLiteral("Comment") });
     list->setToolTip(QStringLiteral("The list of entries (time slots) for this day type."));
     column->addWidget(list);
-    layout->addWidget(impl->mainFrame);
 
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->buttonBox);
+    impl->shell.addBottomBar();
 }
 
 std::ostream& DayTypeQt::dump(std::ostream& os, int indent) const
@@ -234,20 +223,9 @@ void DayTypeQt::timetypes_pressed()
     OV_SLOT({ return TimeTypeMgrQt::run(impl->m_diary, this); });
 }
 
-void DayTypeQt::ok_pressed()
+int DayTypeQt::storeForOk()
 {
-    OV_SLOT({
-        const int status = apply(true);
-        if (status == OVErrC_okCancel)
-            return OVErrC_ok;
-        OV_CHECK(status);
-        return closeDialog(OVErrC_ok, false);
-    });
-}
-
-void DayTypeQt::cancel_pressed()
-{
-    OV_SLOT({ return cancelDialog(); });
+    return apply(true);
 }
 
 } // namespace Omvari

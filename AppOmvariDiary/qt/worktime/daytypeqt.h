@@ -1,7 +1,7 @@
 // DayTypeQt: the dialog that edits a day type of a resource calendar, its name and time slots.
 #pragma once
 
-#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class ResourceCalendar;
 // the next free id, an existing one is replaced in place and keeps its id.
 // Cancel, Escape and the window frame leave the calendar as it was.  No
 // database transaction is opened here: the caller stores the calendar.
-class DayTypeQt : public OVDialogQt
+class DayTypeQt : public WorkTimeDialogQt
 {
     Q_OBJECT
 
@@ -50,8 +50,10 @@ public slots:
     void edit_pressed();
     void delete_pressed();
     void timetypes_pressed();
-    void ok_pressed();
-    void cancel_pressed();
+
+protected:
+    // OK's final store.
+    int storeForOk() override;
 
 private:
     void buildForm();

@@ -16,6 +16,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
@@ -49,8 +50,7 @@ struct ResourceCalEntryQt::Impl
     ResourceCalendar* m_calendar = nullptr; // the calendar written on OK, not owned
     ResourceCalEntry m_entry; // the working copy
     int m_index = -1; // the event's position in the calendar; -1 new
-    OVButtonBoxQt* m_touchBox = nullptr;
-    OVButtonBoxQt* m_buttonBox = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* m_commentField = nullptr;
     OVLineEditQt* m_startField = nullptr;
     OVLineEditQt* m_endField = nullptr;
@@ -60,7 +60,7 @@ struct ResourceCalEntryQt::Impl
 
 ResourceCalEntryQt::ResourceCalEntryQt(
     Diary* diary, ResourceCalendar* calendar, int index, QWidget* parent)
-    : OVDialogQt(parent)
+    : WorkTimeDatesQt(parent)
     , impl(std::make_unique<Impl>())
 {
     impl->m_diary = diary;
@@ -75,20 +75,11 @@ ResourceCalEntryQt::~ResourceCalEntryQt() = default;
 
 void ResourceCalEntryQt::buildForm()
 {
-    setObjectName(QStringLiteral("ResourceCalEntryQt"));
-    setWindowTitle(tr("Calendar Entry"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/16/Calendar.png")));
-    resize(406, 329);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->m_touchBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->m_touchBox);
-    auto* frame = newMainFrame(this);
-    layout->addWidget(frame, 1);
-    impl->m_buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->m_buttonBox);
+    setWorkTimeLook(
+        this, "ResourceCalEntryQt", tr("Calendar Entry"), ":/images/16/Calendar.png", 406, 329);
+    impl->shell = newDialogFrame(this, "verticalLayout");
+    auto* frame = impl->shell.addMainFrame(1);
+    impl->shell.addBottomBar();
 
     auto* grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("gridLayout"));
@@ -136,10 +127,9 @@ void ResourceCalEntryQt::buildForm()
     list->m_columnSpec.addColumn(false, true, 0, 10000);
     list->setMode(2, 0);
 
-    impl->m_buttonBox->setTouchBox(impl->m_touchBox);
-    impl->m_buttonBox->addOkCancel(
-        this, &ResourceCalEntryQt::ok_pressed, this, &ResourceCalEntryQt::cancel_pressed);
-    impl->m_buttonBox->addHelpButton(
+    impl->shell.addOkCancel(
+        this, &ResourceCalEntryQt::ok_pressed, &ResourceCalEntryQt::cancel_pressed);
+    impl->shell.bottomBar->addHelpButton(
         this, "workhours.html", "This dialog lets you edit a specific event in your calendar.");
     setTabOrder(impl->m_startField, impl->m_endField);
     setTabOrder(impl->m_endField, impl->m_dayTypeCombo);
@@ -212,28 +202,9 @@ int ResourceCalEntryQt::apply(bool final)
     return OVErrC_ok;
 }
 
-void ResourceCalEntryQt::ok_pressed()
+int ResourceCalEntryQt::storeForOk()
 {
-    OV_SLOT({
-        OV_CHECK(apply(true));
-        OV_CHECK(closeDialog(OVErrC_ok, false));
-        return OVErrC_ok;
-    });
-}
-
-void ResourceCalEntryQt::cancel_pressed()
-{
-    OV_SLOT({ return cancelDialog(); });
-}
-
-void ResourceCalEntryQt::browse_start()
-{
-    OV_SLOT({ return chooseDayFor(impl->m_startField, this, SLOT(start_chosen(QString)), this); });
-}
-
-void ResourceCalEntryQt::browse_end()
-{
-    OV_SLOT({ return chooseDayFor(impl->m_endField, this, SLOT(end_chosen(QString)), this); });
+    return apply(true);
 }
 
 void ResourceCalEntryQt::start_chosen(const QString& text)

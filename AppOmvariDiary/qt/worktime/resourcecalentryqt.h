@@ -1,7 +1,7 @@
 // ResourceCalEntryQt: the dialog that edits one dated exception (an event) of a resource calendar.
 #pragma once
 
-#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedatesqt.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class ResourceCalendar;
 // Works on a private copy of the event; only OK writes it into the calendar
 // (appended for a new event, replaced in place for index k), and Cancel or
 // the window frame write nothing.  The caller re-sorts and recalculates.
-class ResourceCalEntryQt : public OVDialogQt
+class ResourceCalEntryQt : public WorkTimeDatesQt
 {
     Q_OBJECT
 
@@ -38,20 +38,19 @@ public:
     // field, and nothing is written.
     int apply(bool final) override;
 
-    OVLineEditQt* startField() const;
-    OVLineEditQt* endField() const;
+    OVLineEditQt* startField() const override;
+    OVLineEditQt* endField() const override;
     OVLineEditQt* commentField() const;
     OVComboBoxQt* dayTypeCombo() const;
     OVTreeWidgetQt* applicableList() const;
 
 public slots:
-    void ok_pressed();
-    void cancel_pressed();
-    void browse_start();
-    void browse_end();
-    // The picker's answers.
-    void start_chosen(const QString& text);
-    void end_chosen(const QString& text);
+    void start_chosen(const QString& text) override;
+    void end_chosen(const QString& text) override;
+
+protected:
+    // OK's final store.
+    int storeForOk() override;
 
 private:
     void buildForm();

@@ -2,6 +2,8 @@
 // working-time calendar.
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
 
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
+
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
@@ -23,6 +25,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QGridLayout>
@@ -59,8 +62,7 @@ struct ResourceCalQt::Impl
 {
     Diary* m_diary = nullptr; // the plan, not owned
     int m_resourceId = -1; // the resource whose calendar is shown; else the default calendar
-    OVButtonBoxQt* m_touchBox = nullptr;
-    OVButtonBoxQt* m_buttonBox = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVComboBoxQt* m_resourceCombo = nullptr;
     QTabWidget* m_tabWidget = nullptr;
     OVTreeWidgetQt* m_eventList = nullptr;
@@ -89,20 +91,11 @@ ResourceCalQt::~ResourceCalQt() = default;
 
 void ResourceCalQt::buildForm()
 {
-    setObjectName(QStringLiteral("ResourceCalQt"));
-    setWindowTitle(tr("Resource Calendar"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/16/Calendar.png")));
-    resize(331, 487);
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_3"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    impl->m_touchBox = newFramedBar(this, "mButtonBox");
-    outer->addWidget(impl->m_touchBox);
-    auto* frame = newMainFrame(this);
-    outer->addWidget(frame, 1);
-    impl->m_buttonBox = newFramedBar(this, "buttonBox");
-    outer->addWidget(impl->m_buttonBox);
+    setWorkTimeLook(
+        this, "ResourceCalQt", tr("Resource Calendar"), ":/images/16/Calendar.png", 331, 487);
+    impl->shell = newDialogFrame(this, "verticalLayout_3");
+    auto* frame = impl->shell.addMainFrame(1);
+    impl->shell.addBottomBar();
 
     auto* layout = new QVBoxLayout(frame);
     layout->setObjectName(QStringLiteral("verticalLayout"));
@@ -208,8 +201,8 @@ void ResourceCalQt::buildForm()
 void ResourceCalQt::addButtons()
 {
     // Each button but Close goes to the start, left of the one before.
-    OVButtonBoxQt* bar = impl->m_buttonBox;
-    bar->setTouchBox(impl->m_touchBox);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
+    bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &ResourceCalQt::close_pressed, "Close this dialog.", true);
     bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
         &ResourceCalQt::timetypes_pressed, "Ctrl+T");
@@ -496,7 +489,7 @@ void ResourceCalQt::show_help()
     };
     const int tab = impl->m_tabWidget->currentIndex();
     setHelp("workhours.html", descriptions[tab >= 0 && tab < 3 ? tab : 0]);
-    impl->m_buttonBox->show_intro();
+    impl->shell.bottomBar->show_intro();
 }
 
 void ResourceCalQt::close_pressed()

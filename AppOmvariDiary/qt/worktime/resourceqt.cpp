@@ -11,6 +11,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
@@ -50,15 +51,14 @@ struct ResourceQt::Impl
     Diary* m_diary = nullptr; // the plan, not owned
     Resource* m_resource = nullptr; // the edited resource, owned by the plan
     bool m_editOpen = false; // the edit is begun and neither ended nor cancelled
-    OVButtonBoxQt* m_touchBox = nullptr;
-    OVButtonBoxQt* m_buttonBox = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* m_nameField = nullptr;
     OVLineEditQt* m_startField = nullptr;
     OVLineEditQt* m_endField = nullptr;
 };
 
 ResourceQt::ResourceQt(Diary* diary, Resource* resource, QWidget* parent)
-    : OVDialogQt(parent)
+    : WorkTimeDatesQt(parent)
     , impl(std::make_unique<Impl>())
 {
     impl->m_diary = diary;
@@ -70,20 +70,10 @@ ResourceQt::~ResourceQt() = default;
 
 void ResourceQt::buildForm()
 {
-    setObjectName(QStringLiteral("ResourceQt"));
-    setWindowTitle(tr("Edit Resource"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/16/Person.png")));
-    resize(317, 179);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->m_touchBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->m_touchBox);
-    auto* frame = newMainFrame(this);
-    layout->addWidget(frame, 1);
-    impl->m_buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->m_buttonBox);
+    setWorkTimeLook(this, "ResourceQt", tr("Edit Resource"), ":/images/16/Person.png", 317, 179);
+    impl->shell = newDialogFrame(this, "verticalLayout");
+    auto* frame = impl->shell.addMainFrame(1);
+    impl->shell.addBottomBar();
 
     auto* grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("gridLayout"));
@@ -109,10 +99,8 @@ void ResourceQt::buildForm()
     impl->m_endField->setFieldButton(expandIcon, SLOT(browse_end()), this);
     grid->setRowStretch(3, 1);
 
-    impl->m_buttonBox->setTouchBox(impl->m_touchBox);
-    impl->m_buttonBox->addOkCancel(
-        this, &ResourceQt::ok_pressed, this, &ResourceQt::cancel_pressed);
-    impl->m_buttonBox->addHelpButton(
+    impl->shell.addOkCancel(this, &ResourceQt::ok_pressed, &ResourceQt::cancel_pressed);
+    impl->shell.bottomBar->addHelpButton(
         this, "people.html", "This dialog lets edit the details of a person.");
 }
 
@@ -174,28 +162,9 @@ int ResourceQt::cancelDialog()
     return OVDialogQt::cancelDialog();
 }
 
-void ResourceQt::ok_pressed()
+int ResourceQt::storeForOk()
 {
-    OV_SLOT({
-        OV_CHECK(storeFields(true));
-        OV_CHECK(closeDialog(OVErrC_ok, false));
-        return OVErrC_ok;
-    });
-}
-
-void ResourceQt::cancel_pressed()
-{
-    OV_SLOT({ return cancelDialog(); });
-}
-
-void ResourceQt::browse_start()
-{
-    OV_SLOT({ return chooseDayFor(impl->m_startField, this, SLOT(start_chosen(QString)), this); });
-}
-
-void ResourceQt::browse_end()
-{
-    OV_SLOT({ return chooseDayFor(impl->m_endField, this, SLOT(end_chosen(QString)), this); });
+    return storeFields(true);
 }
 
 // The picker's text carries the year in full, which reads back unambiguously.

@@ -1,7 +1,7 @@
 // ResourceQt: the dialog that creates or edits one person of the plan: name, start and end date.
 #pragma once
 
-#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedatesqt.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ class Resource;
 // edit is begun before the dialog opens, OK ends it as "Edit Resource", and
 // Cancel, Escape or the window frame cancel it (a new resource is removed
 // again, "Cancel object creation").
-class ResourceQt : public OVDialogQt
+class ResourceQt : public WorkTimeDatesQt
 {
     Q_OBJECT
 
@@ -43,17 +43,16 @@ public:
     int cancelDialog() override;
 
     OVLineEditQt* nameField() const;
-    OVLineEditQt* startField() const;
-    OVLineEditQt* endField() const;
+    OVLineEditQt* startField() const override;
+    OVLineEditQt* endField() const override;
 
 public slots:
-    void ok_pressed();
-    void cancel_pressed();
-    void browse_start();
-    void browse_end();
-    // The picker's answers.
-    void start_chosen(const QString& text);
-    void end_chosen(const QString& text);
+    void start_chosen(const QString& text) override;
+    void end_chosen(const QString& text) override;
+
+protected:
+    // OK's final store.
+    int storeForOk() override;
 
 private:
     void buildForm();

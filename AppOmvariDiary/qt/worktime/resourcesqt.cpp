@@ -2,10 +2,12 @@
 // and working hours.
 #include "AppOmvariDiary/qt/worktime/resourcesqt.h"
 
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
+
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
 #include "AppOmvariDiary/qt/worktime/resourceqt.h"
 #include "LibCore/debug/ovdump.h"
@@ -16,6 +18,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QVBoxLayout>
@@ -46,8 +49,7 @@ int firstSelectedId(OVTreeWidgetQt* list)
 struct ResourcesQt::Impl
 {
     Diary* m_diary = nullptr; // the plan, not owned
-    OVButtonBoxQt* m_touchBox = nullptr;
-    OVButtonBoxQt* m_buttonBox = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVTreeWidgetQt* m_resourceList = nullptr;
 };
 
@@ -63,28 +65,19 @@ ResourcesQt::~ResourcesQt() = default;
 
 void ResourcesQt::buildForm()
 {
-    setObjectName(QStringLiteral("ResourcesQt"));
-    setWindowTitle(tr("Resources"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/16/Person.png")));
-    resize(548, 406);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->m_touchBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->m_touchBox);
+    setWorkTimeLook(this, "ResourcesQt", tr("Resources"), ":/images/16/Person.png", 548, 406);
+    impl->shell = newDialogFrame(this, "verticalLayout");
     OVTreeWidgetQt* list = impl->m_resourceList = new OVTreeWidgetQt(this);
     list->setObjectName(QStringLiteral("resourceList"));
     list->setRootIsDecorated(false);
     list->setToolTip(tr("The list of available people."));
     list->setHeaderLabels({ tr("Name"), tr("Start"), tr("End") });
     list->m_columnSpec.setMode(1);
-    layout->addWidget(list, 1);
-    impl->m_buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->m_buttonBox);
+    impl->shell.column->addWidget(list, 1);
+    impl->shell.addBottomBar();
 
-    OVButtonBoxQt* bar = impl->m_buttonBox;
-    bar->setTouchBox(impl->m_touchBox);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
+    bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &ResourcesQt::close_pressed, "Close this dialog.", true);
     bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
         &ResourcesQt::time_pressed, "Ctrl+T");

@@ -1,6 +1,8 @@
 // The time types list dialog.
 #include "AppOmvariDiary/qt/worktime/timetypemgrqt.h"
 
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
+
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/qt/worktime/timetypeqt.h"
@@ -10,6 +12,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QVBoxLayout>
@@ -27,9 +30,8 @@ const char* const deleteTitle = "Delete Time Type";
 struct TimeTypeMgrQt::Impl
 {
     Diary* m_diary = nullptr; // not owned
-    OVButtonBoxQt* mButtonBox = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVTreeWidgetQt* timeTypeList = nullptr;
-    OVButtonBoxQt* buttonBox = nullptr;
 };
 
 TimeTypeMgrQt::TimeTypeMgrQt(Diary* diary, QWidget* parent)
@@ -38,8 +40,8 @@ TimeTypeMgrQt::TimeTypeMgrQt(Diary* diary, QWidget* parent)
 {
     impl->m_diary = diary;
     buildForm();
-    OVButtonBoxQt* bar = impl->buttonBox;
-    bar->setTouchBox(impl->mButtonBox);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
+    bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &TimeTypeMgrQt::close_pressed, "Close this dialog.", true);
     bar->addDeleteButton(
         "Delete the selected time type.", false, this, &TimeTypeMgrQt::delete_pressed);
@@ -54,16 +56,9 @@ TimeTypeMgrQt::~TimeTypeMgrQt() = default;
 
 void TimeTypeMgrQt::buildForm()
 {
-    setObjectName(QStringLiteral("TimeTypeMgrQt"));
-    setWindowTitle(QStringLiteral("Time Types"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/16/Calendar.png")));
-    resize(422, 424);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->mButtonBox);
+    setWorkTimeLook(
+        this, "TimeTypeMgrQt", QStringLiteral("Time Types"), ":/images/16/Calendar.png", 422, 424);
+    impl->shell = newDialogFrame(this, "verticalLayout");
     OVTreeWidgetQt* list = new OVTreeWidgetQt(this);
     impl->timeTypeList = list;
     list->setObjectName(QStringLiteral("timeTypeList"));
@@ -73,9 +68,8 @@ void TimeTypeMgrQt::buildForm()
     list->setSortingEnabled(false);
     list->setAllColumnsShowFocus(true);
     list->setToolTip(QStringLiteral("The list of possible time types."));
-    layout->addWidget(list);
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->buttonBox);
+    impl->shell.column->addWidget(list);
+    impl->shell.addBottomBar();
 }
 
 std::ostream& TimeTypeMgrQt::dump(std::ostream& os, int indent) const

@@ -9,6 +9,7 @@
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QFrame>
@@ -22,22 +23,19 @@ struct TimeTypeQt::Impl
 {
     Diary* m_diary = nullptr; // not owned
     TimeType* m_timeType = nullptr; // the plan's, in edit while the dialog is open
-    OVButtonBoxQt* mButtonBox = nullptr;
-    QFrame* mainFrame = nullptr;
+    OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* timeTypeField = nullptr;
-    OVButtonBoxQt* buttonBox = nullptr;
 };
 
 TimeTypeQt::TimeTypeQt(Diary* diary, TimeType* timeType, QWidget* parent)
-    : OVDialogQt(parent)
+    : WorkTimeDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
     impl->m_diary = diary;
     impl->m_timeType = timeType;
     buildForm();
-    OVButtonBoxQt* bar = impl->buttonBox;
-    bar->setTouchBox(impl->mButtonBox);
-    bar->addOkCancel(this, &TimeTypeQt::ok_pressed, this, &TimeTypeQt::cancel_pressed);
+    impl->shell.addOkCancel(this, &TimeTypeQt::ok_pressed, &TimeTypeQt::cancel_pressed);
+    OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->addHelpButton(this, "workhours.html", "This dialog lets you add or edit a time type.");
     finishSetup();
 }
@@ -46,31 +44,22 @@ TimeTypeQt::~TimeTypeQt() = default;
 
 void TimeTypeQt::buildForm()
 {
-    setObjectName(QStringLiteral("TimeTypeQt"));
-    setWindowTitle(QStringLiteral("Time Type"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/128/Calendar.png")));
-    resize(214, 118);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    impl->mButtonBox = newFramedBar(this, "mButtonBox");
-    layout->addWidget(impl->mButtonBox);
+    setWorkTimeLook(
+        this, "TimeTypeQt", QStringLiteral("Time Type"), ":/images/128/Calendar.png", 214, 118);
+    impl->shell = newDialogFrame(this, "verticalLayout");
 
-    impl->mainFrame = newMainFrame(this);
-    auto* row = new QHBoxLayout(impl->mainFrame);
+    impl->shell.addMainFrame(1);
+    auto* row = new QHBoxLayout(impl->shell.mainFrame);
     row->setObjectName(QStringLiteral("horizontalLayout"));
-    auto* label = new QLabel(QStringLiteral("Time Type"), impl->mainFrame);
+    auto* label = new QLabel(QStringLiteral("Time Type"), impl->shell.mainFrame);
     label->setObjectName(QStringLiteral("label"));
     row->addWidget(label);
-    impl->timeTypeField = new OVLineEditQt(impl->mainFrame);
+    impl->timeTypeField = new OVLineEditQt(impl->shell.mainFrame);
     impl->timeTypeField->setObjectName(QStringLiteral("timeTypeField"));
     impl->timeTypeField->setToolTip(QStringLiteral("The name to give to the time type."));
     row->addWidget(impl->timeTypeField);
-    layout->addWidget(impl->mainFrame, 1);
 
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    layout->addWidget(impl->buttonBox);
+    impl->shell.addBottomBar();
 }
 
 std::ostream& TimeTypeQt::dump(std::ostream& os, int indent) const
@@ -124,24 +113,17 @@ int TimeTypeQt::load()
     return OVErrC_ok;
 }
 
-void TimeTypeQt::ok_pressed()
+int TimeTypeQt::storeForOk()
 {
-    OV_SLOT({
-        impl->m_timeType->setName(impl->timeTypeField->text().toStdString());
-        OV_CHECK(impl->m_diary->endEdit(impl->m_timeType->getId(), "Edit Time Type"));
-        return closeDialog(OVErrC_ok, false);
-    });
+    impl->m_timeType->setName(impl->timeTypeField->text().toStdString());
+    OV_CHECK(impl->m_diary->endEdit(impl->m_timeType->getId(), "Edit Time Type"));
+    return OVErrC_ok;
 }
 
 int TimeTypeQt::cancelDialog()
 {
     OV_CHECK(impl->m_diary->cancelEdit(impl->m_timeType->getId()));
     return OVDialogQt::cancelDialog();
-}
-
-void TimeTypeQt::cancel_pressed()
-{
-    OV_SLOT({ return cancelDialog(); });
 }
 
 } // namespace Omvari

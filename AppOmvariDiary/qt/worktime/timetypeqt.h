@@ -1,7 +1,7 @@
 // TimeTypeQt: the dialog that names a new or an existing time type of the plan.
 #pragma once
 
-#include "LibGui/qt/kernel/ovdialogqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class TimeType;
 // backup) while the dialog is open: Ok ends the edit as the change "Edit
 // Time Type"; Cancel, Escape and the window frame cancel it, which takes a
 // type created for the dialog out of the plan again.
-class TimeTypeQt : public OVDialogQt
+class TimeTypeQt : public WorkTimeDialogQt
 {
     Q_OBJECT
 
@@ -35,9 +35,9 @@ public:
 
     OVLineEditQt* timeTypeField() const;
 
-public slots:
-    void ok_pressed();
-    void cancel_pressed();
+protected:
+    // OK's final store.
+    int storeForOk() override;
 
 private:
     void buildForm();

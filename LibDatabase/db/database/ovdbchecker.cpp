@@ -1,7 +1,7 @@
 // OVDBChecker: the three spec checks, the timed incremental run and the finding list.
 #include "LibDatabase/db/database/ovdbchecker.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"

@@ -2,7 +2,7 @@
 #include "LibDatabase/db/database/ovdbmanager.h"
 
 #include "LibCore/application/ovapplication.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileutils.h"

@@ -2,7 +2,7 @@
 #include "LibDatabase/db/database/ovupdatechecker.h"
 
 #include "LibComms/thread/ovmutex.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdatabase.h"

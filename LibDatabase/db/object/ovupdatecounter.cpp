@@ -1,7 +1,7 @@
 // OVUpdateCounter: the process-wide change count and its time stamp.
 #include "LibDatabase/db/object/ovupdatecounter.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 
 #include <atomic>

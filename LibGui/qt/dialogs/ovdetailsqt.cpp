@@ -6,9 +6,9 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
 
-#include <QGridLayout>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -21,21 +21,15 @@ OVDetailsQt::OVDetailsQt(
     if (objectName().isEmpty())
         setObjectName("OVDetailsQt");
     resize(543, 610);
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName("gridLayout");
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    grid->addWidget(touchBar, 0, 0);
+    OVDialogFrameQt shell = newDialogFrame(this, "gridLayout");
     m_textField = new QTextBrowser(this);
     m_textField->setObjectName("textField");
-    grid->addWidget(m_textField, 1, 0);
-    m_buttonBox = newFramedBar(this, "buttonBox");
-    grid->addWidget(m_buttonBox, 2, 0);
+    shell.column->addWidget(m_textField);
+    m_buttonBox = shell.addBottomBar();
 
     setWindowTitle(toQString(title));
     m_textField->setText(toQString(text));
-    m_buttonBox->setTouchBox(touchBar);
+    m_buttonBox->setTouchBox(shell.touchBar);
     if (okCancel)
         m_buttonBox->addOkCancel(
             this, &OVDetailsQt::ok_pressed, this, &OVDetailsQt::cancel_pressed);
@@ -103,19 +97,13 @@ OVDetailsEditQt::OVDetailsEditQt(
         setObjectName("OVDetailsEditQt");
     setWindowTitle("Edit Details");
     resize(312, 357);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
     impl->detailsField = new OVTextEditQt(this);
     impl->detailsField->setObjectName("detailsField");
-    column->addWidget(impl->detailsField);
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar);
+    shell.column->addWidget(impl->detailsField);
+    OVButtonBoxQt* bar = shell.addBottomBar();
 
-    bar->setTouchBox(touchBar);
+    bar->setTouchBox(shell.touchBar);
     bar->addOkCancel(SLOT(ok_pressed()), SLOT(cancel_pressed()), this);
     // The editor's own field must never open a second editor.
     impl->detailsField->setDetailsWindow(false);

@@ -9,6 +9,7 @@
 #include "LibGui/qt/dialogs/ovaboutboxqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -83,14 +84,9 @@ void OVFeedbackQt::buildForm()
     setObjectName(QStringLiteral("OVFeedbackQt"));
     resize(344, 352);
     setWindowTitle(QStringLiteral("Feedback"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout_4"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBox = newFramedBar(this, "mButtonBox");
-    outer->addWidget(touchBox);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout_4");
 
-    QFrame* main = makeFrame(this, "mainFrame");
+    QFrame* main = shell.addMainFrame(1);
     main->setStyleSheet(QStringLiteral("background: white;"));
     auto* layout = new QVBoxLayout(main);
     layout->setObjectName(QStringLiteral("verticalLayout_3"));
@@ -135,11 +131,9 @@ void OVFeedbackQt::buildForm()
             "feedback on its store page.",
             "appStoreButton", "Store Page");
     layout->addWidget(impl->appStoreFrame);
-    outer->addWidget(main, 1);
 
-    OVButtonBoxQt* buttonBox = newFramedBar(this, "buttonBox");
-    outer->addWidget(buttonBox);
-    buttonBox->setTouchBox(touchBox);
+    OVButtonBoxQt* buttonBox = shell.addBottomBar();
+    buttonBox->setTouchBox(shell.touchBar);
     buttonBox->addCloseButton(this, &OVFeedbackQt::close_pressed, "Close this dialog.", true);
 
     connect(emailButton, &QPushButton::pressed, this, &OVFeedbackQt::email_pressed);

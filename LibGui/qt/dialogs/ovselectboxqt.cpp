@@ -7,6 +7,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcompleterqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlabelqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
@@ -17,16 +18,6 @@
 namespace Omvari {
 
 namespace {
-
-OVTreeWidgetQt* newList(QWidget* parent, const char* name)
-{
-    auto* list = new OVTreeWidgetQt(parent);
-    list->setObjectName(name);
-    list->setColumnCount(1);
-    list->headerItem()->setText(0, "1");
-    list->setHeaderHidden(true);
-    return list;
-}
 
 void showPrompt(QLabel* label, const std::string& prompt)
 {
@@ -65,22 +56,16 @@ OVSelectBoxQt::OVSelectBoxQt(const std::string& prompt, const std::vector<std::s
         setObjectName("OVSelectBoxQt");
     resize(345, 420);
     setWindowTitle("Dialog");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar);
+    OVDialogFrameQt frame = newDialogFrame(this, "verticalLayout");
     impl->titleLabel = new QLabel("TextLabel", this);
     impl->titleLabel->setObjectName("titleLabel");
     impl->titleLabel->setMargin(5);
-    column->addWidget(impl->titleLabel);
-    impl->selectList = newList(this, "selectList");
-    column->addWidget(impl->selectList);
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar);
+    frame.column->addWidget(impl->titleLabel);
+    impl->selectList = newPickerList(this, "selectList", "1");
+    frame.column->addWidget(impl->selectList);
+    OVButtonBoxQt* bar = frame.addBottomBar();
 
-    bar->setTouchBox(touchBar);
+    bar->setTouchBox(frame.touchBar);
     bar->addCloseButton(this, &OVSelectBoxQt::close_pressed, "Close this dialog.", true);
     connect(impl->selectList, &OVTreeWidgetQt::idSelected, this, &OVSelectBoxQt::list_selected);
     showPrompt(impl->titleLabel, prompt);
@@ -162,16 +147,8 @@ OVCompleterBoxQt::OVCompleterBoxQt(const std::string& prompt, const std::string&
         setObjectName("OVCompleterBoxQt");
     resize(400, 420);
     setWindowTitle("Dialog");
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName("verticalLayout_2");
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    outer->addWidget(touchBar);
-    auto* mainFrame = new QFrame(this);
-    mainFrame->setObjectName("mainFrame");
-    mainFrame->setFrameShape(QFrame::StyledPanel);
-    mainFrame->setFrameShadow(QFrame::Raised);
+    OVDialogFrameQt frame = newDialogFrame(this, "verticalLayout_2");
+    QFrame* mainFrame = frame.addMainFrame();
     auto* inner = new QVBoxLayout(mainFrame);
     inner->setObjectName("verticalLayout");
     impl->titleLabel = new OVLabelQt(mainFrame);
@@ -181,14 +158,11 @@ OVCompleterBoxQt::OVCompleterBoxQt(const std::string& prompt, const std::string&
     impl->textField = new OVLineEditQt(mainFrame);
     impl->textField->setObjectName("textField");
     inner->addWidget(impl->textField);
-    impl->list = newList(mainFrame, "list");
+    impl->list = newPickerList(mainFrame, "list", "1");
     inner->addWidget(impl->list);
-    outer->addWidget(mainFrame);
-    OVButtonBoxQt* bar = newFramedBar(this, "buttonBox");
-    outer->addWidget(bar);
+    frame.addBottomBar();
 
-    bar->setTouchBox(touchBar);
-    bar->addOkCancel(this, &OVCompleterBoxQt::ok_pressed, this, &OVCompleterBoxQt::cancel_pressed);
+    frame.addOkCancel(this, &OVCompleterBoxQt::ok_pressed, &OVCompleterBoxQt::cancel_pressed);
     connect(impl->list, &OVTreeWidgetQt::idSelected, this, &OVCompleterBoxQt::list_selected);
     connect(impl->textField, &QLineEdit::textChanged, this, &OVCompleterBoxQt::text_changed);
     showPrompt(impl->titleLabel, prompt);

@@ -12,6 +12,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 
 #include <QGridLayout>
@@ -130,12 +131,9 @@ OVSettingsQt::OVSettingsQt(QWidget* parent)
     resize(320, 430);
     setStyleSheet("QDialog\n{\nbackground: white\n}");
     setWindowTitle("Preferences");
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setContentsMargins(0, 0, 0, 0);
-    impl->touchBox = newFramedBar(this, "mButtonBox");
-    column->addWidget(impl->touchBox);
-    column->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout", -1);
+    impl->touchBox = shell.touchBar;
+    shell.column->addItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed));
     impl->tabWidget = new QTabWidget(this);
     impl->tabWidget->setObjectName("tabWidget");
     impl->tabWidget->setIconSize(QSize(24, 24));
@@ -151,9 +149,8 @@ OVSettingsQt::OVSettingsQt(QWidget* parent)
     grid->addWidget(impl->form, 0, 0);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
     impl->tabWidget->addTab(impl->settingsTab, QString());
-    column->addWidget(impl->tabWidget);
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    column->addWidget(impl->buttonBox);
+    shell.column->addWidget(impl->tabWidget);
+    impl->buttonBox = shell.addBottomBar();
     impl->tabWidget->setCurrentIndex(0);
     initDialog(false);
     finishSetup();

@@ -9,6 +9,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -45,12 +46,7 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     setWindowTitle("Time Session");
     setWindowIcon(QIcon(":/images/ovcalendar.png"));
     resize(320, 157);
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName("verticalLayout");
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* touchBar = newFramedBar(this, "mButtonBox");
-    column->addWidget(touchBar, 0);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
     auto* grid = new QGridLayout;
     grid->setObjectName("gridLayout");
     grid->setSpacing(10);
@@ -68,11 +64,10 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     impl->startField = addRow(0, "label", "Start Time", "startField");
     impl->endField = addRow(1, "label_2", "End Time", "endField");
     impl->durationField = addRow(2, "label_3", "Duration", "durationField");
-    column->addLayout(grid, 0);
-    column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    column->setStretch(2, 1);
-    auto* bar = newFramedBar(this, "buttonBox");
-    column->addWidget(bar, 0);
+    shell.column->addLayout(grid, 0);
+    shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    shell.column->setStretch(2, 1);
+    shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
     initialise();
     impl->m_slot = OVDateSlot(slot.getStart(), slot.getEnd());

@@ -137,10 +137,7 @@ void OVMessageBoxMQt::setupForm()
         button->setAutoDefault(false);
     panel->addLayout(buttons);
 
-    connect(impl->m_button[0], &QPushButton::pressed, this, &OVMessageBoxMQt::on_button1_pressed);
-    connect(impl->m_button[1], &QPushButton::pressed, this, &OVMessageBoxMQt::on_button2_pressed);
-    connect(impl->m_button[2], &QPushButton::pressed, this, &OVMessageBoxMQt::on_button3_pressed);
-    connect(impl->m_button[3], &QPushButton::pressed, this, &OVMessageBoxMQt::on_button4_pressed);
+    impl->connectButtons(this);
 }
 
 std::string OVMessageBoxMQt::run(const std::string& title, const std::string& text,
@@ -176,31 +173,11 @@ const std::string& OVMessageBoxMQt::answer() const
 
 void OVMessageBoxMQt::buttonPressed(int index)
 {
-    if (!impl->pressTogglesDetails(index)) {
-        done(1);
+    if (impl->closeOnPress(this, index))
         return;
-    }
     impl->m_detailsField->setVisible(!impl->m_detailsField->isVisible());
 }
 
-void OVMessageBoxMQt::on_button1_pressed()
-{
-    buttonPressed(0);
-}
-
-void OVMessageBoxMQt::on_button2_pressed()
-{
-    buttonPressed(1);
-}
-
-void OVMessageBoxMQt::on_button3_pressed()
-{
-    buttonPressed(2);
-}
-
-void OVMessageBoxMQt::on_button4_pressed()
-{
-    buttonPressed(3);
-}
+OV_MESSAGE_BUTTON_SLOTS(OVMessageBoxMQt)
 
 } // namespace Omvari

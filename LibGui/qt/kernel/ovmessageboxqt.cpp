@@ -186,10 +186,7 @@ void OVMessageBoxQt::setupForm()
     }
     verticalLayout->addWidget(buttonFrame);
 
-    connect(impl->m_button[0], &QPushButton::pressed, this, &OVMessageBoxQt::on_button1_pressed);
-    connect(impl->m_button[1], &QPushButton::pressed, this, &OVMessageBoxQt::on_button2_pressed);
-    connect(impl->m_button[2], &QPushButton::pressed, this, &OVMessageBoxQt::on_button3_pressed);
-    connect(impl->m_button[3], &QPushButton::pressed, this, &OVMessageBoxQt::on_button4_pressed);
+    impl->connectButtons(this);
 }
 
 std::ostream& OVMessageBoxQt::dump(std::ostream& os, int indent) const
@@ -205,10 +202,8 @@ const std::string& OVMessageBoxQt::answer() const
 
 void OVMessageBoxQt::buttonPressed(int index)
 {
-    if (!impl->pressTogglesDetails(index)) {
-        done(1);
+    if (impl->closeOnPress(this, index))
         return;
-    }
     QTextBrowser* details = impl->m_detailsField;
     if (details->isVisible()) {
         details->hide();
@@ -219,25 +214,7 @@ void OVMessageBoxQt::buttonPressed(int index)
     details->setMaximumHeight(300);
 }
 
-void OVMessageBoxQt::on_button1_pressed()
-{
-    buttonPressed(0);
-}
-
-void OVMessageBoxQt::on_button2_pressed()
-{
-    buttonPressed(1);
-}
-
-void OVMessageBoxQt::on_button3_pressed()
-{
-    buttonPressed(2);
-}
-
-void OVMessageBoxQt::on_button4_pressed()
-{
-    buttonPressed(3);
-}
+OV_MESSAGE_BUTTON_SLOTS(OVMessageBoxQt)
 
 std::string showMessageBox(const std::string& title, const std::string& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,

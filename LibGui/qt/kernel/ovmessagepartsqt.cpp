@@ -4,6 +4,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,14 @@ bool OVMessagePartsQt::pressTogglesDetails(int index)
 {
     m_answer = m_spec[index];
     return m_button[index]->text() == QString::fromStdString(msgBoxDetails);
+}
+
+bool OVMessagePartsQt::closeOnPress(QDialog* box, int index)
+{
+    if (pressTogglesDetails(index))
+        return false;
+    box->done(1);
+    return true;
 }
 
 } // namespace Omvari

@@ -1,15 +1,37 @@
 // OVMessagePartsQt: the specs, answer and widgets the desktop and the touch message box share.
 #pragma once
 
+#include <QPushButton>
+
 #include <string>
 
+class QDialog;
 class QIcon;
 class QLabel;
-class QPushButton;
 class QTextBrowser;
 class QWidget;
 
 namespace Omvari {
+
+// Defines the slots of a box's four buttons, each handing its index to the
+// box's buttonPressed; the slots stay declared in the box's header for moc.
+#define OV_MESSAGE_BUTTON_SLOTS(Box)                                                               \
+    void Box::on_button1_pressed()                                                                 \
+    {                                                                                              \
+        buttonPressed(0);                                                                          \
+    }                                                                                              \
+    void Box::on_button2_pressed()                                                                 \
+    {                                                                                              \
+        buttonPressed(1);                                                                          \
+    }                                                                                              \
+    void Box::on_button3_pressed()                                                                 \
+    {                                                                                              \
+        buttonPressed(2);                                                                          \
+    }                                                                                              \
+    void Box::on_button4_pressed()                                                                 \
+    {                                                                                              \
+        buttonPressed(3);                                                                          \
+    }
 
 // Each box builds its own form and points these at its widgets; both then
 // fill and answer through the same code, so the touch box answers exactly
@@ -32,6 +54,17 @@ struct OVMessagePartsQt
     // Button index was pressed: its spec becomes the answer.  True for the
     // "Details" button, which shows or hides the details instead of closing.
     bool pressTogglesDetails(int index);
+    // Button index was pressed on box: true when box closed with the
+    // button's answer, false for "Details", whose showing is the box's own.
+    bool closeOnPress(QDialog* box, int index);
+    // Connects the press of button1 to button4 to box's slot of the same number.
+    template <class Box> void connectButtons(Box* box) const
+    {
+        void (Box::*const pressed[4])() = { &Box::on_button1_pressed, &Box::on_button2_pressed,
+            &Box::on_button3_pressed, &Box::on_button4_pressed };
+        for (int i = 0; i < 4; ++i)
+            QObject::connect(m_button[i], &QPushButton::pressed, box, pressed[i]);
+    }
 };
 
 } // namespace Omvari

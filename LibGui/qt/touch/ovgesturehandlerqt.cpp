@@ -1,7 +1,7 @@
 // Gesture events of the toolkit's widgets: swipes, tap-and-hold, repeated taps.
 #include "LibGui/qt/touch/ovgesturehandlerqt.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibGui/qt/touch/ovplatformmenuqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"

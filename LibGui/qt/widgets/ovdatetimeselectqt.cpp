@@ -9,6 +9,7 @@
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovqtdate.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
 
@@ -36,12 +37,7 @@ OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidge
         setObjectName("OVDateTimeSelectQt");
     resize(354, 315);
     setWindowTitle("Select Date/Time");
-    auto* outer = new QVBoxLayout(this);
-    outer->setObjectName("verticalLayout_2");
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    OVButtonBoxQt* touchBar = newFramedBar(this, "mButtonBox");
-    outer->addWidget(touchBar);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout_2");
     auto* inner = new QVBoxLayout;
     inner->setObjectName("verticalLayout");
     inner->setSpacing(5);
@@ -55,11 +51,10 @@ OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidge
     impl->timeEdit->setObjectName("timeEdit");
     inner->addWidget(impl->timeEdit);
     inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    outer->addLayout(inner);
-    impl->buttonBox = newFramedBar(this, "buttonBox");
-    outer->addWidget(impl->buttonBox);
+    shell.column->addLayout(inner);
+    impl->buttonBox = shell.addBottomBar();
 
-    impl->buttonBox->setTouchBox(touchBar);
+    impl->buttonBox->setTouchBox(shell.touchBar);
     impl->buttonBox->addButton(
         "Today", "Go to today.", true, true, this, &OVDateTimeSelectQt::go_today, "Ctrl+T");
     impl->buttonBox->addOkCancel(SLOT(ok_pressed()), SLOT(cancel_pressed()), this);

@@ -10,7 +10,7 @@
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/calendar/ovcalendar.h"

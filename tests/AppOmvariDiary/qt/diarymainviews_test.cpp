@@ -11,7 +11,7 @@
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"

@@ -4,8 +4,8 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
-#include "LibCore/application/ovclock.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 

@@ -5,8 +5,8 @@
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibCore/error/overror.h"
 #include "LibObject/object/ovidlist.h"
 

@@ -1,11 +1,11 @@
 // The layout check of the views the main window embeds, on a real X server, with screenshots.
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/projectviewqt.h"
 #include "AppOmvariDiary/qt/views/summarypageqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"

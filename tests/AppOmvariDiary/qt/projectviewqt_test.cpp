@@ -1,8 +1,8 @@
 // Tests of the project report: both forms against stored pages, colours, rows and links.
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/projectviewqt.h"
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"

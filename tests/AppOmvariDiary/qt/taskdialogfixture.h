@@ -6,7 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"

@@ -1,7 +1,7 @@
 // The touch behaviour behind the test switch: taps, the pop-up, swipes, pages.
 #include "tests/LibGui/qt/guitest.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovmainwindowqt.h"

@@ -1,7 +1,7 @@
 // The time field and the date and time picker.
 #include "tests/LibGui/qt/guitest.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"

@@ -1,5 +1,5 @@
 // OVErrHandlerLogfile: writing the error log entry.
-#include "LibCore/error/overrloghandler.h"
+#include "LibCore/application/overrloghandler.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/fileutils/ovfileio.h"

@@ -1,7 +1,7 @@
 // OVDebug: frame arithmetic, the timing report and the profiler's dumps.
-#include "LibCore/debug/ovdebug.h"
+#include "LibCore/application/ovdebug.h"
 
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 
 #include <ctime>

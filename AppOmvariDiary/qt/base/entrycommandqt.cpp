@@ -1,5 +1,5 @@
 // The entry's command strip: its list and button bar, handed out through the details panel.
-#include "AppOmvariDiary/qt/editor/entrycommandqt.h"
+#include "AppOmvariDiary/qt/base/entrycommandqt.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"

@@ -1,5 +1,5 @@
 // The process clock, settable by tests.
-#include "LibCore/application/ovclock.h"
+#include "LibCore/base/ovclock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // OVDebug: the process-wide profiler with its timing frames and report.
 #pragma once
 
-#include "LibCore/error/ovsingleton.h"
+#include "LibCore/base/ovsingleton.h"
 
 #include <cstdint>
 #include <iosfwd>

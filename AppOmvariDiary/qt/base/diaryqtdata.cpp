@@ -1,5 +1,5 @@
 // The planner window's shared facts: product kind, users, entry icons and colours.
-#include "AppOmvariDiary/qt/window/diaryqtdata.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
