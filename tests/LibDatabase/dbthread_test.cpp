@@ -14,15 +14,19 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace OvDbTest {
 namespace {
 
-// Below the loop's 10 s sleep, so a result within it comes from a wake-up,
-// yet far beyond what a wake-up takes on a busy machine.
-constexpr qint64 promptMs = 8000;
+// The loop of these cases sleeps a day between runs unless woken, so whatever
+// happens in them comes from a wake-up or a stop; a wait for it gives up only
+// when the program hangs.
+constexpr unsigned long dayMs = 24UL * 60 * 60 * 1000;
+constexpr qint64 hangGuardMs = 10 * 60 * 1000;
 
-// Polls until the condition holds or the time is up; true when it held.
+// Polls until the condition holds; false when it never did and the program
+// hangs.
 bool within(qint64 milliseconds, const std::function<bool()>& condition)
 {
     QElapsedTimer timer;
@@ -39,6 +43,7 @@ bool within(qint64 milliseconds, const std::function<bool()>& condition)
 class WorkerDatabase : public OVDatabase
 {
 public:
+    WorkerDatabase() { setBackgroundWakeInterval(dayMs); }
     ~WorkerDatabase() override { stopBackgroundThread(); }
 
     int backgroundRecalculate() override
@@ -97,13 +102,16 @@ TEST(DBThread, AWakeUpRunsTheTaskAndAStopEndsTheWaitingLoopPromptly)
     ASSERT_EQ(db.startBackgroundThread(0), OVErrC_ok);
     // A wake-up given before the loop first waits is not lost either.
     db.wakeBackgroundThread();
-    ASSERT_TRUE(within(promptMs, [&] { return db.runs == 1; }));
-    EXPECT_TRUE(within(promptMs, [&] { return db.takeRecalcRequest(); }));
+    ASSERT_TRUE(within(hangGuardMs, [&] { return db.runs == 1; }));
+    EXPECT_TRUE(within(hangGuardMs, [&] { return db.takeRecalcRequest(); }));
 
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(db.stopBackgroundThread(), OVErrC_ok);
-    EXPECT_LT(timer.elapsed(), promptMs) << "the stop waited for the loop's sleep to end";
+    // Without the stop's wake-up the loop would sleep for a day.
+    std::atomic<int> stopStatus { -1 };
+    std::thread stopper([&] { stopStatus = db.stopBackgroundThread(); });
+    ASSERT_TRUE(within(hangGuardMs, [&] { return stopStatus != -1; }))
+        << "the stop waited for the loop's sleep to end";
+    stopper.join();
+    EXPECT_EQ(stopStatus, OVErrC_ok);
     EXPECT_FALSE(db.isRunning());
     EXPECT_EQ(db.runs, 1);
     EXPECT_EQ(db.status(), OVErrC_ok);
@@ -115,10 +123,10 @@ TEST(DBThread, AWakeUpDuringTheTaskRunsItAgain)
     db.hold();
     ASSERT_EQ(db.startBackgroundThread(0), OVErrC_ok);
     db.wakeBackgroundThread();
-    ASSERT_TRUE(within(promptMs, [&] { return db.runs == 1; }));
+    ASSERT_TRUE(within(hangGuardMs, [&] { return db.runs == 1; }));
     db.wakeBackgroundThread();
     db.release();
-    EXPECT_TRUE(within(promptMs, [&] { return db.runs == 2; }));
+    EXPECT_TRUE(within(hangGuardMs, [&] { return db.runs == 2; }));
     db.stopBackgroundThread();
     EXPECT_EQ(db.runs, 2);
 }
@@ -129,14 +137,14 @@ TEST(DBThread, AFailingTaskEndsTheLoopAndAStartRunsItAgain)
     db.failNext = true;
     ASSERT_EQ(db.startBackgroundThread(0), OVErrC_ok);
     db.wakeBackgroundThread();
-    ASSERT_TRUE(within(promptMs, [&] { return !db.isRunning(); }));
+    ASSERT_TRUE(within(hangGuardMs, [&] { return !db.isRunning(); }));
     db.waitFinished();
     EXPECT_EQ(db.status(), 200000 + OVErrC_InvalidState);
     OvTest::dropPendingErrors();
 
     ASSERT_EQ(db.startBackgroundThread(0), OVErrC_ok);
     db.wakeBackgroundThread();
-    EXPECT_TRUE(within(promptMs, [&] { return db.runs == 2; }));
+    EXPECT_TRUE(within(hangGuardMs, [&] { return db.runs == 2; }));
     EXPECT_TRUE(db.isRunning());
 }
 

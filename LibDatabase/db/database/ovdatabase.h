@@ -310,6 +310,9 @@ public:
     // --- Background thread (owner's thread unless marked) --------------------------
     // Priority kinds as OVThread::start; a running thread is not started twice.
     int startBackgroundThread(int priorityKind);
+    // The longest the loop sleeps between two runs of its task without a
+    // wake-up (10,000 ms); set before the start.
+    void setBackgroundWakeInterval(unsigned long milliseconds);
     // Returns once the loop has ended; at once when it does not run.
     int stopBackgroundThread();
     bool isRunning() const;

@@ -8,9 +8,6 @@
 namespace Omvari {
 
 namespace {
-// The longest the loop sleeps between two runs of the background task.
-constexpr unsigned long wakeIntervalMs = 10000;
-
 int runLoop(void* database)
 {
     return static_cast<OVDatabase*>(database)->process();
@@ -26,6 +23,11 @@ int OVDatabase::startBackgroundThread(int priorityKind)
 {
     OV_CHECK(worker->m_thread.start(priorityKind));
     return OVErrC_ok;
+}
+
+void OVDatabase::setBackgroundWakeInterval(unsigned long milliseconds)
+{
+    worker->m_wakeIntervalMs = milliseconds;
 }
 
 int OVDatabase::stopBackgroundThread()
@@ -71,7 +73,7 @@ int OVDatabase::process()
 {
     const auto wokenOrStopped = [this] { return worker->m_wakePending.load() || stopRequested(); };
     while (!stopRequested()) {
-        worker->m_wakeCondition.waitFor(wakeIntervalMs, wokenOrStopped);
+        worker->m_wakeCondition.waitFor(worker->m_wakeIntervalMs, wokenOrStopped);
         if (stopRequested())
             break;
         worker->m_wakePending = false;

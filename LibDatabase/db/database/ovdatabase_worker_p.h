@@ -17,6 +17,7 @@ struct OVDatabase::Worker
 
     OVThread m_thread; // runs the database's process()
     OVCondVar m_wakeCondition; // the background loop waits on it
+    unsigned long m_wakeIntervalMs = 10000; // the loop's longest sleep; set before the start
     // Set by a wake-up and cleared by the loop before it runs the task, so
     // that a wake-up that comes while the loop is not waiting is not lost.
     std::atomic<bool> m_wakePending { false };

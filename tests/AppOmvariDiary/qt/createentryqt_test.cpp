@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -191,7 +192,7 @@ TEST_F(CreateEntry, ListsShowPlacesAndTypesSortedWithTheFirstSelected)
     // A place chosen: its types, labelled by member tag where that tells
     // them apart, by spec name where it does not, else by both.
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
     clickRow(dialog, "Folder");
     EXPECT_EQ(dialog.stage(), 1);
     EXPECT_EQ(dialog.parentId(), folder);
@@ -385,7 +386,7 @@ TEST_F(LayoutCreateEntry, TypeStage)
     ASSERT_EQ(dialog.setTarget(folder, "", "", nullptr), OVErrC_ok);
     ASSERT_EQ(dialog.load(), OVErrC_ok);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "create_entry_types").isEmpty());

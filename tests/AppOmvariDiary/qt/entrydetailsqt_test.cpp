@@ -11,6 +11,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST_F(DetailsPanel, EscapePressesCloseAndTheHelpNamesItsPage)
     QSignalSpy closed(&panel, &EntryDetailsQt::close_details);
     panel.show();
     QApplication::setActiveWindow(&panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, OvTest::windowHangGuardMs));
     QTest::keyClick(panel.detailsField(), Qt::Key_Escape);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(panel.getManual(), "itemview.html");

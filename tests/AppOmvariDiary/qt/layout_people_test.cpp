@@ -10,6 +10,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/common/windowwait.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -39,7 +40,7 @@ protected:
     {
         SCOPED_TRACE(name);
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(dialog).join('\n').toStdString(), "");
         EXPECT_FALSE(OvTest::saveScreenshot(dialog, QString::fromLatin1(name)).isEmpty());

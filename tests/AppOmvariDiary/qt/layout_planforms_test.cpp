@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/windowwait.h"
 
 #include <QTabWidget>
 
@@ -19,7 +20,7 @@ protected:
     static void check(QWidget& window, const char* name)
     {
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(&window).join('\n').toStdString(), "");
         EXPECT_FALSE(OvTest::saveScreenshot(&window, name).isEmpty());

@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/qt/tasks/planqt.h"
 #include "AppOmvariDiary/qt/tasks/postponeqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/windowwait.h"
 
 #include <QTreeWidget>
 
@@ -31,7 +32,7 @@ protected:
     {
         ASSERT_EQ(dialog.load(), OVErrC_ok);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
         EXPECT_FALSE(OvTest::saveScreenshot(&dialog, name).isEmpty());

@@ -16,6 +16,7 @@
 #include "LibDate/date/ovduration.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/common/windowwait.h"
 
 #include <QTableWidget>
 #include <QTest>
@@ -90,7 +91,7 @@ protected:
     static void checkShown(QWidget* window, const char* name)
     {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
         EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

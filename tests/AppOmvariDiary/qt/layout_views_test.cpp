@@ -10,6 +10,7 @@
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/common/windowwait.h"
 
 #include <QAction>
 #include <QTest>
@@ -60,7 +61,7 @@ protected:
     static void checkShown(QWidget* window, const char* name)
     {
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
         EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

@@ -11,6 +11,7 @@
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/common/windowwait.h"
 
 #include <QTest>
 
@@ -26,7 +27,7 @@ void checkShown(OVDialogQt* dialog, const char* name)
 {
     ASSERT_EQ(dialog->load(), OVErrC_ok);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(dialog).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(dialog, name).isEmpty()) << name;

@@ -1,5 +1,6 @@
 // Tests of the pictures: every path the windows name loads at its size, and the icon sheet.
 #include "tests/LibGui/qt/guitest.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST(Layout, IconSheet)
         GTEST_SKIP() << "runs under xvfb-run";
     IconSheet sheet;
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&sheet).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&sheet, "icon_sheet").isEmpty());

@@ -18,6 +18,7 @@
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(TaskList, ADoubleClickEditsOnceAndAHeadingEditsMinusOne)
     set.addSubSet(titled);
     ASSERT_EQ(list.setEntrySet(plan, data, set), OVErrC_ok);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, OvTest::windowHangGuardMs));
     std::vector<int> edits;
     std::vector<int> firstSelected;
     QObject::connect(&list, &TaskListQt::edit, [&](int id) { edits.push_back(id); });

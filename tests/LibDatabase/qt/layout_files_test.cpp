@@ -4,6 +4,7 @@
 
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -34,7 +35,7 @@ private:
 void answerShown(const QString& screenshot, const QString& press, std::string& problems)
 {
     OvTest::answerModal([=, &problems](QWidget* box) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
         problems = OvTest::layoutProblems(box).join('\n').toStdString();
         EXPECT_FALSE(OvTest::saveScreenshot(box, screenshot).isEmpty());

@@ -7,6 +7,7 @@
 #include "LibDatabase/qt/ovspeceditqt.h"
 #include "LibDatabase/qt/ovspeclistqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QTest>
 #include <QTextEdit>
@@ -19,7 +20,7 @@ using Layout = OvTest::SchemaTest;
 
 void checkShown(QWidget* window, const char* name)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

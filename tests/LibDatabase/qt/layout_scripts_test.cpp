@@ -7,6 +7,7 @@
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDatabase/qt/ovscripteditqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ class LayoutScripts : public PlanQtTest
 protected:
     static void checkShown(QWidget* window, const char* name)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
         EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

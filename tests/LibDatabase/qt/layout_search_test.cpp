@@ -6,6 +6,7 @@
 #include "LibDatabase/qt/ovqueryresultqt.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -23,7 +24,7 @@ protected:
     }
     static void checkShown(QWidget* window, const char* name)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
         OvTest::settleLayouts();
         EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
         EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

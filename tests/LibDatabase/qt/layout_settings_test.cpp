@@ -5,6 +5,7 @@
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -29,7 +30,7 @@ TEST_F(LayoutSettings, CloudPage)
     settings.findChild<QTabWidget*>()->setCurrentWidget(page);
     settings.resize(settings.sizeHint().expandedTo(QSize(520, 420)));
     settings.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&settings).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&settings, "settings_cloud").isEmpty());

@@ -5,6 +5,7 @@
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ TEST_F(LayoutTour, QuickTourOverADialog)
     bar->addHelpButton(&dialog, "task.html", "The details of one task.");
     dialog.resize(520, 420);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
 
     ASSERT_EQ(OVPageIntroQt::showIntro(&dialog, "1do_update()"), OVErrC_ok);
     auto* intro = dialog.findChild<OVPageIntroQt*>();

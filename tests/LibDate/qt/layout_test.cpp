@@ -10,6 +10,7 @@
 #include "LibDate/qt/ovdayviewqt.h"
 #include "LibDate/qt/ovmonthviewqt.h"
 #include "LibDate/qt/ovweekviewqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -47,7 +48,7 @@ void fillPlan(OVCalendar* calendar)
 void checkShown(QWidget* window, const char* name)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

@@ -5,6 +5,7 @@
 #include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -30,7 +31,7 @@ public:
     {
         OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
         box.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, OvTest::windowHangGuardMs));
         QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
         OvTest::settleLayouts();
         problems = OvTest::layoutProblems(&box).join('\n').toStdString();

@@ -10,6 +10,7 @@
 #include "LibGui/qt/help/ovhelpviewerqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +29,7 @@ namespace {
 
 void checkShown(QWidget* window, const char* name)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
@@ -110,7 +111,7 @@ TEST(Layout, ApplicationMenuRunsAtTheCursor)
     QWidget window;
     window.resize(300, 200);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
     std::vector<std::string> entries;
     std::string opened;
     // Polls until the menu is up; the test keeps the poll alive meanwhile.

@@ -13,6 +13,7 @@
 #include "LibGui/qt/widgets/ovformqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ namespace {
 void checkShown(QWidget* window, const char* name)
 {
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

@@ -5,6 +5,7 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,7 +74,7 @@ TEST(Layout, SampleDialog)
     SampleDialog dialog;
     dialog.setDeleteOnClose(false);
     ASSERT_EQ(dialog.showWindow(), 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
     EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
     EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "sample_dialog").isEmpty());
     dialog.hideWindow();
@@ -83,7 +84,7 @@ TEST(Layout, SampleDialog)
 void checkBox(OVMessageBoxQt& box, const char* name)
 {
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, OvTest::windowHangGuardMs));
     EXPECT_EQ(OvTest::layoutProblems(&box).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(&box, name).isEmpty()) << name;
 }
@@ -134,7 +135,7 @@ TEST(Layout, TouchMessageBoxWithDetails)
         msgBoxQuit, "", standardIcon(QStyle::SP_MessageBoxCritical), nullptr);
     box.setDeleteOnClose(false);
     ASSERT_EQ(box.showWindow(), 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, OvTest::windowHangGuardMs));
     QTest::mouseClick(box.findChild<QPushButton*>("button2"), Qt::LeftButton);
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(&box).join('\n').toStdString(), "");

@@ -7,6 +7,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovswipegesturerecognizer.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -113,7 +114,7 @@ protected:
         target.resize(400, 400);
         target.grabGesture(swipeGestureType());
         target.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, OvTest::windowHangGuardMs));
     }
 
     // One finger from start through each step, then lifted.
@@ -252,7 +253,7 @@ TEST(DesktopGestures, RegisteredOnceAndNeverDisturbAnOrdinaryDialog)
     QSignalSpy anySwipe(&dialog, &OVDialogQt::swipe_right);
     QSignalSpy finished(&dialog, &OVDialogQt::finished_closing);
     ASSERT_EQ(dialog.showWindow(), 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
     QTouchDevice* device = QTest::createTouchDevice();
     QTest::touchEvent(&dialog, device).press(0, QPoint(20, 100), static_cast<QWidget*>(&dialog));
     for (int x = 30; x <= 200; x += 10)

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovmainwindowqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,7 +105,7 @@ TEST(WidgetManager, AdoptsTheContentPageOnFirstShow)
     TestMainWindow window;
     EXPECT_EQ(window.widgetMgr(), nullptr);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
     EXPECT_EQ(window.widgetMgr(), window.manager);
     ASSERT_EQ(window.manager->pageCount(), 1);
     EXPECT_EQ(window.manager->page(0), window.content);
@@ -124,7 +125,7 @@ TEST(WidgetManager, ScreenAreaChangeReloadsOnceHalfASecondLater)
     TempParams params;
     TestMainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
 
@@ -154,7 +155,7 @@ TEST(WidgetManager, MousePressDuringAPageMoveIsSwallowed)
     TempParams params;
     TestMainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
     QSignalSpy pressed(window.button, &QPushButton::pressed);
 
     window.content->moveTo(window.content->geometry());

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovwindowqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -99,7 +100,7 @@ TEST(WindowGeometry, SavesOnlyTheKeysThatChanged)
     window.setObjectName("w");
     window.setGeometry(40, 30, 220, 110);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
 
     ASSERT_EQ(OVWindowQt::saveWindowGeometry(&window), OVErrC_ok);
     EXPECT_EQ(params.value("w.x"), std::to_string(window.pos().x()));

@@ -9,6 +9,7 @@
 #include "LibGui/qt/notify/ovnotifylistqt.h"
 #include "LibGui/qt/notify/ovnotifysettingsqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -26,7 +27,7 @@ const OVDate now = OVDate::infinite();
 
 void checkShown(QWidget* window, const char* name)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
     OvTest::settleLayouts();
     EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;

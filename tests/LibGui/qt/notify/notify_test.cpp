@@ -13,6 +13,7 @@
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,7 +234,7 @@ TEST_F(NotifyList, SelectionsAndOneActivationPerDoubleClick)
     list.add(OVNotifyItem("two", 12, 500, now));
     list.update();
     tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree, OvTest::windowHangGuardMs));
 
     std::vector<int> activated;
     std::vector<int> selected;

@@ -9,6 +9,7 @@
 #include "LibGui/qt/touch/ovplatformmenuqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QGestureEvent>
@@ -99,7 +100,7 @@ TEST(TouchPopup, WidthFollowsTheShownButtonsAndStaysInsideTheWindow)
     QWidget window;
     window.setGeometry(0, 0, 800, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
     struct Case
     {
         bool editable;
@@ -244,7 +245,7 @@ TEST(TouchPages, DialogOpensAsAPageAndClosesOnARightSwipeAfterApply)
     TempParams params;
     PagedWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
 
     QPointer<PageDialog> page = new PageDialog(&window);
     QSignalSpy opened(page.data(), &OVDialogQt::finish_opening);

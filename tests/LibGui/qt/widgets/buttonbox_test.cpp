@@ -9,6 +9,7 @@
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ TEST(ButtonBox, OkCancelOrderKeysAndTips)
     EXPECT_EQ(dialog.buttons.second->objectName(), "buttonBox2");
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, OvTest::windowHangGuardMs));
     QTest::keyClick(&dialog, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     // The buttons answer once their press animation is over.

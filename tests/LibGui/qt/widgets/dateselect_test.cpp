@@ -7,6 +7,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovdateselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ TEST(DateSelect, MovesOnOnceAFieldIsCompleteAndTypedDatesAreAtNoon)
     field.setDate(OVDate(2026, 2, 9, 8, 0, 0, 0, 90002));
     field.show();
     QApplication::setActiveWindow(&field);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, OvTest::windowHangGuardMs));
     struct Case
     {
         bool monthFirst;

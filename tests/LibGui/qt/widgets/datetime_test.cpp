@@ -12,6 +12,7 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
@@ -37,7 +38,7 @@ struct TimeFieldTest : ::testing::Test
         field.setTime(OVDate(2026, 2, 11, 8, 30, 0, 0, gmt));
         field.show();
         QApplication::setActiveWindow(&field);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&field, OvTest::windowHangGuardMs));
     }
     void typeInto(QLineEdit* target, const char* text)
     {

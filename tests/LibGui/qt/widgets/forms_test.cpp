@@ -11,6 +11,7 @@
 #include "LibGui/qt/widgets/ovformqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -103,7 +104,7 @@ TEST(Form, RebuildKeepsWidgetsEmitsNothingAndSparesTheFocusedField)
     QWidget* field = name->fieldWidget();
     auto* typing = static_cast<QLineEdit*>(city->fieldWidget());
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, OvTest::windowHangGuardMs));
     typing->setFocus();
     QTest::keyClicks(typing, "X");
     QSignalSpy spy(&form, &OVFormQt::value_changed);

@@ -8,6 +8,7 @@
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,7 +93,7 @@ TEST(LineEdit, PaddingStyleReplacesTheReadOnlyLookOnTheNextChange)
     field->resize(200, 24);
     QPushButton* button = field->setFieldButton("", "", nullptr);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, OvTest::windowHangGuardMs));
     EXPECT_EQ(field->styleSheet(),
         QString("QLineEdit { padding-right: %1px; } ").arg(button->width() + 4));
     EXPECT_EQ(button->x(), field->width() - button->width() - 2);
@@ -127,7 +128,7 @@ TEST(LineEdit, CtrlReturnReachesTheDialogOnceAfterTheField)
     layout->addWidget(field);
     QObject::connect(field, &QLineEdit::returnPressed, [&] { dialog.seen.push_back("field"); });
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(dialog.seen, (Texts { "field", "dialog" }));
     dialog.seen.clear();
@@ -145,7 +146,7 @@ TEST(LineEdit, FocusSelectsAndSignalsExceptWhenThePopupCloses)
     field->setSelectOnFocus(true);
     QSignalSpy focused(field, &OVLineEditQt::focused);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, OvTest::windowHangGuardMs));
     QApplication::setActiveWindow(&form);
 
     field->setFocus(Qt::MouseFocusReason);
@@ -184,7 +185,7 @@ TEST(TextBrowser, SelectionLeavesTypingInAnotherFieldWorking)
     layout->addWidget(field);
     browser->setPlainText("Selected words here");
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, OvTest::windowHangGuardMs));
     QApplication::setActiveWindow(&form);
 
     browser->selectAll();
@@ -201,7 +202,7 @@ TEST(TextBrowser, ContextRequestsOnlyUnderTheDefaultPolicy)
     browser.resize(300, 200);
     browser.setHtml("<p><a href=\"entry:12\">Entry twelve</a></p><p>plain</p>");
     browser.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser, OvTest::windowHangGuardMs));
     QSignalSpy requests(&browser, &OVTextBrowserQt::contextRequested);
     QTextCursor link = browser.document()->find("twelve");
     link.setPosition(link.selectionStart() + 2);
@@ -269,7 +270,7 @@ TEST(TextEdit, KeepScrollHelpersKeepThePosition)
         text += "Line " + std::to_string(i) + "\n";
     setTextKeepScroll(&edit, text);
     edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit, OvTest::windowHangGuardMs));
     edit.verticalScrollBar()->setValue(400);
     const int before = edit.verticalScrollBar()->value();
     ASSERT_GT(before, 0);
