@@ -336,8 +336,8 @@ shot new-project-dialog
 type_text "$dialog" "$plan"
 keys "$dialog" Return
 wait_gone "New Project"
-# A plan made from the menu is shown in the window that greeted already.
-if window_comes Welcome 5; then answer_welcome; fi
+# A plan made from the menu starts with settings of its own, so it is greeted too.
+answer_welcome
 expect_only "$main_title"
 [ -f "$plan" ] || fail "no plan file $plan"
 log "plan $plan made"
