@@ -109,8 +109,7 @@ protected:
     }
     // The first shown window whose title passes the test, once it comes; 0 when the program
     // ended without it, or hung (what never came is named in the failure).
-    template <typename Match>
-    xcb_window_t waitForMatch(const std::string& what, Match match)
+    template <typename Match> xcb_window_t waitForMatch(const std::string& what, Match match)
     {
         const QDeadlineTimer guard(hangGuardMs);
         for (;;) {
@@ -129,8 +128,8 @@ protected:
     }
     xcb_window_t waitForWindow(const std::string& title)
     {
-        return waitForMatch("\"" + title + "\"",
-            [&](const std::string& shown) { return shown == title; });
+        return waitForMatch(
+            "\"" + title + "\"", [&](const std::string& shown) { return shown == title; });
     }
     // The first shown window whose title begins so.
     xcb_window_t waitForTitleStart(const std::string& start)

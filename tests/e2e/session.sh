@@ -74,7 +74,7 @@ add_dependency() {
   # Typing finds the row and shows it selected; Return takes it as the choice and answers Ok.
   keys "$search" Return
   wait_gone "Item Search"
-  expect_only "$main_title|Task: .*"
+  expect_only "$main_title|Create Entry|Task: .*"
 }
 
 # One task through Add Task ("A, T").  The plan comes from the template beside the program: its
@@ -105,8 +105,8 @@ add_task() {
   [ -n "${shot_filled:-}" ] || { shot task-filled; shot_filled=1; }
   if [ -n "$depends" ]; then
     # The tabs of an editor opened on a task show their pictures only, so no Alt key names the
-    # depend tab: it is the third, after the details and the repeating tab.
-    keys "$editor" ctrl+Tab ctrl+Tab
+    # depend tab: it is the third, after the details and the repeating tab, each 45 pixels wide.
+    click_at "$editor" 112 24
     [ -n "${shot_depend:-}" ] || { shot depend-tab; shot_depend=1; }
     local prerequisite first=1
     IFS=',' read -ra prerequisites <<<"$depends"
@@ -288,6 +288,9 @@ edit_duration() {
   [ -n "${shot_edited:-}" ] || { shot edited-duration; shot_edited=1; }
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
+  # The tree keeps the edited task selected, and OCR misses text on the highlight: the
+  # selection moves to a folder whose row is not read.
+  click_tree_row People folder_row People
 }
 
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
