@@ -491,18 +491,17 @@ int visibleRows(const QTreeWidget* tree)
     return rows;
 }
 
-// The window over the plan in this process: the tree tab's refresh, timed.
-int measureRefresh(int argc, char** argv, const std::string& file, double reference)
+// A project window over the plan of that file, shown with its tree tab current; 0, or the
+// failure's exit code.
+int showPlanWindow(const std::string& file, ProductHooks& hooks, Diary*& plan, DiaryMainQt*& window)
 {
-    QApplication app(argc, argv);
     Diary::setProject(true);
-    ProductHooks hooks;
-    auto* plan = new Diary();
+    plan = new Diary();
     DiaryMainQt::planDocuments().add(plan);
     // Auto-save chosen already: no question before the first refresh.
     if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
         return fail("the auto-save setting");
-    auto* window = new DiaryMainQt(plan, &hooks, true);
+    window = new DiaryMainQt(plan, &hooks, true);
     if (isError(window->openOrCreate(file, false, false)))
         return fail("open");
     window->resize(1900, 1000);
@@ -510,6 +509,19 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
         return fail("show");
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
+    return 0;
+}
+
+// The window over the plan in this process: the tree tab's refresh, timed.
+int measureRefresh(int argc, char** argv, const std::string& file, double reference)
+{
+    QApplication app(argc, argv);
+    ProductHooks hooks;
+    Diary* plan = nullptr;
+    DiaryMainQt* window = nullptr;
+    if (const int status = showPlanWindow(file, hooks, plan, window))
+        return status;
+    const Ui_DiaryMainQt& ui = window->form();
     QApplication::processEvents();
     // change: called before each refresh, outside the time.
     auto refreshes = [&](const std::function<void(int)>& change = nullptr) {
@@ -612,21 +624,13 @@ DatesWait waitForDates(
 int measureDates(int argc, char** argv, const std::string& file, const char* label)
 {
     QApplication app(argc, argv);
-    Diary::setProject(true);
     ProductHooks hooks;
-    auto* plan = new Diary();
-    DiaryMainQt::planDocuments().add(plan);
-    if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
-        return fail("the auto-save setting");
-    auto* window = new DiaryMainQt(plan, &hooks, true);
+    Diary* plan = nullptr;
+    DiaryMainQt* window = nullptr;
     const auto opening = Clock::now();
-    if (isError(window->openOrCreate(file, false, false)))
-        return fail("open");
-    window->resize(1900, 1000);
-    if (isError(window->showWindow()))
-        return fail("show");
+    if (const int status = showPlanWindow(file, hooks, plan, window))
+        return status;
     const Ui_DiaryMainQt& ui = window->form();
-    ui.mainTab->setCurrentWidget(ui.treeTab);
     // As the program's start: the first cycle, then the cycle's timer and the poll that takes
     // the worker's results over.
     if (isError(window->update()))
