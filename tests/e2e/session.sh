@@ -1,8 +1,8 @@
 # The session's steps: a new user's first plan, made from the plan template beside the program,
 # filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet and
 # five rows from a CSV file, saved, killed while it autosaves, restarted and looked at, through the
-# program's window only.  Sourced by scripts/e2e, which sets
-# start_program, HOME, DISPLAY, $shots and $work.
+# program's window only.  Sourced by scripts/e2e, which sets start_program, HOME, DISPLAY, $shots
+# and $work.
 
 main_title=OmvariProject
 user_name="Erin Example"
@@ -339,10 +339,9 @@ enter_hours() {
 # The screen point of the red cross in a band of the screen (its top and height): the middle of
 # its strongly red pixels, from a screenshot of its own.
 red_cross() {
-  local top=$1 height=$2 band=$work/band.png
-  import -window root -crop "1920x${height}+0+${top}" +repage "$band" 2>/dev/null \
-    || { scrot -o "$work/screen.png" && convert "$work/screen.png" -crop "1920x${height}+0+${top}" +repage "$band"; }
-  convert "$band" txt:- | awk -v top="$top" '
+  local top=$1 height=$2 screen=$work/screen.png
+  scrot -o "$screen" 2>/dev/null || import -window root "$screen"
+  convert "$screen" -crop "1920x${height}+0+${top}" +repage txt:- | awk -v top="$top" '
     match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
       split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
       if (c[1] > 150 && c[2] < 80 && c[3] < 80) { split($1, p, "[,:]"); x += p[1]; y += p[2]; n++ }
@@ -378,6 +377,7 @@ import_rows() {
   click_at "$template" 231 115
   type_text "$template" Task
   keys "$template" Return
+  # From the type list to "Close Tasks Before Import", which a space unticks.
   keys "$template" Tab Tab Tab Tab space
   shot import-template
   keys "$template" ctrl+Return
