@@ -1,7 +1,8 @@
 # The session's steps: a new user's first plan, made from the plan template beside the program,
-# filled through Add Task, scheduled, edited, undone and redone, saved, killed while it autosaves,
-# restarted and looked at, through the program's window only.  Sourced by scripts/e2e, which sets
-# start_program, HOME, DISPLAY, $shots and $work.
+# filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet and
+# five rows from a CSV file, saved, killed while it autosaves, restarted and looked at, through the
+# program's window only.  Sourced by scripts/e2e, which sets start_program, HOME, DISPLAY, $shots
+# and $work.
 
 main_title=OmvariProject
 user_name="Erin Example"
@@ -28,6 +29,10 @@ tasks=(
   "Free3|6|"
 )
 eleventh="Late1|2|Chain4"
+
+# The titles of the rows of the imported CSV file.  OCR reads a final 5, 6 or 8 of such a title as
+# a letter and misreads other words in its place ("Extra1" as "extral"), so the fifth is Batch7.
+imported=(Batch1 Batch2 Batch3 Batch4 Batch7)
 
 step_begins() {
   step=$1
@@ -186,8 +191,8 @@ open_tasks_folder() {
 }
 
 # The tree view as the user sees it: its list read from a screenshot, one "title|start|end|
-# duration" a line (each cell only its date or time, without the specks OCR adds), sorted by
-# title, into the file given and beside the screenshot as the step's export.
+# duration|spent" a line (each cell only its date or time, without the specks OCR adds), sorted
+# by title, into the file given and beside the screenshot as the step's export.
 read_tree() {
   local name=$1 file=$2 main
   to_tree
@@ -195,12 +200,12 @@ read_tree() {
   sleep 1
   shot "$name"
   tree_table "$main" \
-    | awk -F'|' '{ print task_title($2) "|" only($3, date) "|" only($4, date) "|" only($6, time) }
+    | awk -F'|' '{ print task_title($2) "|" only($3, date) "|" only($4, date) "|" only($6, time) "|" only($7, time) }
         BEGIN { date = "[0-9]+/[0-9]+/[0-9]+"; time = "[0-9]+:[0-9][0-9]:[0-9][0-9]" }
         function only(cell, pattern) { return match(cell, pattern) ? substr(cell, RSTART, RLENGTH) : "" }
       '"$title_function" | grep -v '^|' | sort >"$file"
   cp "$file" "${last_shot%.png}.txt"
-  log "the tree shows $(wc -l <"$file") tasks (title|start|end|duration):"
+  log "the tree shows $(wc -l <"$file") tasks (title|start|end|duration|spent):"
   sed 's/^/    /' "$file" >&2
 }
 
@@ -273,7 +278,12 @@ check_schedule() {
 
 # The list's predicted start of a task, as YYYYMMDDHHMM.
 start_of() {
-  stamp "$(awk -F'|' -v t="$2" '$1 == t { print $2 }' "$1")"
+  stamp "$(cell_of "$1" "$2" 2)"
+}
+
+# A cell of a task's line in a file of read_tree: 2 start, 3 end, 4 duration, 5 spent.
+cell_of() {
+  awk -F'|' -v t="$2" -v c="$3" '$1 == t { print $c }' "$1"
 }
 
 # The editor of the selected task (Shift+E), its duration set, OK.
@@ -291,6 +301,99 @@ edit_duration() {
   # The tree keeps the edited task selected, and OCR misses text on the highlight: the
   # selection moves to a folder whose row is not read.
   click_tree_row People folder_row People
+}
+
+# Hours on the weekly timesheet (the last command of Tools): the person picked in the sheet's
+# list by the first letter of the name, six hours on the first day and two on the second in the
+# first row (the sheet lists the person's tasks by title, so the first is "Chain1").  The page's
+# Close then asks the leave question, whose Submit writes the hours.  The sheet's list, cells and
+# Close have no keys of their own: the list and the cells are clicked where the page begins, and
+# Close, at the page's right end (which moves with the details pane), is found by its red cross.
+enter_hours() {
+  local main question close
+  main=$(main_window)
+  keys "$main" alt+t Up Return
+  sleep 1
+  shot timesheet
+  click_at "$main" 200 170
+  keys "$main" "${person:0:1}" Return
+  sleep 1
+  click_at "$main" 112 233
+  type_text "$main" 6
+  keys "$main" Tab
+  type_text "$main" 2
+  keys "$main" Return
+  shot timesheet-hours
+  close=$(red_cross 164 20)
+  [ -n "$close" ] || fail "no Close on the timesheet page"
+  xdotool mousemove $close click 1
+  question=$(wait_window "Submit Timesheet" 20)
+  shot leave-question
+  # Cancel, Discard, Submit: Submit is the box's last button.
+  click_at "$question" -71 -23
+  wait_gone "Submit Timesheet"
+  expect_only "$main_title"
+  log "6 and 2 hours submitted for \"Chain1\""
+}
+
+# The screen point of the red cross in a band of the screen (its top and height): the middle of
+# its strongly red pixels, from a screenshot of its own.
+red_cross() {
+  local top=$1 height=$2 screen=$work/screen.png
+  scrot -o "$screen" 2>/dev/null || import -window root "$screen"
+  convert "$screen" -crop "1920x${height}+0+${top}" +repage txt:- | awk -v top="$top" '
+    match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
+      split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
+      if (c[1] > 150 && c[2] < 80 && c[3] < 80) { split($1, p, "[,:]"); x += p[1]; y += p[2]; n++ }
+    }
+    END { if (n) print int(x / n) " " int(top + y / n) }'
+}
+
+# Five rows of a CSV file through File, Import, Entries: a template of the user's own in the
+# "Import Entries" list (Ctrl+I), its file, the template's "Tasks" folder as the place through
+# the item search, "Task" as the type, and the tasks already there left open ("Close Tasks Before
+# Import", the fourth switch after the type, unticked); then Import and its message.
+import_rows() {
+  local csv=$HOME/five-rows.csv main list template search message title
+  printf 'Title,Details\n' >"$csv"
+  for title in "${imported[@]}"; do printf '%s,A row of the file\n' "$title" >>"$csv"; done
+  main=$(main_window)
+  # Import is the menu's second command from its end.
+  keys "$main" alt+f Up Up Right Return
+  list=$(wait_window "Import Entries" 20)
+  shot import-entries
+  keys "$list" ctrl+i
+  template=$(wait_window "Import Tasks" 20)
+  type_text "$template" "Five rows"
+  keys "$template" Tab
+  type_text "$template" "$csv"
+  # The place's button, at the right end of its field, takes no focus: it is clicked.
+  click_at "$template" -26 83
+  search=$(wait_window "Item Search" 20)
+  type_text "$search" Tasks
+  keys "$search" Return
+  wait_gone "Item Search"
+  # The type list opens on a click and offers "<None>" and the folder's types.
+  click_at "$template" 231 115
+  type_text "$template" Task
+  keys "$template" Return
+  # From the type list to "Close Tasks Before Import", which a space unticks.
+  keys "$template" Tab Tab Tab Tab space
+  shot import-template
+  keys "$template" ctrl+Return
+  wait_gone "Import Tasks"
+  # The list's first row is the new template; Import, in the middle of the bar, runs it.
+  click_at "$list" 60 12
+  shot import-entries-template
+  click_at "$list" 249 -20
+  message=$(wait_window Import 60)
+  shot import-complete
+  keys "$message" Return
+  wait_gone Import
+  keys "$list" Escape
+  wait_gone "Import Entries"
+  expect_only "$main_title"
+  log "five rows imported from $csv"
 }
 
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
@@ -387,12 +490,32 @@ done
 step_begins 6b "Undo and Redo of the edit: the tree shows dates all along"
 keys "$(main_window)" ctrl+z
 dates_shown after-undo "$work/undone.txt" 10
-grep -q '^Chain2|.*|08:00:00$' "$work/undone.txt" || fail "Undo did not bring back the 8 hours of \"Chain2\""
+[ "$(cell_of "$work/undone.txt" Chain2 4)" = 08:00:00 ] || fail "Undo did not bring back the 8 hours of \"Chain2\""
 keys "$(main_window)" ctrl+y
 dates_shown after-redo "$work/redone.txt" 10
-grep -q '^Chain2|.*|40:00:00$' "$work/redone.txt" || fail "Redo did not bring back the 40 hours of \"Chain2\""
+[ "$(cell_of "$work/redone.txt" Chain2 4)" = 40:00:00 ] || fail "Redo did not bring back the 40 hours of \"Chain2\""
 check_schedule "$work/redone.txt"
 log "after Undo and after Redo every task shows its dates"
+
+step_begins 6c "hours on the weekly timesheet: the task shows them as its time spent"
+enter_hours
+# The timesheet's selection is the task's row, which OCR misses: it moves to a folder.
+click_tree_row People folder_row People
+dates_shown after-hours "$work/hours.txt" 10
+[ "$(cell_of "$work/hours.txt" Chain1 5)" = 08:00:00 ] \
+  || fail "\"Chain1\" shows \"$(cell_of "$work/hours.txt" Chain1 5)\" spent, not the 8 hours submitted"
+log "\"Chain1\" shows the 8 hours spent"
+
+step_begins 6d "Import Entries: five rows of a CSV file into the tasks folder"
+import_rows
+# The folder chosen after the hours is still selected; another one takes the selection, so that
+# every row the session reads is off the highlight.
+click_tree_row Appointments folder_row Appointments
+dates_shown after-import "$work/imported.txt" 10
+for title in "${imported[@]}"; do
+  grep -q "^$title|" "$work/imported.txt" || fail "the imported row \"$title\" is not in the tree"
+done
+log "the five imported rows are in the tree"
 
 step_begins 7 "Save"
 saved_before=$(stat -c %Y "$plan")
@@ -454,13 +577,14 @@ if ! diff "$work/before-kill.txt" "$work/after-restart.txt" >&2; then
   fail "the tree after the restart differs from the one before the kill"
 fi
 check_schedule "$work/after-restart.txt" "$eleventh"
-grep -q '^Chain2|.*|40:00:00$' "$work/after-restart.txt" || fail "the edit of \"Chain2\" was lost"
+[ "$(cell_of "$work/after-restart.txt" Chain2 4)" = 40:00:00 ] || fail "the edit of \"Chain2\" was lost"
 keys "$(main_window)" alt+t r
 dialog=$(wait_window Resources 20)
 shot resources-after-restart
 keys "$dialog" Escape
 wait_gone Resources
-log "nothing lost: the same schedule of eleven tasks with the edit; the person as the screenshot shows"
+log "nothing lost: the same schedule of eleven tasks with the edit, the hours spent and the imported" \
+  "rows; the person as the screenshot shows"
 
 step_begins 10 "every main view, the details pane, and the end"
 main=$(main_window)
