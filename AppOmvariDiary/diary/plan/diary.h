@@ -1,6 +1,7 @@
 // Diary: the plan document, the database behind one plan file.
 #pragma once
 
+#include "AppOmvariDiary/diary/plan/recalcrequest.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 
 #include <memory>
@@ -197,8 +198,9 @@ public:
     int movePlan(int entryId, int itemId, bool up, const OVCalendar& calendar);
 
     // --- Recalculation -----------------------------------------------------------
-    // Passes the request to the recalculation manager (calendar flag false).
-    void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground);
+    // Passes the request to the recalculation manager: needs are RecalcNeed
+    // values or'd together.
+    void requestRecalculate(unsigned needs, RecalcRun run);
     // The first recalculation of a plan put in a window, or one after an
     // undo, a redo or a confirmed edit: a small plan is recalculated at the
     // next step, on this thread, so that the window never shows it without

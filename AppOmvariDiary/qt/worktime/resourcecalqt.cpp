@@ -83,8 +83,10 @@ ResourceCalQt::ResourceCalQt(Diary* diary, int resourceId, QWidget* parent)
         impl->m_resourceId = resourceId < 0 ? -resourceId : resourceId;
     // The plan schedules on the hours given here: every change asks for new
     // availability at the next recalculation.
-    connect(this, &ResourceCalQt::trigger_recalc, this,
-        [this] { impl->m_diary->requestRecalculate(true, true, false); });
+    connect(this, &ResourceCalQt::trigger_recalc, this, [this] {
+        impl->m_diary->requestRecalculate(
+            RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
+    });
 }
 
 ResourceCalQt::~ResourceCalQt() = default;
@@ -204,8 +206,8 @@ void ResourceCalQt::addButtons()
     OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &ResourceCalQt::close_pressed, "Close this dialog.", true);
-    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
-        &ResourceCalQt::timetypes_pressed, "Ctrl+T");
+    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", OVButtonBoxQt::AtStart,
+        this, &ResourceCalQt::timetypes_pressed, "Ctrl+T");
     bar->addDeleteButton("Delete the selected entry.", false, this, &ResourceCalQt::delete_pressed);
     bar->addEditButton(
         "Edit the selected day type or event.", false, this, &ResourceCalQt::edit_pressed);
