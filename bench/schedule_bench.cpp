@@ -1,6 +1,7 @@
 // Benchmark of a whole recalculation: generated plans of 1,000, 5,000 and 10,000 open tasks over
 // ten resources, then 10,000 and 50,000 with resources in proportion, each in its own process;
 // prints each stage's time, the total, the peak resident memory and how the total grows.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -10,7 +11,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "AppOmvariDiary/diary/schedule/timerequest.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"

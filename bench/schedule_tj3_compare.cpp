@@ -1,6 +1,6 @@
 // Comparison tool: gives the same workload to this scheduler and to tj3 (installed by hand), runs
 // each as a whole process and checks both plans with one checker.
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "LibCore/base/ovclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "bench/benchparams.h"

@@ -3,13 +3,13 @@
 // recalculation is done, the program's resident memory, one refresh of the tree view with the
 // top level, with 1,000 rows open and after a title changed, and the time from an editor's OK
 // and from an Undo to the new dates in the tree, on this plan and on a plan of ten tasks.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"

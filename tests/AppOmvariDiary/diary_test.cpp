@@ -1,11 +1,11 @@
 // The plan document: application type, lookups, value lists, selections, sessions, the depth
 // limit of a read entry tree, and the dump.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbcodes.h"

@@ -1,5 +1,6 @@
 // Plan entries: type letters, item ids, the calculated letter of groups, copying, the stored
 // form, the dump and the child orders.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
@@ -11,7 +12,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovdate.h"

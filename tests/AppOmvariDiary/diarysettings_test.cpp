@@ -1,6 +1,6 @@
 // Plan settings: defaults in the plan's block, refresh from the user's parameters, look-ahead.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"

@@ -1,8 +1,8 @@
 // The planner's vocabulary and the registration of its stored classes.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibObject/object/ovobjectindex.h"
 #include "tests/common/raisedcapture.h"
 

@@ -1,10 +1,10 @@
 // The plan's read-only pages: entry details, calendar contents and the spent-time report.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/pages/spentreport.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/calendar/ovcalendar.h"

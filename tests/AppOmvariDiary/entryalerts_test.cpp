@@ -1,8 +1,8 @@
 // Entry alerts: the warnings that hold now, their messages and kinds, and the alert level.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"

@@ -1,9 +1,9 @@
 // Tests of where an entry lies in time: date slots, calendar items, busy, spent and planned time.
 #include "entrytestplan.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdatedetails.h"

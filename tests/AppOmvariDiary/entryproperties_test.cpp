@@ -1,9 +1,9 @@
 // Entry properties: stored form and its defaults, dates on reading, resource and time-type
 // setters and calculation, id changes.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "plantestsupport.h"

@@ -1,8 +1,8 @@
 // Tests of the time allocator through whole recalculations of small plans, with the clock fixed
 // on Sunday 1 March 2026 08:00 and work Monday to Friday 09:00 to 17:00.
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 

@@ -1,6 +1,6 @@
 // Property tests of the scheduler on random small plans: where booked time lies, how much there
 // is, that dependencies hold, what the late-request exchanges keep, and that runs repeat.
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"

@@ -1,6 +1,6 @@
 // Tests of the plan's recalculation hooks: the periodic step, availability limits, clash marks
 // and priority ranks.
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"

@@ -1,6 +1,7 @@
 // DiaryDisplay: the rules that decide how an entry looks.
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -8,7 +9,6 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"

@@ -1,6 +1,8 @@
 // Answers to the time and spent-time aspects from the repeat and plan aspects and busy time.
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -8,8 +10,6 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/dateset/ovdateset.h"
 
@@ -68,7 +68,7 @@ int trimPlanned(DiaryEntry& entry, int resourceId)
     return OVErrC_ok;
 }
 
-int cutBusyTime(Diary& plan, OVDateSet& free, int resourceId)
+int cutBusyTime(DiaryBase& plan, OVDateSet& free, int resourceId)
 {
     for (int i = 0; i < plan.getTopEntryCount(); ++i) {
         if (const DiaryEntry* top = plan.getTopEntry(i))

@@ -8,7 +8,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 class OVDateSet;
 
@@ -44,6 +44,6 @@ int setMustStart(DiaryEntry& entry, const OVDate& date);
 int trimPlanned(DiaryEntry& entry, int resourceId);
 // Cuts out of free the busy time of the resource in every entry of the plan
 // (DiaryEntry::getBusySlots with the recorded sessions).
-int cutBusyTime(Diary& plan, OVDateSet& free, int resourceId);
+int cutBusyTime(DiaryBase& plan, OVDateSet& free, int resourceId);
 
 } // namespace Omvari

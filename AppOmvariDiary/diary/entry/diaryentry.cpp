@@ -2,6 +2,8 @@
 // and item ids.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -11,8 +13,6 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -496,9 +496,9 @@ DiaryEntry* DiaryEntry::getParentEntry() const
     return dynamic_cast<DiaryEntry*>(getParent());
 }
 
-Diary* DiaryEntry::getDiary() const
+DiaryBase* DiaryEntry::getDiary() const
 {
-    return dynamic_cast<Diary*>(getDatabase());
+    return dynamic_cast<DiaryBase*>(getDatabase());
 }
 
 bool DiaryEntry::containsEntryType(char type) const
@@ -717,7 +717,7 @@ void DiaryEntry::markChanged(bool recalculate)
     // calendars' bookings) until the recalculation it asks for replaces it:
     // dropped here, the entry's dates would stay blank for the whole wait.
     getPlan()->markPredictionStale();
-    if (Diary* diary = getDiary())
+    if (DiaryBase* diary = getDiary())
         diary->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
 }
 

@@ -12,7 +12,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class OVDuration;
 class EntryBaseline;
 class EntryCommand;
@@ -146,7 +146,7 @@ public:
     // Null for a top-level entry (whose parent is the plan).
     DiaryEntry* getParentEntry() const;
     // Null before the entry is added to a plan.
-    Diary* getDiary() const;
+    DiaryBase* getDiary() const;
     // This entry's or any descendant's entered letter is type.
     bool containsEntryType(char type) const;
     // Appends the children whose calculated date slot starts within slot (all
@@ -185,27 +185,27 @@ public:
     // are skipped.  Pass 2's date spread and pass 4's priorities are done for
     // the whole plan at once by calculatePass, so that each entry is settled
     // once: run the passes through calculatePass.
-    int calculate(int pass, Diary& plan, int passCounter);
+    int calculate(int pass, DiaryBase& plan, int passCounter);
     // One pass over the plan: calculate on every top-level entry in "E"
     // order (a failing entry does not stop the others), with the plan-wide
     // step of the pass (pass 0 first forgets the started work's due dates).
     // The first failing status.
-    static int calculatePass(int pass, Diary& plan, int passCounter);
+    static int calculatePass(int pass, DiaryBase& plan, int passCounter);
     // Pass 0: whether this run calculates the entry in full.
     int decideRecalculate(int passCounter);
     // Pass 1: the calculated dates, resource and time type from the parent
     // (or the entry's own for a top-level entry); the priority reset.
-    int inheritFromParent(Diary& plan);
+    int inheritFromParent(DiaryBase& plan);
     // Pass 4: 1 when a prerequisite is active or waits itself, else 0.  The
     // count is 0 while the walk runs, so a circle of dependencies ends.
-    bool updateActiveDepends(Diary& plan);
+    bool updateActiveDepends(DiaryBase& plan);
     // Pass 5: the baseline against the children's roll-up.
     int evaluateBaseline();
     // Takes over the same entry's plan, repeat and dependency results from a
     // recalculated copy of the plan, then each child's; the copy's results
     // are moved out, so it is only fit to be freed afterwards.  counterpart,
     // when given, is the copy's entry at this entry's place.
-    int takeCalculatedFrom(Diary& result, DiaryEntry* counterpart = nullptr);
+    int takeCalculatedFrom(DiaryBase& result, DiaryEntry* counterpart = nullptr);
     // The same for this entry alone, its children left: other is the copy's
     // entry of the same id (null: the copy has none), otherPredicted the
     // length of other's predicted slots, counted beforehand by the thread

@@ -2,6 +2,7 @@
 // repeat moves, baselines, and the clean-up after a resource or time type goes.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -12,7 +13,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -204,7 +204,7 @@ int DiaryEntry::compact(bool force)
         OV_CHECK(getChild(i)->compact(false));
     // Every check that can stop the folding comes before the first change of
     // this entry, so that a stopped compaction leaves it as it was.
-    Diary* plan = getDiary();
+    DiaryBase* plan = getDiary();
     for (int i = 0; i < getChildCount(); ++i) {
         const DiaryEntry* child = getChild(i);
         const bool mandatory = plan && plan->isMandatoryChild(child->getId(), true);

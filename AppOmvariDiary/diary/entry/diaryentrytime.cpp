@@ -2,13 +2,13 @@
 // time, and its working days.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/diary/worktime/workdaylist.h"
@@ -253,7 +253,7 @@ bool DiaryEntry::isWorkDay(const OVDateDetails& day, const std::string& timeType
     const EntryRepeat* repeat = getRepeat();
     if (repeat && !repeat->getExcludeRepeat().empty() && repeat->isExcluded(day.toDate(90001)))
         return false;
-    const Diary* plan = getDiary();
+    const DiaryBase* plan = getDiary();
     const EntryProperties* props = getProps();
     const Resource* resource = plan && props ? plan->getResource(props->getResource()) : nullptr;
     if (!resource)

@@ -1,4 +1,6 @@
 // The alerts of an entry: the warnings that hold now, and its alert level.
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
@@ -6,8 +8,6 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/date/ovdate.h"
@@ -79,7 +79,7 @@ int EntryProperties::calculateAlerts()
 
     const EntryTime& time = *entry.getTime();
     const EntryPlan& plan = *entry.getPlan();
-    const Diary* diary = entry.getDiary();
+    const DiaryBase* diary = entry.getDiary();
     const bool running = entry.getSpent()->getCurrentSession().getSlot().getStart().isValid();
     const SpentState spent = running ? spentState(entry, now) : SpentState();
 

@@ -1,4 +1,5 @@
 // The six calculation passes of an entry, and taking results over from a recalculated copy.
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
@@ -9,7 +10,6 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -44,7 +44,7 @@ bool hasOccurrencesToCome(const DiaryEntry& entry)
 }
 
 // Pass 1's work on the entry itself.
-int calculateBeforeChildren1(DiaryEntry& entry, Diary& plan)
+int calculateBeforeChildren1(DiaryEntry& entry, DiaryBase& plan)
 {
     const bool full = entry.needsRecalculate();
     EntryRepeat& repeat = *entry.getRepeat();
@@ -92,7 +92,7 @@ int calculateAfterChildren5(DiaryEntry& entry)
 
 } // namespace
 
-int DiaryEntry::calculate(int pass, Diary& plan, int passCounter)
+int DiaryEntry::calculate(int pass, DiaryBase& plan, int passCounter)
 {
     try {
         if (pass == 1)
@@ -113,7 +113,7 @@ int DiaryEntry::calculate(int pass, Diary& plan, int passCounter)
     return OVErrC_ok;
 }
 
-int DiaryEntry::calculatePass(int pass, Diary& plan, int passCounter)
+int DiaryEntry::calculatePass(int pass, DiaryBase& plan, int passCounter)
 {
     if (pass == 0)
         plan.clearStartedDue();
@@ -158,7 +158,7 @@ int DiaryEntry::decideRecalculate(int passCounter)
     return OVErrC_ok;
 }
 
-int DiaryEntry::inheritFromParent(Diary& plan)
+int DiaryEntry::inheritFromParent(DiaryBase& plan)
 {
     DiaryEntry* parent = getParentEntry();
     const std::string notes = parent ? EntryTime::parentNotes(*parent) : std::string();
@@ -170,7 +170,7 @@ int DiaryEntry::inheritFromParent(Diary& plan)
     return OVErrC_ok;
 }
 
-bool DiaryEntry::updateActiveDepends(Diary& plan)
+bool DiaryEntry::updateActiveDepends(DiaryBase& plan)
 {
     // The recursion of "count the prerequisite first" kept on a stack of
     // our own: a chain of thousands of dependencies must not exhaust the
@@ -220,7 +220,7 @@ int DiaryEntry::evaluateBaseline()
     return OVErrC_ok;
 }
 
-int DiaryEntry::takeCalculatedFrom(Diary& result, DiaryEntry* counterpart)
+int DiaryEntry::takeCalculatedFrom(DiaryBase& result, DiaryEntry* counterpart)
 {
     // A copy made with the live plan's structure holds this entry at the same
     // place: asking the copy by id is only the fallback.

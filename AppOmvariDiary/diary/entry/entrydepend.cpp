@@ -1,10 +1,10 @@
 // EntryDepend: entered dependencies, their stored form, and the expansion over the plan.
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/dependencyspread.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
@@ -24,7 +24,7 @@ const char* const circularMessage = "Circular Dependancy";
 const char* const dependsOnItself = "This entry depends on itself.";
 const char* const parentDependsOnThis = "One of its parent tasks depends on this.";
 
-DiaryEntry* entryOf(const Diary& plan, int id)
+DiaryEntry* entryOf(const DiaryBase& plan, int id)
 {
     return plan.getEntry(id);
 }
@@ -43,12 +43,12 @@ std::string dependsBackText(const DiaryEntry& other)
 
 // The entries at one level of the tree: the children of parent, or the
 // plan's top-level entries when parent is null.
-int levelCount(const Diary& plan, const DiaryEntry* parent)
+int levelCount(const DiaryBase& plan, const DiaryEntry* parent)
 {
     return parent ? parent->getChildCount() : plan.getTopEntryCount();
 }
 
-DiaryEntry* levelAt(const Diary& plan, const DiaryEntry* parent, int index)
+DiaryEntry* levelAt(const DiaryBase& plan, const DiaryEntry* parent, int index)
 {
     return parent ? parent->getChild(index) : plan.getTopEntry(index);
 }
@@ -124,7 +124,7 @@ struct EntryDepend::Impl
 // The live entries of one plan by id, for the expansion's many look-ups.
 struct EntryDepend::Expansion
 {
-    explicit Expansion(Diary& plan)
+    explicit Expansion(DiaryBase& plan)
         : plan(plan)
     {
         std::vector<int> ids;
@@ -144,7 +144,7 @@ struct EntryDepend::Expansion
         return at < 0 ? nullptr : depends[static_cast<size_t>(at)];
     }
 
-    Diary& plan;
+    DiaryBase& plan;
     std::vector<DiaryEntry*> entries; // parents before children
     std::vector<EntryDepend*> depends; // the entries' aspects, by the same position
     IdPositions positions; // id -> position in entries
@@ -358,7 +358,7 @@ const std::vector<int>& EntryDepend::getBaseBlock() const
 }
 
 namespace {
-std::vector<std::string> titlesOf(const Diary& plan, const std::vector<int>& ids)
+std::vector<std::string> titlesOf(const DiaryBase& plan, const std::vector<int>& ids)
 {
     std::vector<std::string> titles;
     for (int id : ids) {
@@ -369,12 +369,12 @@ std::vector<std::string> titlesOf(const Diary& plan, const std::vector<int>& ids
 }
 } // namespace
 
-std::vector<std::string> EntryDepend::getBaseDependTitles(const Diary& plan) const
+std::vector<std::string> EntryDepend::getBaseDependTitles(const DiaryBase& plan) const
 {
     return titlesOf(plan, impl->m_baseDepend.empty() ? impl->m_dependId : impl->m_baseDepend);
 }
 
-std::vector<std::string> EntryDepend::getBaseBlockTitles(const Diary& plan) const
+std::vector<std::string> EntryDepend::getBaseBlockTitles(const DiaryBase& plan) const
 {
     return titlesOf(plan, impl->m_baseBlock);
 }
@@ -713,37 +713,38 @@ int EntryDepend::finishExpansionIn(DiaryEntry& entry, Expansion& x)
     return OVErrC_ok;
 }
 
-int EntryDepend::expandBase(Diary& plan, DiaryEntry& entry)
+int EntryDepend::expandBase(DiaryBase& plan, DiaryEntry& entry)
 {
     Expansion x(plan);
     return expandBaseIn(x, entry);
 }
 
-int EntryDepend::collectLeaves(Diary& plan, DiaryEntry& entry)
+int EntryDepend::collectLeaves(DiaryBase& plan, DiaryEntry& entry)
 {
     Expansion x(plan);
     return collectLeavesIn(x, entry);
 }
 
-int EntryDepend::expandInherited(const std::vector<int>& parentList, DiaryEntry& entry, Diary& plan)
+int EntryDepend::expandInherited(
+    const std::vector<int>& parentList, DiaryEntry& entry, DiaryBase& plan)
 {
     Expansion x(plan);
     return expandInheritedIn(parentList, entry, x);
 }
 
-int EntryDepend::expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& path)
+int EntryDepend::expandFull(DiaryEntry& entry, DiaryBase& plan, std::vector<int>& path)
 {
     Expansion x(plan);
     return expandFullIn(entry, x, path);
 }
 
-int EntryDepend::finishExpansion(DiaryEntry& entry, Diary& plan)
+int EntryDepend::finishExpansion(DiaryEntry& entry, DiaryBase& plan)
 {
     Expansion x(plan);
     return finishExpansionIn(entry, x);
 }
 
-int EntryDepend::expandPlan(Diary& plan)
+int EntryDepend::expandPlan(DiaryBase& plan)
 {
     plan.getChecker().removeItems(OVErrC_CircularDependancy);
     Expansion x(plan);
@@ -777,7 +778,8 @@ int EntryDepend::expandPlan(Diary& plan)
 
 // --- Title resolution and link checks -------------------------------------------
 
-int EntryDepend::resolveTitle(const std::string& title, const Diary& plan, const DiaryEntry& entry)
+int EntryDepend::resolveTitle(
+    const std::string& title, const DiaryBase& plan, const DiaryEntry& entry)
 {
     // Sweep 1 compares the candidates themselves, sweep 2 also their subtrees.
     for (int sweep = 0; sweep < 2; ++sweep) {
@@ -802,7 +804,7 @@ int EntryDepend::resolveTitle(const std::string& title, const Diary& plan, const
 }
 
 void EntryDepend::collectCircularIds(
-    const Diary& plan, const DiaryEntry& entry, std::vector<int>& out, bool descendantsOnly)
+    const DiaryBase& plan, const DiaryEntry& entry, std::vector<int>& out, bool descendantsOnly)
 {
     for (int i = 0; i < entry.getChildCount(); ++i) {
         if (const DiaryEntry* child = entry.getChild(i))

@@ -14,7 +14,7 @@ namespace Omvari {
 // Registered by this library: a circle among the dependencies of entries.
 extern int OVErrC_CircularDependancy;
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 
 // Sorted id lists without repeats, as the expansion keeps them.
@@ -81,8 +81,8 @@ public:
     const std::vector<int>& getBaseBlock() const;
     // Titles of the existing entries of the direct dependencies (of the
     // entered ids before any expansion).
-    std::vector<std::string> getBaseDependTitles(const Diary& plan) const;
-    std::vector<std::string> getBaseBlockTitles(const Diary& plan) const;
+    std::vector<std::string> getBaseDependTitles(const DiaryBase& plan) const;
+    std::vector<std::string> getBaseBlockTitles(const DiaryBase& plan) const;
     int getActiveDepends() const;
     void setActiveDepends(int active);
     // The next expansion explains itself into the debug info.
@@ -91,24 +91,25 @@ public:
     void clearExpansion();
 
     // --- The expansion steps, in the order the plan runs them ---------------
-    int expandBase(Diary& plan, DiaryEntry& entry);
-    int collectLeaves(Diary& plan, DiaryEntry& entry);
-    int expandInherited(const std::vector<int>& parentList, DiaryEntry& entry, Diary& plan);
+    int expandBase(DiaryBase& plan, DiaryEntry& entry);
+    int collectLeaves(DiaryBase& plan, DiaryEntry& entry);
+    int expandInherited(const std::vector<int>& parentList, DiaryEntry& entry, DiaryBase& plan);
     // path: the ids from the top-level entry down to entry.
-    int expandFull(DiaryEntry& entry, Diary& plan, std::vector<int>& path);
-    int finishExpansion(DiaryEntry& entry, Diary& plan);
+    int expandFull(DiaryEntry& entry, DiaryBase& plan, std::vector<int>& path);
+    int finishExpansion(DiaryEntry& entry, DiaryBase& plan);
 
     // The nearest other entry titled exactly title, or -1; entry itself, its
     // ancestors and its descendants are never candidates.
-    static int resolveTitle(const std::string& title, const Diary& plan, const DiaryEntry& entry);
+    static int resolveTitle(
+        const std::string& title, const DiaryBase& plan, const DiaryEntry& entry);
     // The ids entry may not be given as dependencies: its descendants,
     // itself, its ancestors and every entry depending on it already.
-    static void collectCircularIds(
-        const Diary& plan, const DiaryEntry& entry, std::vector<int>& out, bool descendantsOnly);
+    static void collectCircularIds(const DiaryBase& plan, const DiaryEntry& entry,
+        std::vector<int>& out, bool descendantsOnly);
 
     // The whole expansion over the plan, with one look-up of the entries for
     // all steps; Diary::expandDependencies runs it.
-    static int expandPlan(Diary& plan);
+    static int expandPlan(DiaryBase& plan);
 
     // Whether the aspect holds values of its own; without, it answers as a
     // cleared one and weighs nothing.

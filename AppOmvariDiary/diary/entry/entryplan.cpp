@@ -1,12 +1,12 @@
 // EntryPlan: scheduler write-backs, booked slots, planned-time questions and the plan flags.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
@@ -503,7 +503,7 @@ int EntryPlan::calcPlanned(bool active)
         planned = booked > 0;
     if (m.m_plannedStart.isValid() && now >= m.m_plannedStart) {
         const EntryProperties* props = entry->getProps();
-        if (Diary* plan = entry->getDiary(); plan && props)
+        if (DiaryBase* plan = entry->getDiary(); plan && props)
             plan->addStartedDue(props->getResource(), due);
     }
     // Given last: a record made here leaves m on the shared cleared record.

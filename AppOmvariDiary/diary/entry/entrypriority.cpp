@@ -2,6 +2,7 @@
 // the plan's orders.
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -9,7 +10,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/prioritygraph.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -61,7 +61,7 @@ int sortedChildren(const DiaryEntry& entry, int order, OVPtrArray<DiaryEntry>& o
     return OVErrC_ok;
 }
 
-int sortedTopEntries(const Diary& plan, int order, OVPtrArray<DiaryEntry>& out)
+int sortedTopEntries(const DiaryBase& plan, int order, OVPtrArray<DiaryEntry>& out)
 {
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         out.add(plan.getTopEntry(i));
@@ -237,7 +237,7 @@ double EntryPriority::getInheritedPriority(std::string& notes) const
     return value;
 }
 
-int EntryPriority::calculate(Diary& plan)
+int EntryPriority::calculate(DiaryBase& plan)
 {
     std::string notes = impl->m_priority.notes;
     const double value = getInheritedPriority(notes);
@@ -259,7 +259,7 @@ int EntryPriority::calculate(Diary& plan)
 }
 
 double EntryPriority::applyPriority(
-    double value, Diary& plan, const std::string& notes, bool addOrder)
+    double value, DiaryBase& plan, const std::string& notes, bool addOrder)
 {
     // Depth first as a recursion would go, on a stack of our own: a
     // dependency chain may be thousands of entries long.
@@ -344,7 +344,7 @@ void collectNodes(DiaryEntry* entry, int parent, std::vector<DiaryEntry*>& entri
 
 } // namespace
 
-int EntryPriority::derivePlan(Diary& plan)
+int EntryPriority::derivePlan(DiaryBase& plan)
 {
     std::vector<DiaryEntry*> entries;
     PriorityGraph graph;
@@ -406,7 +406,7 @@ int EntryPriority::finishPriority()
     const EntryPlan* planAspect = entry->getPlan();
     const EntrySpent* spent = entry->getSpent();
     const OVDate due = time ? time->getDue() : OVDate::infinite();
-    const Diary* plan = entry->getDiary();
+    const DiaryBase* plan = entry->getDiary();
     const EntryProperties* props = entry->getProps();
 
     const OVDate slotStart = spent ? spent->getDatePair().calc.getStart() : OVDate::infinite();
@@ -521,7 +521,7 @@ double EntryPriority::priorityStep(int objectCount)
     return step;
 }
 
-int EntryPriority::updatePriorityOrder(Diary& plan)
+int EntryPriority::updatePriorityOrder(DiaryBase& plan)
 {
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         plan.getTopEntry(i)->getPriority()->calcMaxChildPriority();
@@ -534,7 +534,7 @@ int EntryPriority::updatePriorityOrder(Diary& plan)
     return OVErrC_ok;
 }
 
-int EntryPriority::updateDisplayOrder(Diary& plan, int sortOrder)
+int EntryPriority::updateDisplayOrder(DiaryBase& plan, int sortOrder)
 {
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         plan.getTopEntry(i)->getPriority()->clearDisplayOrder();

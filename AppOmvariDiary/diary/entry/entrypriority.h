@@ -10,7 +10,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 template <class T> class OVCalcPair;
 
@@ -56,11 +56,11 @@ public:
     // The value the entry starts pass 4 with; notes updated to match.
     double getInheritedPriority(std::string& notes) const;
     // Pass 4 for this entry: its start value, pushed on depth first.
-    int calculate(Diary& plan);
+    int calculate(DiaryBase& plan);
     // Raises the derived priority to value when it exceeds it (plus the
     // priority order) and pushes the new value on to the children or the
     // prerequisites.  The derived priority.
-    double applyPriority(double value, Diary& plan, const std::string& notes, bool addOrder);
+    double applyPriority(double value, DiaryBase& plan, const std::string& notes, bool addOrder);
     // Pass 5: adds the priority order and the steps for overdue, must-start,
     // begun and started work; takes a higher child's value.
     int finishPriority();
@@ -68,11 +68,11 @@ public:
     // --- The plan as a whole -----------------------------------------------------
     // Pass 4 for every entry of the plan at once, each settled once; use in
     // place of calculate on each entry.
-    static int derivePlan(Diary& plan);
+    static int derivePlan(DiaryBase& plan);
     // Before the passes: highest active priorities, then the priority orders.
-    static int updatePriorityOrder(Diary& plan);
+    static int updatePriorityOrder(DiaryBase& plan);
     // After the passes: display orders in the settings' sort order.
-    static int updateDisplayOrder(Diary& plan, int sortOrder);
+    static int updateDisplayOrder(DiaryBase& plan, int sortOrder);
     // The step between priority orders for a plan of objectCount objects.
     static double priorityStep(int objectCount);
 

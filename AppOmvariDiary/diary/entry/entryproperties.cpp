@@ -1,8 +1,8 @@
 // EntryProperties: stored form, setters, id fix-ups and the resource and time-type calculation.
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"

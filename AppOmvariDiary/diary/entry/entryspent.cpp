@@ -1,10 +1,10 @@
 // EntrySpent: stored form, recorded time, the running session and the calculated date slot.
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
@@ -200,7 +200,7 @@ void EntrySpent::record(const OVDateSlot& slot, int resourceId)
 int EntrySpent::addSpent(const OVDate& date, const OVDuration& duration, int resourceId)
 {
     DiaryEntry* owner = get_parent();
-    Diary* diary = owner ? owner->getDiary() : nullptr;
+    DiaryBase* diary = owner ? owner->getDiary() : nullptr;
     OV_ASSERT(diary != nullptr);
     if (!(duration > 0))
         return OVErrC_ok;

@@ -1,13 +1,13 @@
 // EntryTime: stored form, setters and the recalculation steps of an entry's dates and work.
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/dependencyspread.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
@@ -320,7 +320,7 @@ std::string EntryTime::dependantNotes(const DiaryEntry& entry)
 
 // --- Pass 1 -------------------------------------------------------------------
 
-int EntryTime::initCalculated(DiaryEntry* parent, Diary& plan, const std::string& parentNotes)
+int EntryTime::initCalculated(DiaryEntry* parent, DiaryBase& plan, const std::string& parentNotes)
 {
     OV_ASSERT(get_parent() != nullptr);
     const DiaryEntry& owner = *get_parent();
@@ -364,7 +364,7 @@ public:
     // with their positions: what every spread of the plan starts from.
     struct Candidates
     {
-        explicit Candidates(Diary& plan)
+        explicit Candidates(DiaryBase& plan)
         {
             std::vector<DiaryEntry*> all;
             for (int i = 0; i < plan.getTopEntryCount(); ++i) {
@@ -458,7 +458,7 @@ private:
 
 // Narrows one date of the owning entry as a pushed date would; with
 // propagate, the entries it pushes follow in one pass.
-OVDate applyPushed(DiaryEntry& owner, const OVDate& date, bool propagate, Diary& plan,
+OVDate applyPushed(DiaryEntry& owner, const OVDate& date, bool propagate, DiaryBase& plan,
     const std::string& notes, DependencySpread::Direction direction, PairOf pairOf)
 {
     OVCalcPair<OVDate>& pair = pairOf(*owner.getTime());
@@ -486,7 +486,7 @@ OVDate applyPushed(DiaryEntry& owner, const OVDate& date, bool propagate, Diary&
 } // namespace
 
 OVDate EntryTime::applyStartAfter(
-    const OVDate& date, bool propagate, Diary& plan, const std::string& notes)
+    const OVDate& date, bool propagate, DiaryBase& plan, const std::string& notes)
 {
     if (!get_parent())
         return impl->m_startAfter.calc;
@@ -495,7 +495,7 @@ OVDate EntryTime::applyStartAfter(
 }
 
 OVDate EntryTime::applyDue(
-    const OVDate& date, bool propagate, Diary& plan, const std::string& notes)
+    const OVDate& date, bool propagate, DiaryBase& plan, const std::string& notes)
 {
     if (!get_parent())
         return impl->m_due.calc;
@@ -503,7 +503,7 @@ OVDate EntryTime::applyDue(
         [](EntryTime& time) -> OVCalcPair<OVDate>& { return time.impl->m_due; });
 }
 
-int EntryTime::propagateDependencies(Diary& plan)
+int EntryTime::propagateDependencies(DiaryBase& plan)
 {
     const PlanSpread::Candidates candidates(plan);
     PlanSpread starts(candidates, DependencySpread::Later,

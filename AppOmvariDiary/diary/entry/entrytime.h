@@ -10,7 +10,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 class OVDate;
 class OVDuration;
@@ -72,17 +72,17 @@ public:
 
     // --- Recalculation steps --------------------------------------------------
     // Pass 1: calculated dates from the entered ones, bounded by the parent's.
-    int initCalculated(DiaryEntry* parent, Diary& plan, const std::string& parentNotes);
+    int initCalculated(DiaryEntry* parent, DiaryBase& plan, const std::string& parentNotes);
     // Narrows the calculated start-after to date (when later, within a
     // repeating entry's due); with propagate, the dependants follow.  The
     // calculated start-after.
     OVDate applyStartAfter(
-        const OVDate& date, bool propagate, Diary& plan, const std::string& notes);
+        const OVDate& date, bool propagate, DiaryBase& plan, const std::string& notes);
     // The mirror: narrows the calculated due; the prerequisites follow.
-    OVDate applyDue(const OVDate& date, bool propagate, Diary& plan, const std::string& notes);
+    OVDate applyDue(const OVDate& date, bool propagate, DiaryBase& plan, const std::string& notes);
     // Pass 2 of the whole plan: every open leaf's dates pushed along its
     // expanded dependencies, each entry settled once.
-    static int propagateDependencies(Diary& plan);
+    static int propagateDependencies(DiaryBase& plan);
     // Pass 3.
     int calcStartFromChildren();
     int calcDueFromChildren();

@@ -1,8 +1,8 @@
 // DiaryImport: registration, stored form and the list operations of the plan's import definitions.
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/idstring/ovidstring.h"

@@ -1,9 +1,9 @@
 // CSV export of entries: header, entry lines depth first, and the crash-safe write of the file.
 #include "AppOmvariDiary/diary/exchange/export.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -29,7 +29,7 @@ template <class Text> void writeLine(std::ostream& out, Text text)
 } // namespace
 
 int writeEntryRow(
-    const Diary& plan, const DiaryEntry& entry, std::ostream& out, int level, int levels)
+    const DiaryBase& plan, const DiaryEntry& entry, std::ostream& out, int level, int levels)
 {
     writeLine(out, [&](int column) { return DiaryDisplay::getColumnText(column, entry); });
     if (levels >= 1 && level + 1 >= levels)
@@ -45,7 +45,8 @@ int writeEntryRow(
     return OVErrC_ok;
 }
 
-int exportEntries(const Diary& plan, const OVIdList& ids, const std::string& fileName, int levels)
+int exportEntries(
+    const DiaryBase& plan, const OVIdList& ids, const std::string& fileName, int levels)
 {
     std::ostringstream out;
     writeLine(out, [](int column) { return DiaryDisplay::getColumnTitle(column); });

@@ -6,7 +6,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 class OVIdList;
 
@@ -17,9 +17,10 @@ class OVIdList;
 // one step: a failed write leaves the old file and is reported.  An id that
 // names no entry stops the export with a warning; the lines before it are
 // written.
-int exportEntries(const Diary& plan, const OVIdList& ids, const std::string& fileName, int levels);
+int exportEntries(
+    const DiaryBase& plan, const OVIdList& ids, const std::string& fileName, int levels);
 // The entry's line and, within the level limit, its children's, to out.
 int writeEntryRow(
-    const Diary& plan, const DiaryEntry& entry, std::ostream& out, int level, int levels);
+    const DiaryBase& plan, const DiaryEntry& entry, std::ostream& out, int level, int levels);
 
 } // namespace Omvari

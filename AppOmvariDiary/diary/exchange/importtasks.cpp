@@ -1,12 +1,12 @@
 // ImportTasks: registration, stored form and the run that brings a CSV file of tasks into the plan.
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
@@ -221,7 +221,7 @@ struct ImportTasks::Impl
     std::vector<std::string> m_header; // the file's first row, during a run only
 
     // The run's context.
-    Diary* plan = nullptr;
+    DiaryBase* plan = nullptr;
     DiaryEntry* target = nullptr; // null: the top level
 
     void copyStored(const Impl& other)
@@ -536,7 +536,7 @@ void ImportTasks::setFailingStepForTest(int step)
 // changes are committed as one transaction.  A failure while applying takes
 // back what was applied, so a failed run changes nothing.
 
-int ImportTasks::run(Diary& plan)
+int ImportTasks::run(DiaryBase& plan)
 {
     impl->plan = &plan;
     impl->target = nullptr;

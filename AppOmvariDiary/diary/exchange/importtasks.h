@@ -9,7 +9,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 
 // The file's first row names the key variable of the spec and the columns;
 // every further row is one object, matched by its key under the target entry
@@ -64,7 +64,7 @@ public:
 
     // Reads the file and applies it to the plan; a refused file leaves the
     // plan as it was.
-    int run(Diary& plan);
+    int run(DiaryBase& plan);
     // Test seam: applying fails at that file row, or at the commit when the
     // step lies past the last row; 0 turns the failure off.
     static void setFailingStepForTest(int step);

@@ -1,6 +1,7 @@
 // Timesheet: the days of a period, loading the rows from the plan, and saving edits as spent time.
 #include "AppOmvariDiary/diary/exchange/timesheet.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
@@ -8,7 +9,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/exchange/timesheetrow.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
@@ -223,7 +223,7 @@ bool Timesheet::Impl::spentValues(
     return any;
 }
 
-int Timesheet::load(Diary& plan)
+int Timesheet::load(DiaryBase& plan)
 {
     const OVDateSlot period = impl->period();
     impl->m_row.clear();
@@ -270,7 +270,7 @@ int Timesheet::clearChanges()
     return OVErrC_ok;
 }
 
-int Timesheet::save(Diary& plan)
+int Timesheet::save(DiaryBase& plan)
 {
     const int days = getDayCount();
     for (const TimesheetRow* row : impl->m_row) {

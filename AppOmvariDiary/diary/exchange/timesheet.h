@@ -8,7 +8,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class OVDate;
 class OVDateSlot;
 class OVDuration;
@@ -51,13 +51,13 @@ public:
     // The user's availability per day and one row per entry that has the
     // user's time in the period or is the user's open work near it; rows
     // sorted by title.
-    int load(Diary& plan);
+    int load(DiaryBase& plan);
     bool isChanged() const;
     int clearChanges();
     // Each changed cell replaces the user's sessions of that day on that
     // entry: all removals first, then the new values from midnight.  Opens
     // and commits no transaction.
-    int save(Diary& plan);
+    int save(DiaryBase& plan);
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 // selections, the recalculation request and the time-recording session.
 #include "AppOmvariDiary/diary/plan/diary.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -9,9 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
@@ -90,14 +90,14 @@ struct Diary::Impl
 // Construction and registration
 
 Diary::Diary()
-    : OVDatabase(isProject() ? ProjectAppType : DiaryAppType)
+    : DiaryBase(isProject() ? ProjectAppType : DiaryAppType)
     , impl(std::make_unique<Impl>())
 {
     wire();
 }
 
 Diary::Diary(const Diary& other)
-    : OVDatabase(other)
+    : DiaryBase(other)
     , impl(std::make_unique<Impl>())
 {
     wire();

@@ -1,17 +1,13 @@
 // Diary: the plan document, the database behind one plan file.
 #pragma once
 
-#include "AppOmvariDiary/diary/plan/recalcrequest.h"
-#include "LibDatabase/db/database/ovdatabase.h"
+#include "AppOmvariDiary/diary/base/diarybase.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Omvari {
-
-// Registered by this library: work of a person whom the scheduler does not book.
-extern int OVErrC_NotScheduled;
 
 class DiaryEntry;
 class DiaryImport;
@@ -46,7 +42,7 @@ public:
 //
 // The live plan is used on the GUI thread; a background copy only on the
 // database's worker thread.
-class Diary : public OVDatabase, public OVDBFactory<Diary>
+class Diary : public DiaryBase, public OVDBFactory<Diary>
 {
 public:
     // Application types of the two kinds.
@@ -102,35 +98,35 @@ public:
     int getFieldSpecs(OVObjectSpec* spec) override;
 
     // --- Creation --------------------------------------------------------------
-    int createEntry(
-        OVDBObject* parent, const std::string& memberTag, int specId, DiaryEntry** outEntry);
+    int createEntry(OVDBObject* parent, const std::string& memberTag, int specId,
+        DiaryEntry** outEntry) override;
 
     // --- Lookups (none raises) -------------------------------------------------
     // Live objects only: null for a deleted one, which only undo brings back.
-    DiaryEntry* getEntry(int id) const;
-    Resource* getResource(int id) const;
-    TimeType* getTimeType(int id) const;
+    DiaryEntry* getEntry(int id) const override;
+    Resource* getResource(int id) const override;
+    TimeType* getTimeType(int id) const override;
     // The caller keeps 0 <= index < getTopEntryCount().
-    DiaryEntry* getTopEntry(int index) const;
-    int getTopEntryCount() const;
+    DiaryEntry* getTopEntry(int index) const override;
+    int getTopEntryCount() const override;
     int getResourceCount() const;
     int getTimeTypeCount() const;
     // Null outside the range.
     Resource* getResourceAt(int index) const;
     TimeType* getTimeTypeAt(int index) const;
     // Exact name.
-    Resource* findResource(const std::string& name) const;
+    Resource* findResource(const std::string& name) const override;
     // Name ignoring case.
-    TimeType* findTimeType(const std::string& name) const;
+    TimeType* findTimeType(const std::string& name) const override;
     // "<Blocking>" for -4, "<Free>" for -5, a time type's name, else empty.
-    std::string getTimeTypeName(int id) const;
+    std::string getTimeTypeName(int id) const override;
 
     // --- Members ---------------------------------------------------------------
     // The default calendar, stored under "calendar".
     const ResourceCalendar* getCalendar() const;
     // Marks the plan modified and gives the calendar for change.
     ResourceCalendar* editCalendar();
-    DiarySettings& getSettings() const;
+    DiarySettings& getSettings() const override;
     DiaryImport* getDiaryImport() const;
     RecalculateMgr* getRecalculateMgr() const;
     bool hasPlans() const;
@@ -152,7 +148,7 @@ public:
 
     // The resource's working time inside slot, from a copy of the resource
     // whose availability is built over the slot; zero for an unknown id.
-    OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const;
+    OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const override;
     // Available time less what the top-level entries hold of it (spent and
     // planned); zero when they hold all of it or the id names no resource.
     OVDuration getFreeTime(const OVDateSlot& slot, int resourceId) const;
@@ -200,7 +196,7 @@ public:
     // --- Recalculation -----------------------------------------------------------
     // Passes the request to the recalculation manager: needs are RecalcNeed
     // values or'd together.
-    void requestRecalculate(unsigned needs, RecalcRun run);
+    void requestRecalculate(unsigned needs, RecalcRun run) override;
     // The first recalculation of a plan put in a window, or one after an
     // undo, a redo or a confirmed edit: a small plan is recalculated at the
     // next step, on this thread, so that the window never shows it without
@@ -225,7 +221,7 @@ public:
     int getRecalcCount() const;
     // Makes this plan a background copy working for parent, held in memory
     // only (loaded and read-only).
-    void setRecalcParent(Diary* parent);
+    void setRecalcParent(DiaryBase* parent) override;
     // Rebuilds every entry's expanded dependency lists and the checker's
     // circle findings; runs before the entry passes of a full recalculation.
     int expandDependencies();
@@ -233,7 +229,7 @@ public:
     // type, session, priority ranks, entry passes and display orders.
     int recalculateStep() override;
     // The full recalculation: dependencies, passes, allocation, passes.
-    int recalculate();
+    int recalculate() override;
     // The six entry passes over every entry tree; always OK.
     int runEntryPasses();
     // The time allocator over the look-ahead, then the clash marks.
@@ -243,22 +239,22 @@ public:
     int markClashes();
     // Available time of the first resource, or of the first ten with the
     // product flag.
-    int buildAvailability(const OVDate& start, const OVDate& end);
+    int buildAvailability(const OVDate& start, const OVDate& end) override;
     int updateDisplayOrder();
     int updatePriorityRanks();
     // The plan's thread, or that of the live plan this copy works for, was
     // asked to stop.
-    bool isCancelled() const;
+    bool isCancelled() const override;
     // Increased after every run of the six passes, in any plan.
     static int getPassCounter();
 
     // --- Work already under way (for the priorities) ------------------------------
     // Keeps per resource the latest due date of the work whose planned start
     // has come; filled by the entries' plan steps in every pass run.
-    void addStartedDue(int resourceId, const OVDate& due);
+    void addStartedDue(int resourceId, const OVDate& due) override;
     // due is on or before the latest such due date of the resource.
-    bool isDueWithinStartedWork(int resourceId, const OVDate& due) const;
-    void clearStartedDue();
+    bool isDueWithinStartedWork(int resourceId, const OVDate& due) const override;
+    void clearStartedDue() override;
 
     // --- Time-recording session ----------------------------------------------------
     // Stops the running session, then starts one on the entry for the resource.

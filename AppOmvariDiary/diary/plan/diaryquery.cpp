@@ -2,11 +2,11 @@
 // computes.
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
 
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"

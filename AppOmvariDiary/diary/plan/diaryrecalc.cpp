@@ -1,12 +1,12 @@
 // Diary: the recalculation hooks: the periodic step, the full recalculation, passes, allocation and
 // clashes.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -233,7 +233,7 @@ int Diary::getRecalcCount() const
     return getRecalculateMgr()->getRecalcCount();
 }
 
-void Diary::setRecalcParent(Diary* parent)
+void Diary::setRecalcParent(DiaryBase* parent)
 {
     getRecalculateMgr()->setParent(parent);
     if (parent) {

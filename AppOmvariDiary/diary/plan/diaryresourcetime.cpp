@@ -31,6 +31,106 @@ void replacePlanned(EntryPlan& plan, int index, const OVDateSlot& with, const OV
         planned.addSlot(extra, resourceId);
 }
 
+// Where a planned slot could go in the free time when it moves one step
+// (earlier when up): into a free slot that touches it on that side, or else
+// into the nearest free slot on that side that is long enough.
+struct FreeMove
+{
+    OVDateSlot adjacent; // zero length when no free slot touches it
+    OVDateSlot nearest; // set when haveNearest
+    bool haveNearest = false;
+};
+
+FreeMove findFreeMove(const OVDateSet& free, const OVDateSlot& moved, bool up)
+{
+    const OVDuration length = moved.getDuration();
+    FreeMove found;
+    for (int i = 0; i < free.size(); ++i) {
+        const OVDateSlot& f = free.getEntry(i)->getSlot();
+        if (up) {
+            if (f.getEnd() == moved.getStart()) {
+                found.adjacent = OVDateSlot(f.getStart(), f.getStart() + length);
+                break;
+            }
+            if (f.getEnd() < moved.getStart() && !(f.getDuration() < length)
+                && (!found.haveNearest || found.nearest.getEnd() < f.getEnd())) {
+                found.nearest = OVDateSlot(f.getEnd() - length, f.getEnd());
+                found.haveNearest = true;
+            }
+        } else {
+            if (f.getStart() == moved.getEnd()) {
+                found.adjacent = OVDateSlot(f.getEnd() - length, f.getEnd());
+                break;
+            }
+            if (moved.getEnd() < f.getStart() && !(f.getDuration() < length)
+                && (!found.haveNearest || f.getStart() < found.nearest.getStart())) {
+                found.nearest = OVDateSlot(f.getStart(), f.getStart() + length);
+                found.haveNearest = true;
+            }
+        }
+    }
+    return found;
+}
+
+// The planned item of the view's calendar next to start on the side of the
+// move (earlier when up); null when there is none.
+const OVCalendarEntry* neighbourItem(const OVCalendar& calendar, const OVDate& start, bool up)
+{
+    const OVCalendarEntry* other = nullptr;
+    for (int i = 0; i < calendar.getEntryCount(); ++i) {
+        const OVCalendarEntry* item = calendar.getEntry(i);
+        if (!item || item->getDataType() != 'p')
+            continue;
+        const OVDate at = item->getTime().getStart();
+        if (up ? (at < start && (!other || other->getTime().getStart() < at))
+               : (start < at && (!other || at < other->getTime().getStart())))
+            other = item;
+    }
+    return other;
+}
+
+// The nearest free slot holds the moved one and lies nearer to it than the
+// neighbouring item (there is none, or the item ends farther away).
+bool nearestFitsBefore(
+    const FreeMove& into, const OVDuration& length, const OVCalendarEntry* other, bool up)
+{
+    if (!into.haveNearest || into.nearest.getDuration() < length)
+        return false;
+    if (!other)
+        return true;
+    return up ? other->getTime().getEnd() < into.nearest.getEnd()
+              : into.nearest.getEnd() < other->getTime().getEnd();
+}
+
+// The moved planned slot and its neighbour's trade places.  Where their
+// lengths differ, the owner of the longer one keeps the part of its old place
+// that the shorter one does not take.
+void swapPlanned(EntryPlan& plan, int index, EntryPlan& otherPlan, int otherIndex, bool up)
+{
+    const OVDateSlot g = plan.getPlanned().getEntry(index)->getSlot();
+    const OVDuration d = g.getDuration();
+    const OVDateSlot z = otherPlan.getPlanned().getEntry(otherIndex)->getSlot();
+    const OVDuration zd = z.getDuration();
+    OVDateSlot newMoved = z;
+    OVDateSlot newOther = g;
+    OVDateSlot w;
+    OVDateSlot x;
+    if (zd < d) {
+        // The moved slot is longer: the neighbour takes its length at the near end.
+        newOther = up ? OVDateSlot(g.getEnd() - zd, g.getEnd())
+                      : OVDateSlot(g.getStart(), g.getStart() + zd);
+        w = up ? OVDateSlot(g.getStart(), newOther.getStart())
+               : OVDateSlot(newOther.getEnd(), g.getEnd());
+    } else if (d < zd) {
+        newMoved = up ? OVDateSlot(z.getStart(), z.getStart() + d)
+                      : OVDateSlot(z.getEnd() - d, z.getEnd());
+        x = up ? OVDateSlot(newMoved.getEnd(), z.getEnd())
+               : OVDateSlot(z.getStart(), newMoved.getStart());
+    }
+    replacePlanned(plan, index, newMoved, w);
+    replacePlanned(otherPlan, otherIndex, newOther, x);
+}
+
 } // namespace
 
 int Diary::getBusySlots(OVDateSet& free, int resourceId, bool withSpent) const
@@ -98,63 +198,21 @@ int Diary::movePlan(int entryId, int itemId, bool up, const OVCalendar& calendar
     const int index = DiaryEntry::getItemIndex(itemId);
     if (index < 0 || index >= plan.getPlanned().size())
         return OVErrC_ok;
-    const OVDateSlot g = plan.getPlanned().getEntry(index)->getSlot();
-    if (g.getStart() == OVDate::beginning())
+    const OVDateSlot moved = plan.getPlanned().getEntry(index)->getSlot();
+    if (moved.getStart() == OVDate::beginning())
         return OVErrC_ok;
-    const OVDuration d = g.getDuration();
 
     OVDateSet free;
     OV_CHECK(getAvailableSlots(free, OVDateSlot(OVDate::now(), OVDate::parse("now +1 year"), true),
         entryId, false, OVDuration()));
-    OVDateSlot v;
-    OVDateSlot u;
-    bool haveU = false;
-    for (int i = 0; i < free.size(); ++i) {
-        const OVDateSlot& f = free.getEntry(i)->getSlot();
-        if (up) {
-            if (f.getEnd() == g.getStart()) {
-                v = OVDateSlot(f.getStart(), f.getStart() + d);
-                break;
-            }
-            if (f.getEnd() < g.getStart() && !(f.getDuration() < d)
-                && (!haveU || u.getEnd() < f.getEnd())) {
-                u = OVDateSlot(f.getEnd() - d, f.getEnd());
-                haveU = true;
-            }
-        } else {
-            if (f.getStart() == g.getEnd()) {
-                v = OVDateSlot(f.getEnd() - d, f.getEnd());
-                break;
-            }
-            if (g.getEnd() < f.getStart() && !(f.getDuration() < d)
-                && (!haveU || f.getStart() < u.getStart())) {
-                u = OVDateSlot(f.getStart(), f.getStart() + d);
-                haveU = true;
-            }
-        }
-    }
-    if (OVDuration() < v.getDuration()) {
-        replacePlanned(plan, index, v, OVDateSlot());
+    const FreeMove into = findFreeMove(free, moved, up);
+    if (OVDuration() < into.adjacent.getDuration()) {
+        replacePlanned(plan, index, into.adjacent, OVDateSlot());
         return OVErrC_ok;
     }
-
-    // The neighbouring planned item in the view's calendar.
-    const OVCalendarEntry* other = nullptr;
-    for (int i = 0; i < calendar.getEntryCount(); ++i) {
-        const OVCalendarEntry* item = calendar.getEntry(i);
-        if (!item || item->getDataType() != 'p')
-            continue;
-        const OVDate start = item->getTime().getStart();
-        if (up ? (start < g.getStart() && (!other || other->getTime().getStart() < start))
-               : (g.getStart() < start && (!other || start < other->getTime().getStart())))
-            other = item;
-    }
-    const bool uFits = haveU && !(u.getDuration() < d);
-    if (uFits
-        && (!other
-            || (up ? other->getTime().getEnd() < u.getEnd()
-                   : u.getEnd() < other->getTime().getEnd()))) {
-        replacePlanned(plan, index, u, OVDateSlot());
+    const OVCalendarEntry* other = neighbourItem(calendar, moved.getStart(), up);
+    if (nearestFitsBefore(into, moved.getDuration(), other, up)) {
+        replacePlanned(plan, index, into.nearest, OVDateSlot());
         return OVErrC_ok;
     }
     if (!other)
@@ -172,26 +230,7 @@ int Diary::movePlan(int entryId, int itemId, bool up, const OVCalendar& calendar
         OV_CHECK(movePlan(entryId, other->getSequence(), up, calendar));
         return OVErrC_ok;
     }
-    const OVDateSlot z = otherPlan.getPlanned().getEntry(otherIndex)->getSlot();
-    const OVDuration zd = z.getDuration();
-    OVDateSlot newMoved = z;
-    OVDateSlot newOther = g;
-    OVDateSlot w;
-    OVDateSlot x;
-    if (zd < d) {
-        // The moved slot is longer: the neighbour takes its length at the near end.
-        newOther = up ? OVDateSlot(g.getEnd() - zd, g.getEnd())
-                      : OVDateSlot(g.getStart(), g.getStart() + zd);
-        w = up ? OVDateSlot(g.getStart(), newOther.getStart())
-               : OVDateSlot(newOther.getEnd(), g.getEnd());
-    } else if (d < zd) {
-        newMoved = up ? OVDateSlot(z.getStart(), z.getStart() + d)
-                      : OVDateSlot(z.getEnd() - d, z.getEnd());
-        x = up ? OVDateSlot(newMoved.getEnd(), z.getEnd())
-               : OVDateSlot(z.getStart(), newMoved.getStart());
-    }
-    replacePlanned(plan, index, newMoved, w);
-    replacePlanned(otherPlan, otherIndex, newOther, x);
+    swapPlanned(plan, index, otherPlan, otherIndex, up);
     return OVErrC_ok;
 }
 

@@ -2,11 +2,11 @@
 // its results.
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibComms/thread/ovmutex.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/debug/ovdump.h"
@@ -59,7 +59,7 @@ struct HandOver
 
 struct Result
 {
-    std::unique_ptr<Diary> plan;
+    std::unique_ptr<DiaryBase> plan;
     std::vector<HandOver> entries; // the copy's entries in the order of entriesOf
     std::vector<DiaryEntry*> liveEntries; // the snapshot's list of the live plan's entries
     int structure = 0;
@@ -83,8 +83,18 @@ void appendTree(DiaryEntry* entry, std::vector<DiaryEntry*>& out)
     }
 }
 
+// Worker: a new, empty plan of the live plan's kind for the background copy;
+// null only for a plan class that makes no plan.
+std::unique_ptr<DiaryBase> emptyPlanLike(const DiaryBase& live)
+{
+    std::unique_ptr<OVDatabase> made(live.createDatabase(live.getAppType()));
+    if (!dynamic_cast<DiaryBase*>(made.get()))
+        return nullptr;
+    return std::unique_ptr<DiaryBase>(static_cast<DiaryBase*>(made.release()));
+}
+
 // Every entry of the plan, each parent before its children, in the order of the tree.
-void entriesOf(const Diary& plan, std::vector<DiaryEntry*>& out)
+void entriesOf(const DiaryBase& plan, std::vector<DiaryEntry*>& out)
 {
     out.clear();
     for (int i = 0; i < plan.getTopEntryCount(); ++i) {
@@ -94,7 +104,7 @@ void entriesOf(const Diary& plan, std::vector<DiaryEntry*>& out)
 }
 
 // Worker: what the take-over needs of the copy's entries.
-std::vector<HandOver> handOverList(const Diary& copy)
+std::vector<HandOver> handOverList(const DiaryBase& copy)
 {
     std::vector<DiaryEntry*> entries;
     entriesOf(copy, entries);
@@ -112,7 +122,7 @@ std::vector<HandOver> handOverList(const Diary& copy)
 // records scattered over the heap, several pointers deep: the walk asks for
 // the records of the entries a few places ahead, a level deeper at each
 // nearer place, so that their loads overlap.
-void takeOver(Diary& copy, const std::vector<HandOver>& copied, std::vector<DiaryEntry*>& live)
+void takeOver(DiaryBase& copy, const std::vector<HandOver>& copied, std::vector<DiaryEntry*>& live)
 {
     constexpr int stages = 3;
     const size_t count = live.size();
@@ -162,7 +172,7 @@ struct RecalculateMgr::Impl
     int m_recalcCount = 0;
     // Results of snapshots written before the last foreground run are out of date.
     int m_generation = 0;
-    Diary* m_parent = nullptr; // in a background copy: the live plan
+    DiaryBase* m_parent = nullptr; // in a background copy: the live plan
     // The text of each object at the last snapshot.
     std::shared_ptr<OVDatabase::WrittenObjects> m_written;
     QTimer m_timer;
@@ -175,7 +185,7 @@ struct RecalculateMgr::Impl
     }
 
     // GUI thread: a running worker frees the result; otherwise it goes here.
-    int retire(std::unique_ptr<Result> result, Diary& live)
+    int retire(std::unique_ptr<Result> result, DiaryBase& live)
     {
         if (!live.isRunning())
             return OVErrC_ok;
@@ -258,7 +268,7 @@ void RecalculateMgr::reset()
     impl->m_timer.stop();
 }
 
-int RecalculateMgr::initialise(Diary* plan)
+int RecalculateMgr::initialise(DiaryBase* plan)
 {
     // A plan read again holds new objects that may sit where old ones did,
     // with their ids and counts: no text of before is taken for them, and
@@ -297,14 +307,14 @@ void RecalculateMgr::requestWithoutDeferral()
     impl->m_timerFired = true;
 }
 
-int RecalculateMgr::updateAvailability(Diary& plan, const OVDate& start, const OVDate& end)
+int RecalculateMgr::updateAvailability(DiaryBase& plan, const OVDate& start, const OVDate& end)
 {
     if (impl->m_needsAvail.isUpdateDue())
         OV_CHECK(plan.buildAvailability(start, end));
     return OVErrC_ok;
 }
 
-int RecalculateMgr::applyResults(Diary& live)
+int RecalculateMgr::applyResults(DiaryBase& live)
 {
     for (;;) {
         int failure = 0;
@@ -332,7 +342,7 @@ int RecalculateMgr::applyResults(Diary& live)
             OV_CHECK(impl->retire(std::move(result), live));
             continue;
         }
-        Diary& copy = *result->plan;
+        DiaryBase& copy = *result->plan;
         takeOver(copy, result->entries, result->liveEntries);
         // The copy found the circles and the unscheduled work anew: older
         // findings would pile up or outlive what the user has mended.
@@ -345,7 +355,7 @@ int RecalculateMgr::applyResults(Diary& live)
     }
 }
 
-int RecalculateMgr::recalculate(Diary& plan)
+int RecalculateMgr::recalculate(DiaryBase& plan)
 {
     if (!impl->m_needsTimeslots.isUpdateDue())
         return OVErrC_ok;
@@ -404,7 +414,7 @@ int RecalculateMgr::recalculate(Diary& plan)
     return OVErrC_ok;
 }
 
-int RecalculateMgr::runBackground(Diary& live)
+int RecalculateMgr::runBackground(DiaryBase& live)
 {
     // Before the run is marked, so that freeing never makes a step wait.
     impl->freeSpent();
@@ -417,7 +427,12 @@ int RecalculateMgr::runBackground(Diary& live)
         }
         if (!snapshot)
             break;
-        auto copy = std::make_unique<Diary>();
+        std::unique_ptr<DiaryBase> copy = emptyPlanLike(live);
+        if (!copy) {
+            impl->setRecalculating(false);
+            return raiseInternalError(
+                OVErrC_NullPointer, OV_HERE, "%s", "The plan makes no background copy.");
+        }
         copy->setRecalcParent(&live);
         int status = OVErrC_ok;
         {
@@ -475,12 +490,12 @@ bool RecalculateMgr::isParentStopping() const
     return impl->m_parent && impl->m_parent->stopRequested();
 }
 
-void RecalculateMgr::setParent(Diary* parent)
+void RecalculateMgr::setParent(DiaryBase* parent)
 {
     impl->m_parent = parent;
 }
 
-Diary* RecalculateMgr::getParent() const
+DiaryBase* RecalculateMgr::getParent() const
 {
     return impl->m_parent;
 }

@@ -2,7 +2,7 @@
 // the plan's worker over a private copy whose results are copied back.
 #pragma once
 
-#include "AppOmvariDiary/diary/plan/recalcrequest.h"
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
 
 #include <QObject>
 #include <iosfwd>
@@ -10,7 +10,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class OVDate;
 
 // Every plan owns one.  Requests collapse into one background run 6 s after
@@ -41,7 +41,7 @@ public:
     void reset();
     // Watches plan: availability and calendar on request (availability also
     // every 300 s), time slots on structure changes and every 300 s.
-    int initialise(Diary* plan);
+    int initialise(DiaryBase* plan);
     void setInitialising(bool initialising);
     // Makes the checker of each need (RecalcNeed values or'd together) due
     // at its next question; run is taken as given, also Background.
@@ -51,15 +51,15 @@ public:
     // opened or put back by an undo or redo, or an edit was confirmed, and no
     // burst of requests follows for the wait to collapse.
     void requestWithoutDeferral();
-    int updateAvailability(Diary& plan, const OVDate& start, const OVDate& end);
+    int updateAvailability(DiaryBase& plan, const OVDate& start, const OVDate& end);
     // GUI thread: takes over finished background results; a running worker
     // frees their copies.
-    int applyResults(Diary& live);
+    int applyResults(DiaryBase& live);
     // GUI thread: one step: nothing, a deferral, a snapshot for the worker
     // or a recalculation at once.
-    int recalculate(Diary& plan);
+    int recalculate(DiaryBase& plan);
     // The worker's body for the live plan.
-    int runBackground(Diary& live);
+    int runBackground(DiaryBase& live);
     // Worker: a failure of runBackground, reported once by the next
     // applyResults, after which the plan goes on recalculating.
     void setWorkerFailure(int status);
@@ -68,8 +68,8 @@ public:
     bool isBusy() const;
     // In a background copy: the live plan's thread was asked to stop.
     bool isParentStopping() const;
-    void setParent(Diary* parent);
-    Diary* getParent() const;
+    void setParent(DiaryBase* parent);
+    DiaryBase* getParent() const;
     bool needsCalendarUpdate();
     int getRecalcCount() const;
 

@@ -2,12 +2,12 @@
 // write-back.
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/timerequest.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/debug/ovdump.h"
@@ -41,15 +41,15 @@ OVDate endOfDay(const OVDate& date)
 
 struct TimeAllocator::Impl
 {
-    explicit Impl(Diary& diary)
+    explicit Impl(DiaryBase& diary)
         : plan(diary)
     {
     }
-    Diary& plan; // the plan document the run works on
+    DiaryBase& plan; // the plan document the run works on
     TimeRequestArray m_request { true }; // the requests in processing order, indexed by id
 };
 
-TimeAllocator::TimeAllocator(Diary& plan)
+TimeAllocator::TimeAllocator(DiaryBase& plan)
     : impl(std::make_unique<Impl>(plan))
 {
 }
@@ -74,7 +74,7 @@ TimeRequestArray& TimeAllocator::getRequests()
 
 int TimeAllocator::allocate(const std::string& lookahead)
 {
-    Diary& plan = impl->plan;
+    DiaryBase& plan = impl->plan;
     const OVDate now = OVDate::now();
     OVDate windowStart;
     // An unreadable period must not leave the window without a start.
@@ -181,7 +181,7 @@ int TimeAllocator::linkRequests()
 
 int TimeAllocator::prepareAvailability(const OVDate& from, const OVDate& to)
 {
-    Diary& plan = impl->plan;
+    DiaryBase& plan = impl->plan;
     const OVDate now = OVDate::now();
     OV_CHECK(plan.buildAvailability(from, to));
     TimeRequestArray& requests = impl->m_request;

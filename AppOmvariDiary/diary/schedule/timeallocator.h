@@ -11,7 +11,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 class OVDate;
 class OVDateSet;
@@ -25,7 +25,7 @@ using TimeRequestArray = OVPtrArrayIndex<TimeRequest, int>;
 class TimeAllocator
 {
 public:
-    explicit TimeAllocator(Diary& plan);
+    explicit TimeAllocator(DiaryBase& plan);
     TimeAllocator(const TimeAllocator&) = delete;
     TimeAllocator& operator=(const TimeAllocator&) = delete;
     virtual ~TimeAllocator();

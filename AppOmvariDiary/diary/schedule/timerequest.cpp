@@ -1,12 +1,12 @@
 // TimeRequest: filling from an entry, the late-request predicates, planned start and sort orders.
 #include "AppOmvariDiary/diary/schedule/timerequest.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdateslot.h"
@@ -85,7 +85,7 @@ std::ostream& TimeRequest::dump(std::ostream& os, int indent) const
 }
 
 int TimeRequest::setFromEntry(
-    const Diary& plan, const DiaryEntry& entry, int index, const OVDateSlot& slot)
+    const DiaryBase& plan, const DiaryEntry& entry, int index, const OVDateSlot& slot)
 {
     const EntryProperties* props = entry.getProps();
     const EntryTime* time = entry.getTime();

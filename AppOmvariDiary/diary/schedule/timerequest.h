@@ -11,7 +11,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DiaryEntry;
 class OVDateSlot;
 
@@ -28,7 +28,8 @@ public:
 
     // Copies what the allocator needs from the entry for occurrence index of
     // slot; later occurrences always take the full entered duration.  OK.
-    int setFromEntry(const Diary& plan, const DiaryEntry& entry, int index, const OVDateSlot& slot);
+    int setFromEntry(
+        const DiaryBase& plan, const DiaryEntry& entry, int index, const OVDateSlot& slot);
 
     int getId() const { return m_id; }
     int getEntryId() const { return m_entryId; }

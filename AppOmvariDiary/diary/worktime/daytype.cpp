@@ -1,8 +1,8 @@
 // DayType: slots, their order and overlap check, stored form, and expansion into dated slots.
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/diary/worktime/workdaylist.h"
@@ -127,7 +127,7 @@ bool DayType::checkOverlaps(std::string& message)
     return true;
 }
 
-int DayType::addSlots(const Diary* plan, const OVDate& dayStart, const OVDateDetails& day,
+int DayType::addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDateDetails& day,
     int ownerId, OVDateSetGroup* group, WorkDayList* workDays) const
 {
     workDays->addDay(day, -1);

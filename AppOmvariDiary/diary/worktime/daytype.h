@@ -8,7 +8,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class DayTypeEntry;
 class OVDate;
 class OVDateDetails;
@@ -55,8 +55,8 @@ public:
     // (bulk, under each time type's name, with ownerId) and lists the day and
     // its time types in workDays.  Slots of a time type the plan lacks are
     // skipped; the day is listed in any case.
-    int addSlots(const Diary* plan, const OVDate& dayStart, const OVDateDetails& day, int ownerId,
-        OVDateSetGroup* group, WorkDayList* workDays) const;
+    int addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDateDetails& day,
+        int ownerId, OVDateSetGroup* group, WorkDayList* workDays) const;
 
 private:
     int m_id = -1; // unique within the owning calendar

@@ -1,7 +1,7 @@
 // DayTypeEntry: members, stored form and the time-of-day texts of a slot.
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovsrl.h"

@@ -1,7 +1,7 @@
 // Resource: working dates, calendar, stored form and the availability build over a range.
 #include "AppOmvariDiary/diary/worktime/resource.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/workdaylist.h"
 #include "LibCore/debug/ovdump.h"
@@ -133,7 +133,7 @@ const WorkDayList& Resource::getWorkDays() const
 }
 
 int Resource::calculateAvailability(const OVDate& from, const OVDate& to,
-    const ResourceCalendar* defaultCalendar, const Diary* plan)
+    const ResourceCalendar* defaultCalendar, const DiaryBase* plan)
 {
     const OVDate& startDate = impl->m_startDate;
     const OVDate& endDate = impl->m_endDate;

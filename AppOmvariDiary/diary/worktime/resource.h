@@ -8,7 +8,7 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class OVDate;
 class OVDateSetGroup;
 class OVDuration;
@@ -55,7 +55,7 @@ public:
     // the resource's own start and end dates.  A resource not working at all
     // inside the range gets nothing.
     int calculateAvailability(const OVDate& from, const OVDate& to,
-        const ResourceCalendar* defaultCalendar, const Diary* plan);
+        const ResourceCalendar* defaultCalendar, const DiaryBase* plan);
 
     // False when the start date is set and date + duration lies before it.
     bool isStartedAt(const OVDate& date, const OVDuration& duration) const;

@@ -1,7 +1,7 @@
 // ResourceCalendar: day types, week, exceptions, stored form, defaults and the availability build.
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
@@ -362,7 +362,7 @@ const DayType* ResourceCalendar::resolveDay(const OVDate& windowStart, const OVD
 
 int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, int resourceId,
     OVDateSetGroup* availability, WorkDayList* workDays, const ResourceCalendar* defaultCalendar,
-    const Diary* plan) const
+    const DiaryBase* plan) const
 {
     OV_ASSERT(availability && workDays && plan);
     availability->clear();

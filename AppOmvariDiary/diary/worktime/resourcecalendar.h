@@ -9,7 +9,7 @@
 namespace Omvari {
 
 class DayType;
-class Diary;
+class DiaryBase;
 class OVCalendar;
 class OVDate;
 class OVDateSetGroup;
@@ -89,7 +89,7 @@ public:
     // dates.
     int buildAvailability(const OVDate& from, const OVDate& to, int resourceId,
         OVDateSetGroup* availability, WorkDayList* workDays,
-        const ResourceCalendar* defaultCalendar, const Diary* plan) const;
+        const ResourceCalendar* defaultCalendar, const DiaryBase* plan) const;
 
     // Lists every exception as a whole-day item of the calendar view.
     int addToCalendar(OVCalendar* calendar) const;

@@ -1,7 +1,7 @@
 // ResourceCalEntry: members, weekday flags, stored form and start order of an exception.
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibObject/object/ovsrl.h"
 

@@ -1,7 +1,7 @@
 // TimeType: the name, its stored form and the class registration.
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 

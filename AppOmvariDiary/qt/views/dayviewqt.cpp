@@ -1,9 +1,9 @@
 // The day list: the kept calendar of the shown day, its rows, times and colours.
 #include "AppOmvariDiary/qt/views/dayviewqt.h"
 
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"

@@ -1,10 +1,10 @@
 // DiaryMainQt: the entry commands of the menus and bars, the edit queue, the timesheet tab and the
 // details pane's close.
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"

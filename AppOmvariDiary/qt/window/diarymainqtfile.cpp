@@ -1,8 +1,8 @@
 // DiaryMainQt: the File and Help commands, Preferences, the application menu, the Tools commands
 // and the commands that no menu item reaches.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"

@@ -1,8 +1,8 @@
 // The plan properties page: the plan's look-ahead and the hours of its working day.
 #include "AppOmvariDiary/qt/window/propertiesqt.h"
 
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"

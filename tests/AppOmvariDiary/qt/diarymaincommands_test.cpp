@@ -1,6 +1,7 @@
 // The planner main window's commands that change entries: the screen side of the planner's
 // actions, the entry commands with the edit queue, the programs of entries and the undo steps.
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -8,7 +9,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"

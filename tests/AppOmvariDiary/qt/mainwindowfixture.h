@@ -1,9 +1,9 @@
 // The planner's main window over a new plan file, as the window's tests open it.
 #pragma once
 
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibCore/error/overror.h"

@@ -1,6 +1,6 @@
 // Tests of the plan properties page: what it shows, which work hours it stores or refuses, and
 // when it marks the plan modified.
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/qt/window/propertiesqt.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"

@@ -1,6 +1,8 @@
 // DiaryEntry: reading and writing an entry field by field through its name and a text.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -10,8 +12,6 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/error/overror.h"
@@ -193,7 +193,7 @@ std::string readResource(const DiaryEntry& entry)
 {
     const EntryProperties* props = entry.getProps();
     const int id = props ? props->getResource() : DiaryId::Parent;
-    const Diary* plan = entry.getDiary();
+    const DiaryBase* plan = entry.getDiary();
     if (const Omvari::Resource* resource = plan ? plan->getResource(id) : nullptr)
         return resource->getName();
     return intText(id);
@@ -211,7 +211,7 @@ void writeResource(DiaryEntry& entry, const std::string& value)
     const int id = leadingInt(value);
     if (id > 0)
         props->setResource(id);
-    const Diary* plan = entry.getDiary();
+    const DiaryBase* plan = entry.getDiary();
     if (const Omvari::Resource* resource = plan ? plan->findResource(value) : nullptr)
         props->setResource(resource->getId());
 }
@@ -223,7 +223,7 @@ void writeTimeType(DiaryEntry& entry, const std::string& value)
     EntryProperties* props = entry.getProps();
     if (!props)
         return;
-    const Diary* plan = entry.getDiary();
+    const DiaryBase* plan = entry.getDiary();
     if (value.empty()) {
         props->setTimeType(entry.getEntryType() == 'A' ? DiaryId::Blocking : DiaryId::Parent);
     } else if (std::isdigit(static_cast<unsigned char>(value[0]))) {

@@ -9,14 +9,14 @@
 
 namespace Omvari {
 
-class Diary;
+class DiaryBase;
 class OVDate;
 
 // Stored at the head of the plan's own block, without a member tag of its
 // own: "LA", "WH", "S", "DS", "SU", each always written; a tag absent on
 // reading leaves its member as it was.  The reminder time comes from the
 // user's parameters and is never stored with the plan.
-class DiarySettings : public OVDBObjectChild<Diary>
+class DiarySettings : public OVDBObjectChild<DiaryBase>
 {
 public:
     DiarySettings();

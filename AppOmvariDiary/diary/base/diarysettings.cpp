@@ -1,8 +1,8 @@
 // DiarySettings: defaults, stored form, look-ahead date and refresh from the user's parameters.
-#include "AppOmvariDiary/diary/plan/diarysettings.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 
-#include "AppOmvariDiary/diary/plan/diary.h"
-#include "AppOmvariDiary/diary/plan/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
@@ -41,7 +41,7 @@ DiarySettings::DiarySettings()
 }
 
 DiarySettings::DiarySettings(const DiarySettings& other)
-    : OVDBObjectChild<Diary>(other)
+    : OVDBObjectChild<DiaryBase>(other)
     , impl(std::make_unique<Impl>(*other.impl))
 {
 }
@@ -63,7 +63,7 @@ void DiarySettings::setDefaults()
 int DiarySettings::serialise(
     std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
-    Diary* owner = get_parent();
+    DiaryBase* owner = get_parent();
     if (!owner)
         return raiseInternalError(OVErrC_NullPointer, OV_HERE, "%s", "Settings without a plan.");
     try {
@@ -91,7 +91,7 @@ std::ostream& DiarySettings::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_daySortOrder);
     OV_DUMP(d, impl->m_reminderTime);
     OV_DUMP(d, impl->m_isSetUp);
-    return d.base<OVDBObjectChild<Diary>>(*this);
+    return d.base<OVDBObjectChild<DiaryBase>>(*this);
 }
 
 void DiarySettings::getLookaheadDate(OVDate& out) const
