@@ -75,7 +75,93 @@ int setupMessageButton(
 // The groups around the buttons are "button1group" to "button4group".
 struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
+    // The icon beside the message.
+    QFrame* newMessageFrame(QWidget* parent);
+    // Hidden until the details are asked for.
+    QTextBrowser* newDetailsField(QWidget* parent);
+    // The four buttons, each centred in its group.
+    QFrame* newButtonFrame(QWidget* parent);
 };
+
+QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
+{
+    auto* messageFrame = new QFrame(parent);
+    messageFrame->setObjectName(QStringLiteral("messageFrame"));
+    messageFrame->setFrameShape(QFrame::NoFrame);
+    messageFrame->setFrameShadow(QFrame::Plain);
+    auto* messageLayout = new QHBoxLayout(messageFrame);
+    messageLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
+    messageLayout->setSpacing(10);
+    messageLayout->setContentsMargins(5, 5, 5, 0);
+    m_iconLabel = new QLabel(QStringLiteral("Icon"), messageFrame);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setMinimumSize(60, 60);
+    m_iconLabel->setMaximumSize(60, 60);
+    m_iconLabel->setAlignment(Qt::AlignCenter);
+    m_iconLabel->resize(60, 60);
+    messageLayout->addWidget(m_iconLabel);
+    m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
+    m_messageField->setObjectName(QStringLiteral("messageField"));
+    // A long message wraps and shows whole, instead of running past the
+    // screen on one line or losing its lines past the third.
+    m_messageField->setWordWrap(true);
+    messageLayout->addWidget(m_messageField);
+    return messageFrame;
+}
+
+QTextBrowser* OVMessageBoxQt::Impl::newDetailsField(QWidget* parent)
+{
+    m_detailsField = new QTextBrowser(parent);
+    m_detailsField->setObjectName(QStringLiteral("detailsField"));
+    m_detailsField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_detailsField->setMaximumHeight(1);
+    m_detailsField->setFocusPolicy(Qt::ClickFocus);
+    m_detailsField->setFrameShape(QFrame::Box);
+    m_detailsField->setLineWidth(2);
+    m_detailsField->setVisible(false);
+    return m_detailsField;
+}
+
+QFrame* OVMessageBoxQt::Impl::newButtonFrame(QWidget* parent)
+{
+    auto* buttonFrame = new QFrame(parent);
+    buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
+    buttonFrame->setFrameShape(QFrame::NoFrame);
+    buttonFrame->setFrameShadow(QFrame::Plain);
+    auto* buttonLayout = new QHBoxLayout(buttonFrame);
+    buttonLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    buttonLayout->setSpacing(0);
+    buttonLayout->setContentsMargins(0, 5, 0, 10);
+    static const char* const layoutNames[4]
+        = { "horizontalLayout", "horizontalLayout_3", "horizontalLayout_4", "horizontalLayout_5" };
+    static const char* const designerTexts[4] = { "Button1", "Button2", "Button3", "Button 4" };
+    // Left to right: button4 to button1.
+    for (int i = 3; i >= 0; --i) {
+        const QString number = QString::number(i + 1);
+        auto* group = new QWidget(buttonFrame);
+        group->setObjectName(QStringLiteral("button") + number + QStringLiteral("group"));
+        auto* groupLayout = new QHBoxLayout(group);
+        groupLayout->setObjectName(QString::fromLatin1(layoutNames[i]));
+        groupLayout->setSpacing(0);
+        groupLayout->setContentsMargins(0, 0, 0, 0);
+        const int spacerWidth = (i == 0 || i == 3) ? 31 : 30;
+        groupLayout->addItem(
+            new QSpacerItem(spacerWidth, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        auto* button = new QPushButton(QString::fromLatin1(designerTexts[i]), group);
+        button->setObjectName(QStringLiteral("button") + number);
+        button->setStyleSheet(QStringLiteral("QPushButton\n{\ncolor: darkgreen\n}"));
+        button->setAutoDefault(false);
+        button->setFlat(false);
+        button->setDefault(false);
+        groupLayout->addWidget(button);
+        groupLayout->addItem(
+            new QSpacerItem(spacerWidth, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        buttonLayout->addWidget(group);
+        m_button[i] = button;
+        m_group[i] = group;
+    }
+    return buttonFrame;
+}
 
 OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
@@ -111,81 +197,11 @@ void OVMessageBoxQt::setupForm()
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* messageFrame = new QFrame(this);
-    messageFrame->setObjectName(QStringLiteral("messageFrame"));
-    messageFrame->setFrameShape(QFrame::NoFrame);
-    messageFrame->setFrameShadow(QFrame::Plain);
-    auto* messageLayout = new QHBoxLayout(messageFrame);
-    messageLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
-    messageLayout->setSpacing(10);
-    messageLayout->setContentsMargins(5, 5, 5, 0);
-    impl->m_iconLabel = new QLabel(QStringLiteral("Icon"), messageFrame);
-    impl->m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    impl->m_iconLabel->setMinimumSize(60, 60);
-    impl->m_iconLabel->setMaximumSize(60, 60);
-    impl->m_iconLabel->setAlignment(Qt::AlignCenter);
-    impl->m_iconLabel->resize(60, 60);
-    messageLayout->addWidget(impl->m_iconLabel);
-    impl->m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
-    impl->m_messageField->setObjectName(QStringLiteral("messageField"));
-    // A long message wraps and shows whole, instead of running past the
-    // screen on one line or losing its lines past the third.
-    impl->m_messageField->setWordWrap(true);
-    messageLayout->addWidget(impl->m_messageField);
-    verticalLayout->addWidget(messageFrame);
-
+    verticalLayout->addWidget(impl->newMessageFrame(this));
     verticalLayout->addItem(
         new QSpacerItem(415, 0, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
-
-    impl->m_detailsField = new QTextBrowser(this);
-    impl->m_detailsField->setObjectName(QStringLiteral("detailsField"));
-    impl->m_detailsField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    impl->m_detailsField->setMaximumHeight(1);
-    impl->m_detailsField->setFocusPolicy(Qt::ClickFocus);
-    impl->m_detailsField->setFrameShape(QFrame::Box);
-    impl->m_detailsField->setLineWidth(2);
-    impl->m_detailsField->setVisible(false);
-    verticalLayout->addWidget(impl->m_detailsField, 1);
-
-    auto* buttonFrame = new QFrame(this);
-    buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
-    buttonFrame->setFrameShape(QFrame::NoFrame);
-    buttonFrame->setFrameShadow(QFrame::Plain);
-    auto* buttonLayout = new QHBoxLayout(buttonFrame);
-    buttonLayout->setObjectName(QStringLiteral("horizontalLayout_2"));
-    buttonLayout->setSpacing(0);
-    buttonLayout->setContentsMargins(0, 5, 0, 10);
-    static const char* const layoutNames[4]
-        = { "horizontalLayout", "horizontalLayout_3", "horizontalLayout_4", "horizontalLayout_5" };
-    static const char* const designerTexts[4] = { "Button1", "Button2", "Button3", "Button 4" };
-    // Left to right: button4 to button1.
-    for (int i = 3; i >= 0; --i) {
-        const QString number = QString::number(i + 1);
-        auto* group = new QWidget(buttonFrame);
-        group->setObjectName(QStringLiteral("button") + number + QStringLiteral("group"));
-        auto* groupLayout = new QHBoxLayout(group);
-        groupLayout->setObjectName(QString::fromLatin1(layoutNames[i]));
-        groupLayout->setSpacing(0);
-        groupLayout->setContentsMargins(0, 0, 0, 0);
-        const int spacerWidth = (i == 0 || i == 3) ? 31 : 30;
-        groupLayout->addItem(
-            new QSpacerItem(spacerWidth, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        auto* button = new QPushButton(QString::fromLatin1(designerTexts[i]), group);
-        button->setObjectName(QStringLiteral("button") + number);
-        button->setStyleSheet(QStringLiteral("QPushButton\n{\ncolor: darkgreen\n}"));
-        button->setAutoDefault(false);
-        button->setFlat(false);
-        button->setDefault(false);
-        groupLayout->addWidget(button);
-        groupLayout->addItem(
-            new QSpacerItem(spacerWidth, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        buttonLayout->addWidget(group);
-        impl->m_button[i] = button;
-        impl->m_group[i] = group;
-    }
-    verticalLayout->addWidget(buttonFrame);
-
+    verticalLayout->addWidget(impl->newDetailsField(this), 1);
+    verticalLayout->addWidget(impl->newButtonFrame(this));
     impl->connectButtons(this);
 }
 
