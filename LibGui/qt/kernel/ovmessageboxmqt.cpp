@@ -90,10 +90,7 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
     : OVDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
-    impl->m_spec[0] = spec1;
-    impl->m_spec[1] = spec2;
-    impl->m_spec[2] = spec3;
-    impl->m_spec[3] = spec4;
+    impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     if (auto* dialog = qobject_cast<OVDialogQt*>(parent)) {
         if (OVWidgetMgrQt* manager = dialog->widgetMgr(); manager && !manager->theme().empty())

@@ -169,10 +169,7 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     : QDialog(parent)
     , impl(std::make_unique<Impl>())
 {
-    impl->m_spec[0] = spec1;
-    impl->m_spec[1] = spec2;
-    impl->m_spec[2] = spec3;
-    impl->m_spec[3] = spec4;
+    impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     impl->fill(this, title, text, details, icon);
     resize(minimumSizeHint());
