@@ -75,7 +75,7 @@ int AppProject::addOptions(OVParam*, OVParamCmdLine* commandLine, OVParamFile* p
 {
     OVParamValueGroup form("", "Specify the diary to load", "");
     OVParamOptionGroup db("DB", "Options for standard database mode.");
-    OVParamOption editor("Editor", "External editor", false, true, false, "");
+    OVParamOption editor("Editor", "External editor", OVParamOption::TakesValue, "");
     editor.readEnvironment("EDITOR");
     db.addOption(editor);
     OVDBManager::addOptions(db);
