@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         return fail("open");
     RecalculateMgr& mgr = *plan.getRecalculateMgr();
     // One whole step first: settings, availability and the first results.
-    plan.requestRecalculate(true, true, true);
+    plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     if (isError(plan.recalculateStep()))
         return fail("first step");
     if (isError(plan.startBackgroundThread(0)))
@@ -149,13 +149,13 @@ int main(int argc, char** argv)
     double takeOverProcessor = none;
     for (int round = 0; round < rounds; ++round) {
         // The reference: the same recalculation on this thread.
-        plan.requestRecalculate(true, true, true);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         int status = 0;
         atOnce = std::min(atOnce, timed([&] { status = mgr.recalculate(plan); }));
         if (isError(status))
             return fail("recalculation at once");
         // The deferral ran out: the step writes the snapshot and wakes the worker.
-        plan.requestRecalculate(true, true, false);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
         nextSecond();
         mgr.timer_expired();
         const auto handedOver = Clock::now();
@@ -179,14 +179,14 @@ int main(int argc, char** argv)
         Diary reference;
         if (isError(reference.openWritable(referenceFile, false, "", false, false, true, "", true)))
             return fail("open of the reference");
-        reference.requestRecalculate(true, true, true);
+        reference.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         if (isError(reference.recalculateStep()))
             return fail("the reference's recalculation");
         const std::vector<std::string> expected = OvPlanTest::entryStates(reference);
         reportDifferences("worker's results against a recalculation at once",
             OvPlanTest::entryStates(plan), expected);
         // Nothing changed in between: a second recalculation must leave every entry as it was.
-        reference.requestRecalculate(true, true, true);
+        reference.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         if (isError(reference.recalculateStep()))
             return fail("the reference's second recalculation");
         reportDifferences("entries changed by a second recalculation",

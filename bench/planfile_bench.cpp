@@ -282,7 +282,7 @@ int runOne(int tasks, bool readOnly)
     const double opened = residentMegabytes("VmRSS");
     const double openedPerEntry = static_cast<double>(heapInUse() - heapBefore) / entries;
     printRecords("open", plan);
-    plan.requestRecalculate(true, true, true);
+    plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     const double recalculation = timed([&] { status = plan.recalculateStep(); });
     if (isError(status))
         return fail("recalculation");

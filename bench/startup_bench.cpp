@@ -502,7 +502,7 @@ int showPlanWindow(const std::string& file, ProductHooks& hooks, Diary*& plan, D
     if (isError(OVParam::instance()->setSystemValue(OVDBConst::AutoSaveKey, "1")))
         return fail("the auto-save setting");
     window = new DiaryMainQt(plan, &hooks, true);
-    if (isError(window->openOrCreate(file, false, false)))
+    if (isError(window->openOrCreate(file, DiaryMainQt::OpenExisting)))
         return fail("open");
     window->resize(1900, 1000);
     if (isError(window->showWindow()))

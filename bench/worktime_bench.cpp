@@ -32,14 +32,14 @@ struct Plan
         work->setName("Work");
         plan.addObject(work, &plan, "T", "", -1, "");
         ResourceCalendar& fallback = *plan.editCalendar();
-        fallback.createDefaultDayTypes(true, true, work);
+        fallback.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, work);
         const int holiday = fallback.findDayTypeByName("Public Holiday")->getId();
         for (int h = 0; h < 12; ++h)
             addException(fallback, 17 + 45 * h, 1, holiday);
         for (int r = 0; r < resourceCount; ++r) {
             auto* resource = new Resource();
             ResourceCalendar& own = resource->editCalendar();
-            own.createDefaultDayTypes(false, true, work);
+            own.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Resource, true, work);
             const int leave = own.findDayTypeByName("On Leave")->getId();
             for (int e = 0; e < exceptionsPerResource; ++e)
                 addException(own, (e * 37 + r * 11) % 540, 1 + e % 3, leave);

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     arguments.push_back(current);
 
-    OVParamCmdLine commandLine = OvTest::plannerCommandLine(
-        { OVParamOption("spec", "Import spec", true, true, true, "s") });
+    OVParamCmdLine commandLine = OvTest::plannerCommandLine({ OVParamOption("spec", "Import spec",
+        OVParamOption::MultipleValues | OVParamOption::TakesValue | OVParamOption::Mandatory,
+        "s") });
     OVParamSet params;
     commandLine.collectParams(params);
     int status = OVErrC_ok;

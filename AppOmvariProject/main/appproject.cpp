@@ -75,7 +75,7 @@ int AppProject::addOptions(OVParam*, OVParamCmdLine* commandLine, OVParamFile* p
 {
     OVParamValueGroup form("", "Specify the diary to load", "");
     OVParamOptionGroup db("DB", "Options for standard database mode.");
-    OVParamOption editor("Editor", "External editor", false, true, false, "");
+    OVParamOption editor("Editor", "External editor", OVParamOption::TakesValue, "");
     editor.readEnvironment("EDITOR");
     db.addOption(editor);
     OVDBManager::addOptions(db);
@@ -98,9 +98,10 @@ int AppProject::start()
     DiaryMainQt* window = nullptr;
     int status = OVErrC_ok;
     try {
+        const unsigned options = (impl->m_compile ? DiaryMainQt::StartCompile : 0u)
+            | DiaryMainQt::StartRun | DiaryMainQt::StartProject;
         status = DiaryMainQt::createMainWindow(impl->m_diaryDB, impl->m_specFileImport,
-            impl->m_specFileExport, impl->m_compile, true, impl->m_startupUser, &impl->m_functions,
-            true, &window);
+            impl->m_specFileExport, options, impl->m_startupUser, &impl->m_functions, &window);
     } catch (const OVErrDetails&) {
         impl->m_mainWindow = window;
         OV_RETHROW();

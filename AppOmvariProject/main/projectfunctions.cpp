@@ -40,7 +40,7 @@ int ProjectFunctions::addEntryFields(OVFormQt* form, OVDBObject* entry, OVPtrArr
     OVDatabase* database = entry->getDatabase();
     // A field that cannot be made leaves the others: the form still opens.
     for (const auto& [tag, help] : baselineFields)
-        addObjectVarField(database, entry, false, tag, help, false, form, false, false);
+        addObjectVarField(database, entry, VarFieldPlain, tag, help, form);
     return OVErrC_ok;
 }
 

@@ -21,7 +21,7 @@ struct OVParamValueGroup::Impl
 
 OVParamValueGroup::OVParamValueGroup(
     const std::string& name, const std::string& description, const std::string& equivalent)
-    : OVParamOption(name, description, false, false, false, equivalent)
+    : OVParamOption(name, description, Flag, equivalent)
     , impl(std::make_unique<Impl>())
 {
 }
@@ -285,7 +285,8 @@ void OVParamCmdLine::reset()
     m_params.clear();
     OVParamOptionGroup systemGroup("SystemGroup", "System Values");
     systemGroup.setHidden(true);
-    OVParamOption system(OVParamSystemName, "System options", true, true, false, std::string());
+    OVParamOption system(OVParamSystemName, "System options",
+        OVParamOption::MultipleValues | OVParamOption::TakesValue, std::string());
     system.setHidden(true);
     systemGroup.addOption(system);
     impl->m_optionGroup.push_back(std::make_unique<OVParamOptionGroup>(systemGroup));

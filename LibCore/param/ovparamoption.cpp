@@ -28,24 +28,24 @@ std::string rightAligned(const std::string& prefix, int width, const std::string
 // OVParamOption
 // ---------------------------------------------------------------------------
 
-OVParamOption::OVParamOption(const std::string& name, const std::string& description,
-    bool multipleValues, bool setOptionValue, bool mandatory, const std::string& equivalent)
-    : OVParamBase(name, description, multipleValues, mandatory)
-    , m_setOptionValue(setOptionValue)
+OVParamOption::OVParamOption(const std::string& name, const std::string& description, unsigned kind,
+    const std::string& equivalent)
+    : OVParamBase(name, description, kind & MultipleValues, kind & Mandatory)
+    , m_setOptionValue(kind & TakesValue)
     , m_equivalent(equivalent)
 {
 }
 
 OVParamOption::OVParamOption(const std::string& name, const std::string& description,
     std::string* stringTarget, bool mandatory, const std::string& equivalent)
-    : OVParamOption(name, description, false, true, mandatory, equivalent)
+    : OVParamOption(name, description, mandatory ? TakesValue | Mandatory : TakesValue, equivalent)
 {
     m_stringTarget = stringTarget;
 }
 
 OVParamOption::OVParamOption(const std::string& name, const std::string& description,
     bool* flagTarget, const std::string& equivalent)
-    : OVParamOption(name, description, false, false, false, equivalent)
+    : OVParamOption(name, description, Flag, equivalent)
 {
     m_flagTarget = flagTarget;
 }

@@ -17,8 +17,17 @@ constexpr const char* OVParamHelpSeparator = "  ";
 class OVParamOption : public OVParamBase
 {
 public:
-    OVParamOption(const std::string& name, const std::string& description, bool multipleValues,
-        bool setOptionValue, bool mandatory, const std::string& equivalent);
+    // What an option is; the kinds combine with |.
+    enum OptionKind : unsigned {
+        Flag = 0,
+        MultipleValues = 1, // may be given more than once
+        TakesValue = 2, // takes the next argument as its value
+        Mandatory = 4, // must be given
+    };
+
+    // kind: OptionKind values or'd together.
+    OVParamOption(const std::string& name, const std::string& description, unsigned kind,
+        const std::string& equivalent);
     // A single-valued option taking a value, bound to the caller's text.
     OVParamOption(const std::string& name, const std::string& description,
         std::string* stringTarget, bool mandatory, const std::string& equivalent);

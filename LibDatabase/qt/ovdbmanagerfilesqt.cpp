@@ -419,12 +419,12 @@ int OVDBManagerQt::createFile(const std::string& path, bool tolerateSchemaErrors
     return OVErrC_ok;
 }
 
-int OVDBManagerQt::openOrCreate(const std::string& path, bool create, bool closeCurrent)
+int OVDBManagerQt::openOrCreate(const std::string& path, unsigned options)
 {
-    OVDBLoadOptions options;
-    options.tolerateSchemaErrors = false;
-    options.closeCurrent = closeCurrent;
-    const int status = create ? createFile(path, false) : loadFile(path, options);
+    OVDBLoadOptions load;
+    load.tolerateSchemaErrors = false;
+    load.closeCurrent = options & OpenClosesCurrent;
+    const int status = (options & OpenCreates) ? createFile(path, false) : loadFile(path, load);
     return isError(status) ? OV_TRACE() : status;
 }
 

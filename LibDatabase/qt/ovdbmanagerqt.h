@@ -103,7 +103,13 @@ public:
     int startUp(const std::string& path, int interval, const std::string& defaultName);
     int loadFile(const std::string& path, const OVDBLoadOptions& options = OVDBLoadOptions());
     int createFile(const std::string& path, bool tolerateSchemaErrors);
-    int openOrCreate(const std::string& path, bool create, bool closeCurrent);
+    // How openOrCreate opens a plan file; the options combine with |.
+    enum OpenOption : unsigned {
+        OpenExisting = 0,
+        OpenCreates = 1, // a new plan file is made at path
+        OpenClosesCurrent = 2, // the plan open now is closed first
+    };
+    int openOrCreate(const std::string& path, unsigned options);
     // The chosen template's path, or empty for none.
     int newFromTemplate(std::string& templatePath);
     int newFile(const std::string& caption, const std::string& filter, const std::string& directory,
@@ -208,12 +214,20 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// Form fields of an object's variables, found and named by their tags.
-int addObjectVarField(OVDatabase* database, OVDBObject* object, bool includeParents,
-    const std::string& tag, const std::string& toolTip, bool showPrivate, OVFormQt* form,
-    bool allReadOnly, bool plainText);
-int addObjectVarFields(OVDatabase* database, OVDBObject* object, bool includeParents,
-    bool showSystemValues, bool showPrivate, OVFormQt* form);
+// How the form fields of an object's variables are made; the options combine with |.
+enum OVVarFieldOption : unsigned {
+    VarFieldPlain = 0,
+    VarFieldFromParents = 1, // a variable is found on the object's parents too
+    VarFieldPrivate = 2, // a private variable gets a field too
+    VarFieldSystemValues = 4, // addObjectVarFields: system values get fields too
+    VarFieldReadOnly = 8, // addObjectVarField: the field is read-only whatever the variable
+    VarFieldNoChoices = 16, // addObjectVarField: a new text field offers no values of the plan
+};
+// Form fields of an object's variables, found and named by their tags;
+// options are OVVarFieldOption values or'd together.
+int addObjectVarField(OVDatabase* database, OVDBObject* object, unsigned options,
+    const std::string& tag, const std::string& toolTip, OVFormQt* form);
+int addObjectVarFields(OVDatabase* database, OVDBObject* object, unsigned options, OVFormQt* form);
 // Stores an edited text in the variable's own form.  OVErrC_InvalidValue
 // (nothing raised) with errorText when the object refuses it.
 int setObjectVarText(const std::string& tag, const std::string& text, OVDBObject* object,

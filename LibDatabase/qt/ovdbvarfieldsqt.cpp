@@ -106,12 +106,11 @@ std::string storedForm(const OVVariable& var, const std::string& text)
 
 } // namespace
 
-int addObjectVarField(OVDatabase* database, OVDBObject* object, bool includeParents,
-    const std::string& tag, const std::string& toolTip, bool showPrivate, OVFormQt* form,
-    bool allReadOnly, bool plainText)
+int addObjectVarField(OVDatabase* database, OVDBObject* object, unsigned options,
+    const std::string& tag, const std::string& toolTip, OVFormQt* form)
 {
-    const OVVariable* var = object->findVariable(tag, includeParents);
-    if (!var || (var->isPrivate() && !showPrivate))
+    const OVVariable* var = object->findVariable(tag, options & VarFieldFromParents);
+    if (!var || (var->isPrivate() && !(options & VarFieldPrivate)))
         return OVErrC_ok;
     OVFormItemQt* field = form->findItem(tag);
     const bool isNew = !field;
@@ -120,25 +119,26 @@ int addObjectVarField(OVDatabase* database, OVDBObject* object, bool includePare
         field->setSignalFinalEdit(true);
         form->addItem(field);
     }
-    if (var->isDerived() || object->isFieldReadOnly(tag) || allReadOnly)
+    if (var->isDerived() || object->isFieldReadOnly(tag) || (options & VarFieldReadOnly))
         field->setReadOnlyText(tag, var->getValue());
     else
-        OV_CHECK(setTypedField(database, *var, isNew, plainText, field));
+        OV_CHECK(setTypedField(database, *var, isNew, options & VarFieldNoChoices, field));
     if (!toolTip.empty())
         field->setToolTip(toolTip);
     return OVErrC_ok;
 }
 
-int addObjectVarFields(OVDatabase* database, OVDBObject* object, bool includeParents,
-    bool showSystemValues, bool showPrivate, OVFormQt* form)
+int addObjectVarFields(OVDatabase* database, OVDBObject* object, unsigned options, OVFormQt* form)
 {
+    const bool includeParents = options & VarFieldFromParents;
     const int count = object->getVariableCount(includeParents);
     for (int i = 0; i < count; ++i) {
         const OVVariable* var = object->getVariable(i, includeParents);
-        if (!var || (var->isSysValue() && !showSystemValues) || (var->isPrivate() && !showPrivate))
+        if (!var || (var->isSysValue() && !(options & VarFieldSystemValues))
+            || (var->isPrivate() && !(options & VarFieldPrivate)))
             continue;
-        OV_CHECK(addObjectVarField(database, object, includeParents, var->getTag(), std::string(),
-            showPrivate, form, false, false));
+        OV_CHECK(addObjectVarField(database, object,
+            options & (VarFieldFromParents | VarFieldPrivate), var->getTag(), std::string(), form));
     }
     return OVErrC_ok;
 }

@@ -119,10 +119,10 @@ void OVSchemaEditQt::buildForm(const Texts& texts)
     const auto ok = buttons->addOkCancel(
         this, &OVSchemaEditQt::ok_pressed, this, &OVSchemaEditQt::cancel_pressed);
     impl->okButton = ok.first;
-    impl->buildButton = buttons->addButton("Build", "Test build the text.", true, false, this,
-        &OVSchemaEditQt::build_pressed, "Ctrl+B");
+    impl->buildButton = buttons->addButton("Build", "Test build the text.", OVButtonBoxQt::AtStart,
+        this, &OVSchemaEditQt::build_pressed, "Ctrl+B");
     impl->editButton = buttons->addButton("External Edit", "Edit the text in your own editor.",
-        true, false, this, &OVSchemaEditQt::edit_pressed, "Ctrl+Shift+E");
+        OVButtonBoxQt::AtStart, this, &OVSchemaEditQt::edit_pressed, "Ctrl+Shift+E");
 
     connect(closeResults, &QPushButton::pressed, this, &OVSchemaEditQt::build_close_pressed);
 }

@@ -140,7 +140,7 @@ void OVScriptEditQt::setUpButtons()
         impl->okButton = okCancel.first;
         impl->cancelButton = okCancel.second;
         impl->buildButton = box->addButton(":/LibGui/images/32/Refresh.png",
-            "Check the script for syntax errors without running it.", true, false, this,
+            "Check the script for syntax errors without running it.", OVButtonBoxQt::AtStart, this,
             &OVScriptEditQt::build_pressed, "Ctrl+B");
         if (OVExternalEditQt::editorNamed()) {
             impl->editButton = box->addEditButton(

@@ -156,17 +156,17 @@ void OVSpecListQt::setUpButtons()
     OVButtonBoxQt* bar = impl->buttonBox;
     bar->setTouchBox(impl->mButtonBox);
     bar->addCloseButton(this, &OVSpecListQt::close_pressed, "Close this dialog.", true);
-    impl->applyButton
-        = bar->addButton(":/LibGui/images/32/Tick.png", "Apply all specs to the database.", true,
-            true, this, &OVSpecListQt::apple_pressed, "Ctrl+Shift+B");
+    impl->applyButton = bar->addButton(":/LibGui/images/32/Tick.png",
+        "Apply all specs to the database.", OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this,
+        &OVSpecListQt::apple_pressed, "Ctrl+Shift+B");
     impl->buildButton = bar->addButton(":/LibGui/images/32/Refresh.png", "Test build the spec.",
-        true, false, this, &OVSpecListQt::build_pressed, "Ctrl+B");
+        OVButtonBoxQt::AtStart, this, &OVSpecListQt::build_pressed, "Ctrl+B");
     impl->deleteButton = bar->addDeleteButton(
         "Delete the selected spec/query", true, this, &OVSpecListQt::delete_pressed);
     impl->editButton = bar->addEditButton(
         "Edit the selected spec/query", false, this, &OVSpecListQt::edit_pressed);
     impl->cloneButton = bar->addButton(":/images/32/Copy.png", "Clone the selected spec/query",
-        true, false, this, &OVSpecListQt::clone_pressed, "Ctrl+Shift+C");
+        OVButtonBoxQt::AtStart, this, &OVSpecListQt::clone_pressed, "Ctrl+Shift+C");
     bar->addHelpButton(this, "dbschema.html",
         "This dialog lets you change the structure of underneath the application by adding "
         "extra data or adding queries.");

@@ -86,11 +86,11 @@ int OVColumnSpec::getMode() const
 
 OVColumnSpec::~OVColumnSpec() = default;
 
-void OVColumnSpec::addColumn(bool resize, bool fill, int min, int max)
+void OVColumnSpec::addColumn(unsigned fit, int min, int max)
 {
     OVColumnDetails rule;
-    rule.m_resize = resize;
-    rule.m_fill = fill;
+    rule.m_resize = fit & ColumnResized;
+    rule.m_fill = fit & ColumnFills;
     rule.m_min = min;
     rule.m_max = max;
     impl->m_column.push_back(rule);
@@ -109,16 +109,16 @@ OVColumnDetails* OVColumnSpec::getColumn(int index)
     return &impl->m_column[index];
 }
 
-void OVColumnSpec::setLimits(bool showAllColumns, bool resizeWidth, bool forceWidth, int minWidth,
-    int maxWidth, bool resizeHeight, bool forceHeight, int minHeight, int maxHeight)
+void OVColumnSpec::setLimits(
+    unsigned rules, int minWidth, int maxWidth, int minHeight, int maxHeight)
 {
-    impl->m_showAllColumns = showAllColumns;
-    impl->m_resizeWidth = resizeWidth;
-    impl->m_forceWidth = forceWidth;
+    impl->m_showAllColumns = rules & ShowAllColumns;
+    impl->m_resizeWidth = rules & ResizeWidth;
+    impl->m_forceWidth = rules & ForceWidth;
     impl->m_minWidth = minWidth;
     impl->m_maxWidth = maxWidth;
-    impl->m_resizeHeight = resizeHeight;
-    impl->m_forceHeight = forceHeight;
+    impl->m_resizeHeight = rules & ResizeHeight;
+    impl->m_forceHeight = rules & ForceHeight;
     impl->m_minHeight = minHeight;
     impl->m_maxHeight = maxHeight;
 }

@@ -44,13 +44,29 @@ public:
     void setMode(int mode);
     int getMode() const;
 
-    void addColumn(bool resize, bool fill, int min, int max);
+    // How a column takes its width; the options combine with |.
+    enum ColumnFit : unsigned {
+        ColumnKept = 0, // kept at its current width
+        ColumnResized = 1, // sized to its content
+        ColumnFills = 2, // takes the width left over; the first such column wins
+    };
+    // fit: ColumnFit values or'd together.
+    void addColumn(unsigned fit, int min, int max);
     void clearColumns();
     // The rule of a column, or null when there is none.
     OVColumnDetails* getColumn(int index);
 
-    void setLimits(bool showAllColumns, bool resizeWidth, bool forceWidth, int minWidth,
-        int maxWidth, bool resizeHeight, bool forceHeight, int minHeight, int maxHeight);
+    // How the widget's size follows its content; the options combine with |.
+    enum SizeRule : unsigned {
+        SizeFree = 0,
+        ShowAllColumns = 1, // the fill column shrinks so that all columns fit
+        ResizeWidth = 2, // the widget's width follows the columns
+        ForceWidth = 4, // with ResizeWidth: the width is fixed
+        ResizeHeight = 8, // the widget's height follows its content
+        ForceHeight = 16, // with ResizeHeight: the height is fixed
+    };
+    // rules: SizeRule values or'd together.
+    void setLimits(unsigned rules, int minWidth, int maxWidth, int minHeight, int maxHeight);
 
     // The widget's height limits from its content; true when the height
     // follows the content.  scroll: the content may not fit vertically.

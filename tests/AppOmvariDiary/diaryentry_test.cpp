@@ -376,7 +376,7 @@ TEST(DiaryEntry, CalculationsMakeNoRecordToHoldAClearedValue)
     };
     compare("opened");
     for (Diary* plan : { &lazy, &full }) {
-        plan->requestRecalculate(true, true, true);
+        plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
     }
     compare("recalculated");

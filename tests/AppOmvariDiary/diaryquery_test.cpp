@@ -24,11 +24,15 @@ protected:
     void SetUp() override
     {
         WorkTimeFixture::SetUp();
-        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(true, true, m_work), OVErrC_ok);
+        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, true, m_work),
+            OVErrC_ok);
         ann = addResource("Ann");
         bob = addResource("Bob");
         ResourceCalendar& own = bob->editCalendar();
-        ASSERT_EQ(own.createDefaultDayTypes(false, true, m_work), OVErrC_ok);
+        ASSERT_EQ(
+            own.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Resource, true, m_work),
+            OVErrC_ok);
         auto* leave = new ResourceCalEntry();
         leave->setDate(OVDateSlot(march(3), march(5))); // Tuesday and Wednesday
         leave->setDayType(own.findDayTypeByName("On Leave")->getId());

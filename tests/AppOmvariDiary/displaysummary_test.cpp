@@ -24,7 +24,9 @@ protected:
         auto* work = new TimeType();
         work->setName("Work");
         EXPECT_EQ(t.plan.addObject(work, &t.plan, "T", "", -1, ""), OVErrC_ok);
-        EXPECT_EQ(t.plan.editCalendar()->createDefaultDayTypes(true, true, work), OVErrC_ok);
+        EXPECT_EQ(t.plan.editCalendar()->createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, true, work),
+            OVErrC_ok);
     }
 
     // An open task of Anna's with remaining work.

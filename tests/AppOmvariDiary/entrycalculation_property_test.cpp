@@ -181,7 +181,9 @@ TEST(EntryCalculationProperty, RandomPlansRecalculateToAFixedPoint)
         auto* work = new TimeType();
         work->setName("Work");
         ASSERT_EQ(plan.addObject(work, &plan, "T", "", -1, ""), OVErrC_ok);
-        ASSERT_EQ(plan.editCalendar()->createDefaultDayTypes(true, false, work), OVErrC_ok);
+        ASSERT_EQ(plan.editCalendar()->createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, false, work),
+            OVErrC_ok);
         auto* person = new Resource();
         person->setName("Ann");
         ASSERT_EQ(plan.addObject(person, &plan, "R", "", -1, ""), OVErrC_ok);

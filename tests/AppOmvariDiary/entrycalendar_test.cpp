@@ -79,9 +79,9 @@ TEST_F(EntryCalendar, PersonShowsOnlyOverAllTime)
 {
     DiaryEntry* person = add("Someone", 'P', 3);
     std::vector<OVDateSlot> found;
-    person->getDateSlots(found, 3, march, true, true);
+    person->getDateSlots(found, 3, march, RepeatAppointments | RepeatTasks);
     EXPECT_TRUE(found.empty());
-    person->getDateSlots(found, 3, allTime(), true, true);
+    person->getDateSlots(found, 3, allTime(), RepeatAppointments | RepeatTasks);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].getStart().isInfinite());
 }
@@ -97,16 +97,18 @@ TEST_F(EntryCalendar, RepeatingAppointmentGivesItsOccurrences)
     daily->getRepeat()->buildExclusions();
     ASSERT_EQ(
         daily->getRepeat()->calculate(true, daily->getTime(), daily->getCommand()), OVErrC_ok);
-    ASSERT_EQ(daily->getRepeat()->buildSlots(utc(2024, 3, 7, 12), true, false, true), OVErrC_ok);
+    ASSERT_EQ(daily->getRepeat()->buildSlots(
+                  utc(2024, 3, 7, 12), RepeatAppointments, EntryRepeat::SlotCache::Rebuild),
+        OVErrC_ok);
     // 4 to 7 March; the 8th starts after the horizon.
     ASSERT_EQ(daily->getRepeat()->getSlotCache().size(), 4u);
 
     EXPECT_EQ(shown(daily, march, 3).size(), 4u);
     std::vector<OVDateSlot> first;
-    daily->getDateSlots(first, 3, march, false, false);
+    daily->getDateSlots(first, 3, march, 0);
     EXPECT_EQ(first, std::vector<OVDateSlot> { daily->getRepeat()->getSlotCache()[0] });
     first.clear();
-    daily->getDateSlots(first, 5, march, true, true);
+    daily->getDateSlots(first, 5, march, RepeatAppointments | RepeatTasks);
     EXPECT_TRUE(first.empty());
 }
 

@@ -223,11 +223,13 @@ TEST_F(EntryRepeatTest, CurrentOccurrenceComesFirstWhateverTheKind)
 {
     DiaryEntry* plain = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
     const OVDate horizon = local(2024, 6, 1, 0, 0, 0);
-    plain->getRepeat()->buildSlots(horizon, true, true, false);
+    plain->getRepeat()->buildSlots(
+        horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Keep);
     EXPECT_EQ(plain->getRepeat()->getSlotCache(), std::vector<OVDateSlot> { firstWorkDay() });
 
     DiaryEntry* person = t.add("Someone", nullptr, 'P');
-    person->getRepeat()->buildSlots(horizon, true, true, false);
+    person->getRepeat()->buildSlots(
+        horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Keep);
     EXPECT_EQ(person->getRepeat()->getSlotCache(),
         std::vector<OVDateSlot> { OVDateSlot(OVDate::Infinite) });
 
@@ -235,7 +237,8 @@ TEST_F(EntryRepeatTest, CurrentOccurrenceComesFirstWhateverTheKind)
     journal->getSpent()->setDate(firstWorkDay());
     journal->getRepeat()->setRepeating(true);
     journal->getRepeat()->setStartRepeat("+1 day");
-    journal->getRepeat()->buildSlots(horizon, true, true, false);
+    journal->getRepeat()->buildSlots(
+        horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Keep);
     EXPECT_EQ(journal->getRepeat()->getSlotCache(), std::vector<OVDateSlot> { firstWorkDay() });
 }
 
@@ -248,15 +251,19 @@ TEST_F(EntryRepeatTest, CacheIsKeptUntilTheEntryChanges)
     repeat.setDueRepeat("+1 Week");
     repeat.setExcludeRepeat("25/03/24");
     calculate(entry);
-    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, false);
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), RepeatAppointments | RepeatTasks,
+        EntryRepeat::SlotCache::Keep);
     ASSERT_EQ(repeat.getSlotCache().size(), 4u);
     EXPECT_EQ(repeat.getSlotCache()[1].getStart(), local(2024, 4, 1, 9, 0, 0));
-    repeat.buildSlots(local(2024, 6, 1, 0, 0, 0), true, true, false); // not forced: kept
+    repeat.buildSlots(local(2024, 6, 1, 0, 0, 0), RepeatAppointments | RepeatTasks,
+        EntryRepeat::SlotCache::Keep); // not forced: kept
     EXPECT_EQ(repeat.getSlotCache().size(), 4u);
-    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, false, true); // tasks not asked for
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), RepeatAppointments,
+        EntryRepeat::SlotCache::Rebuild); // tasks not asked for
     EXPECT_EQ(repeat.getSlotCache().size(), 1u);
 
-    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), true, true, true);
+    repeat.buildSlots(local(2024, 4, 16, 0, 0, 0), RepeatAppointments | RepeatTasks,
+        EntryRepeat::SlotCache::Rebuild);
     const int structure = t.plan.getLastStructureChange();
     repeat.setDueRepeat("+2 Weeks");
     EXPECT_NE(t.plan.getLastStructureChange(), structure);
@@ -286,19 +293,25 @@ TEST_F(EntryRepeatTest, TooManyOccurrencesAreCutWithOneWarning)
     repeat.setDueRepeat("+1 minute");
     calculate(entry);
     const OVDate horizon = local(2024, 12, 13, 0, 0, 0);
-    const OvTest::Raised first
-        = OvTest::catchRaised([&] { repeat.buildSlots(horizon, true, true, true); });
+    const OvTest::Raised first = OvTest::catchRaised([&] {
+        repeat.buildSlots(
+            horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild);
+    });
     EXPECT_EQ(first.code, OVErrC_InvalidValue);
     EXPECT_NE(first.details.find("\"Weekly\""), std::string::npos);
     EXPECT_EQ(repeat.getSlotCache().size(), static_cast<size_t>(RepeatOccurrenceLimit));
-    const OvTest::Raised again
-        = OvTest::catchRaised([&] { repeat.buildSlots(horizon, true, true, true); });
+    const OvTest::Raised again = OvTest::catchRaised([&] {
+        repeat.buildSlots(
+            horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild);
+    });
     EXPECT_EQ(again.code, -1);
     // Nor does the copy that a background recalculation works on.
     DiaryEntry copy(*entry);
     ASSERT_EQ(copy.getId(), entry->getId());
-    const OvTest::Raised inCopy
-        = OvTest::catchRaised([&] { copy.getRepeat()->buildSlots(horizon, true, true, true); });
+    const OvTest::Raised inCopy = OvTest::catchRaised([&] {
+        copy.getRepeat()->buildSlots(
+            horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild);
+    });
     EXPECT_EQ(inCopy.code, -1);
     EXPECT_EQ(copy.getRepeat()->getSlotCache().size(), static_cast<size_t>(RepeatOccurrenceLimit));
 }

@@ -357,7 +357,9 @@ TEST(EntryTime, RepeatingEntriesKeepPushedDatesInTheirRangeAndCountOccurrences)
     EXPECT_EQ(task->getTime()->getStartAfterNotes(), "Own start date");
 
     // Three occurrences past and the current one, half an hour of it done.
-    ASSERT_EQ(repeat.buildSlots(utc(2026, 6, 11), true, true, true), OVErrC_ok);
+    ASSERT_EQ(repeat.buildSlots(utc(2026, 6, 11), RepeatAppointments | RepeatTasks,
+                  EntryRepeat::SlotCache::Rebuild),
+        OVErrC_ok);
     ASSERT_EQ(repeat.getOccurrenceCount(), 4);
     ASSERT_EQ(repeat.getBackCount(), 3);
     ASSERT_EQ(task->getTime()->calcProgress(true), OVErrC_ok);

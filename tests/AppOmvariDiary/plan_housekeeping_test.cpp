@@ -147,7 +147,9 @@ TEST_F(Housekeeping, TimeTypeInUseMessages)
     onsite->setName("Onsite");
     ASSERT_EQ(m_plan->addObject(onsite, m_plan.get(), "T", "", -1, ""), OVErrC_ok);
     Resource* bob = addResource("Bob");
-    ASSERT_EQ(bob->editCalendar().createDefaultDayTypes(false, false, onsite), OVErrC_ok);
+    ASSERT_EQ(bob->editCalendar().createDefaultDayTypes(
+                  ResourceCalendar::CalendarOwner::Resource, false, onsite),
+        OVErrC_ok);
     const std::string untouched = "untouched";
     struct Case
     {
@@ -389,7 +391,8 @@ TEST_F(ResourceTime, LeaveDaysCountAgainstTheFirstResource)
 {
     Resource* bob = addResource("Bob");
     ResourceCalendar& own = bob->editCalendar();
-    ASSERT_EQ(own.createDefaultDayTypes(false, true, m_work), OVErrC_ok);
+    ASSERT_EQ(own.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Resource, true, m_work),
+        OVErrC_ok);
     auto* leave = new ResourceCalEntry();
     leave->setDate(OVDateSlot(march(3), march(4)));
     leave->setDayType(own.findDayTypeByName("On Leave")->getId());

@@ -129,7 +129,8 @@ void fillWorkTime(Diary& plan)
     }
     const OVDate may(2026, 4, 0, 0, 0, 0, 0, 0);
     ResourceCalendar& fallback = *plan.editCalendar();
-    ASSERT_EQ(fallback.createDefaultDayTypes(true, true, work), OVErrC_ok);
+    ASSERT_EQ(fallback.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, work),
+        OVErrC_ok);
     auto* holiday = new ResourceCalEntry();
     holiday->setDate(OVDateSlot(may, may + OVDuration(1, 0, 0)));
     holiday->setDayType(fallback.findDayTypeByName("Public Holiday")->getId());
@@ -140,7 +141,7 @@ void fillWorkTime(Diary& plan)
         resource->setName(name);
         resource->setStartDate(may);
         ResourceCalendar& own = resource->editCalendar();
-        own.createDefaultDayTypes(false, true, work);
+        own.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Resource, true, work);
         auto* leave = new ResourceCalEntry();
         leave->setDate(OVDateSlot(may + OVDuration(10, 0, 0), may + OVDuration(20, 0, 0)));
         leave->setDayType(own.findDayTypeByName("On Leave")->getId());

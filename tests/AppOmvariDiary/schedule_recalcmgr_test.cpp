@@ -164,7 +164,7 @@ protected:
     // A request as an edit files it, then one step.
     int editStep()
     {
-        m_plan->requestRecalculate(true, true, false);
+        m_plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
         return m_plan->recalculateStep();
     }
 
@@ -264,7 +264,7 @@ TEST_F(BackgroundRecalc, WorkerResultsEqualARecalculationAtOnce)
     OpenedPlan foreground(false);
     ASSERT_EQ(foreground.openWritable(foregroundFile, false, "", false, false, true, "", true),
         OVErrC_ok);
-    foreground.requestRecalculate(true, true, true);
+    foreground.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(foreground.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(foreground.getRecalcCount(), 1);
     // Hundreds of tasks were scheduled: the comparison is not one of blank plans.
@@ -283,7 +283,7 @@ TEST_F(BackgroundRecalc, ARecalculationOfAnUnchangedPlanChangesNothing)
     const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
     const std::string again = QDir(dir.path()).filePath("again.ovp").toStdString();
     auto recalculate = [](Diary& plan) {
-        plan.requestRecalculate(true, true, true);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         EXPECT_EQ(plan.recalculateStep(), OVErrC_ok);
     };
     for (unsigned seed : { 1u, 2u }) {
@@ -357,7 +357,7 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
             EXPECT_EQ(c.beforeStartAfter, 0);
             EXPECT_EQ(silentShortTasks(live), std::vector<std::string>());
         };
-        live.requestRecalculate(true, true, true);
+        live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
         expectSound(built, "as built");
         auto task = [&live](int i) {
@@ -377,7 +377,7 @@ TEST_F(BackgroundRecalc, GeneratedSchedulesPassTheIndependentCheck)
         w.tasks[120].startAfter = 90;
         task(200)->getTime()->setDuration(OVDuration(8 * 3600));
         w.tasks[200].hours = 8;
-        live.requestRecalculate(true, true, true);
+        live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
         expectSound(w, "after an edit");
         // Back again in the background, taken over by a step.
@@ -440,7 +440,7 @@ TEST_F(BackgroundRecalc, RoundsOfEditsEndAsAFreshRecalculation)
     ASSERT_EQ(fresh.openWritable(freshFile, false, "", false, false, true, "", true), OVErrC_ok);
     for (const Edit& edit : edits)
         edit(fresh);
-    fresh.requestRecalculate(true, true, true);
+    fresh.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(fresh.recalculateStep(), OVErrC_ok);
     ASSERT_EQ(fresh.getRecalcCount(), 1);
     // Only the first person's tasks are booked (not a project).
@@ -477,7 +477,7 @@ TEST_F(BackgroundRecalc, DatesStayOnShowThroughAnEditAnUndoAndARedo)
     Diary& live = *m_plan;
     ASSERT_EQ(live.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
     ASSERT_EQ(live.startBackgroundThread(0), OVErrC_ok);
-    live.requestRecalculate(true, true, true);
+    live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     const std::map<int, std::string> dated = shownDates(live);
     ASSERT_GT(dated.size(), 20u);
@@ -515,7 +515,7 @@ TEST_F(BackgroundRecalc, DatesStayOnShowThroughAnEditAnUndoAndARedo)
     ASSERT_EQ(fresh.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
     EntryTime& time = *fresh.getEntry(id)->getTime();
     time.setDuration(time.getDuration() + time.getDuration());
-    fresh.requestRecalculate(true, true, true);
+    fresh.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(fresh.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(differingEntries(live, fresh), 0);
 }
@@ -634,7 +634,7 @@ TEST_F(BackgroundRecalc, SnapshotTextIsAWholeWriteThroughEdits)
         std::string text;
         ASSERT_EQ(plan.writeDatabaseText(text, written), OVErrC_ok);
         EXPECT_TRUE(text == OvPlanTest::planText(plan));
-        plan.requestRecalculate(true, true, true);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
         ASSERT_EQ(plan.writeDatabaseText(text, written), OVErrC_ok);
         EXPECT_TRUE(text == OvPlanTest::planText(plan)) << "after a recalculation";
@@ -673,7 +673,7 @@ TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
     ASSERT_TRUE(waitForResult(live));
-    live.requestRecalculate(true, true, true);
+    live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(mgr.recalculate(live), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 1);
     ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
@@ -683,7 +683,7 @@ TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
     live.setGateOpen(false);
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    live.requestRecalculate(true, true, true);
+    live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 2);
     live.setGateOpen(true);
@@ -735,12 +735,12 @@ TEST_F(BackgroundRecalc, StepDuringInitialisationConsumesTheRequest)
     Diary& live = openPlan(20, false);
     RecalculateMgr& mgr = *live.getRecalculateMgr();
     mgr.setInitialising(true);
-    live.requestRecalculate(true, true, true);
+    live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     mgr.setInitialising(false);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 0);
-    live.requestRecalculate(true, true, true);
+    live.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 1);
 }

@@ -204,7 +204,7 @@ inline void buildPlan(Diary& plan, const Workload& w)
     work->setName("Work");
     plan.addObject(work, &plan, "T", "", -1, "");
     ResourceCalendar& fallback = *plan.editCalendar();
-    fallback.createDefaultDayTypes(true, true, work);
+    fallback.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, work);
     const int holiday = fallback.findDayTypeByName("Public Holiday")->getId();
     for (int h : w.holidays)
         addException(fallback, h, 1, holiday);
@@ -213,7 +213,7 @@ inline void buildPlan(Diary& plan, const Workload& w)
         auto* resource = new Resource();
         resource->setName("P" + std::to_string(r));
         ResourceCalendar& own = resource->editCalendar();
-        own.createDefaultDayTypes(false, true, work);
+        own.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Resource, true, work);
         const int leave = own.findDayTypeByName("On Leave")->getId();
         for (const auto& off : w.leave[static_cast<size_t>(r)])
             addException(own, off.first, off.second, leave);

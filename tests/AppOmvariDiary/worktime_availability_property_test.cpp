@@ -240,7 +240,7 @@ TEST_F(AvailabilityProperty, BuildMatchesTheDayByDayRules)
         SCOPED_TRACE("round " + std::to_string(round));
         ResourceCalendar fallback;
         if (chance(80))
-            fallback.createDefaultDayTypes(true, true, m_work);
+            fallback.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, m_work);
         fill(fallback, pick(3));
         Resource resource;
         fill(resource.editCalendar(), pick(3));

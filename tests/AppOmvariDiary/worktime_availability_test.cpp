@@ -18,7 +18,9 @@ protected:
     void SetUp() override
     {
         WorkTimeFixture::SetUp();
-        ASSERT_EQ(m_resource.editCalendar().createDefaultDayTypes(false, true, m_work), OVErrC_ok);
+        ASSERT_EQ(m_resource.editCalendar().createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Resource, true, m_work),
+            OVErrC_ok);
     }
 
     // A day type of the calendar with the slots given in hours; its id.
@@ -135,9 +137,10 @@ TEST_F(Availability, SourcesAndDayWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_default = ResourceCalendar();
-        m_default.createDefaultDayTypes(true, true, m_work);
+        m_default.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, m_work);
         m_resource = Resource();
-        m_resource.editCalendar().createDefaultDayTypes(false, true, m_work);
+        m_resource.editCalendar().createDefaultDayTypes(
+            ResourceCalendar::CalendarOwner::Resource, true, m_work);
         c.setUp();
         EXPECT_EQ(build(c.from, c.to), c.expected);
     }

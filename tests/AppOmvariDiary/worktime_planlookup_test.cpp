@@ -30,7 +30,8 @@ TEST_F(PlanWorkTime, DefaultCalendarTravelsInThePlansBlock)
     ResourceCalendar* calendar = m_plan->editCalendar();
     ASSERT_NE(calendar, nullptr);
     EXPECT_GT(m_plan->getLastUpdate(), before);
-    ASSERT_EQ(calendar->createDefaultDayTypes(true, true, m_work), OVErrC_ok);
+    ASSERT_EQ(calendar->createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, m_work),
+        OVErrC_ok);
     EXPECT_EQ(m_plan->getCalendar(), calendar);
 
     std::ostringstream out;

@@ -45,7 +45,8 @@ TEST(Resource, StoredFormRoundTrips)
     person.setName("Müller");
     person.setStartDate(march(15));
     person.setEndDate(OVDate::beginning());
-    person.editCalendar().createDefaultDayTypes(false, true, nullptr);
+    person.editCalendar().createDefaultDayTypes(
+        ResourceCalendar::CalendarOwner::Resource, true, nullptr);
     auto* leave = new ResourceCalEntry();
     leave->setDate(OVDateSlot(march(1), march(20)));
     leave->setDayType(0);
@@ -71,7 +72,7 @@ TEST(Resource, CopiesCarryAvailabilityButNotWorkDays)
     source.setName("Ann");
     source.getAvailability().addSlot(OVDateSlot(march(2, 9), march(2, 17)), 4, "Work", false);
     ResourceCalendar& calendar = source.editCalendar();
-    calendar.createDefaultDayTypes(true, false, nullptr);
+    calendar.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, false, nullptr);
 
     Resource copy(source);
     EXPECT_EQ(copy.getName(), "Ann");

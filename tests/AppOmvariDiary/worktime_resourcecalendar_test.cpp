@@ -126,7 +126,9 @@ TEST(ResourceCalendar, DefaultsOfANewPlan)
     work.setId(12, OVDate(2026, 0, 0, 0, 0, 0, 0, 0));
 
     ResourceCalendar planCalendar;
-    ASSERT_EQ(planCalendar.createDefaultDayTypes(true, true, &work), OVErrC_ok);
+    ASSERT_EQ(
+        planCalendar.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, &work),
+        OVErrC_ok);
     EXPECT_EQ(dayTypesOf(planCalendar), "Public Holiday=2, Standard Work Day=0, Weekend=1");
     // Monday to Friday work, Saturday and Sunday are the weekend.
     EXPECT_EQ(weekOf(planCalendar), "Wee Sta Sta Sta Sta Sta Wee");
@@ -139,13 +141,17 @@ TEST(ResourceCalendar, DefaultsOfANewPlan)
     EXPECT_EQ(standard->getEntry(0)->getComment(), "Work Hours");
 
     ResourceCalendar resourceCalendar;
-    ASSERT_EQ(resourceCalendar.createDefaultDayTypes(false, true, &work), OVErrC_ok);
+    ASSERT_EQ(resourceCalendar.createDefaultDayTypes(
+                  ResourceCalendar::CalendarOwner::Resource, true, &work),
+        OVErrC_ok);
     EXPECT_EQ(dayTypesOf(resourceCalendar), "On Leave=0");
     EXPECT_EQ(weekOf(resourceCalendar), "- - - - - - -");
     EXPECT_TRUE(resourceCalendar.isDefaultCreated());
 
     ResourceCalendar diaryCalendar;
-    ASSERT_EQ(diaryCalendar.createDefaultDayTypes(false, false, &work), OVErrC_ok);
+    ASSERT_EQ(diaryCalendar.createDefaultDayTypes(
+                  ResourceCalendar::CalendarOwner::Resource, false, &work),
+        OVErrC_ok);
     EXPECT_EQ(
         dayTypesOf(diaryCalendar), "On Leave=3, Public Holiday=2, Standard Work Day=0, Weekend=1");
     EXPECT_EQ(weekOf(diaryCalendar), "Wee Sta Sta Sta Sta Sta Wee");
@@ -165,7 +171,8 @@ TEST(ResourceCalendar, DefaultsKeepWhatIsThere)
     calendar.setStandardDay(3, calendar.findDayTypeByName("Late")->getId());
     calendar.setStandardDay(6, 99); // an id the calendar lacks stays as it is
     calendar.setStandardDay(7, 0); // outside the week: ignored
-    ASSERT_EQ(calendar.createDefaultDayTypes(true, true, nullptr), OVErrC_ok);
+    ASSERT_EQ(calendar.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, nullptr),
+        OVErrC_ok);
     EXPECT_EQ(dayTypesOf(calendar), "Late=1, Public Holiday=3, Standard Work Day=2, Weekend=0");
     EXPECT_EQ(calendar.findDayTypeByName("Weekend")->getEntryCount(), 1);
     EXPECT_EQ(weekOf(calendar), "Wee Sta Sta Lat Sta Sta -");
@@ -203,7 +210,7 @@ TEST(ResourceCalendar, UsedDayTypesAndTimeTypes)
 TEST(ResourceCalendar, StoredFormKeepsOrderAndIds)
 {
     ResourceCalendar calendar;
-    calendar.createDefaultDayTypes(true, true, nullptr);
+    calendar.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, nullptr);
     calendar.addEntry(exception(march(10), march(11), 2, "Holiday"));
     calendar.addEntry(exception(march(1), march(3), 1, "Bridge"));
     const std::string text = textOf(calendar);
@@ -235,7 +242,7 @@ TEST(ResourceCalendar, StoredFormKeepsOrderAndIds)
 TEST(ResourceCalendar, CopiesAreDeep)
 {
     ResourceCalendar source;
-    source.createDefaultDayTypes(true, false, nullptr);
+    source.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, false, nullptr);
     source.addEntry(exception(march(1), march(2), 0, "x"));
     ResourceCalendar copy(source);
     EXPECT_EQ(textOf(copy), textOf(source));

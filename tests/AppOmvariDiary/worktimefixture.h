@@ -103,7 +103,9 @@ protected:
         m_plan = std::make_unique<Diary>();
         m_work = addTimeType("Work");
         m_travel = addTimeType("Travel");
-        ASSERT_EQ(m_default.createDefaultDayTypes(true, true, m_work), OVErrC_ok);
+        ASSERT_EQ(
+            m_default.createDefaultDayTypes(ResourceCalendar::CalendarOwner::Plan, true, m_work),
+            OVErrC_ok);
     }
     void TearDown() override { OVClock::clearFixed(); }
 

@@ -122,12 +122,12 @@ TEST(ParamOptions, NameFromArgument)
 
 TEST(ParamOptions, MatchesArgumentExactly)
 {
-    const OVParamOption help("h", "", false, false, false, "help");
+    const OVParamOption help("h", "", OVParamOption::Flag, "help");
     for (const char* yes : { "-h", "--help" })
         EXPECT_TRUE(help.matchesArgument(yes)) << yes;
     for (const char* no : { "--h", "-help", "--HELP", "--he", "h" })
         EXPECT_FALSE(help.matchesArgument(no)) << no;
-    EXPECT_FALSE(OVParamOption("", "", false, false, false, "").matchesArgument(""));
+    EXPECT_FALSE(OVParamOption("", "", OVParamOption::Flag, "").matchesArgument(""));
 }
 
 TEST(ParamOptions, UsageLinesEndInTheHelpColumn)
@@ -135,9 +135,10 @@ TEST(ParamOptions, UsageLinesEndInTheHelpColumn)
     const OVParamOption user("user", "User name to start with", nullptr, false, "");
     EXPECT_EQ(user.usageLine("   ", OVParamHelpWidth, OVParamHelpSeparator),
         "   " + std::string(12, ' ') + "--user ARG  User name to start with");
-    const OVParamOption required("spec", "Spec", true, true, true, "");
+    const OVParamOption required("spec", "Spec",
+        OVParamOption::MultipleValues | OVParamOption::TakesValue | OVParamOption::Mandatory, "");
     EXPECT_EQ(required.usageLine("", 12, " "), "  --spec ARG Spec (required)");
-    const OVParamOption flag("c", "Compile", false, false, true, "compile");
+    const OVParamOption flag("c", "Compile", OVParamOption::Mandatory, "compile");
     EXPECT_EQ(flag.usageLine("", 0, " "), "-c|--compile Compile");
 
     const OVParamValue optional("diary", "Name", nullptr, false);

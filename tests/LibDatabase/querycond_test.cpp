@@ -1,5 +1,5 @@
 // Query conditions: matching tables, object and qualifier texts, copies and stored form.
-#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/spec/ovquerycond.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 #include "tests/LibDatabase/queryfixture.h"

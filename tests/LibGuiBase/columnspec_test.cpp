@@ -30,7 +30,8 @@ void noRules(OVColumnSpec&) { }
 
 void resizeWidth(OVColumnSpec& spec, bool force)
 {
-    spec.setLimits(false, true, force, 0, 10000, false, false, 0, 10000);
+    spec.setLimits(
+        OVColumnSpec::ResizeWidth | (force ? OVColumnSpec::ForceWidth : 0u), 0, 10000, 0, 10000);
 }
 
 } // namespace
@@ -45,47 +46,47 @@ TEST(ColumnSpec, AllocateWidths)
         { "mode 1 sizes columns without rules to content", 1, noRules, 500, hundreds, contents,
             { 40, 60, 378 }, 0, 10000, false, false },
         { "show all columns shrinks the fill column", 0,
-            [](OVColumnSpec& s) {
-                s.setLimits(true, false, false, 0, 10000, false, false, 0, 10000);
-            },
+            [](OVColumnSpec& s) { s.setLimits(OVColumnSpec::ShowAllColumns, 0, 10000, 0, 10000); },
             250, hundreds, contents, { 100, 100, 28 }, 0, 10000, true, false },
         { "widget width follows the columns", 0, [](OVColumnSpec& s) { resizeWidth(s, false); },
             500, hundreds, contents, { 100, 100, 100 }, 0, 322, true, true },
         { "forced width is fixed", 0, [](OVColumnSpec& s) { resizeWidth(s, true); }, 500, hundreds,
             contents, { 100, 100, 100 }, 322, 322, false, true },
         { "resized width capped by the maximum", 0,
-            [](OVColumnSpec& s) { s.setLimits(false, true, true, 0, 300, false, false, 0, 0); },
+            [](OVColumnSpec& s) {
+                s.setLimits(OVColumnSpec::ResizeWidth | OVColumnSpec::ForceWidth, 0, 300, 0, 0);
+            },
             500, hundreds, contents, { 100, 100, 100 }, 300, 300, true, true },
         { "sized rule keeps within its limits", 0,
-            [](OVColumnSpec& s) { s.addColumn(true, false, 50, 50); }, 500, hundreds,
-            { 500, 60, 80 }, { 50, 100, 328 }, 0, 10000, false, false },
+            [](OVColumnSpec& s) { s.addColumn(OVColumnSpec::ColumnResized, 50, 50); }, 500,
+            hundreds, { 500, 60, 80 }, { 50, 100, 328 }, 0, 10000, false, false },
         { "fill rule takes the spare width up to its maximum", 0,
-            [](OVColumnSpec& s) { s.addColumn(false, true, 0, 150); }, 500, hundreds, contents,
-            { 150, 100, 100 }, 0, 10000, false, false },
+            [](OVColumnSpec& s) { s.addColumn(OVColumnSpec::ColumnFills, 0, 150); }, 500, hundreds,
+            contents, { 150, 100, 100 }, 0, 10000, false, false },
         { "hidden column gets nothing", 0,
             [](OVColumnSpec& s) {
-                s.addColumn(false, false, 0, 10000);
-                s.addColumn(false, false, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnKept, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnKept, 0, 10000);
                 s.getColumn(1)->m_hidden = true;
             },
             500, hundreds, contents, { 100, 0, 378 }, 0, 10000, false, false },
         { "hidden fill column still receives the spare width", 0,
             [](OVColumnSpec& s) {
-                s.addColumn(false, false, 0, 10000);
-                s.addColumn(false, true, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnKept, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnFills, 0, 10000);
                 s.getColumn(1)->m_hidden = true;
             },
             500, hundreds, contents, { 100, 278, 100 }, 0, 10000, false, false },
         { "rules beyond the columns are ignored", 0,
             [](OVColumnSpec& s) {
-                s.addColumn(true, false, 0, 10000);
-                s.addColumn(false, false, 0, 10000);
-                s.addColumn(false, true, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnResized, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnKept, 0, 10000);
+                s.addColumn(OVColumnSpec::ColumnFills, 0, 10000);
             },
             500, { 100, 100 }, { 40, 60 }, { 40, 438 }, 0, 10000, false, false },
         { "missing rules act as default rules of the mode", 1,
-            [](OVColumnSpec& s) { s.addColumn(false, false, 0, 10000); }, 500, hundreds, contents,
-            { 100, 60, 318 }, 0, 10000, false, false },
+            [](OVColumnSpec& s) { s.addColumn(OVColumnSpec::ColumnKept, 0, 10000); }, 500, hundreds,
+            contents, { 100, 60, 318 }, 0, 10000, false, false },
         { "columns wider than the widget scroll", 0, noRules, 200, hundreds, contents,
             { 100, 100, 100 }, 0, 10000, true, false },
     };
@@ -110,7 +111,7 @@ TEST(ColumnSpec, AllocateWidths)
 TEST(ColumnSpec, ComputationsLeaveTheRulesUnchanged)
 {
     OVColumnSpec spec(1, -1);
-    spec.addColumn(true, true, 0, 10000);
+    spec.addColumn(OVColumnSpec::ColumnResized | OVColumnSpec::ColumnFills, 0, 10000);
     std::vector<int> widths;
     int minWidth = 0;
     int maxWidth = 0;
@@ -177,7 +178,9 @@ TEST(ColumnSpec, ComputeHeight)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OVColumnSpec spec(0, -1);
-        spec.setLimits(false, false, false, 0, 10000, c.resize, c.force, 0, 10000);
+        spec.setLimits((c.resize ? OVColumnSpec::ResizeHeight : 0u)
+                | (c.force ? OVColumnSpec::ForceHeight : 0u),
+            0, 10000, 0, 10000);
         int minHeight = -1;
         int maxHeight = -1;
         bool scroll = !c.scroll;
@@ -192,7 +195,7 @@ TEST(ColumnSpec, ComputeHeight)
 TEST(ColumnSpec, HeightRaisedToTheMinimum)
 {
     OVColumnSpec spec(0, -1);
-    spec.setLimits(false, false, false, 0, 10000, true, false, 200, 10000);
+    spec.setLimits(OVColumnSpec::ResizeHeight, 0, 10000, 200, 10000);
     int minHeight = 0;
     int maxHeight = 0;
     bool scroll = true;
@@ -205,7 +208,7 @@ TEST(ColumnSpec, HeightRaisedToTheMinimum)
 TEST(ColumnSpec, Dump)
 {
     OVColumnSpec spec(1, -1);
-    spec.addColumn(true, false, 5, 50);
+    spec.addColumn(OVColumnSpec::ColumnResized, 5, 50);
     std::ostringstream out;
     spec.dump(out, 0);
     EXPECT_EQ(out.str(),

@@ -17,7 +17,8 @@ inline Omvari::OVParamFile makeParamFile(const std::string& path)
     OVParamValueGroup form("", "", "");
     OVParamOptionGroup group("DB", "");
     group.addOption(OVParamOption("Editor", "", nullptr, false, ""));
-    group.addOption(OVParamOption("Recent", "", true, true, false, ""));
+    group.addOption(
+        OVParamOption("Recent", "", OVParamOption::MultipleValues | OVParamOption::TakesValue, ""));
     form.addOptionGroup(group);
     file.addValueGroup(form);
     return file;

@@ -88,6 +88,11 @@ private:
     int completeSessionSteps(DiaryActionParam& param, OVPrompter& prompter);
     void linkSteps(const DiaryActionParam& param);
     int walkSelection(const std::string& action, DiaryActionParam& param);
+    // One doEntryAction call as its handler sees it.
+    struct EntryActionCall;
+    using EntryActionHandler = int (*)(EntryActionCall& call);
+    // The handler of an entry action; null for an action that does nothing to an entry.
+    static EntryActionHandler findEntryAction(const std::string& action);
     // Runs command index of the entry when the plan's commands may run;
     // ran tells whether it did.
     int runEntryCommand(DiaryEntry& entry, int index, OVPrompter* prompter, bool& ran);

@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <map>
 
 namespace Omvari {
 
@@ -334,107 +335,208 @@ int DiaryActionMgr::doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool
     }
 }
 
+// The handlers of the entry actions, each on the call's entry; the caption
+// each sets is the undo step's.
+struct DiaryActionMgr::EntryActionCall
+{
+    DiaryActionMgr& m_mgr;
+    const std::string& m_action;
+    DiaryActionParam& m_param;
+    DiaryEntry& m_entry;
+    int m_sequence;
+    OVPrompter* m_prompter;
+    bool m_isLast;
+    bool& m_stop;
+
+    Diary& plan() const { return *m_mgr.impl->m_diary; }
+    void caption(const char* text) const { m_mgr.impl->m_caption = text; }
+    bool is(const char* name) const { return m_action == name; }
+    // Hands the action on to the window for the entry of that id.
+    int view(int entryId) const
+    {
+        return m_mgr.doViewAction(m_action, &m_param, entryId, m_sequence, m_isLast, m_stop);
+    }
+    // Hands the action on to the window for this entry, under the caption.
+    int viewEntry(const char* text) const
+    {
+        OV_CHECK(view(m_entry.getId()));
+        caption(text);
+        return OVErrC_ok;
+    }
+
+    static int edit(EntryActionCall& c) { return c.viewEntry("Edit Entry"); }
+    static int adjustComplete(EntryActionCall& c) { return c.viewEntry("Adjust Completion"); }
+    static int createChild(EntryActionCall& c) { return c.viewEntry("Create Child"); }
+    static int planTime(EntryActionCall& c) { return c.viewEntry("Plan Time"); }
+    static int movePlan(EntryActionCall& c)
+    {
+        return c.viewEntry(c.is(A::MovePlanUp) ? "Move Plan Up" : "Move Plan Down");
+    }
+    static int createSibling(EntryActionCall& c)
+    {
+        if (const OVDBObject* parent = c.m_entry.getParent()) {
+            OV_CHECK(c.view(parent->getId()));
+            c.caption("Create Sibling");
+        }
+        return OVErrC_ok;
+    }
+    static int complete(EntryActionCall& c)
+    {
+        c.m_entry.complete(OVDate::now()); // a repeat that cannot move on still counts as done
+        c.caption("Complete Task");
+        return OVErrC_ok;
+    }
+    static int compact(EntryActionCall& c)
+    {
+        OV_CHECK(c.m_entry.compact(false));
+        OV_CHECK(c.plan().applyAllSpecs());
+        c.caption("Compact Entry");
+        return OVErrC_ok;
+    }
+    static int postpone(EntryActionCall& c)
+    {
+        c.m_entry.setTimeItem(
+            c.m_param.getPostponeStart(), c.m_param.getPostponeEnd(), timeItem(c.m_sequence));
+        c.caption("Postpone");
+        return OVErrC_ok;
+    }
+    static int postponeDay(EntryActionCall& c)
+    {
+        c.m_entry.setTimeItem("+1 day", "+1 day", timeItem(c.m_sequence));
+        c.caption("Postpone 1 Day");
+        return OVErrC_ok;
+    }
+    static int baseline(EntryActionCall& c)
+    {
+        const bool withDate = c.is(A::BaselineDate);
+        OV_CHECK(c.m_entry.saveBaseline(withDate));
+        c.caption(withDate ? "Save Baseline Hours and Date" : "Save Baseline Hours");
+        return OVErrC_ok;
+    }
+    static int startSession(EntryActionCall& c)
+    {
+        OV_CHECK(c.plan().startSession(c.m_entry.getId(), c.m_param.getUserId()));
+        return c.m_mgr.doEntryStep(c.m_entry, c.m_param, c.m_isLast, c.m_stop);
+    }
+    static int addSession(EntryActionCall& c)
+    {
+        if (const Resource* resource = c.plan().findResource(c.m_param.getUserName()))
+            OV_CHECK(c.m_entry.getSpent()->addSpent(
+                c.m_param.getDate(), c.m_param.getDuration(), resource->getId()));
+        c.caption("Add Session");
+        return OVErrC_ok;
+    }
+    static int clearSession(EntryActionCall& c)
+    {
+        // Editing the sessions touches the entry, so the commit takes the cut in.
+        if (const Resource* resource = c.plan().findResource(c.m_param.getUserName()))
+            c.m_entry.getSpent()->editSession().removeTime(
+                daySlot(c.m_param.getDate()), resource->getId());
+        c.caption("Clear Session");
+        return OVErrC_ok;
+    }
+    static int lockSession(EntryActionCall& c)
+    {
+        OV_CHECK(c.m_entry.getPlan()->lockSession(c.m_sequence));
+        c.caption("Lock Predicted Session");
+        return OVErrC_ok;
+    }
+    static int lockTask(EntryActionCall& c)
+    {
+        const bool day = c.is(A::LockTaskDay);
+        OV_CHECK(c.m_entry.getPlan()->lockSessions(day ? c.m_param.getDayRange() : allTime()));
+        c.caption(day ? "Lock Task for Day" : "Lock Task");
+        return OVErrC_ok;
+    }
+    static int unlockTask(EntryActionCall& c)
+    {
+        const bool day = c.is(A::UnlockTaskDay);
+        OV_CHECK(c.m_entry.getPlan()->clearPlans(day ? c.m_param.getDayRange() : allTime()));
+        c.caption(day ? "Unlock Task for Day" : "Unlock Task");
+        return OVErrC_ok;
+    }
+    static int runCommand(EntryActionCall& c)
+    {
+        bool ran = false;
+        OV_CHECK(
+            c.m_mgr.runEntryCommand(c.m_entry, c.m_param.getSelectedCmdIndex(), c.m_prompter, ran));
+        c.caption("Run Command");
+        return ran ? c.m_mgr.doEntryStep(c.m_entry, c.m_param, c.m_isLast, c.m_stop) : OVErrC_ok;
+    }
+    static int runAllCommands(EntryActionCall& c)
+    {
+        const std::vector<DiaryCommand> commands = c.m_entry.getCommand()->getCommands();
+        for (int k = 0; k < static_cast<int>(commands.size()); ++k) {
+            bool ran = false;
+            if (!commands[k].isExecuted())
+                OV_CHECK(c.m_mgr.runEntryCommand(c.m_entry, k, c.m_prompter, ran));
+        }
+        if (c.m_isLast)
+            c.caption("Run All Commands");
+        return OVErrC_ok;
+    }
+    static int skipOrClearCommand(EntryActionCall& c)
+    {
+        const std::vector<DiaryCommand>& commands = c.m_entry.getCommand()->getCommands();
+        const int k = c.m_param.getSelectedCmdIndex();
+        if (k >= 0 && k < static_cast<int>(commands.size())) {
+            const std::string text = commands[k].getCommand();
+            if (c.is(A::CommandSkip))
+                OV_CHECK(c.m_entry.runCommand(text));
+            else
+                OV_CHECK(c.m_entry.getCommand()->clearCommand(text));
+        }
+        c.caption(c.is(A::CommandSkip) ? "Skip Command" : "Clear Command");
+        return OVErrC_ok;
+    }
+};
+
+DiaryActionMgr::EntryActionHandler DiaryActionMgr::findEntryAction(const std::string& action)
+{
+    using Call = EntryActionCall;
+    static const std::map<std::string, EntryActionHandler> handlers = {
+        { A::Edit, &Call::edit },
+        { A::Paste, &Call::edit },
+        { A::PasteAs, &Call::edit },
+        { A::Complete, &Call::complete },
+        { A::Compact, &Call::compact },
+        { A::Postpone, &Call::postpone },
+        { A::PostponeDay, &Call::postponeDay },
+        { A::AdjComplete, &Call::adjustComplete },
+        { A::BaselineHours, &Call::baseline },
+        { A::BaselineDate, &Call::baseline },
+        { A::CreateChild, &Call::createChild },
+        { A::CreateSibling, &Call::createSibling },
+        { A::StartSession, &Call::startSession },
+        { A::AddSession, &Call::addSession },
+        { A::ClearSession, &Call::clearSession },
+        { A::Plan, &Call::planTime },
+        { A::MovePlanUp, &Call::movePlan },
+        { A::MovePlanDown, &Call::movePlan },
+        { A::LockSession, &Call::lockSession },
+        { A::LockTaskDay, &Call::lockTask },
+        { A::LockTaskAll, &Call::lockTask },
+        { A::UnlockTaskDay, &Call::unlockTask },
+        { A::UnlockTaskAll, &Call::unlockTask },
+        { A::CommandRun, &Call::runCommand },
+        { A::CommandRunAll, &Call::runAllCommands },
+        { A::CommandSkip, &Call::skipOrClearCommand },
+        { A::CommandClear, &Call::skipOrClearCommand },
+    };
+    const auto found = handlers.find(action);
+    return found == handlers.end() ? nullptr : found->second;
+}
+
 int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& param, int entryId,
     int sequence, OVPrompter* prompter, bool isLast, bool& stop)
 {
-    Diary& plan = *impl->m_diary;
-    DiaryEntry* entry = plan.getEntry(entryId);
-    if (!entry)
+    DiaryEntry* entry = impl->m_diary->getEntry(entryId);
+    const EntryActionHandler handler = entry ? findEntryAction(action) : nullptr;
+    if (!handler)
         return OVErrC_ok;
-    const auto hook
-        = [&](int id) { return doViewAction(action, &param, id, sequence, isLast, stop); };
-    const auto caption = [&](const char* text) { impl->m_caption = text; };
+    EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
     try {
-        if (isOneOf(action, { A::Edit, A::Paste, A::PasteAs })) {
-            OV_CHECK(hook(entryId));
-            caption("Edit Entry");
-        } else if (action == A::Complete) {
-            entry->complete(OVDate::now()); // a repeat that cannot move on still counts as done
-            caption("Complete Task");
-        } else if (action == A::Compact) {
-            OV_CHECK(entry->compact(false));
-            OV_CHECK(plan.applyAllSpecs());
-            caption("Compact Entry");
-        } else if (action == A::Postpone) {
-            entry->setTimeItem(
-                param.getPostponeStart(), param.getPostponeEnd(), timeItem(sequence));
-            caption("Postpone");
-        } else if (action == A::PostponeDay) {
-            entry->setTimeItem("+1 day", "+1 day", timeItem(sequence));
-            caption("Postpone 1 Day");
-        } else if (action == A::AdjComplete) {
-            OV_CHECK(hook(entryId));
-            caption("Adjust Completion");
-        } else if (action == A::BaselineHours || action == A::BaselineDate) {
-            OV_CHECK(entry->saveBaseline(action == A::BaselineDate));
-            caption(
-                action == A::BaselineDate ? "Save Baseline Hours and Date" : "Save Baseline Hours");
-        } else if (action == A::CreateChild) {
-            OV_CHECK(hook(entryId));
-            caption("Create Child");
-        } else if (action == A::CreateSibling) {
-            if (const OVDBObject* parent = entry->getParent()) {
-                OV_CHECK(hook(parent->getId()));
-                caption("Create Sibling");
-            }
-        } else if (action == A::StartSession) {
-            OV_CHECK(plan.startSession(entryId, param.getUserId()));
-            OV_CHECK(doEntryStep(*entry, param, isLast, stop));
-        } else if (action == A::AddSession) {
-            if (const Resource* resource = plan.findResource(param.getUserName()))
-                OV_CHECK(entry->getSpent()->addSpent(
-                    param.getDate(), param.getDuration(), resource->getId()));
-            caption("Add Session");
-        } else if (action == A::ClearSession) {
-            // Editing the sessions touches the entry, so the commit takes the cut in.
-            if (const Resource* resource = plan.findResource(param.getUserName()))
-                entry->getSpent()->editSession().removeTime(
-                    daySlot(param.getDate()), resource->getId());
-            caption("Clear Session");
-        } else if (action == A::Plan) {
-            OV_CHECK(hook(entryId));
-            caption("Plan Time");
-        } else if (action == A::MovePlanUp || action == A::MovePlanDown) {
-            OV_CHECK(hook(entryId));
-            caption(action == A::MovePlanUp ? "Move Plan Up" : "Move Plan Down");
-        } else if (action == A::LockSession) {
-            OV_CHECK(entry->getPlan()->lockSession(sequence));
-            caption("Lock Predicted Session");
-        } else if (action == A::LockTaskDay || action == A::LockTaskAll) {
-            const bool day = action == A::LockTaskDay;
-            OV_CHECK(entry->getPlan()->lockSessions(day ? param.getDayRange() : allTime()));
-            caption(day ? "Lock Task for Day" : "Lock Task");
-        } else if (action == A::UnlockTaskDay || action == A::UnlockTaskAll) {
-            const bool day = action == A::UnlockTaskDay;
-            OV_CHECK(entry->getPlan()->clearPlans(day ? param.getDayRange() : allTime()));
-            caption(day ? "Unlock Task for Day" : "Unlock Task");
-        } else if (action == A::CommandRun) {
-            bool ran = false;
-            OV_CHECK(runEntryCommand(*entry, param.getSelectedCmdIndex(), prompter, ran));
-            caption("Run Command");
-            if (ran)
-                OV_CHECK(doEntryStep(*entry, param, isLast, stop));
-        } else if (action == A::CommandRunAll) {
-            const std::vector<DiaryCommand> commands = entry->getCommand()->getCommands();
-            for (int k = 0; k < static_cast<int>(commands.size()); ++k) {
-                bool ran = false;
-                if (!commands[k].isExecuted())
-                    OV_CHECK(runEntryCommand(*entry, k, prompter, ran));
-            }
-            if (isLast)
-                caption("Run All Commands");
-        } else if (action == A::CommandSkip || action == A::CommandClear) {
-            const std::vector<DiaryCommand>& commands = entry->getCommand()->getCommands();
-            const int k = param.getSelectedCmdIndex();
-            if (k >= 0 && k < static_cast<int>(commands.size())) {
-                const std::string text = commands[k].getCommand();
-                if (action == A::CommandSkip)
-                    OV_CHECK(entry->runCommand(text));
-                else
-                    OV_CHECK(entry->getCommand()->clearCommand(text));
-            }
-            caption(action == A::CommandSkip ? "Skip Command" : "Clear Command");
-        }
+        OV_CHECK(handler(call));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

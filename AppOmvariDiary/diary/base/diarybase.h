@@ -2,6 +2,7 @@
 // its settings, and the requests they make of it.
 #pragma once
 
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 
 #include <string>
@@ -44,8 +45,7 @@ public:
     virtual OVDuration getAvailableTime(const OVDateSlot& slot, int resourceId) const = 0;
 
     // --- Recalculation -------------------------------------------------------------
-    virtual void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
-        = 0;
+    virtual void requestRecalculate(unsigned needs, RecalcRun run) = 0;
     virtual void setRecalcParent(DiaryBase* parent) = 0;
     virtual int recalculate() = 0;
     virtual int buildAvailability(const OVDate& start, const OVDate& end) = 0;

@@ -718,7 +718,7 @@ void DiaryEntry::markChanged(bool recalculate)
     // dropped here, the entry's dates would stay blank for the whole wait.
     getPlan()->markPredictionStale();
     if (DiaryBase* diary = getDiary())
-        diary->requestRecalculate(true, true, false);
+        diary->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
 }
 
 bool DiaryEntry::needsRecalculate() const

@@ -1,6 +1,7 @@
 // DiaryEntry: one node of the plan's entry tree, with its children and its nine aspects.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDate/date/ovworkdaylist.h"
 
@@ -241,9 +242,10 @@ public:
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for
-    // the resource (not its children's), appended to out.
+    // the resource (not its children's), appended to out: every occurrence
+    // for the kinds (RepeatKind values or'd together), else the first.
     void getDateSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
-        bool allAppointments, bool allTasks) const;
+        unsigned kinds) const;
     // Display items of the subtree for the resource.
     int fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
     // The subtree's time the allocator must avoid: the resource's planned

@@ -67,8 +67,8 @@ OVCalendarEntry* newItem(
 
 } // namespace
 
-void DiaryEntry::getDateSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
-    bool allAppointments, bool allTasks) const
+void DiaryEntry::getDateSlots(
+    std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range, unsigned kinds) const
 {
     const EntryProperties* props = getProps();
     const EntrySpent* spent = getSpent();
@@ -102,14 +102,14 @@ void DiaryEntry::getDateSlots(std::vector<OVDateSlot>& out, int resourceId, cons
             const OVDate end = occurrence.getEnd();
             if (allTime || (end >= range.getStart() && end <= range.getEnd()))
                 out.push_back(pointAt(end));
-            if (!allTasks)
+            if (!(kinds & RepeatTasks))
                 break;
         }
     } else if (type == 'A') {
         for (const OVDateSlot& occurrence : occurrences) {
             if (allTime || occurrence.overlaps(range))
                 out.push_back(occurrence);
-            if (!allAppointments)
+            if (!(kinds & RepeatAppointments))
                 break;
         }
     }
@@ -118,7 +118,7 @@ void DiaryEntry::getDateSlots(std::vector<OVDateSlot>& out, int resourceId, cons
 int DiaryEntry::fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
 {
     std::vector<OVDateSlot> found;
-    getDateSlots(found, resourceId, range, true, true);
+    getDateSlots(found, resourceId, range, RepeatAppointments | RepeatTasks);
     for (const OVDateSlot& slot : found)
         calendar.addEntry(newItem(*this, 0, getEntryType(), slot));
     if (isType('T') || isType('A')) {
@@ -154,7 +154,7 @@ int DiaryEntry::addBusyItems(OVCalendar& calendar, const OVDateSlot& range, int 
         }
     } else if (isBusyForAnyResource()) {
         std::vector<OVDateSlot> found;
-        getDateSlots(found, resourceId, range, true, true);
+        getDateSlots(found, resourceId, range, RepeatAppointments | RepeatTasks);
         for (const OVDateSlot& slot : found)
             calendar.addEntry(newItem(*this, 0, getEntryType(), slot));
     }
@@ -191,7 +191,8 @@ int DiaryEntry::getBusySlots(OVDateSet& free, int resourceId, bool withSpent) co
     free.removeTime(spent->getDate(), freeId);
     if (!repeat)
         return OVErrC_ok;
-    OV_CHECK(repeat->buildSlots(OVDate::fromText("now +1 year"), true, false, false));
+    OV_CHECK(repeat->buildSlots(
+        OVDate::fromText("now +1 year"), RepeatAppointments, EntryRepeat::SlotCache::Keep));
     for (const OVDateSlot& occurrence : repeat->getSlotCache())
         free.removeTime(occurrence, freeId);
     return OVErrC_ok;

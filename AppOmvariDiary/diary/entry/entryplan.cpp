@@ -409,7 +409,8 @@ OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
         OVDuration result = time->getCalcDuration();
         // A failed generation leaves its error pending; the result then
         // holds the occurrence's whole duration.
-        repeat->buildSlots(OVDate::fromText("now +1 Year"), true, true, false);
+        repeat->buildSlots(OVDate::fromText("now +1 Year"), RepeatAppointments | RepeatTasks,
+            EntryRepeat::SlotCache::Keep);
         OVDateSlot occurrence(date, date);
         for (const OVDateSlot& slot : repeat->getSlotCache()) {
             if (slot.overlaps(OVDateSlot(date, date + oneDay))) {

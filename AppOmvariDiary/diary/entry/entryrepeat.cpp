@@ -279,10 +279,10 @@ void EntryRepeat::warnLimit(const char* what)
         what);
 }
 
-int EntryRepeat::buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force)
+int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cache)
 {
     Impl& m = *impl;
-    if (!force && !m.m_slotCache.empty())
+    if (cache == SlotCache::Keep && !m.m_slotCache.empty())
         return OVErrC_ok;
     m.m_slotCache.clear();
     const DiaryEntry* entry = get_parent();
@@ -299,7 +299,8 @@ int EntryRepeat::buildSlots(const OVDate& horizon, bool appointments, bool tasks
         else
             first = OVDateSlot(time->getStartAfter(), time->getDue());
     }
-    const bool kindWanted = (type == 'A' && appointments) || (type == 'T' && tasks);
+    const bool kindWanted
+        = (type == 'A' && (kinds & RepeatAppointments)) || (type == 'T' && (kinds & RepeatTasks));
     if (!m.m_repeating || !leaf || horizon.isInfinite() || !kindWanted) {
         m.m_slotCache.push_back(first);
         return OVErrC_ok;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/aspectrecord.h"
+#include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "LibDatabase/db/object/ovdbobjectchild.h"
 
 #include <iosfwd>
@@ -61,11 +62,13 @@ public:
     int getBackCount() const;
 
     // --- Occurrences -----------------------------------------------------------
-    // Fills the cache (unless it is filled and force is false): the current
-    // occurrence first, then those before horizon, for appointments and tasks
-    // as asked.  At most RepeatOccurrenceLimit; more are left out with one
-    // warning per entry and rules.
-    int buildSlots(const OVDate& horizon, bool appointments, bool tasks, bool force);
+    // Whether buildSlots fills a cache that is filled already anew.
+    enum class SlotCache { Keep, Rebuild };
+    // Fills the cache (unless it is filled and cache is Keep): the current
+    // occurrence first, then, for the kinds (RepeatKind values or'd
+    // together), those before horizon.  At most RepeatOccurrenceLimit; more
+    // are left out with one warning per entry and rules.
+    int buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cache);
     void clearSlotCache();
     // Moves in the cache and back count of the same entry in a recalculated
     // copy, which is spent afterwards.

@@ -30,7 +30,7 @@ void addEntryItems(
 {
     const OVDateSlot range(OVDate::infinite(), OVDate::infinite());
     std::vector<OVDateSlot> shown;
-    entry.getDateSlots(shown, userId, range, true, false);
+    entry.getDateSlots(shown, userId, range, RepeatAppointments);
     const EntryProperties& props = *entry.getProps();
     const int rank = DiaryDisplay::getSortOrder(entry, '\0');
     const bool highlighted = selected.contains(entry.getId(), -1);

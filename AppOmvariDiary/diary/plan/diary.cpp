@@ -432,12 +432,9 @@ int Diary::getEntries(
 // ---------------------------------------------------------------------------
 // Recalculation request
 
-void Diary::requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground)
+void Diary::requestRecalculate(unsigned needs, RecalcRun run)
 {
-    const unsigned needs
-        = (needsAvailability ? RecalcAvailability : 0u) | (needsTimeSlots ? RecalcTimeSlots : 0u);
-    impl->m_recalcMgr.requestRecalc(
-        needs, foreground ? RecalcRun::Foreground : RecalcRun::Background);
+    impl->m_recalcMgr.requestRecalc(needs, run);
 }
 
 bool Diary::requestPromptRecalculate()
@@ -446,7 +443,7 @@ bool Diary::requestPromptRecalculate()
     // refresh of the window's tree.
     constexpr int promptForegroundObjects = 2000;
     if (getObjectCount() < promptForegroundObjects || !isRunning()) {
-        requestRecalculate(true, true, true);
+        requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         return true;
     }
     impl->m_recalcMgr.requestWithoutDeferral();

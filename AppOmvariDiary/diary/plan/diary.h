@@ -194,8 +194,9 @@ public:
     int movePlan(int entryId, int itemId, bool up, const OVCalendar& calendar);
 
     // --- Recalculation -----------------------------------------------------------
-    // Passes the request to the recalculation manager (calendar flag false).
-    void requestRecalculate(bool needsAvailability, bool needsTimeSlots, bool foreground) override;
+    // Passes the request to the recalculation manager: needs are RecalcNeed
+    // values or'd together.
+    void requestRecalculate(unsigned needs, RecalcRun run) override;
     // The first recalculation of a plan put in a window, or one after an
     // undo, a redo or a confirmed edit: a small plan is recalculated at the
     // next step, on this thread, so that the window never shows it without

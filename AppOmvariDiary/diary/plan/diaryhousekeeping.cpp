@@ -95,11 +95,13 @@ int Diary::ensureWorkTimeType()
         work = raw;
     }
     if (!getCalendar()->isDefaultCreated())
-        OV_CHECK(editCalendar()->createDefaultDayTypes(true, isProject(), work));
+        OV_CHECK(editCalendar()->createDefaultDayTypes(
+            ResourceCalendar::CalendarOwner::Plan, isProject(), work));
     for (int i = 0; i < getResourceCount(); ++i) {
         Resource* resource = getResourceAt(i);
         if (resource && !resource->getCalendar().isDefaultCreated())
-            OV_CHECK(resource->editCalendar().createDefaultDayTypes(false, isProject(), work));
+            OV_CHECK(resource->editCalendar().createDefaultDayTypes(
+                ResourceCalendar::CalendarOwner::Resource, isProject(), work));
     }
     return OVErrC_ok;
 }

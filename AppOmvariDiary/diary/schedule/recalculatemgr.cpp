@@ -444,7 +444,8 @@ int RecalculateMgr::runBackground(DiaryBase& live)
         if (!isError(status) && !live.stopRequested()) {
             status = copy->initialise(true);
             if (!isError(status)) {
-                copy->requestRecalculate(true, true, true);
+                copy->requestRecalculate(
+                    RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
                 status = copy->OVDatabase::recalculate();
             }
         }

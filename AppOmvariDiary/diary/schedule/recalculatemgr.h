@@ -2,6 +2,8 @@
 // the plan's worker over a private copy whose results are copied back.
 #pragma once
 
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
+
 #include <QObject>
 #include <iosfwd>
 #include <memory>
@@ -10,20 +12,6 @@ namespace Omvari {
 
 class DiaryBase;
 class OVDate;
-
-// What a recalculation request makes due; the needs combine with |.
-enum RecalcNeed : unsigned {
-    RecalcAvailability = 1, // the resources' availability
-    RecalcTimeSlots = 2, // the entries' time slots
-    RecalcCalendar = 4, // the calendar pages
-};
-
-// Where the recalculation that a request asks for runs: on the plan's
-// worker after the deferral, or at once on the GUI thread.
-enum class RecalcRun {
-    Background,
-    Foreground,
-};
 
 // Every plan owns one.  Requests collapse into one background run 6 s after
 // the last step that saw them; the worker computes a copy written from the

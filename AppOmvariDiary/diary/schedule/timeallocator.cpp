@@ -121,7 +121,8 @@ int TimeAllocator::addRequests(DiaryEntry* entry, const OVDate& windowEnd)
     EntryRepeat* repeat = entry->getRepeat();
     if (!repeat)
         return OVErrC_ok;
-    OV_CHECK(repeat->buildSlots(windowEnd, true, true, true));
+    OV_CHECK(repeat->buildSlots(
+        windowEnd, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild));
     const std::vector<OVDateSlot>& occurrences = repeat->getSlotCache();
     for (size_t i = 0; i < occurrences.size(); ++i) {
         const int id = impl->m_request.count();

@@ -300,9 +300,9 @@ void ResourceCalendar::padWeek()
 }
 
 int ResourceCalendar::createDefaultDayTypes(
-    bool isDefault, bool project, const TimeType* workTimeType)
+    CalendarOwner owner, bool project, const TimeType* workTimeType)
 {
-    if (isDefault || !project) {
+    if (owner == CalendarOwner::Plan || !project) {
         DayType* standard = nullptr;
         DayType* weekend = nullptr;
         OV_CHECK(ensureDayType(

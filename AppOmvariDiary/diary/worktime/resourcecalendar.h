@@ -75,11 +75,13 @@ public:
     // The first day type with a slot of the time type names itself in dayTypeName.
     bool isTimeTypeUsed(int timeTypeId, std::string& dayTypeName) const;
 
+    // Whose calendar createDefaultDayTypes fills.
+    enum class CalendarOwner { Plan, Resource };
     // The default day types and week of a new plan's default calendar, or
     // "On Leave" alone for a resource's calendar of the project application.
     // Day types already present by name are kept as they are, and weekdays
     // already set keep their ids.
-    int createDefaultDayTypes(bool isDefault, bool project, const TimeType* workTimeType);
+    int createDefaultDayTypes(CalendarOwner owner, bool project, const TimeType* workTimeType);
 
     // Rebuilds availability (one date set per time type name, slots carrying
     // resourceId) and workDays from nothing, day by day from from's day to

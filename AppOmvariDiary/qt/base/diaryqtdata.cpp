@@ -166,13 +166,12 @@ DiaryFunctions* DiaryQtData::getFunctions() const
     return impl->m_functions;
 }
 
-const QIcon& DiaryQtData::getEntryIcon(
-    const DiaryEntry& entry, bool useCalcType, bool plain, int userId) const
+const QIcon& DiaryQtData::getEntryIcon(const DiaryEntry& entry, unsigned options, int userId) const
 {
-    const char type = useCalcType ? entry.getCalcEntryType() : entry.getEntryType();
+    const char type = (options & IconOfCalcType) ? entry.getCalcEntryType() : entry.getEntryType();
     if (type != 'T' && type != 'A')
         return getTypeIcon(type);
-    if (plain)
+    if (options & IconPlain)
         return getTypeIcon(type);
     const bool own = entry.getProps()->getResource() == userId;
     const bool complete = entry.isComplete();

@@ -103,10 +103,14 @@ public:
     void setStartupUser(const std::string& name);
     DiaryFunctions* getFunctions() const;
 
+    // How getEntryIcon reads an entry; the options combine with |.
+    enum EntryIconOption : unsigned {
+        IconOfCalcType = 1, // the calculated type instead of the entry's own
+        IconPlain = 2, // the type's own icon, whatever the entry's state
+    };
     // By type, ownership (the entry's calculated resource against userId),
-    // completion and activity; plain takes the type's own icon.
-    const QIcon& getEntryIcon(
-        const DiaryEntry& entry, bool useCalcType, bool plain, int userId) const;
+    // completion and activity; options are EntryIconOption values or'd together.
+    const QIcon& getEntryIcon(const DiaryEntry& entry, unsigned options, int userId) const;
     const QIcon& getTypeIcon(char type) const;
     // The icon of exactly that image name; Empty for any other.
     const QIcon& getNamedIcon(const std::string& name) const;

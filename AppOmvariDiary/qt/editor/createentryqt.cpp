@@ -422,7 +422,8 @@ void CreateEntryQt::loadPlaces()
         if (!entry)
             continue;
         const QIcon icon = m.m_windowData
-            ? m.m_windowData->getEntryIcon(*entry, true, true, m.m_windowData->getUser())
+            ? m.m_windowData->getEntryIcon(*entry,
+                DiaryQtData::IconOfCalcType | DiaryQtData::IconPlain, m.m_windowData->getUser())
             : QIcon();
         rows.push_back({ id, entry->getProps()->getTitle(), icon });
     }

@@ -325,8 +325,7 @@ int DiaryEntryQt::load()
     title += ", ID " + std::to_string(entry.getId());
     setWindowTitle(toQString(title));
     if (impl->m_qtData) {
-        setWindowIcon(
-            impl->m_qtData->getEntryIcon(entry, false, false, entry.getProps()->getResource()));
+        setWindowIcon(impl->m_qtData->getEntryIcon(entry, 0, entry.getProps()->getResource()));
     }
     return OVErrC_ok;
 }

@@ -164,10 +164,10 @@ int DiaryEntryQt::loadDetailsFields()
         if (field.type != 0 && field.type != type)
             continue;
         const bool readOnly = type == 'T' && autoProgress && std::string(field.tag) == "Complete";
-        OV_CHECK(addObjectVarField(impl->m_diary, &entry, false, field.tag, field.tip, false,
-            ui.variableForm, readOnly, false));
+        OV_CHECK(addObjectVarField(impl->m_diary, &entry,
+            readOnly ? VarFieldReadOnly : VarFieldPlain, field.tag, field.tip, ui.variableForm));
     }
-    OV_CHECK(addObjectVarFields(impl->m_diary, &entry, false, false, false, ui.variableForm));
+    OV_CHECK(addObjectVarFields(impl->m_diary, &entry, VarFieldPlain, ui.variableForm));
 
     // While the user types in it, the text stays as typed: a reload would
     // move the cursor to the start.

@@ -144,8 +144,9 @@ int DiaryEntryQt::loadRepeatFields()
     try {
         for (const RepeatField& field : repeatFields) {
             // A tag the entry has no variable for adds nothing; the others go on.
-            addObjectVarField(impl->m_diary, impl->m_entry, false, field.tag, field.tip, false,
-                impl->ui.repeatingForm, false, field.suggest);
+            addObjectVarField(impl->m_diary, impl->m_entry,
+                field.suggest ? VarFieldNoChoices : VarFieldPlain, field.tag, field.tip,
+                impl->ui.repeatingForm);
         }
         OV_CHECK(impl->ui.repeatingForm->layoutItems());
     } catch (const OVErrDetails&) {
@@ -358,7 +359,8 @@ void DiaryEntryQt::on_dependencyDetailsButton_pressed()
     OV_SLOT({
         EntryDepend* depend = impl->m_entry->getDepend();
         depend->setDoDebug();
-        impl->m_diary->requestRecalculate(true, true, true);
+        impl->m_diary->requestRecalculate(
+            RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         OV_CHECK(impl->m_diary->recalculateStep());
         OV_CHECK(OVDetailsQt::run("Dependancy Details", depend->getDebugInfo(), false, this));
         return OVErrC_ok;

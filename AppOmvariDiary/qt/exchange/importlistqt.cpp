@@ -59,8 +59,8 @@ ImportListQt::ImportListQt(Diary* plan, QWidget* parent)
     bar->addCloseButton(
         this, [this] { OV_SLOT({ return closeDialog(OVErrC_ok, false); }); }, "Close this dialog",
         false);
-    bar->addButton(":/LibGui/images/32/Import.png", "Import the selected template.", true, true,
-        this, &ImportListQt::import_pressed, "");
+    bar->addButton(":/LibGui/images/32/Import.png", "Import the selected template.",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &ImportListQt::import_pressed, "");
     bar->addDeleteButton("Delete the selected template", true, this, &ImportListQt::delete_pressed);
     bar->addEditButton("Edit the selected template", false, this, &ImportListQt::edit_pressed);
     bar->addAddButton("Add a new template", false, this, &ImportListQt::add_pressed);

@@ -138,7 +138,8 @@ void AdjustCompleteQt::initDialog()
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
     bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
     bar->addOkCancel(this, &AdjustCompleteQt::ok_pressed, this, &AdjustCompleteQt::cancel_pressed);
-    bar->addButton("Adjust Total", "Set the total time to be spent + remaining", true, true, this,
+    bar->addButton("Adjust Total", "Set the total time to be spent + remaining",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this,
         &AdjustCompleteQt::adjust_total_pressed, "Ctrl+T");
     bar->addHelpButton(this, std::string(),
         "This dialog lets you adjust how much time you have left on a task, or what percentage "

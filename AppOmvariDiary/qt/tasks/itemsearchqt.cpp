@@ -80,10 +80,10 @@ ItemSearchQt::ItemSearchQt(
         Qt::QueuedConnection);
     connect(impl->itemList, &OVTreeWidgetQt::idSelected, this, &ItemSearchQt::item_selected);
     bar->setTouchBox(shell.touchBar);
-    impl->m_showButton = bar->addButton(
-        growIcon, "Show the entry details.", true, false, this, &ItemSearchQt::show_pressed, "");
-    bar->addButton(":/LibGui/images/32/Expand.png", "Expand the tree.", true, false, this,
-        &ItemSearchQt::expand_pressed, "");
+    impl->m_showButton = bar->addButton(growIcon, "Show the entry details.", OVButtonBoxQt::AtStart,
+        this, &ItemSearchQt::show_pressed, "");
+    bar->addButton(":/LibGui/images/32/Expand.png", "Expand the tree.", OVButtonBoxQt::AtStart,
+        this, &ItemSearchQt::expand_pressed, "");
     bar->addOkCancel(this, &ItemSearchQt::ok_pressed, this, &ItemSearchQt::cancel_pressed);
     bar->addHelpButton(
         this, std::string(), "This dialog lets you select an entry (to depend on or import to).");

@@ -178,8 +178,8 @@ void PlanQt::initDialog()
     bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
     bar->addOkCancel(this, &PlanQt::ok_pressed, this, &PlanQt::cancel_pressed);
     bar->addButton("Automatic",
-        "Automatically fill in gaps from here until the task is completely planned.", true, true,
-        this, &PlanQt::automatic_pressed, "Ctrl+T");
+        "Automatically fill in gaps from here until the task is completely planned.",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &PlanQt::automatic_pressed, "Ctrl+T");
     bar->addHelpButton(this, "manualplanning.html",
         "This dialog lets you set manual plans for a task, and override the automatic planning.");
 }

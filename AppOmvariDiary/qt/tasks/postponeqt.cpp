@@ -39,91 +39,10 @@ std::string parseableText(const OVDate& date)
     return date.format(fullYearDayFormat() + " %T");
 }
 
-} // namespace
-
-struct PostponeQt::Impl
+// The buttons that move the dates by an hour, a day, a week, a month or a year.
+QFrame* newAdjustButtons(QWidget* parent)
 {
-    QLabel* startLabel = nullptr;
-    QLabel* endLabel = nullptr;
-    OVLineEditQt* startField = nullptr;
-    OVLineEditQt* endField = nullptr;
-    QRadioButton* startRadio = nullptr;
-    QRadioButton* endRadio = nullptr;
-    QRadioButton* bothRadio = nullptr;
-    QCheckBox* backCheckbox = nullptr;
-    OVDate m_startDate; // the start as a value; infinite once the field's text is the start
-    std::string m_startText; // the start text shown, and handed back
-    OVDate m_endDate; // the due or end, as m_startDate
-    std::string m_endText; // the due or end text, as m_startText
-};
-
-PostponeQt::PostponeQt(DiaryEntry* entry, QWidget* parent)
-    : OVDialogQt(parent)
-    , impl(std::make_unique<Impl>())
-{
-    buildForm();
-    initDialog(entry);
-    finishSetup();
-}
-
-PostponeQt::~PostponeQt() = default;
-
-void PostponeQt::buildForm()
-{
-    setObjectName("PostponeQt");
-    setWindowTitle("Postpone");
-    resize(320, 404);
-    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
-
-    auto* timeGroup = new QFrame(this);
-    timeGroup->setObjectName("timeGroup");
-    timeGroup->setFrameShape(QFrame::StyledPanel);
-    timeGroup->setFrameShadow(QFrame::Raised);
-    auto* times = new QGridLayout(timeGroup);
-    times->setObjectName("gridLayout_2");
-    const auto addField = [timeGroup, times](int row, const char* labelName, const char* fieldName,
-                              const char* tip, QLabel** label) {
-        *label = new QLabel(row == 0 ? "Start" : "End", timeGroup);
-        (*label)->setObjectName(labelName);
-        times->addWidget(*label, row, 0);
-        auto* field = new OVLineEditQt(timeGroup);
-        field->setObjectName(fieldName);
-        field->setToolTip(tip);
-        times->addWidget(field, row, 1);
-        return field;
-    };
-    impl->startField = addField(
-        0, "startLabel", "startField", "The new start time for the task.", &impl->startLabel);
-    impl->endField
-        = addField(1, "endLabel", "endField", "The new due date for the task.", &impl->endLabel);
-    shell.column->addWidget(timeGroup);
-
-    auto* adjustGroup = new QGroupBox("Quick Adjust", this);
-    adjustGroup->setObjectName("adjustGroup");
-    auto* adjust = new QGridLayout(adjustGroup);
-    adjust->setObjectName("gridLayout");
-    auto* changeGroup = new QGroupBox("Change", adjustGroup);
-    changeGroup->setObjectName("changeGroup");
-    auto* radios = new QVBoxLayout(changeGroup);
-    radios->setObjectName("verticalLayout_3");
-    radios->setSpacing(20);
-    const auto addRadio = [changeGroup, radios](const char* name, const char* text, const char* tip,
-                              const char* key) {
-        auto* radio = new QRadioButton(text, changeGroup);
-        radio->setObjectName(name);
-        radio->setToolTip(tip);
-        radio->setShortcut(QKeySequence(key));
-        radios->addWidget(radio);
-        return radio;
-    };
-    impl->startRadio = addRadio(
-        "startRadio", "Start", "Should we only change the start time of the task?", "Alt+S");
-    impl->endRadio
-        = addRadio("endRadio", "End", "Should we only change the due date of the task?", "Alt+E");
-    impl->bothRadio = addRadio(
-        "bothRadio", "Both", "Should we change the start time and due date of the task?", "Alt+B");
-    adjust->addWidget(changeGroup, 0, 0);
-    auto* buttonFrame = new QFrame(adjustGroup);
+    auto* buttonFrame = new QFrame(parent);
     buttonFrame->setObjectName("buttonFrame");
     buttonFrame->setFrameShape(QFrame::NoFrame);
     auto* buttons = new QVBoxLayout(buttonFrame);
@@ -151,14 +70,120 @@ void PostponeQt::buildForm()
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
-    adjust->addWidget(buttonFrame, 0, 1, 3, 1);
-    impl->backCheckbox = new QCheckBox("Reverse", adjustGroup);
-    impl->backCheckbox->setObjectName("backCheckbox");
-    impl->backCheckbox->setToolTip("Should we bring the task forward rather than postponing?");
-    impl->backCheckbox->setShortcut(QKeySequence("Alt+R"));
-    adjust->addWidget(impl->backCheckbox, 1, 0);
+    return buttonFrame;
+}
+
+} // namespace
+
+struct PostponeQt::Impl
+{
+    QLabel* startLabel = nullptr;
+    QLabel* endLabel = nullptr;
+    OVLineEditQt* startField = nullptr;
+    OVLineEditQt* endField = nullptr;
+    QRadioButton* startRadio = nullptr;
+    QRadioButton* endRadio = nullptr;
+    QRadioButton* bothRadio = nullptr;
+    QCheckBox* backCheckbox = nullptr;
+    OVDate m_startDate; // the start as a value; infinite once the field's text is the start
+    std::string m_startText; // the start text shown, and handed back
+    OVDate m_endDate; // the due or end, as m_startDate
+    std::string m_endText; // the due or end text, as m_startText
+
+    // The start and end fields.
+    QFrame* newTimeGroup(QWidget* parent);
+    // Which dates move, the buttons that move them, and the direction.
+    QGroupBox* newAdjustGroup(QWidget* parent);
+    QGroupBox* newChangeGroup(QWidget* parent);
+};
+
+QFrame* PostponeQt::Impl::newTimeGroup(QWidget* parent)
+{
+    auto* timeGroup = new QFrame(parent);
+    timeGroup->setObjectName("timeGroup");
+    timeGroup->setFrameShape(QFrame::StyledPanel);
+    timeGroup->setFrameShadow(QFrame::Raised);
+    auto* times = new QGridLayout(timeGroup);
+    times->setObjectName("gridLayout_2");
+    const auto addField = [timeGroup, times](int row, const char* labelName, const char* fieldName,
+                              const char* tip, QLabel** label) {
+        *label = new QLabel(row == 0 ? "Start" : "End", timeGroup);
+        (*label)->setObjectName(labelName);
+        times->addWidget(*label, row, 0);
+        auto* field = new OVLineEditQt(timeGroup);
+        field->setObjectName(fieldName);
+        field->setToolTip(tip);
+        times->addWidget(field, row, 1);
+        return field;
+    };
+    startField
+        = addField(0, "startLabel", "startField", "The new start time for the task.", &startLabel);
+    endField = addField(1, "endLabel", "endField", "The new due date for the task.", &endLabel);
+    return timeGroup;
+}
+
+QGroupBox* PostponeQt::Impl::newAdjustGroup(QWidget* parent)
+{
+    auto* adjustGroup = new QGroupBox("Quick Adjust", parent);
+    adjustGroup->setObjectName("adjustGroup");
+    auto* adjust = new QGridLayout(adjustGroup);
+    adjust->setObjectName("gridLayout");
+    adjust->addWidget(newChangeGroup(adjustGroup), 0, 0);
+    adjust->addWidget(newAdjustButtons(adjustGroup), 0, 1, 3, 1);
+    backCheckbox = new QCheckBox("Reverse", adjustGroup);
+    backCheckbox->setObjectName("backCheckbox");
+    backCheckbox->setToolTip("Should we bring the task forward rather than postponing?");
+    backCheckbox->setShortcut(QKeySequence("Alt+R"));
+    adjust->addWidget(backCheckbox, 1, 0);
     adjust->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
-    shell.column->addWidget(adjustGroup);
+    return adjustGroup;
+}
+
+QGroupBox* PostponeQt::Impl::newChangeGroup(QWidget* parent)
+{
+    auto* changeGroup = new QGroupBox("Change", parent);
+    changeGroup->setObjectName("changeGroup");
+    auto* radios = new QVBoxLayout(changeGroup);
+    radios->setObjectName("verticalLayout_3");
+    radios->setSpacing(20);
+    const auto addRadio = [changeGroup, radios](const char* name, const char* text, const char* tip,
+                              const char* key) {
+        auto* radio = new QRadioButton(text, changeGroup);
+        radio->setObjectName(name);
+        radio->setToolTip(tip);
+        radio->setShortcut(QKeySequence(key));
+        radios->addWidget(radio);
+        return radio;
+    };
+    startRadio = addRadio(
+        "startRadio", "Start", "Should we only change the start time of the task?", "Alt+S");
+    endRadio
+        = addRadio("endRadio", "End", "Should we only change the due date of the task?", "Alt+E");
+    bothRadio = addRadio(
+        "bothRadio", "Both", "Should we change the start time and due date of the task?", "Alt+B");
+    return changeGroup;
+}
+
+PostponeQt::PostponeQt(DiaryEntry* entry, QWidget* parent)
+    : OVDialogQt(parent)
+    , impl(std::make_unique<Impl>())
+{
+    buildForm();
+    initDialog(entry);
+    finishSetup();
+}
+
+PostponeQt::~PostponeQt() = default;
+
+void PostponeQt::buildForm()
+{
+    setObjectName("PostponeQt");
+    setWindowTitle("Postpone");
+    resize(320, 404);
+    OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
+
+    shell.column->addWidget(impl->newTimeGroup(this));
+    shell.column->addWidget(impl->newAdjustGroup(this));
     shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);

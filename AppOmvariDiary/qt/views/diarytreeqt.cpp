@@ -220,7 +220,7 @@ int DiaryTreeQt::updateRow(
         // Column 0 shows the entry's own icon even where it is the completion column.
         const QIcon* icon = nullptr;
         if (column == 0)
-            icon = &data.getEntryIcon(entry, true, false, data.getUser());
+            icon = &data.getEntryIcon(entry, DiaryQtData::IconOfCalcType, data.getUser());
         else if (columnId == completionColumn && data.isProject())
             icon = &data.getNamedIcon(DiaryDisplay::getBaselineIcon(entry));
         impl->m_rowsChanged |= setRowIcon(row, column, icon);

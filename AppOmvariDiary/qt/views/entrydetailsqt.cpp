@@ -66,10 +66,10 @@ EntryDetailsQt::EntryDetailsQt(QWidget* parent)
     buildForm();
     impl->buttonBox->addHelpButton(
         this, "itemview.html", "This view shows the full details of a diary entry.");
-    impl->m_growButton = impl->buttonBox->addButton(growIcon, "Open extended toolbars.", false,
-        false, this, &EntryDetailsQt::open_toolbars, "");
-    impl->buttonBox->addButton("Close", "Close the entry details.", false, true, this,
-        &EntryDetailsQt::close_pressed, "Esc");
+    impl->m_growButton = impl->buttonBox->addButton(growIcon, "Open extended toolbars.",
+        OVButtonBoxQt::AtEnd, this, &EntryDetailsQt::open_toolbars, "");
+    impl->buttonBox->addButton("Close", "Close the entry details.",
+        OVButtonBoxQt::AtEnd | OVButtonBoxQt::Spaced, this, &EntryDetailsQt::close_pressed, "Esc");
 
     connect(
         impl->detailsField, &QTextBrowser::anchorClicked, this, &EntryDetailsQt::anchor_clicked);
@@ -78,7 +78,7 @@ EntryDetailsQt::EntryDetailsQt(QWidget* parent)
     connect(impl->commands, &EntryCommandQt::update_toolbar_needed, this,
         &EntryDetailsQt::update_toolbar_needed);
     close_toolbars();
-    impl->macroBox->setOptions(true, true);
+    impl->macroBox->setOptions(OVButtonBoxQt::HideWhenEmpty | OVButtonBoxQt::ShowWhenFull);
 }
 
 EntryDetailsQt::~EntryDetailsQt() = default;
@@ -105,7 +105,7 @@ void EntryDetailsQt::buildForm()
     impl->macroBox = addBar(frame, layout, "macroBox");
     impl->buttonBox2 = addBar(frame, layout, "buttonBox2");
     impl->buttonBox3 = addBar(frame, layout, "buttonBox3");
-    impl->buttonBox2->addBox(impl->buttonBox3, false, true);
+    impl->buttonBox2->addBox(impl->buttonBox3, OVButtonBoxQt::AtEnd | OVButtonBoxQt::Spaced);
     impl->detailsField = new OVTextBrowserQt(frame);
     impl->detailsField->setObjectName("detailsField");
     impl->detailsField->setToolTip("The details of this entry.");

@@ -87,9 +87,9 @@ TaskListQt::TaskListQt(QWidget* parent)
     list->header()->setVisible(true);
     layout->addWidget(list, 1);
     layout->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    list->m_columnSpec.addColumn(true, false, 0, 10000);
-    list->m_columnSpec.addColumn(true, false, 0, 10000);
-    list->m_columnSpec.addColumn(true, true, 0, 10000);
+    list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized, 0, 10000);
+    list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized, 0, 10000);
+    list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized | OVColumnSpec::ColumnFills, 0, 10000);
 
     connect(list, &OVTreeWidgetQt::idSelected, this, &TaskListQt::selection_changed);
     connect(list, &OVTreeWidgetQt::displaySelected, this, &TaskListQt::display_selected);
@@ -161,7 +161,7 @@ void TaskListQt::addEntryRow(Diary& plan, const DiaryQtData& data, int id, QTree
     QTreeWidgetItem* row = parent
         ? impl->taskList->addChildItem(parent, id, -1, selected, title, dateText(*entry))
         : impl->taskList->addItem(id, -1, selected, title, dateText(*entry));
-    row->setIcon(0, data.getEntryIcon(*entry, true, false, data.getUser()));
+    row->setIcon(0, data.getEntryIcon(*entry, DiaryQtData::IconOfCalcType, data.getUser()));
     const QBrush background(data.getEntryColour(*entry, true));
     for (int column = 0; column < 3; ++column)
         row->setBackground(column, background);

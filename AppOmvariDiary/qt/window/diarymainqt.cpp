@@ -72,9 +72,10 @@ OVPtrArray<Diary>& DiaryMainQt::planDocuments()
 }
 
 int DiaryMainQt::createMainWindow(const std::string& planFile, const std::string& specFileImport,
-    const std::string& specFileExport, bool compile, bool run, const std::string& startupUser,
-    DiaryFunctions* functions, bool project, DiaryMainQt** window)
+    const std::string& specFileExport, unsigned options, const std::string& startupUser,
+    DiaryFunctions* functions, DiaryMainQt** window)
 {
+    const bool project = options & StartProject;
     Diary::setProject(project);
     auto* plan = new Diary();
     documents.add(plan);
@@ -91,8 +92,8 @@ int DiaryMainQt::createMainWindow(const std::string& planFile, const std::string
     if (!startupUser.empty())
         made->m_qtData->setStartupUser(startupUser);
 
-    if (compile) {
-        if (isError(made->openOrCreate(planFile, false, false))) {
+    if (options & StartCompile) {
+        if (isError(made->openOrCreate(planFile, OpenExisting))) {
             OV_TRACE();
             const int handled = OVError::instance()->notifyDelayedHandlers(false);
             if (isError(handled))
@@ -105,7 +106,7 @@ int DiaryMainQt::createMainWindow(const std::string& planFile, const std::string
         return OV_TRACE();
     if (status != OVErrC_ok)
         return OVErrC_okShutdown;
-    return run ? OVErrC_ok : OVErrC_okShutdown;
+    return (options & StartRun) ? OVErrC_ok : OVErrC_okShutdown;
 }
 
 void DiaryMainQt::closeMainWindows()
@@ -179,7 +180,7 @@ void DiaryMainQt::initWindow()
              ui->actionCommandClear })
         action->setVisible(false);
     for (OVButtonBoxQt* bar : { ui->mButtonBox, ui->macroBox, ui->activeBox })
-        bar->setOptions(true, true);
+        bar->setOptions(OVButtonBoxQt::HideWhenEmpty | OVButtonBoxQt::ShowWhenFull);
     showDetails(false, false);
     ui->notifyBar->hide();
     ui->guideForm->hide();

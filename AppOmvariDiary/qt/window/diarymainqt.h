@@ -39,14 +39,20 @@ class DiaryMainQt : public OVDBManagerQt, public DiaryActionMgr
     Q_OBJECT
 
 public:
+    // How createMainWindow starts the application; the options combine with |.
+    enum StartOption : unsigned {
+        StartCompile = 1, // the plan file is loaded without showing or starting the window
+        StartRun = 2, // the window runs once the plan is open, else the start ends there
+        StartProject = 4, // the project application
+    };
     // The application's start: a plan document in the process-wide list, a
     // window on it handed back in window before anything can fail, then the
-    // plan file opened.  Compile mode loads the file without showing or
-    // starting the window.  OVErrC_okShutdown when the program is to end
-    // quietly (compile mode, a quit at an opening prompt, run not set).
+    // plan file opened; options are StartOption values or'd together.
+    // OVErrC_okShutdown when the program is to end quietly (compile mode, a
+    // quit at an opening prompt, StartRun not given).
     static int createMainWindow(const std::string& planFile, const std::string& specFileImport,
-        const std::string& specFileExport, bool compile, bool run, const std::string& startupUser,
-        DiaryFunctions* functions, bool project, DiaryMainQt** window);
+        const std::string& specFileExport, unsigned options, const std::string& startupUser,
+        DiaryFunctions* functions, DiaryMainQt** window);
     // However the event loop ended: every window lets its plan go (worker
     // stopped, lock released), the windows are deleted, the plans' threads
     // stop and the plans are deleted, in that order.

@@ -462,7 +462,8 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
             } },
         { A::Recalculate,
             [](DiaryMainQt& w, ViewCall& c) {
-                w.m_diary->requestRecalculate(true, true, true);
+                w.m_diary->requestRecalculate(
+                    RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
                 showRecalcIcon(w, w.impl->m_calcIcon);
                 OV_CHECK(w.OVDBManagerQt::update());
                 showRecalcIcon(w, w.impl->m_calcDoneIcon);

@@ -204,9 +204,10 @@ int DiaryMainQt::greetNewPlan()
 void DiaryMainQt::buildButtonBars()
 {
     OVButtonBoxQt* bar = ui->buttonBox;
-    bar->addBox(ui->mButtonBox, true, true);
-    ui->activeBox->addBox(ui->macroBox, false, true);
-    impl->m_sessionButton = ui->activeBox->addActionButton(ui->actionGoToSession, true, true, true);
+    bar->addBox(ui->mButtonBox, OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced);
+    ui->activeBox->addBox(ui->macroBox, OVButtonBoxQt::AtEnd | OVButtonBoxQt::Spaced);
+    impl->m_sessionButton = ui->activeBox->addActionButton(ui->actionGoToSession,
+        OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced);
     if (impl->m_sessionButton) {
         impl->m_sessionButton->setStyleSheet("background: lightgreen; text-align: left");
         impl->m_sessionButton->setIconSize(QSize(0, 0));
@@ -214,16 +215,22 @@ void DiaryMainQt::buildButtonBars()
         impl->m_sessionButton->setMaximumWidth(1000);
         impl->m_sessionButton->setFlat(false);
     }
-    ui->activeBox->addActionButton(ui->actionStopSession, true, true, false);
-    bar->addActionButton(ui->actionDetails, true, false, false);
-    impl->m_recalcButton = bar->addActionButton(ui->actionRecalculate, false, false, false);
-    bar->placeWidget(new OVCloudButtonQt(this), "Push to iCloud.", false, false);
+    ui->activeBox->addActionButton(
+        ui->actionStopSession, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
+    bar->addActionButton(
+        ui->actionDetails, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtEnd);
+    impl->m_recalcButton = bar->addActionButton(
+        ui->actionRecalculate, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtEnd);
+    bar->placeWidget(new OVCloudButtonQt(this), "Push to iCloud.", OVButtonBoxQt::AtEnd);
     bar->addButton(std::string(), ":/LibGui/images/32/Menu.png",
-        "The application menu: settings, the user manual and more.", false, false,
+        "The application menu: settings, the user manual and more.", OVButtonBoxQt::AtEnd,
         SLOT(appButton_pressed()), std::string(), this);
-    impl->m_completeButton = bar->addActionButton(ui->actionComplete, true, true, false);
-    impl->m_linkButton = bar->addActionButton(ui->actionLink, true, true, false);
-    bar->addActionButton(ui->actionCreateEntry, false, true, false);
+    impl->m_completeButton = bar->addActionButton(
+        ui->actionComplete, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
+    impl->m_linkButton = bar->addActionButton(
+        ui->actionLink, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
+    bar->addActionButton(
+        ui->actionCreateEntry, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtStart);
     bar->addHelpButton(this, &DiaryMainQt::show_help);
 
     for (QAction* action : { ui->actionCloseTab, ui->actionPasteAs, ui->actionPaste, ui->actionCut,
@@ -233,14 +240,19 @@ void DiaryMainQt::buildButtonBars()
              ui->actionCalNextMonth, ui->actionCalNextWeek, ui->actionCalNextDay,
              ui->actionCalToday, ui->actionCalPrevDay, ui->actionCalPrevWeek,
              ui->actionCalPrevMonth, ui->actionSortDayTime, ui->actionSortDayType })
-        ui->mButtonBox->addActionButton(action, true, true, false);
+        ui->mButtonBox->addActionButton(
+            action, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
 
     OVButtonBoxQt* first = ui->entryDisplay->getButtonBox(0);
     if (first) {
-        first->addActionButton(ui->actionStopSessionDetails, true, true, false);
-        first->addActionButton(ui->actionPostponeDay, true, true, false);
-        first->addActionButton(ui->actionComplete, true, true, false);
-        first->addActionButton(ui->actionEdit, false, true, false);
+        first->addActionButton(ui->actionStopSessionDetails, OVButtonBoxQt::WhenDisabled::Hide,
+            OVButtonBoxQt::AtStart);
+        first->addActionButton(
+            ui->actionPostponeDay, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
+        first->addActionButton(
+            ui->actionComplete, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
+        first->addActionButton(
+            ui->actionEdit, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtStart);
     }
     const std::pair<OVButtonBoxQt*, std::vector<QAction*>> hidden[] = {
         { ui->entryDisplay->getButtonBox(1),
@@ -257,7 +269,7 @@ void DiaryMainQt::buildButtonBars()
         if (!box)
             continue;
         for (QAction* action : actions)
-            box->addActionButton(action, true, true, false);
+            box->addActionButton(action, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
     }
 }
 
@@ -360,7 +372,7 @@ void DiaryMainQt::do_refresh()
 void DiaryMainQt::do_recalc()
 {
     OV_SLOT({
-        m_diary->requestRecalculate(true, true, false);
+        m_diary->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
         OV_CHECK(OVDBManagerQt::update());
         return OVErrC_ok;
     });

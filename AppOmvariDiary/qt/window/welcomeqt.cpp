@@ -61,10 +61,11 @@ WelcomeQt::WelcomeQt(Diary* diary, QWidget* parent)
     impl->m_diary = diary;
     buildForm();
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
-    bar->addButton("Start", "Start the application.", false, false, this, &WelcomeQt::start_pressed,
+    bar->addButton("Start", "Start the application.", OVButtonBoxQt::AtEnd, this,
+        &WelcomeQt::start_pressed, std::string());
+    bar->addButton("Tutorial", "Start the tutorial.",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &WelcomeQt::tutorial_pressed,
         std::string());
-    bar->addButton("Tutorial", "Start the tutorial.", true, true, this,
-        &WelcomeQt::tutorial_pressed, std::string());
     finishSetup();
 }
 

@@ -123,8 +123,8 @@ void ResourceCalEntryQt::buildForm()
     list->setHeaderLabels({ QString(), QString() });
     list->setRootIsDecorated(false);
     list->setColumnWidth(0, 50);
-    list->m_columnSpec.addColumn(false, false, 50, 50);
-    list->m_columnSpec.addColumn(false, true, 0, 10000);
+    list->m_columnSpec.addColumn(OVColumnSpec::ColumnKept, 50, 50);
+    list->m_columnSpec.addColumn(OVColumnSpec::ColumnFills, 0, 10000);
     list->setMode(2, 0);
 
     impl->shell.addOkCancel(

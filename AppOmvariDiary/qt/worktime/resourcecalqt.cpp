@@ -56,6 +56,91 @@ std::string slotText(const Diary& diary, const DayTypeEntry& slot)
     return text;
 }
 
+// The tab of the calendar's events (holidays and the like).
+QWidget* newEventTab(OVTreeWidgetQt*& events)
+{
+    auto* eventTab = new QWidget();
+    eventTab->setObjectName(QStringLiteral("eventTab"));
+    auto* eventLayout = new QVBoxLayout(eventTab);
+    eventLayout->setObjectName(QStringLiteral("verticalLayout_4"));
+    eventLayout->setSpacing(0);
+    eventLayout->setContentsMargins(0, 12, 0, 0);
+    events = new OVTreeWidgetQt(eventTab);
+    events->setObjectName(QStringLiteral("eventList"));
+    events->setHeaderLabels({ ResourceCalQt::tr("Start"), ResourceCalQt::tr("End"),
+        ResourceCalQt::tr("Day"), ResourceCalQt::tr("Event") });
+    events->setToolTip(ResourceCalQt::tr("The list of calendar events, such as holidays."));
+    events->setStatusTip(events->toolTip());
+    events->setRootIsDecorated(false);
+    events->setItemsExpandable(false);
+    events->m_columnSpec.setMode(1);
+    eventLayout->addWidget(events);
+    return eventTab;
+}
+
+// The tab of the standard week: a day type for each weekday (weekday, by
+// weekday, 0 Sunday).  margin: the top margin the grid takes by default,
+// which the day types' tab takes too.
+QWidget* newWeekTab(std::array<OVComboBoxQt*, 7>& weekday, int& margin)
+{
+    auto* weekTab = new QWidget();
+    weekTab->setObjectName(QStringLiteral("weekTab"));
+    auto* grid = new QGridLayout(weekTab);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    margin = grid->contentsMargins().top();
+    grid->setContentsMargins(0, margin, 0, 0);
+    grid->setColumnStretch(1, 1);
+    struct Day
+    {
+        int weekday;
+        const char* label;
+        const char* combo;
+        const char* tip;
+    };
+    static const Day days[] = {
+        { 1, "Monday", "mondayCombo", "What type of day is Monday (usually)?" },
+        { 2, "Tuesday", "tuesdayCombo", "What type of day is Tuesday (usually)?" },
+        { 3, "Wednesday", "wednesdayCombo", "What type of day is Wednesday (usually)?" },
+        { 4, "Thursday", "thursdayCombo", "What type of day is Thursday (usually)?" },
+        { 5, "Friday", "fridayCombo", "What type of day is Friday (usually)?" },
+        { 6, "Saturday", "saturdayCombo", "What type of day is Saturday (usually)?" },
+        { 0, "Sunday", "sundayCombo", "What type of day is Sunday (usually)?" },
+    };
+    for (int row = 0; row < 7; ++row) {
+        auto* label = new QLabel(ResourceCalQt::tr(days[row].label), weekTab);
+        label->setObjectName(
+            row == 0 ? QStringLiteral("label") : QStringLiteral("label_%1").arg(row + 1));
+        grid->addWidget(label, row, 0);
+        auto* combo = new OVComboBoxQt(weekTab);
+        combo->setObjectName(QString::fromLatin1(days[row].combo));
+        combo->setToolTip(ResourceCalQt::tr(days[row].tip));
+        grid->addWidget(combo, row, 1);
+        weekday[days[row].weekday] = combo;
+    }
+    grid->setRowStretch(7, 1);
+    return weekTab;
+}
+
+// The tab of the calendar's day types.
+QWidget* newDaysTab(OVTreeWidgetQt*& dayTypes, int margin)
+{
+    auto* daysTab = new QWidget();
+    daysTab->setObjectName(QStringLiteral("daysTab"));
+    auto* daysLayout = new QVBoxLayout(daysTab);
+    daysLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    daysLayout->setSpacing(0);
+    daysLayout->setContentsMargins(0, margin, 0, 0);
+    dayTypes = new OVTreeWidgetQt(daysTab);
+    dayTypes->setObjectName(QStringLiteral("dayTypeList"));
+    dayTypes->setHeaderLabels({ ResourceCalQt::tr("Day") });
+    dayTypes->setToolTip(ResourceCalQt::tr("The list of different types of days."));
+    dayTypes->setStatusTip(dayTypes->toolTip());
+    dayTypes->setAllColumnsShowFocus(true);
+    dayTypes->m_columnSpec.setMode(1);
+    daysLayout->addWidget(dayTypes);
+    return daysTab;
+}
+
 } // namespace
 
 struct ResourceCalQt::Impl
@@ -83,8 +168,10 @@ ResourceCalQt::ResourceCalQt(Diary* diary, int resourceId, QWidget* parent)
         impl->m_resourceId = resourceId < 0 ? -resourceId : resourceId;
     // The plan schedules on the hours given here: every change asks for new
     // availability at the next recalculation.
-    connect(this, &ResourceCalQt::trigger_recalc, this,
-        [this] { impl->m_diary->requestRecalculate(true, true, false); });
+    connect(this, &ResourceCalQt::trigger_recalc, this, [this] {
+        impl->m_diary->requestRecalculate(
+            RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
+    });
 }
 
 ResourceCalQt::~ResourceCalQt() = default;
@@ -110,75 +197,10 @@ void ResourceCalQt::buildForm()
     impl->m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
     layout->addWidget(impl->m_tabWidget, 1);
 
-    auto* eventTab = new QWidget();
-    eventTab->setObjectName(QStringLiteral("eventTab"));
-    auto* eventLayout = new QVBoxLayout(eventTab);
-    eventLayout->setObjectName(QStringLiteral("verticalLayout_4"));
-    eventLayout->setSpacing(0);
-    eventLayout->setContentsMargins(0, 12, 0, 0);
-    OVTreeWidgetQt* events = impl->m_eventList = new OVTreeWidgetQt(eventTab);
-    events->setObjectName(QStringLiteral("eventList"));
-    events->setHeaderLabels({ tr("Start"), tr("End"), tr("Day"), tr("Event") });
-    events->setToolTip(tr("The list of calendar events, such as holidays."));
-    events->setStatusTip(events->toolTip());
-    events->setRootIsDecorated(false);
-    events->setItemsExpandable(false);
-    events->m_columnSpec.setMode(1);
-    eventLayout->addWidget(events);
-    impl->m_tabWidget->addTab(eventTab, tr("Events"));
-
-    auto* weekTab = new QWidget();
-    weekTab->setObjectName(QStringLiteral("weekTab"));
-    auto* grid = new QGridLayout(weekTab);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    const int margin = grid->contentsMargins().top();
-    grid->setContentsMargins(0, margin, 0, 0);
-    grid->setColumnStretch(1, 1);
-    struct Day
-    {
-        int weekday;
-        const char* label;
-        const char* combo;
-        const char* tip;
-    };
-    static const Day days[] = {
-        { 1, "Monday", "mondayCombo", "What type of day is Monday (usually)?" },
-        { 2, "Tuesday", "tuesdayCombo", "What type of day is Tuesday (usually)?" },
-        { 3, "Wednesday", "wednesdayCombo", "What type of day is Wednesday (usually)?" },
-        { 4, "Thursday", "thursdayCombo", "What type of day is Thursday (usually)?" },
-        { 5, "Friday", "fridayCombo", "What type of day is Friday (usually)?" },
-        { 6, "Saturday", "saturdayCombo", "What type of day is Saturday (usually)?" },
-        { 0, "Sunday", "sundayCombo", "What type of day is Sunday (usually)?" },
-    };
-    for (int row = 0; row < 7; ++row) {
-        auto* label = new QLabel(tr(days[row].label), weekTab);
-        label->setObjectName(
-            row == 0 ? QStringLiteral("label") : QStringLiteral("label_%1").arg(row + 1));
-        grid->addWidget(label, row, 0);
-        auto* combo = new OVComboBoxQt(weekTab);
-        combo->setObjectName(QString::fromLatin1(days[row].combo));
-        combo->setToolTip(tr(days[row].tip));
-        grid->addWidget(combo, row, 1);
-        impl->m_weekday[days[row].weekday] = combo;
-    }
-    grid->setRowStretch(7, 1);
-    impl->m_tabWidget->addTab(weekTab, tr("Week"));
-
-    auto* daysTab = new QWidget();
-    daysTab->setObjectName(QStringLiteral("daysTab"));
-    auto* daysLayout = new QVBoxLayout(daysTab);
-    daysLayout->setObjectName(QStringLiteral("verticalLayout_2"));
-    daysLayout->setSpacing(0);
-    daysLayout->setContentsMargins(0, margin, 0, 0);
-    OVTreeWidgetQt* dayTypes = impl->m_dayTypeList = new OVTreeWidgetQt(daysTab);
-    dayTypes->setObjectName(QStringLiteral("dayTypeList"));
-    dayTypes->setHeaderLabels({ tr("Day") });
-    dayTypes->setToolTip(tr("The list of different types of days."));
-    dayTypes->setStatusTip(dayTypes->toolTip());
-    dayTypes->setAllColumnsShowFocus(true);
-    dayTypes->m_columnSpec.setMode(1);
-    daysLayout->addWidget(dayTypes);
-    impl->m_tabWidget->addTab(daysTab, tr("Days"));
+    int margin = 0;
+    impl->m_tabWidget->addTab(newEventTab(impl->m_eventList), tr("Events"));
+    impl->m_tabWidget->addTab(newWeekTab(impl->m_weekday, margin), tr("Week"));
+    impl->m_tabWidget->addTab(newDaysTab(impl->m_dayTypeList, margin), tr("Days"));
     impl->m_tabWidget->setCurrentIndex(EventsTab);
 
     const auto connectDay = [this](int weekday, void (ResourceCalQt::*slot)(int)) {
@@ -194,8 +216,9 @@ void ResourceCalQt::buildForm()
     connectDay(0, &ResourceCalQt::on_sundayCombo_currentIndexChanged);
     connect(
         impl->m_resourceCombo, &OVComboBoxQt::idSelected, this, &ResourceCalQt::resource_changed);
-    connect(events, &OVTreeWidgetQt::idActivated, this, &ResourceCalQt::event_activated);
-    connect(dayTypes, &OVTreeWidgetQt::idSeqActivated, this, &ResourceCalQt::daytype_activated);
+    connect(impl->m_eventList, &OVTreeWidgetQt::idActivated, this, &ResourceCalQt::event_activated);
+    connect(impl->m_dayTypeList, &OVTreeWidgetQt::idSeqActivated, this,
+        &ResourceCalQt::daytype_activated);
 }
 
 void ResourceCalQt::addButtons()
@@ -204,8 +227,8 @@ void ResourceCalQt::addButtons()
     OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &ResourceCalQt::close_pressed, "Close this dialog.", true);
-    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
-        &ResourceCalQt::timetypes_pressed, "Ctrl+T");
+    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", OVButtonBoxQt::AtStart,
+        this, &ResourceCalQt::timetypes_pressed, "Ctrl+T");
     bar->addDeleteButton("Delete the selected entry.", false, this, &ResourceCalQt::delete_pressed);
     bar->addEditButton(
         "Edit the selected day type or event.", false, this, &ResourceCalQt::edit_pressed);

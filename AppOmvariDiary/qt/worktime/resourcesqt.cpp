@@ -79,8 +79,8 @@ void ResourcesQt::buildForm()
     OVButtonBoxQt* bar = impl->shell.bottomBar;
     bar->setTouchBox(impl->shell.touchBar);
     bar->addCloseButton(this, &ResourcesQt::close_pressed, "Close this dialog.", true);
-    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", true, false, this,
-        &ResourcesQt::time_pressed, "Ctrl+T");
+    bar->addButton(":/LibGui/images/32/Clock.png", "Edit the time types.", OVButtonBoxQt::AtStart,
+        this, &ResourcesQt::time_pressed, "Ctrl+T");
     bar->addDeleteButton("Delete the selected entry.", false, this, &ResourcesQt::delete_pressed);
     bar->addEditButton(
         "Change the details of the selected person.", false, this, &ResourcesQt::edit_pressed);

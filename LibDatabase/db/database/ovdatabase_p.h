@@ -8,7 +8,7 @@
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbobjecttable.h"
-#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/storage/ovdbindex.h"

@@ -62,9 +62,9 @@ std::ostream& OVDBManager::dump(std::ostream& os, int indent) const
 void OVDBManager::addOptions(OVParamOptionGroup& group)
 {
     group.addOption(OVParamOption(
-        "noLastDBRecord", "Don't record this as the most recent DB.", false, false, false, ""));
+        "noLastDBRecord", "Don't record this as the most recent DB.", OVParamOption::Flag, ""));
     group.addOption(
-        OVParamOption("noLastDBLoad", "Don't load the most recent DB.", false, false, false, ""));
+        OVParamOption("noLastDBLoad", "Don't load the most recent DB.", OVParamOption::Flag, ""));
 }
 
 std::string OVDBManager::makeDatabasePath(const std::string& name)

@@ -3,7 +3,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
-#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/spec/ovquerycond.h"

@@ -161,7 +161,9 @@ public:
     int clearScripts();
     OVDBScript* getScript(int index) const;
 
-    // --- Variable values, expansion and script lookup (ovdbobject_variables.cpp) --
+    // --- Variable values, expansion and script lookup -----------------------
+    // (ovdbobject_variables.cpp; what comes from the object spec, which
+    // builds above the objects, in spec/ovdbobject_specs.cpp)
     // Deletes the own variable at index when there is one; marks the
     // variables for updating in any case.
     int removeVariable(int index);
@@ -248,6 +250,9 @@ private:
     int refreshOrResetVariables();
     int computeVariablesInSweeps();
     int writeBackSysValues();
+    // updateVariables for an object that runs what plan may run while it is
+    // not in a plan of its own: its spec's plan, given while a spec is applied.
+    int updateVariablesForPlan(OVDBScriptHost* plan);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -4,9 +4,9 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovdbobject.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/script/ovdbscriptengineqt.h"
-#include "LibDatabase/db/script/ovdbscripthost.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "LibDatabase/db/script/ovdbscriptengineqt.h"
 
 #include "LibDatabase/db/object/ovdbobject.h"
-#include "LibDatabase/db/script/ovdbscripthost.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 
 namespace Omvari {
 

@@ -5,7 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarrayindex.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDatabase/db/spec/ovdblookup.h"
+#include "LibDatabase/db/object/ovdblookup.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibObject/object/ovsrl.h"
 

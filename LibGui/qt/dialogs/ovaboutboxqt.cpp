@@ -68,6 +68,50 @@ QPushButton* makeIconButton(QWidget* parent, const char* name, const char* icon,
     return button;
 }
 
+// The maker's frame: its logo, what the program is made with, and its
+// addresses, each with a button.
+struct MakerFrame
+{
+    QFrame* frame;
+    QPushButton* emailButton;
+    QPushButton* webButton;
+    QLabel* qtLabel;
+    QLabel* emailLabel;
+    QLabel* webLabel;
+};
+
+MakerFrame newMakerFrame(QWidget* parent)
+{
+    QFrame* maker = makeFrame(parent, "omvariFrame");
+    auto* makerGrid = new QGridLayout(maker);
+    makerGrid->setObjectName(QStringLiteral("gridLayout_2"));
+    QLabel* makerIcon = makeLabel(maker, "omvariIcon", QString(), 0);
+    makerIcon->setFixedSize(64, 64);
+    makerIcon->setPixmap(QPixmap(QStringLiteral(":/LibGui/images/64/Omvari.png")));
+    makerGrid->addWidget(makerIcon, 0, 0, 3, 1);
+    QLabel* qtLabel = makeLabel(maker, "qtLabel",
+        QStringLiteral("Created by Omvari, using ") + linkText(QString::fromUtf8(qtSite), "Qt"),
+        12);
+    makerGrid->addWidget(qtLabel, 0, 1, 1, 2);
+    auto* emailButton = makeIconButton(
+        maker, "emailButton", ":/LibGui/images/16/Email.png", "Send an email to Omvari.");
+    makerGrid->addWidget(emailButton, 1, 1);
+    const QString email = QString::fromUtf8(makerEmail);
+    QLabel* emailLabel
+        = makeLabel(maker, "emailLabel", linkText(QStringLiteral("mailto:") + email, email), 12);
+    makerGrid->addWidget(emailLabel, 1, 2);
+    auto* webButton = makeIconButton(
+        maker, "webButton", ":/LibGui/images/16/Web.png", "Visit the Omvari website.");
+    makerGrid->addWidget(webButton, 2, 1);
+    const QString web = QString::fromUtf8(makerWeb);
+    QLabel* webLabel = makeLabel(maker, "webLabel", linkText(web, web), 12);
+    makerGrid->addWidget(webLabel, 2, 2);
+    makerGrid->setColumnStretch(2, 1);
+    for (QLabel* link : { qtLabel, emailLabel, webLabel })
+        link->setTextFormat(Qt::RichText);
+    return { maker, emailButton, webButton, qtLabel, emailLabel, webLabel };
+}
+
 QString fromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.c_str());
@@ -97,7 +141,61 @@ struct OVAboutBoxQt::Impl
     QLabel* buildField = nullptr;
     QLabel* dateField = nullptr;
     QLabel* copyrightField = nullptr;
+
+    // The application's name, description and logo.
+    QFrame* newApplicationFrame(QWidget* parent);
+    // The build, its date and the copyright.
+    QFrame* newBuildFrame(QWidget* parent);
 };
+
+QFrame* OVAboutBoxQt::Impl::newApplicationFrame(QWidget* parent)
+{
+    QFrame* application = makeFrame(parent, "applicationFrame");
+    auto* appLayout = new QVBoxLayout(application);
+    appLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    applicationLabel
+        = makeLabel(application, "applicationLabel", QStringLiteral("Application-Version"), 20);
+    applicationLabel->setAlignment(Qt::AlignCenter);
+    descriptionLabel
+        = makeLabel(application, "descriptionLabel", QStringLiteral("Description of app"), 0);
+    descriptionLabel->setAlignment(Qt::AlignCenter);
+    descriptionLabel->setWordWrap(true);
+    appIcon = makeLabel(application, "appIcon", QString(), 0);
+    appIcon->setMinimumSize(10, 10);
+    appIcon->setMaximumSize(1000, 1000);
+    appIcon->setAlignment(Qt::AlignCenter);
+    appIcon->setScaledContents(false);
+    appIcon->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    appIcon->setPixmap(QPixmap(QStringLiteral(":/LibGui/images/128/Omvari.png")));
+    appLayout->addWidget(applicationLabel);
+    appLayout->addWidget(descriptionLabel);
+    appLayout->addWidget(appIcon, 1);
+    return application;
+}
+
+QFrame* OVAboutBoxQt::Impl::newBuildFrame(QWidget* parent)
+{
+    QFrame* build = makeFrame(parent, "buildFrame");
+    auto* buildLayout = new QVBoxLayout(build);
+    buildLayout->setObjectName(QStringLiteral("verticalLayout"));
+    buildLayout->setSpacing(0);
+    auto* grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->addWidget(makeLabel(build, "buildLabel", QStringLiteral("Build"), 0), 0, 0);
+    buildField = makeLabel(build, "buildField", QStringLiteral("Somebuild-0-0-00-00"), 0);
+    buildField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(buildField, 0, 1);
+    grid->addWidget(makeLabel(build, "dateLabel", QStringLiteral("Date"), 0), 1, 0);
+    dateField = makeLabel(build, "dateField", QStringLiteral("01-Jan-1970"), 0);
+    dateField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(dateField, 1, 1);
+    grid->setColumnStretch(1, 1);
+    buildLayout->addLayout(grid);
+    copyrightField = makeLabel(build, "copyrightField", QStringLiteral("Copyright statement"), 0);
+    copyrightField->setWordWrap(true);
+    buildLayout->addWidget(copyrightField);
+    return build;
+}
 
 OVAboutBoxQt::OVAboutBoxQt(QWidget* parent)
     : OVDialogQt(parent)
@@ -128,78 +226,10 @@ void OVAboutBoxQt::buildForm()
     middle->setContentsMargins(10, 10, 10, 10);
     outer->addLayout(middle, 1);
 
-    QFrame* application = makeFrame(this, "applicationFrame");
-    auto* appLayout = new QVBoxLayout(application);
-    appLayout->setObjectName(QStringLiteral("verticalLayout_3"));
-    impl->applicationLabel
-        = makeLabel(application, "applicationLabel", QStringLiteral("Application-Version"), 20);
-    impl->applicationLabel->setAlignment(Qt::AlignCenter);
-    impl->descriptionLabel
-        = makeLabel(application, "descriptionLabel", QStringLiteral("Description of app"), 0);
-    impl->descriptionLabel->setAlignment(Qt::AlignCenter);
-    impl->descriptionLabel->setWordWrap(true);
-    impl->appIcon = makeLabel(application, "appIcon", QString(), 0);
-    impl->appIcon->setMinimumSize(10, 10);
-    impl->appIcon->setMaximumSize(1000, 1000);
-    impl->appIcon->setAlignment(Qt::AlignCenter);
-    impl->appIcon->setScaledContents(false);
-    impl->appIcon->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    impl->appIcon->setPixmap(QPixmap(QStringLiteral(":/LibGui/images/128/Omvari.png")));
-    appLayout->addWidget(impl->applicationLabel);
-    appLayout->addWidget(impl->descriptionLabel);
-    appLayout->addWidget(impl->appIcon, 1);
-    middle->addWidget(application, 1);
-
-    QFrame* build = makeFrame(this, "buildFrame");
-    auto* buildLayout = new QVBoxLayout(build);
-    buildLayout->setObjectName(QStringLiteral("verticalLayout"));
-    buildLayout->setSpacing(0);
-    auto* grid = new QGridLayout;
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->addWidget(makeLabel(build, "buildLabel", QStringLiteral("Build"), 0), 0, 0);
-    impl->buildField = makeLabel(build, "buildField", QStringLiteral("Somebuild-0-0-00-00"), 0);
-    impl->buildField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(impl->buildField, 0, 1);
-    grid->addWidget(makeLabel(build, "dateLabel", QStringLiteral("Date"), 0), 1, 0);
-    impl->dateField = makeLabel(build, "dateField", QStringLiteral("01-Jan-1970"), 0);
-    impl->dateField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(impl->dateField, 1, 1);
-    grid->setColumnStretch(1, 1);
-    buildLayout->addLayout(grid);
-    impl->copyrightField
-        = makeLabel(build, "copyrightField", QStringLiteral("Copyright statement"), 0);
-    impl->copyrightField->setWordWrap(true);
-    buildLayout->addWidget(impl->copyrightField);
-    middle->addWidget(build);
-
-    QFrame* maker = makeFrame(this, "omvariFrame");
-    auto* makerGrid = new QGridLayout(maker);
-    makerGrid->setObjectName(QStringLiteral("gridLayout_2"));
-    QLabel* makerIcon = makeLabel(maker, "omvariIcon", QString(), 0);
-    makerIcon->setFixedSize(64, 64);
-    makerIcon->setPixmap(QPixmap(QStringLiteral(":/LibGui/images/64/Omvari.png")));
-    makerGrid->addWidget(makerIcon, 0, 0, 3, 1);
-    QLabel* qtLabel = makeLabel(maker, "qtLabel",
-        QStringLiteral("Created by Omvari, using ") + linkText(QString::fromUtf8(qtSite), "Qt"),
-        12);
-    makerGrid->addWidget(qtLabel, 0, 1, 1, 2);
-    auto* emailButton = makeIconButton(
-        maker, "emailButton", ":/LibGui/images/16/Email.png", "Send an email to Omvari.");
-    makerGrid->addWidget(emailButton, 1, 1);
-    const QString email = QString::fromUtf8(makerEmail);
-    QLabel* emailLabel
-        = makeLabel(maker, "emailLabel", linkText(QStringLiteral("mailto:") + email, email), 12);
-    makerGrid->addWidget(emailLabel, 1, 2);
-    auto* webButton = makeIconButton(
-        maker, "webButton", ":/LibGui/images/16/Web.png", "Visit the Omvari website.");
-    makerGrid->addWidget(webButton, 2, 1);
-    const QString web = QString::fromUtf8(makerWeb);
-    QLabel* webLabel = makeLabel(maker, "webLabel", linkText(web, web), 12);
-    makerGrid->addWidget(webLabel, 2, 2);
-    makerGrid->setColumnStretch(2, 1);
-    for (QLabel* link : { qtLabel, emailLabel, webLabel })
-        link->setTextFormat(Qt::RichText);
-    middle->addWidget(maker);
+    middle->addWidget(impl->newApplicationFrame(this), 1);
+    middle->addWidget(impl->newBuildFrame(this));
+    const MakerFrame maker = newMakerFrame(this);
+    middle->addWidget(maker.frame);
 
     auto* buttonBox = new OVButtonBoxQt(this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
@@ -208,11 +238,12 @@ void OVAboutBoxQt::buildForm()
     buttonBox->addCloseButton(this, &OVAboutBoxQt::close_pressed, "Close the about box.", true);
 
     // The buttons act when pressed; the labels only report their links.
-    connect(emailButton, &QPushButton::pressed, this, &OVAboutBoxQt::on_emailButton_pressed);
-    connect(webButton, &QPushButton::pressed, this, &OVAboutBoxQt::on_webButton_pressed);
-    connect(qtLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_qtLabel_linkActivated);
-    connect(emailLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_emailLabel_linkActivated);
-    connect(webLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_webLabel_linkActivated);
+    connect(maker.emailButton, &QPushButton::pressed, this, &OVAboutBoxQt::on_emailButton_pressed);
+    connect(maker.webButton, &QPushButton::pressed, this, &OVAboutBoxQt::on_webButton_pressed);
+    connect(maker.qtLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_qtLabel_linkActivated);
+    connect(
+        maker.emailLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_emailLabel_linkActivated);
+    connect(maker.webLabel, &QLabel::linkActivated, this, &OVAboutBoxQt::on_webLabel_linkActivated);
 }
 
 std::ostream& OVAboutBoxQt::dump(std::ostream& os, int indent) const

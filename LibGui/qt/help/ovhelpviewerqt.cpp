@@ -119,23 +119,24 @@ void OVHelpViewerQt::buildForm()
 
     OVButtonBoxQt* bar = impl->buttonBox;
     bar->addCloseButton(this, &OVHelpViewerQt::close_pressed, "Close the user manual", true);
-    bar->addButton(":/LibGui/images/32/Find.png", "Search in the user manual.", true, false, this,
-        &OVHelpViewerQt::search_pressed, "Ctrl+F");
-    impl->homeButton = bar->addButton(":/LibGui/images/32/Home.png", "Go to the index page.", true,
-        false, this, &OVHelpViewerQt::home_pressed, "Alt+Home");
+    bar->addButton(":/LibGui/images/32/Find.png", "Search in the user manual.",
+        OVButtonBoxQt::AtStart, this, &OVHelpViewerQt::search_pressed, "Ctrl+F");
+    impl->homeButton = bar->addButton(":/LibGui/images/32/Home.png", "Go to the index page.",
+        OVButtonBoxQt::AtStart, this, &OVHelpViewerQt::home_pressed, "Alt+Home");
     impl->forwardButton
         = bar->addButton(":/LibGui/images/32/Forward.png", "Go forward to before you pressed back.",
-            true, false, this, &OVHelpViewerQt::forward_pressed, "Right");
+            OVButtonBoxQt::AtStart, this, &OVHelpViewerQt::forward_pressed, "Right");
     impl->backButton = bar->addButton(":/LibGui/images/32/Back.png", "Go back to the last page.",
-        true, false, this, &OVHelpViewerQt::back_pressed, "Left");
+        OVButtonBoxQt::AtStart, this, &OVHelpViewerQt::back_pressed, "Left");
 
     OVButtonBoxQt* search = impl->searchBox;
-    impl->nextButton = search->addButton("Find Next", "Find the next instance.", true, true, this,
-        &OVHelpViewerQt::next_pressed, "Down");
-    impl->searchField = search->addSearchField("The text to search for.", true, false,
+    impl->nextButton = search->addButton("Find Next", "Find the next instance.",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &OVHelpViewerQt::next_pressed,
+        "Down");
+    impl->searchField = search->addSearchField("The text to search for.", OVButtonBoxQt::AtStart,
         std::string(), SLOT(search_text_changed(QString)), SLOT(next_pressed()), this);
-    search->addButton(":/LibGui/images/32/Close.png", "Close the search bar.", false, false, this,
-        &OVHelpViewerQt::search_closed, "Ctrl+Alt+F");
+    search->addButton(":/LibGui/images/32/Close.png", "Close the search bar.", OVButtonBoxQt::AtEnd,
+        this, &OVHelpViewerQt::search_closed, "Ctrl+Alt+F");
     search->hide();
 
     connect(impl->textBrowser, &QTextBrowser::historyChanged, this,

@@ -24,7 +24,55 @@ namespace Omvari {
 struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 {
     QFrame* m_borderFrame = nullptr; // "borderFrame": takes the manager's theme image
+
+    // The icon and the message, the details and the four buttons in the
+    // rounded main frame.
+    void fillPanel(QFrame* mainFrame);
 };
+
+void OVMessageBoxMQt::Impl::fillPanel(QFrame* mainFrame)
+{
+    auto* panel = new QVBoxLayout(mainFrame);
+    panel->setObjectName(QStringLiteral("verticalLayout"));
+    panel->setSpacing(0);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* message = new QHBoxLayout();
+    message->setObjectName(QStringLiteral("horizontalLayout_2"));
+    message->setSpacing(10);
+    message->setContentsMargins(10, 10, 10, 10);
+    m_iconLabel = new QLabel(QStringLiteral("Icon"), mainFrame);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setMinimumSize(60, 60);
+    m_iconLabel->setMaximumSize(60, 60);
+    m_iconLabel->setAlignment(Qt::AlignCenter);
+    message->addWidget(m_iconLabel);
+    m_messageField = new QLabel(QStringLiteral("Details of the message."), mainFrame);
+    m_messageField->setObjectName(QStringLiteral("messageField"));
+    m_messageField->setStyleSheet(QStringLiteral("QLabel { background: white }"));
+    m_messageField->setWordWrap(true);
+    message->addWidget(m_messageField);
+    panel->addLayout(message);
+    m_detailsField = new QTextBrowser(mainFrame);
+    m_detailsField->setObjectName(QStringLiteral("detailsField"));
+    panel->addWidget(m_detailsField);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setObjectName(QStringLiteral("horizontalLayout"));
+    buttons->setSpacing(0);
+    static const char* const designerTexts[4] = { "Button1", "Button2", "Button3", "Button 4" };
+    for (int i = 3; i >= 0; --i) {
+        auto* button = new QPushButton(QString::fromLatin1(designerTexts[i]), mainFrame);
+        button->setObjectName(QStringLiteral("button") + QString::number(i + 1));
+        button->setFlat(true);
+        buttons->addWidget(button);
+        m_button[i] = button;
+    }
+    // Enter presses the "Default" button, as in the desktop box, and not
+    // whichever button holds the focus: callers compare the answers.
+    for (QPushButton* button : m_button)
+        button->setAutoDefault(false);
+    panel->addLayout(buttons);
+}
 
 namespace {
 
@@ -42,10 +90,7 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
     : OVDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
-    impl->m_spec[0] = spec1;
-    impl->m_spec[1] = spec2;
-    impl->m_spec[2] = spec3;
-    impl->m_spec[3] = spec4;
+    impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     if (auto* dialog = qobject_cast<OVDialogQt*>(parent)) {
         if (OVWidgetMgrQt* manager = dialog->widgetMgr(); manager && !manager->theme().empty())
@@ -95,48 +140,7 @@ void OVMessageBoxMQt::setupForm()
                                             "green;\n    border-radius: 20px;\n}"));
     centre->addWidget(mainFrame);
     centre->addItem(spacer(33, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-    auto* panel = new QVBoxLayout(mainFrame);
-    panel->setObjectName(QStringLiteral("verticalLayout"));
-    panel->setSpacing(0);
-    panel->setContentsMargins(0, 0, 0, 0);
-    auto* message = new QHBoxLayout();
-    message->setObjectName(QStringLiteral("horizontalLayout_2"));
-    message->setSpacing(10);
-    message->setContentsMargins(10, 10, 10, 10);
-    impl->m_iconLabel = new QLabel(QStringLiteral("Icon"), mainFrame);
-    impl->m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    impl->m_iconLabel->setMinimumSize(60, 60);
-    impl->m_iconLabel->setMaximumSize(60, 60);
-    impl->m_iconLabel->setAlignment(Qt::AlignCenter);
-    message->addWidget(impl->m_iconLabel);
-    impl->m_messageField = new QLabel(QStringLiteral("Details of the message."), mainFrame);
-    impl->m_messageField->setObjectName(QStringLiteral("messageField"));
-    impl->m_messageField->setStyleSheet(QStringLiteral("QLabel { background: white }"));
-    impl->m_messageField->setWordWrap(true);
-    message->addWidget(impl->m_messageField);
-    panel->addLayout(message);
-    impl->m_detailsField = new QTextBrowser(mainFrame);
-    impl->m_detailsField->setObjectName(QStringLiteral("detailsField"));
-    panel->addWidget(impl->m_detailsField);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->setObjectName(QStringLiteral("horizontalLayout"));
-    buttons->setSpacing(0);
-    static const char* const designerTexts[4] = { "Button1", "Button2", "Button3", "Button 4" };
-    for (int i = 3; i >= 0; --i) {
-        auto* button = new QPushButton(QString::fromLatin1(designerTexts[i]), mainFrame);
-        button->setObjectName(QStringLiteral("button") + QString::number(i + 1));
-        button->setFlat(true);
-        buttons->addWidget(button);
-        impl->m_button[i] = button;
-    }
-    // Enter presses the "Default" button, as in the desktop box, and not
-    // whichever button holds the focus: callers compare the answers.
-    for (QPushButton* button : impl->m_button)
-        button->setAutoDefault(false);
-    panel->addLayout(buttons);
-
+    impl->fillPanel(mainFrame);
     impl->connectButtons(this);
 }
 

@@ -75,44 +75,17 @@ int setupMessageButton(
 // The groups around the buttons are "button1group" to "button4group".
 struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
+    // The icon beside the message.
+    QFrame* newMessageFrame(QWidget* parent);
+    // Hidden until the details are asked for.
+    QTextBrowser* newDetailsField(QWidget* parent);
+    // The four buttons, each centred in its group.
+    QFrame* newButtonFrame(QWidget* parent);
 };
 
-OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text,
-    const std::string& details, const std::string& spec1, const std::string& spec2,
-    const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
-    : QDialog(parent)
-    , impl(std::make_unique<Impl>())
+QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
 {
-    impl->m_spec[0] = spec1;
-    impl->m_spec[1] = spec2;
-    impl->m_spec[2] = spec3;
-    impl->m_spec[3] = spec4;
-    setupForm();
-    impl->fill(this, title, text, details, icon);
-    resize(minimumSizeHint());
-    // The wrapped message needs the height of its lines at this width.
-    if (hasHeightForWidth())
-        resize(width(), std::max(height(), heightForWidth(width())));
-}
-
-OVMessageBoxQt::~OVMessageBoxQt() = default;
-
-void OVMessageBoxQt::setupForm()
-{
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("OVMessageBoxQt"));
-    resize(473, 107);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setMaximumSize(16777215, 1000000);
-    setStyleSheet(QStringLiteral("QDialog\n{\nbackground: white\n}"));
-    setWindowTitle(QStringLiteral("Dialog"));
-
-    auto* verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto* messageFrame = new QFrame(this);
+    auto* messageFrame = new QFrame(parent);
     messageFrame->setObjectName(QStringLiteral("messageFrame"));
     messageFrame->setFrameShape(QFrame::NoFrame);
     messageFrame->setFrameShadow(QFrame::Plain);
@@ -120,35 +93,38 @@ void OVMessageBoxQt::setupForm()
     messageLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
     messageLayout->setSpacing(10);
     messageLayout->setContentsMargins(5, 5, 5, 0);
-    impl->m_iconLabel = new QLabel(QStringLiteral("Icon"), messageFrame);
-    impl->m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
-    impl->m_iconLabel->setMinimumSize(60, 60);
-    impl->m_iconLabel->setMaximumSize(60, 60);
-    impl->m_iconLabel->setAlignment(Qt::AlignCenter);
-    impl->m_iconLabel->resize(60, 60);
-    messageLayout->addWidget(impl->m_iconLabel);
-    impl->m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
-    impl->m_messageField->setObjectName(QStringLiteral("messageField"));
+    m_iconLabel = new QLabel(QStringLiteral("Icon"), messageFrame);
+    m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    m_iconLabel->setMinimumSize(60, 60);
+    m_iconLabel->setMaximumSize(60, 60);
+    m_iconLabel->setAlignment(Qt::AlignCenter);
+    m_iconLabel->resize(60, 60);
+    messageLayout->addWidget(m_iconLabel);
+    m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
+    m_messageField->setObjectName(QStringLiteral("messageField"));
     // A long message wraps and shows whole, instead of running past the
     // screen on one line or losing its lines past the third.
-    impl->m_messageField->setWordWrap(true);
-    messageLayout->addWidget(impl->m_messageField);
-    verticalLayout->addWidget(messageFrame);
+    m_messageField->setWordWrap(true);
+    messageLayout->addWidget(m_messageField);
+    return messageFrame;
+}
 
-    verticalLayout->addItem(
-        new QSpacerItem(415, 0, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
+QTextBrowser* OVMessageBoxQt::Impl::newDetailsField(QWidget* parent)
+{
+    m_detailsField = new QTextBrowser(parent);
+    m_detailsField->setObjectName(QStringLiteral("detailsField"));
+    m_detailsField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_detailsField->setMaximumHeight(1);
+    m_detailsField->setFocusPolicy(Qt::ClickFocus);
+    m_detailsField->setFrameShape(QFrame::Box);
+    m_detailsField->setLineWidth(2);
+    m_detailsField->setVisible(false);
+    return m_detailsField;
+}
 
-    impl->m_detailsField = new QTextBrowser(this);
-    impl->m_detailsField->setObjectName(QStringLiteral("detailsField"));
-    impl->m_detailsField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    impl->m_detailsField->setMaximumHeight(1);
-    impl->m_detailsField->setFocusPolicy(Qt::ClickFocus);
-    impl->m_detailsField->setFrameShape(QFrame::Box);
-    impl->m_detailsField->setLineWidth(2);
-    impl->m_detailsField->setVisible(false);
-    verticalLayout->addWidget(impl->m_detailsField, 1);
-
-    auto* buttonFrame = new QFrame(this);
+QFrame* OVMessageBoxQt::Impl::newButtonFrame(QWidget* parent)
+{
+    auto* buttonFrame = new QFrame(parent);
     buttonFrame->setObjectName(QStringLiteral("buttonFrame"));
     buttonFrame->setFrameShape(QFrame::NoFrame);
     buttonFrame->setFrameShadow(QFrame::Plain);
@@ -181,11 +157,48 @@ void OVMessageBoxQt::setupForm()
         groupLayout->addItem(
             new QSpacerItem(spacerWidth, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
         buttonLayout->addWidget(group);
-        impl->m_button[i] = button;
-        impl->m_group[i] = group;
+        m_button[i] = button;
+        m_group[i] = group;
     }
-    verticalLayout->addWidget(buttonFrame);
+    return buttonFrame;
+}
 
+OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text,
+    const std::string& details, const std::string& spec1, const std::string& spec2,
+    const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
+    : QDialog(parent)
+    , impl(std::make_unique<Impl>())
+{
+    impl->setSpecs(spec1, spec2, spec3, spec4);
+    setupForm();
+    impl->fill(this, title, text, details, icon);
+    resize(minimumSizeHint());
+    // The wrapped message needs the height of its lines at this width.
+    if (hasHeightForWidth())
+        resize(width(), std::max(height(), heightForWidth(width())));
+}
+
+OVMessageBoxQt::~OVMessageBoxQt() = default;
+
+void OVMessageBoxQt::setupForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OVMessageBoxQt"));
+    resize(473, 107);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMaximumSize(16777215, 1000000);
+    setStyleSheet(QStringLiteral("QDialog\n{\nbackground: white\n}"));
+    setWindowTitle(QStringLiteral("Dialog"));
+
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout->addWidget(impl->newMessageFrame(this));
+    verticalLayout->addItem(
+        new QSpacerItem(415, 0, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
+    verticalLayout->addWidget(impl->newDetailsField(this), 1);
+    verticalLayout->addWidget(impl->newButtonFrame(this));
     impl->connectButtons(this);
 }
 

@@ -12,6 +12,15 @@
 
 namespace Omvari {
 
+void OVMessagePartsQt::setSpecs(const std::string& spec1, const std::string& spec2,
+    const std::string& spec3, const std::string& spec4)
+{
+    m_spec[0] = spec1;
+    m_spec[1] = spec2;
+    m_spec[2] = spec3;
+    m_spec[3] = spec4;
+}
+
 void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::string& text,
     const std::string& details, const QIcon& icon)
 {

@@ -46,6 +46,9 @@ struct OVMessagePartsQt
     QLabel* m_messageField = nullptr; // "messageField"
     QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
 
+    // The specs of button1 to button4, before the form is built.
+    void setSpecs(const std::string& spec1, const std::string& spec2, const std::string& spec3,
+        const std::string& spec4);
     // Once the form is built: box's title, the message, the details hidden,
     // the buttons from their specs and the icon at the label's size.  The
     // answer starts as spec1 and changes as setupMessageButton says.

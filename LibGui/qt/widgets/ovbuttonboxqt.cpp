@@ -106,8 +106,8 @@ std::ostream& OVButtonBoxQt::dump(std::ostream& os, int indent) const
 }
 
 QPushButton* OVButtonBoxQt::addButton(const std::string& text, const std::string& icon,
-    const std::string& tip, bool atStart, bool spacer, const std::string& slot,
-    const std::string& shortcut, QObject* receiver)
+    const std::string& tip, unsigned place, const std::string& slot, const std::string& shortcut,
+    QObject* receiver)
 {
     auto* button = new OVButtonQt(text, this);
     const bool touch = isTouchMode();
@@ -142,23 +142,22 @@ QPushButton* OVButtonBoxQt::addButton(const std::string& text, const std::string
             fullTip += "\n";
         fullTip += "(" + button->shortcut().toString(QKeySequence::NativeText).toStdString() + ")";
     }
-    placeWidget(button, fullTip, atStart, spacer);
+    placeWidget(button, fullTip, place);
     return button;
 }
 
-QPushButton* OVButtonBoxQt::addIconOrTextButton(const std::string& text, const std::string& tip,
-    bool atStart, bool spacer, const std::string& shortcut)
+QPushButton* OVButtonBoxQt::addIconOrTextButton(
+    const std::string& text, const std::string& tip, unsigned place, const std::string& shortcut)
 {
     if (isIconPath(text))
-        return addButton(
-            std::string(), text, tip, atStart, spacer, std::string(), shortcut, nullptr);
-    return addButton(text, std::string(), tip, atStart, spacer, std::string(), shortcut, nullptr);
+        return addButton(std::string(), text, tip, place, std::string(), shortcut, nullptr);
+    return addButton(text, std::string(), tip, place, std::string(), shortcut, nullptr);
 }
 
 QPushButton* OVButtonBoxQt::addActionButton(
-    QAction* action, bool hideDisabled, bool atStart, bool spacer)
+    QAction* action, WhenDisabled whenDisabled, unsigned place)
 {
-    auto* button = new OVButtonQt(action, hideDisabled, this);
+    auto* button = new OVButtonQt(action, whenDisabled == WhenDisabled::Hide, this);
     if (!action->icon().isNull()) {
         const bool touch = isTouchMode();
         const int side = touch ? 30 : 24;
@@ -166,7 +165,7 @@ QPushButton* OVButtonBoxQt::addActionButton(
         button->setFixedSize(side + (touch ? 12 : 4), side + (touch ? 10 : 4));
         button->setFlat(true);
     }
-    placeWidget(button, std::string(), atStart, spacer);
+    placeWidget(button, std::string(), place);
     return button;
 }
 
@@ -174,19 +173,19 @@ std::pair<QPushButton*, QPushButton*> OVButtonBoxQt::addOkCancel(
     const std::string& okSlot, const std::string& cancelSlot, QObject* receiver)
 {
     const bool touch = isTouchMode();
-    const auto addCancel = [&](bool atStart, bool spacer) {
+    const auto addCancel = [&](unsigned place) {
         return addButton("Cancel", std::string(), "Throw away the changes and close this screen.",
-            atStart, spacer, cancelSlot, "Esc", receiver);
+            place, cancelSlot, "Esc", receiver);
     };
     QPushButton* cancel = nullptr;
     if (!isOkBeforeCancel() && !touch)
-        cancel = addCancel(false, false);
+        cancel = addCancel(AtEnd);
     QPushButton* ok = addButton(touch ? "Done" : "Ok", std::string(),
-        "Save your changes and close this screen.", false, false, okSlot, "Ctrl+Return", receiver);
+        "Save your changes and close this screen.", AtEnd, okSlot, "Ctrl+Return", receiver);
     if (!touch)
         ok->setDefault(true);
     if (isOkBeforeCancel() || touch)
-        cancel = addCancel(touch, touch);
+        cancel = addCancel(touch ? AtStart | Spaced : AtEnd);
     return { ok, cancel };
 }
 
@@ -194,33 +193,33 @@ QPushButton* OVButtonBoxQt::addCloseButton(
     const std::string& slot, const std::string& tip, bool spacer, QObject* receiver)
 {
     return addButton(isTouchMode() ? "Done" : "Close", std::string(),
-        tip.empty() ? "Close this screen" : tip, false, spacer, slot, "Esc", receiver);
+        tip.empty() ? "Close this screen" : tip, atEnd(spacer), slot, "Esc", receiver);
 }
 
 QPushButton* OVButtonBoxQt::addAddButton(
     const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
 {
-    return addButton(
-        std::string(), ":/LibGui/images/32/Add.png", tip, true, spacer, slot, "Ctrl+I", receiver);
+    return addButton(std::string(), ":/LibGui/images/32/Add.png", tip, atStart(spacer), slot,
+        "Ctrl+I", receiver);
 }
 
 QPushButton* OVButtonBoxQt::addDeleteButton(
     const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
 {
-    return addButton(
-        std::string(), ":/LibGui/images/32/Delete.png", tip, true, spacer, slot, "Del", receiver);
+    return addButton(std::string(), ":/LibGui/images/32/Delete.png", tip, atStart(spacer), slot,
+        "Del", receiver);
 }
 
 QPushButton* OVButtonBoxQt::addEditButton(
     const std::string& tip, bool spacer, const std::string& slot, QObject* receiver)
 {
-    return addButton(
-        std::string(), ":/LibGui/images/32/Edit.png", tip, true, spacer, slot, "Ctrl+E", receiver);
+    return addButton(std::string(), ":/LibGui/images/32/Edit.png", tip, atStart(spacer), slot,
+        "Ctrl+E", receiver);
 }
 
 QPushButton* OVButtonBoxQt::helpButton()
 {
-    return addIconOrTextButton(helpIcon, "Show help for this page.", true, false, "F1");
+    return addIconOrTextButton(helpIcon, "Show help for this page.", AtStart, "F1");
 }
 
 QPushButton* OVButtonBoxQt::addHelpButton(
@@ -233,7 +232,7 @@ QPushButton* OVButtonBoxQt::addHelpButton(
     return addHelpButton(this, &OVButtonBoxQt::show_intro);
 }
 
-OVLineEditQt* OVButtonBoxQt::addSearchField(const std::string& tip, bool atStart, bool spacer,
+OVLineEditQt* OVButtonBoxQt::addSearchField(const std::string& tip, unsigned place,
     const std::string& text, const std::string& changedSlot, const std::string& returnSlot,
     QObject* receiver)
 {
@@ -247,30 +246,30 @@ OVLineEditQt* OVButtonBoxQt::addSearchField(const std::string& tip, bool atStart
         return field;
     };
     if (impl->m_touchBox)
-        impl->m_touchBox->placeWidget(makeField(), tip, atStart, spacer);
+        impl->m_touchBox->placeWidget(makeField(), tip, place);
     OVLineEditQt* field = makeField();
-    placeWidget(field, tip, atStart, spacer);
+    placeWidget(field, tip, place);
     return field;
 }
 
-OVButtonBoxQt* OVButtonBoxQt::addBox(OVButtonBoxQt* partner, bool atStart, bool spacer)
+OVButtonBoxQt* OVButtonBoxQt::addBox(OVButtonBoxQt* partner, unsigned place)
 {
     auto* nested = new OVButtonBoxQt(this);
     impl->m_subBoxes.push_back({ nested, partner });
-    placeWidget(nested, std::string(), atStart, spacer);
+    placeWidget(nested, std::string(), place);
     return nested;
 }
 
-QWidget* OVButtonBoxQt::placeWidget(
-    QWidget* widget, const std::string& tip, bool atStart, bool spacer)
+QWidget* OVButtonBoxQt::placeWidget(QWidget* widget, const std::string& tip, unsigned place)
 {
+    const bool spacer = place & Spaced;
     QHBoxLayout* row = impl->frameLayout();
     if (!row)
         return widget;
     if (!tip.empty())
         widget->setToolTip(toQString(tip));
     const int n = row->count();
-    if (atStart) {
+    if (place & AtStart) {
         if (n == 0 || (spacer && !isSpacer(row->itemAt(0))))
             row->insertItem(0, newSpacer());
         row->insertWidget(0, widget);
@@ -295,10 +294,10 @@ void OVButtonBoxQt::setTouchBox(OVButtonBoxQt* box)
     }
 }
 
-void OVButtonBoxQt::setOptions(bool hideEmpty, bool showFull)
+void OVButtonBoxQt::setOptions(unsigned options)
 {
-    impl->m_hideEmpty = hideEmpty;
-    impl->m_showFull = showFull;
+    impl->m_hideEmpty = options & HideWhenEmpty;
+    impl->m_showFull = options & ShowWhenFull;
 }
 
 int OVButtonBoxQt::updateButtons()

@@ -31,25 +31,39 @@ class OVButtonBoxQt : public QFrame
     Q_OBJECT
 
 public:
+    // Where an adder puts its item; the places combine with |.
+    enum Place : unsigned {
+        AtEnd = 0,
+        AtStart = 1,
+        // An expanding spacer between the item and those already on its
+        // side, unless one stands there.
+        Spaced = 2,
+    };
+    // Whether an action's button stays in the bar while the action is disabled.
+    enum class WhenDisabled { Show, Hide };
+    // When the bar hides and shows itself; the options combine with |.
+    enum Visibility : unsigned {
+        HideWhenEmpty = 1, // hidden while no button is visible
+        ShowWhenFull = 2, // shown once a button is visible
+    };
+
     explicit OVButtonBoxQt(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OVButtonBoxQt() override;
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 
     // icon: a resource path, which replaces the text; slot: a SLOT() text
-    // connected to pressed() when receiver is given too.
+    // connected to pressed() when receiver is given too; place: Place values.
     QPushButton* addButton(const std::string& text, const std::string& icon, const std::string& tip,
-        bool atStart, bool spacer, const std::string& slot, const std::string& shortcut,
-        QObject* receiver);
+        unsigned place, const std::string& slot, const std::string& shortcut, QObject* receiver);
     // text: a ":...png" text is the icon path and the button gets no text.
     template <class R, class F, class = std::enable_if_t<std::is_base_of<QObject, R>::value>>
-    QPushButton* addButton(const std::string& text, const std::string& tip, bool atStart,
-        bool spacer, R* receiver, F callable, const std::string& shortcut)
+    QPushButton* addButton(const std::string& text, const std::string& tip, unsigned place,
+        R* receiver, F callable, const std::string& shortcut)
     {
-        return connectPressed(
-            addIconOrTextButton(text, tip, atStart, spacer, shortcut), receiver, callable);
+        return connectPressed(addIconOrTextButton(text, tip, place, shortcut), receiver, callable);
     }
-    QPushButton* addActionButton(QAction* action, bool hideDisabled, bool atStart, bool spacer);
+    QPushButton* addActionButton(QAction* action, WhenDisabled whenDisabled, unsigned place);
 
     std::pair<QPushButton*, QPushButton*> addOkCancel(
         const std::string& okSlot, const std::string& cancelSlot, QObject* receiver);
@@ -107,17 +121,17 @@ public:
     {
         return connectPressed(helpButton(), receiver, callable);
     }
-    OVLineEditQt* addSearchField(const std::string& tip, bool atStart, bool spacer,
-        const std::string& text, const std::string& changedSlot, const std::string& returnSlot,
-        QObject* receiver);
+    OVLineEditQt* addSearchField(const std::string& tip, unsigned place, const std::string& text,
+        const std::string& changedSlot, const std::string& returnSlot, QObject* receiver);
     // A nested box placed like a button; it shows partner's buttons while
     // they fit.  Answers the nested box.
-    OVButtonBoxQt* addBox(OVButtonBoxQt* partner, bool atStart, bool spacer);
-    QWidget* placeWidget(QWidget* widget, const std::string& tip, bool atStart, bool spacer);
+    OVButtonBoxQt* addBox(OVButtonBoxQt* partner, unsigned place);
+    QWidget* placeWidget(QWidget* widget, const std::string& tip, unsigned place);
 
     // The bar that stands in for this one in touch mode; hidden on the desktop.
     void setTouchBox(OVButtonBoxQt* box);
-    void setOptions(bool hideEmpty, bool showFull);
+    // options: Visibility values or'd together.
+    void setOptions(unsigned options);
     // Action buttons refreshed, nested boxes moved, the bar shown or hidden.
     int updateButtons();
     int contentWidth() const;
@@ -141,8 +155,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPushButton* addIconOrTextButton(const std::string& text, const std::string& tip, bool atStart,
-        bool spacer, const std::string& shortcut);
+    QPushButton* addIconOrTextButton(const std::string& text, const std::string& tip,
+        unsigned place, const std::string& shortcut);
+    // The place at that end of the row, spaced when spacer is true.
+    static unsigned atEnd(bool spacer) { return spacer ? AtEnd | Spaced : AtEnd; }
+    static unsigned atStart(bool spacer) { return spacer ? AtStart | Spaced : AtStart; }
     QPushButton* helpButton();
     template <class R, class F>
     static QPushButton* connectPressed(QPushButton* button, R* receiver, F callable)

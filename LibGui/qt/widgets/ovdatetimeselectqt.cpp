@@ -55,8 +55,9 @@ OVDateTimeSelectQt::OVDateTimeSelectQt(const OVDate& date, bool editTime, QWidge
     impl->buttonBox = shell.addBottomBar();
 
     impl->buttonBox->setTouchBox(shell.touchBar);
-    impl->buttonBox->addButton(
-        "Today", "Go to today.", true, true, this, &OVDateTimeSelectQt::go_today, "Ctrl+T");
+    impl->buttonBox->addButton("Today", "Go to today.",
+        OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &OVDateTimeSelectQt::go_today,
+        "Ctrl+T");
     impl->buttonBox->addOkCancel(SLOT(ok_pressed()), SLOT(cancel_pressed()), this);
     connect(impl->calendarWidget, &QCalendarWidget::currentPageChanged, this,
         &OVDateTimeSelectQt::do_update);

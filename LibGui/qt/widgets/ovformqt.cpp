@@ -71,6 +71,15 @@ void place(QGridLayout* layout, QWidget* widget, int row, int columns, bool fiel
         layout->addWidget(widget, row, field ? 1 : 0);
 }
 
+// Where buildWidgets puts an item's widgets.
+struct FormCell
+{
+    QWidget* m_parent; // the form
+    QGridLayout* m_layout;
+    int m_row;
+    int m_columns;
+};
+
 } // namespace
 
 struct OVFormItemQt::Impl
@@ -94,6 +103,18 @@ struct OVFormItemQt::Impl
     QPointer<QPushButton> m_browseButton;
     QPointer<QLabel> m_valueLabel;
     OVDialogQt* m_dialog = nullptr; // parent of the browse dialogs
+
+    // The steps of buildWidgets: a widget is made once, in the cell's row,
+    // and then only takes the value (unless the user is typing in it).
+    void showLabel(const FormCell& cell);
+    // Deletes the field widgets of the kinds the item no longer is.
+    void dropFieldsOtherThan(Kind kind);
+    void showLineEdit(OVFormItemQt& item, const FormCell& cell);
+    void showComboBox(OVFormItemQt& item, const FormCell& cell);
+    void showCheckBox(OVFormItemQt& item, const FormCell& cell);
+    void showValueLabel(const FormCell& cell);
+    // The browse button in the line edit of a path item, made once.
+    void addBrowseButton(OVFormItemQt& item);
 };
 
 OVFormItemQt::OVFormItemQt()
@@ -321,100 +342,131 @@ bool OVFormItemQt::setFieldFocus()
     return true;
 }
 
+void OVFormItemQt::Impl::showLabel(const FormCell& cell)
+{
+    QString labelText = toQString(m_label);
+    labelText.replace('_', ' ');
+    if (m_labelWidget) {
+        if (m_labelWidget->text() != labelText)
+            m_labelWidget->setText(labelText);
+        return;
+    }
+    m_labelWidget = new QLabel(labelText, cell.m_parent);
+    place(cell.m_layout, m_labelWidget, cell.m_row, cell.m_columns, false);
+}
+
+void OVFormItemQt::Impl::dropFieldsOtherThan(Kind kind)
+{
+    if (kind != LineEdit && m_lineEdit) {
+        delete m_lineEdit; // its browse button goes with it
+        m_browseButton = nullptr;
+    }
+    if (kind != ComboBox)
+        delete m_comboBox;
+    if (kind != CheckBox)
+        delete m_checkBox;
+    if (kind != ValueLabel)
+        delete m_valueLabel;
+}
+
+void OVFormItemQt::Impl::showLineEdit(OVFormItemQt& item, const FormCell& cell)
+{
+    if (!m_lineEdit) {
+        m_lineEdit = new OVLineEditQt(cell.m_parent);
+        m_lineEdit->setMinimumWidth(m_fieldWidth);
+        place(cell.m_layout, m_lineEdit, cell.m_row, cell.m_columns, true);
+        connect(m_lineEdit, &QLineEdit::textChanged, &item, &OVFormItemQt::on_field_modified);
+        connect(m_lineEdit, &QLineEdit::editingFinished, &item, &OVFormItemQt::on_field_finished);
+        m_lineEdit->completer() = m_completer;
+        m_lineEdit->setSelectOnFocus(true);
+    }
+    if (!m_lineEdit->hasFocus()) {
+        m_lineEdit->setText(toQString(m_value));
+        m_lineEdit->setCursorPosition(0); // a long value shows its start
+    }
+    m_lineEdit->placeButtons();
+}
+
+void OVFormItemQt::Impl::showComboBox(OVFormItemQt& item, const FormCell& cell)
+{
+    if (!m_comboBox) {
+        m_comboBox = new QComboBox(cell.m_parent);
+        m_comboBox->setMinimumWidth(m_fieldWidth);
+        for (const std::string& choice : m_choice)
+            m_comboBox->addItem(toQString(choice));
+        m_comboBox->setEditable(false);
+        place(cell.m_layout, m_comboBox, cell.m_row, cell.m_columns, true);
+        connect(m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), &item,
+            &OVFormItemQt::on_combo_modified);
+    }
+    if (m_comboBox->hasFocus())
+        return;
+    for (int i = 0; i < m_comboBox->count(); ++i) {
+        if (m_comboBox->itemText(i) == toQString(m_value))
+            m_comboBox->setCurrentIndex(i);
+    }
+}
+
+void OVFormItemQt::Impl::showCheckBox(OVFormItemQt& item, const FormCell& cell)
+{
+    if (!m_checkBox) {
+        m_checkBox = new QCheckBox(cell.m_parent);
+        place(cell.m_layout, m_checkBox, cell.m_row, cell.m_columns, true);
+        connect(m_checkBox, &QCheckBox::stateChanged, &item, &OVFormItemQt::on_check_modified);
+    }
+    if (!m_checkBox->hasFocus())
+        m_checkBox->setChecked(std::atoi(m_value.c_str()) != 0);
+}
+
+void OVFormItemQt::Impl::showValueLabel(const FormCell& cell)
+{
+    if (!m_valueLabel) {
+        m_valueLabel = new QLabel(cell.m_parent);
+        m_valueLabel->setStyleSheet("background: white;");
+        m_valueLabel->setMinimumWidth(m_fieldWidth);
+        place(cell.m_layout, m_valueLabel, cell.m_row, cell.m_columns, true);
+    }
+    m_valueLabel->setText(toQString(m_value));
+}
+
+void OVFormItemQt::Impl::addBrowseButton(OVFormItemQt& item)
+{
+    const bool wantsBrowse = m_dataType == 5 || m_dataType == 7;
+    if (!wantsBrowse || m_browseButton || !m_lineEdit)
+        return;
+    m_browseButton = new QPushButton(QString(), m_lineEdit);
+    m_browseButton->setIcon(QIcon(":/LibGui/images/32/Expand.png"));
+    m_browseButton->setMaximumWidth(18);
+    m_browseButton->setFocusPolicy(Qt::NoFocus);
+    m_lineEdit->setFieldWidget(m_browseButton);
+    connect(m_browseButton, &QPushButton::pressed, &item, &OVFormItemQt::on_browse);
+}
+
 int OVFormItemQt::buildWidgets(
     QWidget* parent, OVDialogQt* dialog, QGridLayout* layout, int row, int columns)
 {
     const Kind kind = kindOf(impl->m_dataType);
-    QString labelText = toQString(impl->m_label);
-    labelText.replace('_', ' ');
-    if (impl->m_labelWidget) {
-        if (impl->m_labelWidget->text() != labelText)
-            impl->m_labelWidget->setText(labelText);
-    } else {
-        impl->m_labelWidget = new QLabel(labelText, parent);
-        place(layout, impl->m_labelWidget, row, columns, false);
-    }
-    if (kind != LineEdit && impl->m_lineEdit) {
-        delete impl->m_lineEdit; // its browse button goes with it
-        impl->m_browseButton = nullptr;
-    }
-    if (kind != ComboBox)
-        delete impl->m_comboBox;
-    if (kind != CheckBox)
-        delete impl->m_checkBox;
-    if (kind != ValueLabel)
-        delete impl->m_valueLabel;
-
+    const FormCell cell { parent, layout, row, columns };
+    impl->showLabel(cell);
+    impl->dropFieldsOtherThan(kind);
     // Putting the value in must not look like an edit.
     const bool blocked = blockSignals(true);
     switch (kind) {
     case LineEdit:
-        if (!impl->m_lineEdit) {
-            impl->m_lineEdit = new OVLineEditQt(parent);
-            impl->m_lineEdit->setMinimumWidth(impl->m_fieldWidth);
-            place(layout, impl->m_lineEdit, row, columns, true);
-            connect(
-                impl->m_lineEdit, &QLineEdit::textChanged, this, &OVFormItemQt::on_field_modified);
-            connect(impl->m_lineEdit, &QLineEdit::editingFinished, this,
-                &OVFormItemQt::on_field_finished);
-            impl->m_lineEdit->completer() = impl->m_completer;
-            impl->m_lineEdit->setSelectOnFocus(true);
-        }
-        if (!impl->m_lineEdit->hasFocus()) {
-            impl->m_lineEdit->setText(toQString(impl->m_value));
-            impl->m_lineEdit->setCursorPosition(0); // a long value shows its start
-        }
-        impl->m_lineEdit->placeButtons();
+        impl->showLineEdit(*this, cell);
         break;
     case ComboBox:
-        if (!impl->m_comboBox) {
-            impl->m_comboBox = new QComboBox(parent);
-            impl->m_comboBox->setMinimumWidth(impl->m_fieldWidth);
-            for (const std::string& choice : impl->m_choice)
-                impl->m_comboBox->addItem(toQString(choice));
-            impl->m_comboBox->setEditable(false);
-            place(layout, impl->m_comboBox, row, columns, true);
-            connect(impl->m_comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &OVFormItemQt::on_combo_modified);
-        }
-        if (!impl->m_comboBox->hasFocus()) {
-            for (int i = 0; i < impl->m_comboBox->count(); ++i) {
-                if (impl->m_comboBox->itemText(i) == toQString(impl->m_value))
-                    impl->m_comboBox->setCurrentIndex(i);
-            }
-        }
+        impl->showComboBox(*this, cell);
         break;
     case CheckBox:
-        if (!impl->m_checkBox) {
-            impl->m_checkBox = new QCheckBox(parent);
-            place(layout, impl->m_checkBox, row, columns, true);
-            connect(
-                impl->m_checkBox, &QCheckBox::stateChanged, this, &OVFormItemQt::on_check_modified);
-        }
-        if (!impl->m_checkBox->hasFocus())
-            impl->m_checkBox->setChecked(std::atoi(impl->m_value.c_str()) != 0);
+        impl->showCheckBox(*this, cell);
         break;
     case ValueLabel:
-        if (!impl->m_valueLabel) {
-            impl->m_valueLabel = new QLabel(parent);
-            impl->m_valueLabel->setStyleSheet("background: white;");
-            impl->m_valueLabel->setMinimumWidth(impl->m_fieldWidth);
-            place(layout, impl->m_valueLabel, row, columns, true);
-        }
-        impl->m_valueLabel->setText(toQString(impl->m_value));
+        impl->showValueLabel(cell);
         break;
     }
     blockSignals(blocked);
-
-    const bool wantsBrowse = impl->m_dataType == 5 || impl->m_dataType == 7;
-    if (wantsBrowse && !impl->m_browseButton && impl->m_lineEdit) {
-        impl->m_browseButton = new QPushButton(QString(), impl->m_lineEdit);
-        impl->m_browseButton->setIcon(QIcon(":/LibGui/images/32/Expand.png"));
-        impl->m_browseButton->setMaximumWidth(18);
-        impl->m_browseButton->setFocusPolicy(Qt::NoFocus);
-        impl->m_lineEdit->setFieldWidget(impl->m_browseButton);
-        connect(impl->m_browseButton, &QPushButton::pressed, this, &OVFormItemQt::on_browse);
-    }
+    impl->addBrowseButton(*this);
     impl->m_dialog = dialog;
     return OVErrC_ok;
 }

@@ -22,8 +22,8 @@ OVTableWidgetQt::OVTableWidgetQt(QWidget* parent)
     , m_colSpec(0, -1)
     , impl(std::make_unique<Impl>())
 {
-    m_colSpec.setLimits(false, false, false, minimumWidth(), maximumWidth(), false, false,
-        minimumHeight(), maximumHeight());
+    m_colSpec.setLimits(
+        OVColumnSpec::SizeFree, minimumWidth(), maximumWidth(), minimumHeight(), maximumHeight());
     if (isTouchMode()) {
         setScrollStyle(this);
         grabGesture(swipeGestureType());

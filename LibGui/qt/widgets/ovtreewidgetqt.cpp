@@ -98,8 +98,8 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     connect(&impl->m_listMenu, &OVListMenuQt::edit_selected, this, &OVTreeWidgetQt::edit_item);
     connect(
         &impl->m_listMenu, &OVListMenuQt::ellipsis_selected, this, &OVTreeWidgetQt::ellipsis_item);
-    m_columnSpec.setLimits(false, false, false, minimumWidth(), maximumWidth(), false, false,
-        minimumHeight(), maximumHeight());
+    m_columnSpec.setLimits(
+        OVColumnSpec::SizeFree, minimumWidth(), maximumWidth(), minimumHeight(), maximumHeight());
     setColumnWidth(0, 20);
 }
 

@@ -193,7 +193,9 @@ class DayTypeDialog : public WorkHours
 protected:
     DayTypeDialog()
     {
-        EXPECT_EQ(calendar.createDefaultDayTypes(true, true, plan.getTimeType(work)), OVErrC_ok);
+        EXPECT_EQ(calendar.createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, true, plan.getTimeType(work)),
+            OVErrC_ok);
         EXPECT_NE(indexOf("Standard Work Day"), -1);
     }
 

@@ -257,7 +257,7 @@ TEST_F(DayView, RefillsOnlyAfterAChangeOfPlanDayOrRecalculation)
     ASSERT_EQ(fill(), OVErrC_ok);
     count = refills();
     const int recalculations = plan.getRecalcCount();
-    plan.requestRecalculate(true, true, true);
+    plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
     ASSERT_GT(plan.getRecalcCount(), recalculations);
     ASSERT_EQ(fill(), OVErrC_ok);

@@ -102,7 +102,7 @@ protected:
         const OVDate start = now + OVDuration(600);
         meeting->getSpent()->initDate(OVDateSlot(start, start + OVDuration(3600)));
         ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
-        plan->requestRecalculate(true, true, true);
+        plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
         ASSERT_EQ(window->update(), OVErrC_ok);
     }
     static QTreeWidgetItem* findRow(QTreeWidget* tree, const QString& start)

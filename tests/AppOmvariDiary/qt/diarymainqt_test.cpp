@@ -518,8 +518,9 @@ TEST_F(MainWindowTest, TheStartSetsAnEmptyReminderTimeOnly)
         DiaryMainQt* window = nullptr;
         // Compile mode on a missing file: the prompt's Quit ends it quietly.
         boxes.pressCaption = "Quit";
-        EXPECT_EQ(DiaryMainQt::createMainWindow(
-                      path("none.ovp"), "", "", true, true, "", &hooks, true, &window),
+        EXPECT_EQ(DiaryMainQt::createMainWindow(path("none.ovp"), "", "",
+                      DiaryMainQt::StartCompile | DiaryMainQt::StartRun | DiaryMainQt::StartProject,
+                      "", &hooks, &window),
             OVErrC_okShutdown);
         EXPECT_EQ(params.value("ReminderTime"), c.after);
         ASSERT_NE(window, nullptr);
@@ -532,8 +533,8 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
     DiaryMainQt* window = nullptr;
     // The missing plan's question answered with Quit.
     boxes.pressCaption = "Quit";
-    EXPECT_EQ(DiaryMainQt::createMainWindow(
-                  path("gone.ovp"), "", "", false, true, "Anna", &hooks, true, &window),
+    EXPECT_EQ(DiaryMainQt::createMainWindow(path("gone.ovp"), "", "",
+                  DiaryMainQt::StartRun | DiaryMainQt::StartProject, "Anna", &hooks, &window),
         OVErrC_okShutdown);
     ASSERT_NE(window, nullptr);
     ASSERT_FALSE(boxes.boxes.empty());
@@ -552,7 +553,7 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
     });
     DiaryMainQt* made = nullptr;
     EXPECT_EQ(DiaryMainQt::createMainWindow(
-                  path("plan.ovp"), "", "", false, false, "", &hooks, true, &made),
+                  path("plan.ovp"), "", "", DiaryMainQt::StartProject, "", &hooks, &made),
         OVErrC_okShutdown)
         << "run not set";
     EXPECT_TRUE(welcomed);
@@ -564,8 +565,9 @@ TEST_F(MainWindowTest, TheStartHandsTheWindowBackAndEndsQuietlyOnQuit)
     EXPECT_FALSE(DiaryMainQt::planDocuments()[1]->isLoaded());
     // Compile mode opens the plan without showing anything.
     DiaryMainQt* compiled = nullptr;
-    EXPECT_EQ(DiaryMainQt::createMainWindow(
-                  path("plan.ovp"), "", "", true, true, "", &hooks, true, &compiled),
+    EXPECT_EQ(DiaryMainQt::createMainWindow(path("plan.ovp"), "", "",
+                  DiaryMainQt::StartCompile | DiaryMainQt::StartRun | DiaryMainQt::StartProject, "",
+                  &hooks, &compiled),
         OVErrC_okShutdown);
     EXPECT_FALSE(compiled->isVisible());
     EXPECT_TRUE(compiled->database()->isLoaded());
@@ -624,7 +626,7 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
 {
     CountingWindow* window = makeWindow();
     const std::string file = path("plan.ovp");
-    ASSERT_EQ(window->openOrCreate(file, true, false), OVErrC_ok);
+    ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenCreates), OVErrC_ok);
     window->database()->setAutoSave(true);
     window->show();
     window->form().mainTab->setCurrentWidget(window->form().treeTab);
@@ -666,7 +668,7 @@ TEST_F(MainWindowTest, ACloseKeepsTheLayoutAndAFailedSaveKeepsWindowPlanAndLock)
 TEST_F(MainWindowTest, UnsubmittedHoursHoldTheCloseUntilAnswered)
 {
     CountingWindow* window = makeWindow();
-    ASSERT_EQ(window->openOrCreate(path("plan.ovp"), true, false), OVErrC_ok);
+    ASSERT_EQ(window->openOrCreate(path("plan.ovp"), DiaryMainQt::OpenCreates), OVErrC_ok);
     window->show();
     Diary* plan = DiaryMainQt::planDocuments()[0];
     ASSERT_GT(plan->getResourceCount(), 0);
@@ -708,7 +710,7 @@ TEST_F(MainWindowTest, UnsubmittedHoursHoldTheCloseUntilAnswered)
 TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)
 {
     CountingWindow* window = makeWindow();
-    ASSERT_EQ(window->openOrCreate(path("plan.ovp"), true, false), OVErrC_ok);
+    ASSERT_EQ(window->openOrCreate(path("plan.ovp"), DiaryMainQt::OpenCreates), OVErrC_ok);
     window->show();
     const int updatesBefore = window->updates;
     OvTest::DelayedHandlerCount shown;
@@ -743,7 +745,7 @@ TEST_F(MainWindowTest, TheWindowGoesWithAnyPageCurrent)
     for (int page = 0; page <= pages; ++page) {
         CountingWindow* window = makeWindow();
         const std::string file = path("plan" + std::to_string(page) + ".ovp");
-        ASSERT_EQ(window->openOrCreate(file, true, false), OVErrC_ok);
+        ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenCreates), OVErrC_ok);
         window->show();
         QTabWidget* tabs = window->form().mainTab;
         pages = tabs->count();

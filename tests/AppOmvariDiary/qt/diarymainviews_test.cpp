@@ -204,14 +204,14 @@ TEST_F(MainViewsTest, ASmallPlanReopenedShowsItsDatesFromTheFirstDisplay)
     plan = new Diary();
     DiaryMainQt::planDocuments().add(plan);
     auto* window = new RecordingWindow(plan, &hooks, true);
-    ASSERT_EQ(window->openOrCreate(file, false, false), OVErrC_ok);
+    ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenExisting), OVErrC_ok);
     window->resize(1200, 700);
     ASSERT_EQ(window->showWindow(), OVErrC_ok);
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
     const std::vector<std::string> first = shownDates(ui);
 
-    plan->requestRecalculate(true, true, true);
+    plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
     const std::vector<std::string> recalculated = shownDates(ui);

@@ -93,7 +93,9 @@ protected:
         DiaryMainQt::planDocuments().add(plan);
         auto* window = new UserWindow(plan, &hooks, true);
         const QString file = dir.filePath(name);
-        EXPECT_EQ(window->openOrCreate(file.toStdString(), !QFile::exists(file), false), OVErrC_ok);
+        EXPECT_EQ(window->openOrCreate(file.toStdString(),
+                      QFile::exists(file) ? DiaryMainQt::OpenExisting : DiaryMainQt::OpenCreates),
+            OVErrC_ok);
         window->resize(1200, 700);
         modals = 0;
         QTimer watch;

@@ -115,7 +115,8 @@ TEST_F(DiaryQtDataTest, TaskAndAppointmentIconsByOwnerStateAndPlain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.icon) + " user " + std::to_string(c.user));
-        EXPECT_TRUE(isIcon(data.getEntryIcon(*c.entry, false, c.plain, c.user), c.icon));
+        EXPECT_TRUE(isIcon(
+            data.getEntryIcon(*c.entry, c.plain ? DiaryQtData::IconPlain : 0u, c.user), c.icon));
     }
 }
 
@@ -131,11 +132,12 @@ TEST_F(DiaryQtDataTest, TypeIconsAndTheEmptyDefault)
              Case { 'T', DiaryImage::Todo }, Case { 'O', DiaryImage::Empty } }) {
         SCOPED_TRACE(c.type);
         EXPECT_TRUE(isIcon(data.getTypeIcon(c.type), c.icon));
-        EXPECT_TRUE(isIcon(data.getEntryIcon(*add(c.type, 1), false, false, 1), c.icon));
+        EXPECT_TRUE(isIcon(data.getEntryIcon(*add(c.type, 1), 0, 1), c.icon));
     }
     EXPECT_TRUE(isIcon(data.getNamedIcon(""), DiaryImage::Empty));
     EXPECT_TRUE(isIcon(data.getNamedIcon("images/16/Todo.png"), DiaryImage::Empty));
-    EXPECT_TRUE(isIcon(data.getEntryIcon(*add('J', 1), true, false, 1), DiaryImage::Journal));
+    EXPECT_TRUE(isIcon(
+        data.getEntryIcon(*add('J', 1), DiaryQtData::IconOfCalcType, 1), DiaryImage::Journal));
 }
 
 TEST_F(DiaryQtDataTest, EveryIconIsLoadedAndHandedToTheDisplayPages)

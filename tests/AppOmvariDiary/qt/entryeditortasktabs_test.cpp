@@ -215,8 +215,8 @@ TEST_F(EntryEditorTabs, ProgressModesAndTheBaselineHook)
         int addEntryFields(OVFormQt* form, OVDBObject* entry, OVPtrArray<OVFormItemQt>&) override
         {
             ++calls;
-            return addObjectVarField(entry->getDatabase(), entry, false, "Baseline_Start",
-                "The start time for the task baseline.", false, form, false, false);
+            return addObjectVarField(entry->getDatabase(), entry, VarFieldPlain, "Baseline_Start",
+                "The start time for the task baseline.", form);
         }
         int calls = 0;
     } hook;

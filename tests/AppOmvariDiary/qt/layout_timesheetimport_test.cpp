@@ -31,7 +31,9 @@ protected:
     void SetUp() override
     {
         WorkTimeFixture::SetUp();
-        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(true, true, m_work), OVErrC_ok);
+        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, true, m_work),
+            OVErrC_ok);
         anna = addResource("Anna Müller");
         addResource("Bert");
         project = addTask("Website relaunch", nullptr);

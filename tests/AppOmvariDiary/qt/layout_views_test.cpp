@@ -97,9 +97,12 @@ TEST_F(LayoutViews, TreeDetailsSummaryAndReport)
     QAction edit("Edit", &details);
     QAction complete("Complete", &details);
     QAction spent("Record Time", &details);
-    details.getButtonBox(1)->addActionButton(&edit, false, false, false);
-    details.getButtonBox(1)->addActionButton(&complete, false, false, false);
-    details.getButtonBox(2)->addActionButton(&spent, false, false, false);
+    details.getButtonBox(1)->addActionButton(
+        &edit, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtEnd);
+    details.getButtonBox(1)->addActionButton(
+        &complete, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtEnd);
+    details.getButtonBox(2)->addActionButton(
+        &spent, OVButtonBoxQt::WhenDisabled::Show, OVButtonBoxQt::AtEnd);
     details.setEntry(m_plan.get(), project->getId());
     ASSERT_EQ(details.load(), OVErrC_ok);
     details.open_toolbars();

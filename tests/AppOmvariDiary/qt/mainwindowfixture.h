@@ -47,8 +47,8 @@ Window* openPlanWindow(const QTemporaryDir& dir, int& files, OvTest::TempParams&
     auto* window = new Window(plan, hooks, project);
     for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
         params.set(key, "");
-    EXPECT_EQ(window->openOrCreate(
-                  dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(), true, false),
+    EXPECT_EQ(window->openOrCreate(dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(),
+                  Window::OpenCreates),
         OVErrC_ok);
     if (welcome) {
         OvTest::answerModal([welcome](QWidget* modal) {

@@ -208,7 +208,9 @@ TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
         MakeRepeatQt dialog(m_plan.get(), entry);
         fill(dialog, form);
         dialog.ok_pressed();
-        EXPECT_EQ(entry->getRepeat()->buildSlots(horizon, true, true, true), OVErrC_ok);
+        EXPECT_EQ(entry->getRepeat()->buildSlots(
+                      horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild),
+            OVErrC_ok);
         std::vector<std::string> starts;
         for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache()) {
             const OVDateDetails s(slot.getStart(), OVZoneKeep);

@@ -205,7 +205,7 @@ TEST_F(ResourceCalendarDialog, AHolidayKeepsTheNextRecalculationOffThatDay)
         }
         return total;
     };
-    m_plan->requestRecalculate(true, true, true);
+    m_plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
     ASSERT_EQ(bookedOn(3), OVDuration(8 * 3600)) << "Tuesday is worked without the holiday";
 

@@ -81,7 +81,9 @@ protected:
     void SetUp() override
     {
         WorkTimeFixture::SetUp();
-        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(true, true, m_work), OVErrC_ok);
+        ASSERT_EQ(m_plan->editCalendar()->createDefaultDayTypes(
+                      ResourceCalendar::CalendarOwner::Plan, true, m_work),
+            OVErrC_ok);
         ann = addResource("Ann");
         bob = addResource("Bob");
         shared = addTask("Bob's task", bob);

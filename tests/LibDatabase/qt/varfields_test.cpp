@@ -47,7 +47,7 @@ protected:
 
 TEST_F(VarFieldsTest, FieldsShowByTypeWithPrivateOnlyWhenAsked)
 {
-    ASSERT_EQ(addObjectVarFields(&db, object, false, false, false, &form), OVErrC_ok);
+    ASSERT_EQ(addObjectVarFields(&db, object, VarFieldPlain, &form), OVErrC_ok);
     std::vector<std::string> labels;
     for (int i = 0; i < form.itemCount(); ++i)
         labels.push_back(form.item(i)->label());
@@ -63,19 +63,17 @@ TEST_F(VarFieldsTest, FieldsShowByTypeWithPrivateOnlyWhenAsked)
     EXPECT_EQ(form.findItem("Total")->value(), "7");
     EXPECT_EQ(form.findItem("Kind")->value(), "Red");
 
-    ASSERT_EQ(addObjectVarField(
-                  &db, object, false, "Secret", "Only you see this.", false, &form, false, false),
+    ASSERT_EQ(addObjectVarField(&db, object, VarFieldPlain, "Secret", "Only you see this.", &form),
         OVErrC_ok);
     EXPECT_EQ(form.findItem("Secret"), nullptr);
-    ASSERT_EQ(addObjectVarField(
-                  &db, object, false, "Secret", "Only you see this.", true, &form, false, false),
+    ASSERT_EQ(
+        addObjectVarField(&db, object, VarFieldPrivate, "Secret", "Only you see this.", &form),
         OVErrC_ok);
     ASSERT_NE(form.findItem("Secret"), nullptr);
 
     // Everything read-only shows as the read-only kind, and refreshes in place.
     const int count = form.itemCount();
-    ASSERT_EQ(
-        addObjectVarField(&db, object, false, "Cost", "", false, &form, true, false), OVErrC_ok);
+    ASSERT_EQ(addObjectVarField(&db, object, VarFieldReadOnly, "Cost", "", &form), OVErrC_ok);
     EXPECT_EQ(form.itemCount(), count);
     EXPECT_EQ(form.findItem("Cost")->dataType(), 0);
 }

@@ -50,23 +50,23 @@ public:
         list->setObjectName("taskList");
         list->setColumnCount(3);
         list->setHeaderLabels({ "", "Task", "Due" });
-        list->m_columnSpec.addColumn(true, false, 30, 40);
-        list->m_columnSpec.addColumn(false, true, 100, 10000);
-        list->m_columnSpec.addColumn(true, false, 60, 200);
+        list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized, 30, 40);
+        list->m_columnSpec.addColumn(OVColumnSpec::ColumnFills, 100, 10000);
+        list->m_columnSpec.addColumn(OVColumnSpec::ColumnResized, 60, 200);
         layout->addWidget(list);
         auto* bar = new OVButtonBoxQt(this);
         bar->setObjectName("buttonBox");
         layout->addWidget(bar);
         bar->addHelpButton(this, "tasks.html", "The tasks of the plan.");
-        auto* field = bar->addSearchField("Find a task", true, false, "", "", "", this);
+        auto* field = bar->addSearchField("Find a task", OVButtonBoxQt::AtStart, "", "", "", this);
         field->setPlaceholderText("Search");
         auto* add
             = new QAction(QApplication::style()->standardIcon(QStyle::SP_FileIcon), "Add", this);
         add->setToolTip("Add a task");
-        bar->addActionButton(add, true, true, false);
+        bar->addActionButton(add, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
         auto* remove = new QAction(
             QApplication::style()->standardIcon(QStyle::SP_TrashIcon), "Remove", this);
-        bar->addActionButton(remove, true, true, false);
+        bar->addActionButton(remove, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtStart);
         bar->addOkCancel("", "", nullptr);
         finishSetup();
     }

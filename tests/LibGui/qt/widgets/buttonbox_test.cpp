@@ -129,14 +129,16 @@ TEST(ButtonBox, PlacementSpacersNamesAndTips)
 {
     OVButtonBoxQt bar;
     bar.setObjectName("buttonBox");
-    QPushButton* first = bar.addButton("Zero", "", "", true, false, "", "", nullptr);
-    QPushButton* second = bar.addButton("One", "", "", false, true, "", "Esc", nullptr);
+    QPushButton* first = bar.addButton("Zero", "", "", OVButtonBoxQt::AtStart, "", "", nullptr);
+    QPushButton* second = bar.addButton(
+        "One", "", "", OVButtonBoxQt::AtEnd | OVButtonBoxQt::Spaced, "", "Esc", nullptr);
     EXPECT_EQ(rowText(bar), "Zero | One"); // the row already ended in a spacer
     EXPECT_EQ(first->objectName(), "buttonBox0");
     EXPECT_EQ(second->objectName(), "buttonBox2");
     EXPECT_EQ(second->toolTip(), "(Esc)");
-    bar.addButton("Two", "", "tip", false, false, "", "", nullptr);
-    bar.addButton("Three", "", "tip", false, true, "", "", nullptr);
+    bar.addButton("Two", "", "tip", OVButtonBoxQt::AtEnd, "", "", nullptr);
+    bar.addButton(
+        "Three", "", "tip", OVButtonBoxQt::AtEnd | OVButtonBoxQt::Spaced, "", "", nullptr);
     EXPECT_EQ(rowText(bar), "Zero | One Two | Three");
     QPushButton* close = bar.addCloseButton("", "", false, nullptr);
     EXPECT_EQ(close->toolTip(), "Close this screen\n(Esc)");
@@ -167,7 +169,7 @@ TEST(ButtonBox, IconButtonsSitAtTheStartWithTheirIconAndKey)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);
         OVButtonBoxQt bar;
-        bar.addButton("Ok", "", "", false, false, "", "", nullptr);
+        bar.addButton("Ok", "", "", OVButtonBoxQt::AtEnd, "", "", nullptr);
         // An action stands in for the receiver: its trigger() is a slot of both forms.
         QAction receiver("receiver", nullptr);
         QSignalSpy triggered(&receiver, &QAction::triggered);
@@ -185,7 +187,7 @@ TEST(ButtonBox, IconButtonsSitAtTheStartWithTheirIconAndKey)
     }
     // The callable form of the new adder builds the same button and connects it.
     OVButtonBoxQt bar;
-    bar.addButton("Ok", "", "", false, false, "", "", nullptr);
+    bar.addButton("Ok", "", "", OVButtonBoxQt::AtEnd, "", "", nullptr);
     QAction receiver("receiver", nullptr);
     QSignalSpy triggered(&receiver, &QAction::triggered);
     QPushButton* byCallable = bar.addAddButton("Add one.", false, &receiver, &QAction::trigger);
@@ -220,8 +222,8 @@ TEST(ButtonBox, HideEmptyAndShowFullFollowTheActions)
     auto* bar = new OVButtonBoxQt(&window);
     layout->addWidget(bar);
     QAction action("Run", &window);
-    bar->addActionButton(&action, true, false, false);
-    bar->setOptions(true, true);
+    bar->addActionButton(&action, OVButtonBoxQt::WhenDisabled::Hide, OVButtonBoxQt::AtEnd);
+    bar->setOptions(OVButtonBoxQt::HideWhenEmpty | OVButtonBoxQt::ShowWhenFull);
     window.show();
     action.setEnabled(false);
     bar->updateButtons();
@@ -237,10 +239,10 @@ TEST(ButtonBox, NestedBoxButtonsMoveToThePartnerAndBack)
     QWidget window;
     auto* bar = new OVButtonBoxQt(&window);
     auto* partner = new OVButtonBoxQt(&window);
-    partner->addButton("Alpha", "", "", false, false, "", "", nullptr);
-    partner->addButton("Beta", "", "", false, false, "", "", nullptr);
-    bar->addButton("Ok", "", "", false, false, "", "", nullptr);
-    OVButtonBoxQt* nested = bar->addBox(partner, true, false);
+    partner->addButton("Alpha", "", "", OVButtonBoxQt::AtEnd, "", "", nullptr);
+    partner->addButton("Beta", "", "", OVButtonBoxQt::AtEnd, "", "", nullptr);
+    bar->addButton("Ok", "", "", OVButtonBoxQt::AtEnd, "", "", nullptr);
+    OVButtonBoxQt* nested = bar->addBox(partner, OVButtonBoxQt::AtStart);
     partner->setGeometry(0, 50, 1200, 40);
     bar->setGeometry(0, 0, 1200, 40);
     window.resize(1200, 100);

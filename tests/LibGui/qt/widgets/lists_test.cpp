@@ -166,7 +166,7 @@ struct TickFixture : ::testing::Test
     void SetUp() override
     {
         tree.setColumnCount(2);
-        tree.m_columnSpec.addColumn(false, false, 0, 10000);
+        tree.m_columnSpec.addColumn(OVColumnSpec::ColumnKept, 0, 10000);
         tree.beginFill();
         for (int id = 1; id <= 4; ++id)
             tree.addItem(id, -1, "", std::string(1, static_cast<char>('A' + id - 1)));

@@ -1,7 +1,7 @@
 // OVDBScriptHost: what a running script asks of the database that holds its object.
 #pragma once
 
-#include "LibDatabase/db/spec/ovdblookup.h"
+#include "LibDatabase/db/object/ovdblookup.h"
 
 namespace Omvari {
 
