@@ -145,7 +145,7 @@ int DiaryEntryQt::loadRepeatFields()
         for (const RepeatField& field : repeatFields) {
             // A tag the entry has no variable for adds nothing; the others go on.
             addObjectVarField(impl->m_diary, impl->m_entry,
-                field.suggest ? VarFieldNoChoices : VarFieldPlain, field.tag, field.tip,
+                field.suggest ? VarFieldPlain : VarFieldNoChoices, field.tag, field.tip,
                 impl->ui.repeatingForm);
         }
         OV_CHECK(impl->ui.repeatingForm->layoutItems());

@@ -12,7 +12,9 @@
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/widgets/ovcompleterqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -385,6 +387,33 @@ TEST_F(EntryEditorTabs, CancelledRepeatDialogCountsAsAChangeOnly)
         editor.cancel_pressed();
     });
     EXPECT_EQ(entryText(task), before);
+}
+
+// The repeat rules and the exclusions are expressions of their own entry:
+// their fields offer no values of other entries, the other fields may.
+TEST_F(EntryEditorTabs, RepeatRuleFieldsOfferNoValuesOfOtherEntries)
+{
+    const int other = add('T', "Weekly report");
+    const int task = add('T', "Daily check");
+    for (int id : { other, task }) {
+        entry(id).getRepeat()->setRepeating(true);
+        entry(id).getRepeat()->setStartRepeat(id == other ? "+1 week" : "+1 day");
+        entry(id).getRepeat()->setDueRepeat(id == other ? "+2 weeks" : "+2 days");
+        entry(id).getRepeat()->setExcludeRepeat(id == other ? "1/1/24" : "");
+        entry(id).updateVariables();
+    }
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        for (const char* tag : { "Repeat_Start", "Repeat_Due", "Exclude_Repeating" }) {
+            SCOPED_TRACE(tag);
+            OVFormItemQt* field = editor.form().repeatingForm->findItem(tag);
+            ASSERT_NE(field, nullptr);
+            auto* line = qobject_cast<OVLineEditQt*>(field->fieldWidget());
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->completer().choices(), std::vector<std::string>());
+        }
+        editor.cancel_pressed();
+    });
 }
 
 TEST_F(EntryEditorTabs, DependencyListsAndFlags)
