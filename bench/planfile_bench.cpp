@@ -94,7 +94,7 @@ long long liveBlocks()
 }
 
 // The size classes of the blocks kept, the largest share first.
-void printLiveBlocks(int entries)
+void printLiveBlocks(const char* step, int entries)
 {
     std::vector<std::pair<long long, size_t>> shares;
     for (size_t i = 0; i < sizeClasses; ++i) {
@@ -102,7 +102,7 @@ void printLiveBlocks(int entries)
             shares.emplace_back(g_live[i] * static_cast<long long>(i * 16), i);
     }
     std::sort(shares.rbegin(), shares.rend());
-    std::printf("  blocks kept a entry, by usable size:");
+    std::printf("  blocks kept a entry by the %s, by usable size:", step);
     for (const auto& [bytes, index] : shares) {
         std::printf(" %s%zu: %.2f", index == sizeClasses - 1 ? ">=" : "", index * 16,
             static_cast<double>(g_live[index]) / entries);
@@ -111,6 +111,15 @@ void printLiveBlocks(int entries)
 }
 
 using Clock = std::chrono::steady_clock;
+
+// The process's processor time in seconds: on a shared machine it moves less with the load
+// than the time on the clock.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 template <class F> double timed(F&& work)
 {
@@ -257,7 +266,7 @@ int runOne(int tasks, bool readOnly)
         calls = g_calls;
         kept = liveBlocks();
         if (readOnly && run == 0)
-            printLiveBlocks(entries);
+            printLiveBlocks("read", entries);
     }
     std::printf("%d tasks, %d resources, %d entries, %.1f MB file | getline %.0f ms, %.0f MB/s "
                 "(the reference) | load %.0f ms, %.0f MB/s = %.2fx | heap %.0f bytes per entry, "
@@ -274,16 +283,23 @@ int runOne(int tasks, bool readOnly)
     const size_t heapBefore = heapInUse();
     Diary plan;
     int status = OVErrC_ok;
+    startCounting();
+    const double openStarted = processorSeconds();
     const double open
         = timed([&] { status = plan.openWritable(file, false, "", false, false, true, "", true); });
+    const double openProcessor = processorSeconds() - openStarted;
+    g_counting = false;
     if (isError(status))
         return fail("open");
+    printLiveBlocks("open", entries);
     plan.setBackupCount(0);
     const double opened = residentMegabytes("VmRSS");
     const double openedPerEntry = static_cast<double>(heapInUse() - heapBefore) / entries;
     printRecords("open", plan);
     plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    const double recalculationStarted = processorSeconds();
     const double recalculation = timed([&] { status = plan.recalculateStep(); });
+    const double recalculationProcessor = processorSeconds() - recalculationStarted;
     if (isError(status))
         return fail("recalculation");
     const double recalculated = residentMegabytes("VmRSS");
@@ -292,11 +308,11 @@ int runOne(int tasks, bool readOnly)
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
     if (isError(status))
         return fail("save");
-    std::printf("  open %.2f s = %.1fx getline, heap %.0f bytes per entry opened | first "
-                "recalculation %.2f s | save %.2f s | resident %.0f MB before, %.0f opened, %.0f "
-                "recalculated, %.0f at the highest\n",
-        open, open / reference, openedPerEntry, recalculation, save, before, opened, recalculated,
-        residentMegabytes("VmHWM"));
+    std::printf("  open %.2f s = %.1fx getline (processor %.2f s), heap %.0f bytes per entry "
+                "opened | first recalculation %.2f s (processor %.2f s) | save %.2f s | resident "
+                "%.0f MB before, %.0f opened, %.0f recalculated, %.0f at the highest\n",
+        open, open / reference, openProcessor, openedPerEntry, recalculation,
+        recalculationProcessor, save, before, opened, recalculated, residentMegabytes("VmHWM"));
     return 0;
 }
 

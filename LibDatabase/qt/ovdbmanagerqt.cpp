@@ -447,7 +447,9 @@ void OVDBManagerQt::recalc_timer_expired()
     if (isError(status))
         return;
     impl->m_updateTimer.start();
-    s_lastRecalcPoll = now;
+    // The silence is counted from the cycle's end: a cycle longer than the silence (a large
+    // plan's) would otherwise make the next tick a forced cycle, and the window would never rest.
+    s_lastRecalcPoll = OVClock::nowSeconds();
 }
 
 void OVDBManagerQt::object_specs_applied()

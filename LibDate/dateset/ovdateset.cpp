@@ -102,24 +102,40 @@ struct OVDateSet::Impl
 // ---------------------------------------------------------------------------
 
 OVDateSet::OVDateSet()
-    : impl(std::make_unique<Impl>())
 {
     initClassId();
 }
 
 OVDateSet::OVDateSet(const OVDateSet& other)
     : OVObject(other)
-    , impl(std::make_unique<Impl>())
 {
-    impl->copyFrom(*other.impl);
+    if (other.impl)
+        edit().copyFrom(*other.impl);
     initClassId();
 }
 
 OVDateSet& OVDateSet::operator=(const OVDateSet& other)
 {
-    if (this != &other)
-        impl->copyFrom(*other.impl);
+    if (this == &other)
+        return *this;
+    if (other.impl)
+        edit().copyFrom(*other.impl);
+    else
+        impl.reset();
     return *this;
+}
+
+const OVDateSet::Impl& OVDateSet::view() const
+{
+    static const Impl none;
+    return impl ? *impl : none;
+}
+
+OVDateSet::Impl& OVDateSet::edit()
+{
+    if (!impl)
+        impl = std::make_unique<Impl>();
+    return *impl;
 }
 
 void OVDateSet::swapContents(OVDateSet& other)
@@ -129,7 +145,8 @@ void OVDateSet::swapContents(OVDateSet& other)
 
 void OVDateSet::prefetch() const
 {
-    __builtin_prefetch(impl.get());
+    if (impl)
+        __builtin_prefetch(impl.get());
 }
 
 OVDateSet::~OVDateSet() = default;
@@ -139,19 +156,24 @@ OV_STORED_CLASS(OVDateSet);
 std::ostream& OVDateSet::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVDateSet", os, indent);
-    d.addObjects("impl->m_slot", impl->m_slot);
-    d.addObjects("impl->m_bulkSlot", impl->m_bulkSlot);
-    OV_DUMP(d, impl->m_keepDuration);
+    const Impl& record = view();
+    d.addObjects("impl->m_slot", record.m_slot);
+    d.addObjects("impl->m_bulkSlot", record.m_bulkSlot);
+    d.add("impl->m_keepDuration", record.m_keepDuration);
     return d.base<OVObject>(*this);
 }
 
 int OVDateSet::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
-    OVSrlValueArray<OVDateSetEntry> slots(&impl->m_slot);
+    Impl none;
+    OVSrlValueArray<OVDateSetEntry> slots(&(in ? edit() : impl ? *impl : none).m_slot);
     OV_CHECK(serialiseValue(in, out, prefix, "s", slots));
     OV_CHECK(OVObject::serialise(in, out, "OVObject", flags));
     if (in)
         tidy(true);
+    // A set read empty stays without a record, as it was before the read.
+    if (in && impl->m_slot.isEmpty() && impl->m_bulkSlot.isEmpty() && !impl->m_keepDuration)
+        impl.reset();
     return OVErrC_ok;
 }
 
@@ -159,13 +181,13 @@ int OVDateSet::serialise(std::istream* in, std::ostream* out, const std::string&
 
 void OVDateSet::addSlot(const OVDateSlot& slot, int id)
 {
-    impl->insertOrdered(new OVDateSetEntry(slot, id));
+    edit().insertOrdered(new OVDateSetEntry(slot, id));
     tidy(false);
 }
 
 void OVDateSet::insertSlot(const OVDateSlot& slot, int id)
 {
-    const int place = impl->insertOrdered(new OVDateSetEntry(slot, id));
+    const int place = edit().insertOrdered(new OVDateSetEntry(slot, id));
     if (place + 1 < impl->m_slot.count())
         impl->mergeAt(place, place + 1);
     if (place > 0)
@@ -174,12 +196,12 @@ void OVDateSet::insertSlot(const OVDateSlot& slot, int id)
 
 void OVDateSet::addBulkSlot(const OVDateSlot& slot, int id)
 {
-    impl->m_bulkSlot.push(new OVDateSetEntry(slot, id));
+    edit().m_bulkSlot.push(new OVDateSetEntry(slot, id));
 }
 
 int OVDateSet::commitBulk()
 {
-    if (impl->m_bulkSlot.isEmpty())
+    if (!impl || impl->m_bulkSlot.isEmpty())
         return OVErrC_ok;
     for (OVDateSetEntry* entry : impl->m_bulkSlot)
         impl->m_slot.push(entry);
@@ -198,7 +220,7 @@ void OVDateSet::merge(const OVDateSet& other)
 {
     if (&other == this)
         return;
-    if (impl->m_slot.isEmpty()) {
+    if (!impl || impl->m_slot.isEmpty()) {
         *this = other;
         return;
     }
@@ -221,7 +243,7 @@ void OVDateSet::merge(const OVDateSet& other)
         }
     };
     bool atEnd = false;
-    for (const OVDateSetEntry* source : other.impl->m_slot) {
+    for (const OVDateSetEntry* source : other.view().m_slot) {
         auto* copy = new OVDateSetEntry(*source);
         if (!atEnd) {
             while (front() && !compareDateSetEntries(front(), copy))
@@ -323,6 +345,8 @@ bool OVDateSet::Impl::mergePass()
 
 void OVDateSet::tidy(bool sort)
 {
+    if (!impl)
+        return;
     impl->dropEmptyEntries();
     if (sort)
         impl->m_slot.sort(&compareDateSetEntries);
@@ -377,6 +401,11 @@ OVDuration OVDateSet::allocate(OVDateSet& target, const OVDuration& wanted, cons
     // A negative request books nothing, like a zero one.
     const OVDuration want = wanted < OVDurationZero ? OVDurationZero : wanted;
     const int targetSize = target.size();
+    if (!impl) {
+        if (targetSize > 0)
+            target.tidy(false);
+        return booked;
+    }
     Impl& d = *impl;
 
     if (!start.isValid() && !end.isValid()) {
@@ -431,6 +460,8 @@ OVDuration OVDateSet::allocate(OVDateSet& target, const OVDuration& wanted, cons
 
 void OVDateSet::removeTime(const OVDateSlot& slot, int id)
 {
+    if (!impl)
+        return;
     for (int i = 0; i < impl->m_slot.count(); ++i) {
         OVDateSetEntry* entry = impl->m_slot[i];
         if (id >= 0 && entry->getId() != id)
@@ -447,63 +478,63 @@ void OVDateSet::removeTime(const OVDateSlot& slot, int id)
 
 int OVDateSet::removeEntry(int index)
 {
-    if (index >= 0 && index < impl->m_slot.count())
+    if (index >= 0 && index < size())
         impl->m_slot.remove(index);
     return OVErrC_ok;
 }
 
 void OVDateSet::clear()
 {
-    impl->m_slot.clear();
+    if (impl)
+        impl->m_slot.clear();
 }
 
 void OVDateSet::reset()
 {
-    impl->m_slot.clear();
-    impl->m_bulkSlot.clear();
-    impl->m_keepDuration = false;
+    impl.reset();
 }
 
 void OVDateSet::setKeepDuration(bool keep)
 {
-    impl->m_keepDuration = keep;
+    if (keep || impl)
+        edit().m_keepDuration = keep;
 }
 
 bool OVDateSet::isKeepDuration() const
 {
-    return impl->m_keepDuration;
+    return view().m_keepDuration;
 }
 
 // --- Queries -------------------------------------------------------------------
 
 int OVDateSet::size() const
 {
-    return impl->m_slot.count();
+    return view().m_slot.count();
 }
 
 OVDateSetEntry* OVDateSet::getEntry(int index) const
 {
-    return impl->m_slot[index];
+    return view().m_slot[index];
 }
 
 OVDate OVDateSet::getStart() const
 {
-    if (impl->m_slot.isEmpty())
+    if (view().m_slot.isEmpty())
         return OVDate(0, 0, 0, 0, 0, 0, 0, OVZoneDefault);
-    return impl->m_slot[0]->getSlot().getStart();
+    return view().m_slot[0]->getSlot().getStart();
 }
 
 OVDate OVDateSet::getEnd() const
 {
-    if (impl->m_slot.isEmpty())
+    if (view().m_slot.isEmpty())
         return OVDate(0, 0, 0, 0, 0, 0, 0, OVZoneDefault);
-    return impl->m_slot[impl->m_slot.count() - 1]->getSlot().getEnd();
+    return view().m_slot[view().m_slot.count() - 1]->getSlot().getEnd();
 }
 
 OVDuration OVDateSet::getTotalDuration() const
 {
     OVDuration total;
-    for (const OVDateSetEntry* entry : impl->m_slot)
+    for (const OVDateSetEntry* entry : view().m_slot)
         total += entry->getSlot().getDuration();
     return total;
 }
@@ -512,7 +543,7 @@ OVDuration OVDateSet::getDuration(const OVDateSlot& range, int id) const
 {
     const bool whole = !range.isValid();
     OVDuration total;
-    for (const OVDateSetEntry* entry : impl->m_slot) {
+    for (const OVDateSetEntry* entry : view().m_slot) {
         if (id >= 0 && entry->getId() != id)
             continue;
         const OVDateSlot& slot = entry->getSlot();
@@ -532,7 +563,7 @@ OVDuration OVDateSet::getDuration(const OVDateSlot& range, int id) const
 OVDate OVDateSet::advance(const OVDate& start, const OVDuration& duration) const
 {
     OVDuration remaining = duration;
-    for (const OVDateSetEntry* entry : impl->m_slot) {
+    for (const OVDateSetEntry* entry : view().m_slot) {
         const OVDateSlot& slot = entry->getSlot();
         if (!(slot.getEnd() > start))
             continue;
@@ -548,8 +579,8 @@ OVDate OVDateSet::advance(const OVDate& start, const OVDuration& duration) const
 OVDate OVDateSet::retreat(const OVDate& end, const OVDuration& duration) const
 {
     OVDuration remaining = duration;
-    for (int i = impl->m_slot.count() - 1; i >= 0; --i) {
-        const OVDateSlot& slot = impl->m_slot[i]->getSlot();
+    for (int i = view().m_slot.count() - 1; i >= 0; --i) {
+        const OVDateSlot& slot = view().m_slot[i]->getSlot();
         if (!(slot.getStart() < end))
             continue;
         const OVDate to = slot.getEnd() < end ? slot.getEnd() : end;
@@ -565,7 +596,7 @@ OVDate OVDateSet::dateAfter(const OVDuration& duration) const
 {
     OVDuration used;
     OVDate lastEnd;
-    for (const OVDateSetEntry* entry : impl->m_slot) {
+    for (const OVDateSetEntry* entry : view().m_slot) {
         const OVDateSlot& slot = entry->getSlot();
         const OVDuration left = duration - used;
         if (left <= slot.getDuration())

@@ -89,6 +89,13 @@ public:
 
 private:
     struct Impl;
+    // The record, or one shared empty record while the set has none.
+    const Impl& view() const;
+    // The record, made first when the set has none.
+    Impl& edit();
+
+    // Null while the set is empty and merges as it does by default: most sets an entry carries
+    // (its bookings, its predictions before the first recalculation) stay so.
     std::unique_ptr<Impl> impl;
 };
 

@@ -521,6 +521,50 @@ TEST_F(FieldVariables, ChangedAndRemovedSpecsReachVariablesNotMade)
     EXPECT_EQ(textOf(*entries[0]), textOf(*entries[1]));
 }
 
+// Objects read under a spec whose every variable only mirrors its field hold one list of places
+// between them: what one of them asks for, sets, copies or drops stays its own.
+TEST(SharedFieldVariables, EachObjectKeepsWhatItChanges)
+{
+    OVObjectSpec spec("Fields");
+    for (const char* tag : { "Title", "Cost" })
+        spec.addVarSpec(new OVVarSpec(tag, "", false, false, true));
+    const auto readWith = [&spec](const std::string& title, const std::string& cost) {
+        FieldEntry written;
+        written.fields = { { "Title", title }, { "Cost", cost } };
+        auto entry = std::make_unique<FieldEntry>();
+        entry->fields = written.fields;
+        EXPECT_EQ(entry->copyFromSerialised(written, 0), OVErrC_ok);
+        EXPECT_EQ(entry->applyObjectSpec(spec), OVErrC_ok);
+        return entry;
+    };
+    const std::unique_ptr<FieldEntry> asked = readWith("Asked", "1");
+    const std::unique_ptr<FieldEntry> edited = readWith("Edited", "2");
+    const std::unique_ptr<FieldEntry> narrowed = readWith("Narrowed", "");
+    const std::unique_ptr<FieldEntry> kept = readWith("Kept", "4");
+    const std::string keptText = textOf(*kept);
+
+    EXPECT_EQ(asked->getVariable(0)->getValue(), "Asked");
+    EXPECT_NE(asked->madeVariable(0), nullptr);
+    ASSERT_EQ(edited->beginEdit(1, false), OVErrC_ok);
+    edited->setVariable("Title", "Changed");
+    ASSERT_EQ(edited->endEdit(), OVErrC_ok);
+    EXPECT_EQ(edited->fields["Title"], "Changed");
+    OVObjectSpec narrower("Narrow");
+    narrower.addVarSpec(new OVVarSpec("Title", "", false, false, true));
+    ASSERT_EQ(narrowed->applyObjectSpec(narrower), OVErrC_ok);
+    EXPECT_EQ(narrowed->getVariableCount(), 1);
+    FieldEntry copy(*kept);
+    copy.fields = kept->fields;
+    EXPECT_EQ(copy.getVariable(1)->getValue(), "4");
+
+    EXPECT_EQ(kept->getVariableCount(), 2);
+    EXPECT_EQ(kept->madeVariable(0), nullptr);
+    EXPECT_EQ(kept->madeVariable(1), nullptr);
+    EXPECT_EQ(kept->getVariableValue(0), "Kept");
+    EXPECT_EQ(textOf(*kept), keptText);
+    EXPECT_EQ(readWith("Later", "5")->getVariableTag(1), "Cost");
+}
+
 TEST_F(FieldVariables, CopiesAndEditsKeepVariablesNotMade)
 {
     const std::unique_ptr<FieldEntry> entry = read(false);

@@ -271,6 +271,37 @@ TEST(DateSet, AssignmentOverSetsOfEverySize)
     EXPECT_EQ(emptied.size(), 0);
 }
 
+// A set that never held a slot holds no record: it must answer, book, copy and be written as
+// one that lost its slots, and a record made for it must be its own.
+TEST(DateSet, ANeverFilledSetActsAsAnEmptiedOne)
+{
+    OVDateSet never;
+    OVDateSet emptied = setOf({ { 9, 11, 1 } });
+    emptied.clear();
+    for (OVDateSet* set : { &never, &emptied }) {
+        OVDateSet into = setOf({ { 12, 13, 2 } });
+        EXPECT_EQ(set->allocate(into, hours(1), OVDate(), OVDate(), false), OVDurationZero);
+        EXPECT_EQ(describe(into), "12:00-13:00/2");
+        set->removeTime(span(9, 10), -1);
+        set->tidy(true);
+        EXPECT_EQ(set->commitBulk(), OVErrC_ok);
+        set->merge(OVDateSet());
+        EXPECT_EQ(set->size(), 0);
+        EXPECT_EQ(set->getTotalDuration(), OVDurationZero);
+        OVDateSet read;
+        ASSERT_EQ(read.readFromText(OvTest::textOf(*set), 0), OVErrC_ok);
+        EXPECT_EQ(OvTest::textOf(read), OvTest::textOf(*set));
+        OVDateSet copy(*set);
+        copy.addSlot(span(9, 10), 3);
+        EXPECT_EQ(set->size(), 0);
+    }
+    never.setKeepDuration(true);
+    const OVDateSet copy(never);
+    EXPECT_TRUE(copy.isKeepDuration());
+    never.setKeepDuration(false);
+    EXPECT_FALSE(never.isKeepDuration());
+}
+
 // --- Stored form ------------------------------------------------------------------
 
 using OvTest::textOf;

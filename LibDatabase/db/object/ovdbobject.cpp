@@ -198,11 +198,38 @@ struct OVDBObject::Impl
     // next in registration order; null until the first is registered (objects
     // that may have children register theirs in their constructors).
     OVDBContainerBase* m_firstContainer = nullptr;
+    // An object's variables: a list of its own, or, while every place is implicit as its spec
+    // made it, the list the spec shares with every such object.  A plan read from its file holds
+    // a place for every field of every object: shared, the places weigh nothing per object.
+    class VariableList
+    {
+    public:
+        const std::vector<OVVariableSlot>& view() const { return m_shared ? *m_shared : m_own; }
+        // The object's own list, copied from the shared one first.
+        std::vector<OVVariableSlot>& edit()
+        {
+            if (m_shared) {
+                m_own = *m_shared;
+                m_shared.reset();
+            }
+            return m_own;
+        }
+        void share(const OVSharedSlots& slots)
+        {
+            std::vector<OVVariableSlot>().swap(m_own);
+            m_shared = slots;
+        }
+
+    private:
+        OVSharedSlots m_shared; // null while the list is m_own
+        std::vector<OVVariableSlot> m_own; // owning, in order
+    };
+
     // What most objects leave empty: three lists and the backup of an edit
     // under way; made with the first of them.
     struct Lists
     {
-        std::vector<OVVariableSlot> m_variable; // owning, in order
+        VariableList m_variable; // in order
         OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
         OVPtrArray<OVDBScript> m_script { true }; // owning, in order
         std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
@@ -223,7 +250,7 @@ struct OVDBObject::Impl
     // After an edit: an object whose lists are empty gives their record back.
     void dropEmptyLists()
     {
-        if (m_lists && m_lists->m_variable.empty() && m_lists->m_child.isEmpty()
+        if (m_lists && m_lists->m_variable.view().empty() && m_lists->m_child.isEmpty()
             && m_lists->m_script.isEmpty() && !m_lists->m_backup)
             m_lists.reset();
     }
@@ -335,7 +362,8 @@ std::ostream& OVDBObject::dump(std::ostream& os, int indent) const
     const Impl::Lists& lists = impl->lists();
     for (int i = 0; i < getVariableCount(false); ++i) {
         // A variable not made is initialised.
-        const OVVariable* variable = lists.m_variable[static_cast<std::size_t>(i)].variable();
+        const OVVariable* variable
+            = lists.m_variable.view()[static_cast<std::size_t>(i)].variable();
         const bool initialised = !variable || variable->isInitialised();
         d.add("m_variable", variableRecord(getVariableTag(i), initialised, getVariableValue(i)), i);
     }
@@ -762,7 +790,7 @@ OVDBObject* OVDBObject::takeChildCopy()
 
 int OVDBObject::getVariableCount(bool includeParents) const
 {
-    const int own = static_cast<int>(impl->lists().m_variable.size());
+    const int own = static_cast<int>(impl->lists().m_variable.view().size());
     if (!includeParents || !impl->m_parent)
         return own;
     return own + impl->m_parent->getVariableCount(true);
@@ -774,9 +802,12 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
         return nullptr;
     const int own = getVariableCount(false);
     if (index < own) {
-        OVVariableSlot& slot = impl->m_lists->m_variable[static_cast<std::size_t>(index)];
-        return slot.isImplicit() ? slot.materialise(getFieldTextByName(slot.getTag()))
-                                 : slot.variable();
+        const auto place = static_cast<std::size_t>(index);
+        const OVVariableSlot& slot = impl->m_lists->m_variable.view()[place];
+        if (!slot.isImplicit())
+            return slot.variable();
+        const std::string value = getFieldTextByName(slot.getTag());
+        return impl->m_lists->m_variable.edit()[place].materialise(value);
     }
     if (!includeParents || !impl->m_parent)
         return nullptr;
@@ -795,7 +826,7 @@ OVVariable* OVDBObject::findVariable(const std::string& tag, bool includeParents
 
 OVVariable* OVDBObject::madeVariable(int index) const
 {
-    const OVVariableSlot& slot = impl->lists().m_variable[static_cast<std::size_t>(index)];
+    const OVVariableSlot& slot = impl->lists().m_variable.view()[static_cast<std::size_t>(index)];
     if (!slot.isImplicit())
         return slot.variable();
     // A definition that gained text or flags since is computed as its own.
@@ -804,12 +835,12 @@ OVVariable* OVDBObject::madeVariable(int index) const
 
 const std::string& OVDBObject::getVariableTag(int index) const
 {
-    return impl->lists().m_variable[static_cast<std::size_t>(index)].getTag();
+    return impl->lists().m_variable.view()[static_cast<std::size_t>(index)].getTag();
 }
 
 std::string OVDBObject::getVariableValue(int index) const
 {
-    const OVVariableSlot& slot = impl->lists().m_variable[static_cast<std::size_t>(index)];
+    const OVVariableSlot& slot = impl->lists().m_variable.view()[static_cast<std::size_t>(index)];
     if (const OVVariable* variable = slot.variable())
         return variable->getValue();
     return getFieldTextByName(slot.getTag());
@@ -817,7 +848,7 @@ std::string OVDBObject::getVariableValue(int index) const
 
 int OVDBObject::findVariableIndex(const std::string& tag) const
 {
-    const std::vector<OVVariableSlot>& slots = impl->lists().m_variable;
+    const std::vector<OVVariableSlot>& slots = impl->lists().m_variable.view();
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].getTag() == tag)
             return static_cast<int>(i);
@@ -831,20 +862,29 @@ OVVariable* OVDBObject::addVariable(OVVariable* variable)
         raiseInternalError(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
         return nullptr;
     }
-    impl->ensureLists().m_variable.emplace_back(variable);
+    impl->ensureLists().m_variable.edit().emplace_back(variable);
     setTriggerUpdateVars();
     return variable;
 }
 
 void OVDBObject::addImplicitVariable(const OVVarSpec& varSpec)
 {
-    impl->ensureLists().m_variable.push_back(OVVariableSlot::implicit(varSpec));
+    impl->ensureLists().m_variable.edit().push_back(OVVariableSlot::implicit(varSpec));
+    setTriggerUpdateVars();
+}
+
+void OVDBObject::shareImplicitVariables(const OVSharedSlots& slots)
+{
+    impl->ensureLists().m_variable.share(slots);
     setTriggerUpdateVars();
 }
 
 void OVDBObject::attachVariable(int index, const OVVarSpec& varSpec)
 {
-    impl->m_lists->m_variable[static_cast<std::size_t>(index)].attachSpec(varSpec);
+    const auto place = static_cast<std::size_t>(index);
+    // A place that follows the record already stays shared.
+    if (!impl->m_lists->m_variable.view()[place].isImplicitOn(varSpec))
+        impl->m_lists->m_variable.edit()[place].attachSpec(varSpec);
 }
 
 int OVDBObject::addScript(OVDBScript* script)
@@ -869,8 +909,10 @@ int OVDBObject::clearScripts()
 
 int OVDBObject::removeVariable(int index)
 {
-    if (index >= 0 && index < getVariableCount(false))
-        impl->m_lists->m_variable.erase(impl->m_lists->m_variable.begin() + index);
+    if (index >= 0 && index < getVariableCount(false)) {
+        std::vector<OVVariableSlot>& slots = impl->m_lists->m_variable.edit();
+        slots.erase(slots.begin() + index);
+    }
     setTriggerUpdateVars();
     return OVErrC_ok;
 }
@@ -887,7 +929,7 @@ void OVDBObject::reserveVariables(int count)
     // Applied again, the variables are there already.
     const int own = getVariableCount(false);
     if (count > own)
-        impl->ensureLists().m_variable.reserve(static_cast<std::size_t>(own + count));
+        impl->ensureLists().m_variable.edit().reserve(static_cast<std::size_t>(own + count));
 }
 
 void OVDBObject::clearObjectSerialised()
@@ -953,7 +995,7 @@ int OVDBObject::endEdit()
     OV_CHECK(checkEditing());
     impl->m_lists->m_backup.reset();
     // A variable not made is initialised already.
-    for (OVVariableSlot& slot : impl->m_lists->m_variable) {
+    for (const OVVariableSlot& slot : impl->m_lists->m_variable.view()) {
         if (OVVariable* variable = slot.variable())
             variable->markInitialised();
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Omvari {
 
@@ -21,6 +22,7 @@ class OVDBScriptCache;
 class OVObjectSpec;
 class OVDate;
 class OVVariable;
+class OVVariableSlot;
 class OVVarSpec;
 template <class T> class OVPtrArray;
 
@@ -236,6 +238,8 @@ private:
         const std::string& tag, bool initialised, const std::string& value);
     // An own variable of spec that mirrors its field, not made.
     void addImplicitVariable(const OVVarSpec& varSpec);
+    // The object, without variables, takes slots as its list of variables.
+    void shareImplicitVariables(const std::shared_ptr<const std::vector<OVVariableSlot>>& slots);
     // The own variable at index follows varSpec's definition record.
     void attachVariable(int index, const OVVarSpec& varSpec);
     int applyVariableRecord(const std::string& record);

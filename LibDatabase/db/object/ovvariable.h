@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -102,6 +103,12 @@ public:
     OVVariable* materialise(const std::string& value);
     // The place follows spec's definition record from now on.
     void attachSpec(const OVVarSpec& spec);
+    // Whether the place is implicit on spec's definition record, so that attachSpec would
+    // change nothing.
+    bool isImplicitOn(const OVVarSpec& spec) const
+    {
+        return isImplicit() && record() == spec.m_definition;
+    }
 
 private:
     static constexpr std::uintptr_t implicitBit = 1;
@@ -113,5 +120,9 @@ private:
     // An OVVariable*, or a definition record's address with the low bit set.
     std::uintptr_t m_bits = 0;
 };
+
+// Implicit places that several objects hold as their variables at once; never changed while
+// shared, each object makes its own copy before its first change.
+using OVSharedSlots = std::shared_ptr<const std::vector<OVVariableSlot>>;
 
 } // namespace Omvari

@@ -42,10 +42,17 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
     if (!usesObjectSpec())
         return raiseInternalError(
             OVErrC_InvalidObjectSpec, OV_HERE, "%s", "This object does not use object specs.");
-    reserveVariables(spec.getVarSpecCount());
     // With one var spec a tag, no variable added here is searched for again,
     // and an object left with as many variables as var specs holds no other.
     const bool uniqueTags = spec.hasUniqueTags();
+    // An object just read holds none, and its fields' variables are what every such object of
+    // the spec would make: the spec's one list of them, which the walk below finds in place.
+    if (uniqueTags && spec.getVarSpecCount() > 0 && isObjectSerialised()
+        && getVariableCount(false) == 0) {
+        if (const OVSharedSlots shared = spec.sharedImplicitSlots())
+            shareImplicitVariables(shared);
+    }
+    reserveVariables(spec.getVarSpecCount());
     const int before = getVariableCount(false);
     for (int i = 0; i < spec.getVarSpecCount(); ++i) {
         const OVVarSpec& varSpec = *spec.getVarSpec(i);

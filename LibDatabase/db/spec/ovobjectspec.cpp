@@ -6,6 +6,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovdbparser.h"
 #include "LibDatabase/db/spec/ovdefinitionfile.h"
@@ -141,6 +142,9 @@ struct OVObjectSpec::Impl
     // spec holds it.
     mutable std::unordered_map<std::string, OVVarSpec*> m_varSpecIndex;
     mutable bool m_indexStale = true;
+    // The list sharedImplicitSlots gave last; given again while each place still follows the
+    // definition record of the var spec at its place.  Not copied with the spec.
+    mutable OVSharedSlots m_implicitSlots;
 
     OVVarSpec* findVarSpec(const std::string& tag) const
     {
@@ -397,6 +401,27 @@ bool OVObjectSpec::hasUniqueTags() const
     if (impl->m_indexStale)
         impl->rebuildIndex();
     return impl->m_varSpecIndex.size() == static_cast<std::size_t>(impl->m_varSpec.count());
+}
+
+OVSharedSlots OVObjectSpec::sharedImplicitSlots() const
+{
+    const OVPtrArray<OVVarSpec>& varSpecs = impl->m_varSpec;
+    const OVSharedSlots& last = impl->m_implicitSlots;
+    bool current = last && last->size() == static_cast<std::size_t>(varSpecs.count());
+    for (int i = 0; i < varSpecs.count(); ++i) {
+        const OVVarSpec* varSpec = varSpecs[i];
+        if (!varSpec || !varSpec->isSysValue() || varSpec->isDerived() || !varSpec->mirrorsField())
+            return nullptr;
+        current = current && (*last)[static_cast<std::size_t>(i)].isImplicitOn(*varSpec);
+    }
+    if (current)
+        return last;
+    std::vector<OVVariableSlot> slots;
+    slots.reserve(static_cast<std::size_t>(varSpecs.count()));
+    for (const OVVarSpec* varSpec : varSpecs)
+        slots.push_back(OVVariableSlot::implicit(*varSpec));
+    impl->m_implicitSlots = std::make_shared<const std::vector<OVVariableSlot>>(std::move(slots));
+    return impl->m_implicitSlots;
 }
 
 void OVObjectSpec::addVarSpec(OVVarSpec* varSpec)

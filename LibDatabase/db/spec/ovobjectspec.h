@@ -120,6 +120,10 @@ public:
     // Whether no two var specs share a tag (a spec read from a damaged text
     // may hold one twice).
     bool hasUniqueTags() const;
+    // The variables of an object read from its stored form that holds none yet, when every var
+    // spec is a system value that only mirrors its field: an implicit place for each, in order,
+    // one list that every such object shares.  Null when a var spec is more than that.
+    std::shared_ptr<const std::vector<OVVariableSlot>> sharedImplicitSlots() const;
     // Takes ownership; a var spec whose tag is already defined is deleted and
     // the existing one kept.
     void addVarSpec(OVVarSpec* varSpec);

@@ -168,6 +168,26 @@ TEST_F(ManagerTest, AFailedSuspendWriteKeepsThePartialFileAndShowsOneBox)
     EXPECT_FALSE(OVError::instance()->hasPendingError());
 }
 
+// A cycle that lasts longer than the poll's silence is no silence: the next tick without a
+// request runs no cycle; one after a real silence still does.
+TEST_F(ManagerTest, ACycleLongerThanThePollSilenceForcesNoNextCycle)
+{
+    // Far beyond any poll of the tests before.
+    advance(86400);
+    db.fault = [this] {
+        advance(30);
+        return OVErrC_ok;
+    };
+    window->recalc_timer_expired();
+    ASSERT_EQ(window->cycles, 1);
+    db.fault = nullptr;
+    window->recalc_timer_expired();
+    EXPECT_EQ(window->cycles, 1);
+    advance(60);
+    window->recalc_timer_expired();
+    EXPECT_EQ(window->cycles, 2);
+}
+
 // Timer ticks that come while the cycle's error box is open.
 struct TickingBox : OVErrHandler
 {
