@@ -5,6 +5,7 @@
 #include "LibCore/error/overrorcodes.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -118,6 +119,12 @@ public:
         std::vector<T*> entries;
         entries.swap(m_entries);
         return entries;
+    }
+    // Exchanges the entries and the owning flags of the two arrays.
+    void swap(OVPtrArray& other) noexcept
+    {
+        m_entries.swap(other.m_entries);
+        std::swap(m_owning, other.m_owning);
     }
     // Removes the first position holding entry.
     int removePointer(const T* entry)

@@ -165,14 +165,19 @@ std::ostream& OVDateSet::dump(std::ostream& os, int indent) const
 
 int OVDateSet::serialise(std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
-    Impl none;
-    OVSrlValueArray<OVDateSetEntry> slots(&(in ? edit() : impl ? *impl : none).m_slot);
+    // A set without a record reads into one on the stack, and takes its
+    // slots only if there are any: a set read empty stays without a record,
+    // as it was before the read, and makes no heap block to drop again.
+    Impl fresh;
+    OVSrlValueArray<OVDateSetEntry> slots(&(impl ? *impl : fresh).m_slot);
     OV_CHECK(serialiseValue(in, out, prefix, "s", slots));
     OV_CHECK(OVObject::serialise(in, out, "OVObject", flags));
-    if (in)
-        tidy(true);
-    // A set read empty stays without a record, as it was before the read.
-    if (in && impl->m_slot.isEmpty() && impl->m_bulkSlot.isEmpty() && !impl->m_keepDuration)
+    if (!in)
+        return OVErrC_ok;
+    if (!fresh.m_slot.isEmpty())
+        edit().m_slot.swap(fresh.m_slot);
+    tidy(true);
+    if (impl && impl->m_slot.isEmpty() && impl->m_bulkSlot.isEmpty() && !impl->m_keepDuration)
         impl.reset();
     return OVErrC_ok;
 }

@@ -58,6 +58,26 @@ public:
     // Writing takes its values through the same pointers as reading: it may
     // point at the shared record, which writing never changes.
     R& forWriting() { return m_record ? *m_record : shared(); }
+    // Reading: readInto(R&) gives its values to the record; while there is none,
+    // to a cleared record on the stack, which becomes the aspect's record
+    // only if cleared(R) says the read gave it values.  An aspect that the
+    // stored entry does not use makes no heap block to drop again.
+    template <class Read> int read(Read&& readInto, bool (*cleared)(const R&))
+    {
+        if (m_record)
+            return readInto(*m_record);
+        R fresh;
+        const int status = readInto(fresh);
+        if (!cleared(fresh))
+            m_record = std::make_unique<R>(std::move(fresh));
+        return status;
+    }
+    // Drops a record that holds only what cleared(R) counts as cleared.
+    void dropIf(bool (*cleared)(const R&))
+    {
+        if (m_record && cleared(*m_record))
+            m_record.reset();
+    }
 
     const R* operator->() const { return &view(); }
     R* operator->() { return &edit(); }

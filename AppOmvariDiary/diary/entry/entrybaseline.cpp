@@ -131,23 +131,25 @@ int EntryBaseline::serialise(
 int EntryBaseline::serialiseInEntry(
     std::istream* in, std::ostream* out, const std::string& prefix, int flags)
 {
-    Impl& m = in ? impl.edit() : impl.forWriting();
     OVObject* owner = get_parent();
     if (!owner)
         owner = this;
-    OVSrlValue<OVDuration> duration(&m.m_duration.orig, OVDuration());
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "bd", duration));
-    OVSrlValue<OVDateSlot> startEnd(&m.m_startEnd.orig);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "st", startEnd));
-    OVSrlValue<bool> progressive(&m.m_progressive, false);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "pg", progressive));
-    OVSrlValue<int> autoMode(&m.m_autoEntryBaseline, 0);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "ab", autoMode));
-    if (in) {
-        m.m_duration.calc = m.m_duration.orig;
-        m.m_startEnd.calc = m.m_startEnd.orig;
-    }
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OVSrlValue<OVDuration> duration(&m.m_duration.orig, OVDuration());
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "bd", duration));
+        OVSrlValue<OVDateSlot> startEnd(&m.m_startEnd.orig);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "st", startEnd));
+        OVSrlValue<bool> progressive(&m.m_progressive, false);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "pg", progressive));
+        OVSrlValue<int> autoMode(&m.m_autoEntryBaseline, 0);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "ab", autoMode));
+        if (in) {
+            m.m_duration.calc = m.m_duration.orig;
+            m.m_startEnd.calc = m.m_startEnd.orig;
+        }
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 OVDuration EntryBaseline::getDuration() const
@@ -459,13 +461,16 @@ bool EntryBaseline::hasRecord() const
     return impl.exists();
 }
 
+bool EntryBaseline::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_duration.orig == c.m_duration.orig && m.m_startEnd.orig == c.m_startEnd.orig
+        && m.m_progressive == c.m_progressive && m.m_autoEntryBaseline == c.m_autoEntryBaseline;
+}
+
 void EntryBaseline::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_duration.orig == c.m_duration.orig && m.m_startEnd.orig == c.m_startEnd.orig
-        && m.m_progressive == c.m_progressive && m.m_autoEntryBaseline == c.m_autoEntryBaseline)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

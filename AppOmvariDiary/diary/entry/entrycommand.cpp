@@ -37,10 +37,12 @@ int EntryCommand::serialise(
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
-    OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
+        OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntryCommand::dump(std::ostream& os, int indent) const
@@ -162,11 +164,14 @@ bool EntryCommand::hasRecord() const
     return impl.exists();
 }
 
+bool EntryCommand::readsCleared(const Impl& m)
+{
+    return m.m_commands.empty() && m.m_executedCommands.empty();
+}
+
 void EntryCommand::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    if (m.m_commands.empty() && m.m_executedCommands.empty())
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

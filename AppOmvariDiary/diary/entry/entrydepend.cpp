@@ -188,15 +188,17 @@ int EntryDepend::serialise(
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OVSrlValueVector<int> ids(&m.m_dependId);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "dp", ids));
-    OV_CHECK(owner->serialiseStringVector(in, out, prefix, "dt", m.m_dependTitle));
-    OVSrlValue<bool> preventOthers(&m.m_preventOthers, false);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "dpo", preventOthers));
-    OVSrlValue<bool> preventDepend(&m.m_preventDepend, false);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "dpd", preventDepend));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OVSrlValueVector<int> ids(&m.m_dependId);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "dp", ids));
+        OV_CHECK(owner->serialiseStringVector(in, out, prefix, "dt", m.m_dependTitle));
+        OVSrlValue<bool> preventOthers(&m.m_preventOthers, false);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "dpo", preventOthers));
+        OVSrlValue<bool> preventDepend(&m.m_preventDepend, false);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "dpd", preventDepend));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntryDepend::dump(std::ostream& os, int indent) const
@@ -829,13 +831,16 @@ bool EntryDepend::hasRecord() const
     return impl.exists();
 }
 
+bool EntryDepend::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_dependId.empty() && m.m_dependTitle.empty() && m.m_preventOthers == c.m_preventOthers
+        && m.m_preventDepend == c.m_preventDepend;
+}
+
 void EntryDepend::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_dependId.empty() && m.m_dependTitle.empty() && m.m_preventOthers == c.m_preventOthers
-        && m.m_preventDepend == c.m_preventDepend)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

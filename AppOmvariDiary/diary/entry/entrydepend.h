@@ -134,6 +134,8 @@ private:
     static void addCircular(const Expansion& x, DiaryEntry& entry, const std::string& shortMessage);
 
     struct Impl;
+    // Whether a record holds in its stored values only those of a cleared aspect.
+    static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 

@@ -118,13 +118,15 @@ int EntryPlan::serialise(std::istream* in, std::ostream* out, const std::string&
     OVObject* owner = get_parent();
     if (!owner)
         return OVErrC_ok;
-    // A block without "pl" has no bookings, whatever the entry held before.
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    if (in)
-        m.m_planned.clear();
-    OVSrlObject<OVDateSet> planned(&m.m_planned, flags);
-    OV_CHECK(owner->serialiseObject(in, out, prefix, "pl", planned));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        // A block without "pl" has no bookings, whatever the entry held before.
+        if (in)
+            m.m_planned.clear();
+        OVSrlObject<OVDateSet> planned(&m.m_planned, flags);
+        OV_CHECK(owner->serialiseObject(in, out, prefix, "pl", planned));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntryPlan::dump(std::ostream& os, int indent) const
@@ -629,11 +631,14 @@ bool EntryPlan::hasRecord() const
     return impl.exists();
 }
 
+bool EntryPlan::readsCleared(const Impl& m)
+{
+    return m.m_planned.size() == 0;
+}
+
 void EntryPlan::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    if (m.m_planned.size() == 0)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

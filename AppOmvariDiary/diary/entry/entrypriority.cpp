@@ -116,9 +116,11 @@ int EntryPriority::serialise(
     OVObject* owner = get_parent();
     if (!owner)
         return OVErrC_ok;
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OV_CHECK(m.m_priority.serialise(*owner, in, out, prefix, "pr"));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OV_CHECK(m.m_priority.serialise(*owner, in, out, prefix, "pr"));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntryPriority::dump(std::ostream& os, int indent) const
@@ -551,12 +553,15 @@ bool EntryPriority::hasRecord() const
     return impl.exists();
 }
 
+bool EntryPriority::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_priority.orig == c.m_priority.orig;
+}
+
 void EntryPriority::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_priority.orig == c.m_priority.orig)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

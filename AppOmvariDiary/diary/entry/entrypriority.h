@@ -102,6 +102,8 @@ private:
     void setDerived(double value, const std::string& notes);
 
     struct Impl;
+    // Whether a record holds in its stored values only those of a cleared aspect.
+    static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 

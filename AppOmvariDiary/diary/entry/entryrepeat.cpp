@@ -129,14 +129,16 @@ int EntryRepeat::serialise(
     OVObject* owner = get_parent();
     if (!owner)
         return OVErrC_ok;
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OVSrlValue<bool> repeating(&m.m_repeating);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "rp", repeating));
-    OV_CHECK(owner->serialiseString(in, out, prefix, "rs", m.m_startRepeat, false));
-    OV_CHECK(owner->serialiseString(in, out, prefix, "rd", m.m_dueRepeat, false));
-    OV_CHECK(m.m_repeatRange.serialise(*owner, in, out, prefix, "rr"));
-    OV_CHECK(owner->serialiseString(in, out, prefix, "er", m.m_excludeRepeat, false));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OVSrlValue<bool> repeating(&m.m_repeating);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "rp", repeating));
+        OV_CHECK(owner->serialiseString(in, out, prefix, "rs", m.m_startRepeat, false));
+        OV_CHECK(owner->serialiseString(in, out, prefix, "rd", m.m_dueRepeat, false));
+        OV_CHECK(m.m_repeatRange.serialise(*owner, in, out, prefix, "rr"));
+        OV_CHECK(owner->serialiseString(in, out, prefix, "er", m.m_excludeRepeat, false));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntryRepeat::dump(std::ostream& os, int indent) const
@@ -455,13 +457,16 @@ bool EntryRepeat::hasRecord() const
     return impl.exists();
 }
 
+bool EntryRepeat::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_repeating == c.m_repeating && m.m_startRepeat.empty() && m.m_dueRepeat.empty()
+        && m.m_repeatRange.orig == c.m_repeatRange.orig && m.m_excludeRepeat.empty();
+}
+
 void EntryRepeat::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_repeating == c.m_repeating && m.m_startRepeat.empty() && m.m_dueRepeat.empty()
-        && m.m_repeatRange.orig == c.m_repeatRange.orig && m.m_excludeRepeat.empty())
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

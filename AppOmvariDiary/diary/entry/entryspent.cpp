@@ -54,11 +54,13 @@ int EntrySpent::serialise(std::istream* in, std::ostream* out, const std::string
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OV_CHECK(m.m_date.serialise(*owner, in, out, prefix, "Jd"));
-    OVSrlObject<OVDateSet> sessions(&m.m_session, flags);
-    OV_CHECK(owner->serialiseObject(in, out, prefix, "se", sessions));
-    return OVErrC_ok;
+    const auto members = [&](Impl& m) -> int {
+        OV_CHECK(m.m_date.serialise(*owner, in, out, prefix, "Jd"));
+        OVSrlObject<OVDateSet> sessions(&m.m_session, flags);
+        OV_CHECK(owner->serialiseObject(in, out, prefix, "se", sessions));
+        return OVErrC_ok;
+    };
+    return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
 }
 
 std::ostream& EntrySpent::dump(std::ostream& os, int indent) const
@@ -377,12 +379,15 @@ bool EntrySpent::hasRecord() const
     return impl.exists();
 }
 
+bool EntrySpent::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_date.orig == c.m_date.orig && m.m_session.size() == 0;
+}
+
 void EntrySpent::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_date.orig == c.m_date.orig && m.m_session.size() == 0)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari

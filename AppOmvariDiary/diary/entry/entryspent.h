@@ -91,6 +91,8 @@ private:
     void record(const OVDateSlot& slot, int resourceId);
 
     struct Impl;
+    // Whether a record holds in its stored values only those of a cleared aspect.
+    static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value
 };
 

@@ -113,15 +113,19 @@ int EntryTime::serialise(std::istream* in, std::ostream* out, const std::string&
 {
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
-    Impl& m = in ? impl.edit() : impl.forWriting();
-    OV_CHECK(m.m_startAfter.serialise(*owner, in, out, prefix, "sa"));
-    OV_CHECK(m.m_due.serialise(*owner, in, out, prefix, "du"));
-    OVSrlValue<int> autoProgress(&m.m_autoProgress, 0);
-    OV_CHECK(owner->serialiseValue(in, out, prefix, "ap", autoProgress));
-    if (in) {
-        OV_CHECK(m.m_duration.serialise(*owner, in, nullptr, prefix, "dr"));
+    const auto members = [&](Impl& m) -> int {
+        OV_CHECK(m.m_startAfter.serialise(*owner, in, out, prefix, "sa"));
+        OV_CHECK(m.m_due.serialise(*owner, in, out, prefix, "du"));
+        OVSrlValue<int> autoProgress(&m.m_autoProgress, 0);
+        OV_CHECK(owner->serialiseValue(in, out, prefix, "ap", autoProgress));
+        if (in)
+            OV_CHECK(m.m_duration.serialise(*owner, in, nullptr, prefix, "dr"));
         return OVErrC_ok;
-    }
+    };
+    if (in)
+        return impl.read(members, &readsCleared);
+    Impl& m = impl.forWriting();
+    OV_CHECK(members(m));
     // A group's work is the sum of its children's, rebuilt by the next
     // recalculation; a range-driven completion is derived from the dates.
     if (owner->getChildCount() > 0)
@@ -672,13 +676,16 @@ bool EntryTime::hasRecord() const
     return impl.exists();
 }
 
+bool EntryTime::readsCleared(const Impl& m)
+{
+    const Impl& c = AspectRecord<Impl>::cleared();
+    return m.m_startAfter.orig == c.m_startAfter.orig && m.m_due.orig == c.m_due.orig
+        && m.m_duration.orig == c.m_duration.orig && m.m_autoProgress == c.m_autoProgress;
+}
+
 void EntryTime::dropRecordIfCleared()
 {
-    const Impl& m = impl.view();
-    const Impl& c = AspectRecord<Impl>::cleared();
-    if (m.m_startAfter.orig == c.m_startAfter.orig && m.m_due.orig == c.m_due.orig
-        && m.m_duration.orig == c.m_duration.orig && m.m_autoProgress == c.m_autoProgress)
-        impl.reset();
+    impl.dropIf(&readsCleared);
 }
 
 } // namespace Omvari
