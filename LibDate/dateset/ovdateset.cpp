@@ -114,6 +114,13 @@ OVDateSet::OVDateSet(const OVDateSet& other)
     initClassId();
 }
 
+OVDateSet::OVDateSet(OVDateSet&& other)
+    : OVObject(other)
+    , impl(std::move(other.impl))
+{
+    initClassId();
+}
+
 OVDateSet& OVDateSet::operator=(const OVDateSet& other)
 {
     if (this == &other)

@@ -19,6 +19,8 @@ class OVDateSet : public OVObject
 public:
     OVDateSet();
     OVDateSet(const OVDateSet& other);
+    // Takes the entries without copying them; other is left empty.
+    OVDateSet(OVDateSet&& other);
     OVDateSet& operator=(const OVDateSet& other);
     // Exchanges the entries and settings, not the object's own identity.
     void swapContents(OVDateSet& other);

@@ -2,6 +2,7 @@
 #include "LibDate/dateset/ovdatesetentry.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibObject/object/ovsrl.h"
 
 #include <istream>
 #include <ostream>
@@ -65,6 +66,19 @@ std::istream& operator>>(std::istream& is, OVDateSetEntry& entry)
         return is;
     }
     return is >> entry.m_id;
+}
+
+bool parseSrlText(std::string_view text, OVDateSetEntry& entry)
+{
+    const size_t mark = text.rfind('=');
+    if (mark == std::string_view::npos)
+        return false;
+    OVDateSlot slot;
+    int id = -1;
+    if (!parseSrlText(text.substr(0, mark), slot) || !parseSrlText(text.substr(mark + 1), id))
+        return false;
+    entry = OVDateSetEntry(slot, id);
+    return true;
 }
 
 } // namespace Omvari

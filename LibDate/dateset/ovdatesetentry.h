@@ -4,6 +4,7 @@
 #include "LibDate/date/ovdateslot.h"
 
 #include <iosfwd>
+#include <string_view>
 
 namespace Omvari {
 
@@ -44,5 +45,8 @@ std::ostream& operator<<(std::ostream& os, const OVDateSetEntry& entry);
 // Reads a slot (either stored form), then requires "=" and an int; any other
 // character marks the stream failed.
 std::istream& operator>>(std::istream& is, OVDateSetEntry& entry);
+// The stored form of two stored dates and the id, "start=end=id", read
+// directly; false for any other text, which the stream operator reads.
+bool parseSrlText(std::string_view text, OVDateSetEntry& entry);
 
 } // namespace Omvari

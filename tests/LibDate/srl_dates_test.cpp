@@ -135,8 +135,8 @@ TEST(DateSerialisers, DirectDateConversionsAgreeWithTheStream)
     }
 }
 
-// Slots and progress values read without a stream give what the stream
-// gives, for the stored forms and for any other text.
+// Slots, date set slots and progress values read without a stream give
+// what the stream gives, for the stored forms and for any other text.
 TEST(DateSerialisers, DirectSlotAndProgressReadsAgreeWithTheStream)
 {
     const std::string date = "000010140202024007200";
@@ -149,6 +149,20 @@ TEST(DateSerialisers, DirectSlotAndProgressReadsAgreeWithTheStream)
         SCOPED_TRACE(text);
         readBothWays(
             text, OVDateSlot(OVDate(2020, 1, 1, 0, 0, 0, 0, 0), OVDate(2020, 1, 2, 0, 0, 0, 0, 0)));
+    }
+
+    // A date set's slots add their id: "start=end=id".
+    const std::string entries[] = { date + "=" + later + "=7", date + "=" + later + "=-3",
+        date + "+3600=5", date + "=" + later, date + "=" + later + "=", date + "=" + later + "=x",
+        date + "=" + later + "=7x", date + "=" + later + "= 7", "=" + later + "=7",
+        date + "=" + later + "=7=8", date + "=" + later + "=99999999999", "", "=", "==" };
+    for (const std::string& text : entries) {
+        SCOPED_TRACE(text);
+        const auto [direct, streamed] = readBothWays(text,
+            OVDateSetEntry(
+                OVDateSlot(OVDate(2020, 1, 1, 0, 0, 0, 0, 0), OVDate(2020, 1, 2, 0, 0, 0, 0, 0)),
+                4));
+        EXPECT_EQ(direct.getId(), streamed.getId());
     }
 
     const std::string progress[]
