@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <utility>
 
 using namespace Omvari;
 using namespace DateSetTest;
@@ -248,6 +249,20 @@ TEST(DateSet, CopyAndRemoveEntry)
     copy.reset();
     EXPECT_EQ(copy.size(), 0);
     EXPECT_FALSE(copy.isKeepDuration());
+}
+
+TEST(DateSet, AMoveTakesTheEntriesAndLeavesTheSourceEmpty)
+{
+    OVDateSet set = exampleFree();
+    set.setKeepDuration(true);
+    OVDateSet moved(std::move(set));
+    EXPECT_EQ(describe(moved), "09:00-11:00/1 12:00-18:00/2");
+    EXPECT_TRUE(moved.isKeepDuration());
+    EXPECT_EQ(set.size(), 0); // NOLINT(bugprone-use-after-move): left empty on purpose
+    EXPECT_FALSE(set.isKeepDuration());
+    set.insertSlot(span(9, 10), 3);
+    EXPECT_EQ(describe(set), "09:00-10:00/3");
+    EXPECT_EQ(describe(moved), "09:00-11:00/1 12:00-18:00/2");
 }
 
 // Assignment reuses the entries the target holds: it must end as the source

@@ -161,18 +161,12 @@ public:
 // Construction, copy and registration
 
 DiaryEntry::DiaryEntry()
-    : impl(std::make_unique<Impl>())
 {
-    // Every entry of a plan holds one: on a 64-bit build the record fits a
-    // heap block of 320 bytes.
-    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 312,
-        "DiaryEntry's record has grown beyond its heap block");
     init(false);
 }
 
 DiaryEntry::DiaryEntry(const DiaryEntry& other)
     : OVDBObject(other)
-    , impl(std::make_unique<Impl>())
 {
     init(false);
     *this = other;

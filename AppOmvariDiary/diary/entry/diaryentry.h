@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
+#include "LibCore/base/ovinlinerecord.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDate/date/ovworkdaylist.h"
 
@@ -304,7 +305,9 @@ private:
         std::istream* in, std::ostream* out, const std::string& prefix, int flags);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    // The entry's record, with its aspects and the properties' record, in
+    // the entry's own block: every entry holds one.
+    OVInlineRecord<Impl, 488> impl;
 };
 
 } // namespace Omvari

@@ -250,7 +250,7 @@ void DiaryEntry::prefetchCalculated(int stage) const
 {
     switch (stage) {
     case 0:
-        __builtin_prefetch(impl.get());
+        __builtin_prefetch(&impl);
         __builtin_prefetch(getPlan());
         __builtin_prefetch(getRepeat());
         __builtin_prefetch(getDepend());

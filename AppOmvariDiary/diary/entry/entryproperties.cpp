@@ -70,18 +70,13 @@ bool isAppointment(const DiaryEntry* entry)
 } // namespace
 
 EntryProperties::EntryProperties()
-    : impl(std::make_unique<Impl>())
 {
-    // Every entry of a plan holds one: on a 64-bit build the record fits a
-    // heap block of 208 bytes.
-    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 200,
-        "EntryProperties' record has grown beyond its heap block");
     clear();
 }
 
 EntryProperties::EntryProperties(const EntryProperties& other)
     : OVDBObjectChild<DiaryEntry>(other)
-    , impl(std::make_unique<Impl>(*other.impl))
+    , impl(*other.impl)
 {
 }
 

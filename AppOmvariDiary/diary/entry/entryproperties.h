@@ -2,6 +2,7 @@
 // flags and alerts.
 #pragma once
 
+#include "LibCore/base/ovinlinerecord.h"
 #include "LibDatabase/db/object/ovdbobjectchild.h"
 #include "LibObject/container/ovcalcpair.h"
 
@@ -102,7 +103,8 @@ private:
     bool fixTimeTypeForEntryType();
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    // Always held: kept in the aspect itself, and so in its entry's block.
+    OVInlineRecord<Impl, 192> impl;
 };
 
 } // namespace Omvari
