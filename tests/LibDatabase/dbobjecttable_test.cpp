@@ -1,7 +1,6 @@
 // The database's table of objects by id: ids in a vector, far or negative ids in a tree.
 #include "LibDatabase/db/object/ovdbobjecttable.h"
 #include "LibDatabase/db/object/ovdbuser.h"
-#include "LibDatabase/db/object/ovidvaluemap.h"
 
 #include <gtest/gtest.h>
 
@@ -75,22 +74,6 @@ TEST(DBObjectTable, IdsNearAndFarAreFoundAndTakenAgain)
     model.clear();
     expectSame(table, model);
     EXPECT_EQ(table.count(), 0);
-}
-
-// The walks over every object keep a value an id: the ids below the bound
-// in a vector, any other (far, negative) in a hash table; each starts from
-// the given none and keeps what it is given.
-TEST(DBObjectTable, IdValuesNearAndFarStartFromNoneAndKeepTheirValues)
-{
-    Omvari::OVIdValueMap<int> depth(4, -1);
-    const int ids[] = { 0, 3, 4, 1000000, -7 };
-    for (int id : ids)
-        EXPECT_EQ(depth[id], -1) << id;
-    for (int id : ids)
-        depth[id] = id + 1;
-    for (int id : ids)
-        EXPECT_EQ(depth[id], id + 1) << id;
-    EXPECT_EQ(depth[2], -1);
 }
 
 } // namespace

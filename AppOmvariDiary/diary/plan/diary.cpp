@@ -24,7 +24,6 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbuser.h"
-#include "LibDatabase/db/object/ovidvaluemap.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -32,7 +31,6 @@
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -568,26 +566,24 @@ void Diary::forgetPlanValues()
 
 int Diary::checkLoadedTree()
 {
-    // Depth of every entry through its parents, each counted once, by id
-    // (0: not counted yet); a plan's ids are about as many as its objects.
-    const size_t objects = static_cast<size_t>(std::max(getObjectCount(), 0));
-    OVIdValueMap<int> depthOf(2 * objects + 16, 0);
+    // Depth of every entry through its parents, each counted once.
+    std::unordered_map<const OVDBObject*, int> depthOf;
     std::vector<const DiaryEntry*> path;
     for (int position = 1; position < getObjectCount(); ++position) {
         path.clear();
         const OVDBObject* object = getObjectAt(position);
         int depth = 0;
         while (const auto* entry = dynamic_cast<const DiaryEntry*>(object)) {
-            const int known = depthOf[entry->getId()];
-            if (known > 0) {
-                depth = known;
+            const auto known = depthOf.find(entry);
+            if (known != depthOf.end()) {
+                depth = known->second;
                 break;
             }
             path.push_back(entry);
             object = entry->getParent();
         }
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
-            depthOf[(*it)->getId()] = ++depth;
+            depthOf[*it] = ++depth;
             if (depth > MaxEntryDepth)
                 return raiseUserError(OVErrC_CorruptDatabase, OV_HERE,
                     "The plan's entries are nested more than %d levels deep.", MaxEntryDepth);

@@ -8,12 +8,12 @@
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/database/ovdatabase_worker_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
-#include "LibDatabase/db/object/ovidvaluemap.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace Omvari {
 
@@ -851,8 +851,15 @@ void OVDatabase::forgetPlanValues() { }
 int OVDatabase::checkParentLoops() const
 {
     enum Mark : char { None = 0, OnPath = 1, Done = 2 };
-    OVIdValueMap<char> marks(impl->m_object.denseBound(), None);
-    const auto markOf = [&](int id) -> char& { return marks[id]; };
+    // Marks by id: a vector for the table's dense ids (a plan's ids are),
+    // a hash table for the others.
+    std::vector<char> denseMarks(impl->m_object.denseBound(), None);
+    std::unordered_map<int, char> otherMarks;
+    const auto markOf = [&](int id) -> char& {
+        if (id >= 0 && static_cast<size_t>(id) < denseMarks.size())
+            return denseMarks[static_cast<size_t>(id)];
+        return otherMarks[id];
+    };
     std::vector<int> path;
     for (const OVDBObject* start : impl->m_object) {
         path.clear();
