@@ -11,12 +11,11 @@ namespace Omvari {
 // owner's header names only the room it takes, the record's type stays
 // private to the owner's source, where the record is made, copied and
 // destroyed (so the owner's constructors, assignment and destructor must be
-// defined there, where the constructors check that the record fits).  One block an
-// owner fewer than a record behind a pointer: every entry of a plan holds
-// such records.  Access is shallow, as through a pointer: const methods of
-// the owner reach a mutable record, as they did through std::unique_ptr.
-template <class T, std::size_t Size, std::size_t Align = alignof(void*)>
-class OVInlineRecord
+// defined there, where the constructors check that the record fits).  One
+// heap block an owner fewer than a record behind a pointer: every entry of a
+// plan holds such records.  Access is shallow, as through a pointer: const
+// methods of the owner reach a mutable record, as through std::unique_ptr.
+template <class T, std::size_t Size, std::size_t Align = alignof(void*)> class OVInlineRecord
 {
 public:
     OVInlineRecord()
