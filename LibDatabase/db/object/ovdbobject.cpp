@@ -257,11 +257,7 @@ struct OVDBObject::Impl
 };
 
 OVDBObject::OVDBObject()
-    : impl(std::make_unique<Impl>())
 {
-    // On a 64-bit build the record fits a heap block of 112 bytes.
-    static_assert(sizeof(void*) != 8 || sizeof(Impl) <= 104,
-        "OVDBObject's record has grown beyond its heap block");
     clear();
 }
 
@@ -269,7 +265,6 @@ OVDBObject::OVDBObject(const OVDBObject& source)
     : OVObject(source)
     , OVUpdateCounter(source)
     , OVLockable(source)
-    , impl(std::make_unique<Impl>())
 {
     clear();
     copyFrom(source);

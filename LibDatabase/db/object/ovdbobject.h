@@ -2,6 +2,7 @@
 // steps).
 #pragma once
 
+#include "LibCore/base/ovinlinerecord.h"
 #include "LibDatabase/db/object/ovlockable.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibObject/object/ovobject.h"
@@ -259,7 +260,9 @@ private:
     int updateVariablesForPlan(OVDBScriptHost* plan);
 
     struct Impl;
-    std::unique_ptr<Impl> impl;
+    // Every stored object holds one, for its whole life: kept in the
+    // object's own block.
+    OVInlineRecord<Impl, 104> impl;
 };
 
 } // namespace Omvari
