@@ -37,7 +37,8 @@ int Diary::initialise(bool continuePastUserErrors)
     // may add a resource or a time type or replace or complete the calendars, which the
     // recalculation reads; each marks what it changes.  The specs are applied again only when
     // that application could find something new (needsSpecsApplied): otherwise it would leave
-    // everything as the first left it, at a cost of a seventh of a large plan's open.
+    // everything as the first left it, after another pass over every entry.
+    //
     // A document reused for a new plan (File, New after another plan) still holds the closed
     // plan's calendar, which no file replaced.  Every plan read from a file has a time type, which
     // its calendar's work days name; a calendar set up without one would give the new plan no
