@@ -271,6 +271,47 @@ TEST_F(EntryRepeatTest, CacheIsKeptUntilTheEntryChanges)
     EXPECT_EQ(repeat.getBackCount(), -1);
 }
 
+// Only a repeating leaf task or appointment keeps a count of its occurrences before now.  Any
+// other record answers as a cleared aspect does and keeps the count unknown, so that whether a
+// recalculation asked it (every tenth entry is recalculated in full in turn) leaves no trace.
+TEST_F(EntryRepeatTest, OnlyARepeatingTaskOrAppointmentKeepsItsBackCount)
+{
+    const OVDate start = local(2024, 3, 4, 9, 0, 0); // two weeks before now
+    struct Case
+    {
+        const char* title;
+        char type;
+        bool repeating;
+        int occurrences;
+        int backCount;
+    };
+    const Case cases[] = {
+        { "task", 'T', true, 1, 0 },
+        { "appointment", 'A', true, 1, 0 },
+        { "task not repeating", 'T', false, 1, -1 },
+        { "note", 'J', true, 1, -1 },
+        { "note not repeating", 'J', false, 1, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        DiaryEntry* entry = t.add(c.title, nullptr, c.type);
+        entry->getTime()->setStartAfter(start);
+        entry->getTime()->setDue(start + OVDuration(3600));
+        entry->getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        EntryRepeat& repeat = *entry->getRepeat();
+        repeat.setRepeating(c.repeating);
+        repeat.setStartRepeat("+1 Week");
+        repeat.setDueRepeat("+1 Week");
+        calculate(entry);
+        repeat.buildSlots(start, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild);
+        EXPECT_EQ(repeat.getOccurrenceCount(), c.occurrences);
+        EXPECT_EQ(repeat.getBackCount(), c.backCount);
+    }
+    DiaryEntry cleared;
+    EXPECT_EQ(cleared.getRepeat()->getOccurrenceCount(), 0);
+    EXPECT_EQ(cleared.getRepeat()->getBackCount(), -1);
+}
+
 TEST_F(EntryRepeatTest, RulesPassOverTheEntrysExcludedDays)
 {
     DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));

@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
@@ -520,22 +521,126 @@ TEST_F(BackgroundRecalc, DatesStayOnShowThroughAnEditAnUndoAndARedo)
     EXPECT_EQ(differingEntries(live, fresh), 0);
 }
 
-// An opened plan's set-up applies the specs and recalculates a second time only when something
-// changed after the first: left out, the plan is what the second would have made of it, to the
-// byte of its text and every entry's whole state.
+// A plan whose set-up changes an entry after the specs were applied (after the start-up
+// triggers), as a start-up script that ran would.
+class StartUpChangedPlan : public OpenedPlan
+{
+public:
+    StartUpChangedPlan()
+        : OpenedPlan(false)
+    {
+    }
+
+private:
+    int checkFeatureCount(int count) override
+    {
+        if (getTopEntryCount() > 0)
+            getTopEntry(0)->getPriority()->setPriority(900);
+        return count;
+    }
+};
+
+// Every object's variables, tag and value, as scripts, queries and exports read them.
+std::vector<std::string> variableValues(const Diary& plan)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        const OVDBObject* object = plan.getObjectAt(i);
+        for (int v = 0; object && v < object->getVariableCount(false); ++v)
+            values.push_back(std::to_string(object->getId()) + " " + object->getVariableTag(v) + "="
+                + object->getVariableValue(v));
+    }
+    return values;
+}
+
+// The specs applied once more as the set-up's second application applies them.
+int applyAgainAsTheSetUp(Diary& plan)
+{
+    plan.getRecalculateMgr()->setInitialising(true);
+    const int status = plan.applyAllSpecs();
+    plan.getRecalculateMgr()->setInitialising(false);
+    return status;
+}
+
+// An opened plan's set-up applies the specs and recalculates a second time only when the first
+// application could find something new: a change after the first (the start-up's, the plan's own
+// set-up steps) or a variable that computes its value.  Left out, the plan is what the second
+// would have made of it, to the byte of its text and every entry's whole state, and the next
+// recalculation starts from that same state.
 TEST_F(BackgroundRecalc, ASetUpRunOnceEqualsOneRunTwice)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
-    saveGeneratedPlan(300, file);
-    OpenedPlan plan(false);
-    ASSERT_EQ(plan.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
-    const std::string text = OvPlanTest::planText(plan);
-    const std::vector<std::string> states = OvPlanTest::entryStates(plan);
-    ASSERT_EQ(plan.applyAllSpecs(), OVErrC_ok);
-    EXPECT_EQ(OvPlanTest::planText(plan), text);
-    EXPECT_EQ(OvPlanTest::entryStates(plan), states);
+    const std::string plain = QDir(dir.path()).filePath("plain.ovp").toStdString();
+    const std::string computed = QDir(dir.path()).filePath("computed.ovp").toStdString();
+    {
+        // Tasks with dependencies and repeats, appointments, and notes, one repeating.
+        OpenedPlan built;
+        ScheduleWorkload::buildPlan(built, ScheduleWorkload::makeWorkload(300));
+        const OVDate noon = ScheduleWorkload::day(3, 12);
+        for (const char* title : { "note", "weekly note" }) {
+            DiaryEntry* note = OvPlanTest::addEntry(built, nullptr, 'J', title);
+            ASSERT_NE(note, nullptr);
+            note->getSpent()->setDate(OVDateSlot(noon, noon));
+        }
+        EntryRepeat& weekly = *built.getTopEntry(built.getTopEntryCount() - 1)->getRepeat();
+        weekly.setRepeating(true);
+        weekly.setStartRepeat("+1 Week");
+        built.setFileName(plain);
+        built.setBackupCount(0);
+        ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+        auto* spec = new OVObjectSpec("Calculated");
+        spec->setText("$<Calc> = eval(\"$=(6*7)\");\n");
+        ASSERT_EQ(built.addObjectSpec(spec), OVErrC_ok);
+        ASSERT_EQ(built.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+        DiaryEntry* entry = nullptr;
+        ASSERT_EQ(built.createEntry(nullptr, std::string(), spec->getId(), &entry), OVErrC_ok);
+        built.setFileName(computed);
+        ASSERT_EQ(built.saveDatabase(false, false), OVErrC_ok);
+    }
+    struct Case
+    {
+        const char* what;
+        const std::string& file;
+        bool changedByTheStartUp;
+        int applications;
+    };
+    const Case cases[] = {
+        { "nothing new", plain, false, 1 },
+        { "a computed variable", computed, false, 2 },
+        { "changed by the start-up", plain, true, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto open = [&c](std::unique_ptr<OpenedPlan>& plan) {
+            plan = c.changedByTheStartUp ? std::make_unique<StartUpChangedPlan>()
+                                         : std::make_unique<OpenedPlan>(false);
+            return plan->openWritable(c.file, false, "", false, false, true, "", true);
+        };
+        std::unique_ptr<OpenedPlan> once;
+        const int passes = Diary::getPassCounter();
+        ASSERT_EQ(open(once), OVErrC_ok);
+        // Each application recalculates, running the entry passes once.
+        EXPECT_EQ(Diary::getPassCounter() - passes, c.applications);
+        const std::string text = OvPlanTest::planText(*once);
+        const std::vector<std::string> states = OvPlanTest::entryStates(*once);
+        const std::vector<std::string> values = variableValues(*once);
+
+        std::unique_ptr<OpenedPlan> twice;
+        ASSERT_EQ(open(twice), OVErrC_ok);
+        ASSERT_EQ(applyAgainAsTheSetUp(*twice), OVErrC_ok);
+        EXPECT_EQ(OvPlanTest::planText(*twice), text);
+        EXPECT_EQ(differingEntries(OvPlanTest::entryStates(*twice), states), 0);
+        EXPECT_EQ(variableValues(*twice), values);
+
+        for (Diary* plan : { static_cast<Diary*>(once.get()), static_cast<Diary*>(twice.get()) }) {
+            plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+            ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
+        }
+        EXPECT_EQ(OvPlanTest::planText(*twice), OvPlanTest::planText(*once)) << "recalculated";
+        EXPECT_EQ(differingEntries(*twice, *once), 0) << "recalculated";
+        EXPECT_EQ(variableValues(*twice), variableValues(*once)) << "recalculated";
+    }
 }
 
 // A booking made while the worker runs counts in the entry's total from the

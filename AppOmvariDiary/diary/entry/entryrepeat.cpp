@@ -22,6 +22,7 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -362,13 +363,16 @@ int EntryRepeat::nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, 
 int EntryRepeat::countBack()
 {
     Impl& m = *impl;
-    m.m_backCount = 0;
     const DiaryEntry* entry = get_parent();
+    // Only a repeating leaf task or appointment has occurrences before now.  Any other leaves its
+    // count unknown, as a cleared aspect does: whether a recalculation asked it (every tenth entry
+    // is recalculated in full in turn) must leave no trace in the record.
     if (!entry || !m.m_repeating || entry->getChildCount() > 0)
         return OVErrC_ok;
     const char type = entry->getEntryType();
     if (type != 'A' && type != 'T')
         return OVErrC_ok;
+    m.m_backCount = 0;
     RepeatRun run;
     prepareRun(run);
     if (!run.countBack(OVDate::now(), m.m_backCount))
@@ -383,7 +387,7 @@ int EntryRepeat::getOccurrenceCount()
         return 0;
     if (impl->m_backCount < 0)
         OV_CHECK(countBack());
-    return static_cast<int>(impl->m_slotCache.size()) + impl->m_backCount;
+    return static_cast<int>(impl->m_slotCache.size()) + std::max(impl->m_backCount, 0);
 }
 
 int EntryRepeat::buildExclusions()

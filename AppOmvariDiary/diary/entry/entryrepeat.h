@@ -78,7 +78,8 @@ public:
     bool isExcluded(const OVDate& date) const;
     // The occurrence after one completed at date.
     int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);
-    // Counts the due dates after the range start and before now.
+    // Counts the due dates after the range start and before now; an entry with none to count
+    // (not a repeating leaf task or appointment) leaves the count unknown (-1).
     int countBack();
     // Cached occurrences plus the back count, counting back first when needed.
     int getOccurrenceCount();

@@ -23,16 +23,6 @@ namespace {
 constexpr int currentTimeItemId = -110;
 constexpr int currentTimeViewType = 10;
 
-bool runsStartupScripts(const OVDatabase& plan)
-{
-    for (int position = 0; position < plan.getObjectCount(); ++position) {
-        const OVDBObject* object = plan.getObjectAt(position);
-        if (object && object->usesTriggers())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int Diary::initialise(bool continuePastUserErrors)
@@ -44,19 +34,17 @@ int Diary::initialise(bool continuePastUserErrors)
     OV_CHECK(mgr.initialise(this));
     OV_CHECK(OVDatabase::initialise(continuePastUserErrors));
     // The database's initialisation has applied every spec and recalculated.  The steps below
-    // may add a resource or a time type or replace the calendar, which both read; start-up
-    // scripts, run after that application, may have changed anything.  Otherwise a second
-    // application and recalculation would find everything as the first left it.
-    const int applied = getLastChangeCount();
-    bool replaced = false;
+    // may add a resource or a time type or replace or complete the calendars, which the
+    // recalculation reads; each marks what it changes.  The specs are applied again only when
+    // that application could find something new (needsSpecsApplied): otherwise it would leave
+    // everything as the first left it, after another pass over every entry.
+    //
     // A document reused for a new plan (File, New after another plan) still holds the closed
     // plan's calendar, which no file replaced.  Every plan read from a file has a time type, which
     // its calendar's work days name; a calendar set up without one would give the new plan no
     // work time at all, so nothing could ever be scheduled.
-    if (getTimeTypeCount() == 0 && getCalendar()->isDefaultCreated()) {
+    if (getTimeTypeCount() == 0 && getCalendar()->isDefaultCreated())
         *editCalendar() = ResourceCalendar();
-        replaced = true;
-    }
     if (getResourceCount() == 0) {
         auto resource = std::make_unique<Resource>();
         resource->setName("Default");
@@ -67,11 +55,9 @@ int Diary::initialise(bool continuePastUserErrors)
             resource.release();
         OV_CHECK(status);
     }
-    if (!getCalendar()->isDefaultCreated()) {
+    if (!getCalendar()->isDefaultCreated())
         OV_CHECK(ensureWorkTimeType());
-        replaced = true;
-    }
-    if (replaced || hasChangedSince(applied) || runsStartupScripts(*this))
+    if (needsSpecsApplied())
         OV_CHECK(applyAllSpecs());
     // The locale is the process's: a background copy, on the worker, leaves
     // it to the live plan, whose settings it shares.

@@ -181,6 +181,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_lastFullWrite = 0;
     impl->m_lastPartialWrite = 0;
     impl->m_lastStructureChange = 0;
+    impl->m_specsApplied = -1;
     impl->m_storage.reset();
     impl->m_isLoaded = false;
     impl->m_autoSave = true;

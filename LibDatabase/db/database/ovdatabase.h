@@ -161,6 +161,11 @@ public:
     // Resets the checker, makes sure the default specs exist, applies every
     // object's own spec (creating missing mandatory children) and recalculates.
     int applyAllSpecs();
+    // Whether applying every spec again after initialise could change anything: something was
+    // changed after initialise applied them (by its start-up triggers or by the application's
+    // own set-up steps), or an object's variables compute values, which may read what that
+    // application's recalculation has changed since.  True before initialise.
+    bool needsSpecsApplied() const;
     // By id: null when absent, deleted or of another class.  By position in
     // the order added: null out of range, raising nothing.  By name: the
     // first exact match in the order added.

@@ -54,6 +54,8 @@ struct OVDatabase::Impl
     // former children may still point at them, so they live until the reset.
     OVPtrArray<OVDBObject> m_discarded { true };
     int m_entrySerial = 0; // the entry order given to the last object entered into the table
+    // Global change count when initialise's application of every spec ended; -1 before.
+    int m_specsApplied = -1;
 
     // --- Write state: the edit, save and partial slices all move it on. ---
     int m_lastFullWrite = 0; // global change count at the last full save

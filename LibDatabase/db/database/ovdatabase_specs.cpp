@@ -8,6 +8,7 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDatabase/db/spec/ovdbparser.h"
 #include "LibDatabase/db/spec/ovdefinitionfile.h"
 
@@ -345,6 +346,20 @@ int OVDatabase::applyAllSpecs()
     return OVErrC_ok;
 }
 
+bool OVDatabase::needsSpecsApplied() const
+{
+    // Every change is stamped with a global count above the one taken then.
+    if (impl->m_specsApplied < 0 || hasChangedSince(impl->m_specsApplied))
+        return true;
+    if (computesVariables())
+        return true;
+    for (const OVDBObject* object : impl->m_object) {
+        if (object->computesVariables())
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Questions about specs
 
@@ -611,6 +626,7 @@ int OVDatabase::initialise(bool continuePastUserErrors)
     try {
         OV_CHECK(resolveAllSpecs(continuePastUserErrors));
         OV_CHECK(applyAllSpecs());
+        impl->m_specsApplied = OVUpdateCounter::getGlobalCount(false);
         OV_CHECK(parseAllQueries(continuePastUserErrors));
         OV_CHECK(runTriggers(OVDBConst::EventStartup));
         const int count = checkFeatureCount(impl->m_featureCount);

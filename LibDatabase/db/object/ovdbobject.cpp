@@ -14,6 +14,7 @@
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -826,6 +827,13 @@ OVVariable* OVDBObject::madeVariable(int index) const
         return slot.variable();
     // A definition that gained text or flags since is computed as its own.
     return slot.mirrorsField() ? nullptr : getVariable(index, false);
+}
+
+bool OVDBObject::computesVariables() const
+{
+    const std::vector<OVVariableSlot>& slots = impl->lists().m_variable.view();
+    return std::any_of(slots.begin(), slots.end(),
+        [](const OVVariableSlot& slot) { return !slot.isImplicit() || !slot.mirrorsField(); });
 }
 
 const std::string& OVDBObject::getVariableTag(int index) const

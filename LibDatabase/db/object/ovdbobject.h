@@ -150,6 +150,9 @@ public:
     // definition having changed); null for one not made, which is
     // initialised and whose value is the field text of its tag.
     OVVariable* madeVariable(int index) const;
+    // Whether an update of the variables computes anything: some own variable
+    // is made or must be made.  False when every place only mirrors its field.
+    bool computesVariables() const;
     // The tag and value of the own variable at index (0 <= index < count).
     const std::string& getVariableTag(int index) const;
     std::string getVariableValue(int index) const;

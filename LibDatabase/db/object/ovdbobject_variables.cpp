@@ -212,6 +212,13 @@ int OVDBObject::updateVariablesForPlan(OVDBScriptHost* plan)
 
 int OVDBObject::updateVariables()
 {
+    // Places that only mirror their fields hold nothing to refresh, compute or write back: the
+    // three walks below would each pass every place of every such object (every entry of a
+    // plan read from its file) and do nothing.
+    if (!computesVariables()) {
+        clearTriggerUpdateVars();
+        return OVErrC_ok;
+    }
     OV_CHECK(refreshOrResetVariables());
     OV_CHECK(computeVariablesInSweeps());
     OV_CHECK(writeBackSysValues());
