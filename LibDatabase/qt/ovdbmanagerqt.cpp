@@ -77,6 +77,14 @@ OVDBManagerQt::OVDBManagerQt(OVDatabase* database, QWidget* parent)
     impl->m_notifyList = std::make_unique<OVNotifyListQt>();
     connectTimers();
     joinChain();
+    // A background result is taken when it is ready, not at the next poll tick; the
+    // poll stays for a wake-up that finds the window busy.
+    if (database) {
+        database->setRecalcWake([this] {
+            QMetaObject::invokeMethod(
+                this, &OVDBManagerQt::recalc_timer_expired, Qt::QueuedConnection);
+        });
+    }
     if (OVApplicationQt::hasInstance() && qApp) {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -86,6 +94,8 @@ OVDBManagerQt::OVDBManagerQt(OVDatabase* database, QWidget* parent)
 
 OVDBManagerQt::~OVDBManagerQt()
 {
+    if (impl->m_database)
+        impl->m_database->setRecalcWake(nullptr);
     if (qApp)
         qApp->removeEventFilter(this);
     // The tour must never reach a window that is about to go.
@@ -325,6 +335,8 @@ int OVDBManagerQt::mergeAndRecalculate()
 {
     OVDatabase* db = impl->m_database;
     OV_CHECK(db->pullExternals(!db->isModified()));
+    // This step takes any result waiting now; a request made after it stays for the next tick.
+    db->takeRecalcRequest();
     OV_CHECK(db->recalculateStep());
     OV_CHECK(recalculated());
     return OVErrC_ok;
@@ -434,8 +446,10 @@ void OVDBManagerQt::timer_expired()
 void OVDBManagerQt::recalc_timer_expired()
 {
     const std::int64_t now = OVClock::nowSeconds();
-    const bool due = impl->m_database->takeRecalcRequest() || now > s_lastRecalcPoll + pollSilence;
-    if (!due || impl->m_busy) {
+    // A busy window leaves the request for its cycle, or for the next tick.
+    const bool due = !impl->m_busy
+        && (impl->m_database->takeRecalcRequest() || now > s_lastRecalcPoll + pollSilence);
+    if (!due) {
         s_lastRecalcPoll = now;
         return;
     }

@@ -9,9 +9,12 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovdumptext.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace Omvari {
 
@@ -170,18 +173,87 @@ struct NoteSame
 // whether a list holds one would otherwise walk the whole list.
 using NoteIndex = std::unordered_set<const OVNotifyItem*, NoteHash, NoteSame>;
 
+// A queue the shell drains from its front, from which a pass may also withdraw
+// any one item: both in constant time, a large plan's pass queueing and
+// withdrawing a notification of every entry.  A withdrawn item leaves an empty
+// place that the drain skips.
+class NoteQueue
+{
+public:
+    bool isEmpty() const { return m_index.empty(); }
+    void clear()
+    {
+        m_items.clear();
+        m_index.clear();
+        m_head = 0;
+    }
+    // Takes the item unless an equal one is queued.
+    void push(std::unique_ptr<OVNotifyItem> item)
+    {
+        if (m_index.count(item.get()) > 0)
+            return;
+        m_index.emplace(item.get(), m_items.size());
+        m_items.push_back(std::move(item));
+    }
+    // Drops the queued item equal to note, if any.
+    void withdraw(const OVNotifyItem& note)
+    {
+        const auto found = m_index.find(&note);
+        if (found == m_index.end())
+            return;
+        const std::size_t place = found->second;
+        m_index.erase(found);
+        m_items[place].reset();
+    }
+    // The first queued item, which the caller then owns; null when empty.
+    OVNotifyItem* take()
+    {
+        while (m_head < m_items.size() && !m_items[m_head])
+            ++m_head;
+        if (m_head == m_items.size()) {
+            clear();
+            return nullptr;
+        }
+        OVNotifyItem* first = m_items[m_head++].release();
+        m_index.erase(first);
+        return first;
+    }
+    template <typename F> void forEach(F&& visit) const
+    {
+        for (std::size_t i = m_head; i < m_items.size(); ++i) {
+            if (m_items[i])
+                visit(*m_items[i]);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<OVNotifyItem>>
+        m_items; // in the order queued; null once taken or withdrawn
+    std::unordered_map<const OVNotifyItem*, std::size_t, NoteHash, NoteSame>
+        m_index; // place of each queued item
+    std::size_t m_head = 0; // nothing before it is queued any more
+};
+
+void addQueue(OVDump& d, const std::string& member, const NoteQueue& queue)
+{
+    int i = 0;
+    queue.forEach([&](const OVNotifyItem& note) { d.add(member, dumpToText(note), i++); });
+}
+
 } // namespace
 
 struct OVNotifyList::Impl
 {
-    OVPtrArray<OVNotifyItem> m_notification { true }; // this pass, sorted by kind id
+    // This pass in the order added; sorted by kind id (stable) when next asked, for placing
+    // each notification on its add moved the tail of the list.
+    mutable OVPtrArray<OVNotifyItem> m_notification { true };
+    mutable bool m_unsorted = false; // m_notification awaits its sort
     OVPtrArray<OVNotifyItem> m_previous { true }; // the previous pass
-    OVPtrArray<OVNotifyItem> m_new { true }; // not in the previous pass; drained by the shell
-    OVPtrArray<OVNotifyItem> m_removed { true }; // not added again; drained by the shell
+    NoteQueue m_new; // not in the previous pass; drained by the shell
+    NoteQueue m_removed; // not added again; drained by the shell
     OVPtrArray<OVNotifyItem> m_scheduled { true }; // at most the earliest future pop-up
     NoteIndex m_notificationIndex; // the items of m_notification
     NoteIndex m_previousIndex; // the items of m_previous
-    NoteIndex m_removedIndex; // the items of m_removed
     OVPtrArray<OVNotifyScheme> m_scheme { true }; // the kinds, in the order added
     std::string m_trayIcon; // the application's own tray icon; empty until set
     bool m_useTray = true; // the shell shows a tray icon
@@ -197,6 +269,23 @@ struct OVNotifyList::Impl
         }
         m_scheduled.clear();
         m_scheduled.add(new OVNotifyItem(item));
+    }
+
+    // In ascending order of kind id, in the order added within one kind.
+    const OVPtrArray<OVNotifyItem>& sorted() const
+    {
+        if (!m_unsorted)
+            return m_notification;
+        std::vector<OVNotifyItem*> items = m_notification.takeAll();
+        std::stable_sort(
+            items.begin(), items.end(), [](const OVNotifyItem* a, const OVNotifyItem* b) {
+                return a->getScheme() < b->getScheme();
+            });
+        m_notification.reserve(static_cast<int>(items.size()));
+        for (OVNotifyItem* item : items)
+            m_notification.push(item);
+        m_unsorted = false;
+        return m_notification;
     }
 };
 
@@ -215,15 +304,13 @@ int OVNotifyList::update()
 void OVNotifyList::clearAll()
 {
     impl->m_previousIndex.clear();
-    impl->m_removedIndex.clear();
     impl->m_notificationIndex.clear();
     impl->m_previous.clear();
     impl->m_removed.clear();
     impl->m_scheduled.clear();
+    impl->sorted();
     for (OVNotifyItem* item : impl->m_notification.takeAll()) {
-        auto* removed = new OVNotifyItem(*item);
-        impl->m_removed.add(removed);
-        impl->m_removedIndex.insert(removed);
+        impl->m_removed.push(std::make_unique<OVNotifyItem>(*item));
         impl->m_previous.add(item);
         impl->m_previousIndex.insert(item);
     }
@@ -239,46 +326,26 @@ void OVNotifyList::add(const OVNotifyItem& item)
     if (impl->m_notificationIndex.count(&item) > 0) {
         return;
     }
-    // Into its place in the sorted list, after every notification of its
-    // kind or a lower one, where sorting the list with it appended puts it:
-    // a window collects its plan's notifications one by one, and sorting
-    // the whole list for each made that quadratic.
-    const OVPtrArray<OVNotifyItem>& sorted = impl->m_notification;
-    int low = 0;
-    int high = sorted.count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (sorted[middle]->getScheme() <= item.getScheme())
-            low = middle + 1;
-        else
-            high = middle;
-    }
+    OVPtrArray<OVNotifyItem>& current = impl->m_notification;
+    if (current.count() > 0 && current[current.count() - 1]->getScheme() > item.getScheme())
+        impl->m_unsorted = true;
     auto* added = new OVNotifyItem(item);
-    impl->m_notification.insert(low, added);
+    current.add(added);
     impl->m_notificationIndex.insert(added);
     if (impl->m_previousIndex.count(&item) == 0) {
-        impl->m_new.add(new OVNotifyItem(item));
+        impl->m_new.push(std::make_unique<OVNotifyItem>(item));
     }
-    const auto removed = impl->m_removedIndex.find(&item);
-    if (removed != impl->m_removedIndex.end()) {
-        const OVNotifyItem* withdrawn = *removed;
-        impl->m_removedIndex.erase(removed);
-        impl->m_removed.removePointer(withdrawn);
-    }
+    impl->m_removed.withdraw(item);
 }
 
 OVNotifyItem* OVNotifyList::firstNew()
 {
-    return impl->m_new.count() > 0 ? impl->m_new.take(0) : nullptr;
+    return impl->m_new.take();
 }
 
 OVNotifyItem* OVNotifyList::firstRemoved()
 {
-    if (impl->m_removed.count() == 0) {
-        return nullptr;
-    }
-    impl->m_removedIndex.erase(impl->m_removed[0]);
-    return impl->m_removed.take(0);
+    return impl->m_removed.take();
 }
 
 void OVNotifyList::addScheme(OVNotifyScheme* scheme)
@@ -362,8 +429,8 @@ void OVNotifyList::reset()
 {
     impl->m_notificationIndex.clear();
     impl->m_previousIndex.clear();
-    impl->m_removedIndex.clear();
     impl->m_notification.clear();
+    impl->m_unsorted = false;
     impl->m_previous.clear();
     impl->m_new.clear();
     impl->m_removed.clear();
@@ -375,7 +442,7 @@ void OVNotifyList::reset()
 
 const OVPtrArray<OVNotifyItem>& OVNotifyList::notifications() const
 {
-    return impl->m_notification;
+    return impl->sorted();
 }
 
 const std::string& OVNotifyList::trayIcon() const
@@ -391,10 +458,10 @@ void OVNotifyList::setTrayIcon(const std::string& path)
 std::ostream& OVNotifyList::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVNotifyList", os, indent);
-    addElements(d, "impl->m_notification", impl->m_notification);
+    addElements(d, "impl->m_notification", impl->sorted());
     addElements(d, "impl->m_previous", impl->m_previous);
-    addElements(d, "impl->m_new", impl->m_new);
-    addElements(d, "impl->m_removed", impl->m_removed);
+    addQueue(d, "impl->m_new", impl->m_new);
+    addQueue(d, "impl->m_removed", impl->m_removed);
     addElements(d, "impl->m_scheduled", impl->m_scheduled);
     addElements(d, "impl->m_scheme", impl->m_scheme);
     OV_DUMP(d, impl->m_trayIcon);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +155,44 @@ TEST_F(DBChecker, UnforcedRunWithoutChangesDoesNothing)
     OVClock::setFixed(2061 * 1000000LL);
     ASSERT_EQ(checker.runCheck(60, false), OVErrC_ok);
     EXPECT_TRUE(checker.hasItem(late->getId()));
+}
+
+// The window forces a check at every update: one over a plan in which no
+// object and no finding changed since the last leaves the list as it stands,
+// and any change brings the check back.  The value below is filled in behind
+// the plan's back, so only a check that runs sees it.
+TEST_F(DBChecker, AForcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(OVDBObject&)> make;
+    };
+    const Case cases[] = {
+        { "none", nullptr },
+        { "an object added",
+            [this](OVDBObject&) {
+                db.add("B", { { "name", "1" } }, task->getId());
+            } },
+        { "the object marked changed", [](OVDBObject& object) { object.markChanged(); } },
+        { "a finding of another code",
+            [this](
+                OVDBObject& object) { checker.addItem(&object, OVErrC_Error, "Loop", "Loop."); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        checker.clear();
+        checker.setDatabase(&db);
+        OVDBObject* object = db.add("A", {}, task->getId());
+        OVVariable* name = promptVariable(*object, "name", false);
+        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        ASSERT_NE(findings().find("Unfilled variables"), std::string::npos);
+        name->setValue("filled", true);
+        if (c.make)
+            c.make(*object);
+        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        EXPECT_EQ(findings().find("Unfilled variables") != std::string::npos, !c.make);
+    }
 }
 
 TEST_F(DBChecker, ListKeepsOtherCodesAndNoDuplicates)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -178,6 +179,65 @@ TEST_F(NotifyListTest, CurrentOrderIsByKindThenOrderAdded)
     EXPECT_EQ(m_list.current(),
         Messages({ "5", "20", "20 second", "300 first", "300 second", "300 third", "1000",
             "1000 second", "2000" }));
+}
+
+// A large plan's pass: kinds in descending order, a next pass that keeps every
+// other notification in reverse order, and a queue drained part way.
+TEST_F(NotifyListTest, LargePassesKeepOrderAndQueues)
+{
+    using Added = std::vector<std::pair<std::string, int>>; // message and kind, in the order added
+    const auto addAll = [this](const Added& added) {
+        for (const auto& [message, kind] : added)
+            m_list.add(item(message, kind));
+    };
+    const auto byKind = [](Added added) {
+        std::stable_sort(added.begin(), added.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+        Messages messages;
+        for (const auto& note : added)
+            messages.push_back(note.first);
+        return messages;
+    };
+    const int count = 3000;
+    Added first;
+    Added second;
+    for (int i = 0; i < count; ++i)
+        first.emplace_back("n" + std::to_string(i), 1000 - i % 7);
+    for (int i = count - 1; i >= 0; i -= 2)
+        second.push_back(first[i]);
+    second.emplace_back("fresh", 2);
+    Added withdrawnAdded;
+    for (int i = 0; i < count; i += 2)
+        withdrawnAdded.push_back(first[i]);
+
+    m_list.clearAll();
+    addAll(first);
+    EXPECT_EQ(m_list.current(), byKind(first));
+    EXPECT_EQ(m_list.drainNew().size(), static_cast<size_t>(count));
+
+    m_list.clearAll();
+    addAll(second);
+    addAll(second);
+    EXPECT_EQ(m_list.current(), byKind(second));
+    EXPECT_EQ(m_list.drainNew(), Messages({ "fresh" }));
+    // Withdrawn in the order of the pass before; the first half drained, then one
+    // of them and one still queued are added again.
+    const Messages withdrawn = byKind(withdrawnAdded);
+    Messages drained;
+    for (size_t i = 0; i < withdrawn.size() / 2; ++i) {
+        std::unique_ptr<OVNotifyItem> taken { m_list.firstRemoved() };
+        ASSERT_TRUE(taken);
+        drained.push_back(taken->getMessage());
+    }
+    EXPECT_EQ(drained, Messages(withdrawn.begin(), withdrawn.begin() + drained.size()));
+    const auto kindOf
+        = [&](const std::string& message) { return first[std::stoi(message.substr(1))].second; };
+    m_list.add(item(withdrawn.front(), kindOf(withdrawn.front())));
+    m_list.add(item(withdrawn.back(), kindOf(withdrawn.back())));
+    EXPECT_EQ(m_list.drainNew(), Messages());
+    EXPECT_EQ(
+        m_list.drainRemoved(), Messages(withdrawn.begin() + drained.size(), withdrawn.end() - 1));
+    EXPECT_EQ(m_list.firstRemoved(), nullptr);
 }
 
 TEST_F(NotifyListTest, PastAndPresentDatesHoldAtOnce)

@@ -331,8 +331,13 @@ public:
     // A wake-up is never lost: one that comes while the task runs makes the
     // loop run the task again at once.
     int wakeBackgroundThread();
-    // Background thread: asks the owner to take the result.
+    // Background thread: asks the owner to take the result, and calls the
+    // owner's wake-up when one is set.
     void requestRecalc();
+    // Called from the thread that makes a request, with the request made: it
+    // must only post work to the owner's thread.  Empty to remove; once it
+    // returns, the wake-up of before is neither running nor called again.
+    void setRecalcWake(std::function<void()> wake);
     // True once for each series of requests.
     bool takeRecalcRequest();
     // Brings the variables of every object up to date, then recalculateStep().

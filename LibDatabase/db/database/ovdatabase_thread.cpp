@@ -5,6 +5,8 @@
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/database/ovdatabase_worker_p.h"
 
+#include <utility>
+
 namespace Omvari {
 
 namespace {
@@ -90,6 +92,14 @@ void OVDatabase::requestRecalc()
 {
     OVMutexLocker hold(&worker->m_recalcMutex);
     worker->m_recalcRequested = true;
+    if (worker->m_recalcWake)
+        worker->m_recalcWake();
+}
+
+void OVDatabase::setRecalcWake(std::function<void()> wake)
+{
+    OVMutexLocker hold(&worker->m_recalcMutex);
+    worker->m_recalcWake = std::move(wake);
 }
 
 bool OVDatabase::takeRecalcRequest()

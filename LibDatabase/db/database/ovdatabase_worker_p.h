@@ -6,6 +6,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 
 #include <atomic>
+#include <functional>
 
 namespace Omvari {
 
@@ -21,8 +22,11 @@ struct OVDatabase::Worker
     // Set by a wake-up and cleared by the loop before it runs the task, so
     // that a wake-up that comes while the loop is not waiting is not lost.
     std::atomic<bool> m_wakePending { false };
-    OVMutex m_recalcMutex; // guards m_recalcRequested and nothing else
+    OVMutex m_recalcMutex; // guards m_recalcRequested and m_recalcWake
     bool m_recalcRequested = false; // guarded by m_recalcMutex
+    // The owner's wake-up at each request, guarded by m_recalcMutex: the owner
+    // removes it before it goes, so no request calls it afterwards.
+    std::function<void()> m_recalcWake;
 };
 
 } // namespace Omvari

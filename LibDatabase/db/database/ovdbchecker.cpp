@@ -104,6 +104,11 @@ struct OVDBChecker::Impl
     }
     std::int64_t m_lastCheckTime = 0; // seconds since 1970 of the last clean check
     int m_lastCheckCount = NoCheckCount; // global update count at that check
+    // A check of a plan in which nothing changed, over the list it left, would
+    // leave the same list: the window's cycle asks one at every update.
+    int m_revision = 0; // advanced by every add and removal of a finding
+    int m_checkedCount = NoCheckCount; // global update count before the last checkAll
+    int m_checkedRevision = -1; // m_revision after it; -1: none to rely on
 };
 
 OVDBChecker::OVDBChecker()
@@ -125,6 +130,7 @@ std::ostream& OVDBChecker::dump(std::ostream& os, int indent) const
 void OVDBChecker::setDatabase(OVDatabase* database)
 {
     impl->m_database = database;
+    impl->m_checkedRevision = -1;
 }
 
 void OVDBChecker::clear()
@@ -140,6 +146,7 @@ void OVDBChecker::reset()
 {
     impl->m_lastCheckTime = 0;
     impl->m_lastCheckCount = NoCheckCount;
+    impl->m_checkedRevision = -1;
 }
 
 int OVDBChecker::runCheck(int minInterval, bool force)
@@ -153,7 +160,12 @@ int OVDBChecker::runCheck(int minInterval, bool force)
         if (!impl->m_database->hasChangedSince(impl->m_lastCheckCount))
             return OVErrC_ok;
     }
-    OV_CHECK(checkAll());
+    const int count = OVUpdateCounter::getGlobalCount(false);
+    if (count != impl->m_checkedCount || impl->m_revision != impl->m_checkedRevision) {
+        OV_CHECK(checkAll());
+        impl->m_checkedCount = count;
+        impl->m_checkedRevision = impl->m_revision;
+    }
     // Standing findings keep the old moment, so every later run tests again.
     if (impl->m_items.isEmpty()) {
         impl->m_lastCheckTime = now;
@@ -286,6 +298,7 @@ void OVDBChecker::addUnique(const OVDBCheckItem& item)
     if (impl->m_unique.count(&item) > 0)
         return;
     auto* added = new OVDBCheckItem(item);
+    ++impl->m_revision;
     impl->m_items.add(added);
     impl->m_unique.insert(added);
     ++impl->m_countById[added->getId()];
@@ -303,6 +316,7 @@ void OVDBChecker::removeItems(int errorCode)
         }
         impl->forget(item);
         delete item;
+        ++impl->m_revision;
     }
 }
 

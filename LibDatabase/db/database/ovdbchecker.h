@@ -61,7 +61,8 @@ public:
     void reset();
 
     // Unless forced, nothing happens before minInterval seconds have passed
-    // since the last clean check or when nothing changed since it.
+    // since the last clean check or when nothing changed since it.  Forced, the
+    // check is left out when no object and no finding changed since the last.
     int runCheck(int minInterval, bool force);
     // Renews the own findings of every object changed since the last clean check.
     int checkAll();

@@ -13,6 +13,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -233,6 +234,34 @@ TEST_F(MainNotifyTest, ANotificationSelectsAndOpensItsEntryThenUpdates)
     EXPECT_EQ(window->selection(), occurrence);
     EXPECT_GT(window->recalculations, before);
     EXPECT_FALSE(window->isUpdatePaused());
+}
+
+// A cycle over an unchanged plan changes nothing in it (the window's checker
+// and calendar rely on that to leave their passes out), and the clock and an
+// edit still move the notifications.
+TEST_F(MainNotifyTest, AnUnchangedCycleChangesNothingAndTheClockAndEditsStillCount)
+{
+    CountingWindow* window = showWindow();
+    addReportAndMeeting(window);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    QTreeWidget* tree = window->form().notifyBar->notifyTree();
+    const int count = OVUpdateCounter::getGlobalCount(false);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_EQ(OVUpdateCounter::getGlobalCount(false), count);
+    EXPECT_NE(findRow(tree, "Reminder: Meeting at "), nullptr);
+    EXPECT_EQ(findRow(tree, "OVERDUE: Meeting"), nullptr);
+
+    // The meeting's start passes.
+    OVClock::setFixed((now + OVDuration(1200)).toTimeT() * 1000000);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_EQ(findRow(tree, "Reminder: Meeting at "), nullptr);
+    EXPECT_NE(findRow(tree, "OVERDUE: Meeting"), nullptr);
+
+    report->getProps()->setTitle("Final report");
+    ASSERT_EQ(plan->commitTransaction("Rename"), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_NE(findRow(tree, "OVERDUE: Final report"), nullptr);
+    EXPECT_EQ(findRow(tree, "OVERDUE: Report"), nullptr);
 }
 
 TEST_F(MainNotifyTest, TheCalendarIsRefilledOnlyAfterAChange)

@@ -11,8 +11,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <thread>
 
 namespace OvDbQtTest {
 namespace {
@@ -186,6 +189,33 @@ TEST_F(ManagerTest, ACycleLongerThanThePollSilenceForcesNoNextCycle)
     advance(60);
     window->recalc_timer_expired();
     EXPECT_EQ(window->cycles, 2);
+}
+
+// The worker's request wakes the window: no poll runs here.  A request made
+// during a cycle, after its step took the result, brings one more cycle.
+TEST_F(ManagerTest, AWorkerRequestBringsACycleOnTheWindowsThread)
+{
+    window->recalc_timer_expired();
+    const int before = window->cycles;
+    window->recalc_timer_expired();
+    ASSERT_EQ(window->cycles, before);
+    bool onGuiThread = true;
+    int requestsInCycles = 0;
+    db.fault = [&] {
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        if (requestsInCycles++ == 0)
+            db.requestRecalc();
+        return OVErrC_ok;
+    };
+    std::thread worker([this] { db.requestRecalc(); });
+    worker.join();
+    // Only the window's posted calls run: no timer fires here.
+    for (int i = 0; i < 10 && window->cycles < before + 2; ++i)
+        QCoreApplication::sendPostedEvents(window.get(), QEvent::MetaCall);
+    EXPECT_EQ(window->cycles, before + 2);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_FALSE(db.takeRecalcRequest());
+    db.fault = nullptr;
 }
 
 // Timer ticks that come while the cycle's error box is open.
