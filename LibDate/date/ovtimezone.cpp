@@ -1,8 +1,11 @@
 // Time-zone codes, the machine's daylight-saving probes, zone names and resolution.
 #include "LibDate/date/ovtimezone.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unordered_map>
 
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
@@ -78,7 +81,9 @@ bool sameStandardZone(int a, int b)
     return a / 2 == b / 2;
 }
 
-bool isDaylightSaving(int day, int month, int year)
+namespace {
+
+bool probeDaylightSaving(int day, int month, int year)
 {
     std::tm local {};
     local.tm_mday = day + 1;
@@ -89,6 +94,37 @@ bool isDaylightSaving(int day, int month, int year)
     if (std::mktime(&local) == static_cast<std::time_t>(-1) && local.tm_isdst < 0)
         return false;
     return local.tm_isdst > 0;
+}
+
+} // namespace
+
+// mktime reads the zone again on every call (without TZ set, glibc looks at /etc/localtime each
+// time), and opening or recalculating a plan asks about the same few hundred days tens of
+// thousands of times: each thread keeps the answers for as long as TZ stays the same.
+bool isDaylightSaving(int day, int month, int year)
+{
+    if (day < 0 || day > 31 || month < 0 || month > 11)
+        return probeDaylightSaving(day, month, year);
+    struct Probes
+    {
+        bool hadZone = false; // whether TZ was set when the answers were kept
+        std::string zone; // TZ then
+        std::unordered_map<std::int64_t, bool> days; // by year, month and day
+    };
+    thread_local Probes probes;
+    const char* zone = std::getenv("TZ");
+    if ((zone != nullptr) != probes.hadZone || (zone && probes.zone != zone)) {
+        probes.days.clear();
+        probes.hadZone = zone != nullptr;
+        probes.zone = zone ? zone : "";
+    }
+    const std::int64_t key = (static_cast<std::int64_t>(year) * 12 + month) * 32 + day;
+    const auto found = probes.days.find(key);
+    if (found != probes.days.end())
+        return found->second;
+    const bool answer = probeDaylightSaving(day, month, year);
+    probes.days.emplace(key, answer);
+    return answer;
 }
 
 bool systemIsDaylightSaving()

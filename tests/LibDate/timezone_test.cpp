@@ -63,6 +63,14 @@ TEST(TimeZoneCode, DaylightProbeFollowsTheMachineRules)
     // Years up to 1900 are probed as 1970.
     EXPECT_EQ(isDaylightSaving(14, 6, 1800), isDaylightSaving(14, 6, 1970));
     EXPECT_EQ(OVLocale::instance().getLocalTimeZone() / 2, 3600);
+    // The answers kept for speed follow a change of zone, and back.
+    {
+        ZoneScope sydney("AEST-10AEDT,M10.1.0,M4.1.0/3");
+        EXPECT_TRUE(isDaylightSaving(14, 0, 2024));
+        EXPECT_FALSE(isDaylightSaving(14, 6, 2024));
+    }
+    EXPECT_FALSE(isDaylightSaving(14, 0, 2024));
+    EXPECT_TRUE(isDaylightSaving(14, 6, 2024));
 }
 
 TEST(TimeZoneCode, ResolveEndsOnAnExplicitCode)

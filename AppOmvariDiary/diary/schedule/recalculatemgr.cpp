@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,17 @@ struct Result
     int structure = 0;
     int generation = 0;
 };
+
+// Gives the heap's free pages back to the system.  The worker's copies come
+// from the worker thread's own heap arena, which glibc never shrinks by
+// itself: after a 100,000-task plan's first run it kept about 380 MB of
+// freed memory, two fifths of the program's resident memory.
+void returnFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // Places between two stages of loading ahead of a walk over entries.
 constexpr int ahead = 4;
@@ -199,14 +213,15 @@ struct RecalculateMgr::Impl
         return OVErrC_ok;
     }
 
-    // Worker: frees what the GUI thread left.
-    void freeSpent()
+    // Worker: frees what the GUI thread left; whether there was any.
+    bool freeSpent()
     {
         std::unique_ptr<Result> spent;
         {
             OVMutexLocker hold(&m_resultMutex);
             spent = std::move(m_spent);
         }
+        return spent != nullptr;
     }
 };
 
@@ -417,7 +432,7 @@ int RecalculateMgr::recalculate(DiaryBase& plan)
 int RecalculateMgr::runBackground(DiaryBase& live)
 {
     // Before the run is marked, so that freeing never makes a step wait.
-    impl->freeSpent();
+    const bool freed = impl->freeSpent();
     impl->setRecalculating(true);
     for (;;) {
         std::unique_ptr<Snapshot> snapshot;
@@ -469,6 +484,9 @@ int RecalculateMgr::runBackground(DiaryBase& live)
         live.requestRecalc();
     }
     impl->setRecalculating(false);
+    // A copy was freed: give back what the heap keeps free of it.
+    if (freed)
+        returnFreeMemory();
     return OVErrC_ok;
 }
 

@@ -273,6 +273,8 @@ private:
     // The first run's greeting of a new plan, which marks the plan set up
     // however it closed; the owner it names becomes the current user.
     int showWelcome();
+    // The remembered page, else the tree page, made current at the first display.
+    int selectFirstPage();
     // A plan shown for the first time, at start-up or made by File, New, is
     // greeted on the tree page.
     int greetNewPlan();

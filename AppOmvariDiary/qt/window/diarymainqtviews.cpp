@@ -47,6 +47,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -150,8 +151,7 @@ int DiaryMainQt::showWindow()
     const std::string details = param->systemValue(detailsTag);
     if (!details.empty())
         impl->m_detailsView = truthOf(details);
-    if (OVWindowQt::restoreSelectedTab(ui->mainTab) != OVErrC_ok)
-        ui->mainTab->setCurrentWidget(ui->treeTab);
+    OV_CHECK(selectFirstPage());
 
     OV_CHECK(startPlanWorker());
     setWindowTitle(QString::fromStdString(m_qtData->getProductName()));
@@ -187,6 +187,23 @@ int DiaryMainQt::showWindow()
     OV_CHECK(ui->summaryPage->connectTaskList());
     OV_CHECK(ui->projectPage->setDiary(m_diary, m_calendarMgr->calendar()));
     ui->searchField->hide();
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::selectFirstPage()
+{
+    // The first display fills the page itself, twice over (the base display and the refresh
+    // after the button bars): the tab change's own refresh of the page, and the update pass it
+    // queues behind the one the start runs anyway, would only repeat them.  The page is
+    // remembered as a tab change remembers it.
+    const int before = ui->mainTab->currentIndex();
+    {
+        const QSignalBlocker quiet(ui->mainTab);
+        if (OVWindowQt::restoreSelectedTab(ui->mainTab) != OVErrC_ok)
+            ui->mainTab->setCurrentWidget(ui->treeTab);
+    }
+    if (ui->mainTab->currentIndex() != before)
+        OV_CHECK(OVWindowQt::saveSelectedTab(ui->mainTab));
     return OVErrC_ok;
 }
 

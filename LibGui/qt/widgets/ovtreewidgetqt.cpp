@@ -8,6 +8,7 @@
 #include "LibGui/qt/touch/ovscrollwatchqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovcachedsizedelegateqt.h"
 #include "LibGui/qt/widgets/ovlistmenuqt.h"
 
 #include <QApplication>
@@ -101,6 +102,8 @@ OVTreeWidgetQt::OVTreeWidgetQt(QWidget* parent)
     m_columnSpec.setLimits(
         OVColumnSpec::SizeFree, minimumWidth(), maximumWidth(), minimumHeight(), maximumHeight());
     setColumnWidth(0, 20);
+    // A fill measures every cell for the rows' heights and each column's width.
+    setItemDelegate(new OVCachedSizeDelegateQt(this));
 }
 
 OVTreeWidgetQt::~OVTreeWidgetQt() = default;

@@ -269,6 +269,25 @@ TEST_F(MainViewsTest, ATabChangeFillsTheNewPageAtOnceAndRefreshesOnceAfterwards)
     EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), "treeTab");
 }
 
+// The first display fills the page it makes current itself: the tab change it makes queues no
+// Refresh behind the update pass that the start runs anyway, and the page is remembered as a tab
+// change remembers it.
+TEST_F(MainViewsTest, TheFirstDisplaysTabChangeQueuesNoRefresh)
+{
+    const std::pair<const char*, const char*> cases[]
+        = { { "", "treeTab" }, { "dayTab", "dayTab" }, { "noSuchTab", "treeTab" } };
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        params.set("DiaryMainQt.mainTab.selectedTab", stored);
+        RecordingWindow* window = showWindow(1200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->form().mainTab->currentWidget()->objectName().toStdString(), shown);
+        EXPECT_EQ(window->count("Refresh"), 0);
+        EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), shown);
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
 TEST_F(MainViewsTest, EachTabAsksForItsHelpPage)
 {
     RecordingWindow* window = showWindow(1200);

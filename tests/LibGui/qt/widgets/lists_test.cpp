@@ -4,6 +4,7 @@
 
 #include "LibCore/idstring/ovidstring.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
+#include "LibGui/qt/widgets/ovcachedsizedelegateqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovhtmldelegateqt.h"
 #include "LibGui/qt/widgets/ovlistmenuqt.h"
@@ -22,7 +23,9 @@
 #include <QScrollEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,61 @@ TEST(TreeWidget, IconCellsAndEmptyContentsHeight)
     tree.endFill();
     EXPECT_EQ(item->text(0), "");
     EXPECT_EQ(item->text(1), ":not an icon");
+}
+
+// The sizes a tree's cells are measured at with the kept sizes equal the standard delegate's,
+// for cells alike and unlike (texts, fonts, icons, check marks), measured once or again, and
+// after a style sheet changes the style's measures.
+TEST(TreeWidget, KeptCellSizesEqualTheStandardMeasure)
+{
+    struct MeasuredTree : OVTreeWidgetQt
+    {
+        using QTreeView::sizeHintForColumn;
+        using QTreeWidget::indexFromItem;
+    } tree;
+    tree.setColumnCount(3);
+    QFont bold = tree.font();
+    bold.setBold(true);
+    const char* texts[]
+        = { "12/03/26", "Überprüfung", "", "12/03/26", "a longer title of a task", "12/03/26" };
+    for (int row = 0; row < 6; ++row) {
+        auto* item = new QTreeWidgetItem(&tree);
+        item->setText(0, QString::fromUtf8(texts[row]));
+        item->setText(1, QString::number(row % 2));
+        item->setText(2, QString::fromUtf8(texts[5 - row]));
+        if (row % 3 == 1)
+            item->setFont(0, bold);
+        if (row == 2)
+            item->setIcon(1, QIcon(":/LibGui/images/32/CheckOn.png"));
+        if (row == 4)
+            item->setCheckState(2, Qt::Checked);
+        auto* child = new QTreeWidgetItem(item);
+        child->setText(0, QString::fromUtf8(texts[row]));
+    }
+    tree.expandAll();
+    ASSERT_NE(qobject_cast<OVCachedSizeDelegateQt*>(tree.itemDelegate()), nullptr);
+    const auto measures = [&tree](QAbstractItemDelegate* delegate) {
+        tree.setItemDelegate(delegate);
+        std::vector<int> sizes;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int column = 0; column < tree.columnCount(); ++column)
+                sizes.push_back(tree.sizeHintForColumn(column));
+            for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+                sizes.push_back(tree.sizeHintForIndex(tree.indexFromItem(*it, 0)).height());
+        }
+        return sizes;
+    };
+    for (const char* sheet : { "", "QTreeView::item { padding: 9px 13px; }" }) {
+        SCOPED_TRACE(sheet);
+        tree.setStyleSheet(sheet);
+        QStyledItemDelegate standard;
+        auto* kept = new OVCachedSizeDelegateQt(&tree);
+        EXPECT_EQ(measures(kept), measures(&standard));
+        // Kept from before the style sheet changed, the sizes follow it all the same.
+        tree.setStyleSheet("QTreeView::item { padding: 2px; }");
+        EXPECT_EQ(measures(kept), measures(&standard));
+        tree.setItemDelegate(kept);
+    }
 }
 
 // The tick column's pictures, for several choices and for one.
