@@ -172,7 +172,8 @@ int Diary::recalculateStep()
     }
     OV_CHECK(updateSession());
     OV_CHECK(mgr.applyResults(*this));
-    updatePriorityRanks();
+    // No priority ranks first: the passes compute them from the activity they find (pass 4)
+    // before anything reads them, and overwrite those of every entry.
     runEntryPasses();
     updateDisplayOrder();
     OV_CHECK(mgr.recalculate(*this));
