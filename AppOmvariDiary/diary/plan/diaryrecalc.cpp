@@ -172,8 +172,7 @@ int Diary::recalculateStep()
     }
     OV_CHECK(updateSession());
     OV_CHECK(mgr.applyResults(*this));
-    // No priority ranks first: the passes compute them from the activity they find (pass 4)
-    // before anything reads them, and overwrite those of every entry.
+    updatePriorityRanks();
     runEntryPasses();
     updateDisplayOrder();
     OV_CHECK(mgr.recalculate(*this));
