@@ -1,5 +1,7 @@
-# The include-layering check plants an include in each layered library: one that
-# reaches a higher folder must be reported, one that reaches a lower folder must not.
+# The include-layering check plants includes in each layered library: one that
+# reaches a higher folder must be reported however it is written (from the root,
+# relative to the including file, or in angle brackets), one that reaches a
+# lower folder must not.
 # Run in script mode: cmake -DLAYERS_FILE=... -DWORK_DIR=... -DREQUIRED=a,b -P layering.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/OmvariLayers.cmake)
@@ -12,10 +14,21 @@ foreach(lib IN LISTS REQUIRED)
   endif()
 endforeach()
 
-# Writes a source into folder of the work tree that includes a header of target.
-function(plant out folder target)
+# The ways a source in folder can name target/planted.h, each as an include line.
+function(include_lines out folder target)
+  file(RELATIVE_PATH relative "${WORK_DIR}/${folder}" "${WORK_DIR}/${target}/planted.h")
+  set(${out}
+    "#include \"${target}/planted.h\""
+    "#include \"${relative}\""
+    "#include <${target}/planted.h>"
+    PARENT_SCOPE)
+endfunction()
+
+# Writes target/planted.h, and a source into folder of the work tree made of line.
+function(plant out folder target line)
+  file(WRITE "${WORK_DIR}/${target}/planted.h" "// Planted by the layering test.\n")
   set(source "${WORK_DIR}/${folder}/planted.cpp")
-  file(WRITE "${source}" "// Planted by the layering test.\n#include \"${target}/planted.h\"\n")
+  file(WRITE "${source}" "// Planted by the layering test.\n${line}\n")
   set(${out} "${source}" PARENT_SCOPE)
 endfunction()
 
@@ -29,16 +42,22 @@ foreach(lib IN LISTS OV_LAYERED_LIBRARIES)
     math(EXPR below "${at} - 1")
     list(GET layers ${below} lower)
     list(GET layers ${at} higher)
-    plant(upward ${lower} ${higher})
-    ov_layer_violation(found ${lib} "${layers}" ${lower} ${upward})
-    if(NOT found MATCHES "includes ${higher}/planted.h of ${higher}, a higher folder")
-      message(FATAL_ERROR "${lib}: an include of ${higher} in ${lower} went unreported")
-    endif()
-    plant(downward ${higher} ${lower})
-    ov_layer_violation(found ${lib} "${layers}" ${higher} ${downward})
-    if(found)
-      message(FATAL_ERROR "${lib}: an include of ${lower} in ${higher} was reported: ${found}")
-    endif()
+    include_lines(upward_lines ${lower} ${higher})
+    foreach(line IN LISTS upward_lines)
+      plant(upward ${lower} ${higher} "${line}")
+      ov_layer_violation(found ${lib} "${layers}" ${lower} ${upward})
+      if(NOT found MATCHES "includes ${higher}/planted.h of ${higher}, a higher folder")
+        message(FATAL_ERROR "${lib}: '${line}' in ${lower} went unreported")
+      endif()
+    endforeach()
+    include_lines(downward_lines ${higher} ${lower})
+    foreach(line IN LISTS downward_lines)
+      plant(downward ${higher} ${lower} "${line}")
+      ov_layer_violation(found ${lib} "${layers}" ${higher} ${downward})
+      if(found)
+        message(FATAL_ERROR "${lib}: '${line}' in ${higher} was reported: ${found}")
+      endif()
+    endforeach()
     math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()
