@@ -13,7 +13,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovtimezone.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/widgets/ovhtmldelegateqt.h"
 
 #include <QHeaderView>

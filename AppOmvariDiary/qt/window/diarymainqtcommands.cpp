@@ -27,7 +27,7 @@
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovsetcursorqt.h"

@@ -17,7 +17,7 @@
 #include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"

@@ -22,7 +22,7 @@
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/app/ovapppageqt.h"
 #include "LibGui/qt/dialogs/ovaboutboxqt.h"
 #include "LibGui/qt/dialogs/ovlocaleqt.h"

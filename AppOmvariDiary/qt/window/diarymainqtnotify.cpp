@@ -8,7 +8,7 @@
 #include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/notify/ovnotifybarqt.h"

@@ -14,7 +14,7 @@
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibObject/object/ovidlist.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/notify/ovnotifybarqt.h"

@@ -1,5 +1,5 @@
 // The calendar manager.
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
@@ -10,10 +10,10 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
-#include "LibDate/qt/ovdayviewqt.h"
-#include "LibDate/qt/ovmonthviewqt.h"
-#include "LibDate/qt/ovmultidayviewqt.h"
-#include "LibDate/qt/ovweekviewqt.h"
+#include "LibDateQt/ovdayviewqt.h"
+#include "LibDateQt/ovmonthviewqt.h"
+#include "LibDateQt/ovmultidayviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"

@@ -1,8 +1,8 @@
 // The base of the week and month views.
-#include "LibDate/qt/ovmultidayviewqt.h"
+#include "LibDateQt/ovmultidayviewqt.h"
 
 #include "LibDate/date/ovdate.h"
-#include "LibDate/qt/ovdayviewqt.h"
+#include "LibDateQt/ovdayviewqt.h"
 
 namespace Omvari {
 

@@ -1,7 +1,7 @@
 // OVWeekViewQt: seven day panes side by side that scroll sideways below 1,000 pixels.
 #pragma once
 
-#include "LibDate/qt/ovmultidayviewqt.h"
+#include "LibDateQt/ovmultidayviewqt.h"
 
 #include <iosfwd>
 #include <memory>

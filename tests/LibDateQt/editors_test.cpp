@@ -2,7 +2,7 @@
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibDate/date/ovdaterepeat.h"
-#include "LibDate/qt/ovzoneeditorsqt.h"
+#include "LibDateQt/ovzoneeditorsqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // The month view.
-#include "LibDate/qt/ovmonthviewqt.h"
+#include "LibDateQt/ovmonthviewqt.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
@@ -7,7 +7,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/qt/ovdayviewqt.h"
+#include "LibDateQt/ovdayviewqt.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The week view.
-#include "LibDate/qt/ovweekviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendarquery.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/qt/ovdayviewqt.h"
+#include "LibDateQt/ovdayviewqt.h"
 #include "LibGui/qt/widgets/ovscrollareaqt.h"
 
 #include <QHBoxLayout>

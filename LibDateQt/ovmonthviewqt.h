@@ -1,7 +1,7 @@
 // OVMonthViewQt: six weeks of day cells under the month's title and the weekday names.
 #pragma once
 
-#include "LibDate/qt/ovmultidayviewqt.h"
+#include "LibDateQt/ovmultidayviewqt.h"
 
 #include <iosfwd>
 #include <memory>

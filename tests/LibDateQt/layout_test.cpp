@@ -6,10 +6,10 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
-#include "LibDate/qt/ovdayviewqt.h"
-#include "LibDate/qt/ovmonthviewqt.h"
-#include "LibDate/qt/ovweekviewqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovdayviewqt.h"
+#include "LibDateQt/ovmonthviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 #include "tests/common/windowwait.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The calendar window's commands.
-#include "LibDate/qt/ovcalendarqt.h"
+#include "LibDateQt/ovcalendarqt.h"
 
 #include "LibCore/error/overror.h"
-#include "LibDate/qt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QTabWidget>

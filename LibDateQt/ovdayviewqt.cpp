@@ -1,5 +1,5 @@
 // The day view.
-#include "LibDate/qt/ovdayviewqt.h"
+#include "LibDateQt/ovdayviewqt.h"
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"

@@ -1,5 +1,5 @@
 // The zone and repeat editors.
-#include "LibDate/qt/ovzoneeditorsqt.h"
+#include "LibDateQt/ovzoneeditorsqt.h"
 
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
