@@ -231,8 +231,6 @@ public:
     int createEntry(int type, int parentId);
     // The entries waiting for the editor.
     const OVIdList& pendingEdit() const;
-    // The actions doViewAction handles, each once.
-    static std::vector<std::string> viewActionNames();
 
 public slots:
     void edit_completed(int result);
@@ -243,8 +241,11 @@ private:
     // calendar and the user it runs for.
     struct ViewCall;
     using ViewHandler = int (*)(DiaryMainQt& window, ViewCall& call);
+    using ViewTable = std::map<std::string, ViewHandler>;
+    // The builders of the view actions' rows, one a concept.
+    struct ViewRows;
     // The view actions by name, built once.
-    static const std::map<std::string, ViewHandler>& viewActions();
+    static const ViewTable& viewActions();
     int exportTree(const DiaryActionParam& param);
     // Moves the calendar to the date on the calendar pages, then selects the item.
     int goToItem(int id, int sequence, const OVDate& date);

@@ -74,6 +74,19 @@ OVIdList topLevelIds(const Diary& plan)
     return ids;
 }
 
+// The dialogs of an action run under an arrow over the command's wait cursor.
+std::unique_ptr<OVSetCursorQt> busyArrow()
+{
+    return std::make_unique<OVSetCursorQt>(QCursor(Qt::ArrowCursor));
+}
+
+// The create-entry dialog for a type letter, at the top of the plan.
+int createIn(DiaryMainQt& window, int type)
+{
+    OV_CHECK(window.createEntry(type, -1));
+    return OVErrC_ok;
+}
+
 } // namespace
 
 struct DiaryMainQt::ViewCall
@@ -212,28 +225,34 @@ int DiaryMainQt::doViewAction(const std::string& action, OVActionParam* param, i
     return OVErrC_ok;
 }
 
-std::vector<std::string> DiaryMainQt::viewActionNames()
+// Each member adds the view actions of one concept to the table; as a member
+// of the window, its handlers reach the window's private parts.
+struct DiaryMainQt::ViewRows
 {
-    std::vector<std::string> names;
-    for (const auto& row : viewActions())
-        names.push_back(row.first);
-    return names;
+    static void entries(ViewTable& table);
+    static void clipboard(ViewTable& table);
+    static void tasks(ViewTable& table);
+    static void navigation(ViewTable& table);
+    static void calendar(ViewTable& table);
+    static void views(ViewTable& table);
+    static void exchange(ViewTable& table);
+};
+
+const DiaryMainQt::ViewTable& DiaryMainQt::viewActions()
+{
+    static const ViewTable table = [] {
+        ViewTable rows;
+        for (auto* add : { ViewRows::entries, ViewRows::clipboard, ViewRows::tasks,
+                 ViewRows::navigation, ViewRows::calendar, ViewRows::views, ViewRows::exchange })
+            add(rows);
+        return rows;
+    }();
+    return table;
 }
 
-// The rows are built once; each handler gets the window and the call.  The
-// dialogs of an action run under an arrow over the command's wait cursor.
-const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions()
+// New entries, the editor, the search and links between entries.
+void DiaryMainQt::ViewRows::entries(ViewTable& table)
 {
-    static const auto busyArrow
-        = [] { return std::make_unique<OVSetCursorQt>(QCursor(Qt::ArrowCursor)); };
-    static const auto showPage = [](DiaryMainQt& w, QWidget* page) {
-        w.ui->mainTab->setCurrentWidget(page);
-        return OVErrC_ok;
-    };
-    static const auto createIn = [](DiaryMainQt& w, int type) {
-        OV_CHECK(w.createEntry(type, -1));
-        return OVErrC_ok;
-    };
     static const ViewHandler createUnder = [](DiaryMainQt& w, ViewCall& c) {
         if (!c.target)
             return OVErrC_ok;
@@ -241,12 +260,7 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
         OV_CHECK(w.createEntry(-1, c.target->getId()));
         return OVErrC_ok;
     };
-    static const auto showRecalcIcon = [](DiaryMainQt& w, const QIcon& icon) {
-        w.ui->actionRecalculate->setIcon(icon);
-        if (auto* button = qobject_cast<QPushButton*>(w.impl->m_recalcButton))
-            button->setIcon(icon);
-    };
-    static const std::map<std::string, ViewHandler> rows = {
+    table.insert({
         { A::AddEntry, [](DiaryMainQt& w, ViewCall&) { return createIn(w, -1); } },
         { A::AddTask, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'T'); } },
         { A::AddAppointment, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'A'); } },
@@ -255,6 +269,39 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
         { A::AddAddress, [](DiaryMainQt& w, ViewCall&) { return createIn(w, 'D'); } },
         { A::CreateChild, createUnder },
         { A::CreateSibling, createUnder },
+        { A::Edit,
+            [](DiaryMainQt& w, ViewCall& c) {
+                w.impl->m_pendingEdit.add(c.entryId, -1);
+                if (!c.isLast)
+                    return OVErrC_ok;
+                const auto cursor = busyArrow();
+                OV_CHECK(w.editNext(false));
+                return OVErrC_ok;
+            } },
+        { A::Find,
+            [](DiaryMainQt& w, ViewCall& c) {
+                OV_CHECK(
+                    w.ui->searchField->openSearch(w.m_diary, "E", "Title", c.record->getSearch()));
+                return OVErrC_ok;
+            } },
+        { A::Link,
+            [](DiaryMainQt& w, ViewCall& c) {
+                if (w.impl->m_linkFromId < 0) {
+                    w.impl->m_linkFromId = w.impl->m_selected.getFirstId();
+                    OV_CHECK(w.closeCrowdingDetails());
+                } else {
+                    w.impl->m_linkFromId = -1;
+                }
+                OV_CHECK(w.updateWindow());
+                return OVErrC_ok;
+            } },
+    });
+}
+
+// The clipboard and deletion, on the selection.
+void DiaryMainQt::ViewRows::clipboard(ViewTable& table)
+{
+    table.insert({
         { A::Cut,
             [](DiaryMainQt& w, ViewCall& c) {
                 OV_CHECK(w.getClipboard()->cutObject(w.impl->m_selected.getIds(), true));
@@ -300,37 +347,13 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 OV_CHECK(w.getClipboard()->cutObject(whole, false));
                 return OVErrC_ok;
             } },
-        { A::Edit,
-            [](DiaryMainQt& w, ViewCall& c) {
-                w.impl->m_pendingEdit.add(c.entryId, -1);
-                if (!c.isLast)
-                    return OVErrC_ok;
-                const auto cursor = busyArrow();
-                OV_CHECK(w.editNext(false));
-                return OVErrC_ok;
-            } },
-        { A::Find,
-            [](DiaryMainQt& w, ViewCall& c) {
-                OV_CHECK(
-                    w.ui->searchField->openSearch(w.m_diary, "E", "Title", c.record->getSearch()));
-                return OVErrC_ok;
-            } },
-        { A::Link,
-            [](DiaryMainQt& w, ViewCall& c) {
-                if (w.impl->m_linkFromId < 0) {
-                    w.impl->m_linkFromId = w.impl->m_selected.getFirstId();
-                    OV_CHECK(w.closeCrowdingDetails());
-                } else {
-                    w.impl->m_linkFromId = -1;
-                }
-                OV_CHECK(w.updateWindow());
-                return OVErrC_ok;
-            } },
-        { A::GoID,
-            [](DiaryMainQt& w, ViewCall& c) {
-                w.selected_id(c.record->getSelectedId().getFirstId());
-                return OVErrC_ok;
-            } },
+    });
+}
+
+// Work on tasks: completion, the session, plans and their order.
+void DiaryMainQt::ViewRows::tasks(ViewTable& table)
+{
+    table.insert({
         { A::AdjComplete,
             [](DiaryMainQt& w, ViewCall& c) {
                 if (!c.target)
@@ -376,20 +399,18 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 c.stop = true;
                 return OVErrC_ok;
             } },
-        { A::CalNextDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextDay(); } },
-        { A::CalLastDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevDay(); } },
-        { A::CalNextWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextWeek(); } },
-        { A::CalLastWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevWeek(); } },
-        { A::CalNextMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextMonth(); } },
-        { A::CalLastMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevMonth(); } },
-        { A::CalNextYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextYear(); } },
-        { A::CalLastYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevYear(); } },
-        { A::CalGoDate,
+    });
+}
+
+// Moving the selection: to an id, the session, the tasks and the plans in turn.
+void DiaryMainQt::ViewRows::navigation(ViewTable& table)
+{
+    table.insert({
+        { A::GoID,
             [](DiaryMainQt& w, ViewCall& c) {
-                const auto cursor = busyArrow();
-                return w.m_calendarMgr->goToDate(&w);
+                w.selected_id(c.record->getSelectedId().getFirstId());
+                return OVErrC_ok;
             } },
-        { A::CalToday, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->goToday(); } },
         { A::GoSession,
             [](DiaryMainQt& w, ViewCall& c) {
                 DiaryEntry* session = w.m_diary->getSessionEntry();
@@ -448,6 +469,43 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                     w.impl->m_selected.getFirstSeq(), id, item, date);
                 return w.goToItem(id, item, date);
             } },
+    });
+}
+
+// The calendar pages' day.
+void DiaryMainQt::ViewRows::calendar(ViewTable& table)
+{
+    table.insert({
+        { A::CalNextDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextDay(); } },
+        { A::CalLastDay, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevDay(); } },
+        { A::CalNextWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextWeek(); } },
+        { A::CalLastWeek, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevWeek(); } },
+        { A::CalNextMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextMonth(); } },
+        { A::CalLastMonth, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevMonth(); } },
+        { A::CalNextYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->nextYear(); } },
+        { A::CalLastYear, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->prevYear(); } },
+        { A::CalGoDate,
+            [](DiaryMainQt& w, ViewCall& c) {
+                const auto cursor = busyArrow();
+                return w.m_calendarMgr->goToDate(&w);
+            } },
+        { A::CalToday, [](DiaryMainQt& w, ViewCall&) { return w.m_calendarMgr->goToday(); } },
+    });
+}
+
+// The pages and tabs, the details pane, refreshing and recalculating.
+void DiaryMainQt::ViewRows::views(ViewTable& table)
+{
+    static const auto showPage = [](DiaryMainQt& w, QWidget* page) {
+        w.ui->mainTab->setCurrentWidget(page);
+        return OVErrC_ok;
+    };
+    static const auto showRecalcIcon = [](DiaryMainQt& w, const QIcon& icon) {
+        w.ui->actionRecalculate->setIcon(icon);
+        if (auto* button = qobject_cast<QPushButton*>(w.impl->m_recalcButton))
+            button->setIcon(icon);
+    };
+    table.insert({
         { A::Details,
             [](DiaryMainQt& w, ViewCall& c) {
                 w.refreshActions();
@@ -482,6 +540,13 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 w.on_actionTimesheet_triggered();
                 return OVErrC_ok;
             } },
+    });
+}
+
+// Queries, exports and the task import.
+void DiaryMainQt::ViewRows::exchange(ViewTable& table)
+{
+    table.insert({
         { A::Query, [](DiaryMainQt&, ViewCall&) { return OVErrC_ok; } },
         { A::ExportTree, [](DiaryMainQt& w, ViewCall& c) { return w.exportTree(*c.record); } },
         { A::ExportQuery,
@@ -500,7 +565,6 @@ const std::map<std::string, DiaryMainQt::ViewHandler>& DiaryMainQt::viewActions(
                 OV_CHECK(ImportListQt::run(w.m_diary, c.record->getFileName(), &w));
                 return OVErrC_ok;
             } },
-    };
-    return rows;
+    });
 }
 } // namespace Omvari
