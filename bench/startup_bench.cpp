@@ -31,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -215,11 +216,11 @@ public:
             m_pid = -1;
         posix_spawn_file_actions_destroy(&files);
         close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        const std::string number = readLine(fds[0]);
         close(fds[0]);
-        if (got > 0)
-            m_display = ":" + std::to_string(std::atoi(number));
+        const std::string display = ":" + std::to_string(std::atoi(number.c_str()));
+        if (!number.empty() && accepts(display))
+            m_display = display;
     }
     ~OwnXServer()
     {
@@ -231,6 +232,41 @@ public:
     const std::string& display() const { return m_display; }
 
 private:
+    // The server writes its display number and the newline apart, and stops when the newline
+    // finds the pipe closed: the pipe stays open until the line's end (or the server's).
+    static std::string readLine(int fd)
+    {
+        std::string line;
+        char one = 0;
+        for (;;) {
+            const ssize_t got = read(fd, &one, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || one == '\n')
+                return line;
+            line += one;
+        }
+    }
+
+    // The display is handed out only once it has accepted a connection of ours, so that a
+    // program started on it at once finds it.  Only a server that ends, or neither answers nor
+    // ends for ten minutes (a hang), is given up.
+    bool accepts(const std::string& display)
+    {
+        const auto hung = Clock::now() + std::chrono::minutes(10);
+        while (m_pid > 0 && Clock::now() < hung) {
+            xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+            const bool accepted = !xcb_connection_has_error(connection);
+            xcb_disconnect(connection);
+            if (accepted)
+                return true;
+            if (waitpid(m_pid, nullptr, WNOHANG) != 0)
+                m_pid = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     pid_t m_pid = -1;
     std::string m_display;
 };
@@ -706,6 +742,8 @@ int measureDates(int argc, char** argv, const std::string& file, const char* lab
 int runOnOwnServer(const std::vector<std::string>& arguments)
 {
     OwnXServer server;
+    if (server.display().empty())
+        return fail("Xvfb");
     QTemporaryDir home;
     const auto env = environment({ "HOME=" + home.path().toStdString(),
         "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb", "QT_XCB_GL_INTEGRATION=none" });
