@@ -1,6 +1,8 @@
 // Tests of the plan's recalculation hooks: the periodic step, availability limits, clash marks
 // and priority ranks.
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
@@ -187,6 +189,42 @@ TEST_F(Recalc, FiveActiveEntriesRankFromFourHundredthsToZero)
         EXPECT_NEAR(
             tops[static_cast<size_t>(i)]->getPriority()->getPriorityOrder(), expected[i], 1e-12)
             << i;
+}
+
+// Completing this week's occurrence of a weekly task (Mondays 09:00 to 17:00) on Monday
+// 2 March reopens the task for the next Monday.
+TEST_F(Recalc, CompletingAnOccurrenceLeavesTheNextOpen)
+{
+    OVClock::setFixed(march(2, 10).toTimeT() * 1000000);
+    Resource* alice = addResource("Alice");
+    DiaryEntry* weekly = addTask("Weekly report", 2, alice);
+    weekly->getTime()->setStartAfter(march(2, 9));
+    weekly->getTime()->setDue(march(2, 17));
+    weekly->getRepeat()->setRepeating(true);
+    weekly->getRepeat()->setStartRepeat("+1 Week Mon 09:00AM");
+    weekly->getRepeat()->setDueRepeat("+1 Week Mon 05:00PM");
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    ASSERT_EQ(weekly->complete(OVDate::now()), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    EXPECT_EQ(weekly->getTime()->getOwnStartAfter(), march(9, 9));
+    EXPECT_EQ(weekly->getTime()->getOwnDue(), march(9, 17));
+    EXPECT_FALSE(weekly->isComplete());
+    EXPECT_EQ(weekly->getTime()->getCompletion(), 0);
+    // Until the next occurrence begins there is nothing to do: it counts as done for now and
+    // ranks below the work at hand.
+    EXPECT_FALSE(weekly->isActive());
+    EXPECT_EQ(weekly->getTime()->getCalcCompletion(), 100);
+    EXPECT_EQ(weekly->getPriority()->getPriority(), -100);
+    // On the next Monday it is open work again.
+    OVClock::setFixed(march(9, 10).toTimeT() * 1000000);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    EXPECT_TRUE(weekly->isActive());
+    EXPECT_EQ(weekly->getTime()->getCalcCompletion(), 0);
+    EXPECT_GE(weekly->getPriority()->getPriority(), 0);
+    EXPECT_NE(DiaryDisplay::getColumnText(3, *weekly), "100.0%");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -196,6 +197,16 @@ const std::string& DiaryDisplay::getTypeIcon(char kind)
     default:
         return icon(IconOther);
     }
+}
+
+void DiaryDisplay::dressCalendarItem(OVCalendarEntry& item, const DiaryEntry& entry, int userId)
+{
+    const char kind = static_cast<char>(item.getDataType());
+    const bool slot = kind == 'p' || kind == 'r' || kind == 's';
+    item = OVCalendarEntry(item.getId(), item.getSequence(), item.getDataType(), item.getGrouping(),
+        slot ? getTypeIcon(kind) : getEntryIcon(entry, userId), item.getSummary(),
+        item.getDetails(), item.getTime(), getGroupTitle(entry),
+        slot ? item.getViewType() : getGroupOrder(entry), 0, item.isHighlighted());
 }
 
 std::string DiaryDisplay::getColumnTitle(int column)

@@ -13,6 +13,7 @@ class Diary;
 class DiaryEntry;
 class EntrySet;
 class OVCalendar;
+class OVCalendarEntry;
 class OVColour;
 class OVDate;
 class OVIdList;
@@ -118,6 +119,11 @@ public:
     static const std::string& getEntryIcon(const DiaryEntry& entry, int userId);
     // By an entry letter or a sub-item kind ('a', 'p', 'r', 's').
     static const std::string& getTypeIcon(char kind);
+    // Gives an item that entry added to a calendar its icon, group title and
+    // view type, which the entries leave empty as they know no look: the
+    // entry's own for its own item, the kind's icon for a planned, predicted
+    // or spent slot.
+    static void dressCalendarItem(OVCalendarEntry& item, const DiaryEntry& entry, int userId);
 
     // The nine list columns 0 to 8; any other number is empty.
     static std::string getColumnTitle(int column);

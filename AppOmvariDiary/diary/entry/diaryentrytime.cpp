@@ -58,8 +58,9 @@ OVCalendarEntry* newItem(
 {
     const EntryProperties* props = entry.getProps();
     const std::string title = props ? props->getTitle() : std::string();
-    // The display service will give the icon, group title and view type;
-    // until then the items show in every view.
+    // The icon, group title and view type are the display layer's to give
+    // (DiaryDisplay::dressCalendarItem, when the plan fills a view's calendar);
+    // a busy calendar needs none.
     return new OVCalendarEntry(entry.getId(), sequence, dataType,
         entryGrouping(static_cast<char>(dataType)), std::string(), title, std::string(), time,
         std::string(), 3, 0, false);
@@ -117,6 +118,8 @@ void DiaryEntry::getDateSlots(
 
 int DiaryEntry::fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
 {
+    if (EntryRepeat* repeat = getRepeat())
+        OV_CHECK(repeat->buildShownSlots());
     std::vector<OVDateSlot> found;
     getDateSlots(found, resourceId, range, RepeatAppointments | RepeatTasks);
     for (const OVDateSlot& slot : found)

@@ -372,8 +372,8 @@ int EntryPlan::addCalendarItems(const OVDateSlot& range, OVCalendar& calendar, i
             OVDateSlot part;
             if (item->getId() != resourceId || !item->getSlot().intersect(range, part))
                 continue;
-            // The display service will give the icon, group title and view
-            // type of the entry; until then items show in every view.
+            // The display layer gives the icon and group title when the plan
+            // fills a view's calendar (DiaryDisplay::dressCalendarItem).
             calendar.addEntry(new OVCalendarEntry(entry->getId(),
                 DiaryEntry::makeItemId(i, kind.letter), kind.letter, kind.grouping, std::string(),
                 title, std::string(), part, std::string(), 3, 0, false));

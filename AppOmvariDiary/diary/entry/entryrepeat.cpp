@@ -315,6 +315,14 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     return OVErrC_ok;
 }
 
+int EntryRepeat::buildShownSlots()
+{
+    if (!impl.exists() || !impl->m_repeating)
+        return OVErrC_ok;
+    return buildSlots(
+        OVDate::fromText("now +1 year"), RepeatAppointments | RepeatTasks, SlotCache::Keep);
+}
+
 void EntryRepeat::clearSlotCache()
 {
     if (!impl.exists())

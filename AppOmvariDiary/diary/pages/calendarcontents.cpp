@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/pages/spentreport.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -25,10 +26,12 @@ namespace Omvari {
 namespace {
 
 // The entry's display shown and planned shown as calendar items.
-void addEntryItems(
+int addEntryItems(
     OVCalendar& calendar, const DiaryEntry& entry, const OVIdList& selected, int userId)
 {
     const OVDateSlot range(OVDate::infinite(), OVDate::infinite());
+    if (EntryRepeat* repeat = entry.getRepeat())
+        OV_CHECK(repeat->buildShownSlots());
     std::vector<OVDateSlot> shown;
     entry.getDateSlots(shown, userId, range, RepeatAppointments);
     const EntryProperties& props = *entry.getProps();
@@ -44,6 +47,7 @@ void addEntryItems(
         calendar.addEntry(new OVCalendarEntry(entry.getId(), DiaryEntry::makeItemId(i, 'p'), 'p',
             rank, DiaryDisplay::getTypeIcon('p'), props.getTitle(), props.getDetails(),
             planned.getEntry(i)->getSlot(), "Planned Time", 3, 25, highlighted));
+    return OVErrC_ok;
 }
 
 } // namespace
@@ -54,7 +58,7 @@ int DiaryDisplay::fillCalendars(OVCalendar& calendar, const OVIdList& selected, 
     for (int i = 0; i < plan.getObjectCount(); ++i) {
         const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
         if (entry && entry->getState() != 'D')
-            addEntryItems(calendar, *entry, selected, userId);
+            OV_CHECK(addEntryItems(calendar, *entry, selected, userId));
     }
     if (const ResourceCalendar* defaults = plan.getCalendar())
         OV_CHECK(defaults->addToCalendar(&calendar));

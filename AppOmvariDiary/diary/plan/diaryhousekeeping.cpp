@@ -1,5 +1,6 @@
 // Diary: set-up after opening and the plan-wide housekeeping that the forms call.
 #include "AppOmvariDiary/diary/base/diarysettings.h"
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -161,6 +162,11 @@ int Diary::fillCalendar(const OVDateSlot& slot, OVCalendar& calendar, int resour
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (const DiaryEntry* entry = getTopEntry(i))
             OV_CHECK(entry->fillCalendar(slot, calendar, resourceId));
+    }
+    for (int i = 0; i < calendar.getEntryCount(); ++i) {
+        OVCalendarEntry* item = calendar.getEntry(i);
+        if (const DiaryEntry* entry = getEntry(item->getId()))
+            DiaryDisplay::dressCalendarItem(*item, *entry, resourceId);
     }
     const OVDate now = OVDate::now();
     if (!(now < slot.getStart()) && now < slot.getEnd()) {

@@ -44,6 +44,9 @@ struct Choice
     int count = 1; // 1 or less: the single forms
     OVDate start; // the occurrence's start as entered, when valid
     OVDate due; // its due or end as entered, when valid
+    // The time the description names: a task's due, an appointment's start,
+    // as the user knows each by it.
+    OVDate described;
     std::string work; // the expression's work-day piece
     std::string workText; // the description's work-day piece
 };
@@ -79,6 +82,7 @@ Rule buildRule(const Choice& c)
 {
     const bool hasStart = c.start.isValid();
     const bool hasDue = c.due.isValid();
+    const bool described = c.described.isValid();
     const OVLocale& locale = OVLocale::instance();
     Rule rule;
     switch (c.unit) {
@@ -94,7 +98,8 @@ Rule buildRule(const Choice& c)
                       : locale.getDayName((first + 6) % 7, true) + " 11:59PM")
             + c.work;
         rule.description = counted(c.count, "Weekly ", "Every ", " weeks ")
-            + (hasDue ? "on " + c.due.format("%a at %I:%M %p") : std::string()) + c.workText;
+            + (described ? "on " + c.described.format("%a at %I:%M %p") : std::string())
+            + c.workText;
         break;
     }
     case UnitMonth: {
@@ -111,7 +116,8 @@ Rule buildRule(const Choice& c)
         rule.due
             = dueDay ? step + c.due.format("%dth %I:%M%p") : lastDayOfMonth(c.count, "11:59PM");
         rule.description = counted(c.count, "Monthly ", "Every ", " months ")
-            + (dueDay ? "on day " + c.due.format("%d") : std::string());
+            + (described && dayOfMonth(c.described) <= 28 ? "on day " + c.described.format("%d")
+                                                          : std::string());
         break;
     }
     case UnitYear: {
@@ -119,7 +125,7 @@ Rule buildRule(const Choice& c)
         rule.start = step + (hasStart ? c.start.format("%d-%b %I:%M%p") : "1-Jan 12:00AM");
         rule.due = step + (hasDue ? c.due.format("%d-%b %I:%M%p") : "31-Dec 11:59PM");
         rule.description = counted(c.count, "Annual ", "Every ", " years ")
-            + (hasDue ? "on " + c.due.format("%d-%b") : std::string());
+            + (described ? "on " + c.described.format("%d-%b") : std::string());
         break;
     }
     default: {
@@ -127,7 +133,7 @@ Rule buildRule(const Choice& c)
         rule.start = step + (hasStart ? c.start.format("%I:%M%p") : " 12:00AM") + c.work;
         rule.due = step + (hasDue ? c.due.format("%I:%M%p") : " 11:59PM") + c.work;
         rule.description = counted(c.count, "Daily ", "Every ", " days ")
-            + (hasDue ? c.due.format("%I:%M %p") : std::string()) + c.workText;
+            + (described ? c.described.format("%I:%M %p") : std::string()) + c.workText;
         break;
     }
     }
@@ -261,10 +267,12 @@ int MakeRepeatQt::apply(bool write)
     if (type == 'T') {
         choice.start = m.m_entry->getTime()->getStartAfterPair().orig;
         choice.due = m.m_entry->getTime()->getDuePair().orig;
+        choice.described = choice.due;
     } else if (type == 'A') {
         const OVDateSlot slot = m.m_entry->getSpent()->getDatePair().orig;
         choice.start = slot.getStart();
         choice.due = slot.getEnd();
+        choice.described = choice.start;
     }
     choice.count = textToInt(getLineEditText(m.repeatField), 0);
     if (m.workCheckBox->isChecked()) {

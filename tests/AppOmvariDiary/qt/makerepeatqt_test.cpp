@@ -114,7 +114,12 @@ TEST_F(MakeRepeat, ExpressionsAndDescriptions)
             "+1 Week Tue 09:00AM", "+1 Week Sun 11:59PM", "Weekly " },
         { "appointment on a named type", [&] { return appointment(march(3, 10), march(3, 11)); },
             { "Day", "1", true, "Work" }, "+1 Day 10:00AM FixedFor Work",
-            "+1 Day 11:00AM FixedFor Work", "Daily 11:00 AM on workdays for Work" },
+            "+1 Day 11:00AM FixedFor Work", "Daily 10:00 AM on workdays for Work" },
+        // An appointment is described by when it begins, a task by when it is due.
+        { "a weekly appointment", [&] { return appointment(march(2, 10), march(2, 11)); },
+            { "Week" }, "+1 Week Mon 10:00AM", "+1 Week Mon 11:00AM", "Weekly on Mon at 10:00 AM" },
+        { "an appointment on the 15th", [&] { return appointment(march(15, 9), march(16, 10)); },
+            { "Month" }, "+1 Month 15th 09:00AM", "+1 Month 16th 10:00AM", "Monthly on day 15" },
         { "a name beyond ASCII", [&] { return task(noDate, noDate); }, { "Day", "1", true, "Büro" },
             "+1 Day  12:00AM WorkdayFor Büro", "+1 Day  11:59PM WorkdayFor Büro",
             "Daily  on workdays for Büro" },
