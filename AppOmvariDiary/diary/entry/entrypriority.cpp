@@ -20,7 +20,6 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
-
 namespace Omvari {
 
 const char* const EntryPriority::OwnNotes = "Own task priority.";
