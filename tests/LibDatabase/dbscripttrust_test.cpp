@@ -416,7 +416,7 @@ TEST_F(ScriptTrust, AChainOfValuesPastTheTrustBoundIsNeverTrustedUnseen)
 {
     // Each reference from the deepest entry takes depth values: its own and
     // its parents'.  Calc's own reference is one more than the links.
-    constexpr int depth = 10;
+    constexpr int depth = 100;
     constexpr int linksAtBound = OVDBObject::MaxReferences / depth - 1;
     const auto chainPlan = [&](int links, const std::string& farEnd) {
         EntryPlan sender("OmvariProject");
