@@ -422,7 +422,7 @@ TEST(EntryPriority, AFarIdFromAFileIsRankedWithTablesOfThePlansSize)
     ASSERT_NE(far, nullptr);
     EXPECT_EQ(far->getPriority()->getPriorityNotes(),
         "Dependant task \"A\" ID " + std::to_string(dependant->getId()));
-    EXPECT_LT(peakKilobytes() - before, 256L * 1024);
+    EXPECT_LT(peakKilobytes() - before, 100L * 1024);
 }
 
 TEST(PriorityGraph, ACycleLeftInTheListsEnds)
