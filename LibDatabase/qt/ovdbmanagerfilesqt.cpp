@@ -237,9 +237,16 @@ int OVDBManagerQt::askMissingFile(std::string& path, bool& create, std::string& 
     bool closeCurrent, bool& done, int& result)
 {
     const std::string previous = recentFiles().size() > 1 ? "Previous" : "";
-    const std::string answer
-        = askQuestion("Load File", withPath("Could not find or access %s.   Do you want to:", path),
-            "Find It", "Create New", previous, quitSpec, this);
+    // A folder is no plan to create; a link that leads nowhere would be
+    // created where it points, which the question names.
+    const bool folder = directoryExists(path);
+    const std::string target = followLinks(path);
+    std::string text = folder ? withPath("%s is a folder, not a plan file.", path)
+                              : withPath("Could not find or access %s.", path);
+    if (!folder && target != path)
+        text += "  It is a link to " + target + ", which Create New would create.";
+    const std::string answer = askQuestion("Load File", text + "   Do you want to:", "Find It",
+        folder ? std::string() : "Create New", previous, quitSpec, this);
     if (pressed(answer, "Find It")) {
         const int found
             = openFile(path, "*" + OVApplication::instance()->extension(), closeCurrent);

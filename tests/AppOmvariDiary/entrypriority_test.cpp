@@ -14,6 +14,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace OvEntryTest;
@@ -387,6 +389,40 @@ TEST(EntryPriority, PlanWithADependencyChain)
             "Dependant task \"Task " + std::to_string(ascending ? 0 : length - 1) + "\" ID "
                 + std::to_string(tasks[0]->getId()));
     }
+}
+
+// The process's peak resident size so far, in kilobytes.
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// An entry id read from a file names the entry and sizes nothing: a plan
+// holding the id 2^30 goes through every pass of a recalculation with
+// tables the size of the plan (one by id would take 4 GB).
+TEST(EntryPriority, AFarIdFromAFileIsRankedWithTablesOfThePlansSize)
+{
+    constexpr int farId = 1 << 30;
+    TestPlan made;
+    DiaryEntry* dependant = made.add("A");
+    DiaryEntry* prerequisite = made.add("B");
+    dependant->getPriority()->setPriority(6);
+    TestPlan::dependOn(dependant, prerequisite);
+    ASSERT_EQ(made.plan.changeObjectId(prerequisite, farId), OVErrC_ok);
+    TestPlan t;
+    ASSERT_EQ(OvPlanTest::readPlan(t.plan, OvPlanTest::planText(made.plan)), OVErrC_ok);
+
+    const long before = peakKilobytes();
+    ASSERT_EQ(t.expand(), OVErrC_ok);
+    for (int pass = 0; pass <= 5; ++pass)
+        ASSERT_EQ(DiaryEntry::calculatePass(pass, t.plan, 1), OVErrC_ok) << "pass " << pass;
+    const DiaryEntry* far = t.plan.getEntry(farId);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->getPriority()->getPriorityNotes(),
+        "Dependant task \"A\" ID " + std::to_string(dependant->getId()));
+    EXPECT_LT(peakKilobytes() - before, 100L * 1024);
 }
 
 TEST(PriorityGraph, ACycleLeftInTheListsEnds)

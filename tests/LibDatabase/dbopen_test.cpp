@@ -43,17 +43,22 @@ TEST_F(DBOpen, OpenFlagsDecideWhetherAMissingPlanIsCreated)
         std::string templatePath;
         bool opens;
         size_t users;
+        bool folder = false; // the path names a folder
     };
     const Case cases[] = {
         { "no-create.ovp", false, false, "", false, 0 },
         { "new.ovp", false, true, "", true, 0 },
         { "from-template.ovp", false, true, plan, true, 1 },
         { "read-only.ovp", true, true, "", false, 0 },
+        { "folder.ovp", false, true, "", false, 0, true },
+        { "read-only folder.ovp", true, false, "", false, 0, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OVDatabase db("OmvariProject");
         const std::string file = path(c.name);
+        if (c.folder)
+            ASSERT_EQ(makeDirectory(file, false), OVErrC_ok);
         Raised raised = catchRaised([&] {
             db.openDatabase(file, c.readOnly, c.create, c.templatePath, false, false, false, true,
                 "", true, false);
@@ -61,7 +66,10 @@ TEST_F(DBOpen, OpenFlagsDecideWhetherAMissingPlanIsCreated)
         EXPECT_EQ(db.isLoaded(), c.opens);
         EXPECT_EQ(fileExists(file), c.opens);
         if (!c.opens)
-            EXPECT_EQ(raised.details, "The file " + file + " does not exist.");
+            EXPECT_EQ(raised.details,
+                c.folder ? file + " is a folder, not a plan file."
+                         : "The file " + file + " does not exist.");
+        EXPECT_EQ(directoryExists(file), c.folder);
         EXPECT_EQ(namesOf(db).size(), c.users);
         if (db.isLoaded())
             db.close();

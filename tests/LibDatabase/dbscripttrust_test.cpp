@@ -1,6 +1,7 @@
 // Scripts of plans received from elsewhere: held back until the user agrees, the open's total
 // time for calculations, and the memory bound of one evaluation.
 #include "dbplanfixture.h"
+#include "dbtestentry.h"
 
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
@@ -355,6 +356,124 @@ TEST_F(ScriptTrust, ImportedScriptsAreAskedFor)
     EXPECT_EQ(prompter.m_asked, asked);
     EXPECT_TRUE(db.mayRunScripts());
     db.close();
+}
+
+// The global scripts, on the database's own part, are the plan's as much as
+// an entry's: a plan whose only script is global asks, and so does a change
+// to such a script's body or shortcut, or a Replace that brings one in.
+TEST_F(ScriptTrust, GlobalScriptsAreAskedFor)
+{
+    const std::string file = path("global.ovp");
+    const auto globalOnlyPlan = [](const std::string& body, const std::string& shortcut) {
+        OVDatabase sender("OmvariProject");
+        EXPECT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+        EXPECT_EQ(sender.addScript(new OVDBScript("Tidy", body, shortcut)), OVErrC_ok);
+        std::string text;
+        EXPECT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+        sender.close();
+        return text;
+    };
+    TrustPrompter prompter(OVPrompter::Yes);
+    const struct
+    {
+        const char* body;
+        const char* shortcut;
+        bool asks;
+    } versions[] = {
+        { "OVSet('Title', 'tidied');", "", true },
+        { "OVSet('Title', 'tidied');", "", false },
+        { "OVSet('Title', 'taken');", "", true },
+        { "OVSet('Title', 'taken');", "Ctrl+S", true },
+        { "OVSet('Title', 'taken');", "Ctrl+S", false },
+    };
+    for (const auto& version : versions) {
+        SCOPED_TRACE(std::string(version.body) + " " + version.shortcut);
+        writeFile(file, globalOnlyPlan(version.body, version.shortcut));
+        const int asked = prompter.m_asked;
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked - asked, version.asks ? 1 : 0);
+        db.close();
+    }
+
+    const std::string own = makePlan("own.ovp", { "Ann" });
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, own), OVErrC_ok);
+    prompter.m_answer = OVPrompter::No;
+    const int asked = prompter.m_asked;
+    ASSERT_EQ(db.replaceWithFile(globalOnlyPlan("OVSet('Title', 'replaced');", "")), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, asked + 1);
+    EXPECT_FALSE(db.mayRunScripts());
+    db.close();
+}
+
+// An expansion follows a chain of values as far as its bound of references;
+// the trust text takes the values of every parent of each holder, so a chain
+// on a deep entry reaches the same bound in fewer links.  Up to the bound a
+// change at the chain's far end asks again; past it the plan is asked about
+// at every open, never trusted for values the trust text did not take.
+TEST_F(ScriptTrust, AChainOfValuesPastTheTrustBoundIsNeverTrustedUnseen)
+{
+    // Each reference from the deepest entry takes depth values: its own and
+    // its parents'.  Calc's own reference is one more than the links.
+    constexpr int depth = 100;
+    constexpr int linksAtBound = OVDBObject::MaxReferences / depth - 1;
+    const auto chainPlan = [&](int links, const std::string& farEnd) {
+        EntryPlan sender("OmvariProject");
+        EXPECT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+        auto* spec = new OVObjectSpec("Chained");
+        spec->setText("$<Calc> = eval(\"$=(1)$<V0>\");\n");
+        EXPECT_EQ(sender.addObjectSpec(spec), OVErrC_ok);
+        EXPECT_EQ(sender.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+        OVDBObject* parent = nullptr;
+        for (int level = 0; level < depth; ++level) {
+            auto* entry = new TestEntry;
+            EXPECT_EQ(sender.addObject(entry, parent, parent ? "E" : "", "",
+                          level == depth - 1 ? spec->getId() : -1, ""),
+                OVErrC_ok);
+            parent = entry;
+        }
+        for (int link = 0; link < links; ++link) {
+            const std::string value
+                = link + 1 < links ? "$<V" + std::to_string(link + 1) + ">" : farEnd;
+            parent->addVariable(new OVVariable("V" + std::to_string(link), value, true));
+        }
+        std::string text;
+        EXPECT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+        sender.close();
+        return text;
+    };
+    const auto calcOfDeepest = [](OVDatabase& db) {
+        for (int i = 0; i < db.getObjectCount(); ++i) {
+            const OVDBObject* object = db.getObjectAt(i);
+            const OVVariable* calc = object ? object->findVariable("Calc") : nullptr;
+            if (calc && dynamic_cast<const TestEntry*>(object))
+                return calc->getValue();
+        }
+        return std::string("<none>");
+    };
+    TrustPrompter prompter(OVPrompter::Yes);
+    for (const int links : { linksAtBound, linksAtBound + 1 }) {
+        const bool past = links > linksAtBound;
+        SCOPED_TRACE(past ? "past the bound" : "at the bound");
+        const std::string file = path(past ? "past.ovp" : "at.ovp");
+        const struct
+        {
+            const char* farEnd;
+            bool asks;
+        } versions[] = { { "far-1", true }, { "far-1", past }, { "far-2", true } };
+        for (const auto& version : versions) {
+            SCOPED_TRACE(version.farEnd);
+            writeFile(file, chainPlan(links, version.farEnd));
+            const int asked = prompter.m_asked;
+            EntryPlan db("OmvariProject");
+            ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+            EXPECT_EQ(prompter.m_asked - asked, version.asks ? 1 : 0);
+            // The expansion reached the far end: what it read was asked for.
+            EXPECT_EQ(calcOfDeepest(db), std::string("1") + version.farEnd);
+            db.close();
+        }
+    }
 }
 
 } // namespace

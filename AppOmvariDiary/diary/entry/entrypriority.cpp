@@ -20,8 +20,6 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
 
-#include <algorithm>
-
 namespace Omvari {
 
 const char* const EntryPriority::OwnNotes = "Own task priority.";
@@ -355,13 +353,12 @@ int EntryPriority::derivePlan(DiaryBase& plan)
     graph.nodes.reserve(entries.capacity());
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         collectNodes(plan.getTopEntry(i), -1, entries, graph.nodes);
-    int maxId = -1;
+    std::vector<int> ids;
+    ids.reserve(entries.size());
     for (const DiaryEntry* entry : entries)
-        maxId = std::max(maxId, entry->getId());
-    graph.indexOfId.assign(static_cast<size_t>(maxId + 1), -1);
+        ids.push_back(entry->getId());
+    graph.indexOfId = IdPositions(ids);
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i]->getId() >= 0)
-            graph.indexOfId[static_cast<size_t>(entries[i]->getId())] = static_cast<int>(i);
         const EntryDepend* depend = entries[i]->getDepend();
         if (graph.nodes[i].children.empty() && depend)
             graph.nodes[i].dependIds = &depend->getFullDepend();

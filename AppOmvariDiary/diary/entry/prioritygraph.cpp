@@ -36,10 +36,7 @@ int PriorityGraph::dependAt(const Node& node, size_t k) const
 {
     if (!node.dependIds)
         return node.depends[k];
-    const int id = (*node.dependIds)[k];
-    if (id < 0 || static_cast<size_t>(id) >= indexOfId.size())
-        return -1;
-    return indexOfId[static_cast<size_t>(id)];
+    return indexOfId.find((*node.dependIds)[k]);
 }
 
 size_t PriorityGraph::targetCount(const Node& node) const

@@ -1,6 +1,8 @@
 // PriorityGraph: the derivation of priorities over a whole plan, each entry settled once.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/idpositions.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -69,7 +71,8 @@ public:
     // Nodes in visiting order: every parent before its children.
     std::vector<Node> nodes;
     // The node index of each entry id that dependIds name; -1 for none.
-    std::vector<int> indexOfId;
+    // Sized by the number of nodes, whatever the ids a file holds.
+    IdPositions indexOfId;
 
     // Depth first within the budget, else settled once (above).
     void derive();

@@ -85,6 +85,9 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
             OV_CHECK(initialise(options.continuePastUserErrors));
             return OVErrC_ok;
         }
+        if (directoryExists(plan))
+            return raiseUserError(
+                OVErrC_FileOpen, OV_HERE, "%s is a folder, not a plan file.", plan.c_str());
         if (!fileExists(plan)) {
             // A read-only open creates nothing.
             if (!options.create || options.readOnly)

@@ -64,6 +64,15 @@ std::string OVDatabase::scriptBearingDigest() const
     QCryptographicHash hash(QCryptographicHash::Sha256);
     bool any = false;
     std::string text;
+    // The database's own part holds the global scripts, which every object
+    // finds; its record is told apart from any object's by its kind.
+    ownPart()->appendScriptBearingText(text);
+    if (!text.empty()) {
+        any = true;
+        std::string record;
+        OVDBObject::appendTrustField(record, 'b', text);
+        hash.addData(record.data(), static_cast<int>(record.size()));
+    }
     for (const OVDBObject* object : objects) {
         text.clear();
         object->appendScriptBearingText(text);

@@ -39,6 +39,11 @@ using OVIdChanges = std::unordered_map<int, int>;
 class OVDBObject : public OVObject, public OVUpdateCounter, public OVLockable
 {
 public:
+    // References one expansion follows at most, and values a trust text
+    // takes at most: one bound, so that the trust text never covers less
+    // than an expansion may read.
+    static constexpr int MaxReferences = 10000;
+
     OVDBObject();
     OVDBObject(const OVDBObject& source);
     // Assignment is copyFrom, which reports failures.
@@ -221,7 +226,10 @@ public:
     // Appends, as trust fields, the stored values that the references of
     // text reach from this object, on it or its parents, and those that
     // their values reach in turn.  A derived value counts as its field: the
-    // plan's own expressions compute it from the rest.
+    // plan's own expressions compute it from the rest.  Past MaxReferences
+    // values the text matches no other (an expansion may follow that many
+    // references, and a walk that stopped short would vouch for values it
+    // never read).
     void appendReachableValues(std::string& out, const std::string& text) const;
 
     // --- Edit steps (called by the database's edit cycle) --------------------

@@ -10,6 +10,7 @@
 #include "LibDatabase/db/object/ovexpressionliteral.h"
 #include "LibDatabase/db/object/ovvariable.h"
 
+#include <QRandomGenerator>
 #include <QString>
 
 #include <algorithm>
@@ -25,8 +26,10 @@ namespace Omvari {
 
 namespace {
 
-// References one expansion takes at most, its values' own expansions included.
-constexpr int maxReferences = 10000;
+// References one expansion takes at most, its values' own expansions
+// included; the trust text takes as many values at most, and past that
+// vouches for nothing.
+constexpr int maxReferences = OVDBObject::MaxReferences;
 // "$=(" parts evaluated in one text at most.
 constexpr int maxExpressions = 100;
 // A reference is left unresolved when its value would make the expanded text
@@ -606,6 +609,16 @@ void OVDBObject::appendTrustField(std::string& out, char kind, const std::string
 }
 
 namespace {
+// Past its bound a trust text cannot tell what the values beyond it hold, so
+// it matches no text made before or after: a plan that reaches so far is
+// asked about whenever it opens, never trusted for values nobody looked at.
+void appendUnmatchedField(std::string& out)
+{
+    QRandomGenerator* random = QRandomGenerator::system();
+    OVDBObject::appendTrustField(out, 'u',
+        std::to_string(random->generate64()) + ":" + std::to_string(random->generate64()));
+}
+
 // The value a trust text takes for tag on holder: a stored variable's own
 // value, else the field of that name.  An object gains variables once the
 // plan is calculated (field mirrors, derived values), so what is taken must
@@ -637,9 +650,14 @@ void OVDBObject::appendReachableValues(std::string& out, const std::string& text
             for (int level = 0; holder && level < ref.m_levels; ++level)
                 holder = holder->getParent();
             for (; holder; holder = holder->getParent()) {
-                if (static_cast<int>(taken.size()) >= maxReferences
-                    || !taken.insert({ holder, ref.m_name }).second)
-                    continue;
+                // Every walk goes up to the top: the parents of a holder
+                // taken before were taken with it.
+                if (!taken.insert({ holder, ref.m_name }).second)
+                    break;
+                if (static_cast<int>(taken.size()) > maxReferences) {
+                    appendUnmatchedField(out);
+                    return;
+                }
                 const std::string value = storedValue(*holder, ref.m_name);
                 appendTrustField(out, 'o', std::to_string(holder->getId()));
                 appendTrustField(out, 't', ref.m_name);

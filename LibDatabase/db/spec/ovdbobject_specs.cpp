@@ -108,6 +108,10 @@ void OVDBObject::appendScriptBearingText(std::string& out) const
         if (const OVDBScript* script = getScript(i)) {
             appendTrustField(out, 'n', script->getName());
             appendTrustField(out, 's', script->getScript());
+            // A shortcut runs the script at a key press.  Given only when
+            // set, so that what a plan without shortcuts was trusted for stays.
+            if (!script->getShortcut().empty())
+                appendTrustField(out, 'k', script->getShortcut());
         }
     }
     // Whether the object's values feed expressions is told by its spec, the

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QTest>
 
@@ -165,6 +166,47 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
     }
     // "Previous" dropped the missing file from the stored list.
     ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
+}
+
+// A link that leads nowhere: the question names the file Create New would
+// make, and it is made there, the link staying a link.  A folder says that
+// it is one, and nothing offers to create a plan in its place.
+TEST_F(FilesTest, TheMissingFilePromptNamesALinksTargetAndAFolder)
+{
+    const std::string target = path("elsewhere.ovp");
+    const std::string link = path("link.ovp");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), QString::fromStdString(link)));
+    const std::string folder = path("folder.ovp");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    const struct
+    {
+        std::string given;
+        std::string text;
+        std::vector<std::string> buttons;
+        int status;
+    } cases[] = {
+        { link,
+            "Could not find or access " + link + ".  It is a link to " + target
+                + ", which Create New would create.   Do you want to:",
+            { "Find It", "Create New", "Quit#Shortcut:q" }, OVErrC_ok },
+        { folder, folder + " is a folder, not a plan file.   Do you want to:",
+            { "Find It", "Quit#Shortcut:q" }, OVErrC_okShutdown },
+    };
+    setRecent({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        boxes.boxes.clear();
+        boxes.pressCaption = "Create New";
+        EXPECT_EQ(window->loadFile(c.given), c.status);
+        ASSERT_FALSE(boxes.boxes.empty());
+        EXPECT_EQ(boxes.boxes[0].text, c.text);
+        EXPECT_EQ(boxes.boxes[0].specs, c.buttons);
+        if (plan.isLoaded())
+            ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+    }
+    EXPECT_TRUE(fileExists(target));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    EXPECT_TRUE(directoryExists(folder));
 }
 
 TEST_F(FilesTest, ANewFileStartsFromTheTemplateBesideTheProgram)

@@ -6,6 +6,7 @@
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "tests/common/windowwait.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +68,14 @@ TEST_F(LayoutFiles, LoadFileSaveAndImportTypePrompts)
     std::string problems;
     answerShown("load_file_prompt", "Quit", problems);
     EXPECT_EQ(window.loadFile(path("Quarterly plan for the new office.ovp")), OVErrC_okShutdown);
+    EXPECT_EQ(problems, "");
+
+    // A link that leads nowhere names its target as well.
+    const std::string link = path("Quarterly plan.ovp");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(path("Archive of the quarterly plans.ovp")),
+        QString::fromStdString(link)));
+    answerShown("load_file_link_prompt", "Quit", problems);
+    EXPECT_EQ(window.loadFile(link), OVErrC_okShutdown);
     EXPECT_EQ(problems, "");
 
     ASSERT_EQ(window.loadFile(m_file), OVErrC_ok);
