@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariProject/sample/sampleplan.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbobject.h"
@@ -67,6 +68,12 @@ void ProjectFunctions::getResources(Diary& plan, OVPtrArray<Resource>& out)
         }
         out.add(resource);
     }
+}
+
+int ProjectFunctions::prepareNewPlan(Diary& plan)
+{
+    OV_CHECK(SamplePlan::prepareFirstOpen(plan));
+    return OVErrC_ok;
 }
 
 } // namespace Omvari

@@ -21,6 +21,8 @@ public:
     int saveTimesheet(Timesheet* timesheet, Diary& plan) override;
     // The plan's first ten resources, in plan order.
     void getResources(Diary& plan, OVPtrArray<Resource>& out) override;
+    // A copy of the sample plan gets its dates from today.
+    int prepareNewPlan(Diary& plan) override;
 };
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // SamplePlan: the plan a new user's first plan is copied from, made with the planner's own calls.
 #include "AppOmvariProject/sample/sampleplan.h"
 
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
@@ -61,7 +62,8 @@ const Folder folders[] = {
 };
 
 // A step of the sample project: its title, hours, who does it (an index of
-// the people below, -1 the plan's owner) and the steps it waits for.
+// the people below; -1: the project's own person, the plan's owner) and the
+// steps it waits for.
 struct Step
 {
     const char* title;
@@ -90,6 +92,32 @@ const std::pair<const char*, const char*> people[] = {
     { "Sam Carter", "Developer: hosting, templates and the contact form." },
 };
 
+// The sample's dates, as rules read from the moment they are set: when the
+// sample is made, and again when a copy of it is first opened, so that none
+// has passed when the user first sees it.  An entry is named by its title;
+// without a start rule only the due date is set.
+struct DateRule
+{
+    const char* title;
+    const char* start; // start-after of a task, start of a date slot
+    const char* end; // due date of a task, end of a date slot
+};
+
+const DateRule taskDates[] = {
+    { "Final design", nullptr, "today 17:00 +4 weeks" },
+    { "Weekly status report", "next monday 9:00", "next monday 17:00" },
+};
+
+const DateRule slotDates[] = {
+    { "Kick-off meeting", "next tuesday 10:00", "next tuesday 11:00" },
+    { "About this sample plan", "today 9:00", "today 9:00" },
+};
+
+// What tells a copy of the sample from any other plan.
+const char* const sampleComment
+    = "Sample plan: folders for tasks, appointments, journal notes and people, three people and a "
+      "small project";
+
 // The spec of the plan's top level, and the member of it that holds the folders.
 const char* const topLevelSpec = "TopLevel";
 const char* const folderMember = "Folders";
@@ -97,6 +125,37 @@ const char* const folderMember = "Folders";
 OVDuration hours(int count)
 {
     return OVDuration(count * 3600);
+}
+
+// The live entry of that title, or null.
+DiaryEntry* findEntry(const Diary& plan, const std::string& title)
+{
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
+        if (entry && plan.getEntry(entry->getId()) == entry
+            && entry->getProps()->getTitle() == title)
+            return entry;
+    }
+    return nullptr;
+}
+
+// Sets every dated entry's dates from now; an entry the plan no longer has
+// is passed over.
+void setDates(const Diary& plan)
+{
+    for (const DateRule& rule : taskDates) {
+        DiaryEntry* entry = findEntry(plan, rule.title);
+        if (!entry)
+            continue;
+        if (rule.start)
+            entry->getTime()->setStartAfter(OVDate::fromText(rule.start));
+        entry->getTime()->setDue(OVDate::fromText(rule.end));
+    }
+    for (const DateRule& rule : slotDates) {
+        if (DiaryEntry* entry = findEntry(plan, rule.title))
+            entry->getSpent()->setDate(
+                OVDateSlot(OVDate::fromText(rule.start), OVDate::fromText(rule.end)));
+    }
 }
 
 class Maker
@@ -109,8 +168,7 @@ public:
 
     int fill()
     {
-        m_plan.setComment("Sample plan: folders for tasks, appointments, journal notes and people, "
-                          "three people and a small project");
+        m_plan.setComment(sampleComment);
         OV_CHECK(addEntryTypes());
         OV_CHECK(addPeople());
         for (const Folder& folder : folders)
@@ -120,6 +178,7 @@ public:
         OV_CHECK(addWeeklyTask());
         OV_CHECK(addAppointment());
         OV_CHECK(addJournalNote());
+        setDates(m_plan);
         return OVErrC_ok;
     }
 
@@ -164,6 +223,8 @@ private:
         OV_CHECK(m_plan.createEntry(nullptr, folderMember, m_specs[folder.spec], &entry));
         entry->getProps()->setTitle(folder.title);
         entry->getProps()->setBookmark(true);
+        if (&folder == &folders[0])
+            entry->getProps()->setResource(ownerId());
         m_folders[folder.title] = entry;
         return OVErrC_ok;
     }
@@ -205,6 +266,7 @@ private:
             "A small sample project: the design and the build run side by side and meet at the "
             "launch.  Open a step to see its duration, its person and what it waits for.",
             &project));
+        project->getProps()->setResource(ownerId());
         std::map<std::string, DiaryEntry*> made;
         for (const Step& step : steps) {
             DiaryEntry* entry = nullptr;
@@ -217,7 +279,6 @@ private:
             made[step.title] = entry;
         }
         made["Write page texts"]->getPriority()->setPriority(8);
-        made["Final design"]->getTime()->setDue(OVDate::fromText("today 17:00 +4 weeks"));
         return OVErrC_ok;
     }
 
@@ -226,8 +287,6 @@ private:
         DiaryEntry* weekly = nullptr;
         OV_CHECK(add(folders[0], "Weekly status report", "", &weekly));
         weekly->getTime()->setDuration(hours(1));
-        weekly->getTime()->setStartAfter(OVDate::fromText("next monday 9:00"));
-        weekly->getTime()->setDue(OVDate::fromText("next monday 17:00"));
         EntryRepeat* repeat = weekly->getRepeat();
         repeat->setRepeating(true);
         repeat->setStartRepeat("+1 week");
@@ -238,11 +297,8 @@ private:
     int addAppointment()
     {
         DiaryEntry* meeting = nullptr;
-        OV_CHECK(add(folders[1], "Kick-off meeting",
-            "The whole team: goals, dates and who does what.", &meeting));
-        meeting->getSpent()->setDate(OVDateSlot(
-            OVDate::fromText("next tuesday 10:00"), OVDate::fromText("next tuesday 11:00")));
-        return OVErrC_ok;
+        return add(folders[1], "Kick-off meeting",
+            "The whole team: goals, dates and who does what.", &meeting);
     }
 
     int addJournalNote()
@@ -253,9 +309,15 @@ private:
             "working time of its people, the appointment keeps its hour, and the weekly report "
             "comes back every week.  Explore it, or delete it when you start your own.",
             &note));
-        note->getSpent()->setDate(
-            OVDateSlot(OVDate::fromText("today 9:00"), OVDate::fromText("today 9:00")));
         return OVErrC_ok;
+    }
+
+    // The plan's first person, whom the welcome names: the one who does
+    // what no one else is given.
+    int ownerId() const
+    {
+        const Resource* owner = m_plan.getResourceAt(0);
+        return owner ? owner->getId() : -1;
     }
 
     Diary& m_plan;
@@ -287,6 +349,17 @@ int write(const std::string& path)
     std::ostringstream text;
     OV_CHECK(plan.writeDatabaseStream(text, 0, false, std::string()));
     OV_CHECK(OVFileIO::replaceDurably(path, text.str()));
+    return OVErrC_ok;
+}
+
+int prepareFirstOpen(Diary& plan)
+{
+    if (plan.getSettings().isSetUp() || plan.getComment() != sampleComment || plan.isReadOnly())
+        return OVErrC_ok;
+    setDates(plan);
+    // Saved at once, so that the plan's committed state, which undo returns
+    // to, holds the new dates too.
+    OV_CHECK(plan.saveDatabase(false, false));
     return OVErrC_ok;
 }
 

@@ -564,6 +564,93 @@ std::string escapeText(const std::string& text)
     return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence of more than one byte that
+// starts at i, with its code point; 0 when none starts there.
+std::size_t utf8SequenceAt(const std::string& text, std::size_t i, char32_t& codePoint)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80; // no overlong form
+        high = lead == 0xed ? 0x9f : 0xbf; // no surrogate
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf; // nothing past U+10FFFF
+    }
+    if (length == 0 || i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    codePoint = lead & (0xff >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3f);
+    }
+    return length;
+}
+
+bool isHidden(char32_t codePoint)
+{
+    switch (QChar::category(static_cast<uint>(codePoint))) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The shown form of the character at i, and its length in bytes.
+std::string shownCharacterAt(const std::string& text, std::size_t i, std::size_t& length)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    length = 1;
+    if (c == '\n')
+        return "\\n";
+    if (c == '\\')
+        return "\\\\";
+    if (c < 0x20 || c == 0x7f)
+        return formatString("\\x%02x", c);
+    if (c < 0x80)
+        return std::string(1, static_cast<char>(c));
+    char32_t codePoint = 0;
+    length = utf8SequenceAt(text, i, codePoint);
+    if (length == 0) {
+        length = 1;
+        return formatString("\\x%02x", c);
+    }
+    if (isHidden(codePoint))
+        return formatString("\\u%04x", static_cast<unsigned>(codePoint));
+    return text.substr(i, length);
+}
+
+} // namespace
+
+std::string shownText(const std::string& text, std::size_t maxBytes)
+{
+    static const std::string cut = "...";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        const std::string shown = shownCharacterAt(text, i, length);
+        if (out.size() + shown.size() > maxBytes)
+            return out + cut;
+        out += shown;
+        i += length;
+    }
+    return out;
+}
+
 std::string unescapeText(const std::string& text)
 {
     std::string out;

@@ -84,6 +84,13 @@ std::string cleanedText(const std::string& text, bool tabsToSpaces, bool lineBre
 std::string escapeText(const std::string& text);
 // Inverse of escapeText; a trailing lone backslash stays.
 std::string unescapeText(const std::string& text);
+// A text from a file or a plan as a person reads it on one line: a line feed
+// as "\n", a backslash doubled, any other control byte and any byte outside
+// well-formed UTF-8 as "\xNN", and a character that does not show (a C1
+// control, a format character such as a direction mark, a line or paragraph
+// separator) as "\uNNNN".  Where the result would grow past maxBytes it
+// stops before that character, and "..." follows.
+std::string shownText(const std::string& text, std::size_t maxBytes = std::string::npos);
 
 // ---------------------------------------------------------------------------
 // Numbers and truth values.  A format holds exactly one conversion of the

@@ -238,6 +238,60 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
     }
 }
 
+// An error about the file says what the type would take, and shows what the
+// file holds as text a person can read: bytes that do not show are escaped,
+// and a long value is cut, so a binary file never fills the message box.
+TEST_F(ImportTest, ErrorsNameTheAcceptedColumnsAndShowTheFileEscapedAndShort)
+{
+    const OVObjectSpec* job = plan.getObjectSpec(jobSpec);
+    std::string variables;
+    for (int i = 0; i < job->getVarSpecCount(); ++i)
+        variables += (i ? ", " : "") + job->getVarSpec(i)->getTag();
+    ASSERT_NE(variables.find("Code, Owner"), std::string::npos) << variables;
+
+    // A header of binary bytes (no line end, comma or quote), longer than
+    // any message should be.
+    std::string binary("\x1b[2J\xff\xfe\x00", 7);
+    binary.resize(200000);
+    for (std::size_t i = 7; i < binary.size(); ++i) {
+        const char c = static_cast<char>((i * 131) % 256);
+        binary[i] = c == '\n' || c == ',' || c == '"' ? '.' : c;
+    }
+    const struct
+    {
+        const char* name;
+        std::string csv;
+        std::string message; // whole; else the start of it
+        bool whole;
+    } cases[] = {
+        { "natural header", "Key,Title,Work,Due\nA1,x,1,2\n",
+            "Row 1: Cannot find the Key variable in that spec. The first column must name one of "
+            "the type's variables: "
+                + variables + "; the other columns may also be SpentDate.",
+            true },
+        { "binary header", binary + "\nA1\n", "Row 1: Cannot find the \\x1b[2J\\xff\\xfe\\x00",
+            false },
+        { "control byte in a value", "Code,Remaining\nB1,\x07soon\\\n",
+            "Row 2: The Remaining value \"\\x07soon\\\\\" cannot be read.", true },
+        { "long value", "Code,Spent\nB1," + std::string(5000, 'z') + "\n",
+            "Row 2: The Spent value \"" + std::string(60, 'z') + "...\" cannot be read.", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OvTest::Raised raised = import(c.csv);
+        EXPECT_TRUE(isError(status));
+        if (c.whole)
+            EXPECT_EQ(raised.details, c.message);
+        else
+            EXPECT_EQ(raised.details.rfind(c.message, 0), 0u) << raised.details;
+        EXPECT_LT(raised.details.size(), 1000u);
+        for (const char byte : raised.details) {
+            const auto code = static_cast<unsigned char>(byte);
+            ASSERT_TRUE(code >= 0x20 && code < 0x7f) << raised.details;
+        }
+    }
+}
+
 // A saved definition may name any path: only a regular file within the size
 // bound is read, and anything else is refused at once, before a byte of it
 // is read and before the plan changes.

@@ -3,8 +3,10 @@
 #include "AppOmvariProject/sample/sampleplan.h"
 
 #include "AppOmvariDiary/diary/base/diarysettings.h"
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
+#include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
@@ -14,10 +16,15 @@
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariProject/main/projectfunctions.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdateset.h"
+#include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -60,7 +67,8 @@ protected:
         return m_dir.path().toStdString() + "/" + name;
     }
 
-    DiaryEntry* find(const std::string& title) const
+    DiaryEntry* find(const std::string& title) const { return find(plan, title); }
+    static DiaryEntry* find(const Diary& plan, const std::string& title)
     {
         for (int i = 0; i < plan.getObjectCount(); ++i) {
             auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
@@ -165,6 +173,72 @@ TEST_F(SamplePlanTest, CreateEntryPutsEachTypeInItsFolder)
         EXPECT_EQ(made->getCalcEntryType(), c.type);
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A new user's plan is a copy of the sample, first opened some time after the
+// build made it: on any day, whatever the user adds under Tasks is scheduled,
+// every task of the sample has its dates, and nothing is overdue or delayed.
+TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
+{
+    const auto at = [](int year, int month, int day, int hour) {
+        return OVDate(year, month - 1, day - 1, hour, 0, 0, 0, 0);
+    };
+    // The sample is made on a Wednesday morning.
+    const OVDate made = at(2026, 12, 2, 10);
+    const struct
+    {
+        const char* name;
+        OVDate opened;
+    } cases[] = {
+        { "the same hour", made },
+        { "the Monday after, in the afternoon", at(2026, 12, 7, 15) },
+        { "a Tuesday at eleven", at(2026, 12, 8, 11) },
+        { "a Sunday night", at(2027, 1, 10, 23) },
+        { "three years on", at(2029, 12, 3, 9) },
+    };
+    struct Clock
+    {
+        void set(const OVDate& now) { OVClock::setFixed(now.toTimeT() * 1000000); }
+        ~Clock() { OVClock::clearFixed(); }
+    } clock;
+    int copies = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sample = path("made" + std::to_string(++copies) + ".OmvariProject");
+        clock.set(made);
+        ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
+        clock.set(c.opened);
+
+        Diary copy;
+        ASSERT_EQ(copy.openWritable(path("copy" + std::to_string(copies) + ".ovp"), true, sample,
+                      false, false, false, "", true),
+            OVErrC_ok);
+        ProjectFunctions hooks;
+        ASSERT_EQ(hooks.prepareNewPlan(copy), OVErrC_ok);
+        DiaryEntry* tasks = find(copy, "Tasks");
+        ASSERT_NE(tasks, nullptr);
+        DiaryEntry* added = nullptr;
+        ASSERT_EQ(copy.createEntry(tasks, "Tasks", copy.findObjectSpec("Task")->getId(), &added),
+            OVErrC_ok);
+        added->getProps()->setTitle("Added by the user");
+        added->getTime()->setDuration(OVDuration(2 * 3600));
+        // As the window's first display recalculates a small plan.
+        copy.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+        ASSERT_EQ(copy.recalculateStep(), OVErrC_ok);
+
+        for (int i = 0; i < copy.getObjectCount(); ++i) {
+            auto* entry = dynamic_cast<DiaryEntry*>(copy.getObjectAt(i));
+            if (!entry || copy.getEntry(entry->getId()) != entry)
+                continue;
+            const std::string& title = entry->getProps()->getTitle();
+            if (entry->getCalcEntryType() == 'T' && entry->getChildCount() == 0)
+                EXPECT_GT(entry->getPlan()->getPredicted().size(), 0) << title;
+            EXPECT_EQ(entry->getProps()->getAlertState(), 0) << title;
+            for (int n = 0; n < entry->getProps()->getNotifyItemCount(); ++n)
+                ADD_FAILURE() << entry->getProps()->getNotifyItem(n).getMessage();
+        }
+        copy.close();
+    }
 }
 
 } // namespace

@@ -438,6 +438,43 @@ TEST(TextEscape, EscapeUnescapeAndRoundTrip)
     }
 }
 
+// What a person could not read, or that would change how the rest reads,
+// shows escaped; letters of any script show as they are; a cut never splits a
+// character or an escape.
+TEST(TextEscape, ShownTextEscapesWhatDoesNotShowAndCutsWhole)
+{
+    const struct
+    {
+        std::string text;
+        std::size_t maxBytes;
+        std::string shown;
+    } cases[] = {
+        { "Zoë Müller, Überprüfung", std::string::npos, "Zoë Müller, Überprüfung" },
+        { "a\nb\\c\td", std::string::npos, "a\\nb\\\\c\\x09d" },
+        { std::string("\x1b[2J\x7f\0", 6), std::string::npos, "\\x1b[2J\\x7f\\x00" },
+        // Bytes outside UTF-8: a stray byte, a sequence cut short, an
+        // overlong form, a surrogate, past U+10FFFF.
+        { "a\xff"
+          "b\xc3",
+            std::string::npos, "a\\xffb\\xc3" },
+        { "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", std::string::npos,
+            "\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80" },
+        // A C1 control, direction overrides, a zero-width space, a byte
+        // order mark and a line separator do not show.
+        { "\xc2\x85"
+          "a\xe2\x80\xae"
+          "b\xe2\x80\x8b\xef\xbb\xbf\xe2\x80\xa8",
+            std::string::npos, "\\u0085a\\u202eb\\u200b\\ufeff\\u2028" },
+        { "abcdef", 6, "abcdef" },
+        { "abcdef", 3, "abc..." },
+        { "ab\x01", 4, "ab..." },
+        { "aë", 2, "a..." },
+        { "", 0, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shownText(c.text, c.maxBytes), c.shown) << c.text;
+}
+
 // ---------------------------------------------------------------------------
 // Numbers and truth values
 // ---------------------------------------------------------------------------

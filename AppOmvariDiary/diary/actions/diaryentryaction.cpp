@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDate/date/ovdate.h"
@@ -63,24 +64,10 @@ int timeItem(int sequence)
 // cannot pass for more words or for another line.
 std::string shownWord(const std::string& word)
 {
-    const bool plain = !word.empty() && std::none_of(word.begin(), word.end(), [](char c) {
-        return c == ' ' || c == '"' || c == '\'' || c == '\\'
-            || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    if (plain)
+    const std::string shown = shownText(word);
+    if (!word.empty() && shown == word && word.find_first_of(" \"'") == std::string::npos)
         return word;
-    std::string text = "\"";
-    for (const char c : word) {
-        if (c == '"' || c == '\\')
-            text += std::string("\\") + c;
-        else if (c == '\n')
-            text += "\\n";
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            text += formatString("\\x%02x", static_cast<unsigned char>(c));
-        else
-            text += c;
-    }
-    return text + "\"";
+    return "\"" + replaceText(shown, "\"", "\\\"") + "\"";
 }
 
 // The command line as the user reads it in a question.

@@ -11,6 +11,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
@@ -49,6 +50,27 @@ const char* const remainingColumn = "Remaining";
 const char* const resourceColumn = "Resource";
 const char* const spentColumn = "Spent";
 const char* const spentDateColumn = "SpentDate";
+
+// How much of a value from the file an error message shows: enough to find
+// it in the file, never a whole binary file in a message box.
+constexpr std::size_t shownValueBytes = 60;
+// How much of the list of a type's variables an error message shows.
+constexpr std::size_t shownListBytes = 1000;
+
+// A value from the file as an error message shows it.
+std::string shownValue(const std::string& value)
+{
+    return shownText(value, shownValueBytes);
+}
+
+// The variables of spec, which its key column may name, as a list to read.
+std::string variableList(const OVObjectSpec& spec)
+{
+    std::string list;
+    for (int i = 0; i < spec.getVarSpecCount(); ++i)
+        list += (i ? ", " : "") + spec.getVarSpec(i)->getTag();
+    return shownText(list, shownListBytes);
+}
 
 bool isBlank(const std::string& text)
 {
@@ -648,7 +670,9 @@ int ImportTasks::Impl::readHeader(std::istream& in)
             OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate that object spec.");
     if (!spec->findVarSpec(m_header.front()))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-            "Row 1: Cannot find the %s variable in that spec.", m_header.front().c_str());
+            "Row 1: Cannot find the %s variable in that spec. The first column must name one of "
+            "the type's variables: %s; the other columns may also be %s.",
+            shownValue(m_header.front()).c_str(), variableList(*spec).c_str(), spentDateColumn);
     return OVErrC_ok;
 }
 
@@ -720,8 +744,8 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate) const
         }
         if (!valid)
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-                "Row %d: The %s value \"%s\" cannot be read.", row.row, header.c_str(),
-                field.c_str());
+                "Row %d: The %s value \"%s\" cannot be read.", row.row, shownValue(header).c_str(),
+                shownValue(field).c_str());
     }
     return OVErrC_ok;
 }

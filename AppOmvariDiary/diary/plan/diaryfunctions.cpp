@@ -31,4 +31,9 @@ void DiaryFunctions::getResources(Diary& plan, OVPtrArray<Resource>& out)
         out.add(plan.getResourceAt(0));
 }
 
+int DiaryFunctions::prepareNewPlan(Diary&)
+{
+    return OVErrC_ok;
+}
+
 } // namespace Omvari

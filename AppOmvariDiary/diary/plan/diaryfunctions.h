@@ -37,6 +37,10 @@ public:
     // Appends the resources the kind lets the user manage: by default the
     // plan's first, when it has one.
     virtual void getResources(Diary& plan, OVPtrArray<Resource>& out);
+    // Called with a plan that has not been greeted yet (its settings not set
+    // up), before its first recalculation: the kind may bring content it
+    // ships up to date.  By default nothing.
+    virtual int prepareNewPlan(Diary& plan);
 };
 
 } // namespace Omvari

@@ -1,8 +1,10 @@
 // DiaryMainQt: the File and Help commands, Preferences, the application menu, the Tools commands
 // and the commands that no menu item reaches.
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
@@ -68,6 +70,8 @@ int DiaryMainQt::startPlanWorker()
 {
     if (!m_diary->isLoaded())
         return OVErrC_ok;
+    if (m_functions && !m_diary->getSettings().isSetUp())
+        OV_CHECK(m_functions->prepareNewPlan(*m_diary));
     OV_CHECK(m_diary->startBackgroundThread(0));
     if (m_diary->requestPromptRecalculate())
         OV_CHECK(m_diary->recalculateStep());

@@ -267,6 +267,44 @@ TEST_F(MainFileTest, APlanPutInTheWindowByAFileCommandIsRecalculatedInTheBackgro
     }
 }
 
+// A product may ship content that must be brought up to date when a plan
+// made from it is first shown: the window hands it each plan not yet greeted,
+// before the plan's first recalculation, and no plan that was greeted before.
+TEST_F(MainFileTest, APlanNotYetGreetedGoesToTheProductBeforeItsFirstRecalculation)
+{
+    struct PreparingHooks : DiaryFunctions
+    {
+        int prepareNewPlan(Diary&) override
+        {
+            passesSeen.push_back(Diary::getPassCounter());
+            return OVErrC_ok;
+        }
+        std::vector<int> passesSeen; // entry passes run so far, at each call
+    };
+    for (const bool greeted : { false, true }) {
+        SCOPED_TRACE(greeted ? "greeted before" : "new");
+        PreparingHooks product;
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new CountingWindow(plan, &product, true);
+        ASSERT_EQ(
+            window->openOrCreate(dir.filePath(QString("plan%1.ovp").arg(++files)).toStdString(),
+                DiaryMainQt::OpenCreates),
+            OVErrC_ok);
+        // An entry, so that a recalculation runs its passes.
+        DiaryEntry* task = nullptr;
+        ASSERT_EQ(plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+        plan->getSettings().setSetUp(greeted);
+        if (!greeted)
+            OvTest::answerModal([](QWidget* modal) { modal->close(); });
+        const int passes = Diary::getPassCounter();
+        ASSERT_EQ(window->showWindow(), OVErrC_ok);
+        EXPECT_GT(Diary::getPassCounter(), passes);
+        EXPECT_EQ(product.passesSeen, greeted ? std::vector<int>() : std::vector<int> { passes });
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
 // The window's plan document is used again for the new plan: nothing of the plan that was open
 // may stay with it, and a dismissed dialog leaves that plan open as it was.
 TEST_F(MainFileTest, FileNewStartsAPlanOfItsOwnAndADismissedDialogKeepsTheOpenOne)
