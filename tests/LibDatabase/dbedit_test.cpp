@@ -2,6 +2,7 @@
 #include "dbplanfixture.h"
 
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 
 namespace OvDbTest {
 namespace {
@@ -169,6 +170,63 @@ TEST_F(DBEdit, DroppingUncommittedChangesReturnsToTheLastCommitAndKeepsTheHistor
     OVDatabase fileless("OmvariProject");
     ASSERT_EQ(fileless.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
     EXPECT_NE(catchRaised([&] { fileless.dropUncommittedChanges(); }).code, -1);
+}
+
+// A change the plan takes in place is a step of its own that undo and redo
+// pass over: it stays whatever is undone or redone before or after it, also
+// when a full save came between it and the step undone (the undo reads the
+// base copy from before that save), and it reaches the next open.
+TEST_F(DBEdit, AChangeMadeInPlaceStaysThroughUndoRedoAndReopening)
+{
+    const auto renameInPlace = [this](const std::string& name) {
+        static_cast<OVDBUser*>(m_db.getObject(m_ann))->setName(name);
+        m_db.getObject(m_ann)->markModified();
+        return m_db.commitInPlace();
+    };
+    const int first = m_db.getDBIndex().getTransactionCount();
+    ASSERT_EQ(renameInPlace("Zoë"), OVErrC_ok);
+    EXPECT_FALSE(m_db.canUndo()) << "no undo step";
+    EXPECT_NE(readFile(OVDatabase::makePartialPath(m_file))
+                  .find("!Transaction!" + std::to_string(first) + ":\n@O:\n{OVDBUser\n!Name!Zoë\n"),
+        std::string::npos);
+    ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+    const int eve = addUser(m_db, "Eve", "Add Eve");
+    const Names both { { m_ann, "Zoë" }, { eve, "Eve" } };
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Zoë" } }));
+    EXPECT_FALSE(m_db.canUndo());
+    ASSERT_EQ(m_db.redo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), both);
+
+    // After the step: its undo and redo leave the change alone, and the
+    // change itself is never what Undo offers.
+    ASSERT_EQ(renameInPlace("Yan"), OVErrC_ok);
+    EXPECT_EQ(m_db.getUndoText(), "Add Eve");
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Yan" } }));
+    ASSERT_EQ(m_db.redo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Yan" }, { eve, "Eve" } }));
+
+    // Made while a step is undone, it leaves that step behind as a commit does.
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    ASSERT_EQ(renameInPlace("Xia"), OVErrC_ok);
+    EXPECT_FALSE(m_db.canRedo());
+    EXPECT_EQ(m_db.commitInPlace(), OVErrC_ok) << "nothing changed: nothing recorded";
+    const Names last { { m_ann, "Xia" } };
+    EXPECT_EQ(namesOf(m_db), last);
+
+    // Reopened after a session that never closed, then after a save and a close.
+    {
+        OVDatabase recovered("OmvariProject");
+        ASSERT_EQ(openPlan(recovered, m_file), OVErrC_ok);
+        EXPECT_EQ(namesOf(recovered), last);
+    }
+    ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(m_db.close(), OVErrC_ok);
+    OVDatabase reopened("OmvariProject");
+    ASSERT_EQ(openPlan(reopened, m_file), OVErrC_ok);
+    EXPECT_EQ(namesOf(reopened), last);
+    ASSERT_EQ(reopened.close(), OVErrC_ok);
 }
 
 TEST_F(DBEdit, UndoAndRedoWithNothingToDoChangeNothing)

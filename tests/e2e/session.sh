@@ -1,8 +1,8 @@
 # The session's steps: a new user's first plan, made from the plan template beside the program,
-# filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet and
-# five rows from a CSV file, saved, killed while it autosaves, restarted and looked at, through the
-# program's window only.  Sourced by scripts/e2e, which sets start_program, HOME, DISPLAY, $shots
-# and $work.
+# filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet that
+# an Undo and a Redo after them keep, and five rows from a CSV file, saved, killed while it
+# autosaves, restarted and looked at, through the program's window only.  Sourced by scripts/e2e,
+# which sets start_program, HOME, DISPLAY, $shots and $work.
 
 main_title=OmvariProject
 user_name="Erin Example"
@@ -505,6 +505,22 @@ dates_shown after-hours "$work/hours.txt" 10
 [ "$(cell_of "$work/hours.txt" Chain1 5)" = 08:00:00 ] \
   || fail "\"Chain1\" shows \"$(cell_of "$work/hours.txt" Chain1 5)\" spent, not the 8 hours submitted"
 log "\"Chain1\" shows the 8 hours spent"
+
+step_begins 6c2 "Undo and Redo of the earlier edit: the submitted hours stay"
+# Submitted hours are no undo step: Undo takes back the edit of "Chain2" before them, and only it.
+keys "$(main_window)" ctrl+z
+dates_shown hours-after-undo "$work/hours-undone.txt" 10
+[ "$(cell_of "$work/hours-undone.txt" Chain2 4)" = 08:00:00 ] \
+  || fail "Undo did not take back the edit of \"Chain2\""
+[ "$(cell_of "$work/hours-undone.txt" Chain1 5)" = 08:00:00 ] \
+  || fail "after Undo \"Chain1\" shows \"$(cell_of "$work/hours-undone.txt" Chain1 5)\" spent, not the 8 hours submitted"
+keys "$(main_window)" ctrl+y
+dates_shown hours-after-redo "$work/hours-redone.txt" 10
+[ "$(cell_of "$work/hours-redone.txt" Chain2 4)" = 40:00:00 ] \
+  || fail "Redo did not bring back the 40 hours of \"Chain2\""
+[ "$(cell_of "$work/hours-redone.txt" Chain1 5)" = 08:00:00 ] \
+  || fail "after Redo \"Chain1\" shows \"$(cell_of "$work/hours-redone.txt" Chain1 5)\" spent, not the 8 hours submitted"
+log "after Undo and Redo of the edit \"Chain1\" still shows the 8 hours spent"
 
 step_begins 6d "Import Entries: five rows of a CSV file into the tasks folder"
 import_rows

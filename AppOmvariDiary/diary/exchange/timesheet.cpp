@@ -272,6 +272,8 @@ int Timesheet::clearChanges()
 
 int Timesheet::save(DiaryBase& plan)
 {
+    if (!isChanged())
+        return OVErrC_ok;
     const int days = getDayCount();
     for (const TimesheetRow* row : impl->m_row) {
         DiaryEntry* entry = plan.getEntry(row->getId());
@@ -295,6 +297,8 @@ int Timesheet::save(DiaryBase& plan)
                 return OV_TRACE();
         }
     }
+    // Submitted time is no undo step, and no later step may take it back.
+    OV_CHECK(plan.commitInPlace());
     return OVErrC_ok;
 }
 

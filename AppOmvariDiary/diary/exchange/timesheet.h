@@ -56,7 +56,7 @@ public:
     int clearChanges();
     // Each changed cell replaces the user's sessions of that day on that
     // entry: all removals first, then the new values from midnight.  Opens
-    // and commits no transaction.
+    // no transaction: the plan records the change in place, as no undo step.
     int save(DiaryBase& plan);
 
 private:

@@ -150,6 +150,7 @@ void ImportListQt::delete_pressed()
         if (answer == msgBoxYes) {
             list->removeImportTasks(index);
             impl->plan->markModified();
+            OV_CHECK(impl->plan->commitInPlace());
         }
         return load();
     });

@@ -235,9 +235,10 @@ void ImportTasksQt::ok_pressed()
         DiaryImport* list = impl->plan ? impl->plan->getDiaryImport() : nullptr;
         if (list) {
             OV_CHECK(list->setImportTasks(impl->m_import, impl->m_index));
-            // The list is part of the plan document: saving and autosave
-            // must see it changed.
+            // The list is part of the plan document, changed in place as no
+            // undo step: saving and autosave must see it changed.
             impl->plan->markModified();
+            OV_CHECK(impl->plan->commitInPlace());
         }
         return closeDialog(OVErrC_ok, false);
     });

@@ -26,8 +26,11 @@ int DiaryMainQt::showWelcome()
     const std::string before = ownerName(*m_diary);
     OV_CHECK(WelcomeQt::run(m_diary, window()));
     // Stored with the plan, so a plan greets once whichever way the welcome
-    // was closed.
-    m_diary->getSettings().setSetUp(true);
+    // was closed; in place, so that no undo brings the greeting back.
+    if (!m_diary->getSettings().isSetUp()) {
+        m_diary->getSettings().setSetUp(true);
+        OV_CHECK(m_diary->commitInPlace());
+    }
     if (m_diary->getResourceCount() == 0 || ownerName(*m_diary) == before)
         return OVErrC_ok;
     // Whoever names the owner here is the one at the keyboard.

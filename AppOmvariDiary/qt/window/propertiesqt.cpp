@@ -128,8 +128,14 @@ int PropertiesQt::applySettings()
             "Work Hours must be a number above 0 and at most 24: \"%s\"",
             hoursText.toUtf8().constData());
     DiarySettings& settings = m.m_diary->getSettings();
-    settings.setLookahead(getLineEditText(m.lookaheadField));
+    const std::string lookahead = getLineEditText(m.lookaheadField);
+    // An OK that changes nothing records nothing, and so leaves Redo offered.
+    if (lookahead == settings.getLookahead() && hours == settings.getWorkHours())
+        return OVErrC_ok;
+    settings.setLookahead(lookahead);
     settings.setWorkHours(hours);
+    // The plan takes its settings in place, as no undo step.
+    OV_CHECK(m.m_diary->commitInPlace());
     return OVErrC_ok;
 }
 

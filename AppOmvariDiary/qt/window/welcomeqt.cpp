@@ -164,8 +164,10 @@ int WelcomeQt::takeName()
     if (!owner || owner->getName() == name)
         return OVErrC_ok;
     owner->setName(name);
-    // Stamped, so that the next save writes the resource with its new name.
     owner->markModified();
+    // A change in place, no undo step: undoing the user's first step must
+    // not take the name back with it.
+    OV_CHECK(m.m_diary->commitInPlace());
     return OVErrC_ok;
 }
 

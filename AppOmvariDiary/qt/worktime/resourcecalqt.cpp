@@ -351,12 +351,19 @@ void ResourceCalQt::fillWeekdayCombo(QComboBox* combo, int weekday)
 
 void ResourceCalQt::setWeekdayType(QComboBox* combo, int weekday)
 {
-    editCalendar().setStandardDay(weekday, currentComboId(combo));
-    emit trigger_recalc();
+    OV_SLOT({
+        editCalendar().setStandardDay(weekday, currentComboId(combo));
+        OV_CHECK(impl->m_diary->commitInPlace());
+        emit trigger_recalc();
+        return OVErrC_ok;
+    });
 }
 
 int ResourceCalQt::reloadChanged()
 {
+    // Calendars, their day types and events change in place, as no undo
+    // step: recorded at once, so that no later step carries them.
+    OV_CHECK(impl->m_diary->commitInPlace());
     OV_CHECK(load());
     emit trigger_recalc();
     return OVErrC_ok;

@@ -232,6 +232,13 @@ public:
     // Records the changes since the last commit under the caption.  A read-only
     // database, or one without a file, records nothing.
     int commitTransaction(const std::string& caption);
+    // Records the changes since the last commit as a step that is no undo
+    // step: for what the plan takes in place, outside any transaction.  Every
+    // replay applies it, undo and redo pass over it, and no later commit
+    // carries it; like a commit it leaves undone steps behind.  Nothing
+    // changed, or a plan not loaded, read-only or without a file: nothing
+    // is recorded.
+    int commitInPlace();
     // Takes back every change made since the last commit: the plan is read
     // again from its committed state, the way undo does, and the history
     // stays.  Pointers to the plan's objects are stale afterwards.  A plan
@@ -532,8 +539,14 @@ private:
     // tell, else by a search of the table; the list restarts from them.
     int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
+    // writeDatabaseStream, with a "Transaction" entry exactly when opensStep
+    // (an empty caption then records a change made in place).
+    int writeStream(std::ostream& out, int since, bool newPartialFile, const std::string& caption,
+        bool opensStep);
     // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
+    // savePartial, opening a step of the index exactly when opensStep.
+    int savePartialStep(const std::string& caption, bool opensStep);
     int writeWholeText(std::string& text);
     int closeFiles();
 };

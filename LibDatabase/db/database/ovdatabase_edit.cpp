@@ -90,6 +90,22 @@ int OVDatabase::commitTransaction(const std::string& caption)
     return OVErrC_ok;
 }
 
+int OVDatabase::commitInPlace()
+{
+    try {
+        // A plan not loaded has no file to record in.
+        if (!impl->m_isLoaded || impl->m_storage.isReadOnly() || impl->m_reloading
+            || !hasUncommittedChanges())
+            return OVErrC_ok;
+        // A step of its own: without it the change would join the next
+        // commit's step and go with that step's undo.
+        OV_CHECK(savePartialStep(std::string(), true));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
 int OVDatabase::dropUncommittedChanges()
 {
     try {

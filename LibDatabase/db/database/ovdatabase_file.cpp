@@ -229,6 +229,12 @@ struct OVDatabase::PlanText
 int OVDatabase::writeDatabaseStream(
     std::ostream& out, int since, bool newPartialFile, const std::string& caption)
 {
+    return writeStream(out, since, newPartialFile, caption, !caption.empty());
+}
+
+int OVDatabase::writeStream(
+    std::ostream& out, int since, bool newPartialFile, const std::string& caption, bool opensStep)
+{
     OV_CHECK(checkNotReadOnly());
     const int flags = impl->m_appFileVersion;
     try {
@@ -238,7 +244,7 @@ int OVDatabase::writeDatabaseStream(
                 writeTaggedValuef(OVDBConst::VersionTag, out, "%d", impl->m_databaseFileVersion));
         }
         // A partial write may pass -1 for "every change"; only 0 is a whole write.
-        if (!caption.empty() && since != 0) {
+        if (opensStep && since != 0) {
             std::string text;
             OV_CHECK(impl->m_storage.index().addTransaction(caption, text, flags));
             OV_CHECK(writeTaggedValuef(OVDBConst::TransactionTag, out, "%s", text.c_str()));

@@ -332,8 +332,12 @@ int OVDatabase::reload()
             if (it != counters.end())
                 object->setCounter(it->second);
         }
-        // The restored counts were never noted.
-        impl->m_changes.drop();
+        // What was read is what the files hold: nothing of it waits for the
+        // next commit.  An object that the replay brought back (a redone
+        // addition) would otherwise count as changed and be written again
+        // with the next step, in-place steps included, which no undo passes.
+        impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+        impl->m_changes.restart(impl->m_lastPartialWrite, {});
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;

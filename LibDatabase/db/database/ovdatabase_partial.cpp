@@ -12,6 +12,11 @@ namespace Omvari {
 
 int OVDatabase::savePartial(const std::string& caption)
 {
+    return savePartialStep(caption, !caption.empty());
+}
+
+int OVDatabase::savePartialStep(const std::string& caption, bool opensStep)
+{
     try {
         OV_CHECK(checkWritable());
         if (impl->m_storage.fileNames().plan.empty())
@@ -20,8 +25,9 @@ int OVDatabase::savePartial(const std::string& caption)
         // write: the transaction must still be recorded.
         const int since = impl->m_lastPartialWrite > 0 ? impl->m_lastPartialWrite : -1;
         const bool newFile = impl->m_storage.startsNewPartialFile();
-        OV_CHECK(impl->m_storage.appendPartial(
-            [&](std::ostream& out) { return writeDatabaseStream(out, since, newFile, caption); }));
+        OV_CHECK(impl->m_storage.appendPartial([&](std::ostream& out) {
+            return writeStream(out, since, newFile, caption, opensStep);
+        }));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

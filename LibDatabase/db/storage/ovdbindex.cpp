@@ -304,7 +304,7 @@ const OVDBTransaction* OVDBIndex::getTransaction(int id) const
 int OVDBIndex::findLast(int status) const
 {
     for (int i = m_transaction.count() - 1; i >= 0; --i) {
-        if (m_transaction[i]->getStatus() == status)
+        if (m_transaction[i]->getStatus() == status && m_transaction[i]->isUndoStep())
             return i;
     }
     return -1;
@@ -315,7 +315,7 @@ int OVDBIndex::findFirst(int status) const
     if (status == OVDBTransaction::Undone && m_undone == 0)
         return -1;
     for (int i = 0; i < m_transaction.count(); ++i) {
-        if (m_transaction[i]->getStatus() == status)
+        if (m_transaction[i]->getStatus() == status && m_transaction[i]->isUndoStep())
             return i;
     }
     return -1;

@@ -38,11 +38,12 @@ public:
     int setFileName(const std::string& path);
     const std::string& getFileName() const { return m_fileName; }
     // Appends a done transaction; undone ones become discarded.  outText is
-    // the transaction's text for the "Transaction" entry.
+    // the transaction's text for the "Transaction" entry.  An empty caption
+    // records a change made in place: no undo step.
     int addTransaction(const std::string& caption, std::string& outText, int flags);
-    // The newest done transaction becomes undone; none: nothing happens.
+    // The newest done undo step becomes undone; none: nothing happens.
     int undo();
-    // The oldest undone transaction becomes done; none: nothing happens.
+    // The oldest undone step becomes done; none: nothing happens.
     int redo();
     bool canUndo() const;
     bool canRedo() const;
@@ -69,6 +70,7 @@ private:
     int appendTransactionRecord(const OVDBTransaction& transaction);
     int appendRecord(const std::string& tag, const OVObject& record);
     int applyRecord(const OVObject& record, const std::string& tag, int maxId);
+    // The newest and the oldest undo step in status; -1 when none.
     int findLast(int status) const;
     int findFirst(int status) const;
     // Sets m_undone from the list.

@@ -8,7 +8,9 @@
 namespace Omvari {
 
 // Status 0 done, 1 undone, 2 discarded (undone and then left behind by a
-// newer transaction, so it can no longer be redone).
+// newer transaction, so it can no longer be redone).  A transaction without
+// a caption records a change the plan took in place: it is no undo step and
+// stays done.
 class OVDBTransaction : public OVObject
 {
 public:
@@ -40,6 +42,8 @@ public:
     void setStatus(int status) { m_status = status; }
     const std::string& getOperation() const { return m_operation; }
     void setOperation(const std::string& caption) { m_operation = caption; }
+    // Whether undo and redo may move it: it has a caption to offer.
+    bool isUndoStep() const { return !m_operation.empty(); }
 
 private:
     int m_id = -1; // position in the index

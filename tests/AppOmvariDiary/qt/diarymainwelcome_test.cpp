@@ -175,6 +175,15 @@ TEST_F(MainWelcomeTest, ANewPlanGreetsOnceOnTheTreePageAndTheNamedOwnerIsTheUser
         const int ownerId = owner()->getId();
         if (c.renamed)
             EXPECT_EQ(window->currentUser(), ownerId);
+        // The welcome is no undo step: the Undo of the user's first step keeps what it did.
+        DiaryEntry* task = nullptr;
+        ASSERT_EQ(plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Create Task"), OVErrC_ok);
+        const int taskId = task->getId();
+        window->form().actionUndo->trigger();
+        EXPECT_EQ(plan->getEntry(taskId), nullptr) << "the task is undone";
+        EXPECT_EQ(owner()->getName(), c.owner) << "after Undo";
+        EXPECT_TRUE(plan->getSettings().isSetUp()) << "after Undo";
         ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
         DiaryMainQt::closeMainWindows();
 
