@@ -269,6 +269,23 @@ TEST_F(MainViewsTest, ATabChangeFillsTheNewPageAtOnceAndRefreshesOnceAfterwards)
     EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), "treeTab");
 }
 
+// A title of two thousand characters keeps Start, End and Due in view.
+TEST_F(MainViewsTest, AVeryLongTitleLeavesTheDatesInView)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    addEntry(nullptr, std::string(2000, 'W'));
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    const OVTreeWidgetQt& tree = *ui.treeView;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    const int due = tree.columnCount() - 1;
+    ASSERT_EQ(tree.headerItem()->text(due), "Due");
+    EXPECT_LE(tree.columnViewportPosition(due) + tree.columnWidth(due), tree.viewport()->width());
+    EXPECT_GE(tree.columnWidth(0), tree.viewport()->width() / 3);
+}
+
 // The first display fills the page it makes current itself: the tab change it makes queues no
 // Refresh behind the update pass that the start runs anyway, and the page is remembered as a tab
 // change remembers it.
