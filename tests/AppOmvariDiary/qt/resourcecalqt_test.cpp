@@ -85,15 +85,12 @@ protected:
         return total;
     }
 
-    // As the window's cycle runs a pending request in the background: the
-    // deferral runs out (in a second of its own, as the manager counts
-    // them), the step hands the plan's snapshot to the worker, and once the
-    // worker says its result waits, the next step takes it over.
+    // As the window's cycle runs a pending request in the background, the
+    // deferral cut short: the step hands the plan's snapshot to the worker,
+    // and once the worker says its result waits, the next step takes it over.
     void recalculateInTheBackground()
     {
-        static int second = 0;
-        OVClock::setFixed((march(2, 8).toTimeT() + ++second) * 1000000);
-        m_plan->getRecalculateMgr()->timer_expired();
+        m_plan->getRecalculateMgr()->requestWithoutDeferral();
         ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
         // Ten minutes only bound a hung worker.
         const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
