@@ -161,19 +161,43 @@ TEST_F(DetailsPage, TaskRowsFollowTheirConditions)
     EXPECT_TRUE(hasLabel(mixed, "Priority"));
 }
 
+// The person is named as the entry editor names it, never by a bare id.
 TEST_F(DetailsPage, ProjectProductNamesThePerson)
 {
     const PageSamples samples = buildSamples();
     EXPECT_FALSE(hasLabel(detailRows(display.getEntryDetails(samples.task, anna, true)), "Person"));
-    DiaryEntry* stranger = t.add("Stranger's", nullptr, 'T');
-    stranger->getProps()->setResource(4321);
+    const auto task = [this](const char* title, DiaryEntry* parent, int resource) {
+        DiaryEntry* entry = t.add(title, parent, 'T');
+        entry->getProps()->setResource(resource);
+        return entry;
+    };
+    DiaryEntry* stranger = task("Stranger's", nullptr, 4321);
+    DiaryEntry* nobody = task("Nobody's", nullptr, DiaryId::Unassigned);
+    DiaryEntry* inheritsNothing
+        = task("Part", task("Whole", nullptr, DiaryId::Parent), DiaryId::Parent);
     runPasses();
-    ProjectScope project;
-    const Rows rows = detailRows(display.getEntryDetails(samples.task, anna, true));
-    const Rows unknown = detailRows(display.getEntryDetails(stranger->getId(), anna, false));
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), Rows::value_type("Person", "Anna")), 1);
-    EXPECT_FALSE(hasLabel(rows, "Time Type"));
-    EXPECT_EQ(std::count(unknown.begin(), unknown.end(), Rows::value_type("Person", "4321")), 1);
+    // Until the next passes the part keeps the parent's value of before.
+    DiaryEntry* project = task("Project", nullptr, DiaryId::Parent);
+    DiaryEntry* inheritsAnna = task("Step", project, DiaryId::Parent);
+    project->getProps()->setResource(anna);
+    ProjectScope projectKind;
+    const struct
+    {
+        int id;
+        const char* person;
+    } cases[] = {
+        { samples.task, "Anna" },
+        { stranger->getId(), "<Unassigned>" },
+        { nobody->getId(), "<Unassigned>" },
+        { inheritsNothing->getId(), "<Parent>: Unassigned" },
+        { inheritsAnna->getId(), "<Parent>: Anna" },
+    };
+    for (const auto& c : cases) {
+        const Rows rows = detailRows(display.getEntryDetails(c.id, anna, true));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), Rows::value_type("Person", c.person)), 1)
+            << c.person;
+        EXPECT_FALSE(hasLabel(rows, "Time Type"));
+    }
 }
 
 TEST_F(DetailsPage, JournalShowsTimeAndDurationsOnly)

@@ -157,11 +157,11 @@ TEST_F(DBChecker, UnforcedRunWithoutChangesDoesNothing)
     EXPECT_TRUE(checker.hasItem(late->getId()));
 }
 
-// The window forces a check at every update: one over a plan in which no
-// object and no finding changed since the last leaves the list as it stands,
-// and any change brings the check back.  The value below is filled in behind
-// the plan's back, so only a check that runs sees it.
-TEST_F(DBChecker, AForcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
+// An unforced check over a plan in which no object and no finding changed
+// since the last leaves the list as it stands, and any change brings the
+// check back; a forced check always checks.  The value below is filled in
+// behind the plan's back, so only a check that runs sees it.
+TEST_F(DBChecker, AnUnforcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
 {
     struct Case
     {
@@ -185,13 +185,34 @@ TEST_F(DBChecker, AForcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
         checker.setDatabase(&db);
         OVDBObject* object = db.add("A", {}, task->getId());
         OVVariable* name = promptVariable(*object, "name", false);
-        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        ASSERT_EQ(checker.runCheck(0, false), OVErrC_ok);
         ASSERT_NE(findings().find("Unfilled variables"), std::string::npos);
         name->setValue("filled", true);
         if (c.make)
             c.make(*object);
-        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        ASSERT_EQ(checker.runCheck(0, false), OVErrC_ok);
         EXPECT_EQ(findings().find("Unfilled variables") != std::string::npos, !c.make);
+        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        EXPECT_EQ(findings().find("Unfilled variables"), std::string::npos) << "forced";
+    }
+}
+
+// Variables removed one by one, as the editor and the checker remove them:
+// the next check, forced or not, drops the finding.
+TEST_F(DBChecker, ACheckAfterVariablesAreRemovedDropsTheirFinding)
+{
+    for (const bool force : { true, false }) {
+        SCOPED_TRACE(force ? "forced" : "unforced");
+        checker.clear();
+        checker.setDatabase(&db);
+        OVDBObject* object
+            = db.add("A", { { "name", "x" }, { "odd", "1" }, { "other", "2" } }, task->getId());
+        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+        ASSERT_NE(findings().find("Extra variables"), std::string::npos);
+        while (object->getVariableCount(false) > 1)
+            ASSERT_EQ(object->removeVariable(1), OVErrC_ok);
+        ASSERT_EQ(checker.runCheck(0, force), OVErrC_ok);
+        EXPECT_EQ(findings().find("Extra variables"), std::string::npos);
     }
 }
 

@@ -284,9 +284,7 @@ private:
                 add("Time Type", timeType);
             return;
         }
-        const int id = m_entry.getProps()->getResource();
-        const Resource* resource = m_plan.getResource(id);
-        std::string text = resource ? resource->getName() : std::to_string(id);
+        std::string text = m_plan.getResourceText(m_entry.getProps()->getResource(), m_entry);
         if (!timeType.empty())
             text += " (" + timeType + " time)";
         add("Person", text);

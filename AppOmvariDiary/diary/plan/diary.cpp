@@ -325,6 +325,23 @@ std::string Diary::getTimeTypeName(int id) const
     return timeType ? timeType->getName() : std::string();
 }
 
+std::string Diary::getResourceText(int id, const DiaryEntry& entry) const
+{
+    if (const Resource* resource = getResource(id))
+        return resource->getName();
+    if (id != DiaryId::Parent)
+        return DiaryResourceName::Unassigned;
+    const DiaryEntry* parent = getEntry(entry.getParentId());
+    const Resource* inherited = parent ? getResource(parent->getProps()->getResource()) : nullptr;
+    return parentAssignmentText(inherited ? inherited->getName() : std::string());
+}
+
+std::string Diary::parentAssignmentText(const std::string& name)
+{
+    return std::string(DiaryResourceName::Parent) + ": "
+        + (name.empty() ? std::string("Unassigned") : name);
+}
+
 const ResourceCalendar* Diary::getCalendar() const
 {
     return &impl->m_calendar;

@@ -120,6 +120,13 @@ public:
     TimeType* findTimeType(const std::string& name) const override;
     // "<Blocking>" for -4, "<Free>" for -5, a time type's name, else empty.
     std::string getTimeTypeName(int id) const override;
+    // The entry's person of that id as the entry editor names it, never the
+    // bare id: the person's name; for DiaryId::Parent the text of
+    // parentAssignmentText with the parent entry's calculated person; for an
+    // id of no person "<Unassigned>".
+    std::string getResourceText(int id, const DiaryEntry& entry) const;
+    // "<Parent>: " and the name the parent's value gives, or "<Parent>: Unassigned".
+    static std::string parentAssignmentText(const std::string& name);
 
     // --- Members ---------------------------------------------------------------
     // The default calendar, stored under "calendar".

@@ -92,13 +92,6 @@ void selectAssignment(QComboBox* combo, int id)
     combo->model()->sort(0, Qt::AscendingOrder);
 }
 
-// "<Parent>: " and the name the parent entry's calculated value gives, or
-// "<Parent>: Unassigned".
-std::string parentText(const std::string& name)
-{
-    return "<Parent>: " + (name.empty() ? std::string("Unassigned") : name);
-}
-
 int typeIndex(char type)
 {
     switch (type) {
@@ -138,12 +131,7 @@ int DiaryEntryQt::fillResourceCombo()
     const QSignalBlocker blocker(combo);
     combo->clear();
     combo->addItem(QStringLiteral("<Unassigned>"), unassignedId);
-    std::string parentName;
-    if (const DiaryEntry* parent = diary.getEntry(impl->m_entry->getParentId())) {
-        if (const Resource* resource = diary.getResource(parent->getProps()->getResource()))
-            parentName = resource->getName();
-    }
-    combo->addItem(toQString(parentText(parentName)), parentId);
+    combo->addItem(toQString(diary.getResourceText(parentId, *impl->m_entry)), parentId);
     const OVDate now = OVDate::now();
     for (int i = 0; i < diary.getResourceCount(); ++i) {
         const Resource* resource = diary.getResourceAt(i);
@@ -206,7 +194,7 @@ int DiaryEntryQt::fillTimeTypeCombo()
                 parentName = timeType->getName();
         }
         combo->addItem(QStringLiteral("<Unassigned>"), unassignedId);
-        combo->addItem(toQString(parentText(parentName)), parentId);
+        combo->addItem(toQString(Diary::parentAssignmentText(parentName)), parentId);
     }
     for (int i = 0; i < diary.getTimeTypeCount(); ++i) {
         if (const TimeType* timeType = diary.getTimeTypeAt(i))

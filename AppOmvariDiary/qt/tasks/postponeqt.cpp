@@ -73,6 +73,15 @@ QFrame* newAdjustButtons(QWidget* parent)
     return buttonFrame;
 }
 
+// A button's new text without a mnemonic: setting it would replace the
+// button's own shortcut with none.
+void retitle(QAbstractButton* button, const char* text)
+{
+    const QKeySequence shortcut = button->shortcut();
+    button->setText(text);
+    button->setShortcut(shortcut);
+}
+
 } // namespace
 
 struct PostponeQt::Impl
@@ -207,9 +216,9 @@ void PostponeQt::initDialog(DiaryEntry* entry)
     } else if (type == 'T') {
         m.m_startDate = entry->getTime()->getStartAfterPair().orig;
         m.m_endDate = entry->getTime()->getDuePair().orig;
-        m.startRadio->setText("After");
+        retitle(m.startRadio, "After");
         m.startLabel->setText("After");
-        m.endRadio->setText("Due");
+        retitle(m.endRadio, "Due");
         m.endLabel->setText("Due");
         (m.m_startDate.isValid() ? m.bothRadio : m.endRadio)->setChecked(true);
     }

@@ -181,6 +181,8 @@ int DiaryMainQt::showWindow()
     for (int column = 0; column < ui->treeView->columnCount(); ++column)
         ui->treeView->resizeColumnToContents(column);
     ui->treeView->setColumnWidth(0, ui->treeView->columnWidth(0) + firstColumnExtra);
+    // A very long title would push the dates off the screen.
+    ui->treeView->capColumnWidths();
     ui->treeView->m_columnSpec.setMode(1);
 
     OV_CHECK(greetNewPlan());

@@ -167,8 +167,13 @@ ResourceCalQt::ResourceCalQt(Diary* diary, int resourceId, QWidget* parent)
     else
         impl->m_resourceId = resourceId < 0 ? -resourceId : resourceId;
     // The plan schedules on the hours given here: every change asks for new
-    // availability at the next recalculation.
+    // availability at the next recalculation.  The owner is stamped again
+    // with the request: the event and day type dialogs write into the
+    // calendar when they close, after the edit accessor that handed it to
+    // them stamped it, and a background snapshot written while they were
+    // open would otherwise keep standing for the owner's calendar.
     connect(this, &ResourceCalQt::trigger_recalc, this, [this] {
+        editCalendar();
         impl->m_diary->requestRecalculate(
             RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
     });

@@ -21,7 +21,7 @@ class ResourceCalendar;
 // standard week, and the day types with their time slots.  Every change goes
 // straight into the live calendar, taken through the owner's edit accessor
 // (which stamps the owner as modified), and asks the plan for a
-// recalculation with new availability.
+// recalculation with new availability, stamping the owner again.
 class ResourceCalQt : public OVDialogQt
 {
     Q_OBJECT

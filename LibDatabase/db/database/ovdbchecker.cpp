@@ -160,8 +160,11 @@ int OVDBChecker::runCheck(int minInterval, bool force)
         if (!impl->m_database->hasChangedSince(impl->m_lastCheckCount))
             return OVErrC_ok;
     }
+    // An unforced run over a plan in which no object and no finding changed
+    // since the last check would leave the same list; a forced one always
+    // checks, as a change may have missed the count.
     const int count = OVUpdateCounter::getGlobalCount(false);
-    if (count != impl->m_checkedCount || impl->m_revision != impl->m_checkedRevision) {
+    if (force || count != impl->m_checkedCount || impl->m_revision != impl->m_checkedRevision) {
         OV_CHECK(checkAll());
         impl->m_checkedCount = count;
         impl->m_checkedRevision = impl->m_revision;

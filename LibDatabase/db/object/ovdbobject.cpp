@@ -915,6 +915,9 @@ int OVDBObject::removeVariable(int index)
     if (index >= 0 && index < getVariableCount(false)) {
         std::vector<OVVariableSlot>& slots = impl->m_lists->m_variable.edit();
         slots.erase(slots.begin() + index);
+        // A removal is a change: the checker and the partial writes look
+        // at what changed since their last run.
+        markChanged();
     }
     setTriggerUpdateVars();
     return OVErrC_ok;

@@ -356,6 +356,27 @@ int OVTreeWidgetQt::modeColumn() const
     return impl->m_modeColumn;
 }
 
+namespace {
+
+// A column wider than the room the other columns leave it in a view of that
+// width (a very long text, or a width kept from before) is narrowed to that
+// room, so that the others stay on the screen; it keeps a third of the view.
+void capOutgrownColumns(std::vector<int>& widths, int view)
+{
+    int total = 0;
+    for (int width : widths)
+        total += width;
+    for (int& width : widths) {
+        const int room = std::max(view - (total - width), view / 3);
+        if (width > room) {
+            total -= width - room;
+            width = room;
+        }
+    }
+}
+
+} // namespace
+
 int OVTreeWidgetQt::layoutColumns()
 {
     if (impl->m_modeColumn >= 0) {
@@ -391,16 +412,20 @@ int OVTreeWidgetQt::layoutColumns()
     int maxWidth = 0;
     bool hScroll = false;
     const int status = currentStatus();
-    m_columnSpec.allocateWidths(width(), verticalScrollBar()->sizeHint().width() + 5, true, actual,
-        wanted, widths, minWidth, maxWidth, hScroll);
+    bool followsColumns
+        = m_columnSpec.allocateWidths(width(), verticalScrollBar()->sizeHint().width() + 5, true,
+            actual, wanted, widths, minWidth, maxWidth, hScroll);
     if (currentStatus() != status)
         return OV_TRACE();
     if (!hScroll) {
         m_columnSpec.computeHeight(height(), 5, contents, minHeight, maxHeight, vScroll);
         if (!vScroll)
-            m_columnSpec.allocateWidths(
+            followsColumns = m_columnSpec.allocateWidths(
                 width(), 5, true, actual, wanted, widths, minWidth, maxWidth, hScroll);
     }
+    // A widget whose width follows its columns has no view of its own to fit.
+    if (!followsColumns && isVisible())
+        capOutgrownColumns(widths, viewport()->width());
     if (QWidget* top = window(); top && top != this) {
         maxHeight = std::min(maxHeight, top->height());
         maxWidth = std::min(maxWidth, top->width());
@@ -419,6 +444,20 @@ int OVTreeWidgetQt::layoutColumns()
     impl->m_laidOut = layoutInputs();
     impl->m_laidOutFont = font().key();
     return OVErrC_ok;
+}
+
+void OVTreeWidgetQt::capColumnWidths()
+{
+    if (!isVisible())
+        return;
+    std::vector<int> widths;
+    for (int i = 0; i < columnCount(); ++i)
+        widths.push_back(isColumnHidden(i) ? 0 : columnWidth(i));
+    capOutgrownColumns(widths, viewport()->width());
+    for (int i = 0; i < columnCount(); ++i) {
+        if (!isColumnHidden(i) && widths[static_cast<size_t>(i)] != columnWidth(i))
+            setColumnWidth(i, widths[static_cast<size_t>(i)]);
+    }
 }
 
 std::vector<int> OVTreeWidgetQt::layoutInputs() const

@@ -99,8 +99,14 @@ public:
     void setMode(int mode, int modeColumn);
     int mode() const;
     int modeColumn() const;
-    // Column widths and the widget's size limits from m_columnSpec.
+    // Column widths and the widget's size limits from m_columnSpec; a shown
+    // widget whose width does not follow its columns caps them as
+    // capColumnWidths does.
     int layoutColumns();
+    // Narrows a column of a shown widget that is wider than the room the
+    // other columns leave it in the view, to that room but not below a third
+    // of the view, so that the other columns stay on the screen.
+    void capColumnWidths();
     int contentsHeight() const;
     int itemTreeHeight(QTreeWidgetItem* item) const;
     int itemTextWidth(QTreeWidgetItem* item, int column, int depth) const;

@@ -5,6 +5,9 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
@@ -16,6 +19,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -267,6 +271,83 @@ TEST_F(MainViewsTest, ATabChangeFillsTheNewPageAtOnceAndRefreshesOnceAfterwards)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->count("Refresh"), 2) << "one for each change";
     EXPECT_EQ(params.value("DiaryMainQt.mainTab.selectedTab"), "treeTab");
+}
+
+// Entry > Postpone and Postpone Day follow the selected entry: a task with an
+// entered due date or start, repeating or not, an appointment with a time and
+// a journal note may be postponed; a task whose dates are only calculated
+// (here its parent's due), a complete task and a person may not.
+TEST_F(MainViewsTest, PostponeIsOfferedForEntriesWithDatesOfTheirOwn)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    const OVDate january(2027, 0, 14, 17, 0, 0, 0, 0);
+    const auto entry = [&](const std::string& title, char type, DiaryEntry* parent = nullptr) {
+        DiaryEntry* made = addEntry(parent, title);
+        made->setEntryType(type);
+        return made;
+    };
+    DiaryEntry* due = entry("Due", 'T');
+    due->getTime()->setDue(january);
+    DiaryEntry* start = entry("Start", 'T');
+    start->getTime()->setStartAfter(january);
+    DiaryEntry* weekly = entry("Weekly", 'T');
+    weekly->getTime()->setDue(january);
+    weekly->getRepeat()->setDueRepeat("+1 Week");
+    weekly->getRepeat()->setRepeating(true);
+    DiaryEntry* inherits = entry("Inherits", 'T', due);
+    DiaryEntry* done = entry("Done", 'T');
+    done->getTime()->setDue(january);
+    done->getTime()->setCompletion(100);
+    DiaryEntry* meeting = entry("Meeting", 'A');
+    meeting->getSpent()->setDate(OVDateSlot(january, january + OVDuration(3600)));
+    DiaryEntry* note = entry("Note", 'J');
+    DiaryEntry* person = entry("Person", 'P');
+    ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    const struct
+    {
+        DiaryEntry* entry;
+        const char* refusal; // empty: offered
+    } cases[] = {
+        { due, "" },
+        { start, "" },
+        { weekly, "" },
+        { meeting, "" },
+        { note, "" },
+        { inherits, "Must have a due date or a start date." },
+        { done, "The task is complete." },
+        { person, "Must be a task, appointment or journal." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry->getProps()->getTitle());
+        window->selected_id(c.entry->getId());
+        window->refreshActions();
+        for (QAction* action : { ui.actionPostpone, ui.actionPostponeDay }) {
+            EXPECT_EQ(action->isEnabled(), *c.refusal == '\0')
+                << action->objectName().toStdString();
+            if (*c.refusal)
+                EXPECT_NE(tips(action).find(c.refusal), std::string::npos) << tips(action);
+        }
+    }
+}
+
+// A title of two thousand characters keeps Start, End and Due in view.
+TEST_F(MainViewsTest, AVeryLongTitleLeavesTheDatesInView)
+{
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    addEntry(nullptr, std::string(2000, 'W'));
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    const OVTreeWidgetQt& tree = *ui.treeView;
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    const int due = tree.columnCount() - 1;
+    ASSERT_EQ(tree.headerItem()->text(due), "Due");
+    EXPECT_LE(tree.columnViewportPosition(due) + tree.columnWidth(due), tree.viewport()->width());
+    EXPECT_GE(tree.columnWidth(0), tree.viewport()->width() / 3);
 }
 
 // The first display fills the page it makes current itself: the tab change it makes queues no

@@ -11,8 +11,10 @@
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -153,6 +155,48 @@ TEST_F(Postpone, WhatTheSelectionOpensOn)
         ok(dialog);
     });
     EXPECT_EQ(texts.first, " +1 Day");
+}
+
+// The change buttons keep Alt+S, Alt+E and Alt+B whatever they read ("After"
+// and "Due" for a task), and the keys work them.
+TEST_F(Postpone, ChangeButtonsKeepTheirShortcuts)
+{
+    DiaryEntry* meeting = addEntry('A', "Meeting");
+    meeting->getSpent()->setDate(OVDateSlot(march(3, 10), march(3, 11)));
+    OVIdList several = whole(meeting);
+    several.add(addEntry('T', "Other")->getId(), -1);
+    const struct
+    {
+        const char* kind;
+        OVIdList selection;
+    } cases[] = {
+        { "task", whole(task(january(10, 9))) },
+        { "appointment", whole(meeting) },
+        { "several", several },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        run(c.selection, [](PostponeQt* dialog) {
+            const struct
+            {
+                const char* name;
+                const char* shortcut;
+                Qt::Key key;
+            } keys[] = { { "bothRadio", "Alt+B", Qt::Key_B }, { "endRadio", "Alt+E", Qt::Key_E },
+                { "startRadio", "Alt+S", Qt::Key_S } };
+            QApplication::setActiveWindow(dialog);
+            for (const auto& k : keys) {
+                QAbstractButton* radio = dialog->button(k.name);
+                EXPECT_EQ(radio->shortcut(), QKeySequence(k.shortcut)) << k.name;
+                // A shortcut clicks its button after the click's animation.
+                QSignalSpy clicked(radio, &QAbstractButton::clicked);
+                QTest::keyClick(dialog, k.key, Qt::AltModifier);
+                EXPECT_TRUE(clicked.count() > 0 || clicked.wait(60000)) << k.name;
+                EXPECT_TRUE(radio->isChecked()) << k.name;
+            }
+            ok(dialog);
+        });
+    }
 }
 
 // Cancel, Escape and the window frame postpone nothing, also after adjustments.

@@ -5,10 +5,12 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "AppOmvariDiary/qt/worktime/daytypeqt.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalentryqt.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
 #include "LibDate/date/ovduration.h"
@@ -22,7 +24,9 @@
 
 #include <QTabWidget>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -52,6 +56,49 @@ protected:
         const int before = m_plan->getRecalcCount();
         EXPECT_EQ(m_plan->recalculateStep(), OVErrC_ok);
         return m_plan->getRecalcCount() - before;
+    }
+
+    // A task of sixteen hours of Work for the plan's first person.
+    DiaryEntry* addReport()
+    {
+        DiaryEntry* task = nullptr;
+        EXPECT_EQ(m_plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
+        task->setEntryType('T');
+        task->getProps()->setTitle("Report");
+        task->getProps()->setResource(m_plan->getResourceAt(0)->getId());
+        task->getProps()->setTimeType(m_plan->findTimeType("Work")->getId());
+        task->getTime()->setDuration(OVDuration(16 * 3600));
+        return task;
+    }
+
+    // The time the last recalculation booked for the task on a day of March.
+    static OVDuration bookedOn(const DiaryEntry& task, int day)
+    {
+        const OVDateSlot whole(march(day), march(day + 1));
+        const OVDateSet& predicted = task.getPlan()->getPredicted();
+        OVDuration total;
+        for (int i = 0; i < predicted.size(); ++i) {
+            const OVDateSlot& slot = predicted.getEntry(i)->getSlot();
+            if (whole.overlaps(slot))
+                total += slot.getEnd() - slot.getStart();
+        }
+        return total;
+    }
+
+    // As the window's cycle runs a pending request in the background, the
+    // deferral cut short: the step hands the plan's snapshot to the worker,
+    // and once the worker says its result waits, the next step takes it over.
+    void recalculateInTheBackground()
+    {
+        m_plan->getRecalculateMgr()->requestWithoutDeferral();
+        ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+        // Ten minutes only bound a hung worker.
+        const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!m_plan->takeRecalcRequest()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), hung) << "the worker gave no result";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
     }
 };
 
@@ -186,25 +233,8 @@ TEST_F(ResourceCalendarDialog, TheComboOffersTheHooksFirstTenAndHidesInTheDiaryK
 // work around it.
 TEST_F(ResourceCalendarDialog, AHolidayKeepsTheNextRecalculationOffThatDay)
 {
-    const Resource* person = m_plan->getResourceAt(0);
-    DiaryEntry* task = nullptr;
-    ASSERT_EQ(m_plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);
-    task->setEntryType('T');
-    task->getProps()->setTitle("Report");
-    task->getProps()->setResource(person->getId());
-    task->getProps()->setTimeType(m_plan->findTimeType("Work")->getId());
-    task->getTime()->setDuration(OVDuration(16 * 3600));
-    const auto bookedOn = [&](int day) {
-        const OVDateSlot whole(march(day), march(day + 1));
-        const OVDateSet& predicted = task->getPlan()->getPredicted();
-        OVDuration total;
-        for (int i = 0; i < predicted.size(); ++i) {
-            const OVDateSlot& slot = predicted.getEntry(i)->getSlot();
-            if (whole.overlaps(slot))
-                total += slot.getEnd() - slot.getStart();
-        }
-        return total;
-    };
+    DiaryEntry* task = addReport();
+    const auto bookedOn = [task](int day) { return ResourceCalendarDialog::bookedOn(*task, day); };
     m_plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
     ASSERT_EQ(bookedOn(3), OVDuration(8 * 3600)) << "Tuesday is worked without the holiday";
@@ -225,6 +255,55 @@ TEST_F(ResourceCalendarDialog, AHolidayKeepsTheNextRecalculationOffThatDay)
     EXPECT_EQ(bookedOn(2), OVDuration(8 * 3600)) << "the day before is still worked";
     EXPECT_EQ(bookedOn(3), OVDuration(0));
     EXPECT_EQ(bookedOn(4), OVDuration(8 * 3600));
+}
+
+// The person's own calendar as the user goes through it: a day type "Off"
+// without slots, a change of the week, then a holiday, each reaching the
+// schedule that the worker computes.  The week's recalculation runs while
+// the event dialog is open, after the dialog took the calendar: the event
+// written when it closes still reaches the next run.
+TEST_F(ResourceCalendarDialog, AWeekChangeThenAHolidayReachTheBackgroundSchedule)
+{
+    DiaryEntry* task = addReport();
+    m_plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(bookedOn(*task, 3), OVDuration(8 * 3600)) << "Tuesday is worked";
+    ASSERT_EQ(m_plan->startBackgroundThread(0), OVErrC_ok);
+
+    const Resource* person = m_plan->getResourceAt(0);
+    ResourceCalQt dialog(m_plan.get(), person->getId(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    dialog.tabWidget()->setCurrentIndex(2);
+    OvTest::answerModal([](QWidget* modal) {
+        auto* dayType = qobject_cast<DayTypeQt*>(modal);
+        ASSERT_NE(dayType, nullptr);
+        dayType->nameField()->setText(QStringLiteral("Off"));
+        dayType->ok_pressed();
+    });
+    dialog.add_pressed();
+    const DayType* off = person->getCalendar().findDayTypeByName("Off");
+    ASSERT_NE(off, nullptr);
+    dialog.tabWidget()->setCurrentIndex(1);
+    OVComboBoxQt* saturday = dialog.weekdayCombo(6);
+    saturday->setCurrentIndex(saturday->findText(QStringLiteral("Off")));
+    ASSERT_EQ(person->getCalendar().getStandardDay(6), off);
+
+    dialog.tabWidget()->setCurrentIndex(0);
+    OvTest::answerModal([this](QWidget* modal) {
+        auto* entry = qobject_cast<ResourceCalEntryQt*>(modal);
+        ASSERT_NE(entry, nullptr);
+        recalculateInTheBackground();
+        entry->startField()->setText(QStringLiteral("03/03/26"));
+        entry->dayTypeCombo()->setCurrentText(QStringLiteral("Off"));
+        entry->ok_pressed();
+    });
+    dialog.add_pressed();
+    ASSERT_EQ(person->getCalendar().getEntryCount(), 1);
+    recalculateInTheBackground();
+    EXPECT_EQ(bookedOn(*task, 2), OVDuration(8 * 3600));
+    EXPECT_EQ(bookedOn(*task, 3), OVDuration(0)) << "the holiday is kept free";
+    EXPECT_EQ(bookedOn(*task, 4), OVDuration(8 * 3600));
+    EXPECT_EQ(m_plan->stopBackgroundThread(), OVErrC_ok);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // area, action button.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibCore/error/overrorcodes.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovcachedsizedelegateqt.h"
@@ -210,6 +211,48 @@ TEST(TreeWidget, KeptCellSizesEqualTheStandardMeasure)
 }
 
 // The tick column's pictures, for several choices and for one.
+// A column that outgrows the view, sized to a very long text or kept at a
+// width from before, is capped so that the columns after it stay in view.
+TEST(TreeWidget, AColumnThatOutgrowsTheViewLeavesTheOthersInView)
+{
+    const std::string longText(2000, 'W');
+    const struct
+    {
+        const char* how;
+        int mode; // 1 sizes columns to their texts, 0 keeps their widths
+        std::function<void(OVTreeWidgetQt&)> widen;
+    } cases[] = {
+        { "sized to its text", 1,
+            [](OVTreeWidgetQt& tree) { EXPECT_EQ(tree.layoutColumns(), OVErrC_ok); } },
+        { "kept from before", 0,
+            [](OVTreeWidgetQt& tree) {
+                tree.setColumnWidth(0, 30000);
+                EXPECT_EQ(tree.layoutColumns(), OVErrC_ok);
+            } },
+        { "set, then capped", 0,
+            [](OVTreeWidgetQt& tree) {
+                tree.setColumnWidth(0, 30000);
+                tree.capColumnWidths();
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        OVTreeWidgetQt tree;
+        tree.setHeaderLabels({ "Title", "Start", "Due" });
+        tree.m_columnSpec.setMode(c.mode);
+        tree.resize(600, 300);
+        tree.show();
+        tree.beginFill();
+        tree.addItem(1, -1, longText, "Mon 21/12", "Tue 22/12");
+        tree.endFill();
+        c.widen(tree);
+        const int view = tree.viewport()->width();
+        EXPECT_GE(tree.columnWidth(0), view / 3);
+        EXPECT_LE(tree.columnWidth(0) + tree.columnWidth(1) + tree.columnWidth(2), view);
+        EXPECT_GT(tree.columnWidth(2), 0);
+    }
+}
+
 TEST(TreeWidget, TickPicturesAreDrawn)
 {
     for (const char* path : { ":/LibGui/images/32/CheckOn.png", ":/LibGui/images/32/CheckOff.png",
