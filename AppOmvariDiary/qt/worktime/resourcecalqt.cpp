@@ -167,13 +167,8 @@ ResourceCalQt::ResourceCalQt(Diary* diary, int resourceId, QWidget* parent)
     else
         impl->m_resourceId = resourceId < 0 ? -resourceId : resourceId;
     // The plan schedules on the hours given here: every change asks for new
-    // availability at the next recalculation.  The owner is stamped again
-    // with the request: the event and day type dialogs write into the
-    // calendar when they close, after the edit accessor that handed it to
-    // them stamped it, and a background snapshot written while they were
-    // open would otherwise keep standing for the owner's calendar.
+    // availability at the next recalculation.
     connect(this, &ResourceCalQt::trigger_recalc, this, [this] {
-        editCalendar();
         impl->m_diary->requestRecalculate(
             RecalcAvailability | RecalcTimeSlots, RecalcRun::Background);
     });
@@ -366,8 +361,13 @@ void ResourceCalQt::setWeekdayType(QComboBox* combo, int weekday)
 
 int ResourceCalQt::reloadChanged()
 {
-    // Calendars, their day types and events change in place, as no undo
-    // step: recorded at once, so that no later step carries them.
+    // The event and day type dialogs write into the calendar when they close,
+    // after the accessor that handed it to them stamped its owner: stamped
+    // again here, or a background snapshot written while they were open would
+    // keep standing for the owner.  Calendars change in place, as no undo
+    // step: recorded at once (after the stamp), so that no later step
+    // carries them.
+    editCalendar();
     OV_CHECK(impl->m_diary->commitInPlace());
     OV_CHECK(load());
     emit trigger_recalc();
