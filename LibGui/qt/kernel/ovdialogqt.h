@@ -24,6 +24,10 @@ namespace Omvari {
 // cancelDialog() runs, so whatever the dialog undoes on Cancel is undone, and
 // the run answers OVErrC_okCancel.  A cancelDialog() that refuses to close
 // keeps it open.
+//
+// Escape while a pop-up list of the dialog is open closes only the list.  A
+// modal dialog that hides gives the activation back to the window it was
+// opened from, so that the keys typed next reach that window's shortcuts.
 class OVDialogQt : public QDialog, public OVWindowQt, public OVGestureHandlerQt, public OVAnimatedQt
 {
     Q_OBJECT

@@ -6,7 +6,9 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,6 +136,49 @@ TEST(Dialog, ClosingThroughTheFrameOrEscapeCancels)
         EXPECT_EQ(finished[0][0].toInt(), OVErrC_okCancel) << c.name;
         EXPECT_EQ(params.value("testDialog.width"), "300") << c.name;
     }
+}
+
+// Esc with a drop-down list open closes the list and leaves the dialog's Esc button alone.
+TEST(Dialog, EscapeInAnOpenListClosesOnlyTheList)
+{
+    TempParams params;
+    TestDialog dialog;
+    dialog.setDeleteOnClose(false);
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems({ "One", "Two" });
+    auto* cancel = new QPushButton("Cancel", &dialog);
+    cancel->setShortcut(Qt::Key_Escape);
+    QObject::connect(cancel, &QPushButton::pressed, [&dialog]() { dialog.cancelDialog(); });
+    int cancelsWithTheListOpen = -1;
+    answerModal([&](QWidget* modal) {
+        combo->setFocus();
+        combo->showPopup();
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        cancelsWithTheListOpen = dialog.cancels;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(execDialog(&dialog), OVErrC_okCancel);
+    EXPECT_EQ(cancelsWithTheListOpen, 0);
+    EXPECT_EQ(dialog.cancels, 1);
+}
+
+// A modal dialog that closes gives the activation back to the window it was opened from.
+TEST(Dialog, TheOwnerIsActiveAgainAfterAModalDialog)
+{
+    TempParams params;
+    TestDialog owner;
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    TestDialog child(&owner);
+    child.setDeleteOnClose(false);
+    answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(execDialog(&child), OVErrC_okCancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &owner);
+    owner.hide();
 }
 
 TEST(Dialog, RefusedCancelKeepsTheDialogOpen)
