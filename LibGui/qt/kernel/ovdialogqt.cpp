@@ -332,12 +332,15 @@ void OVDialogQt::hideEvent(QHideEvent* event)
 {
     OV_SLOT({ return saveWindowGeometry(this); });
     QDialog::hideEvent(event);
-    // A window manager would activate the owner; without one (as under
-    // Xvfb) no window stays active, and the keys go to the owner's focus
-    // widget past its shortcuts: Ctrl+Return on a focused button presses it.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (isWindow() && isModal() && owner && owner->isVisible())
-        owner->activateWindow();
+    if (isWindow() && isModal())
+        returnActivation(parentWidget());
+}
+
+void returnActivation(QWidget* owner)
+{
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (window && window->isVisible())
+        window->activateWindow();
 }
 
 QFrame* newMainFrame(QWidget* parent)

@@ -119,4 +119,10 @@ private:
 // The raised, framed panel "mainFrame" that holds a dialog's fields below its bar.
 QFrame* newMainFrame(QWidget* parent);
 
+// After a modal dialog or question box opened from owner: owner's window is
+// active again, as a window manager would make it.  Without one (as under
+// Xvfb) no window stays active, and the keys typed next go to the owner's
+// focus widget past its shortcuts (Ctrl+Return on a focused button presses it).
+void returnActivation(QWidget* owner);
+
 } // namespace Omvari

@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Omvari;
 using OvTest::answerModal;
@@ -165,19 +168,28 @@ TEST(Dialog, EscapeInAnOpenListClosesOnlyTheList)
     EXPECT_EQ(dialog.cancels, 1);
 }
 
-// A modal dialog that closes gives the activation back to the window it was opened from.
-TEST(Dialog, TheOwnerIsActiveAgainAfterAModalDialog)
+// A modal dialog or a question box that closes gives the activation back to the window it was
+// opened from.
+TEST(Dialog, TheOwnerIsActiveAgainAfterAModalDialogOrAQuestion)
 {
     TempParams params;
     TestDialog owner;
     owner.show();
-    QApplication::setActiveWindow(&owner);
-    TestDialog child(&owner);
-    child.setDeleteOnClose(false);
-    answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(execDialog(&child), OVErrC_okCancel);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), &owner);
+    const std::function<void()> runs[] = {
+        [&owner]() {
+            TestDialog child(&owner);
+            child.setDeleteOnClose(false);
+            EXPECT_EQ(execDialog(&child), OVErrC_okCancel);
+        },
+        [&owner]() { askQuestion("Question", "Go on?", msgBoxYes, msgBoxNo, &owner); },
+    };
+    for (const auto& run : runs) {
+        QApplication::setActiveWindow(&owner);
+        answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
+    }
     owner.hide();
 }
 
