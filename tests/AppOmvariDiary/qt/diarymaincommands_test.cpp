@@ -29,7 +29,6 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
-#include "LibDate/dateset/ovdateset.h"
 #include "LibDate/qt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
@@ -495,9 +494,9 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
         boxes.pressCaption = "Submit";
         way.close();
         EXPECT_EQ(ui.mainTab->indexOf(sheet), -1);
-        const OVDateSlot* day = sheet->timesheet().getDay(0);
-        ASSERT_NE(day, nullptr);
-        EXPECT_EQ(task->getSpent()->getSession().getDuration(*day, user), OVDuration(hours * 3600));
+        // Reloaded from the plan after the submit.
+        EXPECT_FALSE(sheet->timesheet().isChanged());
+        EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
     }
 }
 
