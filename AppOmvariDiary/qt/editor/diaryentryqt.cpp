@@ -282,6 +282,10 @@ void DiaryEntryQt::showTabsForType()
 int DiaryEntryQt::init()
 {
     Ui_DiaryEntryQt& ui = impl->ui;
+    // The first init comes before any change; a later one (a new entry
+    // type) must not forget what Cancel would restore.
+    if (impl->m_openForm.empty())
+        OV_CHECK(storedForm(*impl->m_entry, impl->m_openForm));
     impl->m_validationMessage.clear();
     impl->m_moveToRepeat = impl->m_entry->moveToRepeat(true);
     showTabsForType();
@@ -424,9 +428,22 @@ void DiaryEntryQt::cancel_pressed()
     OV_SLOT({ return cancelDialog(); });
 }
 
+int DiaryEntryQt::wouldDiscard(bool& discards) const
+{
+    discards = false;
+    if (!impl->m_modified)
+        return OVErrC_ok;
+    std::string now;
+    OV_CHECK(storedForm(*impl->m_entry, now));
+    discards = now != impl->m_openForm;
+    return OVErrC_ok;
+}
+
 int DiaryEntryQt::cancelDialog()
 {
-    if (impl->m_modified) {
+    bool discards = false;
+    OV_CHECK(wouldDiscard(discards));
+    if (discards) {
         const std::string answer = askQuestion("Discard Changes",
             "Are you sure you want to discard your changes?", msgBoxYes, msgBoxNo, this);
         if (answer != msgBoxYes)

@@ -54,7 +54,8 @@ public:
     // Copies the entered dates to the calculated ones; with commit, ends the
     // edit as "Edit Entry".
     int apply(bool commit) override;
-    // The Cancel step: asks after a change, restores the entry, closes.
+    // The Cancel step: asks when the entry's stored form has changed since
+    // the editor opened, restores the entry, closes.
     int cancelDialog() override;
     void initWindow(bool finish);
 
@@ -135,6 +136,9 @@ private:
     // Runs a tab slot's step by the slot rule; m_modified only on success.
     void changeStep(const std::function<int()>& step);
 
+    // Whether Cancel would take back something of the entry's stored form:
+    // a slot may count a change that left the entry as it was.
+    int wouldDiscard(bool& discards) const;
     // The entered slot keeps the length it had at opening, from its new start.
     int keepLength();
     // Shows or hides the four task pages for the entered type.

@@ -63,6 +63,23 @@ QSpacerItem* newSpacer(int width)
     return new QSpacerItem(width, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
+// The grid.  Hours still being typed in a cell are the user's too: a
+// shortcut or a menu command leaves the cell as it is, so the page hands
+// them over itself before it reads the grid to leave.
+class SheetTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    void finishTyping()
+    {
+        QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+        if (!editor)
+            return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+};
+
 } // namespace
 
 struct TimesheetQt::Impl
@@ -79,7 +96,7 @@ struct TimesheetQt::Impl
     QPushButton* nextWeekButton = nullptr;
     QPushButton* submitButton = nullptr;
     QPushButton* closeButton = nullptr;
-    QTableWidget* table = nullptr;
+    SheetTable* table = nullptr;
 
     DiaryQtData* windowData() const { return data ? data : DiaryQtData::instance(); }
     int dayCount() const { return m_timesheet->getDayCount(); }
@@ -147,7 +164,7 @@ void TimesheetQt::setupForm()
     row->addWidget(impl->closeButton);
     column->addWidget(bar);
 
-    impl->table = new QTableWidget(this);
+    impl->table = new SheetTable(this);
     impl->table->setObjectName("table");
     column->addWidget(impl->table);
     impl->submitButton->setEnabled(false);
@@ -309,6 +326,7 @@ void TimesheetQt::readGrid()
 
 int TimesheetQt::confirmChanges()
 {
+    impl->table->finishTyping();
     readGrid();
     if (!impl->m_timesheet->isChanged())
         return OVErrC_ok;
@@ -398,12 +416,18 @@ void TimesheetQt::reject()
     close_pressed();
 }
 
+int TimesheetQt::closePage()
+{
+    const int status = confirmChanges();
+    if (status == OVErrC_ok)
+        emit closed();
+    return status;
+}
+
 void TimesheetQt::close_pressed()
 {
     OV_SLOT({
-        const int status = confirmChanges();
-        if (status == OVErrC_ok)
-            emit closed();
+        const int status = closePage();
         return isError(status) ? status : OVErrC_ok;
     });
 }

@@ -38,6 +38,9 @@ public:
     // OVErrC_ok when the page may be left (nothing changed, or the changes
     // were submitted or discarded), OVErrC_okCancel when the user cancelled.
     int confirmChanges();
+    // Every way of closing the page: asks as confirmChanges, then emits
+    // closed(); OVErrC_okCancel keeps the page and its hours.
+    int closePage();
     // Brings the grid up to date with the plan; edits are kept.
     int refreshTimesheet();
     // Moves to the week holding today, asking first about unsubmitted

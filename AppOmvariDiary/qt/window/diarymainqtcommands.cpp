@@ -171,7 +171,11 @@ int DiaryMainQt::closeCurrentTab()
         ui->mainTab->removeTab(ui->mainTab->indexOf(result));
         delete result;
     } else if (page && page == m_timesheet.get()) {
-        ui->mainTab->removeTab(ui->mainTab->indexOf(page));
+        // The page's own close asks about unsubmitted hours; its closed()
+        // signal removes the tab.
+        const int status = m_timesheet->closePage();
+        if (isError(status))
+            return OV_TRACE();
     }
     return OVErrC_ok;
 }

@@ -7,14 +7,55 @@
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 
 namespace Omvari {
+
+namespace {
+
+// Qt's drop-down list closes itself while the shortcuts are still being
+// looked up for the key, and leaves the key unclaimed: the dialog's Escape
+// shortcut (Cancel) then fires too.  Claimed here while any pop-up is open,
+// the key goes to the pop-up alone, which closes on it.
+class PopupEscapeFilter : public QObject
+{
+public:
+    explicit PopupEscapeFilter(QObject* parent)
+        : QObject(parent)
+    {
+        setObjectName(name);
+    }
+    static constexpr const char* name = "PopupEscapeFilter";
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !QApplication::activePopupWidget())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Cancel))
+            return false;
+        key->accept();
+        return true;
+    }
+};
+
+// Once per application object; the filter goes with it.
+void keepEscapeInPopups()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application
+        || application->findChild<QObject*>(PopupEscapeFilter::name, Qt::FindDirectChildrenOnly))
+        return;
+    application->installEventFilter(new PopupEscapeFilter(application));
+}
+
+} // namespace
 
 struct OVDialogQt::Impl
 {
@@ -27,6 +68,7 @@ OVDialogQt::OVDialogQt(QWidget* parent, Qt::WindowFlags flags)
     , OVGestureHandlerQt(false, parent)
     , impl(std::make_unique<Impl>())
 {
+    keepEscapeInPopups();
     connectParts();
 }
 
@@ -290,6 +332,15 @@ void OVDialogQt::hideEvent(QHideEvent* event)
 {
     OV_SLOT({ return saveWindowGeometry(this); });
     QDialog::hideEvent(event);
+    if (isWindow() && isModal())
+        returnActivation(parentWidget());
+}
+
+void returnActivation(QWidget* owner)
+{
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (window && window->isVisible())
+        window->activateWindow();
 }
 
 QFrame* newMainFrame(QWidget* parent)

@@ -24,6 +24,10 @@ namespace Omvari {
 // cancelDialog() runs, so whatever the dialog undoes on Cancel is undone, and
 // the run answers OVErrC_okCancel.  A cancelDialog() that refuses to close
 // keeps it open.
+//
+// Escape while a pop-up list of the dialog is open closes only the list.  A
+// modal dialog that hides gives the activation back to the window it was
+// opened from, so that the keys typed next reach that window's shortcuts.
 class OVDialogQt : public QDialog, public OVWindowQt, public OVGestureHandlerQt, public OVAnimatedQt
 {
     Q_OBJECT
@@ -114,5 +118,11 @@ private:
 
 // The raised, framed panel "mainFrame" that holds a dialog's fields below its bar.
 QFrame* newMainFrame(QWidget* parent);
+
+// After a modal dialog or question box opened from owner: owner's window is
+// active again, as a window manager would make it.  Without one (as under
+// Xvfb) no window stays active, and the keys typed next go to the owner's
+// focus widget past its shortcuts (Ctrl+Return on a focused button presses it).
+void returnActivation(QWidget* owner);
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // The real dialogs behind the question interface, and its installed instance.
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 
+#include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
@@ -40,6 +41,7 @@ std::string OVQuestionsQt::messageBox(const std::string& title, const std::strin
         return OVMessageBoxMQt::run(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     OVMessageBoxQt box(title, text, details, spec1, spec2, spec3, spec4, icon, parent);
     box.exec();
+    returnActivation(parent);
     return box.answer();
 }
 
@@ -99,6 +101,7 @@ int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString
     if (escape >= 0)
         box.setEscapeButton(added[static_cast<size_t>(escape)]);
     box.exec();
+    returnActivation(parent);
     for (size_t i = 0; i < added.size(); ++i) {
         if (box.clickedButton() == added[i])
             return static_cast<int>(i);

@@ -7,6 +7,8 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/exchange/timesheet.h"
+#include "AppOmvariDiary/diary/exchange/timesheetrow.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
@@ -29,6 +31,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
@@ -53,6 +56,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -417,6 +421,83 @@ TEST_F(MainCommandsTest, PagesCloseAndExportByTheirKind)
     ui.actionCloseTab->trigger();
     EXPECT_EQ(ui.mainTab->count(), left);
     EXPECT_EQ(ui.mainTab->currentWidget(), ui.treeTab);
+}
+
+// View > Close Tab, its shortcut and its button on the bar close the timesheet's tab only after
+// the leave question when hours are not submitted, hours still typed in a cell included: Cancel
+// keeps the tab and the hours, Submit records them and closes.
+TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int user = window->getQtData()->getUser();
+    DiaryEntry* task = addEntry(nullptr, "Worked");
+    ASSERT_EQ(task->getSpent()->addSpent(OVDate::now(), OVDuration(3600), user), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Spent"), OVErrC_ok);
+    TimesheetQt* sheet = window->timesheet();
+    QTableWidget* grid = sheet->table();
+    QPushButton* barButton = nullptr;
+    for (OVButtonQt* button : window->findChildren<OVButtonQt*>()) {
+        if (button->action() == ui.actionCloseTab)
+            barButton = button;
+    }
+    ASSERT_NE(barButton, nullptr);
+    QApplication::setActiveWindow(window);
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> close;
+        bool stillTyping; // the hours are left in the cell's editor
+    };
+    const Way ways[] = {
+        { "View > Close Tab", [&]() { ui.actionCloseTab->trigger(); }, false },
+        { "Ctrl+Shift+W",
+            [&]() {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_W,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+            },
+            true },
+        { "the bar's button", [&]() { QTest::mouseClick(barButton, Qt::LeftButton); }, false },
+    };
+    int hours = 1;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui.actionTimesheet->trigger();
+        ASSERT_EQ(ui.mainTab->currentWidget(), sheet);
+        EXPECT_TRUE(barButton->isVisible());
+        int row = 0;
+        while (row < sheet->timesheet().getRowCount()
+            && sheet->timesheet().getRow(row)->getId() != task->getId())
+            ++row;
+        ASSERT_LT(row, sheet->timesheet().getRowCount());
+        const QString typed = QString::number(++hours);
+        grid->setCurrentCell(row, 0);
+        if (way.stillTyping) {
+            grid->editItem(grid->item(row, 0));
+            auto* cell = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+            ASSERT_NE(cell, nullptr);
+            cell->setText(typed);
+        } else {
+            grid->item(row, 0)->setText(typed);
+            grid->setCurrentCell(row, 1);
+        }
+
+        boxes.boxes.clear();
+        boxes.pressCaption = "Cancel";
+        way.close();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Submit Timesheet");
+        EXPECT_EQ(ui.mainTab->currentWidget(), sheet);
+        EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
+
+        boxes.pressCaption = "Submit";
+        way.close();
+        EXPECT_EQ(ui.mainTab->indexOf(sheet), -1);
+        // Reloaded from the plan after the submit.
+        EXPECT_FALSE(sheet->timesheet().isChanged());
+        EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
+    }
 }
 
 TEST_F(MainCommandsTest, TreeCommandsTakeWholeEntriesAndLinkFollowsTheNextChoice)

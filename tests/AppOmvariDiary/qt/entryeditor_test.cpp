@@ -5,6 +5,9 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace {
 
 using namespace Omvari;
@@ -200,6 +203,86 @@ TEST_F(EntryEditor, AnEditThatIsTakenBackLeavesTheStoredEntryAsItWas)
         ASSERT_EQ(plan.undo(), OVErrC_ok);
         EXPECT_EQ(entryText(id), before) << "after OK and Undo";
     }
+}
+
+// The user's own ways of leaving an entry unchanged, with real keys and clicks: Cancel closes
+// without a question.  Esc in an open drop-down list closes the list and nothing else; a change
+// that was taken back, or a repeat dialog that was cancelled, leaves nothing to discard.
+TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const std::string before = entryText(task);
+    // A key to the widget with the focus, as the keyboard sends it.
+    const auto press = [](Qt::Key key) {
+        if (QWidget* focused = QApplication::focusWidget())
+            QTest::keyClick(focused, key);
+    };
+    const auto cancelButton = [](DiaryEntryQt& editor) {
+        for (QPushButton* button : editor.findChildren<QPushButton*>()) {
+            if (button->text() == "Cancel" && button->isVisible())
+                return button;
+        }
+        return static_cast<QPushButton*>(nullptr);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(DiaryEntryQt&)> act;
+    };
+    const Case cases[] = {
+        { "a click on Cancel",
+            [&](DiaryEntryQt& editor) {
+                QTest::mouseClick(cancelButton(editor), Qt::LeftButton);
+            } },
+        { "Tab, then Esc",
+            [&](DiaryEntryQt&) {
+                press(Qt::Key_Tab);
+                press(Qt::Key_Escape);
+            } },
+        { "Esc in an open list, then Esc",
+            [&](DiaryEntryQt& editor) {
+                QComboBox* people = editor.form().resourceCombo;
+                people->setFocus();
+                people->showPopup();
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+                QWidget* list = QApplication::activePopupWidget();
+                QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                EXPECT_FALSE(editor.isClosing()) << "only the list closed";
+                press(Qt::Key_Escape);
+            } },
+        { "a title typed and typed back",
+            [&](DiaryEntryQt& editor) {
+                type(editor, "Title", "Write the report");
+                type(editor, "Title", "Write report");
+                EXPECT_TRUE(editor.isModified());
+                editor.cancel_pressed();
+            } },
+        { "a cancelled repeat dialog",
+            [&](DiaryEntryQt& editor) {
+                OvTest::answerModal(
+                    [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+                QTest::mouseClick(editor.form().makeRepeatButton, Qt::LeftButton);
+                EXPECT_TRUE(editor.isModified());
+                editor.cancel_pressed();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        EXPECT_EQ(edit(task, -1, c.act), OVErrC_okCancel);
+        EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+        EXPECT_EQ(entryText(task), before);
+    }
+
+    // A change that stays is still asked about.
+    edit(task, -1, [](DiaryEntryQt& editor) {
+        type(editor, "Title", "Write the report");
+        editor.cancel_pressed();
+    });
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

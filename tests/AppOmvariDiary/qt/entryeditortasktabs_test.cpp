@@ -16,9 +16,12 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -387,6 +390,34 @@ TEST_F(EntryEditorTabs, CancelledRepeatDialogCountsAsAChangeOnly)
         editor.cancel_pressed();
     });
     EXPECT_EQ(entryText(task), before);
+}
+
+// Back from the repeat dialog (closed with Esc), Ctrl+Return is OK: the focus still sits on the
+// Make Repeating button, which must not take the key as its own Return.
+TEST_F(EntryEditorTabs, CtrlReturnAfterTheRepeatDialogSavesAndCloses)
+{
+    const int task = add('T', "Weekly report");
+    settle();
+    int repeatDialogs = 0;
+    // Every repeat dialog is closed with Esc, however many open.
+    QTimer escapes;
+    QObject::connect(&escapes, &QTimer::timeout, [&repeatDialogs]() {
+        if (auto* dialog = qobject_cast<MakeRepeatQt*>(QApplication::activeModalWidget())) {
+            ++repeatDialogs;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    escapes.start(10);
+    const int result = edit(task, -1, [&](DiaryEntryQt& editor) {
+        editor.form().tabWidget->setCurrentWidget(editor.form().repeatingTab);
+        QTest::mouseClick(editor.form().makeRepeatButton, Qt::LeftButton);
+        ASSERT_EQ(repeatDialogs, 1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "the editor is active again";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    });
+    EXPECT_EQ(result, OVErrC_ok) << "closed by OK";
+    EXPECT_EQ(repeatDialogs, 1);
 }
 
 // The repeat rules and the exclusions are expressions of their own entry:

@@ -220,6 +220,28 @@ TEST_F(Plan, OkMovesAlongTheQueueAndCancelKeepsBookings)
     EXPECT_EQ(planned(second), (std::vector<std::string> { slot(2, 11, 12) }));
 }
 
+// Booking part of the work on the day the dialog was opened for keeps it open for the rest; a
+// slot on a later day counts the entry as planned, and the last entry's dialog closes.
+TEST_F(Plan, OkStaysOpenUntilTheEntryCountsAsPlanned)
+{
+    DiaryEntry* entry = task("Report", 8);
+    OvTest::answerModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<PlanQt*>(window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog->durationField(), "3");
+        QTest::mousePress(buttonOf(dialog, "Ok"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isClosing()) << "5 hours are left";
+        EXPECT_EQ(dialog->durationField()->text(), "05:00:00");
+        typeInto(dialog->startField(), "3 mar 2026 09:00");
+        typeInto(dialog->durationField(), "3");
+        QTest::mousePress(buttonOf(dialog, "Ok"), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isClosing());
+    });
+    EXPECT_EQ(
+        PlanQt::run(m_plan.get(), { entry->getId() }, m_user, march(2, 9), nullptr), OVErrC_ok);
+    EXPECT_EQ(planned(entry), (std::vector<std::string> { slot(2, 9, 12), slot(3, 9, 12) }));
+}
+
 // Automatic books every queued entry from the same start under the user,
 // also from the free time of the whole range.
 TEST_F(Plan, AutomaticBooksTheQueueUnderTheUser)

@@ -3,14 +3,19 @@
 
 #include "LibCore/error/overror.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Omvari;
 using OvTest::answerModal;
@@ -134,6 +139,58 @@ TEST(Dialog, ClosingThroughTheFrameOrEscapeCancels)
         EXPECT_EQ(finished[0][0].toInt(), OVErrC_okCancel) << c.name;
         EXPECT_EQ(params.value("testDialog.width"), "300") << c.name;
     }
+}
+
+// Esc with a drop-down list open closes the list and leaves the dialog's Esc button alone.
+TEST(Dialog, EscapeInAnOpenListClosesOnlyTheList)
+{
+    TempParams params;
+    TestDialog dialog;
+    dialog.setDeleteOnClose(false);
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems({ "One", "Two" });
+    auto* cancel = new QPushButton("Cancel", &dialog);
+    cancel->setShortcut(Qt::Key_Escape);
+    QObject::connect(cancel, &QPushButton::pressed, [&dialog]() { dialog.cancelDialog(); });
+    int cancelsWithTheListOpen = -1;
+    answerModal([&](QWidget* modal) {
+        combo->setFocus();
+        combo->showPopup();
+        QWidget* list = QApplication::activePopupWidget();
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        cancelsWithTheListOpen = dialog.cancels;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(execDialog(&dialog), OVErrC_okCancel);
+    EXPECT_EQ(cancelsWithTheListOpen, 0);
+    EXPECT_EQ(dialog.cancels, 1);
+}
+
+// A modal dialog or a question box that closes gives the activation back to the window it was
+// opened from.
+TEST(Dialog, TheOwnerIsActiveAgainAfterAModalDialogOrAQuestion)
+{
+    TempParams params;
+    TestDialog owner;
+    owner.show();
+    const std::function<void()> runs[] = {
+        [&owner]() {
+            TestDialog child(&owner);
+            child.setDeleteOnClose(false);
+            EXPECT_EQ(execDialog(&child), OVErrC_okCancel);
+        },
+        [&owner]() { askQuestion("Question", "Go on?", msgBoxYes, msgBoxNo, &owner); },
+    };
+    for (const auto& run : runs) {
+        QApplication::setActiveWindow(&owner);
+        answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
+    }
+    owner.hide();
 }
 
 TEST(Dialog, RefusedCancelKeepsTheDialogOpen)
