@@ -21,7 +21,10 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QCryptographicHash>
+#include <QString>
+#include <QVector>
 
 #include <algorithm>
 #include <map>
@@ -58,29 +61,81 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
-// A word as the user reads it: one that the split would take apart, or
-// that holds a character that does not show, is quoted, so that a value
-// cannot pass for more words or for another line.
+// A character that does not show as itself, or that changes how what
+// follows it shows: controls, format characters (bidirectional overrides,
+// zero-width characters, tags) and line and paragraph separators.
+bool isHiddenCharacter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The characters of text; a text that is not UTF-8 gives its bytes instead,
+// and isUtf8 false.
+std::vector<char32_t> charactersOf(const std::string& text, bool& isUtf8)
+{
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    isUtf8 = decoded.toUtf8() == QByteArray::fromStdString(text);
+    std::vector<char32_t> characters;
+    if (!isUtf8) {
+        for (const char byte : text)
+            characters.push_back(static_cast<unsigned char>(byte));
+        return characters;
+    }
+    for (const uint c : decoded.toUcs4())
+        characters.push_back(c);
+    return characters;
+}
+
+// text as the user reads it: each character that would not show as itself,
+// or would move, hide or break the text around it, shows as its code, and
+// so does every byte past ASCII of a text that is not UTF-8.  Inside
+// quotes, a quote and a backslash show escaped as well.
+std::string visibleText(const std::string& text, bool inQuotes)
+{
+    bool isUtf8 = true;
+    std::string shown;
+    for (const char32_t c : charactersOf(text, isUtf8)) {
+        const auto code = static_cast<unsigned>(c);
+        if (inQuotes && (c == '"' || c == '\\'))
+            shown += std::string("\\") + static_cast<char>(c);
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c < 0x80 ? isHiddenCharacter(c) : !isUtf8)
+            shown += formatString("\\x%02x", code);
+        else if (isHiddenCharacter(c) && c > 0xffff)
+            shown += formatString("\\U%08x", code);
+        else if (isHiddenCharacter(c))
+            shown += formatString("\\u%04x", code);
+        else if (c < 0x80)
+            shown += static_cast<char>(c);
+        else
+            shown += QString::fromUcs4(&c, 1).toStdString();
+    }
+    return shown;
+}
+
+// A word as the user reads it: one that the split would take apart, that
+// looks like more than one word, or that holds a character that does not
+// show is quoted, so that a value cannot pass for more words or for
+// another line.
 std::string shownWord(const std::string& word)
 {
-    const bool plain = !word.empty() && std::none_of(word.begin(), word.end(), [](char c) {
-        return c == ' ' || c == '"' || c == '\'' || c == '\\'
-            || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    if (plain)
-        return word;
-    std::string text = "\"";
-    for (const char c : word) {
-        if (c == '"' || c == '\\')
-            text += std::string("\\") + c;
-        else if (c == '\n')
-            text += "\\n";
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            text += formatString("\\x%02x", static_cast<unsigned char>(c));
-        else
-            text += c;
-    }
-    return text + "\"";
+    bool isUtf8 = true;
+    const std::vector<char32_t> characters = charactersOf(word, isUtf8);
+    const bool plain = !word.empty() && isUtf8
+        && std::none_of(characters.begin(), characters.end(), [](char32_t c) {
+               return c == '"' || c == '\'' || c == '\\' || isHiddenCharacter(c)
+                   || QChar::category(c) == QChar::Separator_Space;
+           });
+    return plain ? word : "\"" + visibleText(word, true) + "\"";
 }
 
 // The command line as the user reads it in a question.
@@ -134,9 +189,6 @@ std::vector<std::string> DiaryActionMgr::splitCommandLine(
 }
 
 namespace {
-
-// Command lines the question shows at most.
-constexpr int shownCommandLines = 5;
 
 // A command line of the plan, as written and as it would run.
 struct PlanCommand
@@ -200,7 +252,9 @@ std::string shownLine(const PlanCommand& command)
         return command.written;
     const std::string shown = shownCommand(command.words.front(),
         std::vector<std::string>(command.words.begin() + 1, command.words.end()));
-    return shown == command.written ? shown : shown + "    (written as: " + command.written + ")";
+    return shown == command.written
+        ? shown
+        : shown + "    (written as: " + visibleText(command.written, false) + ")";
 }
 
 // The lines the question shows, the one about to run first.
@@ -216,15 +270,13 @@ std::vector<std::string> questionLines(
     return lines;
 }
 
-// The question's text: what would run, the first lines and how many more.
+// The question's text: every line that Yes would allow, none left out, as
+// the answer holds for all of them; a long list scrolls in the box.
 std::string commandsQuestion(const std::vector<std::string>& lines)
 {
     std::string text = "This plan's tasks start programs on this computer:\n";
-    const int count = static_cast<int>(lines.size());
-    for (int i = 0; i < count && i < shownCommandLines; ++i)
-        text += "    " + lines[i] + "\n";
-    if (count > shownCommandLines)
-        text += formatString("and %d more.\n", count - shownCommandLines);
+    for (const std::string& line : lines)
+        text += "    " + line + "\n";
     return text + "Do you want to allow the commands of this plan to run?";
 }
 
@@ -275,10 +327,11 @@ int DiaryActionMgr::confirmFromScript(
 {
     if (impl->m_outerTransaction.empty())
         return OVErrC_ok;
+    // The script's name, the action and the file come from the plan.
     const std::string message = "The script \"" + impl->m_outerTransaction + "\" asks to do \""
         + action + "\" with " + what + ".   Do you allow it?";
-    if (prompter.prompt(
-            "Script Action", message, OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
+    if (prompter.prompt("Script Action", visibleText(message, false), OVPrompter::Yes,
+            OVPrompter::No, OVPrompter::NoChoice)
         == OVPrompter::Yes)
         return OVErrC_ok;
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());

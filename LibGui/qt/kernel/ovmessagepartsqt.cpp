@@ -3,6 +3,7 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -26,8 +27,10 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::s
 {
     m_answer = m_spec[0];
     box->setWindowTitle(toQString(title));
-    m_messageField->setText(toQString(text));
-    m_detailsField->setText(toQString(details));
+    // The message and the details carry file names, titles and values: they
+    // show as written, and a long word wraps instead of widening the box.
+    setPlainText(m_messageField, wrappableText(toQString(text)));
+    m_detailsField->setPlainText(toQString(details));
     m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(m_button[i], m_group[i], m_spec[i], m_answer);
