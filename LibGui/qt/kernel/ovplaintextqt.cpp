@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QTextDocument>
 
 namespace Omvari {
 
@@ -27,6 +28,13 @@ void makeLabelsPlain(QWidget* widget)
 {
     for (QLabel* label : widget->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+}
+
+QString plainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QString wrappableText(const QString& text)

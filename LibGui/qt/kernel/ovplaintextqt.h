@@ -18,6 +18,11 @@ void setPlainText(QLabel* label, const QString& text);
 // not set one by one.
 void makeLabelsPlain(QWidget* widget);
 
+// A tooltip that shows text as written: Qt takes a tooltip that looks like
+// markup for markup, and offers no plain format for it, so the text goes in
+// escaped inside a paragraph of its own.
+QString plainToolTip(const QString& text);
+
 // text with an invisible break chance after every run of so many characters
 // without a blank, so that a very long word wraps within the width of its
 // label instead of widening the window past the screen.  Shows the same.

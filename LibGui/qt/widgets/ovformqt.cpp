@@ -287,7 +287,7 @@ QWidget* OVFormItemQt::labelWidget() const
 void OVFormItemQt::setToolTip(const std::string& text)
 {
     if (QWidget* field = fieldWidget())
-        field->setToolTip(toQString(text));
+        field->setToolTip(plainToolTip(toQString(text)));
 }
 
 void OVFormItemQt::setSignalFinalEdit(bool on)
