@@ -13,9 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextBrowser>
@@ -79,7 +77,6 @@ int setupMessageButton(
 struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
     QFrame* m_messageFrame = nullptr; // "messageFrame": the icon beside the message
-    QScrollArea* m_messageArea = nullptr; // "messageArea": scrolls a message taller than the screen
 
     // The icon beside the message.
     QFrame* newMessageFrame(QWidget* parent);
@@ -87,19 +84,7 @@ struct OVMessageBoxQt::Impl : OVMessagePartsQt
     QTextBrowser* newDetailsField(QWidget* parent);
     // The four buttons, each centred in its group.
     QFrame* newButtonFrame(QWidget* parent);
-    // Box's sizes anew from the message area's, before the box is shown.
-    void relayout(QDialog* box) const;
 };
-
-void OVMessageBoxQt::Impl::relayout(QDialog* box) const
-{
-    // Before the box is first shown its widgets count as hidden, and a
-    // change of size reaches no layout by itself.
-    m_messageFrame->layout()->invalidate();
-    m_messageFrame->updateGeometry();
-    box->layout()->invalidate();
-    box->layout()->activate();
-}
 
 QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
 {
@@ -119,22 +104,7 @@ QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
     m_iconLabel->setAlignment(Qt::AlignCenter);
     m_iconLabel->resize(60, 60);
     messageLayout->addWidget(m_iconLabel);
-    m_messageArea = new QScrollArea(messageFrame);
-    m_messageArea->setObjectName(QStringLiteral("messageArea"));
-    m_messageArea->setFrameShape(QFrame::NoFrame);
-    m_messageArea->setWidgetResizable(true);
-    m_messageField = new QLabel(QStringLiteral("TextLabel"), m_messageArea);
-    m_messageField->setObjectName(QStringLiteral("messageField"));
-    // A long message wraps and shows whole, instead of running past the
-    // screen on one line or losing its lines past the third; one taller
-    // than the screen scrolls, so that every line can be read before an
-    // answer and the buttons stay on the screen.
-    m_messageField->setWordWrap(true);
-    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_messageArea->setWidget(m_messageField);
-    m_messageArea->viewport()->setAutoFillBackground(false);
-    m_messageField->setAutoFillBackground(false);
-    messageLayout->addWidget(m_messageArea);
+    messageLayout->addWidget(newMessageArea(messageFrame));
     return messageFrame;
 }
 
@@ -201,49 +171,10 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     impl->fill(this, title, text, details, icon);
-    fitToScreen();
+    impl->fitToScreen(this, impl->m_messageFrame);
 }
 
 OVMessageBoxQt::~OVMessageBoxQt() = default;
-
-namespace {
-
-// Room the window manager's frame around a box takes at most.
-constexpr int frameAllowance = 48;
-
-// The part of the screen a box may cover: the one of parent, else the primary one.
-QRect roomOnScreen(const QWidget* parent)
-{
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return QRect(0, 0, 640, 480);
-    return screen->availableGeometry().adjusted(0, 0, -frameAllowance, -frameAllowance);
-}
-
-} // namespace
-
-void OVMessageBoxQt::fitToScreen()
-{
-    const QSize room = roomOnScreen(parentWidget()).size();
-    setMaximumSize(room);
-    QLabel* message = impl->m_messageField;
-    QScrollArea* area = impl->m_messageArea;
-    area->setMinimumSize(0, 0);
-    impl->relayout(this);
-    // What the box needs beside the message: the icon at its side, the
-    // buttons below it.
-    const QSize areaLeast = area->minimumSizeHint();
-    const int besideWidth = impl->m_messageFrame->minimumSizeHint().width() - areaLeast.width();
-    const int belowHeight = minimumSizeHint().height() - areaLeast.height();
-    const int scrollBar = area->verticalScrollBar()->sizeHint().width();
-    const int widest = room.width() - besideWidth - scrollBar;
-    const int width = std::min(
-        std::max(message->sizeHint().width(), message->minimumSizeHint().width()), widest);
-    const int height = std::min(message->heightForWidth(width), room.height() - belowHeight);
-    area->setMinimumSize(width + scrollBar, std::max(height, 0));
-    impl->relayout(this);
-    resize(minimumSizeHint().boundedTo(room));
-}
 
 void OVMessageBoxQt::setupForm()
 {

@@ -79,10 +79,6 @@ public slots:
 private:
     void buttonPressed(int index);
     void setupForm();
-    // The message at a width that reads well and no wider than the screen;
-    // the box no larger than the screen, its message scrolling when it is
-    // taller than the room left beside the buttons.
-    void fitToScreen();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

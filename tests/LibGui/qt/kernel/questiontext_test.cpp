@@ -1,6 +1,7 @@
 // What a question shows of a plan: its markup as written, and every line on the screen.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "tests/common/windowwait.h"
@@ -125,24 +126,30 @@ TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
     }
 }
 
-// The box as the user sees it, shown at its own place on the screen.
+// The desktop or the touch box as the user sees it, shown at its own place
+// on the screen.
 struct ShownBox
 {
-    OVMessageBoxQt box;
-    QLabel* message;
-    QScrollArea* area;
+    std::unique_ptr<QDialog> box;
+    QLabel* message = nullptr;
+    QScrollArea* area = nullptr;
 
-    explicit ShownBox(const std::string& text)
-        : box("Run Commands", text, "", msgBoxYes, msgBoxNo, "", "",
-            QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion), nullptr)
-        , message(box.findChild<QLabel*>("messageField"))
-        , area(box.findChild<QScrollArea*>("messageArea"))
+    ShownBox(const std::string& text, bool touch)
     {
-        box.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box, OvTest::windowHangGuardMs));
+        const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+        if (touch)
+            box = std::make_unique<OVMessageBoxMQt>(
+                "Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
+        else
+            box = std::make_unique<OVMessageBoxQt>(
+                "Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
+        message = box->findChild<QLabel*>("messageField");
+        area = box->findChild<QScrollArea*>("messageArea");
+        box->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get(), OvTest::windowHangGuardMs));
         OvTest::settleLayouts();
     }
-    QRect onScreen(const QWidget* widget) const
+    static QRect onScreen(const QWidget* widget)
     {
         return QRect(widget->mapToGlobal(QPoint()), widget->size());
     }
@@ -177,34 +184,41 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
         { "question_six_commands", commandLines(6), true },
         { "question_many_commands", commandLines(300), false },
     };
+    OvTest::TempParams params;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ShownBox shown(c.text);
-        ASSERT_NE(shown.area, nullptr);
-        const QRect frame = shown.box.frameGeometry();
-        EXPECT_TRUE(screen.contains(frame))
-            << frame.width() << " x " << frame.height() << " at " << frame.x() << ", " << frame.y();
-        for (const char* name : { "button1", "button2" }) {
-            const auto* button = shown.box.findChild<QPushButton*>(name);
-            EXPECT_TRUE(button->isVisible()) << name;
-            EXPECT_TRUE(screen.contains(shown.onScreen(button))) << name;
+        for (const bool touch : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (touch ? ", touch" : ""));
+            std::unique_ptr<OvTest::TouchModeScope> touchMode;
+            if (touch)
+                touchMode = std::make_unique<OvTest::TouchModeScope>();
+            ShownBox shown(c.text, touch);
+            ASSERT_NE(shown.area, nullptr);
+            const QRect frame = shown.box->frameGeometry();
+            EXPECT_TRUE(screen.contains(frame)) << frame.width() << " x " << frame.height()
+                                                << " at " << frame.x() << ", " << frame.y();
+            for (const char* name : { "button1", "button2" }) {
+                const auto* button = shown.box->findChild<QPushButton*>(name);
+                EXPECT_TRUE(button->isVisible()) << name;
+                EXPECT_TRUE(screen.contains(shown.onScreen(button))) << name;
+            }
+            EXPECT_EQ(shownText(shown.message).toStdString(), c.text);
+            // No line is wider than the message: every character can be read.
+            const QFontMetrics metrics(shown.message->font());
+            EXPECT_LE(metrics
+                          .boundingRect(QRect(0, 0, shown.message->width(), 1000000),
+                              Qt::TextWordWrap, shown.message->text())
+                          .width(),
+                shown.message->width());
+            EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
+            // Every line can be brought into view before an answer.
+            const int hidden = shown.message->height() - shown.area->viewport()->height();
+            EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
+            if (c.whole)
+                EXPECT_LE(hidden, 0);
+            EXPECT_EQ(OvTest::layoutProblems(shown.box.get()).join('\n').toStdString(), "");
+            OvTest::saveScreenshot(
+                shown.box.get(), QString::fromLatin1(c.name) + (touch ? "_touch" : ""));
         }
-        EXPECT_EQ(shownText(shown.message).toStdString(), c.text);
-        // No line is wider than the message: every character can be read.
-        const QFontMetrics metrics(shown.message->font());
-        EXPECT_LE(metrics
-                      .boundingRect(QRect(0, 0, shown.message->width(), 1000000), Qt::TextWordWrap,
-                          shown.message->text())
-                      .width(),
-            shown.message->width());
-        EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
-        // Every line can be brought into view before an answer.
-        const int hidden = shown.message->height() - shown.area->viewport()->height();
-        EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
-        if (c.whole)
-            EXPECT_LE(hidden, 0);
-        EXPECT_EQ(OvTest::layoutProblems(&shown.box).join('\n').toStdString(), "");
-        OvTest::saveScreenshot(&shown.box, c.name);
     }
 }
 
