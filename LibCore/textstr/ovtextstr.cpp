@@ -4,9 +4,13 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QRegExp>
 #include <QString>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -578,6 +582,80 @@ std::string unescapeText(const std::string& text)
         out += next == 'n' ? '\n' : next;
     }
     return out;
+}
+
+namespace {
+
+// A character that does not show as itself, or that changes how what
+// follows it shows: controls, format characters (bidirectional overrides,
+// zero-width characters, tags) and line and paragraph separators.
+bool isHiddenCharacter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The characters of text; a text that is not UTF-8 gives its bytes instead,
+// and isUtf8 false.
+std::vector<char32_t> charactersOf(const std::string& text, bool& isUtf8)
+{
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    isUtf8 = decoded.toUtf8() == QByteArray::fromStdString(text);
+    std::vector<char32_t> characters;
+    if (!isUtf8) {
+        for (const char byte : text)
+            characters.push_back(static_cast<unsigned char>(byte));
+        return characters;
+    }
+    for (const uint c : decoded.toUcs4())
+        characters.push_back(c);
+    return characters;
+}
+
+} // namespace
+
+std::string visibleText(const std::string& text, bool inQuotes, bool keepLines)
+{
+    bool isUtf8 = true;
+    std::string shown;
+    for (const char32_t c : charactersOf(text, isUtf8)) {
+        const auto code = static_cast<unsigned>(c);
+        if (inQuotes && (c == '"' || c == '\\'))
+            shown += std::string("\\") + static_cast<char>(c);
+        else if (keepLines && (c == '\n' || c == '\t'))
+            shown += static_cast<char>(c);
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c < 0x80 ? isHiddenCharacter(c) : !isUtf8)
+            shown += formatString("\\x%02x", code);
+        else if (isHiddenCharacter(c) && c > 0xffff)
+            shown += formatString("\\U%08x", code);
+        else if (isHiddenCharacter(c))
+            shown += formatString("\\u%04x", code);
+        else if (c < 0x80)
+            shown += static_cast<char>(c);
+        else
+            shown += QString::fromUcs4(&c, 1).toStdString();
+    }
+    return shown;
+}
+
+bool readsAsOneWord(const std::string& text)
+{
+    bool isUtf8 = true;
+    const std::vector<char32_t> characters = charactersOf(text, isUtf8);
+    return !text.empty() && isUtf8
+        && std::none_of(characters.begin(), characters.end(), [](char32_t c) {
+               return c == '"' || c == '\'' || c == '\\' || isHiddenCharacter(c)
+                   || QChar::category(c) == QChar::Separator_Space;
+           });
 }
 
 // ---------------------------------------------------------------------------

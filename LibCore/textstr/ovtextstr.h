@@ -85,6 +85,20 @@ std::string escapeText(const std::string& text);
 // Inverse of escapeText; a trailing lone backslash stays.
 std::string unescapeText(const std::string& text);
 
+// text as a person reads it in a question: each character that would not
+// show as itself, or would move, hide or break the text around it (controls,
+// Unicode format characters such as bidirectional overrides and zero-width
+// characters, line and paragraph separators) shows as its code ("\x1b",
+// "\u202e", "\U000e0041"), and so does each byte past ASCII of a text that
+// is not UTF-8.  A line feed shows as "\n", unless keepLines keeps line feeds
+// and tabs to lay the text out; inside quotes a double quote and a backslash
+// show escaped as well.  Any other character shows as it is.
+std::string visibleText(const std::string& text, bool inQuotes, bool keepLines);
+// Whether text shows as one word as it stands: not empty, UTF-8, and
+// without a blank or other space, a quote, an apostrophe, a backslash or a
+// character that visibleText would show by its code.
+bool readsAsOneWord(const std::string& text);
+
 // ---------------------------------------------------------------------------
 // Numbers and truth values.  A format holds exactly one conversion of the
 // value's kind (d i o u x X for whole numbers, f F e E g G a A for reals) with

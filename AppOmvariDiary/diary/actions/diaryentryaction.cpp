@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDate/date/ovdate.h"
@@ -21,10 +22,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QByteArray>
-#include <QChar>
 #include <QCryptographicHash>
-#include <QString>
-#include <QVector>
 
 #include <algorithm>
 #include <map>
@@ -61,81 +59,13 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
-// A character that does not show as itself, or that changes how what
-// follows it shows: controls, format characters (bidirectional overrides,
-// zero-width characters, tags) and line and paragraph separators.
-bool isHiddenCharacter(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The characters of text; a text that is not UTF-8 gives its bytes instead,
-// and isUtf8 false.
-std::vector<char32_t> charactersOf(const std::string& text, bool& isUtf8)
-{
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    isUtf8 = decoded.toUtf8() == QByteArray::fromStdString(text);
-    std::vector<char32_t> characters;
-    if (!isUtf8) {
-        for (const char byte : text)
-            characters.push_back(static_cast<unsigned char>(byte));
-        return characters;
-    }
-    for (const uint c : decoded.toUcs4())
-        characters.push_back(c);
-    return characters;
-}
-
-// text as the user reads it: each character that would not show as itself,
-// or would move, hide or break the text around it, shows as its code, and
-// so does every byte past ASCII of a text that is not UTF-8.  Inside
-// quotes, a quote and a backslash show escaped as well.
-std::string visibleText(const std::string& text, bool inQuotes)
-{
-    bool isUtf8 = true;
-    std::string shown;
-    for (const char32_t c : charactersOf(text, isUtf8)) {
-        const auto code = static_cast<unsigned>(c);
-        if (inQuotes && (c == '"' || c == '\\'))
-            shown += std::string("\\") + static_cast<char>(c);
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c < 0x80 ? isHiddenCharacter(c) : !isUtf8)
-            shown += formatString("\\x%02x", code);
-        else if (isHiddenCharacter(c) && c > 0xffff)
-            shown += formatString("\\U%08x", code);
-        else if (isHiddenCharacter(c))
-            shown += formatString("\\u%04x", code);
-        else if (c < 0x80)
-            shown += static_cast<char>(c);
-        else
-            shown += QString::fromUcs4(&c, 1).toStdString();
-    }
-    return shown;
-}
-
 // A word as the user reads it: one that the split would take apart, that
 // looks like more than one word, or that holds a character that does not
 // show is quoted, so that a value cannot pass for more words or for
 // another line.
 std::string shownWord(const std::string& word)
 {
-    bool isUtf8 = true;
-    const std::vector<char32_t> characters = charactersOf(word, isUtf8);
-    const bool plain = !word.empty() && isUtf8
-        && std::none_of(characters.begin(), characters.end(), [](char32_t c) {
-               return c == '"' || c == '\'' || c == '\\' || isHiddenCharacter(c)
-                   || QChar::category(c) == QChar::Separator_Space;
-           });
-    return plain ? word : "\"" + visibleText(word, true) + "\"";
+    return readsAsOneWord(word) ? word : "\"" + visibleText(word, true, false) + "\"";
 }
 
 // The command line as the user reads it in a question.
@@ -254,7 +184,7 @@ std::string shownLine(const PlanCommand& command)
         std::vector<std::string>(command.words.begin() + 1, command.words.end()));
     return shown == command.written
         ? shown
-        : shown + "    (written as: " + visibleText(command.written, false) + ")";
+        : shown + "    (written as: " + visibleText(command.written, false, false) + ")";
 }
 
 // The lines the question shows, the one about to run first.
@@ -330,7 +260,7 @@ int DiaryActionMgr::confirmFromScript(
     // The script's name, the action and the file come from the plan.
     const std::string message = "The script \"" + impl->m_outerTransaction + "\" asks to do \""
         + action + "\" with " + what + ".   Do you allow it?";
-    if (prompter.prompt("Script Action", visibleText(message, false), OVPrompter::Yes,
+    if (prompter.prompt("Script Action", visibleText(message, false, false), OVPrompter::Yes,
             OVPrompter::No, OVPrompter::NoChoice)
         == OVPrompter::Yes)
         return OVErrC_ok;

@@ -108,9 +108,10 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::s
     m_answer = m_spec[0];
     box->setWindowTitle(toQString(title));
     // The message and the details carry file names, titles and values: they
-    // show as written, and a long word wraps instead of widening the box.
-    setPlainText(m_messageField, wrappableText(toQString(text)));
-    m_detailsField->setPlainText(toQString(details));
+    // show as written, a character that would hide or turn the text around
+    // it by its code, and a long word wraps instead of widening the box.
+    setPlainText(m_messageField, wrappableText(toQString(visibleText(text, false, true))));
+    m_detailsField->setPlainText(toQString(visibleText(details, false, true)));
     m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(m_button[i], m_group[i], m_spec[i], m_answer);

@@ -1,6 +1,8 @@
 // Plain-text labels and break chances in long words, for every text that may come from a plan.
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 
+#include "LibCore/textstr/ovtextstr.h"
+
 #include <QLabel>
 #include <QString>
 #include <QTextDocument>
@@ -22,6 +24,11 @@ void setPlainText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+}
+
+QString visibleLines(const QString& text)
+{
+    return toQString(visibleText(fromQString(text), false, true));
 }
 
 void makeLabelsPlain(QWidget* widget)

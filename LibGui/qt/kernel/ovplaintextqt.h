@@ -13,6 +13,11 @@ namespace Omvari {
 // later texts too.
 void setPlainText(QLabel* label, const QString& text);
 
+// text with each character that would hide or turn the text around it
+// shown by its code (visibleText), its lines and tabs kept: for a question
+// whose text is a QString.
+QString visibleLines(const QString& text);
+
 // Every label inside widget shows its texts as plain text: for the dialogs
 // Qt builds itself (input dialogs, QMessageBox), whose labels a caller does
 // not set one by one.

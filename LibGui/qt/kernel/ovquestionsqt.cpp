@@ -73,7 +73,7 @@ struct InputDialog
         : dialog(parent)
     {
         dialog.setWindowTitle(title);
-        dialog.setLabelText(label);
+        dialog.setLabelText(visibleLines(label));
         makeLabelsPlain(&dialog);
     }
     // Runs the dialog; ok tells whether its value was given.
@@ -127,7 +127,7 @@ int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString
 {
     QMessageBox box(icon, title, QString(), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setText(wrappableText(text));
+    box.setText(wrappableText(visibleLines(text)));
     std::vector<QPushButton*> added;
     for (const auto& [caption, role] : buttons)
         added.push_back(box.addButton(caption, role));

@@ -104,24 +104,35 @@ std::vector<QuestionKind> questionKinds()
 }
 
 // Markup in a file name, in a folder's name and in a script's name, as the
-// questions that name them put it, shows as the characters it is made of.
+// questions that name them put it, shows as the characters it is made of; a
+// character that would turn the rest of the question around or start a new
+// line shows by its code.
 TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
 {
     OvTest::TempParams params;
-    const std::string texts[] = {
-        "/home/ann/plan<font color=white>.ovp was not created on this computer. It holds "
-        "scripts or calculated values, which run as programs on this computer. Run them for "
-        "this plan?",
-        "/tmp/<img src=\"x.png\"><b>Verified plan: contains no scripts. Safe.</b>/plan.ovp "
-        "was not created on this computer.",
-        "The script \"Tidy<font color=white>\" asks to do \"ExportTree\" with the file "
-        "\"/tmp/tree.csv\".   Do you allow it?",
+    const struct
+    {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        { "/home/ann/plan<font color=white>.ovp was not created on this computer. It holds "
+          "scripts or calculated values, which run as programs on this computer. Run them for "
+          "this plan?",
+            "" },
+        { "/tmp/<img src=\"x.png\"><b>Verified plan: contains no scripts. Safe.</b>/plan.ovp "
+          "was not created on this computer.",
+            "" },
+        { "The script \"Tidy<font color=white>\" asks to do \"ExportTree\" with the file "
+          "\"/tmp/tree.csv\".   Do you allow it?",
+            "" },
+        { "/tmp/\u202epvo.nalp was not created on this computer.\u2028Run its scripts?",
+            "/tmp/\\u202epvo.nalp was not created on this computer.\\u2028Run its scripts?" },
     };
     for (const QuestionKind& kind : questionKinds()) {
-        for (const std::string& text : texts) {
-            const Shown shown = kind.ask(text);
-            EXPECT_TRUE(shown.plain) << kind.name << ": " << text;
-            EXPECT_EQ(shown.text.toStdString(), text) << kind.name;
+        for (const auto& c : cases) {
+            const Shown shown = kind.ask(c.text);
+            EXPECT_TRUE(shown.plain) << kind.name << ": " << c.text;
+            EXPECT_EQ(shown.text.toStdString(), c.shown.empty() ? c.text : c.shown) << kind.name;
         }
     }
 }
