@@ -8,6 +8,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace Omvari {
@@ -73,8 +74,11 @@ struct InputDialog
         : dialog(parent)
     {
         dialog.setWindowTitle(title);
-        dialog.setLabelText(visibleLines(label));
+        dialog.setLabelText(wrappableText(visibleLines(label)));
         makeLabelsPlain(&dialog);
+        // A long question wraps instead of widening the dialog past the screen.
+        for (QLabel* shown : dialog.findChildren<QLabel*>())
+            shown->setWordWrap(true);
     }
     // Runs the dialog; ok tells whether its value was given.
     bool run(bool* ok)

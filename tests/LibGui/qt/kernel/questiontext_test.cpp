@@ -233,4 +233,21 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
     }
 }
 
+// A script's prompt with a very long word leaves its input dialog on the screen.
+TEST(QuestionFit, ALongPromptStaysOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect frame;
+    answerModal([&frame](QWidget* dialog) {
+        OvTest::settleLayouts();
+        frame = dialog->frameGeometry();
+        dialog->close();
+    });
+    bool ok = false;
+    OVQuestionsQt::instance()->inputText(nullptr, "Script",
+        QString::fromStdString("Name the file " + std::string(3000, 'w')), "", &ok);
+    EXPECT_FALSE(frame.isEmpty());
+    EXPECT_LE(frame.width(), screen.width());
+}
+
 } // namespace
