@@ -4,6 +4,8 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 
+#include <QByteArray>
+#include <QChar>
 #include <QRegExp>
 #include <QString>
 
@@ -597,9 +599,12 @@ std::size_t utf8SequenceAt(const std::string& text, std::size_t i, char32_t& cod
     return length;
 }
 
-bool isHidden(char32_t codePoint)
+// A character that does not show as itself, or that changes how what
+// follows it shows: controls, format characters (bidirectional overrides,
+// zero-width characters, tags) and line and paragraph separators.
+bool isHiddenCharacter(char32_t c)
 {
-    switch (QChar::category(static_cast<uint>(codePoint))) {
+    switch (QChar::category(static_cast<uint>(c))) {
     case QChar::Other_Control:
     case QChar::Other_Format:
     case QChar::Separator_Line:
@@ -610,15 +615,19 @@ bool isHidden(char32_t codePoint)
     }
 }
 
-// The shown form of the character at i, and its length in bytes.
-std::string shownCharacterAt(const std::string& text, std::size_t i, std::size_t& length)
+// The shown form of the character at i (see visibleText), and its length in
+// bytes.
+std::string shownCharacterAt(
+    const std::string& text, std::size_t i, bool inQuotes, bool keepLines, std::size_t& length)
 {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     length = 1;
+    if (inQuotes && (c == '"' || c == '\\'))
+        return std::string("\\") + static_cast<char>(c);
+    if (keepLines && (c == '\n' || c == '\t'))
+        return std::string(1, static_cast<char>(c));
     if (c == '\n')
         return "\\n";
-    if (c == '\\')
-        return "\\\\";
     if (c < 0x20 || c == 0x7f)
         return formatString("\\x%02x", c);
     if (c < 0x80)
@@ -629,26 +638,45 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, std::size_t
         length = 1;
         return formatString("\\x%02x", c);
     }
-    if (isHidden(codePoint))
-        return formatString("\\u%04x", static_cast<unsigned>(codePoint));
-    return text.substr(i, length);
+    if (!isHiddenCharacter(codePoint))
+        return text.substr(i, length);
+    return formatString(
+        codePoint > 0xffff ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(codePoint));
 }
 
 } // namespace
 
-std::string shownText(const std::string& text, std::size_t maxBytes)
+std::string visibleText(
+    const std::string& text, bool inQuotes, bool keepLines, std::size_t maxBytes)
 {
     static const std::string cut = "...";
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
-        const std::string shown = shownCharacterAt(text, i, length);
+        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, length);
         if (out.size() + shown.size() > maxBytes)
             return out + cut;
         out += shown;
         i += length;
     }
     return out;
+}
+
+bool readsAsOneWord(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t codePoint = c;
+        const std::size_t length = c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
+        if (length == 0 || codePoint == '"' || codePoint == '\'' || codePoint == '\\'
+            || isHiddenCharacter(codePoint)
+            || QChar::category(static_cast<uint>(codePoint)) == QChar::Separator_Space)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string unescapeText(const std::string& text)

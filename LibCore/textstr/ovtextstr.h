@@ -84,13 +84,22 @@ std::string cleanedText(const std::string& text, bool tabsToSpaces, bool lineBre
 std::string escapeText(const std::string& text);
 // Inverse of escapeText; a trailing lone backslash stays.
 std::string unescapeText(const std::string& text);
-// A text from a file or a plan as a person reads it on one line: a line feed
-// as "\n", a backslash doubled, any other control byte and any byte outside
-// well-formed UTF-8 as "\xNN", and a character that does not show (a C1
-// control, a format character such as a direction mark, a line or paragraph
-// separator) as "\uNNNN".  Where the result would grow past maxBytes it
-// stops before that character, and "..." follows.
-std::string shownText(const std::string& text, std::size_t maxBytes = std::string::npos);
+// text as a person reads it in a question: each character that would not
+// show as itself, or would move, hide or break the text around it (controls,
+// Unicode format characters such as bidirectional overrides and zero-width
+// characters, line and paragraph separators) shows as its code ("\x1b",
+// "\u202e", "\U000e0041"), and so does each byte past ASCII of a text that
+// is not UTF-8.  A line feed shows as "\n", unless keepLines keeps line feeds
+// and tabs to lay the text out; inside quotes a double quote and a backslash
+// show escaped as well.  Any other character shows as it is.  Where the
+// result would grow past maxBytes it stops before that character, and "..."
+// follows, so a cut never splits a character or an escape.
+std::string visibleText(const std::string& text, bool inQuotes, bool keepLines,
+    std::size_t maxBytes = std::string::npos);
+// Whether text shows as one word as it stands: not empty, UTF-8, and
+// without a blank or other space, a quote, an apostrophe, a backslash or a
+// character that visibleText would show by its code.
+bool readsAsOneWord(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // Numbers and truth values.  A format holds exactly one conversion of the

@@ -346,7 +346,7 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
 }
 
 // The question names what would run: the command about to run first, then
-// the plan's other command lines, five in all, and how many more there are.
+// every other command line of the plan, none left out, since Yes allows them all.
 TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
 {
     commandsOf(a, "one\n@AUTOSTART\ntwo\nthree");
@@ -358,10 +358,11 @@ TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
     EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
     ASSERT_EQ(questions.messages.size(), 1u);
     const std::string& text = questions.messages[0];
-    for (const char* shown :
-        { "    six\n    one\n    two\n    three\n    four --all\n", "and 2 more." })
-        EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
-    EXPECT_EQ(text.find("seven"), std::string::npos);
+    EXPECT_NE(
+        text.find("    six\n    one\n    two\n    three\n    four --all\n    five\n    seven\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("more"), std::string::npos) << text;
     EXPECT_TRUE(mgr.m_runs.empty());
 }
 
@@ -611,6 +612,58 @@ TEST_F(CommandRun, TheQuestionShowsTheExpandedWords)
     for (const char* shown : { "    echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
              "    plain line\n", "    show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+    EXPECT_TRUE(mgr.m_runs.empty());
+}
+
+// A character that does not show as itself, or that would turn the rest of
+// the question around or onto another line, shows by its code wherever a
+// value, a written line or a script's name reaches a question.
+TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
+{
+    const struct
+    {
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        { "abc\u202edef", "show \"abc\\u202edef\"" }, // right-to-left override
+        { "x\u2028y", "show \"x\\u2028y\"" }, // line separator
+        { "p\u2029q", "show \"p\\u2029q\"" }, // paragraph separator
+        { "a\u200bb\u2066c", "show \"a\\u200bb\\u2066c\"" }, // zero width space, isolate
+        { "tag\U000e0041", "show \"tag\\U000e0041\"" }, // a tag character, beyond 16 bits
+        { "c1\u0085", "show \"c1\\u0085\"" }, // a control past ASCII
+        { "no\xff utf", "show \"no\\xff utf\"" }, // not UTF-8: the byte
+        { "one\u00a0word", "show \"one\u00a0word\"" }, // looks like two words: quoted
+        { "Überprüfung", "show Überprüfung    (written as" }, // shows as it is
+    };
+    // Each case adds a command, which changes what the plan runs: asked anew.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const int entry = add("E");
+        at(entry).addVariable(new OVVariable("V", c.value, true));
+        commandsOf(entry, "show $<V>");
+        questions.messages.clear();
+        questions.answers = { OVPrompter::Yes };
+        EXPECT_EQ(run("CommandRunAll", { { entry, -1 } }), OVErrC_ok);
+        ASSERT_EQ(questions.messages.size(), 1u);
+        EXPECT_NE(questions.messages[0].find(std::string("    ") + c.shown), std::string::npos)
+            << questions.messages[0];
+    }
+
+    // The line as written and the name of the script that asks.
+    commandsOf(a, "show \u202eevil");
+    questions.messages.clear();
+    mgr.m_runs.clear();
+    questions.answers = { OVPrompter::Yes, OVPrompter::No };
+    const OvTest::Raised refused = OvTest::catchRaised(
+        [&] { mgr.doNamedAction(nullptr, "Tidy\u202e", a, "CommandRunAll", "", "", "", ""); });
+    EXPECT_NE(refused.code, -1);
+    ASSERT_EQ(questions.messages.size(), 2u);
+    EXPECT_NE(
+        questions.messages[0].find("show \"\\u202eevil\"    (written as: show \\u202eevil)\n"),
+        std::string::npos)
+        << questions.messages[0];
+    EXPECT_NE(questions.messages[1].find("The script \"Tidy\\u202e\""), std::string::npos)
+        << questions.messages[1];
     EXPECT_TRUE(mgr.m_runs.empty());
 }
 

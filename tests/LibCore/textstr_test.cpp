@@ -441,7 +441,7 @@ TEST(TextEscape, EscapeUnescapeAndRoundTrip)
 // What a person could not read, or that would change how the rest reads,
 // shows escaped; letters of any script show as they are; a cut never splits a
 // character or an escape.
-TEST(TextEscape, ShownTextEscapesWhatDoesNotShowAndCutsWhole)
+TEST(TextEscape, VisibleTextEscapesWhatDoesNotShowAndCutsWhole)
 {
     const struct
     {
@@ -450,7 +450,7 @@ TEST(TextEscape, ShownTextEscapesWhatDoesNotShowAndCutsWhole)
         std::string shown;
     } cases[] = {
         { "Zoë Müller, Überprüfung", std::string::npos, "Zoë Müller, Überprüfung" },
-        { "a\nb\\c\td", std::string::npos, "a\\nb\\\\c\\x09d" },
+        { "a\nb\\c\td", std::string::npos, "a\\nb\\c\\x09d" },
         { std::string("\x1b[2J\x7f\0", 6), std::string::npos, "\\x1b[2J\\x7f\\x00" },
         // Bytes outside UTF-8: a stray byte, a sequence cut short, an
         // overlong form, a surrogate, past U+10FFFF.
@@ -472,7 +472,7 @@ TEST(TextEscape, ShownTextEscapesWhatDoesNotShowAndCutsWhole)
         { "", 0, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shownText(c.text, c.maxBytes), c.shown) << c.text;
+        EXPECT_EQ(visibleText(c.text, false, false, c.maxBytes), c.shown) << c.text;
 }
 
 // ---------------------------------------------------------------------------

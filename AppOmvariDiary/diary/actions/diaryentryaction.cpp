@@ -59,15 +59,13 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
-// A word as the user reads it: one that the split would take apart, or
-// that holds a character that does not show, is quoted, so that a value
-// cannot pass for more words or for another line.
+// A word as the user reads it: one that the split would take apart, that
+// looks like more than one word, or that holds a character that does not
+// show is quoted, so that a value cannot pass for more words or for
+// another line.
 std::string shownWord(const std::string& word)
 {
-    const std::string shown = shownText(word);
-    if (!word.empty() && shown == word && word.find_first_of(" \"'") == std::string::npos)
-        return word;
-    return "\"" + replaceText(shown, "\"", "\\\"") + "\"";
+    return readsAsOneWord(word) ? word : "\"" + visibleText(word, true, false) + "\"";
 }
 
 // The command line as the user reads it in a question.
@@ -121,9 +119,6 @@ std::vector<std::string> DiaryActionMgr::splitCommandLine(
 }
 
 namespace {
-
-// Command lines the question shows at most.
-constexpr int shownCommandLines = 5;
 
 // A command line of the plan, as written and as it would run.
 struct PlanCommand
@@ -187,7 +182,9 @@ std::string shownLine(const PlanCommand& command)
         return command.written;
     const std::string shown = shownCommand(command.words.front(),
         std::vector<std::string>(command.words.begin() + 1, command.words.end()));
-    return shown == command.written ? shown : shown + "    (written as: " + command.written + ")";
+    return shown == command.written
+        ? shown
+        : shown + "    (written as: " + visibleText(command.written, false, false) + ")";
 }
 
 // The lines the question shows, the one about to run first.
@@ -203,15 +200,13 @@ std::vector<std::string> questionLines(
     return lines;
 }
 
-// The question's text: what would run, the first lines and how many more.
+// The question's text: every line that Yes would allow, none left out, as
+// the answer holds for all of them; a long list scrolls in the box.
 std::string commandsQuestion(const std::vector<std::string>& lines)
 {
     std::string text = "This plan's tasks start programs on this computer:\n";
-    const int count = static_cast<int>(lines.size());
-    for (int i = 0; i < count && i < shownCommandLines; ++i)
-        text += "    " + lines[i] + "\n";
-    if (count > shownCommandLines)
-        text += formatString("and %d more.\n", count - shownCommandLines);
+    for (const std::string& line : lines)
+        text += "    " + line + "\n";
     return text + "Do you want to allow the commands of this plan to run?";
 }
 
@@ -262,10 +257,11 @@ int DiaryActionMgr::confirmFromScript(
 {
     if (impl->m_outerTransaction.empty())
         return OVErrC_ok;
+    // The script's name, the action and the file come from the plan.
     const std::string message = "The script \"" + impl->m_outerTransaction + "\" asks to do \""
         + action + "\" with " + what + ".   Do you allow it?";
-    if (prompter.prompt(
-            "Script Action", message, OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
+    if (prompter.prompt("Script Action", visibleText(message, false, false), OVPrompter::Yes,
+            OVPrompter::No, OVPrompter::NoChoice)
         == OVPrompter::Yes)
         return OVErrC_ok;
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());

@@ -57,10 +57,10 @@ constexpr std::size_t shownValueBytes = 60;
 // How much of the list of a type's variables an error message shows.
 constexpr std::size_t shownListBytes = 1000;
 
-// A value from the file as an error message shows it.
+// A value from the file as an error message shows it, between quotes.
 std::string shownValue(const std::string& value)
 {
-    return shownText(value, shownValueBytes);
+    return visibleText(value, true, false, shownValueBytes);
 }
 
 // The variables of spec, which its key column may name, as a list to read.
@@ -69,7 +69,7 @@ std::string variableList(const OVObjectSpec& spec)
     std::string list;
     for (int i = 0; i < spec.getVarSpecCount(); ++i)
         list += (i ? ", " : "") + spec.getVarSpec(i)->getTag();
-    return shownText(list, shownListBytes);
+    return visibleText(list, false, false, shownListBytes);
 }
 
 bool isBlank(const std::string& text)

@@ -21,6 +21,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"
@@ -161,7 +162,7 @@ int DiaryEntryQt::loadDetailsFields()
     // move the cursor to the start.
     if (!ui.entryDetails->hasFocus()) {
         const QSignalBlocker blocker(ui.entryDetails);
-        ui.entryDetails->setText(toQString(entry.getProps()->getDetails()));
+        ui.entryDetails->setPlainText(toQString(entry.getProps()->getDetails()));
     }
     selectAssignment(ui.resourceCombo, entry.getProps()->getOwnResource());
     OV_CHECK(ui.variableForm->layoutItems());
@@ -242,12 +243,12 @@ int DiaryEntryQt::loadPropertiesTab()
         for (const std::string& tag : extra)
             removeText += "- " + tag + "\n";
     }
-    ui.removeLabel->setText(toQString(removeText));
+    setPlainText(ui.removeLabel, toQString(removeText));
     ui.removeButton->setEnabled(!extra.empty());
 
     const std::string warning = extra.empty() ? impl->m_validationMessage
                                               : "This entry has extra fields (see properties).";
-    ui.warningLabel->setText(toQString(warning));
+    setPlainText(ui.warningLabel, toQString(warning));
     ui.warningLabel->setVisible(!warning.empty());
 
     ui.typeCombo->setEnabled(!isOwnDerived(entry, "EntryType"));
@@ -257,7 +258,7 @@ int DiaryEntryQt::loadPropertiesTab()
     }
 
     const OVObjectSpec* spec = impl->m_diary->getObjectSpec(entry.getSpecId());
-    ui.specLabel->setText(toQString("Object Spec - " + (spec ? spec->getName() : "N/A")));
+    setPlainText(ui.specLabel, toQString("Object Spec - " + (spec ? spec->getName() : "N/A")));
 
     const struct
     {

@@ -17,6 +17,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
@@ -305,7 +306,7 @@ int MakeRepeatQt::load()
 {
     // The description carries time type and weekday names as typed or as the
     // system names them, so it is shown as the UTF-8 it is.
-    impl->titleLabel->setText(toQString(impl->m_description));
+    setPlainText(impl->titleLabel, toQString(impl->m_description));
     return OVErrC_ok;
 }
 

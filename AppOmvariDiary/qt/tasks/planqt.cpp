@@ -15,6 +15,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
@@ -267,7 +268,7 @@ int PlanQt::load()
     Impl& m = *impl;
     if (!m.m_entry)
         return OVErrC_ok;
-    m.planTaskLabel->setText(toQString(m.m_entry->getProps()->getTitle()));
+    setPlainText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
     const OVDate start = m.m_slot.getStart();
     const OVDate end = m.m_slot.getEnd();
     if (m.m_editField != m.startField) {

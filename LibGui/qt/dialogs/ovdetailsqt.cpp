@@ -28,7 +28,8 @@ OVDetailsQt::OVDetailsQt(
     m_buttonBox = shell.addBottomBar();
 
     setWindowTitle(toQString(title));
-    m_textField->setText(toQString(text));
+    // Reports name entries and files: their text shows as written.
+    m_textField->setPlainText(toQString(text));
     m_buttonBox->setTouchBox(shell.touchBar);
     if (okCancel)
         m_buttonBox->addOkCancel(

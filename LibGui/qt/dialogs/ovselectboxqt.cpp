@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovcompleterqt.h"
@@ -24,7 +25,7 @@ void showPrompt(QLabel* label, const std::string& prompt)
     if (prompt.empty())
         label->hide();
     else
-        label->setText(toQString(prompt));
+        setPlainText(label, toQString(prompt));
 }
 
 // The text at the list's first selected id, or false when it names none.

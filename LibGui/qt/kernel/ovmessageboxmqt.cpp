@@ -13,6 +13,7 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTextBrowser>
 #include <QThread>
@@ -24,6 +25,7 @@ namespace Omvari {
 struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 {
     QFrame* m_borderFrame = nullptr; // "borderFrame": takes the manager's theme image
+    QFrame* m_mainFrame = nullptr; // "mainFrame": the rounded panel of message and buttons
 
     // The icon and the message, the details and the four buttons in the
     // rounded main frame.
@@ -32,6 +34,7 @@ struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 
 void OVMessageBoxMQt::Impl::fillPanel(QFrame* mainFrame)
 {
+    m_mainFrame = mainFrame;
     auto* panel = new QVBoxLayout(mainFrame);
     panel->setObjectName(QStringLiteral("verticalLayout"));
     panel->setSpacing(0);
@@ -46,11 +49,8 @@ void OVMessageBoxMQt::Impl::fillPanel(QFrame* mainFrame)
     m_iconLabel->setMaximumSize(60, 60);
     m_iconLabel->setAlignment(Qt::AlignCenter);
     message->addWidget(m_iconLabel);
-    m_messageField = new QLabel(QStringLiteral("Details of the message."), mainFrame);
-    m_messageField->setObjectName(QStringLiteral("messageField"));
+    message->addWidget(newMessageArea(mainFrame));
     m_messageField->setStyleSheet(QStringLiteral("QLabel { background: white }"));
-    m_messageField->setWordWrap(true);
-    message->addWidget(m_messageField);
     panel->addLayout(message);
     m_detailsField = new QTextBrowser(mainFrame);
     m_detailsField->setObjectName(QStringLiteral("detailsField"));
@@ -97,6 +97,7 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
             setBackgroundImage(impl->m_borderFrame, manager->theme());
     }
     impl->fill(this, title, text, details, icon);
+    impl->fitToScreen(this, impl->m_mainFrame);
     finishSetup();
 }
 

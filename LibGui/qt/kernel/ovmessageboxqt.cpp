@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextBrowser>
@@ -75,6 +76,8 @@ int setupMessageButton(
 // The groups around the buttons are "button1group" to "button4group".
 struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
+    QFrame* m_messageFrame = nullptr; // "messageFrame": the icon beside the message
+
     // The icon beside the message.
     QFrame* newMessageFrame(QWidget* parent);
     // Hidden until the details are asked for.
@@ -86,6 +89,7 @@ struct OVMessageBoxQt::Impl : OVMessagePartsQt
 QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
 {
     auto* messageFrame = new QFrame(parent);
+    m_messageFrame = messageFrame;
     messageFrame->setObjectName(QStringLiteral("messageFrame"));
     messageFrame->setFrameShape(QFrame::NoFrame);
     messageFrame->setFrameShadow(QFrame::Plain);
@@ -100,12 +104,7 @@ QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
     m_iconLabel->setAlignment(Qt::AlignCenter);
     m_iconLabel->resize(60, 60);
     messageLayout->addWidget(m_iconLabel);
-    m_messageField = new QLabel(QStringLiteral("TextLabel"), messageFrame);
-    m_messageField->setObjectName(QStringLiteral("messageField"));
-    // A long message wraps and shows whole, instead of running past the
-    // screen on one line or losing its lines past the third.
-    m_messageField->setWordWrap(true);
-    messageLayout->addWidget(m_messageField);
+    messageLayout->addWidget(newMessageArea(messageFrame));
     return messageFrame;
 }
 
@@ -172,10 +171,7 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     impl->fill(this, title, text, details, icon);
-    resize(minimumSizeHint());
-    // The wrapped message needs the height of its lines at this width.
-    if (hasHeightForWidth())
-        resize(width(), std::max(height(), heightForWidth(width())));
+    impl->fitToScreen(this, impl->m_messageFrame);
 }
 
 OVMessageBoxQt::~OVMessageBoxQt() = default;

@@ -8,6 +8,7 @@
 class QDialog;
 class QIcon;
 class QLabel;
+class QScrollArea;
 class QTextBrowser;
 class QWidget;
 
@@ -44,16 +45,23 @@ struct OVMessagePartsQt
     QWidget* m_group[4] = {}; // hidden instead of its button for an empty spec; may be null
     QLabel* m_iconLabel = nullptr; // "iconLabel"
     QLabel* m_messageField = nullptr; // "messageField"
+    QScrollArea* m_messageArea = nullptr; // "messageArea": scrolls a message taller than the screen
     QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
 
     // The specs of button1 to button4, before the form is built.
     void setSpecs(const std::string& spec1, const std::string& spec2, const std::string& spec3,
         const std::string& spec4);
+    // The message field, wrapping its lines, in the area that scrolls it.
+    QScrollArea* newMessageArea(QWidget* parent);
     // Once the form is built: box's title, the message, the details hidden,
     // the buttons from their specs and the icon at the label's size.  The
     // answer starts as spec1 and changes as setupMessageButton says.
     void fill(QWidget* box, const std::string& title, const std::string& text,
         const std::string& details, const QIcon& icon);
+    // Once filled: the message at a width that reads well and no wider than
+    // the screen beside messageRow's other widgets; box no larger than the
+    // screen, its message scrolling when it is taller than the room left.
+    void fitToScreen(QDialog* box, QWidget* messageRow) const;
     // Button index was pressed: its spec becomes the answer.  True for the
     // "Details" button, which shows or hides the details instead of closing.
     bool pressTogglesDetails(int index);

@@ -4,10 +4,12 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 
 namespace Omvari {
@@ -63,22 +65,62 @@ QString OVQuestionsQt::existingDirectory(
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+namespace {
+
+// An input dialog whose label shows what a script or a plan asks as written.
+struct InputDialog
+{
+    QInputDialog dialog;
+
+    InputDialog(QWidget* parent, const QString& title, const QString& label)
+        : dialog(parent)
+    {
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(wrappableText(visibleLines(label)));
+        makeLabelsPlain(&dialog);
+        // A long question wraps instead of widening the dialog past the screen.
+        for (QLabel* shown : dialog.findChildren<QLabel*>())
+            shown->setWordWrap(true);
+    }
+    // Runs the dialog; ok tells whether its value was given.
+    bool run(bool* ok)
+    {
+        const bool given = dialog.exec() == QDialog::Accepted;
+        if (ok)
+            *ok = given;
+        return given;
+    }
+};
+
+} // namespace
+
 QString OVQuestionsQt::inputText(
     QWidget* parent, const QString& title, const QString& label, const QString& text, bool* ok)
 {
-    return QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, ok);
+    InputDialog input(parent, title, label);
+    input.dialog.setTextValue(text);
+    return input.run(ok) ? input.dialog.textValue() : QString();
 }
 
 QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QString& label,
     const QStringList& items, int current, bool editable, bool* ok)
 {
-    return QInputDialog::getItem(parent, title, label, items, current, editable, ok);
+    const QString offered = items.value(current);
+    InputDialog input(parent, title, label);
+    input.dialog.setComboBoxItems(items);
+    input.dialog.setTextValue(offered);
+    input.dialog.setComboBoxEditable(editable);
+    return input.run(ok) ? input.dialog.textValue() : offered;
 }
 
 int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString& label, int value,
     int min, int max, int step, bool* ok)
 {
-    return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
+    InputDialog input(parent, title, label);
+    input.dialog.setIntRange(min, max);
+    input.dialog.setIntValue(value);
+    input.dialog.setIntStep(step);
+    return input.run(ok) ? input.dialog.intValue() : value;
 }
 
 int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
@@ -89,7 +131,9 @@ int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
 int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
     const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex)
 {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title, QString(), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(wrappableText(visibleLines(text)));
     std::vector<QPushButton*> added;
     for (const auto& [caption, role] : buttons)
         added.push_back(box.addButton(caption, role));

@@ -7,6 +7,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -172,7 +173,7 @@ int OVNotifyDialogQt::refreshDisplay()
     OVPtrArray<OVNotifyItem>& queue = impl->m_notification;
     const bool shown = !queue.isEmpty();
     if (shown)
-        impl->notificationMessage->setText(toQString(queue[0]->getMessage()));
+        setPlainText(impl->notificationMessage, toQString(queue[0]->getMessage()));
     impl->closeAllButton->setVisible(queue.count() > 1);
     if (!QApplication::activeWindow() && shown) {
         if (!isVisible())
@@ -219,7 +220,7 @@ void OVNotifyDialogQt::close_single()
     if (!queue.isEmpty())
         queue.remove(0);
     if (!queue.isEmpty()) {
-        impl->notificationMessage->setText(toQString(queue[0]->getMessage()));
+        setPlainText(impl->notificationMessage, toQString(queue[0]->getMessage()));
         impl->closeAllButton->setVisible(queue.count() > 1);
         return;
     }

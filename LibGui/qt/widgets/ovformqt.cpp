@@ -9,6 +9,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -286,7 +287,7 @@ QWidget* OVFormItemQt::labelWidget() const
 void OVFormItemQt::setToolTip(const std::string& text)
 {
     if (QWidget* field = fieldWidget())
-        field->setToolTip(toQString(text));
+        field->setToolTip(plainToolTip(toQString(text)));
 }
 
 void OVFormItemQt::setSignalFinalEdit(bool on)
@@ -348,10 +349,11 @@ void OVFormItemQt::Impl::showLabel(const FormCell& cell)
     labelText.replace('_', ' ');
     if (m_labelWidget) {
         if (m_labelWidget->text() != labelText)
-            m_labelWidget->setText(labelText);
+            setPlainText(m_labelWidget, labelText);
         return;
     }
-    m_labelWidget = new QLabel(labelText, cell.m_parent);
+    m_labelWidget = new QLabel(cell.m_parent);
+    setPlainText(m_labelWidget, labelText);
     place(cell.m_layout, m_labelWidget, cell.m_row, cell.m_columns, false);
 }
 
@@ -426,7 +428,7 @@ void OVFormItemQt::Impl::showValueLabel(const FormCell& cell)
         m_valueLabel->setMinimumWidth(m_fieldWidth);
         place(cell.m_layout, m_valueLabel, cell.m_row, cell.m_columns, true);
     }
-    m_valueLabel->setText(toQString(m_value));
+    setPlainText(m_valueLabel, toQString(m_value));
 }
 
 void OVFormItemQt::Impl::addBrowseButton(OVFormItemQt& item)

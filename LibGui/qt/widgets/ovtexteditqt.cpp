@@ -131,7 +131,7 @@ void setMarkupKeepScroll(QTextEdit* edit, const OVMarkupPage& page)
 void setTextKeepScroll(QTextEdit* edit, const std::string& text)
 {
     const int position = edit->verticalScrollBar()->value();
-    edit->setText(toQString(text));
+    edit->setPlainText(toQString(text));
     edit->verticalScrollBar()->setValue(position);
 }
 

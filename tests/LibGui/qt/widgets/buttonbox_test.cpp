@@ -283,6 +283,8 @@ TEST(Details, CloseAndOkCancelResults)
     OVDetailsQt viewer("Dependency", "line one\nline two", false);
     EXPECT_EQ(viewer.windowTitle(), "Dependency");
     EXPECT_EQ(viewer.textField()->toPlainText(), "line one\nline two");
+    const char* const marked = "<b>Merged</b> from plan<font color=white>.ovp\n- Tidy <img src=x>";
+    EXPECT_EQ(OVDetailsQt("Merge", marked, false).textField()->toPlainText().toStdString(), marked);
     auto* close = viewer.buttonBox()->findChild<QPushButton*>("buttonBox0");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->toolTip(), "Close the dialog.\n(Esc)");

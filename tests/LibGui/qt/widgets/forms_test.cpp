@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,27 @@ TEST(Form, LabelsShowBlanksWhileEditsCarryTheLabelAsGiven)
     EXPECT_EQ(spy[0][1].toString(), "tomorrow");
     EXPECT_EQ(form.findItem("start_date"), nullptr);
     EXPECT_EQ(form.findItem("Start_Date"), item);
+}
+
+// A field's label, a read-only value and a tip come from a plan's fields
+// and specs: markup in them shows as the characters it is made of.
+TEST(Form, MarkupInALabelAValueOrATipShowsAsWritten)
+{
+    OVFormQt form;
+    auto* item = new OVFormItemQt("Tidy<font color=white>", "<img src=\"x.png\">Safe.", true);
+    form.addItem(item);
+    ASSERT_EQ(form.layoutItems(), OVErrC_ok);
+    item->setToolTip("<b>Verified</b> & safe");
+    const auto* label = static_cast<QLabel*>(item->labelWidget());
+    const auto* value = qobject_cast<QLabel*>(item->fieldWidget());
+    ASSERT_NE(value, nullptr);
+    for (const QLabel* shown : { label, value })
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << shown->text().toStdString();
+    EXPECT_EQ(label->text(), "Tidy<font color=white>");
+    EXPECT_EQ(value->text(), "<img src=\"x.png\">Safe.");
+    QTextDocument tip;
+    tip.setHtml(item->fieldWidget()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), "<b>Verified</b> & safe");
 }
 
 TEST(Form, BoolAndChoiceValues)
