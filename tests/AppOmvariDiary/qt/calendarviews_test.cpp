@@ -163,15 +163,6 @@ TEST_F(CalendarViews, DayListRowsCarryTheirIcons)
 
 class LayoutCalendarViews : public CalendarViews
 {
-protected:
-    static void checkShown(QWidget* window, const char* name)
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
-    }
 };
 
 TEST_F(LayoutCalendarViews, RepeatingMonthAndDayListWithIcons)
@@ -183,14 +174,14 @@ TEST_F(LayoutCalendarViews, RepeatingMonthAndDayListWithIcons)
     manager.addView(&month);
     month.show();
     EXPECT_EQ(standUpDaysOfMonth(utc(2027, 1, 18, 12)).size(), 4u);
-    checkShown(&month, "planner_month_repeating");
+    OvTest::checkShown(&month, "planner_month_repeating");
 
     addTodaysSessionAndMeeting();
     DayViewQt list;
     list.resize(600, 300);
     manager.setCurrentDate(utc(2026, 12, 14, 12));
     ASSERT_EQ(list.fillDay(*m_plan, manager, *data, anna), OVErrC_ok);
-    checkShown(&list, "planner_day_list_icons");
+    OvTest::checkShown(&list, "planner_day_list_icons");
 }
 
 } // namespace

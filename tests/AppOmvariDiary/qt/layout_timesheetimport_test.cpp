@@ -90,15 +90,6 @@ protected:
             OVErrC_ok);
     }
 
-    static void checkShown(QWidget* window, const char* name)
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
-    }
-
     Resource* anna = nullptr;
     DiaryEntry* project = nullptr;
     DiaryEntry* design = nullptr;
@@ -120,17 +111,17 @@ TEST_F(LayoutTimesheetImport, TimesheetImportDialogsAndPicker)
     sheet.timesheet().setPeriod(march(2), 7);
     ASSERT_EQ(sheet.load(), OVErrC_ok);
     sheet.table()->item(2, 0)->setText("1.5");
-    checkShown(&sheet, "user_timesheet");
+    OvTest::checkShown(&sheet, "user_timesheet");
 
     ImportTasksQt tasks(m_plan.get(), 0);
     tasks.setDeleteOnClose(false);
     ASSERT_EQ(tasks.load(), OVErrC_ok);
-    checkShown(&tasks, "import_tasks");
+    OvTest::checkShown(&tasks, "import_tasks");
 
     ImportListQt list(m_plan.get());
     list.setDeleteOnClose(false);
     ASSERT_EQ(list.load(), OVErrC_ok);
-    checkShown(&list, "import_entries");
+    OvTest::checkShown(&list, "import_entries");
 
     ItemSearchQt picker(m_plan.get(), data.get(), {});
     picker.setDeleteOnClose(false);
@@ -138,7 +129,7 @@ TEST_F(LayoutTimesheetImport, TimesheetImportDialogsAndPicker)
     picker.itemList()->m_selected.add(texts->getId(), -1);
     ASSERT_EQ(picker.showDetails(), OVErrC_ok);
     picker.show_pressed();
-    checkShown(&picker, "item_search_details");
+    OvTest::checkShown(&picker, "item_search_details");
 }
 
 } // namespace

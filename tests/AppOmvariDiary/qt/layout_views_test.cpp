@@ -58,15 +58,6 @@ protected:
         ScheduleFixture::TearDown();
     }
 
-    static void checkShown(QWidget* window, const char* name)
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
-    }
-
     DiaryEntry* project = nullptr;
     int user = -1;
     std::unique_ptr<DiaryQtData> data;
@@ -90,7 +81,7 @@ TEST_F(LayoutViews, TreeDetailsSummaryAndReport)
         tree.resizeColumnToContents(column);
     tree.setColumnWidth(0, tree.columnWidth(0) + 200);
     EXPECT_EQ(tree.columnCount(), 9);
-    checkShown(&tree, "entry_tree");
+    OvTest::checkShown(&tree, "entry_tree");
 
     EntryDetailsQt details;
     details.resize(450, 600);
@@ -106,20 +97,20 @@ TEST_F(LayoutViews, TreeDetailsSummaryAndReport)
     details.setEntry(m_plan.get(), project->getId());
     ASSERT_EQ(details.load(), OVErrC_ok);
     details.open_toolbars();
-    checkShown(&details, "entry_details");
+    OvTest::checkShown(&details, "entry_details");
     EXPECT_TRUE(details.getButtonBox(1)->isVisible());
 
     SummaryPageQt summary;
     summary.resize(735, 500);
     ASSERT_EQ(summary.connectTaskList(), OVErrC_ok);
     ASSERT_EQ(summary.refreshSummary(*m_plan, *display, *data, calendar), OVErrC_ok);
-    checkShown(&summary, "summary_page");
+    OvTest::checkShown(&summary, "summary_page");
 
     ProjectViewQt report;
     report.resize(700, 600);
     report.setDiary(m_plan.get(), &calendar);
     ASSERT_EQ(report.refreshReport(), OVErrC_ok);
-    checkShown(&report, "project_report");
+    OvTest::checkShown(&report, "project_report");
 }
 
 } // namespace

@@ -16,14 +16,6 @@ namespace {
 
 class LayoutScripts : public PlanQtTest
 {
-protected:
-    static void checkShown(QWidget* window, const char* name)
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
-    }
 };
 
 TEST_F(LayoutScripts, ScriptEditorAndGlobalScripts)
@@ -41,13 +33,13 @@ TEST_F(LayoutScripts, ScriptEditorAndGlobalScripts)
     OVScriptEditQt editable(&db, owner, &script, true);
     editable.setDeleteOnClose(false);
     ASSERT_EQ(editable.showWindow(), 0);
-    checkShown(&editable, "script_edit_with_error");
+    OvTest::checkShown(&editable, "script_edit_with_error");
     editable.hideWindow();
 
     OVScriptEditQt readOnly(&db, owner, &script, false);
     readOnly.setDeleteOnClose(false);
     ASSERT_EQ(readOnly.showWindow(), 0);
-    checkShown(&readOnly, "script_edit_read_only");
+    OvTest::checkShown(&readOnly, "script_edit_read_only");
     readOnly.hideWindow();
 
     for (const char* name : { "Weekly summary", "Mark overdue" })
@@ -56,7 +48,7 @@ TEST_F(LayoutScripts, ScriptEditorAndGlobalScripts)
     global.setDeleteOnClose(false);
     ASSERT_EQ(global.setDatabase(&db), OVErrC_ok);
     ASSERT_EQ(global.showWindow(), 0);
-    checkShown(&global, "global_scripts");
+    OvTest::checkShown(&global, "global_scripts");
     global.hideWindow();
 }
 

@@ -22,13 +22,6 @@ protected:
     {
         entry(nullptr, title)->addVariable(new OVVariable("Title", title, true));
     }
-    static void checkShown(QWidget* window, const char* name)
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs)) << name;
-        OvTest::settleLayouts();
-        EXPECT_EQ(OvTest::layoutProblems(window).join('\n').toStdString(), "") << name;
-        EXPECT_FALSE(OvTest::saveScreenshot(window, name).isEmpty()) << name;
-    }
 };
 
 TEST_F(LayoutSearch, SearchBarAndResultsPage)
@@ -42,14 +35,14 @@ TEST_F(LayoutSearch, SearchBarAndResultsPage)
     OVSearchFieldQt bar;
     bar.resize(700, 33);
     ASSERT_EQ(bar.openSearch(&db, "E", "Title", "re"), OVErrC_ok);
-    checkShown(&bar, "search_bar");
+    OvTest::checkShown(&bar, "search_bar");
 
     OVQueryResultQt page;
     bar.getResult(page);
     ASSERT_EQ(page.fillTable(), OVErrC_ok);
     page.QWidget::resize(520, 260);
     page.show();
-    checkShown(&page, "search_results_page");
+    OvTest::checkShown(&page, "search_results_page");
 }
 
 TEST_F(LayoutSearch, PlanFilePageInPreferences)
@@ -63,7 +56,7 @@ TEST_F(LayoutSearch, PlanFilePageInPreferences)
     ASSERT_EQ(OVDBManagerQt::showSettingsPages(&settings, &db, true), OVErrC_ok);
     ASSERT_EQ(settings.showWindow(), 0);
     settings.tabWidget()->setCurrentIndex(settings.tabWidget()->count() - 1);
-    checkShown(&settings, "plan_file_settings_in_preferences");
+    OvTest::checkShown(&settings, "plan_file_settings_in_preferences");
     settings.hideWindow();
 }
 

@@ -2,6 +2,7 @@
 #include "tests/LibGui/qt/guitest.h"
 
 #include "tests/common/paramstorescope.h"
+#include "tests/common/windowwait.h"
 
 #include "LibCore/error/overror.h"
 #include "LibCore/param/ovparam.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -233,6 +235,15 @@ QString saveScreenshot(QWidget* window, const QString& name)
         return QString();
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return window->grab().save(path) ? path : QString();
+}
+
+void checkShown(QWidget* window, const char* name)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, windowHangGuardMs)) << name;
+    settleLayouts();
+    EXPECT_EQ(layoutProblems(window).join('\n').toStdString(), "") << name;
+    EXPECT_FALSE(saveScreenshot(window, name).isEmpty()) << name;
 }
 
 } // namespace OvTest

@@ -84,4 +84,8 @@ bool onRealScreen();
 // Saves window->grab() as <OV_SCREENSHOT_DIR>/<name>.png; the path, or empty.
 QString saveScreenshot(QWidget* window, const QString& name);
 
+// Shows window, waits until it is on screen and laid out, then expects no
+// layout problem and saves its screenshot under name.
+void checkShown(QWidget* window, const char* name);
+
 } // namespace OvTest
