@@ -34,9 +34,9 @@ int Diary::initialise(bool continuePastUserErrors)
     mgr.setInitialising(true);
     OV_CHECK(mgr.initialise(this));
     OV_CHECK(OVDatabase::initialise(continuePastUserErrors));
-    // The database's initialisation has applied every spec and recalculated.  The steps below
-    // may add a resource or a time type or replace or complete the calendars, which the
-    // recalculation reads; each marks what it changes.  The specs are applied again only when
+    // The database's initialisation has applied every spec and run the start-up triggers.  The
+    // steps below may add a resource or a time type or replace or complete the calendars, which
+    // the recalculation reads; each marks what it changes.  The specs are applied again only when
     // that application could find something new (needsSpecsApplied): otherwise it would leave
     // everything as the first left it, after another pass over every entry.
     //
