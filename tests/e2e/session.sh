@@ -307,25 +307,27 @@ edit_duration() {
 # list by the first letter of the name, six hours on the first day and two on the second in the
 # first row (the sheet lists the person's tasks by title, so the first is "Chain1").  The page's
 # Close then asks the leave question, whose Submit writes the hours.  The sheet's list, cells and
-# Close have no keys of their own: the list and the cells are clicked where the page begins, and
-# Close, at the page's right end (which moves with the details pane), is found by its red cross.
+# Close have no keys of their own: Close, at the page's right end (which moves with the details
+# pane), is found by its red cross, and the list and the cells are clicked below the page's top,
+# which that cross shows (a notification bar above the tabs, when one stands, moves it down).
 enter_hours() {
-  local main question close
+  local main question close down
   main=$(main_window)
   keys "$main" alt+t Up Return
   sleep 1
   shot timesheet
-  click_at "$main" 200 170
+  close=$(red_cross 100 120 880)
+  [ -n "$close" ] || fail "no Close on the timesheet page"
+  down=$((${close#* } - 131))
+  click_at "$main" 200 $((128 + down))
   keys "$main" "${person:0:1}" Return
   sleep 1
-  click_at "$main" 112 233
+  click_at "$main" 112 $((191 + down))
   type_text "$main" 6
   keys "$main" Tab
   type_text "$main" 2
   keys "$main" Return
   shot timesheet-hours
-  close=$(red_cross 164 20)
-  [ -n "$close" ] || fail "no Close on the timesheet page"
   xdotool mousemove $close click 1
   question=$(wait_window "Submit Timesheet" 20)
   shot leave-question
@@ -336,12 +338,12 @@ enter_hours() {
   log "6 and 2 hours submitted for \"Chain1\""
 }
 
-# The screen point of the red cross in a band of the screen (its top and height): the middle of
-# its strongly red pixels, from a screenshot of its own.
+# The screen point of the red cross in a band of the screen (its top, height and width from the
+# left edge): the middle of its strongly red pixels, from a screenshot of its own.
 red_cross() {
-  local top=$1 height=$2 screen=$work/screen.png
+  local top=$1 height=$2 width=$3 screen=$work/screen.png
   scrot -o "$screen" 2>/dev/null || import -window root "$screen"
-  convert "$screen" -crop "1920x${height}+0+${top}" +repage txt:- | awk -v top="$top" '
+  convert "$screen" -crop "${width}x${height}+0+${top}" +repage txt:- | awk -v top="$top" '
     match($0, /\(([0-9]+),([0-9]+),([0-9]+)/) {
       split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
       if (c[1] > 150 && c[2] < 80 && c[3] < 80) { split($1, p, "[,:]"); x += p[1]; y += p[2]; n++ }
