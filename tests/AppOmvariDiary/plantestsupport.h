@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace OvPlanTest {
 
@@ -39,6 +42,25 @@ inline int readPlan(Omvari::Diary& plan, const std::string& text)
 {
     std::istringstream in(text);
     return plan.readDatabaseStream(in, false, false);
+}
+
+// Waits until the worker's state says so.  Ten minutes only bound a hung worker: a run of the
+// largest plan here takes seconds, and under a minute on a loaded machine.
+inline bool waitUntil(const std::function<bool()>& reached)
+{
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (std::chrono::steady_clock::now() < hung) {
+        if (reached())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return reached();
+}
+
+// Waits until the worker says that a result is waiting.
+inline bool waitForResult(Omvari::Diary& plan)
+{
+    return waitUntil([&plan] { return plan.takeRecalcRequest(); });
 }
 
 } // namespace OvPlanTest

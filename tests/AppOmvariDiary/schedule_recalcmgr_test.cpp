@@ -42,6 +42,8 @@
 #include <vector>
 
 using namespace Omvari;
+using OvPlanTest::waitForResult;
+using OvPlanTest::waitUntil;
 
 namespace {
 
@@ -93,25 +95,6 @@ int scheduledEntries(const Diary& plan)
     for (int i = 0; i < plan.getTopEntryCount(); ++i)
         walk(*plan.getTopEntry(i));
     return count;
-}
-
-// Waits until the worker's state says so.  Ten minutes only bound a hung worker: a run of the
-// largest plan here takes seconds, and under a minute on a loaded machine.
-bool waitUntil(const std::function<bool()>& reached)
-{
-    const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    while (std::chrono::steady_clock::now() < hung) {
-        if (reached())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return reached();
-}
-
-// Waits until the worker says that a result is waiting.
-bool waitForResult(Diary& plan)
-{
-    return waitUntil([&plan] { return plan.takeRecalcRequest(); });
 }
 
 class BackgroundRecalc : public ::testing::Test

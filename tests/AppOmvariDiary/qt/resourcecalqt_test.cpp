@@ -19,14 +19,13 @@
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
 
 #include <QTabWidget>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -92,12 +91,7 @@ protected:
     {
         m_plan->getRecalculateMgr()->requestWithoutDeferral();
         ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
-        // Ten minutes only bound a hung worker.
-        const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-        while (!m_plan->takeRecalcRequest()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), hung) << "the worker gave no result";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        ASSERT_TRUE(OvPlanTest::waitForResult(*m_plan)) << "the worker gave no result";
         ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
     }
 };
