@@ -25,7 +25,6 @@ namespace Omvari {
 struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 {
     QFrame* m_borderFrame = nullptr; // "borderFrame": takes the manager's theme image
-    QFrame* m_mainFrame = nullptr; // "mainFrame": the rounded panel of message and buttons
 
     // The icon and the message, the details and the four buttons in the
     // rounded main frame.
@@ -34,7 +33,6 @@ struct OVMessageBoxMQt::Impl : OVMessagePartsQt
 
 void OVMessageBoxMQt::Impl::fillPanel(QFrame* mainFrame)
 {
-    m_mainFrame = mainFrame;
     auto* panel = new QVBoxLayout(mainFrame);
     panel->setObjectName(QStringLiteral("verticalLayout"));
     panel->setSpacing(0);
@@ -97,7 +95,7 @@ OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& te
             setBackgroundImage(impl->m_borderFrame, manager->theme());
     }
     impl->fill(this, title, text, details, icon);
-    impl->fitToScreen(this, impl->m_mainFrame);
+    impl->fitToScreen(this);
     finishSetup();
 }
 

@@ -76,8 +76,6 @@ int setupMessageButton(
 // The groups around the buttons are "button1group" to "button4group".
 struct OVMessageBoxQt::Impl : OVMessagePartsQt
 {
-    QFrame* m_messageFrame = nullptr; // "messageFrame": the icon beside the message
-
     // The icon beside the message.
     QFrame* newMessageFrame(QWidget* parent);
     // Hidden until the details are asked for.
@@ -89,7 +87,6 @@ struct OVMessageBoxQt::Impl : OVMessagePartsQt
 QFrame* OVMessageBoxQt::Impl::newMessageFrame(QWidget* parent)
 {
     auto* messageFrame = new QFrame(parent);
-    m_messageFrame = messageFrame;
     messageFrame->setObjectName(QStringLiteral("messageFrame"));
     messageFrame->setFrameShape(QFrame::NoFrame);
     messageFrame->setFrameShadow(QFrame::Plain);
@@ -171,7 +168,7 @@ OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text
     impl->setSpecs(spec1, spec2, spec3, spec4);
     setupForm();
     impl->fill(this, title, text, details, icon);
-    impl->fitToScreen(this, impl->m_messageFrame);
+    impl->fitToScreen(this);
 }
 
 OVMessageBoxQt::~OVMessageBoxQt() = default;

@@ -72,8 +72,9 @@ QScrollArea* OVMessagePartsQt::newMessageArea(QWidget* parent)
     return m_messageArea;
 }
 
-void OVMessagePartsQt::fitToScreen(QDialog* box, QWidget* messageRow) const
+void OVMessagePartsQt::fitToScreen(QDialog* box) const
 {
+    QWidget* messageRow = m_messageArea->parentWidget();
     const QSize room = roomOnScreen(box->parentWidget());
     box->setMaximumSize(room);
     // What the box needs beside the message and below it, measured with a

@@ -59,9 +59,10 @@ struct OVMessagePartsQt
     void fill(QWidget* box, const std::string& title, const std::string& text,
         const std::string& details, const QIcon& icon);
     // Once filled: the message at a width that reads well and no wider than
-    // the screen beside messageRow's other widgets; box no larger than the
-    // screen, its message scrolling when it is taller than the room left.
-    void fitToScreen(QDialog* box, QWidget* messageRow) const;
+    // the screen beside the other widgets of its row (the message area's
+    // parent); box no larger than the screen, its message scrolling when it
+    // is taller than the room left.
+    void fitToScreen(QDialog* box) const;
     // Button index was pressed: its spec becomes the answer.  True for the
     // "Details" button, which shows or hides the details instead of closing.
     bool pressTogglesDetails(int index);
