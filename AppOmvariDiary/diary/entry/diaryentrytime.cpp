@@ -119,7 +119,7 @@ void DiaryEntry::getDateSlots(
 int DiaryEntry::fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
 {
     if (EntryRepeat* repeat = getRepeat())
-        OV_CHECK(repeat->buildShownSlots());
+        OV_CHECK(repeat->buildYearSlots());
     std::vector<OVDateSlot> found;
     getDateSlots(found, resourceId, range, RepeatAppointments | RepeatTasks);
     for (const OVDateSlot& slot : found)

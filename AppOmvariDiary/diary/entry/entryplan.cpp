@@ -411,8 +411,7 @@ OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
         OVDuration result = time->getCalcDuration();
         // A failed generation leaves its error pending; the result then
         // holds the occurrence's whole duration.
-        repeat->buildSlots(OVDate::fromText("now +1 Year"), RepeatAppointments | RepeatTasks,
-            EntryRepeat::SlotCache::Keep);
+        repeat->buildYearSlots();
         OVDateSlot occurrence(date, date);
         for (const OVDateSlot& slot : repeat->getSlotCache()) {
             if (slot.overlaps(OVDateSlot(date, date + oneDay))) {

@@ -315,7 +315,7 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     return OVErrC_ok;
 }
 
-int EntryRepeat::buildShownSlots()
+int EntryRepeat::buildYearSlots()
 {
     if (!impl.exists() || !impl->m_repeating)
         return OVErrC_ok;

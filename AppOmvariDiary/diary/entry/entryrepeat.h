@@ -69,11 +69,11 @@ public:
     // together), those before horizon.  At most RepeatOccurrenceLimit; more
     // are left out with one warning per entry and rules.
     int buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cache);
-    // Fills an empty cache of a repeating entry with its occurrences up to a
-    // year from now, as the calendars show them: any change of the entry
-    // empties the cache, and nothing else need fill it again before a view
-    // is drawn.
-    int buildShownSlots();
+    // Fills an empty cache of a repeating entry with its occurrences of both
+    // kinds up to a year from now, the horizon its readers share (the
+    // calendars, the time left to plan): any change of the entry empties the
+    // cache, and each reader fills it again before it reads.
+    int buildYearSlots();
     void clearSlotCache();
     // Moves in the cache and back count of the same entry in a recalculated
     // copy, which is spent afterwards.

@@ -31,7 +31,7 @@ int addEntryItems(
 {
     const OVDateSlot range(OVDate::infinite(), OVDate::infinite());
     if (EntryRepeat* repeat = entry.getRepeat())
-        OV_CHECK(repeat->buildShownSlots());
+        OV_CHECK(repeat->buildYearSlots());
     std::vector<OVDateSlot> shown;
     entry.getDateSlots(shown, userId, range, RepeatAppointments);
     const EntryProperties& props = *entry.getProps();
