@@ -72,8 +72,7 @@ void ProjectFunctions::getResources(Diary& plan, OVPtrArray<Resource>& out)
 
 int ProjectFunctions::prepareNewPlan(Diary& plan)
 {
-    OV_CHECK(SamplePlan::prepareFirstOpen(plan));
-    return OVErrC_ok;
+    return SamplePlan::prepareFirstOpen(plan);
 }
 
 } // namespace Omvari

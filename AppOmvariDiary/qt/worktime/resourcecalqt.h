@@ -20,8 +20,9 @@ class ResourceCalendar;
 // Three tabs: the calendar's events, the day type of each weekday of the
 // standard week, and the day types with their time slots.  Every change goes
 // straight into the live calendar, taken through the owner's edit accessor
-// (which stamps the owner as modified), and asks the plan for a
-// recalculation with new availability, stamping the owner again.
+// (which stamps the owner as modified), is recorded in place (no undo
+// step) and asks the plan for a recalculation with new availability.  What
+// an event or day type dialog wrote stamps the owner again when it closes.
 class ResourceCalQt : public OVDialogQt
 {
     Q_OBJECT
