@@ -74,9 +74,10 @@ public:
     // for the occurrences up to its end, whatever horizon filled the cache.
     int collectSlots(const OVDate& horizon, unsigned kinds, std::vector<OVDateSlot>& out) const;
     // Fills an empty cache of a repeating entry with its occurrences of both
-    // kinds up to a year from now, for the time left to plan: any change of
-    // the entry empties the cache, and the reader fills it again before it
-    // reads.  A cache the scheduler filled is kept, up to its own horizon.
+    // kinds up to a year from now, for the time left to plan and the details
+    // page: any change of the entry empties the cache, and a reader fills it
+    // again before it reads.  A cache the scheduler filled is kept, up to its
+    // own horizon; a calendar collects its period's occurrences instead.
     int buildYearSlots();
     // "now +1 year": the horizon of the time left to plan, of the busy time
     // of blocking appointments, and the least one the calendars show.
