@@ -6,9 +6,9 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
@@ -52,13 +52,14 @@ struct Folder
     const char* spec;
     const char* member;
     const char* holds;
+    bool owned; // the folder, and what it holds, is the plan owner's
 };
 
 const Folder folders[] = {
-    { "Tasks", "TaskFolder", "Tasks", "Task" },
-    { "Appointments", "AppointmentFolder", "Appointments", "Appointment" },
-    { "Journal", "JournalFolder", "Notes", "Journal" },
-    { "People", "PeopleFolder", "People", "Person" },
+    { "Tasks", "TaskFolder", "Tasks", "Task", true },
+    { "Appointments", "AppointmentFolder", "Appointments", "Appointment", true },
+    { "Journal", "JournalFolder", "Notes", "Journal", false },
+    { "People", "PeopleFolder", "People", "Person", false },
 };
 
 // A step of the sample project: its title, hours, who does it (an index of
@@ -95,22 +96,25 @@ const std::pair<const char*, const char*> people[] = {
 // The sample's dates, as rules read from the moment they are set: when the
 // sample is made, and again when a copy of it is first opened, so that none
 // has passed when the user first sees it.  An entry is named by its title;
-// without a start rule only the due date is set.
+// without a start rule only the due date is set.  A repeating entry's rules
+// are composed from its dates as the repeat dialog composes them, so that
+// each occurrence, and the one after a completion, keeps its hours.
 struct DateRule
 {
     const char* title;
     const char* start; // start-after of a task, start of a date slot
     const char* end; // due date of a task, end of a date slot
+    int repeatUnit; // the RepeatRule unit of a repeating entry; 0: none
 };
 
 const DateRule taskDates[] = {
-    { "Final design", nullptr, "today 17:00 +4 weeks" },
-    { "Weekly status report", "next monday 9:00", "next monday 17:00" },
+    { "Final design", nullptr, "today 17:00 +4 weeks", 0 },
+    { "Weekly status report", "next monday 9:00", "next monday 17:00", RepeatRule::Week },
 };
 
 const DateRule slotDates[] = {
-    { "Kick-off meeting", "next tuesday 10:00", "next tuesday 11:00" },
-    { "About this sample plan", "today 9:00", "today 9:00" },
+    { "Kick-off meeting", "next tuesday 10:00", "next tuesday 11:00", 0 },
+    { "About this sample plan", "today 9:00", "today 9:00", 0 },
 };
 
 // What tells a copy of the sample from any other plan.
@@ -139,8 +143,18 @@ DiaryEntry* findEntry(const Diary& plan, const std::string& title)
     return nullptr;
 }
 
-// Sets every dated entry's dates from now; an entry the plan no longer has
-// is passed over.
+// Makes entry repeat by the unit from the dates it now has.
+void setRepeatRules(DiaryEntry& entry, int unit)
+{
+    if (unit == 0)
+        return;
+    RepeatRule::Choice choice;
+    choice.unit = unit;
+    RepeatRule::compose(entry, choice).applyTo(entry);
+}
+
+// Sets every dated entry's dates from now, and the rules of a repeating one
+// from its dates; an entry the plan no longer has is passed over.
 void setDates(const Diary& plan)
 {
     for (const DateRule& rule : taskDates) {
@@ -150,11 +164,15 @@ void setDates(const Diary& plan)
         if (rule.start)
             entry->getTime()->setStartAfter(OVDate::fromText(rule.start));
         entry->getTime()->setDue(OVDate::fromText(rule.end));
+        setRepeatRules(*entry, rule.repeatUnit);
     }
     for (const DateRule& rule : slotDates) {
-        if (DiaryEntry* entry = findEntry(plan, rule.title))
-            entry->getSpent()->setDate(
-                OVDateSlot(OVDate::fromText(rule.start), OVDate::fromText(rule.end)));
+        DiaryEntry* entry = findEntry(plan, rule.title);
+        if (!entry)
+            continue;
+        entry->getSpent()->setDate(
+            OVDateSlot(OVDate::fromText(rule.start), OVDate::fromText(rule.end)));
+        setRepeatRules(*entry, rule.repeatUnit);
     }
 }
 
@@ -223,7 +241,9 @@ private:
         OV_CHECK(m_plan.createEntry(nullptr, folderMember, m_specs[folder.spec], &entry));
         entry->getProps()->setTitle(folder.title);
         entry->getProps()->setBookmark(true);
-        if (&folder == &folders[0])
+        // What is added under Tasks or Appointments is the owner's until the
+        // user says otherwise: an entry without a person is in no calendar.
+        if (folder.owned)
             entry->getProps()->setResource(ownerId());
         m_folders[folder.title] = entry;
         return OVErrC_ok;
@@ -282,15 +302,12 @@ private:
         return OVErrC_ok;
     }
 
+    // Its dates and its weekly rules come with the other dates (setDates).
     int addWeeklyTask()
     {
         DiaryEntry* weekly = nullptr;
         OV_CHECK(add(folders[0], "Weekly status report", "", &weekly));
         weekly->getTime()->setDuration(hours(1));
-        EntryRepeat* repeat = weekly->getRepeat();
-        repeat->setRepeating(true);
-        repeat->setStartRepeat("+1 week");
-        repeat->setDueRepeat("+1 week");
         return OVErrC_ok;
     }
 

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 
@@ -56,6 +57,34 @@ TEST_F(EntryActions, RepeatingTaskMovesOnUntilItsRangeEnds)
     DiaryEntry* ending = weekly(OVDateSlot(OVDate::beginning(), utc(2024, 3, 6)));
     ASSERT_EQ(ending->complete(utc(2024, 3, 3, 15)), OVErrC_ok);
     EXPECT_EQ(ending->getTime()->getCompletion(), 100);
+}
+
+// A weekly meeting on Mondays 10:00 to 11:00, its rules as the repeat dialog makes them, moved a
+// day on and then completed: it moves whole to the occurrence that its rules give after the
+// completion, an hour long, whether the meeting was done (on Tuesday) or is still a week ahead.
+TEST_F(EntryActions, CompletingAPostponedAppointmentKeepsItsLength)
+{
+    const struct
+    {
+        const char* name;
+        OVDate monday; // the occurrence before the postponement
+    } cases[] = {
+        { "done on the day it was put off to", utc(2024, 3, 4) },
+        { "completed a week ahead", utc(2024, 3, 11) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
+        meeting->getSpent()->setDate(
+            OVDateSlot(c.monday + OVDuration(10 * 3600), c.monday + OVDuration(11 * 3600)));
+        RepeatRule::Choice weekly;
+        weekly.unit = RepeatRule::Week;
+        RepeatRule::compose(*meeting, weekly).applyTo(*meeting);
+        meeting->setTimeItem("+1 day", "+1 day", 0);
+        ASSERT_EQ(meeting->complete(OVDate::now()), OVErrC_ok);
+        EXPECT_EQ(
+            meeting->getSpent()->getDate(), OVDateSlot(utc(2024, 3, 11, 10), utc(2024, 3, 11, 11)));
+    }
 }
 
 TEST_F(EntryActions, SettingTheCompletion)

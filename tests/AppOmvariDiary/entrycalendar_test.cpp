@@ -103,7 +103,12 @@ TEST_F(EntryCalendar, RepeatingAppointmentGivesItsOccurrences)
     // 4 to 7 March; the 8th starts after the horizon.
     ASSERT_EQ(daily->getRepeat()->getSlotCache().size(), 4u);
 
-    EXPECT_EQ(shown(daily, march, 3).size(), 4u);
+    // The calendar shows every occurrence in March, also past the cache's horizon, and leaves
+    // the cache as it was.
+    const std::vector<OVDateSlot> inMarch = shown(daily, march, 3);
+    ASSERT_EQ(inMarch.size(), 28u);
+    EXPECT_EQ(inMarch.back(), OVDateSlot(utc(2024, 3, 31, 9), utc(2024, 3, 31, 10)));
+    EXPECT_EQ(daily->getRepeat()->getSlotCache().size(), 4u);
     std::vector<OVDateSlot> first;
     daily->getDateSlots(first, 3, march, 0);
     EXPECT_EQ(first, std::vector<OVDateSlot> { daily->getRepeat()->getSlotCache()[0] });

@@ -4,12 +4,14 @@
 
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
+#include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -21,11 +23,17 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
+#include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovdayviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "LibObject/object/ovidlist.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 
@@ -40,6 +48,18 @@
 namespace {
 
 using namespace Omvari;
+
+// Sets the one clock; the clock runs again when the test ends.
+struct Clock
+{
+    void set(const OVDate& now) { OVClock::setFixed(now.toTimeT() * 1000000); }
+    ~Clock() { OVClock::clearFixed(); }
+};
+
+OVDate at(int year, int month, int day, int hour, int minute = 0, int second = 0)
+{
+    return OVDate(year, month - 1, day - 1, hour, minute, second, 0, 0);
+}
 
 class SamplePlanTest : public ::testing::Test
 {
@@ -180,9 +200,6 @@ TEST_F(SamplePlanTest, CreateEntryPutsEachTypeInItsFolder)
 // every task of the sample has its dates, and nothing is overdue or delayed.
 TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
 {
-    const auto at = [](int year, int month, int day, int hour) {
-        return OVDate(year, month - 1, day - 1, hour, 0, 0, 0, 0);
-    };
     // The sample is made on a Wednesday morning.
     const OVDate made = at(2026, 12, 2, 10);
     const struct
@@ -196,11 +213,7 @@ TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
         { "a Sunday night", at(2027, 1, 10, 23) },
         { "three years on", at(2029, 12, 3, 9) },
     };
-    struct Clock
-    {
-        void set(const OVDate& now) { OVClock::setFixed(now.toTimeT() * 1000000); }
-        ~Clock() { OVClock::clearFixed(); }
-    } clock;
+    Clock clock;
     int copies = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +251,73 @@ TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
                 ADD_FAILURE() << entry->getProps()->getNotifyItem(n).getMessage();
         }
         copy.close();
+    }
+}
+
+// The weekly report, completed on its Monday at lunchtime, comes back the Monday after with the
+// same hours, and is not late.
+TEST_F(SamplePlanTest, CompletingTheWeeklyReportKeepsItsHours)
+{
+    Clock clock;
+    // Made on a Wednesday morning and first opened then: its Monday is the 7th.
+    clock.set(at(2026, 12, 2, 10));
+    const std::string sample = path("weekly.OmvariProject");
+    ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
+    Diary copy;
+    ASSERT_EQ(copy.openWritable(path("weekly.ovp"), true, sample, false, false, false, "", true),
+        OVErrC_ok);
+    ProjectFunctions hooks;
+    ASSERT_EQ(hooks.prepareNewPlan(copy), OVErrC_ok);
+    DiaryEntry* weekly = find(copy, "Weekly status report");
+    ASSERT_NE(weekly, nullptr);
+    const auto hours = [weekly]() {
+        const EntryTime& time = *weekly->getTime();
+        return time.getOwnStartAfter().format("%a %d/%m %H:%M") + " to "
+            + time.getOwnDue().format("%a %d/%m %H:%M");
+    };
+    EXPECT_EQ(hours(), "Mon 07/12 09:00 to Mon 07/12 17:00");
+
+    clock.set(at(2026, 12, 7, 12, 36, 53));
+    ASSERT_EQ(weekly->complete(OVDate::now()), OVErrC_ok);
+    EXPECT_EQ(hours(), "Mon 14/12 09:00 to Mon 14/12 17:00");
+    copy.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    ASSERT_EQ(copy.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(weekly->getProps()->getAlertState(), 0);
+    copy.close();
+}
+
+// The appointments folder is the owner's: the sample's meeting, and an appointment the user adds
+// there, show in the owner's week.
+TEST_F(SamplePlanTest, TheAppointmentsShowInTheOwnersWeek)
+{
+    DiaryEntry* folder = find("Appointments");
+    ASSERT_NE(folder, nullptr);
+    const int owner = plan.getResourceAt(0)->getId();
+    EXPECT_EQ(folder->getProps()->getResource(), owner);
+    DiaryEntry* meeting = find("Kick-off meeting");
+    ASSERT_NE(meeting, nullptr);
+    DiaryEntry* added = nullptr;
+    ASSERT_EQ(plan.createEntry(
+                  folder, "Appointments", plan.findObjectSpec("Appointment")->getId(), &added),
+        OVErrC_ok);
+    added->getProps()->setTitle("Added by the user");
+    const OVDate day = meeting->getSpent()->getDate().getStart();
+    added->getSpent()->setDate(OVDateSlot(day + OVDuration(4 * 3600), day + OVDuration(5 * 3600)));
+    ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+
+    DiaryDisplay display(&plan);
+    OVCalendarMgrQt manager;
+    OVWeekViewQt week;
+    manager.addView(&week);
+    week.show();
+    ASSERT_EQ(display.fillCalendars(*manager.calendar(), OVIdList(), owner), OVErrC_ok);
+    manager.setCurrentDate(day);
+    ASSERT_EQ(manager.refreshViews(), OVErrC_ok);
+    for (const char* title : { "Kick-off meeting", "Added by the user" }) {
+        bool shown = false;
+        for (int k = 0; k < 7; ++k)
+            shown |= week.pane(k)->toPlainText().contains(title);
+        EXPECT_TRUE(shown) << title;
     }
 }
 

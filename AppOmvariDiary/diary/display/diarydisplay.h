@@ -49,8 +49,15 @@ public:
     // for an id that names no entry.
     OVMarkupPage getEntryDetails(int entryId, int userId, bool detailed) const;
     // Adds the entries' items, their planned slots, the calendar exceptions
-    // and the spent-time report to calendar, then sorts it.
+    // and the spent-time report to calendar, then sorts it.  A repeating
+    // entry's occurrences reach calendarHorizon(until): a view shows every
+    // occurrence up to the end of its period when until is that end.
+    int fillCalendars(
+        OVCalendar& calendar, const OVIdList& selected, int userId, const OVDate& until) const;
+    // As above, up to a year from now.
     int fillCalendars(OVCalendar& calendar, const OVIdList& selected, int userId) const;
+    // until, or a year from now when that is later.
+    static OVDate calendarHorizon(const OVDate& until);
 
     // Open leaf tasks and appointments of the user (everybody for a negative
     // id), highest priority first; includeAll takes negative priorities too.

@@ -247,6 +247,11 @@ public:
     // for the kinds (RepeatKind values or'd together), else the first.
     void getDateSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
         unsigned kinds) const;
+    // The slots the entry shows in a calendar, as getDateSlots gives them,
+    // but with a repeating entry's occurrences generated afresh up to until
+    // (the end of the period shown), whatever horizon filled its cache.
+    int getShownSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
+        const OVDate& until, unsigned kinds) const;
     // Display items of the subtree for the resource.
     int fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const;
     // The subtree's time the allocator must avoid: the resource's planned

@@ -33,6 +33,21 @@ OVDateSlot infiniteSlot()
     return slot;
 }
 
+// The date slot of the occurrence after slot, whose next start or due is
+// given (either may be infinite): the whole slot moves and keeps its length,
+// anchored on the next start, else on the next due.  A slot postponed off its
+// rule's hours would otherwise be stretched from its own start to the next
+// end.  Without a length to keep, the given ends replace the slot's.
+OVDateSlot nextSlot(const OVDateSlot& slot, const OVDate& start, const OVDate& due)
+{
+    if (slot.isValid() && start.isValid())
+        return OVDateSlot(start, start + slot.getDuration());
+    if (slot.isValid() && due.isValid())
+        return OVDateSlot(due - slot.getDuration(), due);
+    return OVDateSlot(
+        start.isValid() ? start : slot.getStart(), due.isValid() ? due : slot.getEnd(), true);
+}
+
 // A date text read after the current date: "+" texts are offsets from it and
 // a date or time in the text wins over the current one.
 OVDate applyDateText(const OVDate& current, const std::string& text)
@@ -81,17 +96,13 @@ int DiaryEntry::complete(const OVDate& date)
     bool moves = false;
     if (repeat)
         OV_CHECK(repeat->nextOccurrence(date, start, due, moves));
-    if (due.isValid()) {
-        if (task && time)
+    if (task && time) {
+        if (due.isValid())
             time->setDue(due);
-        else if (spent)
-            spent->setDate(OVDateSlot(spent->getDate().getStart(), due, true));
-    }
-    if (start.isValid()) {
-        if (task && time)
+        if (start.isValid())
             time->setStartAfter(start);
-        else if (spent)
-            spent->setDate(OVDateSlot(start, spent->getDate().getEnd(), true));
+    } else if (spent) {
+        spent->setDate(nextSlot(spent->getDate(), start, due));
     }
     if (moves) {
         if (time)

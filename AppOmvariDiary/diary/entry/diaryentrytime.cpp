@@ -66,28 +66,25 @@ OVCalendarEntry* newItem(
         std::string(), 3, 0, false);
 }
 
-} // namespace
-
-void DiaryEntry::getDateSlots(
-    std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range, unsigned kinds) const
+// The entry's own slots for the resource, with occurrences as its repeat
+// occurrences (getDateSlots).
+void appendDateSlots(const DiaryEntry& entry, const std::vector<OVDateSlot>& occurrences,
+    std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range, unsigned kinds)
 {
-    const EntryProperties* props = getProps();
-    const EntrySpent* spent = getSpent();
-    const EntryRepeat* repeat = getRepeat();
-    const EntryTime* time = getTime();
-    const char type = getCalcEntryType();
+    const EntryProperties* props = entry.getProps();
+    const EntrySpent* spent = entry.getSpent();
+    const EntryTime* time = entry.getTime();
+    const char type = entry.getCalcEntryType();
     const bool ownResource = props && props->getResource() == resourceId;
     const bool allTime = isAllTime(range);
-    const std::vector<OVDateSlot> none;
-    const std::vector<OVDateSlot>& occurrences = repeat ? repeat->getSlotCache() : none;
 
     if (occurrences.empty()) {
         OVDateSlot candidate;
         candidate.setInfinite();
         if (spent && (type == 'J' || (type == 'A' && ownResource))) {
             candidate = spent->getDate();
-        } else if (type == 'T' && ownResource && getChildCount() == 0) {
-            if (isComplete() && spent)
+        } else if (type == 'T' && ownResource && entry.getChildCount() == 0) {
+            if (entry.isComplete() && spent)
                 candidate = pointAt(spent->getDate().getEnd());
             else if (time && !time->getDue().isInfinite())
                 candidate = pointAt(time->getDue());
@@ -116,12 +113,39 @@ void DiaryEntry::getDateSlots(
     }
 }
 
+} // namespace
+
+void DiaryEntry::getDateSlots(
+    std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range, unsigned kinds) const
+{
+    const EntryRepeat* repeat = getRepeat();
+    const std::vector<OVDateSlot> none;
+    appendDateSlots(*this, repeat ? repeat->getSlotCache() : none, out, resourceId, range, kinds);
+}
+
+int DiaryEntry::getShownSlots(std::vector<OVDateSlot>& out, int resourceId, const OVDateSlot& range,
+    const OVDate& until, unsigned kinds) const
+{
+    EntryRepeat* repeat = getRepeat();
+    if (!repeat || !repeat->isRepeating()) {
+        getDateSlots(out, resourceId, range, kinds);
+        return OVErrC_ok;
+    }
+    // The cache stays filled as the calendars have always left it, for the
+    // readers that show it (the details page lists its occurrences).
+    OV_CHECK(repeat->buildYearSlots());
+    std::vector<OVDateSlot> occurrences;
+    OV_CHECK(repeat->collectSlots(until, kinds, occurrences));
+    appendDateSlots(*this, occurrences, out, resourceId, range, kinds);
+    return OVErrC_ok;
+}
+
 int DiaryEntry::fillCalendar(const OVDateSlot& range, OVCalendar& calendar, int resourceId) const
 {
-    if (EntryRepeat* repeat = getRepeat())
-        OV_CHECK(repeat->buildYearSlots());
+    // Every occurrence the range shows, however far ahead it lies.
+    const OVDate until = range.getEnd().isValid() ? range.getEnd() : EntryRepeat::yearAhead();
     std::vector<OVDateSlot> found;
-    getDateSlots(found, resourceId, range, RepeatAppointments | RepeatTasks);
+    OV_CHECK(getShownSlots(found, resourceId, range, until, RepeatAppointments | RepeatTasks));
     for (const OVDateSlot& slot : found)
         calendar.addEntry(newItem(*this, 0, getEntryType(), slot));
     if (isType('T') || isType('A')) {
@@ -195,7 +219,7 @@ int DiaryEntry::getBusySlots(OVDateSet& free, int resourceId, bool withSpent) co
     if (!repeat)
         return OVErrC_ok;
     OV_CHECK(repeat->buildSlots(
-        OVDate::fromText("now +1 year"), RepeatAppointments, EntryRepeat::SlotCache::Keep));
+        EntryRepeat::yearAhead(), RepeatAppointments, EntryRepeat::SlotCache::Keep));
     for (const OVDateSlot& occurrence : repeat->getSlotCache())
         free.removeTime(occurrence, freeId);
     return OVErrC_ok;

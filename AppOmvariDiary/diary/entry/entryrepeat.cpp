@@ -268,7 +268,7 @@ void EntryRepeat::prepareRun(RepeatRun& run) const
     run.exclusions = &impl->m_excludeRepDates;
 }
 
-void EntryRepeat::warnLimit(const char* what)
+void EntryRepeat::warnLimit(const char* what) const
 {
     const DiaryEntry* entry = get_parent();
     const std::string key = std::to_string(entry ? entry->getId() : -1) + "\n" + impl->m_startRepeat
@@ -288,6 +288,12 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     if (cache == SlotCache::Keep && !m.m_slotCache.empty())
         return OVErrC_ok;
     m.m_slotCache.clear();
+    return collectSlots(horizon, kinds, m.m_slotCache);
+}
+
+int EntryRepeat::collectSlots(
+    const OVDate& horizon, unsigned kinds, std::vector<OVDateSlot>& out) const
+{
     const DiaryEntry* entry = get_parent();
     OVDateSlot first(OVDate::Infinite);
     const char type = entry ? entry->getEntryType() : 'O';
@@ -304,13 +310,13 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     }
     const bool kindWanted
         = (type == 'A' && (kinds & RepeatAppointments)) || (type == 'T' && (kinds & RepeatTasks));
-    if (!m.m_repeating || !leaf || horizon.isInfinite() || !kindWanted) {
-        m.m_slotCache.push_back(first);
+    if (!impl->m_repeating || !leaf || horizon.isInfinite() || !kindWanted) {
+        out.push_back(first);
         return OVErrC_ok;
     }
     RepeatRun run;
     prepareRun(run);
-    if (!run.generate(first, horizon, m.m_slotCache))
+    if (!run.generate(first, horizon, out))
         warnLimit("before the horizon");
     return OVErrC_ok;
 }
@@ -319,8 +325,12 @@ int EntryRepeat::buildYearSlots()
 {
     if (!impl.exists() || !impl->m_repeating)
         return OVErrC_ok;
-    return buildSlots(
-        OVDate::fromText("now +1 year"), RepeatAppointments | RepeatTasks, SlotCache::Keep);
+    return buildSlots(yearAhead(), RepeatAppointments | RepeatTasks, SlotCache::Keep);
+}
+
+OVDate EntryRepeat::yearAhead()
+{
+    return OVDate::fromText("now +1 year");
 }
 
 void EntryRepeat::clearSlotCache()

@@ -69,11 +69,19 @@ public:
     // together), those before horizon.  At most RepeatOccurrenceLimit; more
     // are left out with one warning per entry and rules.
     int buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cache);
+    // The occurrences buildSlots would cache for horizon and kinds, appended
+    // to out; the cache is left as it is.  A calendar showing a period asks
+    // for the occurrences up to its end, whatever horizon filled the cache.
+    int collectSlots(const OVDate& horizon, unsigned kinds, std::vector<OVDateSlot>& out) const;
     // Fills an empty cache of a repeating entry with its occurrences of both
-    // kinds up to a year from now, the horizon its readers share (the
-    // calendars, the time left to plan): any change of the entry empties the
-    // cache, and each reader fills it again before it reads.
+    // kinds up to a year from now, for the time left to plan and the details
+    // page: any change of the entry empties the cache, and a reader fills it
+    // again before it reads.  A cache the scheduler filled is kept, up to its
+    // own horizon; a calendar collects its period's occurrences instead.
     int buildYearSlots();
+    // "now +1 year": the horizon of the time left to plan, of the busy time
+    // of blocking appointments, and the least one the calendars show.
+    static OVDate yearAhead();
     void clearSlotCache();
     // Moves in the cache and back count of the same entry in a recalculated
     // copy, which is spent afterwards.
@@ -113,7 +121,7 @@ private:
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
     // The title and id of the entry for the limit's warning.
-    void warnLimit(const char* what);
+    void warnLimit(const char* what) const;
 
     struct Impl;
     // Whether a record holds in its stored values only those of a cleared aspect.

@@ -26,14 +26,12 @@ namespace Omvari {
 namespace {
 
 // The entry's display shown and planned shown as calendar items.
-int addEntryItems(
-    OVCalendar& calendar, const DiaryEntry& entry, const OVIdList& selected, int userId)
+int addEntryItems(OVCalendar& calendar, const DiaryEntry& entry, const OVIdList& selected,
+    int userId, const OVDate& until)
 {
     const OVDateSlot range(OVDate::infinite(), OVDate::infinite());
-    if (EntryRepeat* repeat = entry.getRepeat())
-        OV_CHECK(repeat->buildYearSlots());
     std::vector<OVDateSlot> shown;
-    entry.getDateSlots(shown, userId, range, RepeatAppointments);
+    OV_CHECK(entry.getShownSlots(shown, userId, range, until, RepeatAppointments));
     const EntryProperties& props = *entry.getProps();
     const int rank = DiaryDisplay::getSortOrder(entry, '\0');
     const bool highlighted = selected.contains(entry.getId(), -1);
@@ -52,13 +50,26 @@ int addEntryItems(
 
 } // namespace
 
+OVDate DiaryDisplay::calendarHorizon(const OVDate& until)
+{
+    const OVDate yearAhead = EntryRepeat::yearAhead();
+    return until > yearAhead ? until : yearAhead;
+}
+
 int DiaryDisplay::fillCalendars(OVCalendar& calendar, const OVIdList& selected, int userId) const
 {
+    return fillCalendars(calendar, selected, userId, EntryRepeat::yearAhead());
+}
+
+int DiaryDisplay::fillCalendars(
+    OVCalendar& calendar, const OVIdList& selected, int userId, const OVDate& until) const
+{
     const Diary& plan = *impl->m_diary;
+    const OVDate horizon = calendarHorizon(until);
     for (int i = 0; i < plan.getObjectCount(); ++i) {
         const auto* entry = dynamic_cast<const DiaryEntry*>(plan.getObjectAt(i));
         if (entry && entry->getState() != 'D')
-            OV_CHECK(addEntryItems(calendar, *entry, selected, userId));
+            OV_CHECK(addEntryItems(calendar, *entry, selected, userId, horizon));
     }
     if (const ResourceCalendar* defaults = plan.getCalendar())
         OV_CHECK(defaults->addToCalendar(&calendar));

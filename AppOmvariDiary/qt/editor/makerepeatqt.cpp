@@ -4,19 +4,12 @@
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
-#include "AppOmvariDiary/diary/entry/entryrepeat.h"
-#include "AppOmvariDiary/diary/entry/entryspent.h"
-#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdatedetails.h"
-#include "LibDate/date/ovdateslot.h"
-#include "LibDate/date/ovlocale.h"
-#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -24,7 +17,6 @@
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
-#include "LibObject/container/ovcalcpair.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,115 +25,6 @@
 #include <QVBoxLayout>
 
 namespace Omvari {
-
-namespace {
-
-enum Unit { UnitDay = 1, UnitWeek = 2, UnitMonth = 3, UnitYear = 4 };
-
-// What the rule is built from.
-struct Choice
-{
-    int unit = UnitDay;
-    int count = 1; // 1 or less: the single forms
-    OVDate start; // the occurrence's start as entered, when valid
-    OVDate due; // its due or end as entered, when valid
-    // The time the description names: a task's due, an appointment's start,
-    // as the user knows each by it.
-    OVDate described;
-    std::string work; // the expression's work-day piece
-    std::string workText; // the description's work-day piece
-};
-
-struct Rule
-{
-    std::string start;
-    std::string due;
-    std::string description;
-};
-
-int dayOfMonth(const OVDate& date)
-{
-    return OVDateDetails(date, OVZoneKeep).m_dayMonth + 1;
-}
-
-// single for a count of 1 or less, else the count between before and after.
-std::string counted(int count, const char* single, const char* before, const char* after)
-{
-    return count <= 1 ? single : before + std::to_string(count) + after;
-}
-
-// The last day of the month count months on, at time.  The day is set to
-// the 1st before the months are added, so that no month's end overflows
-// into the month after ("+1 Month" from 31 July alone would give
-// 31 September, that is 1 October).
-std::string lastDayOfMonth(int count, const std::string& time)
-{
-    return "1st +" + std::to_string(count <= 1 ? 2 : count + 1) + " Months +-1 Day " + time;
-}
-
-Rule buildRule(const Choice& c)
-{
-    const bool hasStart = c.start.isValid();
-    const bool hasDue = c.due.isValid();
-    const bool described = c.described.isValid();
-    const OVLocale& locale = OVLocale::instance();
-    Rule rule;
-    switch (c.unit) {
-    case UnitWeek: {
-        const std::string step = counted(c.count, "+1 Week ", "+", " Weeks ");
-        const int first = locale.getFirstDay();
-        rule.start = step
-            + (hasStart ? c.start.format("%a %I:%M%p")
-                        : locale.getDayName(first, true) + " 12:00AM")
-            + c.work;
-        rule.due = step
-            + (hasDue ? c.due.format("%a %I:%M%p")
-                      : locale.getDayName((first + 6) % 7, true) + " 11:59PM")
-            + c.work;
-        rule.description = counted(c.count, "Weekly ", "Every ", " weeks ")
-            + (described ? "on " + c.described.format("%a at %I:%M %p") : std::string())
-            + c.workText;
-        break;
-    }
-    case UnitMonth: {
-        const std::string step = counted(c.count, "+1 Month ", "+", " Months ");
-        // The 29th to the 31st are missing from some months: those dates
-        // repeat on each month's last day.
-        if (!hasStart)
-            rule.start = step + "1st 12:00AM";
-        else if (dayOfMonth(c.start) <= 28)
-            rule.start = step + c.start.format("%dth %I:%M%p");
-        else
-            rule.start = lastDayOfMonth(c.count, c.start.format("%I:%M%p"));
-        const bool dueDay = hasDue && dayOfMonth(c.due) <= 28;
-        rule.due
-            = dueDay ? step + c.due.format("%dth %I:%M%p") : lastDayOfMonth(c.count, "11:59PM");
-        rule.description = counted(c.count, "Monthly ", "Every ", " months ")
-            + (described && dayOfMonth(c.described) <= 28 ? "on day " + c.described.format("%d")
-                                                          : std::string());
-        break;
-    }
-    case UnitYear: {
-        const std::string step = counted(c.count, "+1 Year ", "+", " Years ");
-        rule.start = step + (hasStart ? c.start.format("%d-%b %I:%M%p") : "1-Jan 12:00AM");
-        rule.due = step + (hasDue ? c.due.format("%d-%b %I:%M%p") : "31-Dec 11:59PM");
-        rule.description = counted(c.count, "Annual ", "Every ", " years ")
-            + (described ? "on " + c.described.format("%d-%b") : std::string());
-        break;
-    }
-    default: {
-        const std::string step = counted(c.count, "+1 Day ", "+", " Days ");
-        rule.start = step + (hasStart ? c.start.format("%I:%M%p") : " 12:00AM") + c.work;
-        rule.due = step + (hasDue ? c.due.format("%I:%M%p") : " 11:59PM") + c.work;
-        rule.description = counted(c.count, "Daily ", "Every ", " days ")
-            + (described ? c.described.format("%I:%M %p") : std::string()) + c.workText;
-        break;
-    }
-    }
-    return rule;
-}
-
-} // namespace
 
 struct MakeRepeatQt::Impl
 {
@@ -233,10 +116,10 @@ void MakeRepeatQt::initDialog()
     bar->addOkCancel(this, &MakeRepeatQt::ok_pressed, this, &MakeRepeatQt::cancel_pressed);
     bar->addHelpButton(this, "repeating.html",
         "This dialog lets you set how a task or appointment repeats regularly.");
-    addComboItem(m.repeatCombo, UnitDay, "Day");
-    addComboItem(m.repeatCombo, UnitWeek, "Week");
-    addComboItem(m.repeatCombo, UnitMonth, "Month");
-    addComboItem(m.repeatCombo, UnitYear, "Year");
+    addComboItem(m.repeatCombo, RepeatRule::Day, "Day");
+    addComboItem(m.repeatCombo, RepeatRule::Week, "Week");
+    addComboItem(m.repeatCombo, RepeatRule::Month, "Month");
+    addComboItem(m.repeatCombo, RepeatRule::Year, "Year");
     m.repeatCombo->setCurrentIndex(0);
     const EntryProperties* props = m.m_entry ? m.m_entry->getProps() : nullptr;
     if (const TimeType* own = props ? m.m_diary->getTimeType(props->getTimeType()) : nullptr)
@@ -263,21 +146,10 @@ std::ostream& MakeRepeatQt::dump(std::ostream& os, int indent) const
 int MakeRepeatQt::apply(bool write)
 {
     Impl& m = *impl;
-    Choice choice;
-    const char type = m.m_entry->getEntryType();
-    if (type == 'T') {
-        choice.start = m.m_entry->getTime()->getStartAfterPair().orig;
-        choice.due = m.m_entry->getTime()->getDuePair().orig;
-        choice.described = choice.due;
-    } else if (type == 'A') {
-        const OVDateSlot slot = m.m_entry->getSpent()->getDatePair().orig;
-        choice.start = slot.getStart();
-        choice.due = slot.getEnd();
-        choice.described = choice.start;
-    }
+    RepeatRule::Choice choice;
     choice.count = textToInt(getLineEditText(m.repeatField), 0);
     if (m.workCheckBox->isChecked()) {
-        const bool appointment = type == 'A';
+        const bool appointment = m.m_entry->getEntryType() == 'A';
         choice.work = appointment ? " Fixed" : " Workday";
         choice.workText = " on workdays";
         const int id = currentComboId(m.timeCombo);
@@ -287,18 +159,10 @@ int MakeRepeatQt::apply(bool write)
         }
     }
     choice.unit = currentComboId(m.repeatCombo);
-    if (choice.unit == UnitMonth || choice.unit == UnitYear) {
-        choice.work.clear();
-        choice.workText.clear();
-    }
-    const Rule rule = buildRule(choice);
+    const RepeatRule rule = RepeatRule::compose(*m.m_entry, choice);
     m.m_description = rule.description;
-    if (write) {
-        EntryRepeat* repeat = m.m_entry->getRepeat();
-        repeat->setRepeating(true);
-        repeat->setStartRepeat(rule.start);
-        repeat->setDueRepeat(rule.due);
-    }
+    if (write)
+        rule.applyTo(*m.m_entry);
     return OVErrC_ok;
 }
 

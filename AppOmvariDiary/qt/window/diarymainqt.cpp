@@ -245,6 +245,7 @@ std::ostream& DiaryMainQt::dump(std::ostream& os, int indent) const
     d.addObject("impl->m_selected", impl->m_selected);
     d.addObject("impl->m_pendingEdit", impl->m_pendingEdit);
     OV_DUMP(d, impl->m_calendarUpdateCount);
+    d.add("impl->m_calendarHorizon", impl->m_calendarHorizon);
     d.addObject("m_qtData", m_qtData.get());
     d.addObject("m_processMgr", m_processMgr.get());
     d.addObject("m_qtActions", m_qtActions.get());

@@ -269,6 +269,12 @@ protected:
 private:
     void initWindow();
     void connectViews();
+    // The calendar emptied and filled from the plan, repeating entries up to
+    // the end of the period shown (or a year from now, when that is later).
+    int fillCalendar();
+    // The calendar filled again when the period shown now ends beyond the
+    // occurrences of its last fill.
+    int fillCalendarAhead();
     int closeSteps(QCloseEvent* event);
     void buildButtonBars();
     // The first run's greeting of a new plan, which marks the plan set up

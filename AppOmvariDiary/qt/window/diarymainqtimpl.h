@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "LibDate/date/ovdate.h"
 #include "LibObject/object/ovidlist.h"
 
 #include <QIcon>
@@ -19,6 +20,7 @@ struct DiaryMainQt::Impl
     OVIdList m_selected; // entry ids and occurrences (-1: the whole entry)
     OVIdList m_pendingEdit; // entries waiting for the entry editor
     int m_calendarUpdateCount = -1; // the plan's change count at the last calendar fill
+    OVDate m_calendarHorizon; // how far ahead the last fill put repeating entries' occurrences
     QPushButton* m_sessionButton = nullptr; // in activeBox, once the bars are built
     QTimer m_activeTimer; // drives show_active
     QWidget* m_recalcButton = nullptr;

@@ -8,6 +8,9 @@
 #include "AppOmvariDiary/qt/window/diarymainqtimpl.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/calendar/ovcalendarquery.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/base/ovnotifylist.h"
@@ -76,12 +79,30 @@ int DiaryMainQt::recalculated()
 {
     if (!m_diary->hasChangedSince(impl->m_calendarUpdateCount) && !m_diary->needsCalendarUpdate())
         return OVErrC_ok;
+    return fillCalendar();
+}
+
+int DiaryMainQt::fillCalendar()
+{
     OVCalendar* calendar = m_calendarMgr->calendar();
     calendar->clearEntries();
+    // The month grid holds the day and the week shown: its end is the
+    // furthest any view looks.
+    const OVDate horizon
+        = DiaryDisplay::calendarHorizon(m_calendarMgr->monthQuery()->getRange().getEnd());
     // A failed fill keeps the old count, so that the next cycle fills again.
-    OV_CHECK(m_diaryDisplay->fillCalendars(*calendar, impl->m_selected, m_qtData->getUser()));
+    OV_CHECK(
+        m_diaryDisplay->fillCalendars(*calendar, impl->m_selected, m_qtData->getUser(), horizon));
     impl->m_calendarUpdateCount = m_diary->getLastChangeCount();
+    impl->m_calendarHorizon = horizon;
     return OVErrC_ok;
+}
+
+int DiaryMainQt::fillCalendarAhead()
+{
+    if (!(m_calendarMgr->monthQuery()->getRange().getEnd() > impl->m_calendarHorizon))
+        return OVErrC_ok;
+    return fillCalendar();
 }
 
 OVCalendarMgrQt* DiaryMainQt::getCalendarMgr() const

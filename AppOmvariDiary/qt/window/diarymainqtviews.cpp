@@ -745,7 +745,10 @@ int DiaryMainQt::completeLink()
 
 void DiaryMainQt::date_changed()
 {
+    // Comes before the move renders the views, which then find the
+    // occurrences of the new period in the calendar.
     OV_SLOT({
+        OV_CHECK(fillCalendarAhead());
         return ui->dayViewTree->fillDay(*m_diary, *m_calendarMgr, *m_qtData, m_qtData->getUser());
     });
 }

@@ -2,6 +2,7 @@
 // views, and the day list's icons; with the layout check and screenshots of both.
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/dayviewqt.h"
 #include "LibDate/calendar/ovcalendar.h"
@@ -85,15 +86,15 @@ protected:
         dentist->getSpent()->setDate(OVDateSlot(utc(2026, 12, 14, 15), utc(2026, 12, 14, 16)));
     }
 
-    // The days of the month view's shown cells that list the stand-up.
-    std::vector<std::string> standUpDaysOfMonth(const OVDate& date)
+    // The days of the month view's shown cells that list the entry of that title.
+    std::vector<std::string> standUpDaysOfMonth(const OVDate& date, const char* title = "Stand-up")
     {
         manager.setCurrentDate(date);
         EXPECT_EQ(manager.refreshViews(), OVErrC_ok);
         std::vector<std::string> days;
         for (int i = 0; i < 42; ++i) {
             const OVDayViewQt* cell = month.cell(i);
-            if (cell && !cell->isHidden() && cell->toPlainText().contains("Stand-up"))
+            if (cell && !cell->isHidden() && cell->toPlainText().contains(title))
                 days.push_back(dayOf(manager.monthQuery()->getSubQuery(i)->getRange().getStart()));
         }
         return days;
@@ -127,6 +128,53 @@ TEST_F(CalendarViews, EveryOccurrenceOfARepeatingAppointmentIsDrawn)
         if (week.pane(k)->toPlainText().contains("Stand-up"))
             panes.push_back(k);
     EXPECT_EQ(panes, std::vector<int> { 0 });
+}
+
+// A weekly appointment without an end shows in every period the user moves to, also beyond the
+// scheduler's look-ahead and beyond a year: the month view (and the week and journal views, which
+// read the same calendar) once the calendar is filled up to the month shown, as the window fills
+// it whenever the date moves; and the day list.
+TEST_F(CalendarViews, AnOpenWeeklyAppointmentIsDrawnAsFarAheadAsTheViewsLook)
+{
+    DiaryEntry* gym = addTask("Gym", 1, m_plan->getResource(anna), nullptr, 'A');
+    gym->getSpent()->setDate(OVDateSlot(utc(2026, 12, 16, 18), utc(2026, 12, 16, 19)));
+    RepeatRule::Choice weekly;
+    weekly.unit = RepeatRule::Week;
+    RepeatRule::compose(*gym, weekly).applyTo(*gym);
+    ASSERT_EQ(m_plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    manager.addView(&month);
+    month.show();
+
+    const struct
+    {
+        const char* name;
+        OVDate shown;
+        std::vector<std::string> days;
+        OVDate listedDay; // a day of the month whose list holds the appointment
+    } cases[] = {
+        { "eleven months ahead", utc(2027, 11, 15, 12), { "11/3", "11/10", "11/17", "11/24" },
+            utc(2027, 11, 17, 12) },
+        { "thirteen months ahead", utc(2028, 1, 17, 12), { "1/5", "1/12", "1/19", "1/26" },
+            utc(2028, 1, 19, 12) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.setCurrentDate(c.shown);
+        manager.calendar()->clearEntries();
+        ASSERT_EQ(display->fillCalendars(*manager.calendar(), OVIdList(), anna,
+                      DiaryDisplay::calendarHorizon(manager.monthQuery()->getRange().getEnd())),
+            OVErrC_ok);
+        EXPECT_EQ(standUpDaysOfMonth(c.shown, "Gym"), c.days);
+
+        DayViewQt list;
+        manager.setCurrentDate(c.listedDay);
+        ASSERT_EQ(list.fillDay(*m_plan, manager, *data, anna), OVErrC_ok);
+        bool listed = false;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            listed |= DayViewQt::itemId(list.topLevelItem(i)) == gym->getId();
+        EXPECT_TRUE(listed);
+    }
 }
 
 // Each row of today's list carries the icon of its entry or of its kind of slot.

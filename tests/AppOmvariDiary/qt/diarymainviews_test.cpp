@@ -8,8 +8,11 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
@@ -20,6 +23,9 @@
 #include "LibDatabase/qt/ovsearchfieldqt.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibDateQt/ovdayviewqt.h"
+#include "LibDateQt/ovmonthviewqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -223,6 +229,44 @@ TEST_F(MainViewsTest, ASmallPlanReopenedShowsItsDatesFromTheFirstDisplay)
     EXPECT_FALSE(ui.treeView->topLevelItem(0)->text(1).isEmpty()) << recalculated[0];
     EXPECT_EQ(first, recalculated);
     OVClock::clearFixed();
+}
+
+// A weekly appointment without an end shows in the month view a year and more ahead: moving the
+// view past the occurrences the calendar holds fills it again before the view is drawn.
+TEST_F(MainViewsTest, TheMonthViewShowsAnOpenWeeklyAppointmentAsFarAheadAsItIsMoved)
+{
+    RecordingWindow* window = showWindow(1200);
+    const int owner = plan->getResourceAt(0)->getId();
+    window->getQtData()->setUser(owner);
+    DiaryEntry* gym = addEntry(nullptr, "Gym");
+    gym->setEntryType('A');
+    gym->getProps()->setResource(owner);
+    const OVDate start = OVDate::fromText("next monday 18:00");
+    gym->getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+    RepeatRule::Choice weekly;
+    weekly.unit = RepeatRule::Week;
+    RepeatRule::compose(*gym, weekly).applyTo(*gym);
+    ASSERT_EQ(plan->commitTransaction("Gym weekly"), OVErrC_ok);
+    plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    ASSERT_EQ(plan->recalculateStep(), OVErrC_ok);
+    ASSERT_EQ(window->recalculated(), OVErrC_ok);
+
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.monthTab);
+    OVCalendarMgrQt* manager = window->getCalendarMgr();
+    ASSERT_EQ(manager->goToday(), OVErrC_ok);
+    for (int months = 1; months <= 13; ++months) {
+        ASSERT_EQ(manager->nextMonth(), OVErrC_ok);
+        if (months < 11)
+            continue;
+        SCOPED_TRACE(months);
+        int mondays = 0;
+        for (int i = 0; i < 42; ++i) {
+            const OVDayViewQt* cell = ui.monthView->cell(i);
+            mondays += cell && !cell->isHidden() && cell->toPlainText().contains("Gym") ? 1 : 0;
+        }
+        EXPECT_GE(mondays, 4);
+    }
 }
 
 TEST_F(MainViewsTest, EachRefreshShowsTheKindsActionsAndLeavesAnIdleSessionButtonAlone)

@@ -1,0 +1,141 @@
+// RepeatRule: the repeat dialog's forms of the start and due rules, per unit and count.
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
+
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibObject/container/ovcalcpair.h"
+
+namespace Omvari {
+
+namespace {
+
+// The entry's dates as entered, which the rules are anchored on.
+struct Anchors
+{
+    OVDate start; // the occurrence's start, when valid
+    OVDate due; // its due or end, when valid
+    // The time the description names: a task's due, an appointment's start,
+    // as the user knows each by it.
+    OVDate described;
+};
+
+Anchors anchorsOf(const DiaryEntry& entry)
+{
+    Anchors a;
+    const char type = entry.getEntryType();
+    if (type == 'T' && entry.getTime()) {
+        a.start = entry.getTime()->getStartAfterPair().orig;
+        a.due = entry.getTime()->getDuePair().orig;
+        a.described = a.due;
+    } else if (type == 'A' && entry.getSpent()) {
+        const OVDateSlot slot = entry.getSpent()->getDatePair().orig;
+        a.start = slot.getStart();
+        a.due = slot.getEnd();
+        a.described = a.start;
+    }
+    return a;
+}
+
+int dayOfMonth(const OVDate& date)
+{
+    return OVDateDetails(date, OVZoneKeep).m_dayMonth + 1;
+}
+
+// single for a count of 1 or less, else the count between before and after.
+std::string counted(int count, const char* single, const char* before, const char* after)
+{
+    return count <= 1 ? single : before + std::to_string(count) + after;
+}
+
+// The last day of the month count months on, at time.  The day is set to
+// the 1st before the months are added, so that no month's end overflows
+// into the month after ("+1 Month" from 31 July alone would give
+// 31 September, that is 1 October).
+std::string lastDayOfMonth(int count, const std::string& time)
+{
+    return "1st +" + std::to_string(count <= 1 ? 2 : count + 1) + " Months +-1 Day " + time;
+}
+
+} // namespace
+
+RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
+{
+    const Anchors a = anchorsOf(entry);
+    const bool hasStart = a.start.isValid();
+    const bool hasDue = a.due.isValid();
+    const bool described = a.described.isValid();
+    const OVLocale& locale = OVLocale::instance();
+    RepeatRule rule;
+    switch (c.unit) {
+    case Week: {
+        const std::string step = counted(c.count, "+1 Week ", "+", " Weeks ");
+        const int first = locale.getFirstDay();
+        rule.start = step
+            + (hasStart ? a.start.format("%a %I:%M%p")
+                        : locale.getDayName(first, true) + " 12:00AM")
+            + c.work;
+        rule.due = step
+            + (hasDue ? a.due.format("%a %I:%M%p")
+                      : locale.getDayName((first + 6) % 7, true) + " 11:59PM")
+            + c.work;
+        rule.description = counted(c.count, "Weekly ", "Every ", " weeks ")
+            + (described ? "on " + a.described.format("%a at %I:%M %p") : std::string())
+            + c.workText;
+        break;
+    }
+    case Month: {
+        const std::string step = counted(c.count, "+1 Month ", "+", " Months ");
+        // The 29th to the 31st are missing from some months: those dates
+        // repeat on each month's last day.
+        if (!hasStart)
+            rule.start = step + "1st 12:00AM";
+        else if (dayOfMonth(a.start) <= 28)
+            rule.start = step + a.start.format("%dth %I:%M%p");
+        else
+            rule.start = lastDayOfMonth(c.count, a.start.format("%I:%M%p"));
+        const bool dueDay = hasDue && dayOfMonth(a.due) <= 28;
+        rule.due
+            = dueDay ? step + a.due.format("%dth %I:%M%p") : lastDayOfMonth(c.count, "11:59PM");
+        rule.description = counted(c.count, "Monthly ", "Every ", " months ")
+            + (described && dayOfMonth(a.described) <= 28 ? "on day " + a.described.format("%d")
+                                                          : std::string());
+        break;
+    }
+    case Year: {
+        const std::string step = counted(c.count, "+1 Year ", "+", " Years ");
+        rule.start = step + (hasStart ? a.start.format("%d-%b %I:%M%p") : "1-Jan 12:00AM");
+        rule.due = step + (hasDue ? a.due.format("%d-%b %I:%M%p") : "31-Dec 11:59PM");
+        rule.description = counted(c.count, "Annual ", "Every ", " years ")
+            + (described ? "on " + a.described.format("%d-%b") : std::string());
+        break;
+    }
+    default: {
+        const std::string step = counted(c.count, "+1 Day ", "+", " Days ");
+        rule.start = step + (hasStart ? a.start.format("%I:%M%p") : " 12:00AM") + c.work;
+        rule.due = step + (hasDue ? a.due.format("%I:%M%p") : " 11:59PM") + c.work;
+        rule.description = counted(c.count, "Daily ", "Every ", " days ")
+            + (described ? a.described.format("%I:%M %p") : std::string()) + c.workText;
+        break;
+    }
+    }
+    return rule;
+}
+
+void RepeatRule::applyTo(DiaryEntry& entry) const
+{
+    EntryRepeat* repeat = entry.getRepeat();
+    if (!repeat)
+        return;
+    repeat->setRepeating(true);
+    repeat->setStartRepeat(start);
+    repeat->setDueRepeat(due);
+}
+
+} // namespace Omvari
