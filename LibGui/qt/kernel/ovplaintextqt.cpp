@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QString>
 #include <QTextDocument>
@@ -74,12 +75,8 @@ void OVWrappedTextQt::setText(const QString& text)
 
 QSize OVWrappedTextQt::sizeHint() const
 {
-    QTextDocument unwrapped;
-    unwrapped.setDefaultFont(font());
-    unwrapped.setDocumentMargin(0);
-    unwrapped.setPlainText(toPlainText());
     const int frame = 2 * frameWidth();
-    const int widest = static_cast<int>(std::ceil(unwrapped.idealWidth())) + frame;
+    const int widest = laidOutSize(-1).width() + frame;
     const int width = std::max(std::min(widest, fontMetrics().averageCharWidth() * readingWidth),
         minimumSizeHint().width());
     return QSize(width, heightForWidth(width));
@@ -99,15 +96,29 @@ bool OVWrappedTextQt::hasHeightForWidth() const
 
 int OVWrappedTextQt::heightForWidth(int width) const
 {
-    // Laid out on its own, so that asking does not move the text shown.
+    const int frame = 2 * frameWidth();
+    return laidOutSize(std::max(width - frame, 1)).height() + frame;
+}
+
+void OVWrappedTextQt::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    const int lines = static_cast<int>(std::ceil(document()->size().height()));
+    const int spare = std::max(height() - 2 * frameWidth() - lines, 0);
+    setViewportMargins(0, spare / 2, 0, spare - spare / 2);
+}
+
+QSize OVWrappedTextQt::laidOutSize(int width) const
+{
+    // A copy of the document, so that asking does not move the text shown.
     QTextDocument laidOut;
     laidOut.setDefaultFont(font());
     laidOut.setDocumentMargin(0);
     laidOut.setDefaultTextOption(document()->defaultTextOption());
     laidOut.setPlainText(toPlainText());
-    const int frame = 2 * frameWidth();
-    laidOut.setTextWidth(std::max(width - frame, 1));
-    return static_cast<int>(std::ceil(laidOut.size().height())) + frame;
+    laidOut.setTextWidth(width);
+    const int widest = static_cast<int>(std::ceil(laidOut.idealWidth()));
+    return QSize(widest, static_cast<int>(std::ceil(laidOut.size().height())));
 }
 
 } // namespace Omvari

@@ -4,6 +4,7 @@
 #include <QTextEdit>
 
 class QLabel;
+class QResizeEvent;
 class QString;
 class QWidget;
 
@@ -48,6 +49,16 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+protected:
+    // Its lines stay in the middle of a height taller than they need, as a
+    // label's do beside its icon.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The width of the widest line and the height of the text laid out at
+    // width, or on lines as long as they come for a negative width.
+    QSize laidOutSize(int width) const;
 };
 
 } // namespace Omvari
