@@ -9,10 +9,12 @@
 #include <QRegExp>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <limits>
 #include <locale.h>
 #include <utility>
@@ -599,9 +601,44 @@ std::size_t utf8SequenceAt(const std::string& text, std::size_t i, char32_t& cod
     return length;
 }
 
+// Code points that show nothing, or nothing a reader can rely on, whatever
+// their category: the default-ignorable ones (a font may draw them as
+// nothing, as a box or as a blank), the Hangul fillers among them, and the
+// blank braille pattern, which draws as a blank of a letter's width.
+struct HiddenRange
+{
+    char32_t first;
+    char32_t last;
+};
+constexpr HiddenRange hiddenRanges[] = {
+    { 0x00ad, 0x00ad }, // soft hyphen
+    { 0x034f, 0x034f }, // combining grapheme joiner
+    { 0x061c, 0x061c }, // Arabic letter mark
+    { 0x115f, 0x1160 }, // Hangul choseong and jungseong fillers
+    { 0x17b4, 0x17b5 }, // Khmer inherent vowels
+    { 0x180b, 0x180f }, // Mongolian variation selectors and vowel separator
+    { 0x200b, 0x200f }, // zero-width characters, direction marks
+    { 0x202a, 0x202e }, // direction embeddings and overrides
+    { 0x2060, 0x206f }, // word joiner, invisible operators, isolates
+    { 0x2800, 0x2800 }, // braille pattern blank
+    { 0x3164, 0x3164 }, // Hangul filler
+    { 0xfe00, 0xfe0f }, // variation selectors
+    { 0xfeff, 0xfeff }, // zero-width no-break space
+    { 0xffa0, 0xffa0 }, // halfwidth Hangul filler
+    { 0xfff0, 0xfff8 }, // reserved, ignorable
+    { 0x1bca0, 0x1bca3 }, // shorthand format controls
+    { 0x1d173, 0x1d17a }, // musical format controls
+    { 0xe0000, 0xe0fff }, // tags, variation selectors supplement, reserved
+};
+
+// Combining marks that one letter may carry and still be read: past these,
+// the marks pile over the lines around or hide how many there are.
+constexpr int marksOnOneLetter = 3;
+
 // A character that does not show as itself, or that changes how what
 // follows it shows: controls, format characters (bidirectional overrides,
-// zero-width characters, tags) and line and paragraph separators.
+// zero-width characters, tags), line and paragraph separators, every
+// space but the plain one, and the code points of the table above.
 bool isHiddenCharacter(char32_t c)
 {
     switch (QChar::category(static_cast<uint>(c))) {
@@ -610,36 +647,53 @@ bool isHiddenCharacter(char32_t c)
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
         return true;
+    case QChar::Separator_Space:
+        return c != ' ';
     default:
-        return false;
+        break;
     }
+    return std::any_of(std::begin(hiddenRanges), std::end(hiddenRanges),
+        [c](const HiddenRange& range) { return c >= range.first && c <= range.last; });
 }
+
+// Which characters of a text, taken in order, show by their code: the
+// hidden ones, and each combining mark past the few one letter may carry.
+class ShownByCode
+{
+public:
+    bool operator()(char32_t c)
+    {
+        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+        m_marks = mark ? m_marks + 1 : 0;
+        return isHiddenCharacter(c) || m_marks > marksOnOneLetter;
+    }
+
+private:
+    int m_marks = 0; // combining marks in a row up to this character
+};
 
 // The shown form of the character at i (see visibleText), and its length in
 // bytes.
-std::string shownCharacterAt(
-    const std::string& text, std::size_t i, bool inQuotes, bool keepLines, std::size_t& length)
+std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuotes, bool keepLines,
+    ShownByCode& byCode, std::size_t& length)
 {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    length = 1;
-    if (inQuotes && (c == '"' || c == '\\'))
-        return std::string("\\") + static_cast<char>(c);
-    if (keepLines && (c == '\n' || c == '\t'))
-        return std::string(1, static_cast<char>(c));
-    if (c == '\n')
-        return "\\n";
-    if (c < 0x20 || c == 0x7f)
-        return formatString("\\x%02x", c);
-    if (c < 0x80)
-        return std::string(1, static_cast<char>(c));
-    char32_t codePoint = 0;
-    length = utf8SequenceAt(text, i, codePoint);
+    char32_t codePoint = c;
+    length = c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
     if (length == 0) {
         length = 1;
         return formatString("\\x%02x", c);
     }
-    if (!isHiddenCharacter(codePoint))
-        return text.substr(i, length);
+    if (!byCode(codePoint))
+        return inQuotes && (c == '"' || c == '\\') ? std::string("\\") + static_cast<char>(c)
+                                                   : text.substr(i, length);
+    if (keepLines && (c == '\n' || c == '\t'))
+        return std::string(1, static_cast<char>(c));
+    if (c == '\n')
+        return "\\n";
+    if (c < 0x80)
+        return formatString("\\x%02x", c);
     return formatString(
         codePoint > 0xffff ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(codePoint));
 }
@@ -651,9 +705,10 @@ std::string visibleText(
 {
     static const std::string cut = "...";
     std::string out;
+    ShownByCode byCode;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
-        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, length);
+        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, byCode, length);
         if (out.size() + shown.size() > maxBytes)
             return out + cut;
         out += shown;
@@ -666,13 +721,13 @@ bool readsAsOneWord(const std::string& text)
 {
     if (text.empty())
         return false;
+    ShownByCode byCode;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         char32_t codePoint = c;
         const std::size_t length = c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
         if (length == 0 || codePoint == '"' || codePoint == '\'' || codePoint == '\\'
-            || isHiddenCharacter(codePoint)
-            || QChar::category(static_cast<uint>(codePoint)) == QChar::Separator_Space)
+            || codePoint == ' ' || byCode(codePoint))
             return false;
         i += length;
     }

@@ -87,9 +87,12 @@ std::string unescapeText(const std::string& text);
 // text as a person reads it in a question: each character that would not
 // show as itself, or would move, hide or break the text around it (controls,
 // Unicode format characters such as bidirectional overrides and zero-width
-// characters, line and paragraph separators) shows as its code ("\x1b",
-// "\u202e", "\U000e0041"), and so does each byte past ASCII of a text that
-// is not UTF-8.  A line feed shows as "\n", unless keepLines keeps line feeds
+// characters, line and paragraph separators, every space but the plain one,
+// blank-looking and default-ignorable characters such as the braille blank,
+// the Hangul fillers and variation selectors, and each combining mark past
+// the third on one letter) shows as its code ("\x1b", "\u202e",
+// "\U000e0041"), and so does each byte past ASCII of a text that is not
+// UTF-8.  A line feed shows as "\n", unless keepLines keeps line feeds
 // and tabs to lay the text out; inside quotes a double quote and a backslash
 // show escaped as well.  Any other character shows as it is.  Where the
 // result would grow past maxBytes it stops before that character, and "..."

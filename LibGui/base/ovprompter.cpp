@@ -3,7 +3,39 @@
 
 #include "LibCore/debug/ovdump.h"
 
+#include <utility>
+
 namespace Omvari {
+
+OVQuestionText::OVQuestionText(std::string message)
+    : body(std::move(message))
+{
+}
+
+OVQuestionText::OVQuestionText(const char* message)
+    : body(message)
+{
+}
+
+OVQuestionText::OVQuestionText(std::string leadText, std::string bodyText, std::string closingText)
+    : lead(std::move(leadText))
+    , body(std::move(bodyText))
+    , closing(std::move(closingText))
+{
+}
+
+std::string OVQuestionText::joined() const
+{
+    std::string text;
+    for (const std::string* part : { &lead, &body, &closing }) {
+        if (part->empty())
+            continue;
+        if (!text.empty())
+            text += '\n';
+        text += *part;
+    }
+    return text;
+}
 
 OVPrompter::~OVPrompter() = default;
 
@@ -16,6 +48,12 @@ std::ostream& OVPrompter::dump(std::ostream& os, int indent) const
 int OVPrompter::prompt(const std::string&, const std::string&, int, int, int)
 {
     return NoChoice;
+}
+
+int OVPrompter::promptList(
+    const std::string& title, const OVQuestionText& text, int first, int second, int third)
+{
+    return prompt(title, text.joined(), first, second, third);
 }
 
 } // namespace Omvari

@@ -6,6 +6,25 @@
 
 namespace Omvari {
 
+// What a question says.  A question about a list that may run past the
+// screen puts the list in body, says in lead what the list is and how long
+// it is, and asks in closing: lead and closing stay in view beside the
+// buttons however long the list, so that nothing in the list can pass for
+// either of them.  A question of one text has only a body.
+struct OVQuestionText
+{
+    OVQuestionText(std::string message); // NOLINT: a plain message is a question's body
+    OVQuestionText(const char* message); // NOLINT
+    OVQuestionText(std::string lead, std::string body, std::string closing);
+
+    // lead, body and closing one under another, leaving out the empty ones.
+    std::string joined() const;
+
+    std::string lead;
+    std::string body;
+    std::string closing;
+};
+
 // Every modal question of GUI-free code goes through a prompter.  The base
 // asks nobody and answers NoChoice, so code run without a user interface
 // goes on as if nothing was chosen; the application shell installs one that
@@ -26,6 +45,10 @@ public:
     // waits for the answer.  A yes/no question passes Yes, No, NoChoice.
     virtual int prompt(
         const std::string& title, const std::string& text, int first, int second, int third);
+    // Shows a question about a list (see OVQuestionText) as prompt does.  A
+    // prompter that shows one text only gets the texts joined.
+    virtual int promptList(
+        const std::string& title, const OVQuestionText& text, int first, int second, int third);
 };
 
 } // namespace Omvari

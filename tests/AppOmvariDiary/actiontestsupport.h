@@ -34,7 +34,8 @@ using namespace Omvari;
 struct Questions
 {
     std::vector<std::string> titles;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages; // a list question's parts joined
+    std::vector<OVQuestionText> lists; // the list questions, their parts apart
     std::deque<int> answers; // answered in order; No once they run out
 };
 
@@ -55,6 +56,12 @@ public:
         const int answer = m_questions.answers.front();
         m_questions.answers.pop_front();
         return answer;
+    }
+    int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+        int third) override
+    {
+        m_questions.lists.push_back(text);
+        return OVPrompter::promptList(title, text, first, second, third);
     }
 
 private:

@@ -345,6 +345,43 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
     EXPECT_NE(questions.messages.back().find("\"one\""), std::string::npos);
 }
 
+// However much blank-looking text a line holds, and whatever it copies of
+// the question, the question says beside its buttons how many lines Yes
+// runs and what it answers, numbers each line, and shows each blank-looking
+// character by its code.
+TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
+{
+    const std::string closing = "Do you want to allow the commands of this plan to run?";
+    std::string blanks;
+    for (int i = 0; i < 3000; ++i)
+        blanks += "\u2800";
+    commandsOf(a, "echo hello " + blanks + closing + blanks + "\ntouch /tmp/owned");
+    questions.answers = { OVPrompter::Yes, OVPrompter::Yes, OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const OVQuestionText& asked = questions.lists[0];
+    EXPECT_EQ(
+        asked.lead, "This plan's tasks start programs on this computer.\n2 commands will run:");
+    EXPECT_EQ(asked.closing, closing);
+    EXPECT_EQ(asked.body.find("\u2800"), std::string::npos);
+    EXPECT_NE(asked.body.find("1. echo hello \"\\u2800\\u2800"), std::string::npos);
+    EXPECT_NE(asked.body.find("\n2. touch /tmp/owned"), std::string::npos);
+    EXPECT_EQ(mgr.m_runs.size(), 2u);
+
+    // A changed plan is asked anew; one line is one command.
+    commandsOf(b, "echo once");
+    EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 2u);
+    EXPECT_NE(questions.lists[1].lead.find("\n3 commands will run:"), std::string::npos);
+    at(a).getCommand()->setCommandsText("");
+    commandsOf(b, "echo twice");
+    EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 3u);
+    EXPECT_EQ(questions.lists[2].lead,
+        "This plan's tasks start programs on this computer.\n1 command will run:");
+    EXPECT_EQ(questions.lists[2].body, "1. echo twice");
+}
+
 // The question names what would run: the command about to run first, then
 // every other command line of the plan, none left out, since Yes allows them all.
 TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
@@ -358,8 +395,7 @@ TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
     EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
     ASSERT_EQ(questions.messages.size(), 1u);
     const std::string& text = questions.messages[0];
-    EXPECT_NE(
-        text.find("    six\n    one\n    two\n    three\n    four --all\n    five\n    seven\n"),
+    EXPECT_NE(text.find("1. six\n2. one\n3. two\n4. three\n5. four --all\n6. five\n7. seven\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("more"), std::string::npos) << text;
@@ -609,8 +645,8 @@ TEST_F(CommandRun, TheQuestionShowsTheExpandedWords)
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.messages.size(), 1u);
     const std::string& text = questions.messages[0];
-    for (const char* shown : { "    echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
-             "    plain line\n", "    show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
+    for (const char* shown : { ". echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
+             ". plain line\n", ". show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     EXPECT_TRUE(mgr.m_runs.empty());
 }
@@ -632,7 +668,11 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
         { "tag\U000e0041", "show \"tag\\U000e0041\"" }, // a tag character, beyond 16 bits
         { "c1\u0085", "show \"c1\\u0085\"" }, // a control past ASCII
         { "no\xff utf", "show \"no\\xff utf\"" }, // not UTF-8: the byte
-        { "one\u00a0word", "show \"one\u00a0word\"" }, // looks like two words: quoted
+        { "one\u00a0word", "show \"one\\u00a0word\"" }, // looks like two words: by its code
+        { "a\u2800\u2800b", "show \"a\\u2800\\u2800b\"" }, // braille blanks
+        { "a\u3164b", "show \"a\\u3164b\"" }, // Hangul filler
+        { "vs\ufe0fend", "show \"vs\\ufe0fend\"" }, // variation selector
+        { "e\u0301\u0301\u0301\u0301", "show \"e\u0301\u0301\u0301\\u0301\"" }, // piled marks
         { "Überprüfung", "show Überprüfung    (written as" }, // shows as it is
     };
     // Each case adds a command, which changes what the plan runs: asked anew.
@@ -645,7 +685,7 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
         questions.answers = { OVPrompter::Yes };
         EXPECT_EQ(run("CommandRunAll", { { entry, -1 } }), OVErrC_ok);
         ASSERT_EQ(questions.messages.size(), 1u);
-        EXPECT_NE(questions.messages[0].find(std::string("    ") + c.shown), std::string::npos)
+        EXPECT_NE(questions.messages[0].find(std::string(". ") + c.shown), std::string::npos)
             << questions.messages[0];
     }
 

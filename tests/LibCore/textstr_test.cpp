@@ -475,6 +475,49 @@ TEST(TextEscape, VisibleTextEscapesWhatDoesNotShowAndCutsWhole)
         EXPECT_EQ(visibleText(c.text, false, false, c.maxBytes), c.shown) << c.text;
 }
 
+// Every kind of character that shows nothing, or nothing a reader can rely
+// on, shows by its code, and a word that holds one does not read as one word;
+// letters of any script, with the marks a letter carries, show as they are.
+TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
+{
+    const std::string acute = "\u0301";
+    const struct
+    {
+        const char* kind;
+        std::string text;
+        std::string shown; // empty: shows as it is, and reads as one word
+    } cases[] = {
+        { "no-break space", "a\u00a0b", "a\\u00a0b" },
+        { "narrow no-break space", "a\u202fb", "a\\u202fb" },
+        { "ideographic space", "a\u3000b", "a\\u3000b" },
+        { "em space", "a\u2003b", "a\\u2003b" },
+        { "braille blank", "echo\u2800\u2800x", "echo\\u2800\\u2800x" },
+        { "Hangul choseong filler", "a\u115fb", "a\\u115fb" },
+        { "Hangul jungseong filler", "a\u1160b", "a\\u1160b" },
+        { "Hangul filler", "a\u3164b", "a\\u3164b" },
+        { "halfwidth Hangul filler", "a\uffa0b", "a\\uffa0b" },
+        { "variation selector", "vs\ufe0fend", "vs\\ufe0fend" },
+        { "variation selector supplement", "vs\U000e0100end", "vs\\U000e0100end" },
+        { "combining grapheme joiner", "a\u034fb", "a\\u034fb" },
+        { "Mongolian variation selector", "a\u180bb", "a\\u180bb" },
+        { "Khmer inherent vowel", "a\u17b4b", "a\\u17b4b" },
+        { "soft hyphen", "a\u00adb", "a\\u00adb" },
+        { "reserved ignorable", "a\u2065b\ufff0", "a\\u2065b\\ufff0" },
+        { "marks past three on a letter", "e" + acute + acute + acute + acute + acute + "x",
+            "e" + acute + acute + acute + "\\u0301\\u0301x" },
+        { "marks in a row count anew after a letter",
+            "a" + acute + acute + acute + "b" + acute + acute + acute, "" },
+        { "letters of other scripts", "Überprüfung Ελληνικά 日本語 \u05e9\u05c1\u05b8", "" },
+        { "a picture of the plane beyond 16 bits", "\U0001f600", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(visibleText(c.text, false, false), c.shown.empty() ? c.text : c.shown);
+        const bool oneWord = c.text.find(' ') == std::string::npos;
+        EXPECT_EQ(readsAsOneWord(c.text), c.shown.empty() && oneWord);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Numbers and truth values
 // ---------------------------------------------------------------------------

@@ -157,6 +157,11 @@ public:
     {
         return m_lender.prompt(title, text, first, second, third);
     }
+    int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+        int third) override
+    {
+        return m_lender.promptList(title, text, first, second, third);
+    }
 
 private:
     OVPrompter& m_lender; // the caller's; outlives the record

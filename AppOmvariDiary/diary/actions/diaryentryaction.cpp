@@ -187,27 +187,39 @@ std::string shownLine(const PlanCommand& command)
         : shown + "    (written as: " + visibleText(command.written, false, false) + ")";
 }
 
-// The lines the question shows, the one about to run first.
+// The lines the question shows, one for each command line of the plan, the
+// one about to run first.
 std::vector<std::string> questionLines(
     const std::vector<PlanCommand>& commands, const std::string& first)
 {
     std::vector<std::string> lines { first };
+    bool firstListed = false;
     for (const PlanCommand& command : commands) {
         const std::string line = shownLine(command);
-        if (!command.written.empty() && line != first)
+        if (command.written.empty())
+            continue;
+        if (!firstListed && line == first)
+            firstListed = true;
+        else
             lines.push_back(line);
     }
     return lines;
 }
 
-// The question's text: every line that Yes would allow, none left out, as
-// the answer holds for all of them; a long list scrolls in the box.
-std::string commandsQuestion(const std::vector<std::string>& lines)
+// The question: every line that Yes would allow, none left out, as the
+// answer holds for all of them.  A long list scrolls in the box, but how
+// many lines it holds and what Yes answers stay beside the buttons, and
+// each line is numbered, so that neither blank space nor a copy of the
+// question inside a line can pass for the end of the list.
+OVQuestionText commandsQuestion(const std::vector<std::string>& lines)
 {
-    std::string text = "This plan's tasks start programs on this computer:\n";
-    for (const std::string& line : lines)
-        text += "    " + line + "\n";
-    return text + "Do you want to allow the commands of this plan to run?";
+    const std::size_t count = lines.size();
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + lines[i];
+    return { "This plan's tasks start programs on this computer.\n" + std::to_string(count)
+            + (count == 1 ? " command" : " commands") + " will run:",
+        list, "Do you want to allow the commands of this plan to run?" };
 }
 
 } // namespace
@@ -239,7 +251,7 @@ bool DiaryActionMgr::allowsCommands(
         if (!prompter)
             return false;
         const PlanCommand first { entry.getId(), line, wordsToRun(entry, line) };
-        const bool yes = prompter->prompt("Run Commands",
+        const bool yes = prompter->promptList("Run Commands",
                              commandsQuestion(questionLines(commands, shownLine(first))),
                              OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
             == OVPrompter::Yes;

@@ -253,6 +253,12 @@ public:
         OVScriptEvaluation::Pause waitingForUser;
         return OVScriptPrompter::current().prompt(title, text, first, second, third);
     }
+    int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+        int third) override
+    {
+        OVScriptEvaluation::Pause waitingForUser;
+        return OVScriptPrompter::current().promptList(title, text, first, second, third);
+    }
 };
 
 QScriptValue ovGuiCall(Call& call)

@@ -48,6 +48,12 @@ int OVScriptPrompterQt::prompt(
     return m_boxes->prompt(title, text, first, second, third);
 }
 
+int OVScriptPrompterQt::promptList(
+    const std::string& title, const OVQuestionText& text, int first, int second, int third)
+{
+    return m_boxes->promptList(title, text, first, second, third);
+}
+
 std::string OVScriptPrompterQt::promptText(
     const std::string& title, const std::string& label, const std::string& text)
 {

@@ -31,6 +31,8 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
     int prompt(const std::string& title, const std::string& text, int first, int second,
         int third) override;
+    int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+        int third) override;
     // A cancelled dialog answers as the base does.
     std::string promptText(
         const std::string& title, const std::string& label, const std::string& text) override;

@@ -48,7 +48,6 @@ void OVMessageBoxMQt::Impl::fillPanel(QFrame* mainFrame)
     m_iconLabel->setAlignment(Qt::AlignCenter);
     message->addWidget(m_iconLabel);
     message->addWidget(newMessageArea(mainFrame));
-    m_messageField->setStyleSheet(QStringLiteral("QLabel { background: white }"));
     panel->addLayout(message);
     m_detailsField = new QTextBrowser(mainFrame);
     m_detailsField->setObjectName(QStringLiteral("detailsField"));
@@ -82,7 +81,7 @@ QSpacerItem* spacer(
 
 } // namespace
 
-OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const std::string& text,
+OVMessageBoxMQt::OVMessageBoxMQt(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
     : OVDialogQt(parent)
@@ -143,7 +142,7 @@ void OVMessageBoxMQt::setupForm()
     impl->connectButtons(this);
 }
 
-std::string OVMessageBoxMQt::run(const std::string& title, const std::string& text,
+std::string OVMessageBoxMQt::run(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
 {

@@ -1,6 +1,7 @@
 // OVMessageBoxMQt: the message box of touch mode.
 #pragma once
 
+#include "LibGui/base/ovprompter.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <QIcon>
@@ -18,14 +19,14 @@ class OVMessageBoxMQt : public OVDialogQt
     Q_OBJECT
 
 public:
-    OVMessageBoxMQt(const std::string& title, const std::string& text, const std::string& details,
-        const std::string& spec1, const std::string& spec2, const std::string& spec3,
-        const std::string& spec4, const QIcon& icon, QWidget* parent);
+    OVMessageBoxMQt(const std::string& title, const OVQuestionText& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
     ~OVMessageBoxMQt() override;
 
     // Hides the input panel, lets it go (200 ms), runs a box and answers
     // the spec of the button pressed.
-    static std::string run(const std::string& title, const std::string& text,
+    static std::string run(const std::string& title, const OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
 

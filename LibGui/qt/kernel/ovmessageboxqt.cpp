@@ -159,7 +159,7 @@ QFrame* OVMessageBoxQt::Impl::newButtonFrame(QWidget* parent)
     return buttonFrame;
 }
 
-OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const std::string& text,
+OVMessageBoxQt::OVMessageBoxQt(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
     : QDialog(parent)
@@ -222,7 +222,7 @@ void OVMessageBoxQt::buttonPressed(int index)
 
 OV_MESSAGE_BUTTON_SLOTS(OVMessageBoxQt)
 
-std::string showMessageBox(const std::string& title, const std::string& text,
+std::string showMessageBox(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
 {
@@ -248,8 +248,9 @@ std::string askQuestion(const std::string& title, const std::string& text, const
     return askQuestion(title, text, spec1, spec2, spec3, "", parent);
 }
 
-std::string askQuestion(const std::string& title, const std::string& text, const std::string& spec1,
-    const std::string& spec2, const std::string& spec3, const std::string& spec4, QWidget* parent)
+std::string askQuestion(const std::string& title, const OVQuestionText& text,
+    const std::string& spec1, const std::string& spec2, const std::string& spec3,
+    const std::string& spec4, QWidget* parent)
 {
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
     return showMessageBox(title, text, "", spec1, spec2, spec3, spec4, icon, parent);

@@ -1,6 +1,8 @@
 // OVMessageBoxQt: the question-and-answer box, its button specs and helpers.
 #pragma once
 
+#include "LibGui/base/ovprompter.h"
+
 #include <QDialog>
 #include <QIcon>
 
@@ -42,7 +44,7 @@ int setupMessageButton(
 // and answers the spec of the button pressed; a box closed without a button
 // answers the last spec with "Escape", else spec1, else the first later
 // shown spec without "Default".
-std::string showMessageBox(const std::string& title, const std::string& text,
+std::string showMessageBox(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
 void showInformation(const std::string& title, const std::string& text, QWidget* parent);
@@ -50,17 +52,19 @@ std::string askQuestion(const std::string& title, const std::string& text, const
     const std::string& spec2, QWidget* parent);
 std::string askQuestion(const std::string& title, const std::string& text, const std::string& spec1,
     const std::string& spec2, const std::string& spec3, QWidget* parent);
-std::string askQuestion(const std::string& title, const std::string& text, const std::string& spec1,
-    const std::string& spec2, const std::string& spec3, const std::string& spec4, QWidget* parent);
+std::string askQuestion(const std::string& title, const OVQuestionText& text,
+    const std::string& spec1, const std::string& spec2, const std::string& spec3,
+    const std::string& spec4, QWidget* parent);
 
 // The desktop box: an icon and the message over a hidden details field and
 // up to four buttons, button1 at the right; a hidden button takes no room.
+// A question's lead and closing stand above and below its scrolled body.
 class OVMessageBoxQt : public QDialog
 {
     Q_OBJECT
 
 public:
-    OVMessageBoxQt(const std::string& title, const std::string& text, const std::string& details,
+    OVMessageBoxQt(const std::string& title, const OVQuestionText& text, const std::string& details,
         const std::string& spec1, const std::string& spec2, const std::string& spec3,
         const std::string& spec4, const QIcon& icon, QWidget* parent);
     ~OVMessageBoxQt() override;

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -32,6 +33,31 @@ QSize roomOnScreen(const QWidget* parent)
     if (!screen)
         return QSize(640, 480);
     return screen->availableGeometry().size() - QSize(frameAllowance, frameAllowance);
+}
+
+// A label for a question's lead or closing, hidden until it has a text.
+QLabel* newQuestionLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->hide();
+    return label;
+}
+
+// label shows part of a question, as the message shows its text; an empty
+// part shows nothing and takes no room.
+void showQuestionPart(QLabel* label, const std::string& part)
+{
+    setPlainText(label, toQString(visibleText(part, false, true)));
+    label->setVisible(!part.empty());
+}
+
+// The width label's text takes without wrapping; none while it is hidden.
+int lineWidth(const QLabel* label)
+{
+    return label->isHidden() ? 0 : label->fontMetrics().size(0, label->text()).width();
 }
 
 // box's sizes anew from its message area's.  Before a box is first shown
@@ -52,24 +78,30 @@ void relayout(QDialog* box, QWidget* messageRow)
 
 } // namespace
 
-QScrollArea* OVMessagePartsQt::newMessageArea(QWidget* parent)
+QWidget* OVMessagePartsQt::newMessageArea(QWidget* parent)
 {
-    m_messageArea = new QScrollArea(parent);
+    auto* column = new QWidget(parent);
+    column->setObjectName(QStringLiteral("messageColumn"));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_leadField = newQuestionLabel("leadField", column);
+    m_messageArea = new QScrollArea(column);
     m_messageArea->setObjectName(QStringLiteral("messageArea"));
     m_messageArea->setFrameShape(QFrame::NoFrame);
     m_messageArea->setWidgetResizable(true);
-    m_messageField = new QLabel(QStringLiteral("TextLabel"), m_messageArea);
+    m_messageField = new OVWrappedTextQt(m_messageArea);
     m_messageField->setObjectName(QStringLiteral("messageField"));
     // A long message wraps and shows whole, instead of running past the
     // screen on one line or losing its lines past the third; one taller
     // than the screen scrolls, so that every line can be read before an
     // answer and the buttons stay on the screen.
-    m_messageField->setWordWrap(true);
-    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_messageArea->setWidget(m_messageField);
     m_messageArea->viewport()->setAutoFillBackground(false);
-    m_messageField->setAutoFillBackground(false);
-    return m_messageArea;
+    m_closingField = newQuestionLabel("closingField", column);
+    layout->addWidget(m_leadField);
+    layout->addWidget(m_messageArea, 1);
+    layout->addWidget(m_closingField);
+    return column;
 }
 
 void OVMessagePartsQt::fitToScreen(QDialog* box) const
@@ -77,18 +109,23 @@ void OVMessagePartsQt::fitToScreen(QDialog* box) const
     QWidget* messageRow = m_messageArea->parentWidget();
     const QSize room = roomOnScreen(box->parentWidget());
     box->setMaximumSize(room);
-    // What the box needs beside the message and below it, measured with a
-    // message area too large for anything else in the box to matter.
+    // What the box needs beside the message, measured with a message area
+    // too large for anything else in the box to matter.
     m_messageArea->setMinimumSize(room);
     relayout(box, messageRow);
-    const QSize around = box->minimumSizeHint() - room;
     const int scrollBar = m_messageArea->verticalScrollBar()->sizeHint().width();
-    const int widest = room.width() - around.width() - scrollBar;
+    const int widest = 2 * room.width() - box->minimumSizeHint().width() - scrollBar;
     const int width = std::min(
-        std::max(m_messageField->sizeHint().width(), m_messageField->minimumSizeHint().width()),
+        std::max({ m_messageField->sizeHint().width(), m_messageField->minimumSizeHint().width(),
+            lineWidth(m_leadField) - scrollBar, lineWidth(m_closingField) - scrollBar }),
         widest);
-    const int height
-        = std::min(m_messageField->heightForWidth(width), room.height() - around.height());
+    // The lead and the closing wrap at the message's width: the lines they
+    // take there count in what the box needs below the message.
+    for (QLabel* part : { m_leadField, m_closingField })
+        part->setMinimumHeight(part->isHidden() ? 0 : part->heightForWidth(width + scrollBar));
+    relayout(box, messageRow);
+    const int below = box->minimumSizeHint().height() - room.height();
+    const int height = std::min(m_messageField->heightForWidth(width), room.height() - below);
     m_messageArea->setMinimumSize(width + scrollBar, std::max(height, 0));
     relayout(box, messageRow);
     box->resize(box->minimumSizeHint().boundedTo(room));
@@ -103,7 +140,7 @@ void OVMessagePartsQt::setSpecs(const std::string& spec1, const std::string& spe
     m_spec[3] = spec4;
 }
 
-void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::string& text,
+void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQuestionText& text,
     const std::string& details, const QIcon& icon)
 {
     m_answer = m_spec[0];
@@ -111,7 +148,9 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const std::s
     // The message and the details carry file names, titles and values: they
     // show as written, a character that would hide or turn the text around
     // it by its code, and a long word wraps instead of widening the box.
-    setPlainText(m_messageField, wrappableText(toQString(visibleText(text, false, true))));
+    showQuestionPart(m_leadField, text.lead);
+    m_messageField->setText(toQString(visibleText(text.body, false, true)));
+    showQuestionPart(m_closingField, text.closing);
     m_detailsField->setPlainText(toQString(visibleText(details, false, true)));
     m_detailsField->hide();
     for (int i = 0; i < 4; ++i)

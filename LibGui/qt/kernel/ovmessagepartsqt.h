@@ -1,6 +1,8 @@
 // OVMessagePartsQt: the specs, answer and widgets the desktop and the touch message box share.
 #pragma once
 
+#include "LibGui/base/ovprompter.h"
+
 #include <QPushButton>
 
 #include <string>
@@ -13,6 +15,8 @@ class QTextBrowser;
 class QWidget;
 
 namespace Omvari {
+
+class OVWrappedTextQt;
 
 // Defines the slots of a box's four buttons, each handing its index to the
 // box's buttonPressed; the slots stay declared in the box's header for moc.
@@ -44,24 +48,28 @@ struct OVMessagePartsQt
     QPushButton* m_button[4] = {}; // "button1" (right) to "button4" (left)
     QWidget* m_group[4] = {}; // hidden instead of its button for an empty spec; may be null
     QLabel* m_iconLabel = nullptr; // "iconLabel"
-    QLabel* m_messageField = nullptr; // "messageField"
+    QLabel* m_leadField = nullptr; // "leadField": a question's lead, above its scrolled body
+    OVWrappedTextQt* m_messageField = nullptr; // "messageField": the message or the body
     QScrollArea* m_messageArea = nullptr; // "messageArea": scrolls a message taller than the screen
+    QLabel* m_closingField = nullptr; // "closingField": a question's closing, below its body
     QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
 
     // The specs of button1 to button4, before the form is built.
     void setSpecs(const std::string& spec1, const std::string& spec2, const std::string& spec3,
         const std::string& spec4);
-    // The message field, wrapping its lines, in the area that scrolls it.
-    QScrollArea* newMessageArea(QWidget* parent);
-    // Once the form is built: box's title, the message, the details hidden,
+    // The message field, wrapping its lines, in the area that scrolls it,
+    // between the lead and the closing, each hidden while it has no text.
+    QWidget* newMessageArea(QWidget* parent);
+    // Once the form is built: box's title, the message (its lead, body and
+    // closing), the details hidden,
     // the buttons from their specs and the icon at the label's size.  The
     // answer starts as spec1 and changes as setupMessageButton says.
-    void fill(QWidget* box, const std::string& title, const std::string& text,
+    void fill(QWidget* box, const std::string& title, const OVQuestionText& text,
         const std::string& details, const QIcon& icon);
     // Once filled: the message at a width that reads well and no wider than
-    // the screen beside the other widgets of its row (the message area's
-    // parent); box no larger than the screen, its message scrolling when it
-    // is taller than the room left.
+    // the screen beside the other widgets of its row; box no larger than the
+    // screen, its message scrolling when it is taller than the room left
+    // beside the lead, the closing and the buttons.
     void fitToScreen(QDialog* box) const;
     // Button index was pressed: its spec becomes the answer.  True for the
     // "Details" button, which shows or hides the details instead of closing.

@@ -53,8 +53,14 @@ std::ostream& OVPrompterQt::dump(std::ostream& os, int indent) const
 int OVPrompterQt::prompt(
     const std::string& title, const std::string& text, int first, int second, int third)
 {
+    return promptList(title, text, first, second, third);
+}
+
+int OVPrompterQt::promptList(
+    const std::string& title, const OVQuestionText& text, int first, int second, int third)
+{
     return kindOfAnswer(askQuestion(
-        title, text, specOfKind(first), specOfKind(second), specOfKind(third), m_parent));
+        title, text, specOfKind(first), specOfKind(second), specOfKind(third), "", m_parent));
 }
 
 } // namespace Omvari

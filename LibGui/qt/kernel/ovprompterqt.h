@@ -20,6 +20,9 @@ public:
     // first is the rightmost button; a kind other than the four shows none.
     int prompt(const std::string& title, const std::string& text, int first, int second,
         int third) override;
+    // The lead and the closing beside the buttons, the list scrolling between them.
+    int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+        int third) override;
 
 private:
     QWidget* m_parent; // where the boxes open; not owned

@@ -1,6 +1,7 @@
 // The real dialogs behind the question interface, and its installed instance.
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
@@ -8,9 +9,11 @@
 #include "LibGui/qt/touch/ovtouchmode.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
-#include <QPushButton>
+#include <QLayout>
+#include <QScreen>
 
 namespace Omvari {
 
@@ -35,7 +38,7 @@ void OVQuestionsQt::install(OVQuestionsQt* questions)
     s_installed = questions;
 }
 
-std::string OVQuestionsQt::messageBox(const std::string& title, const std::string& text,
+std::string OVQuestionsQt::messageBox(const std::string& title, const OVQuestionText& text,
     const std::string& details, const std::string& spec1, const std::string& spec2,
     const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent)
 {
@@ -67,7 +70,7 @@ QString OVQuestionsQt::existingDirectory(
 
 namespace {
 
-// An input dialog whose label shows what a script or a plan asks as written.
+// An input dialog that shows what a script or a plan asks as written.
 struct InputDialog
 {
     QInputDialog dialog;
@@ -76,11 +79,20 @@ struct InputDialog
         : dialog(parent)
     {
         dialog.setWindowTitle(title);
-        dialog.setLabelText(wrappableText(visibleLines(label)));
-        makeLabelsPlain(&dialog);
-        // A long question wraps instead of widening the dialog past the screen.
-        for (QLabel* shown : dialog.findChildren<QLabel*>())
-            shown->setWordWrap(true);
+        // Qt's own label wraps only at blanks: a long word would widen the
+        // dialog past the screen.  The question shows where that label was,
+        // in a text that wraps anywhere and scrolls past half the screen.
+        dialog.minimumSizeHint(); // lays the dialog out, with Qt's label first
+        auto* shown = new OVWrappedTextQt(&dialog);
+        shown->setObjectName(QStringLiteral("labelField"));
+        shown->setText(visibleLines(label));
+        shown->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            shown->setMaximumHeight(screen->availableGeometry().height() / 2);
+        for (QLabel* own : dialog.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            delete dialog.layout()->replaceWidget(own, shown);
+            own->hide();
+        }
     }
     // Runs the dialog; ok tells whether its value was given.
     bool run(bool* ok)
@@ -131,24 +143,26 @@ int OVQuestionsQt::escapeAnswer(int escapeIndex, int count)
 int OVQuestionsQt::choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
     const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex)
 {
-    QMessageBox box(icon, title, QString(), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(wrappableText(visibleLines(text)));
-    std::vector<QPushButton*> added;
-    for (const auto& [caption, role] : buttons)
-        added.push_back(box.addButton(caption, role));
-    if (defaultIndex >= 0 && defaultIndex < static_cast<int>(added.size()))
-        box.setDefaultButton(added[static_cast<size_t>(defaultIndex)]);
-    // Qt picks an escape button by itself only when exactly one button has
-    // the reject role; without one, Escape and the frame's close do nothing.
-    const int escape = escapeAnswer(escapeIndex, static_cast<int>(added.size()));
-    if (escape >= 0)
-        box.setEscapeButton(added[static_cast<size_t>(escape)]);
-    box.exec();
-    returnActivation(parent);
-    for (size_t i = 0; i < added.size(); ++i) {
-        if (box.clickedButton() == added[i])
-            return static_cast<int>(i);
+    // Asked in the message box of every other question, which keeps to the
+    // screen with its buttons in reach; button1 is the rightmost.
+    const int count = std::min(static_cast<int>(buttons.size()), 4);
+    const int escape = escapeAnswer(escapeIndex, count);
+    std::string specs[4];
+    const auto specOf
+        = [&specs, count](int index) -> std::string& { return specs[count - 1 - index]; };
+    for (int i = 0; i < count; ++i) {
+        std::string& spec = specOf(i);
+        spec = fromQString(buttons[static_cast<size_t>(i)].first);
+        if (i == defaultIndex)
+            spec += "#" + msgBoxDefault;
+        if (i == escape)
+            spec += "#" + msgBoxEscape;
+    }
+    const std::string answer = OVQuestionsQt::messageBox(fromQString(title), fromQString(text), "",
+        specs[0], specs[1], specs[2], specs[3], QIcon(QMessageBox::standardIcon(icon)), parent);
+    for (int i = 0; i < count; ++i) {
+        if (answer == specOf(i))
+            return i;
     }
     return escape;
 }

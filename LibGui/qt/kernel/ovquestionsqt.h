@@ -1,6 +1,8 @@
 // OVQuestionsQt: the one way the program puts a modal question to the user.
 #pragma once
 
+#include "LibGui/base/ovprompter.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <QString>
@@ -31,7 +33,7 @@ public:
     static void install(OVQuestionsQt* questions);
 
     // The spec of the button pressed in a message box (showMessageBox).
-    virtual std::string messageBox(const std::string& title, const std::string& text,
+    virtual std::string messageBox(const std::string& title, const OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon, QWidget* parent);
 
@@ -53,11 +55,12 @@ public:
     virtual int inputInt(QWidget* parent, const QString& title, const QString& label, int value,
         int min, int max, int step, bool* ok);
 
-    // A question with buttons of the given captions ("&Save") and roles;
-    // answers the index of the button pressed.  defaultIndex is the button
-    // Enter presses; escapeIndex the answer of Escape and of closing the box
-    // by its frame, the last button when it names none (-1), so that no box
-    // stays open without an answer.
+    // A question with up to four buttons of the given captions ("&Save"),
+    // left to right in the order given (the roles do not change it), in the
+    // message box; answers the index of the button pressed.  defaultIndex is
+    // the button Enter presses; escapeIndex the answer of Escape and of
+    // closing the box by its frame, the last button when it names none (-1),
+    // so that no box stays open without an answer.
     using Buttons = std::vector<std::pair<QString, QMessageBox::ButtonRole>>;
     virtual int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title,
         const QString& text, const Buttons& buttons, int defaultIndex, int escapeIndex);

@@ -54,7 +54,7 @@ using OvMainTest::ProductHooks;
 class Boxes : public OvTest::BoxRecorder
 {
 public:
-    std::string messageBox(const std::string& title, const std::string& text,
+    std::string messageBox(const std::string& title, const OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon,
         QWidget* parent) override

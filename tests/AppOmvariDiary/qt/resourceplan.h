@@ -48,11 +48,11 @@ public:
     ScriptedAnswers() { install(this); }
     ~ScriptedAnswers() override { install(nullptr); }
 
-    std::string messageBox(const std::string& title, const std::string& text, const std::string&,
+    std::string messageBox(const std::string& title, const OVQuestionText& text, const std::string&,
         const std::string& spec1, const std::string& spec2, const std::string&, const std::string&,
         const QIcon&, QWidget*) override
     {
-        asked.push_back(title + ": " + text);
+        asked.push_back(title + ": " + text.joined());
         return yes || spec2.empty() ? spec1 : spec2;
     }
 

@@ -39,7 +39,7 @@ public:
 class LeaveAnswers : public OvTest::BoxRecorder
 {
 public:
-    std::string messageBox(const std::string& title, const std::string& text,
+    std::string messageBox(const std::string& title, const Omvari::OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon,
         QWidget* parent) override

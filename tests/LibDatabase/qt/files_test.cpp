@@ -30,7 +30,7 @@ class FileBoxes : public OvTest::BoxRecorder
 {
 public:
     // Plain captions ("Previous") carry no flags to match on.
-    std::string messageBox(const std::string& title, const std::string& text,
+    std::string messageBox(const std::string& title, const Omvari::OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon,
         QWidget* parent) override
@@ -652,10 +652,10 @@ TEST_F(FilesTest, EscapeOrClosingTheBoxAnswersEachFileQuestion)
             }
             // Both act at once; a box left open is answered here, so that the
             // test fails instead of waiting for ever.
-            auto* question = qobject_cast<QMessageBox*>(box);
+            auto* question = qobject_cast<QDialog*>(box);
             if (question && question->isVisible()) {
                 ADD_FAILURE() << "the box stayed open";
-                question->buttons().constLast()->click();
+                question->reject();
             }
         };
 

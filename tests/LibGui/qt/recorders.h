@@ -28,11 +28,11 @@ public:
     BoxRecorder() { install(this); }
     ~BoxRecorder() override { install(nullptr); }
 
-    std::string messageBox(const std::string& title, const std::string& text,
+    std::string messageBox(const std::string& title, const Omvari::OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon&, QWidget*) override
     {
-        AskedBox box { title, text, details, {} };
+        AskedBox box { title, text.joined(), details, {} };
         for (const std::string* spec : { &spec1, &spec2, &spec3, &spec4 }) {
             if (!spec->empty())
                 box.specs.push_back(*spec);

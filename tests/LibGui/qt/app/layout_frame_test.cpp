@@ -24,7 +24,7 @@ public:
     ShownBox() { install(this); }
     ~ShownBox() override { install(nullptr); }
 
-    std::string messageBox(const std::string& title, const std::string& text,
+    std::string messageBox(const std::string& title, const OVQuestionText& text,
         const std::string& details, const std::string& spec1, const std::string& spec2,
         const std::string& spec3, const std::string& spec4, const QIcon& icon,
         QWidget* parent) override

@@ -245,7 +245,7 @@ TEST(BusyCursor, ScopesRestoreInOrder)
 class AnsweringQuestions : public OVQuestionsQt
 {
 public:
-    std::string messageBox(const std::string& title, const std::string&, const std::string&,
+    std::string messageBox(const std::string& title, const OVQuestionText&, const std::string&,
         const std::string&, const std::string& spec2, const std::string&, const std::string&,
         const QIcon&, QWidget*) override
     {

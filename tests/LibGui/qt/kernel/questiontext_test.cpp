@@ -1,13 +1,14 @@
 // What a question shows of a plan: its markup as written, and every line on the screen.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "tests/common/windowwait.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +30,6 @@ using OvTest::answerModal;
 
 namespace {
 
-// The text a label shows, without the invisible break chances of long words.
-QString shownText(const QLabel* label)
-{
-    return label->text().remove(QChar(0x200b));
-}
-
 // What one kind of question showed of its text.
 struct Shown
 {
@@ -40,9 +37,20 @@ struct Shown
     bool plain = false;
 };
 
-QLabel* named(QWidget* box, const char* name)
+// What a label or a text view shows.  A text view holds no markup: what it
+// holds is what it shows.
+Shown shownBy(const QWidget* field)
 {
-    return box->findChild<QLabel*>(QString::fromLatin1(name));
+    if (const auto* label = qobject_cast<const QLabel*>(field))
+        return { label->text(), label->textFormat() == Qt::PlainText };
+    if (const auto* view = qobject_cast<const QTextEdit*>(field))
+        return { view->toPlainText(), true };
+    return {};
+}
+
+QWidget* named(QWidget* box, const char* name)
+{
+    return box->findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 // Each kind of question the toolkit puts, asked with text; what it showed.
@@ -52,14 +60,11 @@ struct QuestionKind
     std::function<Shown(const std::string&)> ask;
 };
 
-Shown askAndRead(const std::function<QLabel*(QWidget*)>& labelOf, const std::function<void()>& ask)
+Shown askAndRead(const std::function<QWidget*(QWidget*)>& fieldOf, const std::function<void()>& ask)
 {
     auto shown = std::make_shared<Shown>();
-    answerModal([shown, labelOf](QWidget* box) {
-        if (QLabel* label = labelOf(box)) {
-            shown->text = shownText(label);
-            shown->plain = label->textFormat() == Qt::PlainText;
-        }
+    answerModal([shown, fieldOf](QWidget* box) {
+        *shown = shownBy(fieldOf(box));
         box->close();
     });
     ask();
@@ -81,19 +86,17 @@ std::vector<QuestionKind> questionKinds()
                 return askBox(text);
             } },
         { "choice",
-            [](const std::string& text) {
-                return askAndRead([](QWidget* box) { return named(box, "qt_msgbox_label"); },
-                    [&] {
-                        OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question,
-                            "Overwrite File", QString::fromStdString(text),
-                            { { "&Yes", QMessageBox::AcceptRole },
-                                { "&No", QMessageBox::RejectRole } },
-                            0, 1);
-                    });
+            [messageField](const std::string& text) {
+                return askAndRead(messageField, [&] {
+                    OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question,
+                        "Overwrite File", QString::fromStdString(text),
+                        { { "&Yes", QMessageBox::AcceptRole }, { "&No", QMessageBox::RejectRole } },
+                        0, 1);
+                });
             } },
         { "input",
             [](const std::string& text) {
-                return askAndRead([](QWidget* box) { return box->findChild<QLabel*>(); },
+                return askAndRead([](QWidget* box) { return named(box, "labelField"); },
                     [&] {
                         bool ok = false;
                         OVQuestionsQt::instance()->inputText(
@@ -142,10 +145,10 @@ TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
 struct ShownBox
 {
     std::unique_ptr<QDialog> box;
-    QLabel* message = nullptr;
+    QTextEdit* message = nullptr;
     QScrollArea* area = nullptr;
 
-    ShownBox(const std::string& text, bool touch)
+    ShownBox(const OVQuestionText& text, bool touch)
     {
         const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
         if (touch)
@@ -154,7 +157,7 @@ struct ShownBox
         else
             box = std::make_unique<OVMessageBoxQt>(
                 "Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
-        message = box->findChild<QLabel*>("messageField");
+        message = box->findChild<QTextEdit*>("messageField");
         area = box->findChild<QScrollArea*>("messageArea");
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get(), OvTest::windowHangGuardMs));
@@ -166,18 +169,49 @@ struct ShownBox
     }
 };
 
-std::string commandLines(int count)
+// A commands question as the planner asks it: the count and the question
+// beside the buttons, the numbered lines between them.
+OVQuestionText commandLines(const std::vector<std::string>& lines)
 {
-    std::string text = "This plan's tasks start programs on this computer:\n";
+    std::string list;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + lines[i];
+    return { "This plan's tasks start programs on this computer.\n" + std::to_string(lines.size())
+            + " commands will run:",
+        list, "Do you want to allow the commands of this plan to run?" };
+}
+
+OVQuestionText backups(int count)
+{
+    std::vector<std::string> lines;
     for (int i = 1; i <= count; ++i)
-        text += "    backup --volume=" + std::to_string(i) + " /home/ann/plans\n";
-    return text + "Do you want to allow the commands of this plan to run?";
+        lines.push_back("backup --volume=" + std::to_string(i) + " /home/ann/plans");
+    return commandLines(lines);
+}
+
+// A first line that pads a copy of the question with blank-looking
+// characters, to pass for the end of the list, and a second line after it.
+OVQuestionText hiddenSecondLine()
+{
+    std::string blanks;
+    for (int i = 0; i < 3000; ++i)
+        blanks += "\u2800";
+    return commandLines({ "echo hello " + blanks
+            + "Do you want to allow the commands of this plan to run?" + blanks,
+        "touch /tmp/owned" });
+}
+
+bool isOnScreen(const QWidget* widget, const QRect& screen)
+{
+    return screen.contains(QRect(widget->mapToGlobal(QPoint()), widget->size()));
 }
 
 // However long its words or its list, a question stays on a screen of
 // 1,280 x 800 (or the smaller offscreen one) with both answers in reach, and
-// shows every character: a word wraps inside the message, a long list
-// scrolls, and a short list shows whole before any answer.
+// shows every character as the text holds it, nothing put in: a word wraps
+// inside the message, a long list scrolls, and a short list shows whole
+// before any answer.  How many lines a list holds, and what Yes answers,
+// stand outside the scrolled list, beside the buttons.
 TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -186,14 +220,18 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
     const struct
     {
         const char* name;
-        std::string text;
+        OVQuestionText text;
         bool whole; // every line in view without scrolling
     } cases[] = {
+        { "question_word_200",
+            "The file /tmp/" + std::string(200, 'w') + ".ovp was not created on this computer.",
+            true },
         { "question_long_word",
             "The file /tmp/" + std::string(3000, 'w') + ".ovp was not created on this computer.",
             false },
-        { "question_six_commands", commandLines(6), true },
-        { "question_many_commands", commandLines(300), false },
+        { "question_six_commands", backups(6), true },
+        { "question_many_commands", backups(300), false },
+        { "question_hidden_commands", hiddenSecondLine(), false },
     };
     OvTest::TempParams params;
     for (const auto& c : cases) {
@@ -207,30 +245,110 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             const QRect frame = shown.box->frameGeometry();
             EXPECT_TRUE(screen.contains(frame)) << frame.width() << " x " << frame.height()
                                                 << " at " << frame.x() << ", " << frame.y();
+            const auto* yes = shown.box->findChild<QPushButton*>("button1");
             for (const char* name : { "button1", "button2" }) {
                 const auto* button = shown.box->findChild<QPushButton*>(name);
                 EXPECT_TRUE(button->isVisible()) << name;
-                EXPECT_TRUE(screen.contains(shown.onScreen(button))) << name;
+                EXPECT_TRUE(isOnScreen(button, screen)) << name;
             }
-            EXPECT_EQ(shownText(shown.message).toStdString(), c.text);
+            EXPECT_EQ(
+                shown.message->toPlainText().toStdString(), visibleText(c.text.body, false, true));
             // No line is wider than the message: every character can be read.
-            const QFontMetrics metrics(shown.message->font());
-            EXPECT_LE(metrics
-                          .boundingRect(QRect(0, 0, shown.message->width(), 1000000),
-                              Qt::TextWordWrap, shown.message->text())
-                          .width(),
-                shown.message->width());
+            EXPECT_LE(shown.message->document()->idealWidth(), shown.message->viewport()->width());
             EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
             // Every line can be brought into view before an answer.
             const int hidden = shown.message->height() - shown.area->viewport()->height();
             EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
             if (c.whole)
                 EXPECT_LE(hidden, 0);
+            // The lead above the list and the closing below it, outside it.
+            const auto* lead = shown.box->findChild<QLabel*>("leadField");
+            const auto* closing = shown.box->findChild<QLabel*>("closingField");
+            EXPECT_EQ(lead->isVisible(), !c.text.lead.empty());
+            EXPECT_EQ(closing->isVisible(), !c.text.closing.empty());
+            if (!c.text.lead.empty()) {
+                EXPECT_EQ(lead->text().toStdString(), c.text.lead);
+                EXPECT_EQ(closing->text().toStdString(), c.text.closing);
+                EXPECT_FALSE(shown.area->isAncestorOf(lead));
+                EXPECT_FALSE(shown.area->isAncestorOf(closing));
+                EXPECT_TRUE(isOnScreen(lead, screen));
+                EXPECT_TRUE(isOnScreen(closing, screen));
+                const QRect list = ShownBox::onScreen(shown.area);
+                EXPECT_LE(ShownBox::onScreen(lead).bottom(), list.top());
+                EXPECT_GE(ShownBox::onScreen(closing).top(), list.bottom());
+                EXPECT_LE(ShownBox::onScreen(closing).bottom(), ShownBox::onScreen(yes).top());
+            }
             EXPECT_EQ(OvTest::layoutProblems(shown.box.get()).join('\n').toStdString(), "");
             OvTest::saveScreenshot(
                 shown.box.get(), QString::fromLatin1(c.name) + (touch ? "_touch" : ""));
         }
     }
+}
+
+// The prompter's list question reaches the box with its parts apart: the
+// count stays outside the scrolled list, and each blank-looking character of
+// a line shows by its code.
+TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
+{
+    OvTest::TempParams params;
+    auto seen = std::make_shared<std::vector<std::string>>();
+    answerModal([seen](QWidget* box) {
+        OvTest::settleLayouts();
+        auto* area = box->findChild<QScrollArea*>("messageArea");
+        auto* lead = box->findChild<QLabel*>("leadField");
+        if (area && lead && !area->isAncestorOf(lead))
+            seen->push_back(lead->text().toStdString());
+        if (auto* message = box->findChild<QTextEdit*>("messageField"))
+            seen->push_back(message->toPlainText().toStdString());
+        box->close();
+    });
+    OVPrompterQt prompter(nullptr);
+    EXPECT_EQ(prompter.promptList("Run Commands", hiddenSecondLine(), OVPrompter::Yes,
+                  OVPrompter::No, OVPrompter::NoChoice),
+        OVPrompter::No);
+    ASSERT_EQ(seen->size(), 2u);
+    EXPECT_NE((*seen)[0].find("\n2 commands will run:"), std::string::npos) << (*seen)[0];
+    EXPECT_EQ((*seen)[1].find("\u2800"), std::string::npos);
+    EXPECT_NE((*seen)[1].find("\\u2800\\u2800"), std::string::npos);
+    EXPECT_NE((*seen)[1].find("\n2. touch /tmp/owned"), std::string::npos);
+}
+
+// The "Save" choice for a plan at a path of 3,800 characters keeps to the
+// screen with its three buttons in reach, its path whole; closed by its
+// frame, it answers Cancel.
+TEST(QuestionFit, AChoiceAboutALongPathStaysOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (screen.width() > 1280 || screen.height() > 800)
+        GTEST_SKIP() << "runs on a screen of at most 1280 x 800";
+    OvTest::TempParams params;
+    std::string path = "/home/ann";
+    while (path.size() < 3800)
+        path += "/" + std::string(200, 'd');
+    const std::string text = path + " has changes and needs to be saved.";
+    auto problems = std::make_shared<std::vector<std::string>>();
+    answerModal([problems, screen, text](QWidget* box) {
+        OvTest::settleLayouts();
+        if (!screen.contains(box->frameGeometry()))
+            problems->push_back("the box leaves the screen");
+        for (const char* name : { "button1", "button2", "button3" }) {
+            const auto* button = box->findChild<QPushButton*>(name);
+            if (!button || !button->isVisible() || !isOnScreen(button, screen))
+                problems->push_back(std::string(name) + " is out of reach");
+        }
+        const auto* message = box->findChild<QTextEdit*>("messageField");
+        if (!message || message->toPlainText().toStdString() != text)
+            problems->push_back("the path is not shown whole");
+        OvTest::saveScreenshot(box, "choice_save_long_path");
+        box->close();
+    });
+    const int answer = OVQuestionsQt::instance()->choose(nullptr, QMessageBox::Question, "Save",
+        QString::fromStdString(text),
+        { { "&Save", QMessageBox::AcceptRole }, { "&Discard", QMessageBox::RejectRole },
+            { "&Cancel", QMessageBox::RejectRole } },
+        0, 2);
+    EXPECT_EQ(answer, 2);
+    EXPECT_EQ(*problems, std::vector<std::string>());
 }
 
 // A script's prompt with a very long word leaves its input dialog on the screen.
