@@ -2,6 +2,7 @@
 // counters, spec application and script lookup.
 #include "scriptfixture.h"
 
+#include "LibCore/base/ovclock.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDate/date/ovdate.h"
@@ -582,6 +583,65 @@ TEST_F(FieldVariables, CopiesAndEditsKeepVariablesNotMade)
     EXPECT_EQ(entry->madeVariable(1), nullptr);
     ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
     EXPECT_EQ(variablesOf(*entry), variablesOf(*read(true)));
+}
+
+// A form field writes its text back as it loses the focus: a value the object holds already
+// changes nothing, and a cancelled edit leaves the stored form as it was, while the clock moves.
+TEST_F(FieldVariables, AnUnchangedValueOrACancelledEditLeavesTheStoredFormAsItWas)
+{
+    struct ClockBack
+    {
+        ~ClockBack() { OVClock::clearFixed(); }
+    } clockBack;
+    const OVDate created(2024, 3, 15, 14, 30, 5, 0, 0);
+    std::int64_t now = created.toTimeT() * 1000000;
+    const auto tick = [&now]() {
+        now += 90 * 1000000LL;
+        OVClock::setFixed(now);
+    };
+    const struct
+    {
+        const char* tag;
+        const char* value;
+        const char* fieldBefore; // the field changed behind its variable; null: as read
+        bool changes;
+    } cases[] = {
+        { "Title", "Plan", nullptr, false },
+        { "Cost", "12", nullptr, false },
+        { "Title", "Other", nullptr, true },
+        { "Note", "", nullptr, true }, // a prompt not yet answered becomes fixed
+        { "Cost", "12", "13", true },
+    };
+    for (const bool askForAll : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.tag) + "=" + c.value + (askForAll ? ", all made" : ""));
+            tick();
+            const std::unique_ptr<FieldEntry> entry = read(askForAll);
+            entry->setId(3, created);
+            if (c.fieldBefore)
+                entry->fields[c.tag] = c.fieldBefore;
+            const std::string before = textOf(*entry);
+            const int count = entry->getLastUpdate();
+            tick();
+            EXPECT_EQ(entry->setVariable(c.tag, c.value), entry->getLastUpdate());
+            EXPECT_EQ(entry->getLastUpdate() != count, c.changes);
+            EXPECT_EQ(textOf(*entry) != before, c.changes);
+            EXPECT_EQ(entry->fields[c.tag], c.value);
+        }
+    }
+
+    const std::unique_ptr<FieldEntry> entry = read(true);
+    entry->setId(3, created);
+    const std::string before = textOf(*entry);
+    tick();
+    ASSERT_EQ(entry->beginEdit(1, false), OVErrC_ok);
+    tick();
+    entry->setVariable("Note", "asked");
+    const int count = entry->getLastUpdate();
+    tick();
+    ASSERT_EQ(entry->cancelEdit(), OVErrC_ok);
+    EXPECT_EQ(textOf(*entry), before);
+    EXPECT_GT(entry->getLastUpdate(), count) << "a restore is a change to the views";
 }
 
 // A spec read from a damaged text may hold a tag twice: the object holds

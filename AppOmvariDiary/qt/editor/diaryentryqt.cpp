@@ -76,12 +76,20 @@ bool isNarrowScreen()
     return screen && screen->geometry().width() < 1000;
 }
 
-// The entry as the plan file would hold it.
+// The entry as the plan file would hold it, without its modification times (the lines of its
+// stored base part "D", and of the child copies it carries): a change that was taken back
+// leaves a new stamp, but nothing that Cancel would discard.
 int storedForm(DiaryEntry& entry, std::string& text)
 {
     std::ostringstream out;
     OV_CHECK(entry.serialise(nullptr, &out, std::string(), 0));
-    text = out.str();
+    static const std::string stampLine = "!D+MT!";
+    std::istringstream lines(out.str());
+    text.clear();
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, stampLine.size(), stampLine) != 0)
+            text += line + '\n';
+    }
     return OVErrC_ok;
 }
 

@@ -25,7 +25,7 @@ struct DiaryEntryQt::Impl
     bool m_moveToRepeat = false; // dates move to the repeat pattern's first occurrence
     OVDuration m_duration; // the entered slot's length when the editor was initialised
     bool m_modified = false; // the user changed something; Cancel asks
-    std::string m_openForm; // the entry as stored before the first fill; Cancel compares
+    std::string m_openForm; // the entry as stored before the first fill, unstamped; Cancel compares
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
 };
 

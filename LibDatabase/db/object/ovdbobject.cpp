@@ -710,6 +710,11 @@ void OVDBObject::setLinks(OVDBObject* parent, OVDBChangeNotice* database)
 void OVDBObject::markModified()
 {
     impl->m_modifyTime = OVDate::now();
+    countChange();
+}
+
+void OVDBObject::countChange()
+{
     markChanged();
     if (impl->m_notice)
         impl->m_notice->objectChanged(*this);
@@ -1032,7 +1037,10 @@ int OVDBObject::cancelEdit()
     impl->dropEmptyLists();
     release.keep();
     OV_CHECK(unlock());
-    markModified();
+    // The restored form keeps the modification time it had before the edit: a cancelled
+    // edit leaves the object stored byte for byte as it was.  It still counts as a change,
+    // for the views and the writes that follow the object's changes.
+    countChange();
     return OVErrC_ok;
 }
 

@@ -180,6 +180,8 @@ public:
     int removeVariable(int index);
     // Fixes the value of the variable found by tag (or of a new own one),
     // writes the field of that tag and stamps the object; the new change count.
+    // A value the variable holds fixed already, with a field it leaves as it
+    // was, changes nothing and stamps nothing.
     int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
     bool isVariableDerived(const std::string& tag) const;
     // The variable's text ("$<tag>" when there is none); with advanceAuto an
@@ -237,7 +239,8 @@ public:
     int beginEdit(int lockId, bool isNew);
     // Drops the backup, fixes prompt variables and unlocks.
     int endEdit();
-    // Restores the object from its backup and unlocks; the id stays.
+    // Restores the object from its backup and unlocks; the id stays and the
+    // modification time is the backup's.
     int cancelEdit();
 
     // The hook through which the database signals object events; runs nothing.
@@ -246,6 +249,8 @@ public:
 private:
     // Both end steps need the lock and the backup.
     int checkEditing() const;
+    // A new change count and the database told, the modification time kept.
+    void countChange();
     static std::string variableRecord(
         const std::string& tag, bool initialised, const std::string& value);
     // An own variable of spec that mirrors its field, not made.

@@ -138,6 +138,23 @@ int locateVariable(const OVDBObject*& holder, const std::string& tag, bool inclu
     return index;
 }
 
+// Whether the variable holds value already, current and fixed.
+bool holdsFixed(const OVVariable* variable, const std::string& value)
+{
+    return variable && variable->isCached() && variable->isInitialised()
+        && variable->getValue() == value;
+}
+
+// Writes the field of tag; whether that changed it, as read back or as the object's own
+// setters counted it.
+bool writeFieldChanges(OVDBObject& object, const std::string& tag, const std::string& value)
+{
+    const std::string before = object.getFieldTextByName(tag);
+    const int count = object.getLastUpdate();
+    object.setFieldTextByName(tag, value);
+    return object.getLastUpdate() != count || object.getFieldTextByName(tag) != before;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,7 +162,12 @@ int locateVariable(const OVDBObject*& holder, const std::string& tag, bool inclu
 
 int OVDBObject::setVariable(const std::string& tag, const std::string& value, bool includeParents)
 {
-    if (OVVariable* variable = findVariable(tag, includeParents))
+    // A form field reports its text again when it loses the focus: writing back what the
+    // object holds is no change, and stamps nothing that an edit taken back would keep.
+    OVVariable* variable = findVariable(tag, includeParents);
+    if (holdsFixed(variable, value) && !writeFieldChanges(*this, tag, value))
+        return getLastUpdate();
+    if (variable)
         variable->setValue(value, true);
     else
         addVariable(new OVVariable(tag, value, true));

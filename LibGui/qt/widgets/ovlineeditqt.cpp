@@ -26,11 +26,15 @@ struct OVLineEditQt::Impl
 
 namespace {
 
-// Keeps a button inside the field's frame, two pixels from its edges.
+// Makes a button as tall as the inside of the field's frame, two pixels from its edges; a
+// field laid out small at first and grown later must not leave its button a sliver.
 void fitHeight(QWidget* button, const QWidget* field)
 {
-    if (field->height() > 5)
-        button->setMaximumHeight(field->height() - 4);
+    if (field->height() <= 5)
+        return;
+    const int inside = field->height() - 4;
+    button->setMaximumHeight(inside);
+    button->resize(button->width(), inside);
 }
 
 } // namespace

@@ -9,10 +9,33 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace Omvari {
 
 namespace {
 constexpr int unlimited = 1000000;
+
+// Vertical scrolling in the room w x h inside the frame.  Below the least height the contents
+// keep it and scroll; from there on they take the area's height, unless their layout cannot do
+// with so little.  Whenever they are taller than the area the bar shows, and they give it its
+// width: nothing lies under the bar.
+void fitVertically(QWidget* contents, int w, int h, int least, int barWidth)
+{
+    const bool scrolls = least < 1 || h < least;
+    contents->setMinimumHeight(scrolls ? least : h);
+    contents->setMaximumHeight(unlimited);
+    if (least >= 1) {
+        // Not the height they were designed for: that would scroll an area a few pixels
+        // shorter, or leave blank space in a higher one.
+        const int needed = std::max(scrolls ? least : h, contents->minimumSizeHint().height());
+        contents->resize(contents->width(), needed);
+    }
+    const bool barShows = scrolls || contents->height() > h;
+    const int width = barShows ? w - barWidth : w;
+    contents->setMinimumWidth(width);
+    contents->setMaximumWidth(width);
+}
 } // namespace
 
 struct OVScrollAreaQt::Impl
@@ -86,17 +109,7 @@ void OVScrollAreaQt::fitContents()
         contents->setMaximumSize(w, h);
         break;
     case 1:
-        if (impl->m_minHeight < 1 || h < impl->m_minHeight) {
-            const int inner = w - verticalScrollBar()->sizeHint().width();
-            contents->setMinimumWidth(inner);
-            contents->setMaximumWidth(inner);
-            contents->setMinimumHeight(impl->m_minHeight);
-        } else {
-            contents->setMinimumHeight(h);
-            contents->setMinimumWidth(w);
-            contents->setMaximumWidth(w);
-        }
-        contents->setMaximumHeight(unlimited);
+        fitVertically(contents, w, h, impl->m_minHeight, verticalScrollBar()->sizeHint().width());
         break;
     case 2:
         if (impl->m_minWidth < 1 || w < impl->m_minWidth) {

@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -207,12 +208,17 @@ TEST_F(EntryEditor, AnEditThatIsTakenBackLeavesTheStoredEntryAsItWas)
 
 // The user's own ways of leaving an entry unchanged, with real keys and clicks: Cancel closes
 // without a question.  Esc in an open drop-down list closes the list and nothing else; a change
-// that was taken back, or a repeat dialog that was cancelled, leaves nothing to discard.
+// that was taken back, or a repeat dialog that was cancelled, leaves nothing to discard.  The
+// clock moves while the editor is open, as it does for the user: the field that loses the focus
+// writes its text back a minute after the editor opened, and no stamp may count as a change or
+// stay behind.
 TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
 {
     const int task = add('T', "Write report");
     settle();
     const std::string before = entryText(task);
+    const auto aMinuteLater
+        = []() { OVClock::setFixed(OVClock::nowMicroseconds() + 61 * 1000000LL); };
     // A key to the widget with the focus, as the keyboard sends it.
     const auto press = [](Qt::Key key) {
         if (QWidget* focused = QApplication::focusWidget())
@@ -240,6 +246,14 @@ TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
                 press(Qt::Key_Tab);
                 press(Qt::Key_Escape);
             } },
+        { "a click on another tab, then Esc",
+            [&](DiaryEntryQt& editor) {
+                QTabBar* tabs = editor.form().tabWidget->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier,
+                    tabs->tabRect(tabs->count() - 1).center());
+                EXPECT_EQ(editor.form().tabWidget->currentWidget(), editor.form().propertiesTab);
+                press(Qt::Key_Escape);
+            } },
         { "Esc in an open list, then Esc",
             [&](DiaryEntryQt& editor) {
                 QComboBox* people = editor.form().resourceCombo;
@@ -255,6 +269,7 @@ TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
         { "a title typed and typed back",
             [&](DiaryEntryQt& editor) {
                 type(editor, "Title", "Write the report");
+                aMinuteLater();
                 type(editor, "Title", "Write report");
                 EXPECT_TRUE(editor.isModified());
                 editor.cancel_pressed();
@@ -271,7 +286,12 @@ TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.boxes.clear();
-        EXPECT_EQ(edit(task, -1, c.act), OVErrC_okCancel);
+        aMinuteLater();
+        const int result = edit(task, -1, [&](DiaryEntryQt& editor) {
+            aMinuteLater();
+            c.act(editor);
+        });
+        EXPECT_EQ(result, OVErrC_okCancel);
         EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
         EXPECT_EQ(entryText(task), before);
     }

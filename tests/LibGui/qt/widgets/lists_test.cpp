@@ -535,6 +535,39 @@ TEST(ScrollArea, VerticalModeWithMinimumHeight)
     EXPECT_FALSE(area.verticalScrollBar()->isVisible());
 }
 
+// Contents whose layout needs 700 pixels and was designed for 750: from the least height of 600
+// on they take the area's height when they can, and whenever they are taller than the area they
+// give the vertical bar its width, whichever way the area was resized.
+TEST(ScrollArea, NothingLiesUnderTheVerticalBar)
+{
+    OVScrollAreaQt area;
+    auto* contents = new QWidget;
+    auto* layout = new QVBoxLayout(contents);
+    auto* field = new QWidget;
+    field->setMinimumHeight(700);
+    layout->addWidget(field);
+    layout->setContentsMargins(0, 0, 0, 0);
+    contents->resize(300, 750);
+    area.setWidget(contents);
+    area.setScrollMode(1, 0, 600);
+    area.show();
+    const struct
+    {
+        int height;
+        int contentsHeight; // 0: the area's
+    } cases[] = { { 900, 0 }, { 720, 0 }, { 650, 700 }, { 400, 700 }, { 720, 0 }, { 900, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        area.resize(300, c.height);
+        QApplication::processEvents();
+        const QSize room = area.maximumViewportSize();
+        const bool scrolls = c.contentsHeight > 0;
+        EXPECT_EQ(contents->height(), scrolls ? c.contentsHeight : room.height());
+        EXPECT_EQ(area.verticalScrollBar()->isVisible(), scrolls);
+        EXPECT_EQ(contents->width(), area.viewport()->width());
+    }
+}
+
 TEST(ActionButton, HidesADisabledActionOnlyWhenAsked)
 {
     QWidget parent;
