@@ -138,6 +138,8 @@ int main(int argc, char** argv)
     plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     if (isError(plan.recalculateStep()))
         return fail("first step");
+    std::printf(
+        "checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(plan).c_str());
     if (isError(plan.startBackgroundThread(0)))
         return fail("worker start");
 

@@ -304,6 +304,8 @@ int runOne(int tasks, bool readOnly)
         return fail("recalculation");
     const double recalculated = residentMegabytes("VmRSS");
     printRecords("recalculation", plan);
+    std::printf(
+        "  checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(plan).c_str());
     plan.getTopEntry(0)->markModified();
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
     if (isError(status))
