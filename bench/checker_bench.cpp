@@ -1,7 +1,7 @@
 // Benchmark of the database checker in the window's update cycle, on a generated plan (100,000
-// tasks unless told otherwise) with one finding since its open: the cycle's forced check with
-// nothing changed, after one entry changed, and with nothing changed once the finding is mended,
-// as ratios to a full check of the same plan (the user's own check) in the same process.
+// tasks unless told otherwise) with one finding and never a clean check: the cycle's forced check
+// with nothing changed, after one entry changed, and with nothing changed once the finding is
+// mended, as ratios to a full check of the same plan (the user's own check) in the same process.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/base/ovclock.h"
@@ -27,13 +27,6 @@
 using namespace Omvari;
 
 namespace {
-
-// A plan that commits its set-up as after opening a file.
-class OpenedPlan : public Diary
-{
-public:
-    OpenedPlan() { setLoaded(true); }
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -71,23 +64,18 @@ int main(int argc, char** argv)
     const int tasks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     Diary::setProject(true);
-    // Saved and opened as a user's plan: the open gives the entries their specs.
     QTemporaryDir dir;
     const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
-    {
-        OpenedPlan built;
-        ScheduleWorkload::buildPlan(
-            built, ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000)));
-        // The one finding, there since the open: a variable that the entry's spec does not declare.
-        built.getTopEntry(0)->getChild(0)->setVariable("undeclared", "1");
-        built.setFileName(file);
-        built.setBackupCount(0);
-        if (isError(built.saveDatabase(false, false)))
-            return fail("save");
-    }
+    const ScheduleWorkload::Workload w
+        = ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000));
+    if (isError(ScheduleWorkload::savePlan(w, file)))
+        return fail("save");
     Diary plan;
     if (isError(plan.openWritable(file, false, "", false, false, true, "", true)))
         return fail("open");
+    // The one finding, before the first check: a variable that the entry's spec does not declare.
+    DiaryEntry* entry = plan.getTopEntry(0)->getChild(0);
+    entry->setVariable("undeclared", "1");
     std::printf("%d tasks, %d objects; checker findings of the plan: %s\n", tasks,
         plan.getObjectCount(), ScheduleWorkload::checkerFindings(plan).c_str());
 
@@ -97,7 +85,6 @@ int main(int argc, char** argv)
     const double full = bestOf(
         rounds, [&checker] { checker.reset(); }, cycle);
     const double standing = bestOf(rounds, nullptr, cycle);
-    DiaryEntry* entry = plan.getTopEntry(0)->getChild(0);
     const double changed = bestOf(
         rounds, [entry] { entry->markModified(); }, cycle);
     if (checker.getItemCount() != 1)
@@ -109,7 +96,8 @@ int main(int argc, char** argv)
     const double clean = bestOf(rounds, nullptr, cycle);
 
     std::printf("best of %d | full check %.1f ms (the reference) | the cycle's check: one "
-                "finding standing since the open and nothing changed %.4f ms = %.5fx (under 1 "
+                "finding standing, no clean check since the open, and nothing changed %.4f ms = "
+                "%.5fx (under 1 "
                 "ms: %s), the same after one entry changed %.1f ms = %.2fx, the finding mended "
                 "and nothing changed %.4f ms = %.5fx\n",
         rounds, full * 1e3, standing * 1e3, standing / full, standing < 1e-3 ? "yes" : "no",

@@ -273,6 +273,23 @@ inline void buildPlan(Diary& plan, const Workload& w)
     }
 }
 
+// The generated plan written to the file as a user's saved plan, to be
+// opened: set up right after being built, its entries (made without their
+// specs) would take the specs' empty values and leave nothing to schedule.
+inline int savePlan(const Workload& w, const std::string& file)
+{
+    // Commits its set-up as after opening a file.
+    struct Opened : Diary
+    {
+        Opened() { setLoaded(true); }
+    };
+    Opened plan;
+    buildPlan(plan, w);
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    return plan.saveDatabase(false, false);
+}
+
 // The findings of a full check of an opened plan, as the user's own check
 // makes it: their number, then the number of each kind ("0" for a plan as a
 // user keeps it).
