@@ -95,11 +95,10 @@ int main(int argc, char** argv)
         return fail("the mend");
     const double clean = bestOf(rounds, nullptr, cycle);
 
-    std::printf("best of %d | full check %.1f ms (the reference) | the cycle's check: one "
-                "finding standing, no clean check since the open, and nothing changed %.4f ms = "
-                "%.5fx (under 1 "
-                "ms: %s), the same after one entry changed %.1f ms = %.2fx, the finding mended "
-                "and nothing changed %.4f ms = %.5fx\n",
+    std::printf("best of %d | full check %.1f ms (the reference) | the cycle's check: one finding "
+                "standing, no clean check since the open, and nothing changed %.4f ms = %.5fx "
+                "(under 1 ms: %s), the same after one entry changed %.1f ms = %.2fx, the finding "
+                "mended and nothing changed %.4f ms = %.5fx\n",
         rounds, full * 1e3, standing * 1e3, standing / full, standing < 1e-3 ? "yes" : "no",
         changed * 1e3, changed / full, clean * 1e3, clean / full);
     return 0;
