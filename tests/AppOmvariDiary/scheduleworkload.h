@@ -291,8 +291,9 @@ inline int savePlan(const Workload& w, const std::string& file)
 }
 
 // The findings of a full check of an opened plan, as the user's own check
-// makes it: their number, then the number of each kind ("0" for a plan as a
-// user keeps it).
+// makes it: their number, then the number of each kind, named by its short
+// message up to a colon ("0" for a plan as a user keeps it; work of the
+// eleventh and later person is "Not scheduled").
 inline std::string checkerFindings(Diary& plan)
 {
     OVDBChecker& checker = plan.getChecker();
@@ -300,8 +301,10 @@ inline std::string checkerFindings(Diary& plan)
     if (isError(checker.runCheck(0, true)))
         return "the check failed";
     std::map<std::string, int> kinds;
-    for (int i = 0; i < checker.getItemCount(); ++i)
-        ++kinds[checker.getItem(i)->getShortMessage()];
+    for (int i = 0; i < checker.getItemCount(); ++i) {
+        const std::string& text = checker.getItem(i)->getShortMessage();
+        ++kinds[text.substr(0, text.find(':'))];
+    }
     std::string list;
     for (const auto& [kind, count] : kinds)
         list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
