@@ -32,13 +32,6 @@ using namespace Omvari;
 
 namespace {
 
-// A plan that commits its set-up as after opening a file.
-class OpenedPlan : public Diary
-{
-public:
-    OpenedPlan() { setLoaded(true); }
-};
-
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start)
@@ -112,20 +105,12 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     nextSecond();
     Diary::setProject(true);
-    // The generated plan is saved and opened as a user's would be: set up right
-    // after being built, its entries (made without their specs) would take the
-    // specs' empty values and leave nothing to schedule.
+    // The generated plan is saved and opened as a user's would be.
     QTemporaryDir dir;
     const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
-    {
-        OpenedPlan built;
-        ScheduleWorkload::buildPlan(
-            built, ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000)));
-        built.setFileName(file);
-        built.setBackupCount(0);
-        if (isError(built.saveDatabase(false, false)))
-            return fail("save");
-    }
+    if (isError(ScheduleWorkload::savePlan(
+            ScheduleWorkload::makeWorkload(tasks, std::max(10, tasks / 1000)), file)))
+        return fail("save");
     // A second copy of the file for the identity check at the end.
     const std::string referenceFile = joinPath(dir.path().toStdString(), "reference.ovp");
     if (!QFile::copy(QString::fromStdString(file), QString::fromStdString(referenceFile)))
@@ -138,6 +123,8 @@ int main(int argc, char** argv)
     plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     if (isError(plan.recalculateStep()))
         return fail("first step");
+    std::printf(
+        "checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(plan).c_str());
     if (isError(plan.startBackgroundThread(0)))
         return fail("worker start");
 

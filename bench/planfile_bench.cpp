@@ -128,13 +128,6 @@ template <class F> double timed(F&& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A plan that commits its set-up as after opening a file.
-class OpenedPlan : public Diary
-{
-public:
-    OpenedPlan() { setLoaded(true); }
-};
-
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -227,16 +220,8 @@ int runOne(int tasks, bool readOnly)
     QTemporaryDir dir;
     const std::string file = joinPath(dir.path().toStdString(), "plan.ovp");
     Diary::setProject(true);
-    {
-        OpenedPlan plan;
-        // Saved as built: the set-up of an opened plan comes with the open below (set up
-        // here, the entries made without their specs would take the specs' empty values).
-        ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, resources));
-        plan.setFileName(file);
-        plan.setBackupCount(0);
-        if (isError(plan.saveDatabase(false, false)))
-            return fail("first save");
-    }
+    if (isError(ScheduleWorkload::savePlan(ScheduleWorkload::makeWorkload(tasks, resources), file)))
+        return fail("first save");
     malloc_trim(0);
     const double megabytes
         = static_cast<double>(std::ifstream(file, std::ios::binary | std::ios::ate).tellg()) / 1e6;
@@ -304,6 +289,8 @@ int runOne(int tasks, bool readOnly)
         return fail("recalculation");
     const double recalculated = residentMegabytes("VmRSS");
     printRecords("recalculation", plan);
+    std::printf(
+        "  checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(plan).c_str());
     plan.getTopEntry(0)->markModified();
     const double save = timed([&] { status = plan.saveDatabase(false, false); });
     if (isError(status))

@@ -559,6 +559,8 @@ int measureRefresh(int argc, char** argv, const std::string& file, double refere
         return status;
     const Ui_DiaryMainQt& ui = window->form();
     QApplication::processEvents();
+    std::printf(
+        "checker findings of the plan: %s\n", ScheduleWorkload::checkerFindings(*plan).c_str());
     // change: called before each refresh, outside the time.
     auto refreshes = [&](const std::function<void(int)>& change = nullptr) {
         std::vector<double> times;

@@ -16,12 +16,16 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/error/overror.h"
+#include "LibDatabase/db/database/ovdbchecker.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -197,9 +201,12 @@ inline void addException(ResourceCalendar& calendar, int dayOfYear, int days, in
 }
 
 // The entries of task i are titled "Task i"; a weekly task's occurrences
-// all belong to it.
+// all belong to it.  Every entry is filed under the member tag by which the
+// built-in specs that an opened plan gives them hold their children, as the
+// program files new entries: the checker finds nothing wrong with the plan.
 inline void buildPlan(Diary& plan, const Workload& w)
 {
+    const std::string member = OVDBConst::ObjectMember;
     auto* work = new TimeType();
     work->setName("Work");
     plan.addObject(work, &plan, "T", "", -1, "");
@@ -225,12 +232,12 @@ inline void buildPlan(Diary& plan, const Workload& w)
     for (size_t i = 0; i < w.tasks.size(); ++i) {
         const Task& t = w.tasks[i];
         if (i % 10 == 0) {
-            plan.createEntry(nullptr, std::string(), -1, &parent);
+            plan.createEntry(nullptr, member, -1, &parent);
             parent->getProps()->setTitle("Group " + std::to_string(t.group));
             parent->setEntryType('T');
         }
         DiaryEntry* task = nullptr;
-        plan.createEntry(parent, std::string(), -1, &task);
+        plan.createEntry(parent, member, -1, &task);
         task->getProps()->setTitle("Task " + std::to_string(i));
         task->setEntryType('T');
         const int who = people[static_cast<size_t>(t.resource)]->getId();
@@ -255,7 +262,7 @@ inline void buildPlan(Diary& plan, const Workload& w)
             task->getSpent()->addSpent(day(nowDay - 2, 9), OVDuration(3600 * t.spentHours), who);
         if (t.meetingDay >= 0) {
             DiaryEntry* meeting = nullptr;
-            plan.createEntry(parent, std::string(), -1, &meeting);
+            plan.createEntry(parent, member, -1, &meeting);
             meeting->getProps()->setTitle("Meeting " + std::to_string(i));
             meeting->setEntryType('A');
             meeting->getProps()->setResource(who);
@@ -264,6 +271,44 @@ inline void buildPlan(Diary& plan, const Workload& w)
         }
         entries.push_back(task);
     }
+}
+
+// The generated plan written to the file as a user's saved plan, to be
+// opened: set up right after being built, its entries (made without their
+// specs) would take the specs' empty values and leave nothing to schedule.
+inline int savePlan(const Workload& w, const std::string& file)
+{
+    // Commits its set-up as after opening a file.
+    struct Opened : Diary
+    {
+        Opened() { setLoaded(true); }
+    };
+    Opened plan;
+    buildPlan(plan, w);
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    return plan.saveDatabase(false, false);
+}
+
+// The findings of a full check of an opened plan, as the user's own check
+// makes it: their number, then the number of each kind, named by its short
+// message up to a colon ("0" for a plan as a user keeps it; work of the
+// eleventh and later person is "Not scheduled").
+inline std::string checkerFindings(Diary& plan)
+{
+    OVDBChecker& checker = plan.getChecker();
+    checker.reset();
+    if (isError(checker.runCheck(0, true)))
+        return "the check failed";
+    std::map<std::string, int> kinds;
+    for (int i = 0; i < checker.getItemCount(); ++i) {
+        const std::string& text = checker.getItem(i)->getShortMessage();
+        ++kinds[text.substr(0, text.find(':'))];
+    }
+    std::string list;
+    for (const auto& [kind, count] : kinds)
+        list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return std::to_string(checker.getItemCount()) + (list.empty() ? "" : " (" + list + ")");
 }
 
 } // namespace ScheduleWorkload

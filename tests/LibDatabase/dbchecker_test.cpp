@@ -157,11 +157,12 @@ TEST_F(DBChecker, UnforcedRunWithoutChangesDoesNothing)
     EXPECT_TRUE(checker.hasItem(late->getId()));
 }
 
-// An unforced check over a plan in which no object and no finding changed
-// since the last leaves the list as it stands, and any change brings the
-// check back; a forced check always checks.  The value below is filled in
-// behind the plan's back, so only a check that runs sees it.
-TEST_F(DBChecker, AnUnforcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
+// A check, forced (the window's cycle) or not, over a plan in which no object
+// and no finding changed since the last leaves the list as it stands; any
+// change brings the check back, and so does the user's own check (a reset
+// first).  The value below is filled in behind the plan's back, so only a
+// check that runs sees it.
+TEST_F(DBChecker, ACheckOfAnUnchangedPlanLeavesTheListAsItStandsUntilAChangeOrTheUserAsks)
 {
     struct Case
     {
@@ -175,25 +176,34 @@ TEST_F(DBChecker, AnUnforcedCheckOfAnUnchangedPlanLeavesTheListAsItStands)
                 db.add("B", { { "name", "1" } }, task->getId());
             } },
         { "the object marked changed", [](OVDBObject& object) { object.markChanged(); } },
+        { "a variable set", [](OVDBObject& object) { object.setVariable("due", "1", false); } },
+        { "a variable removed",
+            [](OVDBObject& object) { ASSERT_EQ(object.removeVariable(0), OVErrC_ok); } },
+        { "its spec changed", [this](OVDBObject&) { task->markModified(); } },
         { "a finding of another code",
             [this](
                 OVDBObject& object) { checker.addItem(&object, OVErrC_Error, "Loop", "Loop."); } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        checker.clear();
-        checker.setDatabase(&db);
-        OVDBObject* object = db.add("A", {}, task->getId());
-        OVVariable* name = promptVariable(*object, "name", false);
-        ASSERT_EQ(checker.runCheck(0, false), OVErrC_ok);
-        ASSERT_NE(findings().find("Unfilled variables"), std::string::npos);
-        name->setValue("filled", true);
-        if (c.make)
-            c.make(*object);
-        ASSERT_EQ(checker.runCheck(0, false), OVErrC_ok);
-        EXPECT_EQ(findings().find("Unfilled variables") != std::string::npos, !c.make);
-        ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
-        EXPECT_EQ(findings().find("Unfilled variables"), std::string::npos) << "forced";
+        for (const bool force : { false, true }) {
+            SCOPED_TRACE(std::string(c.change) + (force ? ", forced" : ""));
+            checker.clear();
+            checker.setDatabase(&db);
+            OVDBObject* object = db.add("A", { { "odd", "1" } }, task->getId());
+            OVVariable* name = promptVariable(*object, "name", false);
+            ASSERT_EQ(checker.runCheck(0, force), OVErrC_ok);
+            ASSERT_NE(findings().find("Unfilled variables"), std::string::npos);
+            name->setValue("filled", true);
+            if (c.make)
+                c.make(*object);
+            for (int cycle = 0; cycle < 2; ++cycle) {
+                ASSERT_EQ(checker.runCheck(0, force), OVErrC_ok);
+                EXPECT_EQ(findings().find("Unfilled variables") != std::string::npos, !c.make);
+            }
+            checker.reset();
+            ASSERT_EQ(checker.runCheck(0, true), OVErrC_ok);
+            EXPECT_EQ(findings().find("Unfilled variables"), std::string::npos) << "asked";
+        }
     }
 }
 

@@ -160,11 +160,13 @@ int OVDBChecker::runCheck(int minInterval, bool force)
         if (!impl->m_database->hasChangedSince(impl->m_lastCheckCount))
             return OVErrC_ok;
     }
-    // An unforced run over a plan in which no object and no finding changed
-    // since the last check would leave the same list; a forced one always
-    // checks, as a change may have missed the count.
+    // A run over a plan in which no object (variables and specs are held by
+    // objects, and every change of theirs counts) and no finding changed since
+    // the last check would leave the same list: the window's cycle, which
+    // forces a run at every update, leaves out the pass over every object
+    // while findings stand.  A reset asks for the check regardless.
     const int count = OVUpdateCounter::getGlobalCount(false);
-    if (force || count != impl->m_checkedCount || impl->m_revision != impl->m_checkedRevision) {
+    if (count != impl->m_checkedCount || impl->m_revision != impl->m_checkedRevision) {
         OV_CHECK(checkAll());
         impl->m_checkedCount = count;
         impl->m_checkedRevision = impl->m_revision;

@@ -57,12 +57,15 @@ public:
     void setDatabase(OVDatabase* database);
     // Unbinds, deletes every finding and rewinds the times.
     void clear();
-    // Rewinds the times only, so the next check looks at every object.
+    // Rewinds the times only, so the next check looks at every object; the
+    // user's own request for a check comes through here.
     void reset();
 
     // Unless forced, nothing happens before minInterval seconds have passed
-    // since the last clean check or when nothing changed since it.  Forced, the
-    // check is left out when no object and no finding changed since the last.
+    // since the last clean check or when nothing changed since it.  Forced or
+    // not, the pass over the objects is left out when no object and no finding
+    // changed since the last pass and no reset came in between: the findings
+    // listed stay as they are.
     int runCheck(int minInterval, bool force);
     // Renews the own findings of every object changed since the last clean check.
     int checkAll();

@@ -14,6 +14,7 @@
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -262,6 +263,47 @@ TEST_F(MainNotifyTest, AnUnchangedCycleChangesNothingAndTheClockAndEditsStillCou
     ASSERT_EQ(window->update(), OVErrC_ok);
     EXPECT_NE(findRow(tree, "OVERDUE: Final report"), nullptr);
     EXPECT_EQ(findRow(tree, "OVERDUE: Report"), nullptr);
+}
+
+// The cycle lists the checker's findings.  Over an unchanged plan it leaves
+// them as they stand (a value filled in behind the plan's back is not seen:
+// no check ran), and what the user mends, a value given or a variable
+// removed, is gone at the next cycle.
+TEST_F(MainNotifyTest, CheckerFindingsStandUntilTheUserMendsThem)
+{
+    CountingWindow* window = showWindow();
+    DiaryEntry* entry = addEntry("Asks", 'T');
+    std::vector<OVVariable*> prompts;
+    for (const char* tag : { "ask", "also" }) {
+        prompts.push_back(entry->addVariable(new OVVariable(tag, "", false)));
+        prompts.back()->setPrompt(true);
+    }
+    ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
+    // The second cycle takes over what the first one's recalculation changed.
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    QTreeWidget* tree = window->form().notifyBar->notifyTree();
+    const QString both = "This entry has the following unfilled variables: ask, also.";
+    const QString also = "This entry has the following unfilled variables: also.";
+    ASSERT_NE(findRow(tree, both), nullptr);
+
+    const int count = OVUpdateCounter::getGlobalCount(false);
+    prompts[0]->setValue("behind the plan's back", true);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    ASSERT_EQ(OVUpdateCounter::getGlobalCount(false), count);
+    EXPECT_NE(findRow(tree, both), nullptr) << "the unchanged plan was checked again";
+
+    entry->setVariable("ask", "given");
+    ASSERT_EQ(plan->commitTransaction("Edit"), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_EQ(findRow(tree, both), nullptr);
+    EXPECT_NE(findRow(tree, also), nullptr);
+
+    ASSERT_EQ(entry->removeVariable(entry->findVariableIndex("also")), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Remove"), OVErrC_ok);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+    EXPECT_EQ(findRow(tree, also), nullptr);
 }
 
 TEST_F(MainNotifyTest, TheCalendarIsRefilledOnlyAfterAChange)
