@@ -205,10 +205,12 @@ TEST(PlanHousekeeping, DeletingAPersonRecalculatesAtTheNextStep)
     DiaryEntry* review = OvPlanTest::addEntry(plan, nullptr, 'T', "Review");
     review->getTime()->setDuration(OVDuration(4 * 3600));
     review->getProps()->setResource(bob->getId());
+    review->getProps()->setTimeType(plan.getTimeTypeAt(0)->getId());
     ASSERT_EQ(plan.startBackgroundThread(0), OVErrC_ok);
     plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
     ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
     const int before = plan.getRecalcCount();
+    ASSERT_EQ(before, 1);
     // Only the plan's first person has working time outside a project.
     ASSERT_FALSE(review->getSpent()->getCalcDate().getEnd().isValid());
 

@@ -235,6 +235,10 @@ public:
     // One periodic step: settings, availability, default resource and time
     // type, session, priority ranks, entry passes and display orders.
     int recalculateStep() override;
+    // With one person the top-level entries that leave the choice to the
+    // plan take that person; all take the first time type.  Each one given a
+    // value is marked changed, which files a background request.
+    void giveTopEntriesTheDefaults();
     // The full recalculation: dependencies, passes, allocation, passes.
     int recalculate() override;
     // The six entry passes over every entry tree; always OK.

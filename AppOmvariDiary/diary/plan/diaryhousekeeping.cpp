@@ -100,8 +100,10 @@ int Diary::deleteResource(int resourceId)
             OV_CHECK(entry->clearResource(resourceId));
     }
     OV_CHECK(deleteObject(resourceId, "Delete Resource"));
-    // The person's tasks move to others at once, not after the wait that collapses the
-    // requests of edits still going on.
+    // The person's tasks get their new dates at the next step, not after the wait that collapses
+    // the requests of edits still going on.  With one person left they are handed over here:
+    // at the step, the hand-over's own request would send the recalculation back to that wait.
+    giveTopEntriesTheDefaults();
     requestPromptRecalculate();
     return OVErrC_ok;
 }

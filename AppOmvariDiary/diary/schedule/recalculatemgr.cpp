@@ -312,11 +312,7 @@ void RecalculateMgr::requestRecalc(unsigned needs, RecalcRun run)
         impl->m_needsTimeslots.reset();
     if (needs & RecalcCalendar)
         impl->m_needsCalendar.reset();
-    // A request to recalculate at once stands until that recalculation has run: an entry change
-    // filed after it (the step's own hand-over of a deleted person's tasks among them) must not
-    // send it back to the background wait.
-    if (run == RecalcRun::Foreground)
-        impl->m_foreground = true;
+    impl->m_foreground = run == RecalcRun::Foreground;
 }
 
 void RecalculateMgr::requestWithoutDeferral()

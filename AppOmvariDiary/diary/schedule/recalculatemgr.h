@@ -44,8 +44,7 @@ public:
     int initialise(DiaryBase* plan);
     void setInitialising(bool initialising);
     // Makes the checker of each need (RecalcNeed values or'd together) due
-    // at its next question.  A Foreground run holds until the recalculation
-    // at once has run; a Background one withdraws none.
+    // at its next question; run is taken as given, also Background.
     void requestRecalc(unsigned needs, RecalcRun run);
     // A request for availability and time slots whose background run the
     // next step hands to the worker without the deferral: the plan was just
