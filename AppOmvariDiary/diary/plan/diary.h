@@ -209,7 +209,8 @@ public:
     // next step, on this thread, so that the window never shows it without
     // its dates; a larger one on the worker, handed over at the next step
     // without the deferral, while the window shows the dates it holds.
-    // True when the next step recalculates on this thread.
+    // The top-level entries get the plan's defaults first.  True when the
+    // next step recalculates on this thread.
     bool requestPromptRecalculate();
     // Undo (or, with redo, redo) as the window's commands run it: the plan is
     // read again, which no file gives the calculated values of; each entry

@@ -101,9 +101,7 @@ int Diary::deleteResource(int resourceId)
     }
     OV_CHECK(deleteObject(resourceId, "Delete Resource"));
     // The person's tasks get their new dates at the next step, not after the wait that collapses
-    // the requests of edits still going on.  With one person left they are handed over here:
-    // at the step, the hand-over's own request would send the recalculation back to that wait.
-    giveTopEntriesTheDefaults();
+    // the requests of edits still going on.
     requestPromptRecalculate();
     return OVErrC_ok;
 }
