@@ -243,6 +243,76 @@ TEST_F(DetailsPage, TimeTablesKeepTheirLimits)
     EXPECT_EQ(timeTable(brief, "Predicted Times"), nullptr);
 }
 
+// The completion a page shows: the details row's figure ("none" without the row) or the tree's
+// column, in one form.
+std::string shownCompletion(const Rows& rows)
+{
+    for (const auto& row : rows)
+        if (row.first == "Completion")
+            return row.second.substr(0, row.second.find(' '));
+    return "none";
+}
+
+std::string treeCompletion(const DiaryEntry& entry)
+{
+    const std::string text = DiaryDisplay::getColumnText(3, entry);
+    return text == "0.0%" ? "none" : text.substr(0, text.find('%'));
+}
+
+// A weekly task and a weekly appointment that have not begun, under one folder: no work is
+// done, and the details page, the tree and the folder's totals say the same.
+TEST_F(DetailsPage, UntouchedRepeatsShowTheWorkActuallyDone)
+{
+    DiaryEntry* folder = t.add("Routine");
+    DiaryEntry* report = t.add("Weekly report", folder);
+    report->getTime()->setStartAfter(utc(2026, 6, 8, 9));
+    report->getTime()->setDue(utc(2026, 6, 8, 17));
+    report->getTime()->setDuration(hours(2));
+    DiaryEntry* meeting = t.add("Team meeting", folder, 'A');
+    meeting->getSpent()->initDate(OVDateSlot(utc(2026, 6, 4, 10), utc(2026, 6, 4, 11)));
+    for (DiaryEntry* entry : { report, meeting }) {
+        entry->getProps()->setResource(anna);
+        EntryRepeat& repeat = *entry->getRepeat();
+        repeat.setRepeating(true);
+        repeat.setStartRepeat("+1 Week");
+        repeat.setDueRepeat("+1 Week");
+    }
+    ASSERT_EQ(t.plan.recalculate(), OVErrC_ok);
+    ASSERT_GT(report->getTime()->getTotalDuration(), report->getTime()->getDuration())
+        << "the occurrences are counted";
+
+    const auto check
+        = [&](const char* step, const std::string& reportFigure, const std::string& folderFigure) {
+              SCOPED_TRACE(step);
+              for (const DiaryEntry* entry : { report, meeting, folder }) {
+                  SCOPED_TRACE(entry->getProps()->getTitle());
+                  const std::string details = shownCompletion(
+                      detailRows(display.getEntryDetails(entry->getId(), anna, true)));
+                  EXPECT_EQ(details, treeCompletion(*entry));
+                  const std::string expected = entry == report ? reportFigure
+                      : entry == folder                        ? folderFigure
+                                                               : "none";
+                  EXPECT_EQ(details, expected);
+              }
+          };
+    check("untouched", "none", "none");
+
+    // Half of this week's report done: that half of all its occurrences, and no more.
+    report->getTime()->setCompletion(50);
+    ASSERT_EQ(t.plan.recalculate(), OVErrC_ok);
+    const EntryTime& time = *report->getTime();
+    const double done
+        = 100.0 * hours(1).getTotalSeconds() / time.getTotalDuration().getTotalSeconds();
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f", done);
+    const EntryTime& all = *folder->getTime();
+    const double folderDone
+        = 100.0 * hours(1).getTotalSeconds() / all.getTotalDuration().getTotalSeconds();
+    char folderFigure[32];
+    std::snprintf(folderFigure, sizeof folderFigure, "%.1f", folderDone);
+    check("half of one occurrence", figure, folderFigure);
+}
+
 TEST_F(DetailsPage, DisplayIsTheInstanceUntilDestroyed)
 {
     EXPECT_EQ(DiaryDisplay::instance(), &display);

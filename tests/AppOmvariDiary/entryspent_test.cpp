@@ -195,6 +195,37 @@ TEST(EntrySpent, CalculatedSlotAndTotalOfAGroup)
     EXPECT_EQ(group->getSpent()->getTimeSpent(), hours(3));
 }
 
+// A task's calculated slot from its bookings by hand, with and without recorded work: the end is
+// that of the work still to come unless the bookings lie before the recorded work.
+TEST(EntrySpent, CalculatedSlotOfATaskPlannedByHand)
+{
+    const OVDateSlot session(utc(2026, 6, 3, 9), utc(2026, 6, 3, 11));
+    const struct
+    {
+        const char* name;
+        bool worked;
+        OVDateSlot booked;
+        OVDateSlot expected;
+    } cases[] = {
+        { "booked only", false, OVDateSlot(utc(2026, 6, 8, 9), utc(2026, 6, 9, 14)),
+            OVDateSlot(utc(2026, 6, 8, 9), utc(2026, 6, 9, 14)) },
+        { "worked, booked later", true, OVDateSlot(utc(2026, 6, 8, 9), utc(2026, 6, 9, 14)),
+            OVDateSlot(utc(2026, 6, 3, 9), utc(2026, 6, 9, 14)) },
+        { "worked, booked before", true, OVDateSlot(utc(2026, 6, 1, 9), utc(2026, 6, 1, 12)),
+            session },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlan t;
+        DiaryEntry* task = t.add("Stand");
+        task->getPlan()->editPlanned().addSlot(c.booked, 1);
+        if (c.worked)
+            task->getSpent()->editSession().addSlot(session, 1);
+        ASSERT_EQ(task->getSpent()->calcDate(), OVErrC_ok);
+        EXPECT_EQ(task->getSpent()->getCalcDate(), c.expected);
+    }
+}
+
 TEST(EntrySpent, StoredForm)
 {
     TestPlan t;

@@ -1,5 +1,6 @@
 // Tests of the plan's set-up after opening, its housekeeping, the resources' free and busy
 // time, free slots and plan moves.
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
@@ -190,6 +191,37 @@ void addBobAndTravel(Diary& plan, Resource*& bob, TimeType*& travel)
     travel = new TimeType();
     travel->setName("Travel");
     ASSERT_EQ(plan.addObject(travel, &plan, "T", "", -1, "Add"), OVErrC_ok);
+}
+
+// With the worker running, an edit's request waits for the deferral; a deleted person's work is
+// given new dates by the next step, as a confirmed edit's is.
+TEST(PlanHousekeeping, DeletingAPersonRecalculatesAtTheNextStep)
+{
+    OpenedPlan plan;
+    ASSERT_EQ(plan.initialise(false), OVErrC_ok);
+    Resource* bob = nullptr;
+    TimeType* travel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
+    DiaryEntry* review = OvPlanTest::addEntry(plan, nullptr, 'T', "Review");
+    review->getTime()->setDuration(OVDuration(4 * 3600));
+    review->getProps()->setResource(bob->getId());
+    review->getProps()->setTimeType(plan.getTimeTypeAt(0)->getId());
+    ASSERT_EQ(plan.startBackgroundThread(0), OVErrC_ok);
+    plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+    const int before = plan.getRecalcCount();
+    ASSERT_EQ(before, 1);
+    // Only the plan's first person has working time outside a project.
+    ASSERT_FALSE(review->getSpent()->getCalcDate().getEnd().isValid());
+
+    ASSERT_EQ(plan.deleteResource(bob->getId()), OVErrC_ok);
+    ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(plan.getRecalcCount(), before + 1) << "recalculated without the deferral";
+    EXPECT_FALSE(plan.getRecalculateMgr()->isBusy());
+    // The only person left takes the task over during that step, and schedules it.
+    EXPECT_EQ(review->getProps()->getResource(), plan.getResourceAt(0)->getId());
+    EXPECT_TRUE(review->getSpent()->getCalcDate().getEnd().isValid());
+    plan.stopBackgroundThread();
 }
 
 TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)

@@ -287,6 +287,26 @@ OVDateSlot sessionSpan(const OVDateSet& sessions)
 {
     return OVDateSlot(sessions.getStart(), sessions.getEnd());
 }
+
+// The span of the work still to come: the predicted and the planned slots together.  A task
+// planned by hand has no predicted slots when its bookings cover its work, and its dates are
+// then those of the bookings alone.
+bool forecastSpan(const PlanFacts& plan, OVDateSlot& span)
+{
+    if (!plan.hasPredicted && !plan.hasPlanned)
+        return false;
+    span = plan.hasPredicted ? plan.predictedSpan : plan.plannedSpan;
+    if (!plan.hasPlanned)
+        return true;
+    OVDate start = span.getStart();
+    OVDate end = span.getEnd();
+    if (plan.plannedSpan.getStart() < start)
+        start = plan.plannedSpan.getStart();
+    if (plan.plannedSpan.getEnd() > end)
+        end = plan.plannedSpan.getEnd();
+    span = OVDateSlot(start, end);
+    return true;
+}
 } // namespace
 
 OVDateSlot EntrySpent::calculatedDate() const
@@ -324,24 +344,18 @@ OVDateSlot EntrySpent::calculatedDate() const
             calcEnd = sessions.getEnd();
         return OVDateSlot(calcStart, calcEnd);
     }
-    const PlanFacts plan = planFactsOf(owner);
+    OVDateSlot forecast;
+    const bool hasForecast = forecastSpan(planFactsOf(owner), forecast);
     if (hasSessions && type != 'A') {
         const OVDateSlot span = sessionSpan(impl->m_session);
-        if (owner.isComplete() || !plan.hasPredicted)
+        // Bookings by hand may lie before the recorded work.
+        if (owner.isComplete() || !hasForecast || !(forecast.getEnd() > span.getEnd()))
             return span;
-        return OVDateSlot(span.getStart(), plan.predictedSpan.getEnd());
+        return OVDateSlot(span.getStart(), forecast.getEnd());
     }
     if (type != 'T')
         return impl->m_date.orig;
-    if (!plan.hasPredicted)
-        return OVDateSlot(OVDate::Infinite);
-    OVDate start = plan.predictedSpan.getStart();
-    OVDate end = plan.predictedSpan.getEnd();
-    if (plan.hasPlanned && plan.plannedSpan.getStart() < start)
-        start = plan.plannedSpan.getStart();
-    if (plan.hasPlanned && plan.plannedSpan.getEnd() > end)
-        end = plan.plannedSpan.getEnd();
-    return OVDateSlot(start, end);
+    return hasForecast ? forecast : OVDateSlot(OVDate::Infinite);
 }
 
 int EntrySpent::calcDate()

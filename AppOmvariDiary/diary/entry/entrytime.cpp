@@ -661,11 +661,13 @@ int EntryTime::calcProgress(bool needsRecalculate)
         impl->m_totalDuration = work.calc;
         return OVErrC_ok;
     }
+    // The total counts the work actually done: the calculated half of an occurrence not yet
+    // begun reads as complete only to keep it out of today's work.
     const OVDuration each = work.calc.getDuration();
     const OVDuration total = each * repeat.occurrences;
     OVDuration done = each * repeat.pastOccurrences;
     if (type != 'A')
-        done += work.calc.getDuration() - work.calc.getRemaining();
+        done += work.orig.getDuration() - work.orig.getRemaining();
     impl->m_totalDuration.setDuration(total);
     impl->m_totalDuration.setCompletion(total == 0 ? 0.0 : done / total * 100);
     return OVErrC_ok;

@@ -235,12 +235,10 @@ private:
                 text += " (" + durationText(spent + remaining) + " predicted)";
             add("Time Spent", text);
         }
-        if (time.getCalcCompletion() > 0) {
-            std::string text = number(time.getCalcCompletion(), "%.1f %%");
-            if (time.getCompletion() != time.getTotalCompletion())
-                text += " (" + number(time.getTotalCompletion(), "%.1f %%") + " total)";
-            add("Completion", text);
-        }
+        // The figure the tree shows and the parents sum: the work actually done, repeats
+        // included.
+        if (time.getTotalCompletion() > 0)
+            add("Completion", number(time.getTotalCompletion(), "%.1f %%"));
         if (m_hasT && Diary::isProject())
             addBaseline();
     }

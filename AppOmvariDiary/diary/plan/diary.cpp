@@ -456,6 +456,8 @@ void Diary::requestRecalculate(unsigned needs, RecalcRun run)
 
 bool Diary::requestPromptRecalculate()
 {
+    // Given at the step, the defaults' own requests would send this one back to the wait.
+    giveTopEntriesTheDefaults();
     // Below this many objects a recalculation at once takes less than a
     // refresh of the window's tree.
     constexpr int promptForegroundObjects = 2000;

@@ -209,7 +209,8 @@ public:
     // next step, on this thread, so that the window never shows it without
     // its dates; a larger one on the worker, handed over at the next step
     // without the deferral, while the window shows the dates it holds.
-    // True when the next step recalculates on this thread.
+    // The top-level entries get the plan's defaults first.  True when the
+    // next step recalculates on this thread.
     bool requestPromptRecalculate();
     // Undo (or, with redo, redo) as the window's commands run it: the plan is
     // read again, which no file gives the calculated values of; each entry
@@ -235,6 +236,10 @@ public:
     // One periodic step: settings, availability, default resource and time
     // type, session, priority ranks, entry passes and display orders.
     int recalculateStep() override;
+    // With one person the top-level entries that leave the choice to the
+    // plan take that person; all take the first time type.  Each one given a
+    // value is marked changed, which files a background request.
+    void giveTopEntriesTheDefaults();
     // The full recalculation: dependencies, passes, allocation, passes.
     int recalculate() override;
     // The six entry passes over every entry tree; always OK.

@@ -100,6 +100,9 @@ int Diary::deleteResource(int resourceId)
             OV_CHECK(entry->clearResource(resourceId));
     }
     OV_CHECK(deleteObject(resourceId, "Delete Resource"));
+    // The person's tasks get their new dates at the next step, not after the wait that collapses
+    // the requests of edits still going on.
+    requestPromptRecalculate();
     return OVErrC_ok;
 }
 

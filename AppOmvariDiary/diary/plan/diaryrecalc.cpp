@@ -154,6 +154,19 @@ int Diary::recalculateStep()
     OVDate lookahead;
     settings.getLookaheadDate(lookahead);
     OV_CHECK(mgr.updateAvailability(*this, OVDate::parse("now +-2 months"), lookahead));
+    giveTopEntriesTheDefaults();
+    OV_CHECK(updateSession());
+    OV_CHECK(mgr.applyResults(*this));
+    updatePriorityRanks();
+    runEntryPasses();
+    updateDisplayOrder();
+    OV_CHECK(mgr.recalculate(*this));
+    return OVErrC_ok;
+}
+
+void Diary::giveTopEntriesTheDefaults()
+{
+    const int tops = getTopEntryCount();
     if (getResourceCount() == 1) {
         const int resourceId = getResourceAt(0)->getId();
         for (int i = 0; i < tops; ++i) {
@@ -170,13 +183,6 @@ int Diary::recalculateStep()
                 props->setTimeType(timeTypeId);
         }
     }
-    OV_CHECK(updateSession());
-    OV_CHECK(mgr.applyResults(*this));
-    updatePriorityRanks();
-    runEntryPasses();
-    updateDisplayOrder();
-    OV_CHECK(mgr.recalculate(*this));
-    return OVErrC_ok;
 }
 
 int Diary::recalculate()

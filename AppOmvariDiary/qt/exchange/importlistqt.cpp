@@ -79,6 +79,16 @@ std::ostream& ImportListQt::dump(std::ostream& os, int indent) const
     return os;
 }
 
+int ImportListQt::importWith(Diary& plan, ImportTasks& tasks)
+{
+    const OVSetCursorQt wait(Qt::WaitCursor);
+    OV_CHECK(tasks.run(plan));
+    // The imported rows get their dates at the window's next step, as a confirmed edit's do,
+    // not after the wait that collapses the requests of edits still going on.
+    plan.requestPromptRecalculate();
+    return OVErrC_ok;
+}
+
 int ImportListQt::run(Diary* plan, const std::string& name, QWidget* parent)
 {
     if (!name.empty()) {
@@ -86,8 +96,7 @@ int ImportListQt::run(Diary* plan, const std::string& name, QWidget* parent)
         if (!tasks)
             return raiseUserError(
                 OVErrC_Error, OV_HERE, "There is no import template named %s.", name.c_str());
-        const OVSetCursorQt wait(Qt::WaitCursor);
-        OV_CHECK(tasks->run(*plan));
+        OV_CHECK(importWith(*plan, *tasks));
         return OVErrC_ok;
     }
     const int status = showDialog(new ImportListQt(plan, parent));
@@ -163,8 +172,7 @@ void ImportListQt::import_pressed()
         ImportTasks* tasks = list ? list->getImportTasks(selectedIndex()) : nullptr;
         if (!tasks)
             return OVErrC_ok;
-        const OVSetCursorQt wait(Qt::WaitCursor);
-        OV_CHECK(tasks->run(*impl->plan));
+        OV_CHECK(importWith(*impl->plan, *tasks));
         OV_CHECK(load());
         showInformation("Import", "Import of " + tasks->getName() + " complete.", this);
         return OVErrC_ok;

@@ -9,6 +9,7 @@
 namespace Omvari {
 
 class Diary;
+class ImportTasks;
 class OVTreeWidgetQt;
 
 // A row's id is the template's index in the plan's list, so a delete
@@ -40,6 +41,8 @@ public:
     OVTreeWidgetQt* importList() const;
 
 private:
+    // Runs the template on the plan and asks for its new dates without delay.
+    static int importWith(Diary& plan, ImportTasks& tasks);
     // The first selected template's index; -1 for none.
     int selectedIndex() const;
 

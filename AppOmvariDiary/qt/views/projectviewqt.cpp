@@ -305,7 +305,8 @@ int ProjectViewQt::collectResourceTotals(
     for (ProjectResourceTotal& total : totals) {
         if (total.resourceId != resourceId)
             continue;
-        if (predicted > total.predicted)
+        // The latest valid end: a task without one, met first, hides none of the others'.
+        if (predicted.isValid() && (!total.predicted.isValid() || predicted > total.predicted))
             total.predicted = predicted;
         total.remaining += remaining;
         return OVErrC_ok;

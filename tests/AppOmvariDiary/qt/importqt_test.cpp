@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/exchange/importlistqt.h"
 #include "AppOmvariDiary/qt/exchange/importtasksqt.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,42 @@ TEST_F(ImportDialogs, RunsShowTheirEndOrOnlyTheError)
         [&] { EXPECT_TRUE(isError(ImportListQt::run(&plan, "Wekly", nullptr))); });
     EXPECT_EQ(unknown.details, "There is no import template named Wekly.");
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// With the worker running, an edit's request waits for the deferral; the imported rows get
+// their dates at the next step, as a confirmed edit's do, by either way of running an import.
+TEST_F(ImportDialogs, ImportedRowsAreRecalculatedAtTheNextStep)
+{
+    ASSERT_EQ(plan.startBackgroundThread(0), OVErrC_ok);
+    const struct
+    {
+        const char* way;
+        std::function<void()> run;
+    } ways[] = {
+        { "by name", [&] { ASSERT_EQ(ImportListQt::run(&plan, "Weekly", nullptr), OVErrC_ok); } },
+        { "from the list",
+            [&] {
+                ImportListQt dialog(&plan);
+                ASSERT_EQ(dialog.load(), OVErrC_ok);
+                select(dialog.importList(), 0);
+                dialog.import_pressed();
+            } },
+    };
+    int row = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+        const int before = plan.getRecalcCount();
+        const int children = folder->getChildCount();
+        OvTest::writeFile(path("tasks.csv"), "Code,Owner\nN" + std::to_string(++row) + ",x\n");
+        w.run();
+        ASSERT_EQ(folder->getChildCount(), children + 1);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+        EXPECT_EQ(plan.getRecalcCount(), before + 1) << "recalculated without the deferral";
+        EXPECT_FALSE(plan.getRecalculateMgr()->isBusy());
+    }
+    plan.stopBackgroundThread();
 }
 
 TEST_F(ImportDialogs, PickerHandsBackAnIdOrMinusOneOnEveryWayOut)

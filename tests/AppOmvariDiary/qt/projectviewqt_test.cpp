@@ -144,6 +144,34 @@ TEST_F(ProjectReport, RefreshKeepsTheReadersPlace)
     EXPECT_EQ(scroll->value(), kept);
 }
 
+// Work planned by hand leaves the scheduler nothing to predict: the task's dates are its
+// bookings', in the tree and in the project's line of its person, whom an undated task met
+// first does not leave without a date.
+TEST_F(ProjectReport, HandPlannedWorkDatesItsTaskAndItsPerson)
+{
+    DiaryEntry* fair = addTask("Fair", 0, nullptr);
+    fair->getProps()->setReport(true);
+    DiaryEntry* undated = addTask("Undated", 0, carl, fair);
+    DiaryEntry* stand = addTask("Stand", 5, carl, fair);
+    OVDateSet& planned = stand->getPlan()->editPlanned();
+    planned.addSlot(OVDateSlot(march(3, 9), march(3, 12)), carl->getId());
+    planned.addSlot(OVDateSlot(march(4, 9), march(4, 11)), carl->getId());
+    ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+    ASSERT_EQ(predicted(stand).size(), 0) << "the bookings cover the work";
+    ASSERT_FALSE(undated->getSpent()->getCalcDate().getEnd().isValid());
+
+    EXPECT_EQ(stand->getSpent()->getCalcDate(), OVDateSlot(march(3, 9), march(4, 11)));
+    EXPECT_EQ(DiaryDisplay::getColumnText(1, *stand), march(3, 9).format("%E"));
+    EXPECT_EQ(DiaryDisplay::getColumnText(2, *stand), march(4, 11).format("%E"));
+    EXPECT_EQ(DiaryDisplay::getColumnText(2, *fair), march(4, 11).format("%E"));
+
+    std::vector<ProjectResourceTotal> totals;
+    ASSERT_EQ(ProjectViewQt::collectResourceTotals(*m_plan, *fair, totals), OVErrC_ok);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0].name, "Carl");
+    EXPECT_EQ(totals[0].predicted, march(4, 11));
+}
+
 TEST(ProjectReportParts, StatusColoursAndLinks)
 {
     const std::vector<std::pair<double, std::string>> colours
