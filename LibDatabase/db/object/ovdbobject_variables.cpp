@@ -8,8 +8,11 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/object/ovexpressionliteral.h"
+#include "LibDatabase/db/object/ovtrustchains.h"
 #include "LibDatabase/db/object/ovvariable.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -18,6 +21,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -631,13 +636,27 @@ std::string storedValue(const OVDBObject& holder, const std::string& tag)
         return variable->getValue();
     return holder.getFieldTextByName(tag);
 }
+
+// The holder a reference with that many "^" starts at; null above the top.
+const OVDBObject* ancestorOf(const OVDBObject& object, int levels)
+{
+    const OVDBObject* holder = &object;
+    for (int level = 0; holder && level < levels; ++level)
+        holder = holder->getParent();
+    return holder;
+}
 } // namespace
 
 void OVDBObject::appendReachableValues(std::string& out, const std::string& text) const
 {
+    if (OVTrustChains* chains = OVTrustChains::current()) {
+        chains->appendReachable(*this, out, text);
+        return;
+    }
     // A reference not found on its holder is looked for on the holder's
     // parents; which one it finds may change as the plan is calculated, so
-    // every one of them counts.  Each value is taken once.
+    // every one of them counts.  Each value is taken once.  This listing is
+    // what plans were trusted for before chains were digested once a plan.
     std::set<std::pair<const OVDBObject*, std::string>> taken;
     std::vector<std::string> pending { text };
     while (!pending.empty()) {
@@ -646,10 +665,8 @@ void OVDBObject::appendReachableValues(std::string& out, const std::string& text
         for (std::size_t pos = source.find("$<"); pos != std::string::npos;
              pos = source.find("$<", pos + 2)) {
             const Reference ref = parseReference(source, pos);
-            const OVDBObject* holder = this;
-            for (int level = 0; holder && level < ref.m_levels; ++level)
-                holder = holder->getParent();
-            for (; holder; holder = holder->getParent()) {
+            for (const OVDBObject* holder = ancestorOf(*this, ref.m_levels); holder;
+                 holder = holder->getParent()) {
                 // Every walk goes up to the top: the parents of a holder
                 // taken before were taken with it.
                 if (!taken.insert({ holder, ref.m_name }).second)
@@ -666,6 +683,178 @@ void OVDBObject::appendReachableValues(std::string& out, const std::string& text
                 pending.push_back(value);
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Trust chains
+
+namespace {
+thread_local OVTrustChains* t_trustChains = nullptr;
+
+// A value met on a chain that holds references, with those met above it.
+struct ValueWithReferences
+{
+    std::string m_value;
+    std::shared_ptr<const ValueWithReferences> m_above;
+};
+
+// The chain of a name from a holder to the top.
+struct Chain
+{
+    QByteArray m_digest; // over the holder's id, the name, its value and the chain above
+    int m_length = 0; // holders on the chain
+    std::shared_ptr<const ValueWithReferences> m_references; // the nearest first
+};
+
+// What a text's references reached for one name: the lowest chain.
+struct Reach
+{
+    int m_levels = 0; // above the origin
+    const OVDBObject* m_start = nullptr;
+    const Chain* m_chain = nullptr;
+};
+} // namespace
+
+struct OVTrustChains::Impl
+{
+    std::map<std::pair<const OVDBObject*, std::string>, Chain> m_chains;
+    std::set<std::string> m_names; // every name reached
+    bool m_reachedParents = false;
+
+    // Made downwards from the nearest chain known: a deep plan is walked
+    // once a name, never once a reference.  A chain longer than any text may
+    // take ends there (a loop of parents ends too).
+    const Chain& chainOf(const OVDBObject& start, const std::string& name)
+    {
+        std::vector<const OVDBObject*> below;
+        const Chain* above = nullptr;
+        for (const OVDBObject* holder = &start; holder; holder = holder->getParent()) {
+            const auto known = m_chains.find({ holder, name });
+            if (known != m_chains.end()) {
+                above = &known->second;
+                break;
+            }
+            below.push_back(holder);
+            if (static_cast<int>(below.size()) > maxReferences)
+                break;
+        }
+        for (auto each = below.rbegin(); each != below.rend(); ++each)
+            above = &(m_chains[{ *each, name }] = madeChain(**each, name, above));
+        return *above;
+    }
+
+    static Chain madeChain(const OVDBObject& holder, const std::string& name, const Chain* above)
+    {
+        std::string fields;
+        const std::string value = storedValue(holder, name);
+        OVDBObject::appendTrustField(fields, 'o', std::to_string(holder.getId()));
+        OVDBObject::appendTrustField(fields, 't', name);
+        OVDBObject::appendTrustField(fields, 'v', value);
+        if (above)
+            OVDBObject::appendTrustField(fields, 'p', above->m_digest.toStdString());
+        Chain chain;
+        chain.m_digest = QCryptographicHash::hash(
+            QByteArray::fromRawData(fields.data(), static_cast<int>(fields.size())),
+            QCryptographicHash::Sha256);
+        chain.m_length = 1 + (above ? above->m_length : 0);
+        chain.m_references = above ? above->m_references : nullptr;
+        if (value.find("$<") != std::string::npos)
+            chain.m_references = std::make_shared<const ValueWithReferences>(
+                ValueWithReferences { value, chain.m_references });
+        return chain;
+    }
+};
+
+OVTrustChains::OVTrustChains()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVTrustChains::~OVTrustChains() = default;
+
+OVTrustChains::Scope::Scope(OVTrustChains& chains)
+    : m_outer(t_trustChains)
+{
+    t_trustChains = &chains;
+}
+
+OVTrustChains::Scope::~Scope()
+{
+    t_trustChains = m_outer;
+}
+
+OVTrustChains* OVTrustChains::current()
+{
+    return t_trustChains;
+}
+
+void OVTrustChains::clear()
+{
+    impl->m_chains.clear();
+}
+
+bool OVTrustChains::takeReachedParents()
+{
+    return std::exchange(impl->m_reachedParents, false);
+}
+
+const std::set<std::string>& OVTrustChains::namesReached() const
+{
+    return impl->m_names;
+}
+
+std::string OVTrustChains::printOf(const OVDBObject& holder) const
+{
+    std::string fields;
+    OVDBObject::appendTrustField(fields, 'p', std::to_string(holder.getParentId()));
+    for (const std::string& name : impl->m_names)
+        OVDBObject::appendTrustField(fields, 'v', storedValue(holder, name));
+    return fields;
+}
+
+// Each name's values are covered from the lowest holder its references
+// start at: the chains from higher ones are part of that one.  The values
+// counted are those the listing took, (holder, name) once each, so that the
+// bound falls where it did.
+void OVTrustChains::appendReachable(
+    const OVDBObject& origin, std::string& out, const std::string& text)
+{
+    std::map<std::string, Reach> reached;
+    std::vector<std::string> pending { text };
+    int taken = 0;
+    while (!pending.empty()) {
+        const std::string source = std::move(pending.back());
+        pending.pop_back();
+        for (std::size_t pos = source.find("$<"); pos != std::string::npos;
+             pos = source.find("$<", pos + 2)) {
+            const Reference ref = parseReference(source, pos);
+            const OVDBObject* start = ancestorOf(origin, ref.m_levels);
+            const auto known = reached.find(ref.m_name);
+            if (!start || (known != reached.end() && known->second.m_levels <= ref.m_levels))
+                continue;
+            const Chain& chain = impl->chainOf(*start, ref.m_name);
+            const Chain* before = known != reached.end() ? known->second.m_chain : nullptr;
+            taken += chain.m_length - (before ? before->m_length : 0);
+            if (taken > maxReferences) {
+                appendUnmatchedField(out);
+                return;
+            }
+            // A value's references are read from the object that expands it.
+            const ValueWithReferences* seen = before ? before->m_references.get() : nullptr;
+            for (const ValueWithReferences* value = chain.m_references.get();
+                 value && value != seen; value = value->m_above.get())
+                pending.push_back(value->m_value);
+            reached[ref.m_name] = Reach { ref.m_levels, start, &chain };
+        }
+    }
+    for (const auto& [name, reach] : reached) {
+        impl->m_names.insert(name);
+        impl->m_reachedParents
+            = impl->m_reachedParents || reach.m_start != &origin || reach.m_chain->m_length > 1;
+        OVDBObject::appendTrustField(out, 't', name);
+        OVDBObject::appendTrustField(out, 'o', std::to_string(reach.m_start->getId()));
+        OVDBObject::appendTrustField(out, 'y', reach.m_chain->m_digest.toHex().toStdString());
     }
 }
 
