@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace Omvari {
 
@@ -755,9 +756,15 @@ bool OVDatabase::hasChangedSince(int count) const
     return false;
 }
 
+// The change list answers without a search of the table whenever it can:
+// an in-place change asks this at every call.
 bool OVDatabase::hasUncommittedChanges() const
 {
-    return hasChangedSince(impl->m_lastPartialWrite);
+    const int since = impl->m_lastPartialWrite;
+    std::vector<const OVDBObject*> changed;
+    if (isChangedSince(since) || !impl->m_changes.list(since, impl->m_object, changed))
+        return hasChangedSince(since);
+    return !changed.empty();
 }
 
 void OVDatabase::enterObject(OVDBObject* object, int id)

@@ -131,16 +131,64 @@ private:
     OVDBScriptHost* m_outer;
 };
 
+// What a resolution found above an object, by the object's parent and the
+// tag: the holder and index of the nearest variable of the tag, or none.  A
+// plan's deep chains are then walked once a tag, never once a reference.
+// Each thread keeps its own, dropped whenever an object it went past changed
+// its variables or its parent (OVDBObject::chainLayout).
+struct FoundAbove
+{
+    unsigned long long m_layout = ~0ULL;
+    std::map<std::pair<const OVDBObject*, std::string>, std::pair<const OVDBObject*, int>> m_found;
+};
+thread_local FoundAbove t_foundAbove;
+
+// The nearest variable of the tag on start or a parent of it, by holder and
+// index; {null, -1} when none has one.
+std::pair<const OVDBObject*, int> findFromParent(const OVDBObject* start, const std::string& tag)
+{
+    const unsigned long long layout = OVDBObject::chainLayout();
+    FoundAbove& memo = t_foundAbove;
+    if (memo.m_layout != layout) {
+        memo.m_found.clear();
+        memo.m_layout = layout;
+    }
+    std::vector<const OVDBObject*> passed;
+    std::pair<const OVDBObject*, int> found { nullptr, -1 };
+    for (const OVDBObject* at = start; at; at = at->getParent()) {
+        const auto known = memo.m_found.find({ at, tag });
+        if (known != memo.m_found.end()) {
+            found = known->second;
+            break;
+        }
+        // Marked before it is read: a change from now on drops what is kept.
+        at->markOnChain();
+        passed.push_back(at);
+        const int index = at->findVariableIndex(tag);
+        if (index >= 0) {
+            found = { at, index };
+            break;
+        }
+    }
+    // Kept only when nothing passed changed while it was read.
+    if (OVDBObject::chainLayout() == layout) {
+        for (const OVDBObject* at : passed)
+            memo.m_found[{ at, tag }] = found;
+    }
+    return found;
+}
+
 // The index of tag's variable on holder or (includeParents) the nearest
 // parent that has one, holder then pointing to it; -1 when none has.
 int locateVariable(const OVDBObject*& holder, const std::string& tag, bool includeParents)
 {
-    int index = holder->findVariableIndex(tag);
-    while (index < 0 && includeParents && holder->getParent()) {
-        holder = holder->getParent();
-        index = holder->findVariableIndex(tag);
-    }
-    return index;
+    const int index = holder->findVariableIndex(tag);
+    if (index >= 0 || !includeParents || !holder->getParent())
+        return index;
+    const auto [above, aboveIndex] = findFromParent(holder->getParent(), tag);
+    if (above)
+        holder = above;
+    return aboveIndex;
 }
 
 } // namespace
