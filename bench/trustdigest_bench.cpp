@@ -244,15 +244,21 @@ void BM_DeepOpen(benchmark::State& state)
     }
 }
 
+bool openedDeep(benchmark::State& state, Diary& plan, bool references)
+{
+    const std::string file = deepPlanFile(references);
+    if (failed(state, plan.openWritable(file, false, "", false, false, true, "", true), "open"))
+        return false;
+    plan.setBackupCount(0);
+    return true;
+}
+
 void BM_DeepNewEntry(benchmark::State& state)
 {
     const bool references = state.range(0) != 0;
     Diary plan;
-    if (failed(state,
-            plan.openWritable(deepPlanFile(references), false, "", false, false, true, "", true),
-            "open"))
+    if (!openedDeep(state, plan, references))
         return;
-    plan.setBackupCount(0);
     DiaryEntry* parent = deepest(plan);
     for (auto _ : state) {
         int status = OVErrC_ok;
@@ -275,11 +281,8 @@ void BM_DeepSave(benchmark::State& state)
 {
     const bool references = state.range(0) != 0;
     Diary plan;
-    if (failed(state,
-            plan.openWritable(deepPlanFile(references), false, "", false, false, true, "", true),
-            "open"))
+    if (!openedDeep(state, plan, references))
         return;
-    plan.setBackupCount(0);
     for (auto _ : state) {
         plan.getTopEntry(0)->markModified();
         int status = OVErrC_ok;

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -685,6 +686,24 @@ std::string storedValue(const OVDBObject& holder, const std::string& tag)
     return holder.getFieldTextByName(tag);
 }
 
+// Hands take each reference of text and, in their turn, of the values take
+// adds to pending; false as soon as take does.
+bool walkReferences(const std::string& text,
+    const std::function<bool(const Reference&, std::vector<std::string>&)>& take)
+{
+    std::vector<std::string> pending { text };
+    while (!pending.empty()) {
+        const std::string source = std::move(pending.back());
+        pending.pop_back();
+        for (std::size_t pos = source.find("$<"); pos != std::string::npos;
+             pos = source.find("$<", pos + 2)) {
+            if (!take(parseReference(source, pos), pending))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The holder a reference with that many "^" starts at; null above the top.
 const OVDBObject* ancestorOf(const OVDBObject& object, int levels)
 {
@@ -706,32 +725,26 @@ void OVDBObject::appendReachableValues(std::string& out, const std::string& text
     // every one of them counts.  Each value is taken once.  This listing is
     // what plans were trusted for before chains were digested once a plan.
     std::set<std::pair<const OVDBObject*, std::string>> taken;
-    std::vector<std::string> pending { text };
-    while (!pending.empty()) {
-        const std::string source = std::move(pending.back());
-        pending.pop_back();
-        for (std::size_t pos = source.find("$<"); pos != std::string::npos;
-             pos = source.find("$<", pos + 2)) {
-            const Reference ref = parseReference(source, pos);
-            for (const OVDBObject* holder = ancestorOf(*this, ref.m_levels); holder;
-                 holder = holder->getParent()) {
-                // Every walk goes up to the top: the parents of a holder
-                // taken before were taken with it.
-                if (!taken.insert({ holder, ref.m_name }).second)
-                    break;
-                if (static_cast<int>(taken.size()) > maxReferences) {
-                    appendUnmatchedField(out);
-                    return;
-                }
-                const std::string value = storedValue(*holder, ref.m_name);
-                appendTrustField(out, 'o', std::to_string(holder->getId()));
-                appendTrustField(out, 't', ref.m_name);
-                appendTrustField(out, 'v', value);
-                // A value's references are read from the object that expands it.
-                pending.push_back(value);
+    walkReferences(text, [&](const Reference& ref, std::vector<std::string>& pending) {
+        for (const OVDBObject* holder = ancestorOf(*this, ref.m_levels); holder;
+             holder = holder->getParent()) {
+            // Every walk goes up to the top: the parents of a holder
+            // taken before were taken with it.
+            if (!taken.insert({ holder, ref.m_name }).second)
+                break;
+            if (static_cast<int>(taken.size()) > maxReferences) {
+                appendUnmatchedField(out);
+                return false;
             }
+            const std::string value = storedValue(*holder, ref.m_name);
+            appendTrustField(out, 'o', std::to_string(holder->getId()));
+            appendTrustField(out, 't', ref.m_name);
+            appendTrustField(out, 'v', value);
+            // A value's references are read from the object that expands it.
+            pending.push_back(value);
         }
-    }
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -869,32 +882,29 @@ void OVTrustChains::appendReachable(
     const OVDBObject& origin, std::string& out, const std::string& text)
 {
     std::map<std::string, Reach> reached;
-    std::vector<std::string> pending { text };
     int taken = 0;
-    while (!pending.empty()) {
-        const std::string source = std::move(pending.back());
-        pending.pop_back();
-        for (std::size_t pos = source.find("$<"); pos != std::string::npos;
-             pos = source.find("$<", pos + 2)) {
-            const Reference ref = parseReference(source, pos);
-            const OVDBObject* start = ancestorOf(origin, ref.m_levels);
-            const auto known = reached.find(ref.m_name);
-            if (!start || (known != reached.end() && known->second.m_levels <= ref.m_levels))
-                continue;
-            const Chain& chain = impl->chainOf(*start, ref.m_name);
-            const Chain* before = known != reached.end() ? known->second.m_chain : nullptr;
-            taken += chain.m_length - (before ? before->m_length : 0);
-            if (taken > maxReferences) {
-                appendUnmatchedField(out);
-                return;
-            }
-            // A value's references are read from the object that expands it.
-            const ValueWithReferences* seen = before ? before->m_references.get() : nullptr;
-            for (const ValueWithReferences* value = chain.m_references.get();
-                 value && value != seen; value = value->m_above.get())
-                pending.push_back(value->m_value);
-            reached[ref.m_name] = Reach { ref.m_levels, start, &chain };
-        }
+    const bool within
+        = walkReferences(text, [&](const Reference& ref, std::vector<std::string>& pending) {
+              const OVDBObject* start = ancestorOf(origin, ref.m_levels);
+              const auto known = reached.find(ref.m_name);
+              if (!start || (known != reached.end() && known->second.m_levels <= ref.m_levels))
+                  return true;
+              const Chain& chain = impl->chainOf(*start, ref.m_name);
+              const Chain* before = known != reached.end() ? known->second.m_chain : nullptr;
+              taken += chain.m_length - (before ? before->m_length : 0);
+              if (taken > maxReferences)
+                  return false;
+              // A value's references are read from the object that expands it.
+              const ValueWithReferences* seen = before ? before->m_references.get() : nullptr;
+              for (const ValueWithReferences* value = chain.m_references.get();
+                   value && value != seen; value = value->m_above.get())
+                  pending.push_back(value->m_value);
+              reached[ref.m_name] = Reach { ref.m_levels, start, &chain };
+              return true;
+          });
+    if (!within) {
+        appendUnmatchedField(out);
+        return;
     }
     for (const auto& [name, reach] : reached) {
         impl->m_names.insert(name);
