@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,28 +134,9 @@ std::unique_ptr<Diary> openedWorkload(int tasks)
     return plan;
 }
 
-void BM_CommittedRename(benchmark::State& state)
-{
-    const int tasks = static_cast<int>(state.range(0));
-    std::unique_ptr<Diary> plan = openedWorkload(tasks);
-    if (!plan || plan->getTopEntryCount() == 0)
-        return state.SkipWithError("open");
-    DiaryEntry* task = plan->getTopEntry(plan->getTopEntryCount() / 2)->getChild(0);
-    int round = 0;
-    for (auto _ : state) {
-        int status = OVErrC_ok;
-        const Taken seconds = timed([&] {
-            task->getProps()->setTitle("Renamed " + std::to_string(++round));
-            task->markModified();
-            status = plan->commitTransaction("Rename");
-        });
-        if (failed(state, status, "commit"))
-            return;
-        note(state, "rename " + std::to_string(tasks), seconds);
-    }
-}
-
-void BM_InPlaceChange(benchmark::State& state)
+// A task's title changed and recorded as commit records it, again and again.
+void measureTitleChanges(
+    benchmark::State& state, const std::string& name, const std::function<int(Diary&)>& commit)
 {
     const int tasks = static_cast<int>(state.range(0));
     std::unique_ptr<Diary> plan = openedWorkload(tasks);
@@ -167,12 +149,23 @@ void BM_InPlaceChange(benchmark::State& state)
         const Taken seconds = timed([&] {
             task->getProps()->setTitle("Changed " + std::to_string(++round));
             task->markModified();
-            status = plan->commitInPlace();
+            status = commit(*plan);
         });
-        if (failed(state, status, "commit in place"))
+        if (failed(state, status, "commit"))
             return;
-        note(state, "in place " + std::to_string(tasks), seconds);
+        note(state, name + " " + std::to_string(tasks), seconds);
     }
+}
+
+void BM_CommittedRename(benchmark::State& state)
+{
+    measureTitleChanges(
+        state, "rename", [](Diary& plan) { return plan.commitTransaction("Rename"); });
+}
+
+void BM_InPlaceChange(benchmark::State& state)
+{
+    measureTitleChanges(state, "in place", [](Diary& plan) { return plan.commitInPlace(); });
 }
 
 // --- A deep plan of references against the same tree without --------------
