@@ -3,15 +3,23 @@
 #include "dbplanfixture.h"
 #include "dbtestentry.h"
 
+#include "LibCore/param/ovparam.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibGui/base/ovscriptprompter.h"
+#include "tests/common/paramstorescope.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QScriptEngine>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
 
 namespace OvDbTest {
 namespace {
@@ -403,6 +411,70 @@ TEST_F(ScriptTrust, GlobalScriptsAreAskedFor)
     const int asked = prompter.m_asked;
     ASSERT_EQ(db.replaceWithFile(globalOnlyPlan("OVSet('Title', 'replaced');", "")), OVErrC_ok);
     EXPECT_EQ(prompter.m_asked, asked + 1);
+    EXPECT_FALSE(db.mayRunScripts());
+    db.close();
+}
+
+// The digest a plan was trusted for before the digest was combined from
+// records: every object's trust text hashed in order of id, as read.
+std::string formerDigestOf(const std::string& file)
+{
+    OVDatabase db("OmvariProject");
+    std::istringstream in(readFile(file));
+    EXPECT_EQ(db.readDatabaseStream(in, false, false), OVErrC_ok);
+    std::vector<const OVDBObject*> objects;
+    for (int i = 1; i < db.getObjectCount(); ++i)
+        objects.push_back(db.getObjectAt(i));
+    std::sort(objects.begin(), objects.end(),
+        [](const OVDBObject* a, const OVDBObject* b) { return a->getId() < b->getId(); });
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::string text;
+    db.getObjectAt(0)->appendScriptBearingText(text);
+    std::string record;
+    if (!text.empty())
+        OVDBObject::appendTrustField(record, 'b', text);
+    for (const OVDBObject* object : objects) {
+        text.clear();
+        object->appendScriptBearingText(text);
+        if (text.empty())
+            continue;
+        OVDBObject::appendTrustField(record, 'i', std::to_string(object->getId()));
+        OVDBObject::appendTrustField(record, 'e', text);
+    }
+    hash.addData(record.data(), static_cast<int>(record.size()));
+    return hash.result().toHex().toStdString();
+}
+
+// A plan trusted for the digest of its content as it was made before stays
+// trusted without a question, and is held by the digest made now from then
+// on; a former digest of other content is no trust.
+TEST_F(ScriptTrust, APlanTrustedForTheFormerDigestStaysTrusted)
+{
+    const ParamStoreScope settings(path("settings.ini"));
+    const std::string file = receivedPlan("former.ovp", "6*7");
+    const std::string rewritten = receivedPlan("former rewritten.ovp", "6*8");
+    const std::string former = formerDigestOf(file);
+    OVParam::instance()->setSystemValue("TrustedPlanContents",
+        OVSettingList::pathKey(file) + "|" + former + "|" + OVSettingList::pathKey(rewritten) + "|"
+            + former);
+    TrustPrompter prompter(OVPrompter::No);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "first open" : "second open");
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 0);
+        EXPECT_TRUE(db.mayRunScripts());
+        EXPECT_EQ(valueOf(db, "Calc"), "42");
+        db.close();
+    }
+    EXPECT_NE(OVParam::instance()
+                  ->systemValue("TrustedPlanContents")
+                  .find(OVSettingList::pathKey(file) + "|c:"),
+        std::string::npos);
+
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, rewritten), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 1);
     EXPECT_FALSE(db.mayRunScripts());
     db.close();
 }

@@ -67,6 +67,53 @@ TEST_F(ObjectVariables, ReferencesClimbToParents)
     EXPECT_EQ(text, "bob/ada/12/$<^^Cost>");
 }
 
+// What a reference found above an object is kept for the next reference of
+// the same tag; a variable added or removed above, a parent changed or a
+// parent gone is found at the next expansion.
+TEST_F(ObjectVariables, ReferencesFindWhatChangedAboveSinceTheLastExpansion)
+{
+    auto middle = std::make_unique<TestEntry>();
+    middle->setLinks(&object, nullptr);
+    TestEntry leaf;
+    leaf.setLinks(middle.get(), nullptr);
+    TestEntry other;
+    other.addVariable(new OVVariable("Stage", "other", true));
+    const auto expanded = [&leaf] {
+        std::string text = "$<Stage>/$<Name>";
+        leaf.expandReferences(text, false);
+        return text;
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        const char* expected;
+    } steps[] = {
+        { "none yet", [] {}, "$<Stage>/ada" },
+        { "a variable added on the top",
+            [&] { object.addVariable(new OVVariable("Stage", "top", true)); }, "top/ada" },
+        { "a nearer one added",
+            [&] { middle->addVariable(new OVVariable("Stage", "middle", true)); }, "middle/ada" },
+        { "the nearer one removed",
+            [&] { middle->removeVariable(middle->findVariableIndex("Stage")); }, "top/ada" },
+        { "another parent", [&] { leaf.setLinks(&other, nullptr); }, "other/$<Name>" },
+        { "back under a parent that goes", [&] { leaf.setLinks(middle.get(), nullptr); },
+            "top/ada" },
+        { "the parent gone",
+            [&] {
+                middle.reset();
+                leaf.setLinks(nullptr, nullptr);
+            },
+            "$<Stage>/$<Name>" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        EXPECT_EQ(expanded(), step.expected);
+        EXPECT_EQ(expanded(), step.expected);
+    }
+}
+
 // A variable met again inside its own value stays as written: each is
 // expanded once, whatever its value makes of it.
 TEST_F(ObjectVariables, AVariableThatRefersToItselfIsExpandedOnce)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace Omvari {
 
@@ -164,6 +165,7 @@ int OVDatabase::copyFrom(const OVDatabase& other)
     impl->m_featureCount = from.m_featureCount;
     impl->m_comment = from.m_comment;
     impl->m_changes.drop();
+    impl->m_trustDigest.forget();
     return OVErrC_ok;
 }
 
@@ -196,6 +198,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_scriptTrust = ScriptsTrusted;
     impl->m_scriptHeldBack = false;
     impl->m_scriptDigest.clear();
+    impl->m_trustDigest.forget();
     impl->m_templatePath.clear();
     impl->m_writeTime = OVDate::infinite();
     impl->m_mergeState = 0;
@@ -753,9 +756,15 @@ bool OVDatabase::hasChangedSince(int count) const
     return false;
 }
 
+// The change list answers without a search of the table whenever it can:
+// an in-place change asks this at every call.
 bool OVDatabase::hasUncommittedChanges() const
 {
-    return hasChangedSince(impl->m_lastPartialWrite);
+    const int since = impl->m_lastPartialWrite;
+    std::vector<const OVDBObject*> changed;
+    if (isChangedSince(since) || !impl->m_changes.list(since, impl->m_object, changed))
+        return hasChangedSince(since);
+    return !changed.empty();
 }
 
 void OVDatabase::enterObject(OVDBObject* object, int id)
@@ -763,6 +772,7 @@ void OVDatabase::enterObject(OVDBObject* object, int id)
     object->setEntryOrder(++impl->m_entrySerial);
     impl->m_object.add(object, id);
     impl->m_changes.note(object->getId());
+    impl->m_trustDigest.note(object->getId());
 }
 
 int OVDatabase::getLastChangeCount() const
@@ -787,8 +797,10 @@ void OVDatabase::setLastStructureChange(const OVDBObject* object)
 // A commit writes the own part by its own change count, never from the list.
 void OVDatabase::objectChanged(const OVDBObject& object)
 {
-    if (&object != ownPart())
-        impl->m_changes.note(object.getId());
+    if (&object == ownPart())
+        return;
+    impl->m_changes.note(object.getId());
+    impl->m_trustDigest.note(object.getId());
 }
 
 void OVDatabase::structureChanged(const OVDBObject& object)

@@ -21,6 +21,7 @@ class OVDBScript;
 class OVIdString;
 class OVExternalDB;
 class OVObjectSpec;
+class OVSettingList;
 class OVQuery;
 
 // The database owns every stored object of a plan in its object table; the
@@ -123,6 +124,11 @@ public:
     bool hasUncommittedChanges() const;
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
+    // The digest of what in the plan runs as a program (specs' texts,
+    // scripts, commands) and of the values these read; empty when nothing
+    // runs.  Kept per object: only the objects changed since the last call
+    // are read again, or (fromScratch) every one.
+    std::string scriptBearingDigest(bool fromScratch = false) const;
     // The change count of the object whose containers changed last.
     int getLastStructureChange() const;
     OVExternalDB* findExternalByFile(const std::string& fileName) const;
@@ -465,10 +471,6 @@ private:
     // Merges the newer data of external into this database, or (mayReplace)
     // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
     int mergeNewerData(OVExternalDB* external, bool mayReplace, std::string& message);
-    // The digest of what in the plan runs as a program (specs' texts,
-    // scripts, commands) and of the values these read; empty when nothing
-    // runs.
-    std::string scriptBearingDigest() const;
     // Whether a pull may read the external database's file: a target the
     // user set up or confirmed for this plan, holding nothing or a regular
     // file of a plan's size.  Else refusal says why.
@@ -484,6 +486,10 @@ private:
     // Trusted, refused for this run, or to be asked: by the plan's path and
     // the digest of its content as read.
     void takeScriptTrustOfFile();
+    // Whether list holds the plan at path trusted for its content as read
+    // (also by the digest trusted before records were combined, then
+    // brought up to date).
+    bool trustsContent(OVSettingList& list, const std::string& path) const;
     // A plan made here, or from a template trusted here, is trusted.
     void trustCreatedPlan(const std::string& templatePath);
     // Nothing runs until the content being read is trusted.

@@ -474,7 +474,7 @@ int OVDatabase::mergeNewerData(OVExternalDB* external, bool mayReplace, std::str
         }
         message += "Merged my data with data written at " + theirTime.format("%C") + ".\n";
         impl->m_mergeState = 3;
-        const std::string digestBefore = scriptBearingDigest();
+        const std::string digestBefore = scriptBearingDigest(true);
         OV_CHECK(mergeObjectsOf(*other));
         external->setPullTime(theirTime);
         setLastStructureChange(this);
@@ -534,7 +534,7 @@ int OVDatabase::importDatabase(const std::string& path, const std::string* text)
 {
     try {
         std::unique_ptr<OVDatabase> other(createDatabase(impl->m_appType));
-        const std::string digestBefore = scriptBearingDigest();
+        const std::string digestBefore = scriptBearingDigest(true);
         other->impl->m_deferScriptTrust = true;
         if (!path.empty()) {
             OVDBOpenOptions source;

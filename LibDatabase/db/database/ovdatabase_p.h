@@ -5,6 +5,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/database/ovdatabase_changes_p.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
+#include "LibDatabase/db/database/ovtrustdigest_p.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbobjecttable.h"
@@ -91,6 +92,8 @@ struct OVDatabase::Impl
     std::atomic<bool> m_scriptHeldBack { false };
     // The digest of the script-bearing content as read or last saved.
     std::string m_scriptDigest;
+    // The records the digest is combined from, made again as objects change; any thread.
+    OVTrustDigest m_trustDigest;
     // The template a plan being created was copied from, until its trust is taken.
     std::string m_templatePath;
     // Set on a plan read for an import: the question is asked for the plan

@@ -54,39 +54,26 @@ void OVDatabase::noteScriptHeldBack()
     impl->m_scriptHeldBack = true;
 }
 
-std::string OVDatabase::scriptBearingDigest() const
+std::string OVDatabase::scriptBearingDigest(bool fromScratch) const
 {
-    std::vector<const OVDBObject*> objects;
-    for (const OVDBObject* object : impl->m_object)
-        objects.push_back(object);
-    std::sort(objects.begin(), objects.end(),
-        [](const OVDBObject* a, const OVDBObject* b) { return a->getId() < b->getId(); });
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    bool any = false;
-    std::string text;
-    // The database's own part holds the global scripts, which every object
-    // finds; its record is told apart from any object's by its kind.
-    ownPart()->appendScriptBearingText(text);
-    if (!text.empty()) {
-        any = true;
-        std::string record;
-        OVDBObject::appendTrustField(record, 'b', text);
-        hash.addData(record.data(), static_cast<int>(record.size()));
-    }
-    for (const OVDBObject* object : objects) {
-        text.clear();
-        object->appendScriptBearingText(text);
-        if (text.empty())
-            continue;
-        any = true;
-        // Each object's text is one field too: what one object holds can
-        // never be read as the start of the next.
-        std::string record;
-        OVDBObject::appendTrustField(record, 'i', std::to_string(object->getId()));
-        OVDBObject::appendTrustField(record, 'e', text);
-        hash.addData(record.data(), static_cast<int>(record.size()));
-    }
-    return any ? hash.result().toHex().toStdString() : std::string();
+    return impl->m_trustDigest.digest(*ownPart(), impl->m_object, fromScratch);
+}
+
+// Whether list trusts the plan at path for its content.  A plan trusted
+// before the digest was combined from records holds the former digest: it
+// stays trusted when that still matches, and is then held by the new one.
+bool OVDatabase::trustsContent(OVSettingList& list, const std::string& path) const
+{
+    const std::string& digest = impl->m_scriptDigest;
+    if (list.contains(path, digest))
+        return true;
+    if (!list.holdsValue(path, &OVTrustDigest::isFormerDigest))
+        return false;
+    const std::string former = OVTrustDigest::formerDigest(*ownPart(), impl->m_object);
+    if (former.empty() || !list.contains(path, former))
+        return false;
+    list.setValue(path, digest, true);
+    return true;
 }
 
 void OVDatabase::holdScriptsWhileReading()
@@ -108,10 +95,10 @@ void OVDatabase::takeScriptTrustOfFile()
     impl->m_templatePath.clear();
     impl->m_scriptHeldBack = false;
     // A plan made here from a template is trusted as far as its template is.
-    if (!fromTemplate.empty() && !digest.empty() && trustedPlans().contains(fromTemplate, digest))
+    if (!fromTemplate.empty() && !digest.empty() && trustsContent(trustedPlans(), fromTemplate))
         trustedPlans().setValue(plan, digest, true);
-    if (plan.empty() || trustedPlans().contains(plan, digest)
-        || trustedChanges().contains(plan, digest))
+    if (plan.empty() || trustsContent(trustedPlans(), plan)
+        || trustsContent(trustedChanges(), plan))
         impl->m_scriptTrust = ScriptsTrusted;
     else if (refusedPlans().contains(plan))
         impl->m_scriptTrust = ScriptsRefused;
@@ -151,8 +138,9 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
 {
     if (impl->m_scriptTrust != ScriptsUndecided || impl->m_deferScriptTrust)
         return OVErrC_ok;
-    // A plan that holds nothing that runs runs what its user adds.
-    if (!impl->m_scriptHeldBack && scriptBearingDigest().empty()) {
+    // A plan that holds nothing that runs runs what its user adds.  What it
+    // held as read was digested then: only a plan that held nothing is read again.
+    if (!impl->m_scriptHeldBack && impl->m_scriptDigest.empty() && scriptBearingDigest().empty()) {
         impl->m_scriptTrust = ScriptsTrusted;
         return OVErrC_ok;
     }
@@ -192,7 +180,8 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
 
 int OVDatabase::takeInReceivedScripts(const std::string& digestBefore, const std::string& source)
 {
-    if (!mayRunScripts() || scriptBearingDigest() == digestBefore)
+    // Received content is read whole: nothing it brought may pass unread.
+    if (!mayRunScripts() || scriptBearingDigest(true) == digestBefore)
         return OVErrC_ok;
     impl->m_scriptTrust = ScriptsUndecided;
     impl->m_scriptHeldBack = true;

@@ -180,6 +180,12 @@ private:
 
 // A loaded plan holds a million of these: the fields lie so that the record
 // carries no padding, and what most objects leave empty is kept apart.
+namespace {
+// Moves on whenever a variable list or a parent link changes on an object
+// that a resolution of references went past (or such an object goes).
+std::atomic<unsigned long long> g_chainLayout { 0 };
+} // namespace
+
 struct OVDBObject::Impl
 {
     int m_id = -1; // unique within the database; -1 until added
@@ -190,6 +196,9 @@ struct OVDBObject::Impl
     bool m_objectSerialised = false; // just read from the stored form
     bool m_triggerUpdateVars = false; // variables changed since the last update
     bool m_isNew = false; // the edit under way creates the object; not copied or stored
+    // A resolution of references went past the object: a change of its
+    // variables or of its parent then moves the chain layout on.  Any thread.
+    std::atomic<bool> m_onChain { false };
     OVDate m_createTime = OVDate::infinite();
     OVDate m_modifyTime = OVDate::infinite();
     OVDBObject* m_parent = nullptr; // not owned; set when linked, never stored
@@ -255,6 +264,12 @@ struct OVDBObject::Impl
             && m_lists->m_script.isEmpty() && !m_lists->m_backup)
             m_lists.reset();
     }
+    // What a resolution found above this object may be found elsewhere now.
+    void chainChanged()
+    {
+        if (m_onChain.load(std::memory_order_relaxed))
+            ++g_chainLayout;
+    }
 };
 
 OVDBObject::OVDBObject()
@@ -271,7 +286,10 @@ OVDBObject::OVDBObject(const OVDBObject& source)
     copyFrom(source);
 }
 
-OVDBObject::~OVDBObject() = default;
+OVDBObject::~OVDBObject()
+{
+    impl->chainChanged();
+}
 
 OV_STORED_CLASS(OVDBObject);
 
@@ -284,6 +302,7 @@ int OVDBObject::copyFrom(const OVDBObject& source)
         const Impl& from = *source.impl;
         impl->m_id = from.m_id;
         impl->m_state = from.m_state;
+        impl->chainChanged();
         impl->m_parentId = from.m_parentId;
         impl->m_parent = from.m_parent;
         impl->m_notice = from.m_notice;
@@ -326,6 +345,7 @@ void OVDBObject::clear()
 {
     impl->m_id = -1;
     impl->m_state = stateNormal;
+    impl->chainChanged();
     impl->m_parentId = -1;
     impl->m_parent = nullptr;
     impl->m_notice = nullptr;
@@ -683,6 +703,7 @@ void OVDBObject::setId(int newId, const OVDate& createTime)
 void OVDBObject::setParent(OVDBObject* parent, const std::string& containerTag,
     const std::string& memberTag, OVDBChangeNotice* database)
 {
+    impl->chainChanged();
     impl->m_parentId = parent ? parent->getId() : -1;
     impl->m_parent = parent;
     impl->m_place = parent ? SharedPlace(containerTag, memberTag) : SharedPlace();
@@ -692,6 +713,7 @@ void OVDBObject::setParent(OVDBObject* parent, const std::string& containerTag,
 
 void OVDBObject::attach(OVDBObject* parent, OVDBChangeNotice* database)
 {
+    impl->chainChanged();
     if (parent) {
         impl->m_parent = impl->m_parentId >= 0 ? parent : nullptr;
     } else {
@@ -703,6 +725,7 @@ void OVDBObject::attach(OVDBObject* parent, OVDBChangeNotice* database)
 
 void OVDBObject::setLinks(OVDBObject* parent, OVDBChangeNotice* database)
 {
+    impl->chainChanged();
     impl->m_parent = parent;
     impl->m_notice = database;
 }
@@ -808,6 +831,7 @@ OVVariable* OVDBObject::getVariable(int index, bool includeParents) const
         if (!slot.isImplicit())
             return slot.variable();
         const std::string value = getFieldTextByName(slot.getTag());
+        impl->chainChanged();
         return impl->m_lists->m_variable.edit()[place].materialise(value);
     }
     if (!includeParents || !impl->m_parent)
@@ -854,6 +878,16 @@ std::string OVDBObject::getVariableValue(int index) const
     return getFieldTextByName(slot.getTag());
 }
 
+unsigned long long OVDBObject::chainLayout()
+{
+    return g_chainLayout.load();
+}
+
+void OVDBObject::markOnChain() const
+{
+    impl->m_onChain.store(true, std::memory_order_relaxed);
+}
+
 int OVDBObject::findVariableIndex(const std::string& tag) const
 {
     const std::vector<OVVariableSlot>& slots = impl->lists().m_variable.view();
@@ -870,6 +904,7 @@ OVVariable* OVDBObject::addVariable(OVVariable* variable)
         raiseInternalError(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: nentry != nullptr");
         return nullptr;
     }
+    impl->chainChanged();
     impl->ensureLists().m_variable.edit().emplace_back(variable);
     setTriggerUpdateVars();
     return variable;
@@ -877,12 +912,14 @@ OVVariable* OVDBObject::addVariable(OVVariable* variable)
 
 void OVDBObject::addImplicitVariable(const OVVarSpec& varSpec)
 {
+    impl->chainChanged();
     impl->ensureLists().m_variable.edit().push_back(OVVariableSlot::implicit(varSpec));
     setTriggerUpdateVars();
 }
 
 void OVDBObject::shareImplicitVariables(const OVSharedSlots& slots)
 {
+    impl->chainChanged();
     impl->ensureLists().m_variable.share(slots);
     setTriggerUpdateVars();
 }
@@ -891,8 +928,10 @@ void OVDBObject::attachVariable(int index, const OVVarSpec& varSpec)
 {
     const auto place = static_cast<std::size_t>(index);
     // A place that follows the record already stays shared.
-    if (!impl->m_lists->m_variable.view()[place].isImplicitOn(varSpec))
-        impl->m_lists->m_variable.edit()[place].attachSpec(varSpec);
+    if (impl->m_lists->m_variable.view()[place].isImplicitOn(varSpec))
+        return;
+    impl->chainChanged();
+    impl->m_lists->m_variable.edit()[place].attachSpec(varSpec);
 }
 
 int OVDBObject::addScript(OVDBScript* script)
@@ -918,6 +957,7 @@ int OVDBObject::clearScripts()
 int OVDBObject::removeVariable(int index)
 {
     if (index >= 0 && index < getVariableCount(false)) {
+        impl->chainChanged();
         std::vector<OVVariableSlot>& slots = impl->m_lists->m_variable.edit();
         slots.erase(slots.begin() + index);
         // A removal is a change: the checker and the partial writes look

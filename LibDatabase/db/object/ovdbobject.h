@@ -163,6 +163,12 @@ public:
     std::string getVariableValue(int index) const;
     // The own variable's index, or -1.
     int findVariableIndex(const std::string& tag) const;
+    // A count that moves on whenever an object marked on a chain changes its
+    // variables or its parent, or goes: what a resolution of references
+    // found above an object holds while the count stays.
+    static unsigned long long chainLayout();
+    // A resolution of references went past this object.
+    void markOnChain() const;
     // Takes ownership; returns the variable.
     OVVariable* addVariable(OVVariable* variable);
     // Takes ownership.

@@ -8,8 +8,11 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/object/ovexpressionliteral.h"
+#include "LibDatabase/db/object/ovtrustchains.h"
 #include "LibDatabase/db/object/ovvariable.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -18,6 +21,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -126,16 +132,64 @@ private:
     OVDBScriptHost* m_outer;
 };
 
+// What a resolution found above an object, by the object's parent and the
+// tag: the holder and index of the nearest variable of the tag, or none.  A
+// plan's deep chains are then walked once a tag, never once a reference.
+// Each thread keeps its own, dropped whenever an object it went past changed
+// its variables or its parent (OVDBObject::chainLayout).
+struct FoundAbove
+{
+    unsigned long long m_layout = ~0ULL;
+    std::map<std::pair<const OVDBObject*, std::string>, std::pair<const OVDBObject*, int>> m_found;
+};
+thread_local FoundAbove t_foundAbove;
+
+// The nearest variable of the tag on start or a parent of it, by holder and
+// index; {null, -1} when none has one.
+std::pair<const OVDBObject*, int> findFromParent(const OVDBObject* start, const std::string& tag)
+{
+    const unsigned long long layout = OVDBObject::chainLayout();
+    FoundAbove& memo = t_foundAbove;
+    if (memo.m_layout != layout) {
+        memo.m_found.clear();
+        memo.m_layout = layout;
+    }
+    std::vector<const OVDBObject*> passed;
+    std::pair<const OVDBObject*, int> found { nullptr, -1 };
+    for (const OVDBObject* at = start; at; at = at->getParent()) {
+        const auto known = memo.m_found.find({ at, tag });
+        if (known != memo.m_found.end()) {
+            found = known->second;
+            break;
+        }
+        // Marked before it is read: a change from now on drops what is kept.
+        at->markOnChain();
+        passed.push_back(at);
+        const int index = at->findVariableIndex(tag);
+        if (index >= 0) {
+            found = { at, index };
+            break;
+        }
+    }
+    // Kept only when nothing passed changed while it was read.
+    if (OVDBObject::chainLayout() == layout) {
+        for (const OVDBObject* at : passed)
+            memo.m_found[{ at, tag }] = found;
+    }
+    return found;
+}
+
 // The index of tag's variable on holder or (includeParents) the nearest
 // parent that has one, holder then pointing to it; -1 when none has.
 int locateVariable(const OVDBObject*& holder, const std::string& tag, bool includeParents)
 {
-    int index = holder->findVariableIndex(tag);
-    while (index < 0 && includeParents && holder->getParent()) {
-        holder = holder->getParent();
-        index = holder->findVariableIndex(tag);
-    }
-    return index;
+    const int index = holder->findVariableIndex(tag);
+    if (index >= 0 || !includeParents || !holder->getParent())
+        return index;
+    const auto [above, aboveIndex] = findFromParent(holder->getParent(), tag);
+    if (above)
+        holder = above;
+    return aboveIndex;
 }
 
 // Whether the variable holds value already, current and fixed.
@@ -653,41 +707,234 @@ std::string storedValue(const OVDBObject& holder, const std::string& tag)
         return variable->getValue();
     return holder.getFieldTextByName(tag);
 }
-} // namespace
 
-void OVDBObject::appendReachableValues(std::string& out, const std::string& text) const
+// Hands take each reference of text and, in their turn, of the values take
+// adds to pending; false as soon as take does.
+bool walkReferences(const std::string& text,
+    const std::function<bool(const Reference&, std::vector<std::string>&)>& take)
 {
-    // A reference not found on its holder is looked for on the holder's
-    // parents; which one it finds may change as the plan is calculated, so
-    // every one of them counts.  Each value is taken once.
-    std::set<std::pair<const OVDBObject*, std::string>> taken;
     std::vector<std::string> pending { text };
     while (!pending.empty()) {
         const std::string source = std::move(pending.back());
         pending.pop_back();
         for (std::size_t pos = source.find("$<"); pos != std::string::npos;
              pos = source.find("$<", pos + 2)) {
-            const Reference ref = parseReference(source, pos);
-            const OVDBObject* holder = this;
-            for (int level = 0; holder && level < ref.m_levels; ++level)
-                holder = holder->getParent();
-            for (; holder; holder = holder->getParent()) {
-                // Every walk goes up to the top: the parents of a holder
-                // taken before were taken with it.
-                if (!taken.insert({ holder, ref.m_name }).second)
-                    break;
-                if (static_cast<int>(taken.size()) > maxReferences) {
-                    appendUnmatchedField(out);
-                    return;
-                }
-                const std::string value = storedValue(*holder, ref.m_name);
-                appendTrustField(out, 'o', std::to_string(holder->getId()));
-                appendTrustField(out, 't', ref.m_name);
-                appendTrustField(out, 'v', value);
-                // A value's references are read from the object that expands it.
-                pending.push_back(value);
-            }
+            if (!take(parseReference(source, pos), pending))
+                return false;
         }
+    }
+    return true;
+}
+
+// The holder a reference with that many "^" starts at; null above the top.
+const OVDBObject* ancestorOf(const OVDBObject& object, int levels)
+{
+    const OVDBObject* holder = &object;
+    for (int level = 0; holder && level < levels; ++level)
+        holder = holder->getParent();
+    return holder;
+}
+} // namespace
+
+void OVDBObject::appendReachableValues(std::string& out, const std::string& text) const
+{
+    if (OVTrustChains* chains = OVTrustChains::current()) {
+        chains->appendReachable(*this, out, text);
+        return;
+    }
+    // A reference not found on its holder is looked for on the holder's
+    // parents; which one it finds may change as the plan is calculated, so
+    // every one of them counts.  Each value is taken once.  This listing is
+    // what plans were trusted for before chains were digested once a plan.
+    std::set<std::pair<const OVDBObject*, std::string>> taken;
+    walkReferences(text, [&](const Reference& ref, std::vector<std::string>& pending) {
+        for (const OVDBObject* holder = ancestorOf(*this, ref.m_levels); holder;
+             holder = holder->getParent()) {
+            // Every walk goes up to the top: the parents of a holder
+            // taken before were taken with it.
+            if (!taken.insert({ holder, ref.m_name }).second)
+                break;
+            if (static_cast<int>(taken.size()) > maxReferences) {
+                appendUnmatchedField(out);
+                return false;
+            }
+            const std::string value = storedValue(*holder, ref.m_name);
+            appendTrustField(out, 'o', std::to_string(holder->getId()));
+            appendTrustField(out, 't', ref.m_name);
+            appendTrustField(out, 'v', value);
+            // A value's references are read from the object that expands it.
+            pending.push_back(value);
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Trust chains
+
+namespace {
+thread_local OVTrustChains* t_trustChains = nullptr;
+
+// A value met on a chain that holds references, with those met above it.
+struct ValueWithReferences
+{
+    std::string m_value;
+    std::shared_ptr<const ValueWithReferences> m_above;
+};
+
+// The chain of a name from a holder to the top.
+struct Chain
+{
+    QByteArray m_digest; // over the holder's id, the name, its value and the chain above
+    int m_length = 0; // holders on the chain
+    std::shared_ptr<const ValueWithReferences> m_references; // the nearest first
+};
+
+// What a text's references reached for one name: the lowest chain.
+struct Reach
+{
+    int m_levels = 0; // above the origin
+    const OVDBObject* m_start = nullptr;
+    const Chain* m_chain = nullptr;
+};
+} // namespace
+
+struct OVTrustChains::Impl
+{
+    std::map<std::pair<const OVDBObject*, std::string>, Chain> m_chains;
+    std::set<std::string> m_names; // every name reached
+    bool m_reachedParents = false;
+
+    // Made downwards from the nearest chain known: a deep plan is walked
+    // once a name, never once a reference.  A chain longer than any text may
+    // take ends there (a loop of parents ends too).
+    const Chain& chainOf(const OVDBObject& start, const std::string& name)
+    {
+        std::vector<const OVDBObject*> below;
+        const Chain* above = nullptr;
+        for (const OVDBObject* holder = &start; holder; holder = holder->getParent()) {
+            const auto known = m_chains.find({ holder, name });
+            if (known != m_chains.end()) {
+                above = &known->second;
+                break;
+            }
+            below.push_back(holder);
+            if (static_cast<int>(below.size()) > maxReferences)
+                break;
+        }
+        for (auto each = below.rbegin(); each != below.rend(); ++each)
+            above = &(m_chains[{ *each, name }] = madeChain(**each, name, above));
+        return *above;
+    }
+
+    static Chain madeChain(const OVDBObject& holder, const std::string& name, const Chain* above)
+    {
+        std::string fields;
+        const std::string value = storedValue(holder, name);
+        OVDBObject::appendTrustField(fields, 'o', std::to_string(holder.getId()));
+        OVDBObject::appendTrustField(fields, 't', name);
+        OVDBObject::appendTrustField(fields, 'v', value);
+        if (above)
+            OVDBObject::appendTrustField(fields, 'p', above->m_digest.toStdString());
+        Chain chain;
+        chain.m_digest = QCryptographicHash::hash(
+            QByteArray::fromRawData(fields.data(), static_cast<int>(fields.size())),
+            QCryptographicHash::Sha256);
+        chain.m_length = 1 + (above ? above->m_length : 0);
+        chain.m_references = above ? above->m_references : nullptr;
+        if (value.find("$<") != std::string::npos)
+            chain.m_references = std::make_shared<const ValueWithReferences>(
+                ValueWithReferences { value, chain.m_references });
+        return chain;
+    }
+};
+
+OVTrustChains::OVTrustChains()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+OVTrustChains::~OVTrustChains() = default;
+
+OVTrustChains::Scope::Scope(OVTrustChains& chains)
+    : m_outer(t_trustChains)
+{
+    t_trustChains = &chains;
+}
+
+OVTrustChains::Scope::~Scope()
+{
+    t_trustChains = m_outer;
+}
+
+OVTrustChains* OVTrustChains::current()
+{
+    return t_trustChains;
+}
+
+void OVTrustChains::clear()
+{
+    impl->m_chains.clear();
+}
+
+bool OVTrustChains::takeReachedParents()
+{
+    return std::exchange(impl->m_reachedParents, false);
+}
+
+const std::set<std::string>& OVTrustChains::namesReached() const
+{
+    return impl->m_names;
+}
+
+std::string OVTrustChains::printOf(const OVDBObject& holder) const
+{
+    std::string fields;
+    OVDBObject::appendTrustField(fields, 'p', std::to_string(holder.getParentId()));
+    for (const std::string& name : impl->m_names)
+        OVDBObject::appendTrustField(fields, 'v', storedValue(holder, name));
+    return fields;
+}
+
+// Each name's values are covered from the lowest holder its references
+// start at: the chains from higher ones are part of that one.  The values
+// counted are those the listing took, (holder, name) once each, so that the
+// bound falls where it did.
+void OVTrustChains::appendReachable(
+    const OVDBObject& origin, std::string& out, const std::string& text)
+{
+    std::map<std::string, Reach> reached;
+    int taken = 0;
+    const bool within
+        = walkReferences(text, [&](const Reference& ref, std::vector<std::string>& pending) {
+              const OVDBObject* start = ancestorOf(origin, ref.m_levels);
+              const auto known = reached.find(ref.m_name);
+              if (!start || (known != reached.end() && known->second.m_levels <= ref.m_levels))
+                  return true;
+              const Chain& chain = impl->chainOf(*start, ref.m_name);
+              const Chain* before = known != reached.end() ? known->second.m_chain : nullptr;
+              taken += chain.m_length - (before ? before->m_length : 0);
+              if (taken > maxReferences)
+                  return false;
+              // A value's references are read from the object that expands it.
+              const ValueWithReferences* seen = before ? before->m_references.get() : nullptr;
+              for (const ValueWithReferences* value = chain.m_references.get();
+                   value && value != seen; value = value->m_above.get())
+                  pending.push_back(value->m_value);
+              reached[ref.m_name] = Reach { ref.m_levels, start, &chain };
+              return true;
+          });
+    if (!within) {
+        appendUnmatchedField(out);
+        return;
+    }
+    for (const auto& [name, reach] : reached) {
+        impl->m_names.insert(name);
+        impl->m_reachedParents
+            = impl->m_reachedParents || reach.m_start != &origin || reach.m_chain->m_length > 1;
+        OVDBObject::appendTrustField(out, 't', name);
+        OVDBObject::appendTrustField(out, 'o', std::to_string(reach.m_start->getId()));
+        OVDBObject::appendTrustField(out, 'y', reach.m_chain->m_digest.toHex().toStdString());
     }
 }
 

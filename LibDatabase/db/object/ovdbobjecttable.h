@@ -68,6 +68,10 @@ public:
     // Whether an id above every id held: then lookup needs no search.
     bool isAboveAll(int id) const { return m_mapped == 0 || id > m_highest; }
 
+    // Moves on whenever an id leaves the table, so that what is kept by id
+    // elsewhere knows to look at the whole table again.
+    unsigned long long removals() const { return m_removals; }
+
     // Takes the object out of every array position holding it and erases
     // the id; the caller owns the object.  Null after an error.
     OVDBObject* takeByKey(int id)
@@ -138,6 +142,7 @@ private:
             m_sparse.erase(it);
         }
         if (object) {
+            ++m_removals;
             m_mapped = m_denseCount + m_sparse.size();
             if (id == m_highest)
                 findHighest();
@@ -165,6 +170,7 @@ private:
 
     void forgetIds()
     {
+        ++m_removals;
         m_dense.clear();
         m_dense.shrink_to_fit();
         m_sparse.clear();
@@ -191,6 +197,7 @@ private:
     size_t m_denseCount = 0; // non-null slots of m_dense
     size_t m_mapped = 0; // ids held in all
     int m_highest = 0; // the highest id held; meaningless while none is
+    unsigned long long m_removals = 0; // ids that left the table, each clearing counting once
 };
 
 } // namespace Omvari

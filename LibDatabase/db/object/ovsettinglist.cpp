@@ -141,6 +141,27 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
         impl->store(entries);
 }
 
+bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::string&)) const
+{
+    const std::string prefix = pathKey(path) + separator;
+    const auto passes = [&](const std::set<std::string>& entries) {
+        for (auto it = entries.lower_bound(prefix);
+             it != entries.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+            if (test(it->substr(prefix.size())))
+                return true;
+        }
+        return false;
+    };
+    if (!impl->m_values || prefix.size() == 1)
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        if (passes(impl->m_entries))
+            return true;
+    }
+    return passes(impl->stored());
+}
+
 void OVSettingList::Impl::store(const std::set<std::string>& entries) const
 {
     std::string joined;

@@ -35,6 +35,9 @@ public:
     void add(const std::string& first, const std::string& second, bool keep);
     // With values: the path's value from now on, replacing the one it had.
     void setValue(const std::string& path, const std::string& value, bool keep);
+    // With values: whether a value the path holds, in this run or in the
+    // setting, passes test.
+    bool holdsValue(const std::string& path, bool (*test)(const std::string&)) const;
 
 private:
     struct Impl;

@@ -1,0 +1,355 @@
+// Benchmark of what an edit costs beside the plan's size: a committed rename and an in-place change
+// at 100,000 tasks against 1,000, and a deep plan of references (open, one new entry, save)
+// against the same tree without references; each printed as a ratio to its reference.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDate/date/ovdate.h"
+#include "LibGui/base/ovscriptprompter.h"
+#include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+// A plan that commits its set-up as after opening a file.
+class OpenedPlan : public Diary
+{
+public:
+    OpenedPlan() { setLoaded(true); }
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Agrees to run a received plan's scripts, as the user who opened it did,
+// and counts the questions.
+class AgreeingPrompter : public OVScriptPrompter
+{
+public:
+    AgreeingPrompter() { install(this); }
+    ~AgreeingPrompter() override { install(nullptr); }
+    int prompt(const std::string&, const std::string&, int, int, int) override
+    {
+        ++m_asked;
+        return OVPrompter::Yes;
+    }
+    int m_asked = 0;
+};
+
+AgreeingPrompter& prompter()
+{
+    static AgreeingPrompter agreeing;
+    return agreeing;
+}
+
+// The processor time of this thread: on a shared, busy machine it moves far
+// less with the load than the time on the clock, and leaves out the waits
+// for the disk that every write makes alike.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Taken
+{
+    double m_wall = 0;
+    double m_processor = 0;
+};
+
+// A step's times, the best of the iterations, by the benchmark's name.
+std::map<std::string, Taken>& figures()
+{
+    static std::map<std::string, Taken> taken;
+    return taken;
+}
+
+void note(benchmark::State& state, const std::string& name, const Taken& taken)
+{
+    Taken& best = figures().emplace(name, Taken { 1e9, 1e9 }).first->second;
+    best.m_wall = std::min(best.m_wall, taken.m_wall);
+    best.m_processor = std::min(best.m_processor, taken.m_processor);
+    state.SetIterationTime(taken.m_wall);
+}
+
+template <class F> Taken timed(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double processor = threadSeconds();
+    work();
+    return Taken { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        threadSeconds() - processor };
+}
+
+bool failed(benchmark::State& state, int status, const char* what)
+{
+    if (!isError(status))
+        return false;
+    state.SkipWithError(what);
+    return true;
+}
+
+// --- A committed rename and an in-place change, by the plan's size ---------
+
+// The scheduling workload of that many tasks, saved once and opened as the application does.
+std::unique_ptr<Diary> openedWorkload(int tasks)
+{
+    const std::string file
+        = joinPath(folder().path().toStdString(), "tasks" + std::to_string(tasks) + ".ovp");
+    if (!fileExists(file)) {
+        OpenedPlan plan;
+        ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, 10));
+        plan.setFileName(file);
+        plan.setBackupCount(0);
+        if (isError(plan.saveDatabase(false, false)))
+            return nullptr;
+    }
+    auto plan = std::make_unique<Diary>();
+    if (isError(plan->openWritable(file, false, "", false, false, true, "", true)))
+        return nullptr;
+    plan->setBackupCount(0);
+    return plan;
+}
+
+// A task's title changed and recorded as commit records it, again and again.
+void measureTitleChanges(
+    benchmark::State& state, const std::string& name, const std::function<int(Diary&)>& commit)
+{
+    const int tasks = static_cast<int>(state.range(0));
+    std::unique_ptr<Diary> plan = openedWorkload(tasks);
+    if (!plan || plan->getTopEntryCount() == 0)
+        return state.SkipWithError("open");
+    DiaryEntry* task = plan->getTopEntry(plan->getTopEntryCount() / 2)->getChild(0);
+    int round = 0;
+    for (auto _ : state) {
+        int status = OVErrC_ok;
+        const Taken seconds = timed([&] {
+            task->getProps()->setTitle("Changed " + std::to_string(++round));
+            task->markModified();
+            status = commit(*plan);
+        });
+        if (failed(state, status, "commit"))
+            return;
+        note(state, name + " " + std::to_string(tasks), seconds);
+    }
+}
+
+void BM_CommittedRename(benchmark::State& state)
+{
+    measureTitleChanges(
+        state, "rename", [](Diary& plan) { return plan.commitTransaction("Rename"); });
+}
+
+void BM_InPlaceChange(benchmark::State& state)
+{
+    measureTitleChanges(state, "in place", [](Diary& plan) { return plan.commitInPlace(); });
+}
+
+// --- A deep plan of references against the same tree without --------------
+
+constexpr int chainDepth = 999;
+constexpr int leafCount = 3000;
+
+// A chain of entries 999 deep, and under its deepest entry 3,000 leaves whose
+// command names ten variables that no entry holds (with references) or the
+// same words without the reference marks.
+std::string deepPlanFile(bool references)
+{
+    const std::string file
+        = joinPath(folder().path().toStdString(), references ? "references.ovp" : "plain.ovp");
+    if (fileExists(file))
+        return file;
+    OpenedPlan plan;
+    std::string command = "echo";
+    for (int i = 0; i < 10; ++i)
+        command += references ? " $<R" + std::to_string(i) + ">" : " R" + std::to_string(i);
+    DiaryEntry* parent = nullptr;
+    for (int level = 0; level < chainDepth; ++level) {
+        DiaryEntry* entry = nullptr;
+        plan.createEntry(parent, std::string(), -1, &entry);
+        entry->getProps()->setTitle("Level " + std::to_string(level));
+        parent = entry;
+    }
+    for (int leaf = 0; leaf < leafCount; ++leaf) {
+        DiaryEntry* entry = nullptr;
+        plan.createEntry(parent, std::string(), -1, &entry);
+        entry->getProps()->setTitle("Leaf " + std::to_string(leaf));
+        entry->getCommand()->setCommandsText(command);
+    }
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    if (isError(plan.saveDatabase(false, false)))
+        return std::string();
+    return file;
+}
+
+const char* kindName(bool references)
+{
+    return references ? "references" : "plain";
+}
+
+DiaryEntry* deepest(Diary& plan)
+{
+    DiaryEntry* entry = plan.getTopEntryCount() > 0 ? plan.getTopEntry(0) : nullptr;
+    while (entry && entry->getChildCount() > 0 && entry->getChild(0)->getChildCount() > 0)
+        entry = entry->getChild(0);
+    return entry;
+}
+
+void BM_DeepOpen(benchmark::State& state)
+{
+    const bool references = state.range(0) != 0;
+    const std::string file = deepPlanFile(references);
+    for (auto _ : state) {
+        Diary plan;
+        int status = OVErrC_ok;
+        const int asked = prompter().m_asked;
+        const Taken seconds = timed(
+            [&] { status = plan.openWritable(file, false, "", false, false, true, "", true); });
+        if (failed(state, status, "open"))
+            return;
+        state.counters["questions"] = prompter().m_asked - asked;
+        note(state, std::string("open ") + kindName(references), seconds);
+        plan.close();
+    }
+}
+
+bool openedDeep(benchmark::State& state, Diary& plan, bool references)
+{
+    const std::string file = deepPlanFile(references);
+    if (failed(state, plan.openWritable(file, false, "", false, false, true, "", true), "open"))
+        return false;
+    plan.setBackupCount(0);
+    return true;
+}
+
+void BM_DeepNewEntry(benchmark::State& state)
+{
+    const bool references = state.range(0) != 0;
+    Diary plan;
+    if (!openedDeep(state, plan, references))
+        return;
+    DiaryEntry* parent = deepest(plan);
+    for (auto _ : state) {
+        int status = OVErrC_ok;
+        const Taken seconds = timed([&] {
+            DiaryEntry* entry = nullptr;
+            status = plan.createEntry(parent, std::string(), -1, &entry);
+            if (!isError(status)) {
+                entry->getProps()->setTitle("New entry");
+                status = plan.commitTransaction("New entry");
+            }
+        });
+        if (failed(state, status, "new entry"))
+            return;
+        note(state, std::string("new entry ") + kindName(references), seconds);
+    }
+    plan.close();
+}
+
+void BM_DeepSave(benchmark::State& state)
+{
+    const bool references = state.range(0) != 0;
+    Diary plan;
+    if (!openedDeep(state, plan, references))
+        return;
+    for (auto _ : state) {
+        plan.getTopEntry(0)->markModified();
+        int status = OVErrC_ok;
+        const Taken seconds = timed([&] { status = plan.saveDatabase(false, false); });
+        if (failed(state, status, "save"))
+            return;
+        note(state, std::string("save ") + kindName(references), seconds);
+    }
+    plan.close();
+}
+
+void printRatio(
+    const char* what, const std::string& measured, const std::string& reference, double within)
+{
+    const auto& taken = figures();
+    const auto a = taken.find(measured);
+    const auto b = taken.find(reference);
+    if (a == taken.end() || b == taken.end())
+        return;
+    const double ratio = a->second.m_processor / b->second.m_processor;
+    std::printf("%-40s processor %9.3f ms / %8.3f ms = %7.2fx (aim: within %.0fx)%s | clock "
+                "%9.3f ms / %8.3f ms = %7.2fx\n",
+        what, a->second.m_processor * 1e3, b->second.m_processor * 1e3, ratio, within,
+        ratio <= within ? "" : " MISSED", a->second.m_wall * 1e3, b->second.m_wall * 1e3,
+        a->second.m_wall / b->second.m_wall);
+}
+
+} // namespace
+
+BENCHMARK(BM_CommittedRename)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InPlaceChange)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepOpen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepNewEntry)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
+    Diary::setProject(true);
+    prompter();
+    const int status = runBenchmarks(argc, argv);
+    std::printf("\nBest of the iterations, as ratios to the reference in the same run (the "
+                "processor time of the benchmark's thread, and the time on the clock):\n");
+    printRatio("committed rename, 100,000 / 1,000 tasks", "rename 100000", "rename 1000", 3);
+    printRatio("in-place change, 100,000 / 1,000 tasks", "in place 100000", "in place 1000", 3);
+    printRatio("deep plan open, references / plain", "open references", "open plain", 2);
+    printRatio("one new entry, references / plain", "new entry references", "new entry plain", 2);
+    printRatio("save, references / plain", "save references", "save plain", 2);
+    return status;
+}

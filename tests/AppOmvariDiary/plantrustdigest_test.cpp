@@ -1,0 +1,143 @@
+// The trust digest kept per object: after every kind of edit it equals the digest made from
+// scratch.
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "LibDatabase/db/object/ovdbscript.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/common/paramstorescope.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace Omvari;
+using OvPlanTest::addEntry;
+
+namespace {
+
+// A plan whose commands read variables of their entries' parents: Owner on
+// the project, Stage on its phase; a global script.
+class TrustDigestPlan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(m_plan.openWritable(m_dir.filePath("plan.ovp").toStdString(), true, "", false,
+                      false, false, "", true),
+            OVErrC_ok);
+        m_project = addEntry(m_plan, nullptr, 'T', "Project");
+        m_phase = addEntry(m_plan, m_project, 'T', "Phase");
+        m_other = addEntry(m_plan, m_project, 'T', "Other phase");
+        m_task = addEntry(m_plan, m_phase, 'T', "Task");
+        m_plain = addEntry(m_plan, m_phase, 'T', "Plain task");
+        ASSERT_TRUE(m_project && m_phase && m_other && m_task && m_plain);
+        m_taskId = m_task->getId();
+        m_project->setVariable("Owner", "Ann");
+        m_phase->setVariable("Stage", "design");
+        m_task->getCommand()->setCommandsText("echo $<Owner> $<Stage> $<^Stage> $<Missing>");
+        ASSERT_EQ(
+            m_plan.addScript(new OVDBScript("Tidy", "OVSet('Title', 'tidied');", "")), OVErrC_ok);
+        ASSERT_EQ(m_plan.commitTransaction("Set up"), OVErrC_ok);
+    }
+
+    void TearDown() override { m_plan.close(); }
+
+    int commit(OVDBObject* changed, const std::string& caption)
+    {
+        changed->markModified();
+        return m_plan.commitTransaction(caption);
+    }
+
+    QTemporaryDir m_dir;
+    const ParamStoreScope m_settings { QDir(m_dir.path()).filePath("settings.ini").toStdString() };
+    Diary m_plan;
+    DiaryEntry* m_project = nullptr;
+    DiaryEntry* m_phase = nullptr;
+    DiaryEntry* m_other = nullptr;
+    DiaryEntry* m_task = nullptr;
+    DiaryEntry* m_plain = nullptr;
+    int m_taskId = -1; // the task's id, which outlives an undo's reload
+};
+
+// Each edit in turn on the same plan, as a session makes them: the digest
+// kept from the edits before equals the one made from every object, and an
+// edit of what runs (or of a value it reads) changes it.
+TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
+{
+    const struct
+    {
+        const char* name;
+        std::function<int()> edit;
+        bool changes;
+    } edits[] = {
+        { "rename",
+            [&] {
+                m_plain->getProps()->setTitle("Renamed");
+                return commit(m_plain, "Rename");
+            },
+            false },
+        { "new entry",
+            [&] {
+                DiaryEntry* added = addEntry(m_plan, m_phase, 'T', "Added");
+                added->getCommand()->setCommandsText("echo $<Stage>");
+                return m_plan.commitTransaction("New entry");
+            },
+            true },
+        { "changed command",
+            [&] {
+                m_task->getCommand()->setCommandsText("echo $<Owner> only");
+                return commit(m_task, "Command");
+            },
+            true },
+        { "a parent's value that a command reads",
+            [&] {
+                m_project->setVariable("Owner", "Bob");
+                return m_plan.commitTransaction("Owner");
+            },
+            true },
+        { "a value of the parent's parent, in place",
+            [&] {
+                m_project->setVariable("Owner", "Cleo");
+                return m_plan.commitInPlace();
+            },
+            true },
+        { "moved entry",
+            [&] {
+                std::unique_ptr<OVDBObject> cut;
+                OV_CHECK(m_plan.removeObject(m_task->getId(), cut, false));
+                OVDBObject* moved = cut.release();
+                OV_CHECK(m_plan.addObject(moved, m_other, moved->getContainerTag(),
+                    moved->getMemberTag(), moved->getSpecId(), std::string()));
+                m_task = nullptr;
+                return m_plan.commitTransaction("Move");
+            },
+            true },
+        { "changed global script",
+            [&] {
+                m_plan.getScript(0)->setScript("OVSet('Title', 'taken');");
+                return commit(&m_plan, "Script");
+            },
+            true },
+        { "undo", [&] { return m_plan.undo(); }, true },
+        { "redo", [&] { return m_plan.redo(); }, true },
+        // A tombstone keeps what it held, which an undo brings back.
+        { "deleted entry",
+            [&] { return m_plan.deleteObject(m_plan.getEntry(m_taskId)->getId(), "Delete"); },
+            false },
+    };
+    std::string before = m_plan.scriptBearingDigest();
+    ASSERT_FALSE(before.empty());
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        ASSERT_EQ(e.edit(), OVErrC_ok);
+        const std::string kept = m_plan.scriptBearingDigest();
+        EXPECT_EQ(kept, m_plan.scriptBearingDigest(true));
+        EXPECT_EQ(kept != before, e.changes);
+        before = kept;
+    }
+}
+
+} // namespace
