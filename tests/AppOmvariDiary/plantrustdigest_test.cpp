@@ -2,6 +2,7 @@
 // scratch.
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/common/paramstorescope.h"
 
@@ -60,6 +61,7 @@ protected:
     DiaryEntry* m_task = nullptr;
     DiaryEntry* m_plain = nullptr;
     int m_taskId = -1; // the task's id, which outlives an undo's reload
+    OVObjectSpec* m_kind = nullptr; // a spec the plan owns once added
 };
 
 // Each edit in turn on the same plan, as a session makes them: the digest
@@ -127,6 +129,36 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
         { "deleted entry",
             [&] { return m_plan.deleteObject(m_plan.getEntry(m_taskId)->getId(), "Delete"); },
             false },
+        // A spec's texts are read by every object of it.
+        { "new spec with nothing that runs",
+            [&] {
+                m_kind = new OVObjectSpec("Kind");
+                m_kind->setText("$<Code> = init(\"\");\n");
+                OV_CHECK(m_plan.addObjectSpec(m_kind));
+                OV_CHECK(m_plan.resolveSpecInheritance(m_kind, nullptr));
+                DiaryEntry* added = nullptr;
+                OV_CHECK(m_plan.createEntry(m_phase, "", m_kind->getId(), &added));
+                return m_plan.commitTransaction("Kind");
+            },
+            false },
+        { "that spec's text changed, still with nothing that runs",
+            [&] {
+                m_kind->setText("$<Code> = init(\"A\");\n");
+                return commit(m_kind, "Kind text");
+            },
+            false },
+        { "that spec given a calculated value that its entry reads",
+            [&] {
+                m_kind->setText("$<Code> = init(\"\");\n$<Cost> = eval(\"$=($<Hours> * 10)\");\n");
+                return commit(m_kind, "Kind value");
+            },
+            true },
+        { "the calculated value reading another name",
+            [&] {
+                m_kind->setText("$<Code> = init(\"\");\n$<Cost> = eval(\"$=($<Stage> * 10)\");\n");
+                return commit(m_kind, "Kind reference");
+            },
+            true },
     };
     std::string before = m_plan.scriptBearingDigest();
     ASSERT_FALSE(before.empty());

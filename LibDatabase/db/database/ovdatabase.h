@@ -502,6 +502,8 @@ private:
     int askScriptTrust(bool continuePastUserErrors);
     // The same question naming source as where the content came from.
     int askScriptTrustFor(const std::string& source, bool continuePastUserErrors);
+    // Asks the question alone and keeps the answer; true when the scripts may run.
+    bool decideScriptTrust(const std::string& source);
     // After content of source was taken in: when it brought something that
     // runs, asks whether it may.
     int takeInReceivedScripts(const std::string& digestBefore, const std::string& source);

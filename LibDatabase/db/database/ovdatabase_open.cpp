@@ -154,6 +154,12 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
 
 int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
 {
+    // A received plan read with something that runs is asked about before
+    // its set-up, which then runs once as the answer says.  One whose set-up
+    // finds something to hold back is asked after it.
+    if (impl->m_scriptTrust == ScriptsUndecided && !impl->m_deferScriptTrust
+        && !impl->m_scriptDigest.empty())
+        decideScriptTrust(impl->m_storage.fileNames().plan);
     int status = OVErrC_ok;
     bool spent = false;
     {

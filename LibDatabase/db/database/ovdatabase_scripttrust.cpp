@@ -144,24 +144,8 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
         impl->m_scriptTrust = ScriptsTrusted;
         return OVErrC_ok;
     }
-    const std::string& plan = impl->m_storage.fileNames().plan;
-    // After a Replace the plan is the user's own; what it took in is not.
-    const std::string origin = impl->m_replacing && source == plan
-        ? source + " was replaced by a plan not created on this computer."
-        : source + " was not created on this computer.";
-    const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
-        origin
-            + " It holds scripts or calculated values, which run as programs on this computer. "
-              "Run them for this plan?",
-        OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
-    if (answer != OVPrompter::Yes) {
-        refusedPlans().add(plan, std::string(), false);
-        impl->m_scriptTrust = ScriptsRefused;
+    if (!decideScriptTrust(source))
         return OVErrC_ok;
-    }
-    impl->m_scriptTrust = ScriptsTrusted;
-    if (!plan.empty() && plan == source)
-        trustedPlans().setValue(plan, impl->m_scriptDigest, true);
     // What was held back runs now.
     int status = OVErrC_ok;
     bool spent = false;
@@ -176,6 +160,29 @@ int OVDatabase::askScriptTrustFor(const std::string& source, bool continuePastUs
         warnCalculationsCut();
     OV_CHECK(status);
     return OVErrC_ok;
+}
+
+bool OVDatabase::decideScriptTrust(const std::string& source)
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    // After a Replace the plan is the user's own; what it took in is not.
+    const std::string origin = impl->m_replacing && source == plan
+        ? source + " was replaced by a plan not created on this computer."
+        : source + " was not created on this computer.";
+    const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
+        origin
+            + " It holds scripts or calculated values, which run as programs on this computer. "
+              "Run them for this plan?",
+        OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
+    if (answer != OVPrompter::Yes) {
+        refusedPlans().add(plan, std::string(), false);
+        impl->m_scriptTrust = ScriptsRefused;
+        return false;
+    }
+    impl->m_scriptTrust = ScriptsTrusted;
+    if (!plan.empty() && plan == source)
+        trustedPlans().setValue(plan, impl->m_scriptDigest, true);
+    return true;
 }
 
 int OVDatabase::takeInReceivedScripts(const std::string& digestBefore, const std::string& source)

@@ -182,6 +182,16 @@ struct OVTrustDigest::Impl
         return changes;
     }
 
+    // Whether a spec's record, which is over the texts its objects read,
+    // is no longer the one kept.
+    bool changesWhatItsObjectsRead(const OVDBObject& spec)
+    {
+        const QByteArray now = sha256OrEmpty(recordOf(spec));
+        m_chains->takeReachedParents();
+        const auto kept = m_levels[0].find(keyOf(spec.getId()));
+        return now != (kept == m_levels[0].end() ? QByteArray() : kept->second);
+    }
+
     // The records of the changed objects made again, and with a chain
     // changed every record that reaches parents; false when only a remake
     // of everything can tell.
@@ -191,13 +201,14 @@ struct OVTrustDigest::Impl
         if (!m_built || m_stale || table.removals() != m_removals
             || !m_changes.list(m_since, table, changed))
             return false;
-        // Every object of a spec reads its texts.
-        for (const OVDBObject* object : changed) {
-            if (dynamic_cast<const OVObjectSpec*>(object))
-                return false;
-        }
         m_chains->clear();
         OVTrustChains::Scope scope(*m_chains);
+        // Every object of a spec reads its texts: a spec whose texts changed
+        // changes all their records.
+        for (const OVDBObject* object : changed) {
+            if (dynamic_cast<const OVObjectSpec*>(object) && changesWhatItsObjectsRead(*object))
+                return false;
+        }
         std::set<int> ids;
         for (const OVDBObject* object : changed)
             ids.insert(object->getId());
