@@ -657,7 +657,7 @@ DatesWait waitForDates(
 }
 
 // The window over the plan in this process, its first recalculation taken over; then the
-// entry editor's OK on a task whose duration was doubled, and an Undo of it, each timed to
+// entry editor's OK on a task given three more days of work, and an Undo of it, each timed to
 // the new dates in the task's row of the tree.
 int measureDates(int argc, char** argv, const std::string& file, const char* label)
 {
@@ -677,10 +677,13 @@ int measureDates(int argc, char** argv, const std::string& file, const char* lab
     while (plan->getRecalcCount() == 0 && secondsSince(opening) < 600)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const double firstRecalculation = secondsSince(opening);
-    // The first task of a group that the recalculation dated, its row shown.
+    // The first task that the recalculation dated in the last group, whose tasks come first by
+    // priority, its row shown.  In a large plan the lowest priorities lie past the look-ahead,
+    // and a task there keeps only the dates of its bookings or sessions, which no edit of its
+    // duration moves.
     DiaryEntry* group = nullptr;
     DiaryEntry* task = nullptr;
-    for (int i = 0; i < plan->getTopEntryCount() && !task; ++i) {
+    for (int i = plan->getTopEntryCount(); i-- > 0 && !task;) {
         group = plan->getTopEntry(i);
         for (int j = 0; j < group->getChildCount() && !task; ++j) {
             DiaryEntry* child = group->getChild(j);
@@ -704,9 +707,10 @@ int measureDates(int argc, char** argv, const std::string& file, const char* lab
     // The editor as a double click opens it; from inside its modal loop the duration is typed
     // and OK pressed, which starts the clock.
     Clock::time_point pressed;
-    const std::string longer = (task->getTime()->getDuration() + task->getTime()->getDuration()
-        + task->getTime()->getDuration())
-                                   .toText(false);
+    // Three more working days of eight hours: the row shows days, and a task of an hour or
+    // two may end on the same day at three times its length.
+    const std::string longer
+        = (task->getTime()->getDuration() + OVDuration(3 * 8 * 3600)).toText(false);
     std::function<void()> answer = [&] {
         auto* editor = qobject_cast<DiaryEntryQt*>(QApplication::activeModalWidget());
         if (!editor) {
