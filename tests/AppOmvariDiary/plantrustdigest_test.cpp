@@ -36,6 +36,7 @@ protected:
         m_plain = addEntry(m_plan, m_phase, 'T', "Plain task");
         ASSERT_TRUE(m_project && m_phase && m_other && m_task && m_plain);
         m_taskId = m_task->getId();
+        m_phaseId = m_phase->getId();
         m_project->setVariable("Owner", "Ann");
         m_phase->setVariable("Stage", "design");
         m_task->getCommand()->setCommandsText("echo $<Owner> $<Stage> $<^Stage> $<Missing>");
@@ -61,6 +62,7 @@ protected:
     DiaryEntry* m_task = nullptr;
     DiaryEntry* m_plain = nullptr;
     int m_taskId = -1; // the task's id, which outlives an undo's reload
+    int m_phaseId = -1; // likewise
     OVObjectSpec* m_kind = nullptr; // a spec the plan owns once added
 };
 
@@ -137,7 +139,8 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 OV_CHECK(m_plan.addObjectSpec(m_kind));
                 OV_CHECK(m_plan.resolveSpecInheritance(m_kind, nullptr));
                 DiaryEntry* added = nullptr;
-                OV_CHECK(m_plan.createEntry(m_phase, "", m_kind->getId(), &added));
+                OV_CHECK(
+                    m_plan.createEntry(m_plan.getEntry(m_phaseId), "", m_kind->getId(), &added));
                 return m_plan.commitTransaction("Kind");
             },
             false },
