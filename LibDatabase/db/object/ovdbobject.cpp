@@ -176,16 +176,14 @@ private:
     Record* m_record = nullptr; // shared; null for the empty place
 };
 
+// Moves on whenever a variable list or a parent link changes on an object
+// that a resolution of references went past (or such an object goes).
+std::atomic<unsigned long long> g_chainLayout { 0 };
+
 } // namespace
 
 // A loaded plan holds a million of these: the fields lie so that the record
 // carries no padding, and what most objects leave empty is kept apart.
-namespace {
-// Moves on whenever a variable list or a parent link changes on an object
-// that a resolution of references went past (or such an object goes).
-std::atomic<unsigned long long> g_chainLayout { 0 };
-} // namespace
-
 struct OVDBObject::Impl
 {
     int m_id = -1; // unique within the database; -1 until added
