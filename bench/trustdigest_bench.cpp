@@ -1,6 +1,7 @@
 // Benchmark of what an edit costs beside the plan's size: a committed rename and an in-place change
-// at 100,000 tasks against 1,000, and a deep plan of references (open, one new entry, save)
-// against the same tree without references; each printed as a ratio to its reference.
+// at 100,000 tasks against 1,000, a parent's value that commands read against a digest from
+// scratch, and deep plans of references (open, one new entry, save) against the same trees without
+// references; each printed as a ratio to its reference.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
@@ -168,6 +169,73 @@ void BM_InPlaceChange(benchmark::State& state)
     measureTitleChanges(state, "in place", [](Diary& plan) { return plan.commitInPlace(); });
 }
 
+// --- A parent's value that commands read, against a digest from scratch ----
+
+// The scheduling workload of 100,000 tasks, whose 10,000 group parents each
+// hold an Owner that the command of their first task reads.
+std::unique_ptr<Diary> openedReaders()
+{
+    constexpr int tasks = 100000;
+    const std::string file = joinPath(folder().path().toStdString(), "readers.ovp");
+    if (!fileExists(file)) {
+        OpenedPlan plan;
+        ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, 10));
+        for (int i = 0; i < plan.getTopEntryCount(); ++i) {
+            DiaryEntry* group = plan.getTopEntry(i);
+            if (group->getChildCount() == 0)
+                continue;
+            group->setVariable("Owner", "Owner " + std::to_string(i));
+            group->getChild(0)->getCommand()->setCommandsText("echo $<Owner>");
+        }
+        plan.setFileName(file);
+        plan.setBackupCount(0);
+        if (isError(plan.saveDatabase(false, false)))
+            return nullptr;
+    }
+    auto plan = std::make_unique<Diary>();
+    if (isError(plan->openWritable(file, false, "", false, false, true, "", true)))
+        return nullptr;
+    plan->setBackupCount(0);
+    return plan;
+}
+
+// One group parent's Owner changed and committed, again and again; the
+// digest made again after each, as a save makes it.
+void BM_ReadValueChange(benchmark::State& state)
+{
+    std::unique_ptr<Diary> plan = openedReaders();
+    if (!plan || plan->getTopEntryCount() == 0)
+        return state.SkipWithError("open");
+    DiaryEntry* group = plan->getTopEntry(plan->getTopEntryCount() / 2);
+    int round = 0;
+    for (auto _ : state) {
+        int status = OVErrC_ok;
+        std::string digest;
+        const Taken seconds = timed([&] {
+            group->setVariable("Owner", "Changed " + std::to_string(++round));
+            status = plan->commitTransaction("Owner");
+            digest = plan->scriptBearingDigest();
+        });
+        if (failed(state, status, "commit") || digest.empty())
+            return;
+        note(state, "read value change", seconds);
+    }
+}
+
+void BM_DigestFromScratch(benchmark::State& state)
+{
+    std::unique_ptr<Diary> plan = openedReaders();
+    if (!plan)
+        return state.SkipWithError("open");
+    for (auto _ : state) {
+        std::string digest;
+        const Taken seconds = timed([&] { digest = plan->scriptBearingDigest(true); });
+        if (digest.empty())
+            return state.SkipWithError("digest");
+        note(state, "digest from scratch", seconds);
+    }
+}
+
 // --- A deep plan of references against the same tree without --------------
 
 constexpr int chainDepth = 999;
@@ -270,6 +338,66 @@ void BM_DeepNewEntry(benchmark::State& state)
     plan.close();
 }
 
+// A chain of entries 999 deep whose every entry's command names ten
+// variables that no entry holds (with references), or the same words
+// without the reference marks.
+std::string readingChainFile(bool references)
+{
+    const std::string file = joinPath(
+        folder().path().toStdString(), references ? "chain-references.ovp" : "chain-plain.ovp");
+    if (fileExists(file))
+        return file;
+    OpenedPlan plan;
+    std::string command = "echo";
+    for (int i = 0; i < 10; ++i)
+        command += references ? " $<R" + std::to_string(i) + ">" : " R" + std::to_string(i);
+    DiaryEntry* parent = nullptr;
+    for (int level = 0; level < chainDepth; ++level) {
+        DiaryEntry* entry = nullptr;
+        plan.createEntry(parent, std::string(), -1, &entry);
+        entry->getProps()->setTitle("Level " + std::to_string(level));
+        entry->getCommand()->setCommandsText(command);
+        parent = entry;
+    }
+    plan.setFileName(file);
+    plan.setBackupCount(0);
+    if (isError(plan.saveDatabase(false, false)))
+        return std::string();
+    return file;
+}
+
+// One new entry under the chain's deepest entry, committed, and the digest
+// made again as a save makes it.
+void BM_ChainNewEntry(benchmark::State& state)
+{
+    const bool references = state.range(0) != 0;
+    Diary plan;
+    const std::string file = readingChainFile(references);
+    if (failed(state, plan.openWritable(file, false, "", false, false, true, "", true), "open"))
+        return;
+    plan.setBackupCount(0);
+    DiaryEntry* parent = plan.getTopEntryCount() > 0 ? plan.getTopEntry(0) : nullptr;
+    while (parent && parent->getChildCount() > 0)
+        parent = parent->getChild(0);
+    for (auto _ : state) {
+        int status = OVErrC_ok;
+        std::string digest;
+        const Taken seconds = timed([&] {
+            DiaryEntry* entry = nullptr;
+            status = plan.createEntry(parent, std::string(), -1, &entry);
+            if (!isError(status)) {
+                entry->getProps()->setTitle("New entry");
+                status = plan.commitTransaction("New entry");
+            }
+            digest = plan.scriptBearingDigest();
+        });
+        if (failed(state, status, "new entry") || digest.empty())
+            return;
+        note(state, std::string("chain new entry ") + kindName(references), seconds);
+    }
+    plan.close();
+}
+
 void BM_DeepSave(benchmark::State& state)
 {
     const bool references = state.range(0) != 0;
@@ -296,8 +424,8 @@ void printRatio(
     if (a == taken.end() || b == taken.end())
         return;
     const double ratio = a->second.m_processor / b->second.m_processor;
-    std::printf("%-40s processor %9.3f ms / %8.3f ms = %7.2fx (aim: within %.0fx)%s | clock "
-                "%9.3f ms / %8.3f ms = %7.2fx\n",
+    std::printf("%-40s processor %9.3f ms / %8.3f ms = %7.3fx (aim: within %gx)%s | clock "
+                "%9.3f ms / %8.3f ms = %7.3fx\n",
         what, a->second.m_processor * 1e3, b->second.m_processor * 1e3, ratio, within,
         ratio <= within ? "" : " MISSED", a->second.m_wall * 1e3, b->second.m_wall * 1e3,
         a->second.m_wall / b->second.m_wall);
@@ -315,6 +443,14 @@ BENCHMARK(BM_InPlaceChange)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadValueChange)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigestFromScratch)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainNewEntry)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepOpen)
@@ -351,5 +487,9 @@ int main(int argc, char** argv)
     printRatio("deep plan open, references / plain", "open references", "open plain", 2);
     printRatio("one new entry, references / plain", "new entry references", "new entry plain", 2);
     printRatio("save, references / plain", "save references", "save plain", 2);
+    printRatio("a read value changed / digest from scratch", "read value change",
+        "digest from scratch", 0.05);
+    printRatio("chain of readers, one new entry, refs / plain", "chain new entry references",
+        "chain new entry plain", 3);
     return status;
 }

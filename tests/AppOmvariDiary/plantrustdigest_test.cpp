@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/common/paramstorescope.h"
 
@@ -18,8 +19,23 @@ using OvPlanTest::addEntry;
 
 namespace {
 
+// Refuses whatever is asked, and counts the questions.
+class CountingPrompter : public OVScriptPrompter
+{
+public:
+    CountingPrompter() { install(this); }
+    ~CountingPrompter() override { install(nullptr); }
+    int prompt(const std::string&, const std::string&, int, int, int) override
+    {
+        ++m_asked;
+        return OVPrompter::No;
+    }
+    int m_asked = 0;
+};
+
 // A plan whose commands read variables of their entries' parents: Owner on
-// the project, Stage on its phase; a global script.
+// the project, Stage on its phase, Company on the plan itself, the title of
+// a parent; a global script.
 class TrustDigestPlan : public ::testing::Test
 {
 protected:
@@ -40,6 +56,13 @@ protected:
         m_project->setVariable("Owner", "Ann");
         m_phase->setVariable("Stage", "design");
         m_task->getCommand()->setCommandsText("echo $<Owner> $<Stage> $<^Stage> $<Missing>");
+        m_plan.setVariable("Company", "Acme");
+        m_other->getCommand()->setCommandsText("echo $<Company>");
+        DiaryEntry* parent = addEntry(m_plan, m_project, 'T', "Parent");
+        DiaryEntry* child = addEntry(m_plan, parent, 'T', "Child");
+        ASSERT_TRUE(parent && child);
+        m_parentId = parent->getId();
+        child->getCommand()->setCommandsText("echo $<^Title>");
         ASSERT_EQ(
             m_plan.addScript(new OVDBScript("Tidy", "OVSet('Title', 'tidied');", "")), OVErrC_ok);
         ASSERT_EQ(m_plan.commitTransaction("Set up"), OVErrC_ok);
@@ -53,6 +76,15 @@ protected:
         return m_plan.commitTransaction(caption);
     }
 
+    // The digest of the plan as a read of its file makes it, which the
+    // digest kept for the plan's trust is compared with when it opens.
+    std::string digestAsRead()
+    {
+        Diary back;
+        EXPECT_EQ(OvPlanTest::readPlan(back, OvPlanTest::planText(m_plan)), OVErrC_ok);
+        return back.scriptBearingDigest(true);
+    }
+
     QTemporaryDir m_dir;
     const ParamStoreScope m_settings { QDir(m_dir.path()).filePath("settings.ini").toStdString() };
     Diary m_plan;
@@ -63,6 +95,7 @@ protected:
     DiaryEntry* m_plain = nullptr;
     int m_taskId = -1; // the task's id, which outlives an undo's reload
     int m_phaseId = -1; // likewise
+    int m_parentId = -1; // an entry whose child's command reads its title
     OVObjectSpec* m_kind = nullptr; // a spec the plan owns once added
 };
 
@@ -102,6 +135,12 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 return m_plan.commitTransaction("Owner");
             },
             true },
+        { "a plan-level value that a command reads",
+            [&] {
+                m_plan.setVariable("Company", "Globex");
+                return m_plan.commitTransaction("Company");
+            },
+            true },
         { "a value of the parent's parent, in place",
             [&] {
                 m_project->setVariable("Owner", "Cleo");
@@ -127,10 +166,14 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
             true },
         { "undo", [&] { return m_plan.undo(); }, true },
         { "redo", [&] { return m_plan.redo(); }, true },
-        // A tombstone keeps what it held, which an undo brings back.
+        // A tombstone keeps what it held, which an undo brings back, but is
+        // linked to no parent, as a read of the file leaves it: the values
+        // its commands read above it no longer count.
+        { "deleted entry whose child reads its title",
+            [&] { return m_plan.deleteObject(m_parentId, "Delete parent"); }, true },
         { "deleted entry",
             [&] { return m_plan.deleteObject(m_plan.getEntry(m_taskId)->getId(), "Delete"); },
-            false },
+            true },
         // A spec's texts are read by every object of it.
         { "new spec with nothing that runs",
             [&] {
@@ -170,9 +213,22 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
         ASSERT_EQ(e.edit(), OVErrC_ok);
         const std::string kept = m_plan.scriptBearingDigest();
         EXPECT_EQ(kept, m_plan.scriptBearingDigest(true));
+        EXPECT_EQ(kept, digestAsRead());
         EXPECT_EQ(kept != before, e.changes);
         before = kept;
     }
+
+    // Saved, closed and opened again, the plan is the user's own.
+    ASSERT_EQ(m_plan.saveDatabase(false, false), OVErrC_ok);
+    m_plan.close();
+    CountingPrompter prompter;
+    Diary again;
+    ASSERT_EQ(again.openWritable(m_dir.filePath("plan.ovp").toStdString(), false, "", false, false,
+                  false, "", true),
+        OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 0);
+    EXPECT_TRUE(again.mayRunScripts());
+    again.close();
 }
 
 } // namespace

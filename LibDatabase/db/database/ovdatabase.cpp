@@ -534,6 +534,9 @@ int OVDatabase::removeObject(int id, std::unique_ptr<OVDBObject>& outCopy, bool 
         setLastStructureChange(changed);
         OV_CHECK(object->onRemove());
         object->setState(deletedState);
+        // A tombstone is linked to no parent, as a read of the file leaves
+        // it: what its texts reach must not depend on how the plan was made.
+        object->setLinks(nullptr, this);
         edit.release();
         OV_CHECK(object->endEdit());
 

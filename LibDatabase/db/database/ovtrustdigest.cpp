@@ -16,7 +16,6 @@
 #include <climits>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace Omvari {
@@ -83,14 +82,11 @@ struct OVTrustDigest::Impl
     bool m_built = false;
     int m_since = 0; // the global change count when the records were last made
     unsigned long long m_removals = 0; // the table's removals then
+    // The chains the records took, and which records took each; kept from
+    // one digest to the next while no object leaves the table.
     std::unique_ptr<OVTrustChains> m_chains = std::make_unique<OVTrustChains>();
     QByteArray m_own; // the digest of the own part's record; empty without one
     Digests m_levels[bucketLevels + 1]; // [0]: records by key; above: buckets by key
-    std::set<int> m_reaching; // the ids whose records reach values on their parents
-    // What a chain takes from each parent of an object in m_reaching (and of
-    // any object when the prints were made), by id.
-    std::unordered_map<int, std::string> m_prints;
-    std::set<std::string> m_printNames; // the names reached when the prints were made
 
     void makeRecord(const OVDBObject& object, std::set<Key>& dirty)
     {
@@ -100,29 +96,22 @@ struct OVTrustDigest::Impl
             m_levels[0].erase(key);
         else
             m_levels[0][key] = sha256(record);
-        if (m_chains->takeReachedParents())
-            m_reaching.insert(object.getId());
-        else
-            m_reaching.erase(object.getId());
         dirty.insert(key);
     }
 
     void dropRecord(int id, std::set<Key>& dirty)
     {
         m_levels[0].erase(keyOf(id));
-        m_reaching.erase(id);
-        m_prints.erase(id);
         dirty.insert(keyOf(id));
     }
 
-    // Every object's record; every parent's print.
+    // Every object's record.
     void makeAll(const OVDBObject& own, const OVDBObjectTable& table)
     {
         m_chains = std::make_unique<OVTrustChains>();
         OVTrustChains::Scope scope(*m_chains);
         for (Digests& level : m_levels)
             level.clear();
-        m_reaching.clear();
         m_own = sha256OrEmpty(ownRecordOf(own));
         std::set<Key> dirty;
         for (const OVDBObject* object : table) {
@@ -130,7 +119,6 @@ struct OVTrustDigest::Impl
             if (table.lookup(object->getId()) == object)
                 makeRecord(*object, dirty);
         }
-        makePrints(table);
         combine(dirty);
     }
 
@@ -139,96 +127,49 @@ struct OVTrustDigest::Impl
         return text.empty() ? QByteArray() : sha256(text);
     }
 
-    // Only parents are printed: an object without children is on no chain
-    // but its own record's.
-    void makePrints(const OVDBObjectTable& table)
-    {
-        m_prints.clear();
-        m_printNames = m_chains->namesReached();
-        if (m_reaching.empty())
-            return;
-        for (const OVDBObject* object : table) {
-            const OVDBObject* parent = object->getParent();
-            if (parent && !m_prints.count(parent->getId()))
-                m_prints.emplace(parent->getId(), m_chains->printOf(*parent));
-        }
-    }
-
-    // Every parent of a record that reaches them is printed, so that a later
-    // change to one of them is seen.
-    void printParentsOf(const OVDBObject& object)
-    {
-        for (const OVDBObject* parent = object.getParent(); parent; parent = parent->getParent()) {
-            if (!m_prints.emplace(parent->getId(), std::string()).second)
-                continue;
-            m_prints[parent->getId()] = m_chains->printOf(*parent);
-        }
-    }
-
-    // Whether a change to one of the objects changed a chain through it.
-    bool changesAChain(const std::vector<const OVDBObject*>& changed)
-    {
-        bool changes = false;
-        for (const OVDBObject* object : changed) {
-            const auto print = m_prints.find(object->getId());
-            if (print == m_prints.end())
-                continue;
-            std::string now = m_chains->printOf(*object);
-            if (now != print->second) {
-                print->second = std::move(now);
-                changes = true;
-            }
-        }
-        return changes;
-    }
-
     // Whether a spec's record, which is over the texts its objects read,
     // is no longer the one kept.
     bool changesWhatItsObjectsRead(const OVDBObject& spec)
     {
         const QByteArray now = sha256OrEmpty(recordOf(spec));
-        m_chains->takeReachedParents();
         const auto kept = m_levels[0].find(keyOf(spec.getId()));
         return now != (kept == m_levels[0].end() ? QByteArray() : kept->second);
     }
 
-    // The records of the changed objects made again, and with a chain
-    // changed every record that reaches parents; false when only a remake
-    // of everything can tell.
+    // The records of the changed objects made again, with those of the
+    // objects that took a chain through a changed object which no longer
+    // holds; false when only a remake of everything can tell.
     bool remakeChanged(const OVDBObject& own, const OVDBObjectTable& table, std::set<Key>& dirty)
     {
         std::vector<const OVDBObject*> changed;
         if (!m_built || m_stale || table.removals() != m_removals
             || !m_changes.list(m_since, table, changed))
             return false;
-        m_chains->clear();
         OVTrustChains::Scope scope(*m_chains);
+        // The plan's own part holds values that chains end on, as any parent.
+        const bool ownChanged = own.isChangedSince(m_since);
+        std::set<int> ids;
+        if (ownChanged)
+            m_chains->forgetChanged(own, ids);
+        for (const OVDBObject* object : changed) {
+            ids.insert(object->getId());
+            m_chains->forgetChanged(*object, ids);
+        }
         // Every object of a spec reads its texts: a spec whose texts changed
         // changes all their records.
         for (const OVDBObject* object : changed) {
             if (dynamic_cast<const OVObjectSpec*>(object) && changesWhatItsObjectsRead(*object))
                 return false;
         }
-        std::set<int> ids;
-        for (const OVDBObject* object : changed)
-            ids.insert(object->getId());
-        const bool everyChain = changesAChain(changed);
-        if (everyChain)
-            ids.insert(m_reaching.begin(), m_reaching.end());
-        if (own.isChangedSince(m_since))
+        if (ids.erase(own.getId()) > 0 || ownChanged)
             m_own = sha256OrEmpty(ownRecordOf(own));
         for (const int id : ids) {
             const OVDBObject* object = table.lookup(id);
-            if (!object) {
+            if (object)
+                makeRecord(*object, dirty);
+            else
                 dropRecord(id, dirty);
-                continue;
-            }
-            makeRecord(*object, dirty);
-            if (!everyChain && m_reaching.count(id))
-                printParentsOf(*object);
         }
-        if (everyChain || m_chains->namesReached() != m_printNames)
-            makePrints(table);
         return true;
     }
 

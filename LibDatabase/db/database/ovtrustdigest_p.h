@@ -14,9 +14,11 @@ class OVDBObjectTable;
 // of fixed buckets of ids, so that the digest is the same whichever edits
 // led to the plan, and an edit rehashes its objects' records and the
 // buckets above them.  A record that reaches values on the object's parents
-// is made again when one of those parents changed what a chain of values
-// takes from it (its parent or a value of a name reached); specs, whose
-// texts every object of theirs reads, make every record again.
+// is made again when one of the chains it took (OVTrustChains) goes through
+// a changed object that no longer holds the parent or the value the chain
+// was made with; a spec whose record changed, whose texts every object of
+// its reads, makes every record again, and so does an object leaving the
+// table.
 // Every call may come from any thread; the digest itself is made on one at
 // a time, and reads the objects as the database's owner reads them.
 class OVTrustDigest

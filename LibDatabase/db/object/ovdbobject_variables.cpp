@@ -788,6 +788,10 @@ struct Chain
     QByteArray m_digest; // over the holder's id, the name, its value and the chain above
     int m_length = 0; // holders on the chain
     std::shared_ptr<const ValueWithReferences> m_references; // the nearest first
+    const OVDBObject* m_parent = nullptr; // the holder's parent when made
+    std::string m_value; // the holder's value of the name when made
+    std::set<const OVDBObject*> m_below; // the holders whose chain was made on this one
+    std::set<int> m_readers; // the ids of the objects whose texts took this chain
 };
 
 // What a text's references reached for one name: the lowest chain.
@@ -801,17 +805,16 @@ struct Reach
 
 struct OVTrustChains::Impl
 {
-    std::map<std::pair<const OVDBObject*, std::string>, Chain> m_chains;
-    std::set<std::string> m_names; // every name reached
-    bool m_reachedParents = false;
+    using Key = std::pair<const OVDBObject*, std::string>;
+    std::map<Key, Chain> m_chains;
 
     // Made downwards from the nearest chain known: a deep plan is walked
     // once a name, never once a reference.  A chain longer than any text may
     // take ends there (a loop of parents ends too).
-    const Chain& chainOf(const OVDBObject& start, const std::string& name)
+    Chain& chainOf(const OVDBObject& start, const std::string& name)
     {
         std::vector<const OVDBObject*> below;
-        const Chain* above = nullptr;
+        Chain* above = nullptr;
         for (const OVDBObject* holder = &start; holder; holder = holder->getParent()) {
             const auto known = m_chains.find({ holder, name });
             if (known != m_chains.end()) {
@@ -822,30 +825,57 @@ struct OVTrustChains::Impl
             if (static_cast<int>(below.size()) > maxReferences)
                 break;
         }
-        for (auto each = below.rbegin(); each != below.rend(); ++each)
+        for (auto each = below.rbegin(); each != below.rend(); ++each) {
+            if (above)
+                above->m_below.insert(*each);
             above = &(m_chains[{ *each, name }] = madeChain(**each, name, above));
+        }
         return *above;
     }
 
     static Chain madeChain(const OVDBObject& holder, const std::string& name, const Chain* above)
     {
         std::string fields;
-        const std::string value = storedValue(holder, name);
+        Chain chain;
+        chain.m_parent = holder.getParent();
+        chain.m_value = storedValue(holder, name);
         OVDBObject::appendTrustField(fields, 'o', std::to_string(holder.getId()));
         OVDBObject::appendTrustField(fields, 't', name);
-        OVDBObject::appendTrustField(fields, 'v', value);
+        OVDBObject::appendTrustField(fields, 'v', chain.m_value);
         if (above)
             OVDBObject::appendTrustField(fields, 'p', above->m_digest.toStdString());
-        Chain chain;
         chain.m_digest = QCryptographicHash::hash(
             QByteArray::fromRawData(fields.data(), static_cast<int>(fields.size())),
             QCryptographicHash::Sha256);
         chain.m_length = 1 + (above ? above->m_length : 0);
         chain.m_references = above ? above->m_references : nullptr;
-        if (value.find("$<") != std::string::npos)
+        if (chain.m_value.find("$<") != std::string::npos)
             chain.m_references = std::make_shared<const ValueWithReferences>(
-                ValueWithReferences { value, chain.m_references });
+                ValueWithReferences { chain.m_value, chain.m_references });
         return chain;
+    }
+
+    // Whether the chain still holds what its holder holds.
+    static bool holds(const Chain& chain, const OVDBObject& holder, const std::string& name)
+    {
+        return chain.m_parent == holder.getParent() && chain.m_value == storedValue(holder, name);
+    }
+
+    // The chain and those made on it, walked without recursion: a chain may be
+    // thousands of holders deep.
+    void drop(Key key, std::set<int>& readers)
+    {
+        std::vector<Key> pending { std::move(key) };
+        while (!pending.empty()) {
+            const auto found = m_chains.find(pending.back());
+            pending.pop_back();
+            if (found == m_chains.end())
+                continue;
+            readers.insert(found->second.m_readers.begin(), found->second.m_readers.end());
+            for (const OVDBObject* holder : found->second.m_below)
+                pending.emplace_back(holder, found->first.second);
+            m_chains.erase(found);
+        }
     }
 };
 
@@ -872,28 +902,16 @@ OVTrustChains* OVTrustChains::current()
     return t_trustChains;
 }
 
-void OVTrustChains::clear()
+void OVTrustChains::forgetChanged(const OVDBObject& holder, std::set<int>& readers)
 {
-    impl->m_chains.clear();
-}
-
-bool OVTrustChains::takeReachedParents()
-{
-    return std::exchange(impl->m_reachedParents, false);
-}
-
-const std::set<std::string>& OVTrustChains::namesReached() const
-{
-    return impl->m_names;
-}
-
-std::string OVTrustChains::printOf(const OVDBObject& holder) const
-{
-    std::string fields;
-    OVDBObject::appendTrustField(fields, 'p', std::to_string(holder.getParentId()));
-    for (const std::string& name : impl->m_names)
-        OVDBObject::appendTrustField(fields, 'v', storedValue(holder, name));
-    return fields;
+    std::vector<Impl::Key> gone;
+    for (auto it = impl->m_chains.lower_bound({ &holder, std::string() });
+         it != impl->m_chains.end() && it->first.first == &holder; ++it) {
+        if (!Impl::holds(it->second, holder, it->first.second))
+            gone.push_back(it->first);
+    }
+    for (Impl::Key& key : gone)
+        impl->drop(std::move(key), readers);
 }
 
 // Each name's values are covered from the lowest holder its references
@@ -911,7 +929,9 @@ void OVTrustChains::appendReachable(
               const auto known = reached.find(ref.m_name);
               if (!start || (known != reached.end() && known->second.m_levels <= ref.m_levels))
                   return true;
-              const Chain& chain = impl->chainOf(*start, ref.m_name);
+              Chain& chain = impl->chainOf(*start, ref.m_name);
+              // Every chain taken is read, those a lower start took over too.
+              chain.m_readers.insert(origin.getId());
               const Chain* before = known != reached.end() ? known->second.m_chain : nullptr;
               taken += chain.m_length - (before ? before->m_length : 0);
               if (taken > maxReferences)
@@ -929,9 +949,6 @@ void OVTrustChains::appendReachable(
         return;
     }
     for (const auto& [name, reach] : reached) {
-        impl->m_names.insert(name);
-        impl->m_reachedParents
-            = impl->m_reachedParents || reach.m_start != &origin || reach.m_chain->m_length > 1;
         OVDBObject::appendTrustField(out, 't', name);
         OVDBObject::appendTrustField(out, 'o', std::to_string(reach.m_start->getId()));
         OVDBObject::appendTrustField(out, 'y', reach.m_chain->m_digest.toHex().toStdString());

@@ -15,8 +15,10 @@ class OVDBObject;
 // such chain (holder, name) as one digest made once, over the holder's value
 // and the digest of its parent's chain, instead of listing every value for
 // every reference: a plan's trust text then costs in proportion to its size.
-// The chains hold what the objects held when they were made: clear them
-// before the objects may have changed.  One thread at a time.
+// The chains hold what the objects held when they were made, and which
+// objects' texts took them: after objects changed, forgetChanged drops the
+// chains through them that no longer hold, and names the texts to make
+// again.  One thread at a time.
 class OVTrustChains
 {
 public:
@@ -38,17 +40,12 @@ public:
         OVTrustChains* m_outer;
     };
 
-    // Forgets every chain digested; the names reached stay.
-    void clear();
-    // Whether a text appended since the last call reached a value on a
-    // parent of its object; resets.
-    bool takeReachedParents();
-    // Every name a reference reached through these chains so far.
-    const std::set<std::string>& namesReached() const;
-    // The digest of what of holder a chain may take: its parent and its
-    // values of the names reached.  Two holders with equal prints give
-    // every chain through them the same digest.
-    std::string printOf(const OVDBObject& holder) const;
+    // Drops every chain through holder whose parent or value of the chain's
+    // name there is no longer the one it was made with, and every chain made
+    // on a dropped one; adds to readers the ids of the objects whose texts
+    // took any of them.  Chains are kept by holder: once an object goes,
+    // they are made anew in another OVTrustChains.
+    void forgetChanged(const OVDBObject& holder, std::set<int>& readers);
 
     // The scope's chains on this thread, or null.
     static OVTrustChains* current();
