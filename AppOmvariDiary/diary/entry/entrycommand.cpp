@@ -177,9 +177,7 @@ int EntryCommand::resetCommands()
 void EntryCommand::markRun(const std::string& command)
 {
     Impl& m = *impl;
-    // The executed text ends in ";" now, so its last piece is empty.
     m.m_executed.insert(command);
-    m.m_executed.insert(std::string());
     const auto found = m.m_positions.equal_range(hashOf(command));
     for (auto at = found.first; at != found.second; ++at) {
         DiaryCommand& parsed = m.m_parsed[static_cast<std::size_t>(at->second)];
