@@ -35,6 +35,10 @@ public:
     // Button kinds, and the answers: the kind of the button pressed, or
     // NoChoice.  A button place given any other kind shows no button.
     enum Button { Yes = 0, No = 1, Ok = 2, Cancel = 3, NoChoice = 4 };
+    // Added to a button's kind, makes that button the default one (the one
+    // Enter presses) in place of the kind's own default: a question whose
+    // Yes starts programs passes No | Default.  Answers never carry it.
+    static constexpr int Default = 0x100;
 
     OVPrompter() = default;
     virtual ~OVPrompter();

@@ -36,6 +36,7 @@ struct Questions
     std::vector<std::string> titles;
     std::vector<std::string> messages; // a list question's parts joined
     std::vector<OVQuestionText> lists; // the list questions, their parts apart
+    std::vector<std::vector<int>> listButtons; // the button kinds of each list question
     std::deque<int> answers; // answered in order; No once they run out
 };
 
@@ -61,6 +62,7 @@ public:
         int third) override
     {
         m_questions.lists.push_back(text);
+        m_questions.listButtons.push_back({ first, second, third });
         return OVPrompter::promptList(title, text, first, second, third);
     }
 

@@ -260,6 +260,9 @@ TEST_F(CommandRun, StartSessionRunsTheAutomaticRunOnce)
     EXPECT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
     EXPECT_EQ(mgr.m_runs, (std::vector<std::vector<std::string>> { { "one" }, { "two" } }));
     EXPECT_EQ(questions.titles, (std::vector<std::string> { "Run Commands" }));
+    ASSERT_EQ(questions.lists.size(), 1u);
+    EXPECT_NE(questions.lists[0].lead.find(" Commands 1 and 2 run now."), std::string::npos)
+        << questions.lists[0].lead;
     EXPECT_EQ(plan.getSessionEntry(), &at(a));
     EXPECT_EQ(plan.getUndoText(), "Setup"); // a session start is no step of its own
 
@@ -351,7 +354,7 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
 // character by its code.
 TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
 {
-    const std::string closing = "Do you want to allow the commands of this plan to run?";
+    const std::string closing = "Do you want to allow 2 commands of this plan to run?";
     std::string blanks;
     for (int i = 0; i < 3000; ++i)
         blanks += "\u2800";
@@ -360,26 +363,30 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 1u);
     const OVQuestionText& asked = questions.lists[0];
-    EXPECT_EQ(
-        asked.lead, "This plan's tasks start programs on this computer.\n2 commands will run:");
+    EXPECT_EQ(asked.lead,
+        "This plan's tasks start programs on this computer.\nYes allows 2 commands of this plan, "
+        "listed below, to run whenever their tasks run. Commands 1 and 2 run now.");
     EXPECT_EQ(asked.closing, closing);
     EXPECT_EQ(asked.body.find("\u2800"), std::string::npos);
-    EXPECT_NE(asked.body.find("1. echo hello \"\\u2800\\u2800"), std::string::npos);
-    EXPECT_NE(asked.body.find("\n2. touch /tmp/owned"), std::string::npos);
+    const std::string ofA = "\"A\" #" + std::to_string(a) + ": ";
+    EXPECT_NE(asked.body.find("1. " + ofA + "echo hello \"\\u2800\\u2800"), std::string::npos);
+    EXPECT_NE(asked.body.find("\n2. " + ofA + "touch /tmp/owned"), std::string::npos);
     EXPECT_EQ(mgr.m_runs.size(), 2u);
 
     // A changed plan is asked anew; one line is one command.
     commandsOf(b, "echo once");
     EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 2u);
-    EXPECT_NE(questions.lists[1].lead.find("\n3 commands will run:"), std::string::npos);
+    EXPECT_NE(
+        questions.lists[1].lead.find("\nYes allows 3 commands of this plan"), std::string::npos);
     at(a).getCommand()->setCommandsText("");
     commandsOf(b, "echo twice");
     EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 3u);
     EXPECT_EQ(questions.lists[2].lead,
-        "This plan's tasks start programs on this computer.\n1 command will run:");
-    EXPECT_EQ(questions.lists[2].body, "1. echo twice");
+        "This plan's tasks start programs on this computer.\nYes allows the 1 command of this "
+        "plan, listed below, to run whenever its task runs. Command 1 runs now.");
+    EXPECT_EQ(questions.lists[2].body, "1. \"B\" #" + std::to_string(b) + ": echo twice");
 }
 
 // The question names what would run: the command about to run first, then
@@ -395,10 +402,37 @@ TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
     EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
     ASSERT_EQ(questions.messages.size(), 1u);
     const std::string& text = questions.messages[0];
-    EXPECT_NE(text.find("1. six\n2. one\n3. two\n4. three\n5. four --all\n6. five\n7. seven\n"),
+    const std::string ofA = "\"A\" #" + std::to_string(a) + ": ";
+    const std::string ofB = "\"B\" #" + std::to_string(b) + ": ";
+    EXPECT_NE(text.find("1. " + ofB + "six\n2. " + ofA + "one\n3. " + ofA + "two\n4. " + ofA
+                  + "three\n5. " + ofB + "four --all\n6. " + ofB + "five\n7. " + ofB + "seven\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("more"), std::string::npos) << text;
+    EXPECT_TRUE(mgr.m_runs.empty());
+}
+
+// Each line names its entry, so that two of the same title differ; the
+// question says what Yes allows (every command of the plan, whenever its
+// task runs) and which run now, and No is its default answer.
+TEST_F(CommandRun, TheQuestionNamesEachLinesEntryAndDefaultsToNo)
+{
+    const int twin = add("A");
+    commandsOf(a, "one\ntwo");
+    commandsOf(twin, "three");
+    EXPECT_EQ(run("CommandRunAll", { { twin, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const OVQuestionText& asked = questions.lists[0];
+    EXPECT_EQ(asked.body,
+        "1. \"A\" #" + std::to_string(twin) + ": three\n2. \"A\" #" + std::to_string(a)
+            + ": one\n3. \"A\" #" + std::to_string(a) + ": two");
+    EXPECT_EQ(asked.lead,
+        "This plan's tasks start programs on this computer.\nYes allows 3 commands of this plan, "
+        "listed below, to run whenever their tasks run. Command 1 runs now.");
+    EXPECT_EQ(asked.closing, "Do you want to allow 3 commands of this plan to run?");
+    EXPECT_EQ(questions.listButtons[0],
+        (std::vector<int> {
+            OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice }));
     EXPECT_TRUE(mgr.m_runs.empty());
 }
 
@@ -645,8 +679,8 @@ TEST_F(CommandRun, TheQuestionShowsTheExpandedWords)
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.messages.size(), 1u);
     const std::string& text = questions.messages[0];
-    for (const char* shown : { ". echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
-             ". plain line\n", ". show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
+    for (const char* shown : { ": echo \"two words\"    (written as: $<Prog> $<Arg>)\n",
+             ": plain line\n", ": show \"x\\n    rm -rf ~\"    (written as: show $<Arg>)\n" })
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
     EXPECT_TRUE(mgr.m_runs.empty());
 }
@@ -685,7 +719,7 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
         questions.answers = { OVPrompter::Yes };
         EXPECT_EQ(run("CommandRunAll", { { entry, -1 } }), OVErrC_ok);
         ASSERT_EQ(questions.messages.size(), 1u);
-        EXPECT_NE(questions.messages[0].find(std::string(". ") + c.shown), std::string::npos)
+        EXPECT_NE(questions.messages[0].find(std::string(": ") + c.shown), std::string::npos)
             << questions.messages[0];
     }
 

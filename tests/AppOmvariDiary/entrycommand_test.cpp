@@ -170,6 +170,41 @@ TEST(EntryCommand, RunStateFollowsTheExpandedText)
     EXPECT_FALSE(command.getCommands()[0].isExecuted());
 }
 
+// Recording runs one after another keeps the parse a fresh one would give,
+// duplicates and all; once the plan changed between two runs, the second
+// reads what the commands expand to again.
+TEST(EntryCommand, RecordedRunsMatchAFreshParse)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    entry->addVariable(new OVVariable("File", "one.txt", true));
+    EntryCommand& command = *entry->getCommand();
+    command.setCommandsText("a\nopen $<File>\nb\na\n@AUTOEND\nclose");
+    bool complete = false;
+    for (const char* run : { "a", "b", "a" })
+        ASSERT_EQ(command.runCommand(run, complete), OVErrC_ok);
+    const auto flags = [](const std::vector<DiaryCommand>& commands) {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const DiaryCommand& each : commands)
+            out.emplace_back(each.getCommand(), each.isExecuted());
+        return out;
+    };
+    const std::vector<DiaryCommand> fresh
+        = DiaryCommand::parse(command.getCommandsSource(), command.getExecutedCommands(),
+            [entry](std::string& text) { entry->expandReferences(text, false); });
+    EXPECT_EQ(flags(command.getCommands()), flags(fresh));
+    EXPECT_EQ(command.getExecutedCommands(), "a;b;");
+    EXPECT_FALSE(complete);
+
+    entry->setVariable("File", "two.txt");
+    ASSERT_EQ(command.runCommand("open two.txt", complete), OVErrC_ok);
+    EXPECT_EQ(command.getCommands()[1].getCommand(), "open two.txt");
+    EXPECT_TRUE(command.getCommands()[1].isExecuted());
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(command.runCommand("close", complete), OVErrC_ok);
+    EXPECT_TRUE(complete);
+}
+
 TEST(EntryCommand, StoredFormWritesOnlyWhatIsSetAndParsesAfterReading)
 {
     TestPlan t;

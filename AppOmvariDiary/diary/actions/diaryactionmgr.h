@@ -94,12 +94,17 @@ private:
     // The handler of an entry action; null for an action that does nothing to an entry.
     static EntryActionHandler findEntryAction(const std::string& action);
     // Runs command index of the entry when the plan's commands may run;
-    // ran tells whether it did.
-    int runEntryCommand(DiaryEntry& entry, int index, OVPrompter* prompter, bool& ran);
+    // now: the indices of the entry's commands that the action runs now, for
+    // the question.  ran tells whether it did.
+    int runEntryCommand(
+        DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran);
+    // The same for a command line of the entry as written and as parsed.
+    int runCommandLine(DiaryEntry& entry, const std::string& written, const std::string& expanded,
+        const std::vector<int>& now, OVPrompter* prompter, bool& ran);
     // Asks once per plan and what its commands run, and remembers, whether
-    // they may run, naming line of entry (about to run) and the plan's other
-    // command lines.
-    bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, const std::string& line);
+    // they may run, naming the commands of entry at the indices now (about
+    // to run) and the plan's other command lines.
+    bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, const std::vector<int>& now);
     // While a script runs the action, asks the user before it reaches a file
     // or a program; a No is an error that fails the script's call.
     int confirmFromScript(OVPrompter& prompter, const std::string& action, const std::string& what);

@@ -23,6 +23,9 @@ struct DiaryActionMgr::Impl
     int m_commandsAllowed = -1;
     std::string m_commandsFile;
     std::string m_commandsDigest;
+    // The process-wide change count at which m_commandsDigest was last known
+    // to tell what the commands run; another count: read them again.
+    int m_commandsCheckedAt = -1;
 };
 
 // Whether action is one of names, compared exactly.

@@ -8,6 +8,7 @@
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -15,6 +16,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace Omvari {
 
@@ -124,6 +127,8 @@ namespace {
 struct PlanCommand
 {
     int entryId = 0;
+    int index = 0; // among the entry's commands
+    std::string entryTitle;
     std::string written;
     std::vector<std::string> words; // the program and its arguments
 };
@@ -133,6 +138,13 @@ std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
 {
     return DiaryActionMgr::splitCommandLine(
         line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
+// The entry's command lines as written: the same split as its parsed
+// commands, so the indices agree, without expanding.
+std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
+{
+    return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
 }
 
 // Every command line of the plan, by entry id and in line order.
@@ -148,10 +160,11 @@ std::vector<PlanCommand> commandsOf(Diary& plan)
         [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
     std::vector<PlanCommand> commands;
     for (DiaryEntry* entry : entries) {
-        for (const DiaryCommand& command :
-            DiaryCommand::parse(entry->getCommand()->getCommandsSource(), std::string(), {})) {
-            commands.push_back(
-                { entry->getId(), command.getCommand(), wordsToRun(*entry, command.getCommand()) });
+        const std::string& title = entry->getProps()->getTitle();
+        int index = 0;
+        for (const DiaryCommand& command : writtenCommands(*entry->getCommand())) {
+            commands.push_back({ entry->getId(), index++, title, command.getCommand(),
+                wordsToRun(*entry, command.getCommand()) });
         }
     }
     return commands;
@@ -174,65 +187,113 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands)
         .toStdString();
 }
 
-// A line of the question: the program and its arguments as they will run,
-// and the line as written beside them when that reads otherwise.
+// A line of the question: the entry it belongs to (its title quoted, so
+// that nothing in it passes for the command, and its id, so that two of the
+// same title differ), the program and its arguments as they will run, and
+// the line as written beside them when that reads otherwise.
 std::string shownLine(const PlanCommand& command)
 {
+    const std::string entry = "\"" + visibleText(command.entryTitle, true, false) + "\" #"
+        + std::to_string(command.entryId) + ": ";
     if (command.words.empty())
-        return command.written;
+        return entry + command.written;
     const std::string shown = shownCommand(command.words.front(),
         std::vector<std::string>(command.words.begin() + 1, command.words.end()));
     return shown == command.written
-        ? shown
-        : shown + "    (written as: " + visibleText(command.written, false, false) + ")";
+        ? entry + shown
+        : entry + shown + "    (written as: " + visibleText(command.written, false, false) + ")";
 }
 
-// The lines the question shows, one for each command line of the plan, the
-// one about to run first.
-std::vector<std::string> questionLines(
-    const std::vector<PlanCommand>& commands, const std::string& first)
+// The lines of the question, one for each command line of the plan that
+// runs something: those of entryId at the indices now (what the action runs
+// now) first, then every other in plan order.
+struct QuestionLines
 {
-    std::vector<std::string> lines { first };
-    bool firstListed = false;
+    std::vector<std::string> lines;
+    std::size_t runNow = 0; // how many of the first lines run now
+};
+
+QuestionLines questionLines(
+    const std::vector<PlanCommand>& commands, int entryId, const std::vector<int>& now)
+{
+    std::map<int, const PlanCommand*> ofEntry;
     for (const PlanCommand& command : commands) {
-        const std::string line = shownLine(command);
-        if (command.written.empty())
-            continue;
-        if (!firstListed && line == first)
-            firstListed = true;
-        else
-            lines.push_back(line);
+        if (command.entryId == entryId)
+            ofEntry.emplace(command.index, &command);
     }
-    return lines;
+    QuestionLines question;
+    std::set<int> listed;
+    for (const int index : now) {
+        const auto found = ofEntry.find(index);
+        if (found == ofEntry.end() || found->second->written.empty()
+            || !listed.insert(index).second)
+            continue;
+        question.lines.push_back(shownLine(*found->second));
+    }
+    question.runNow = question.lines.size();
+    for (const PlanCommand& command : commands) {
+        if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
+            continue;
+        question.lines.push_back(shownLine(command));
+    }
+    return question;
+}
+
+// Which of the numbered lines run now, in words.
+std::string runNowText(std::size_t runNow)
+{
+    if (runNow == 0)
+        return "None of them runs now.";
+    if (runNow == 1)
+        return "Command 1 runs now.";
+    return "Commands 1 " + std::string(runNow == 2 ? "and" : "to") + " " + std::to_string(runNow)
+        + " run now.";
 }
 
 // The question: every line that Yes would allow, none left out, as the
-// answer holds for all of them.  A long list scrolls in the box, but how
-// many lines it holds and what Yes answers stay beside the buttons, and
-// each line is numbered, so that neither blank space nor a copy of the
-// question inside a line can pass for the end of the list.
-OVQuestionText commandsQuestion(const std::vector<std::string>& lines)
+// answer holds for all of them whenever their tasks run, not only for those
+// that run now.  A long list scrolls in the box, but how many lines it holds,
+// which run now and what Yes answers stay beside the buttons, and each line
+// is numbered, so that neither blank space nor a copy of the question inside
+// a line can pass for the end of the list.
+OVQuestionText commandsQuestion(const QuestionLines& question)
 {
-    const std::size_t count = lines.size();
+    const std::size_t count = question.lines.size();
     std::string list;
     for (std::size_t i = 0; i < count; ++i)
-        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + lines[i];
-    return { "This plan's tasks start programs on this computer.\n" + std::to_string(count)
-            + (count == 1 ? " command" : " commands") + " will run:",
-        list, "Do you want to allow the commands of this plan to run?" };
+        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + question.lines[i];
+    const std::string commands = count == 1 ? "the 1 command" : std::to_string(count) + " commands";
+    return { "This plan's tasks start programs on this computer.\nYes allows " + commands
+            + " of this plan, listed below, to run whenever "
+            + (count == 1 ? "its task runs" : "their tasks run") + ". "
+            + runNowText(question.runNow),
+        list, "Do you want to allow " + commands + " of this plan to run?" };
+}
+
+// The process-wide change count: while it stands, nothing in the plan changed.
+int changeCount()
+{
+    return OVUpdateCounter::getGlobalCount(false);
 }
 
 } // namespace
 
 bool DiaryActionMgr::allowsCommands(
-    OVPrompter* prompter, DiaryEntry& entry, const std::string& line)
+    OVPrompter* prompter, DiaryEntry& entry, const std::vector<int>& now)
 {
     // A plan whose scripts may not run starts no program either.
     if (!impl->m_diary->mayRunScripts())
         return false;
     const std::string& file = impl->m_diary->getCompleteFile();
+    // Nothing changed since the answer was taken for what the commands run:
+    // it stands, without reading every command of the plan again.
+    if (impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
+        && impl->m_commandsCheckedAt == changeCount())
+        return impl->m_commandsAllowed == 1;
+    const int checkedAt = changeCount();
     const std::vector<PlanCommand> commands = commandsOf(*impl->m_diary);
     const std::string digest = commandsDigest(commands);
+    impl->m_commandsCheckedAt = checkedAt;
     // The answer belongs to one plan file and what its commands run; the
     // plan may have opened another since, or changed.
     if (file != impl->m_commandsFile || digest != impl->m_commandsDigest) {
@@ -250,10 +311,11 @@ bool DiaryActionMgr::allowsCommands(
         // Without anyone to ask, nothing runs, and the question stays open.
         if (!prompter)
             return false;
-        const PlanCommand first { entry.getId(), line, wordsToRun(entry, line) };
-        const bool yes = prompter->promptList("Run Commands",
-                             commandsQuestion(questionLines(commands, shownLine(first))),
-                             OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice)
+        // No is the default: Enter or Escape starts no program.
+        const bool yes
+            = prompter->promptList("Run Commands",
+                  commandsQuestion(questionLines(commands, entry.getId(), now)), OVPrompter::Yes,
+                  OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
             == OVPrompter::Yes;
         impl->m_commandsAllowed = yes ? 1 : 0;
         if (!file.empty() && yes)
@@ -279,22 +341,31 @@ int DiaryActionMgr::confirmFromScript(
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());
 }
 
-int DiaryActionMgr::runEntryCommand(DiaryEntry& entry, int index, OVPrompter* prompter, bool& ran)
+int DiaryActionMgr::runEntryCommand(
+    DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
     EntryCommand& commands = *entry.getCommand();
-    const std::vector<DiaryCommand> expanded = commands.getCommands();
-    // The same split without expansion keeps the indices: the words are
-    // taken from the line as written and each is expanded on its own.
-    const std::vector<DiaryCommand> written
-        = DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
+    const std::vector<DiaryCommand>& expanded = commands.getCommands();
+    const std::vector<DiaryCommand> written = writtenCommands(commands);
     if (index < 0 || index >= static_cast<int>(expanded.size())
         || index >= static_cast<int>(written.size()))
         return OVErrC_ok;
-    if (!allowsCommands(prompter, entry, written[index].getCommand()))
+    const std::string expandedText = expanded[static_cast<std::size_t>(index)].getCommand();
+    return runCommandLine(entry, written[static_cast<std::size_t>(index)].getCommand(),
+        expandedText, now, prompter, ran);
+}
+
+int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written,
+    const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
+{
+    ran = false;
+    if (!allowsCommands(prompter, entry, now))
         return OVErrC_ok;
-    std::vector<std::string> words = splitCommandLine(written[index].getCommand(),
-        [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
+    // The words are taken from the line as written and each is expanded on
+    // its own.
+    std::vector<std::string> words = splitCommandLine(
+        written, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
     if (!words.empty()) {
         const std::string program = words.front();
         words.erase(words.begin());
@@ -307,9 +378,43 @@ int DiaryActionMgr::runEntryCommand(DiaryEntry& entry, int index, OVPrompter* pr
         OV_CHECK(runProgram(program, words));
     }
     ran = true;
-    OV_CHECK(entry.runCommand(expanded[index].getCommand()));
+    const bool checked = impl->m_commandsCheckedAt == changeCount();
+    bool completed = false;
+    OV_CHECK(entry.runCommand(expanded, &completed));
+    // Recording the run changes nothing that the commands run, unless it
+    // completed the entry: the answer taken still holds for what they run.
+    if (checked && !completed)
+        impl->m_commandsCheckedAt = changeCount();
     return OVErrC_ok;
 }
+
+namespace {
+
+// What an action runs now: first, unless it is -1, then the unbroken run of
+// automatic-start commands that doEntryStep goes on with, a text once run
+// counting as run wherever it stands.
+std::vector<int> runNow(const std::vector<DiaryCommand>& commands, int first)
+{
+    std::vector<int> now;
+    std::set<std::string> ran;
+    const int count = static_cast<int>(commands.size());
+    if (first >= 0 && first < count) {
+        now.push_back(first);
+        ran.insert(commands[static_cast<std::size_t>(first)].getCommand());
+    }
+    for (int k = 0; k < count; ++k) {
+        const DiaryCommand& command = commands[static_cast<std::size_t>(k)];
+        if (command.isExecuted() || ran.count(command.getCommand()))
+            continue;
+        if (!command.isAutoStart())
+            break;
+        now.push_back(k);
+        ran.insert(command.getCommand());
+    }
+    return now;
+}
+
+} // namespace
 
 int DiaryActionMgr::doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool, bool&)
 {
@@ -324,7 +429,7 @@ int DiaryActionMgr::doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool
             return OVErrC_ok;
         start = k + 1;
         bool ran = false;
-        OV_CHECK(runEntryCommand(entry, k, param.getPrompter(), ran));
+        OV_CHECK(runEntryCommand(entry, k, runNow(commands, -1), param.getPrompter(), ran));
         if (!ran)
             return OVErrC_ok;
     }
@@ -453,18 +558,28 @@ struct DiaryActionMgr::EntryActionCall
     static int runCommand(EntryActionCall& c)
     {
         bool ran = false;
-        OV_CHECK(
-            c.m_mgr.runEntryCommand(c.m_entry, c.m_param.getSelectedCmdIndex(), c.m_prompter, ran));
+        const int selected = c.m_param.getSelectedCmdIndex();
+        const std::vector<int> now = runNow(c.m_entry.getCommand()->getCommands(), selected);
+        OV_CHECK(c.m_mgr.runEntryCommand(c.m_entry, selected, now, c.m_prompter, ran));
         c.caption("Run Command");
         return ran ? c.m_mgr.doEntryStep(c.m_entry, c.m_param, c.m_isLast, c.m_stop) : OVErrC_ok;
     }
     static int runAllCommands(EntryActionCall& c)
     {
-        const std::vector<DiaryCommand> commands = c.m_entry.getCommand()->getCommands();
-        for (int k = 0; k < static_cast<int>(commands.size()); ++k) {
+        // One parse for the whole run, however many commands it holds.
+        EntryCommand& commands = *c.m_entry.getCommand();
+        const std::vector<DiaryCommand> expanded = commands.getCommands();
+        const std::vector<DiaryCommand> written = writtenCommands(commands);
+        std::vector<int> now;
+        for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
+            if (!expanded[k].isExecuted())
+                now.push_back(static_cast<int>(k));
+        }
+        for (const int k : now) {
             bool ran = false;
-            if (!commands[k].isExecuted())
-                OV_CHECK(c.m_mgr.runEntryCommand(c.m_entry, k, c.m_prompter, ran));
+            const auto at = static_cast<std::size_t>(k);
+            OV_CHECK(c.m_mgr.runCommandLine(c.m_entry, written[at].getCommand(),
+                expanded[at].getCommand(), now, c.m_prompter, ran));
         }
         if (c.m_isLast)
             c.caption("Run All Commands");

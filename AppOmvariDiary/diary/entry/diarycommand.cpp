@@ -5,6 +5,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace Omvari {
 
@@ -51,6 +52,14 @@ DiaryCommand::DiaryCommand(
 {
 }
 
+DiaryCommand::DiaryCommand(std::string command, bool executed, bool autoStart, bool autoEnd)
+    : m_command(std::move(command))
+    , m_executed(executed)
+    , m_autoStart(autoStart)
+    , m_autoEnd(autoEnd)
+{
+}
+
 DiaryCommand::~DiaryCommand() = default;
 
 std::ostream& DiaryCommand::dump(std::ostream& os, int indent) const
@@ -72,8 +81,22 @@ bool DiaryCommand::isInExecuted(const std::string& text, const std::string& exec
     return false;
 }
 
+DiaryCommand::ExecutedSet DiaryCommand::executedSet(const std::string& executedCommands)
+{
+    ExecutedSet executed;
+    for (std::string& piece : splitText(executedCommands, ';'))
+        executed.insert(std::move(piece));
+    return executed;
+}
+
 std::vector<DiaryCommand> DiaryCommand::parse(
     const std::string& commands, const std::string& executedCommands, const Expander& expand)
+{
+    return parse(commands, executedSet(executedCommands), expand);
+}
+
+std::vector<DiaryCommand> DiaryCommand::parse(
+    const std::string& commands, const ExecutedSet& executed, const Expander& expand)
 {
     std::vector<DiaryCommand> parsed;
     bool autoStart = false;
@@ -86,7 +109,8 @@ std::vector<DiaryCommand> DiaryCommand::parse(
         }
         if (expand)
             expand(piece);
-        parsed.emplace_back(piece, executedCommands, autoStart, autoEnd);
+        const bool isExecuted = executed.count(piece) != 0;
+        parsed.emplace_back(std::move(piece), isExecuted, autoStart, autoEnd);
     }
     return parsed;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Omvari {
@@ -17,6 +18,8 @@ public:
     // executedCommands: every command run or skipped so far, each followed by ";".
     DiaryCommand(const std::string& command, const std::string& executedCommands, bool autoStart,
         bool autoEnd);
+    // executed: whether command is among the commands run or skipped.
+    DiaryCommand(std::string command, bool executed, bool autoStart, bool autoEnd);
     DiaryCommand(const DiaryCommand&) = default;
     DiaryCommand& operator=(const DiaryCommand&) = default;
     virtual ~DiaryCommand();
@@ -27,6 +30,8 @@ public:
     bool isExecuted() const { return m_executed; }
     bool isAutoStart() const { return m_autoStart; }
     bool isAutoEnd() const { return m_autoEnd; }
+    // The command has run or was skipped.
+    void markExecuted() { m_executed = true; }
 
     // Expands the variable references of one command text in place.
     using Expander = std::function<void(std::string&)>;
@@ -38,6 +43,13 @@ public:
     // expand may be empty (no expansion).
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
+    // The same, executed holding the ";"-separated pieces of the executed commands.
+    using ExecutedSet = std::unordered_set<std::string>;
+    static std::vector<DiaryCommand> parse(
+        const std::string& commands, const ExecutedSet& executed, const Expander& expand);
+    // The ";"-separated pieces of executedCommands, each looked up at once
+    // however many there are.
+    static ExecutedSet executedSet(const std::string& executedCommands);
 
     // Whether text equals one of the ";"-separated pieces of executedCommands.
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);

@@ -282,8 +282,9 @@ public:
     // 100 or more completes (an entry already complete is left untouched).
     void setCompletion(double percent, bool noTouch);
     // Records command as executed; completes the entry when that was the
-    // last of its commands and it carries the auto-end marker.
-    int runCommand(const std::string& command);
+    // last of its commands and it carries the auto-end marker; completed,
+    // when given, tells whether it did.
+    int runCommand(const std::string& command, bool* completed = nullptr);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Texts are read after the current date; a
     // "+" text is an offset from it.

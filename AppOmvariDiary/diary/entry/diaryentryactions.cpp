@@ -148,13 +148,15 @@ void DiaryEntry::setCompletion(double percent, bool noTouch)
         markModified();
 }
 
-int DiaryEntry::runCommand(const std::string& command)
+int DiaryEntry::runCommand(const std::string& command, bool* completed)
 {
     EntryCommand* commands = getCommand();
     if (!commands)
         return OVErrC_ok;
     bool completes = false;
     OV_CHECK(commands->runCommand(command, completes));
+    if (completed)
+        *completed = completes;
     if (completes)
         OV_CHECK(complete(OVDate::now()));
     return OVErrC_ok;

@@ -5,6 +5,10 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
+
+#include <functional>
+#include <unordered_map>
 
 namespace Omvari {
 
@@ -13,7 +17,30 @@ struct EntryCommand::Impl
     std::string m_commands; // the command lines, separated by ";"
     std::string m_executedCommands; // every command run or skipped, each followed by ";"
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
+    // What the parse looked up, so that recording a run need not parse again.
+    DiaryCommand::ExecutedSet m_executed; // the pieces of m_executedCommands
+    std::unordered_multimap<std::size_t, int> m_positions; // parsed index by hash of its text
+    int m_open = 0; // parsed commands not executed
+    // The change count the parse holds for; any other: the plan may have
+    // changed what the commands expand to.
+    int m_parsedAt = noParse;
+
+    static constexpr int noParse = -2;
 };
+
+namespace {
+
+std::size_t hashOf(const std::string& text)
+{
+    return std::hash<std::string> {}(text);
+}
+
+int changeCount()
+{
+    return OVUpdateCounter::getGlobalCount(false);
+}
+
+} // namespace
 
 EntryCommand::EntryCommand() { }
 
@@ -38,6 +65,8 @@ int EntryCommand::serialise(
     DiaryEntry* owner = get_parent();
     OV_ASSERT(owner != nullptr);
     const auto members = [&](Impl& m) -> int {
+        if (in)
+            m.m_parsedAt = Impl::noParse; // the texts read are not those parsed
         OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
         OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
         return OVErrC_ok;
@@ -92,7 +121,7 @@ void EntryCommand::setCommandsText(const std::string& text)
         return;
     impl->m_commands = commands;
     parseCommands(); // a parse reports no failure of its own
-    touch();
+    touchParsed();
 }
 
 void EntryCommand::setCommands(const std::string& text)
@@ -100,23 +129,27 @@ void EntryCommand::setCommands(const std::string& text)
     if (text == impl->m_commands)
         return;
     impl->m_commands = text;
+    impl->m_parsedAt = Impl::noParse;
     touch();
 }
 
 int EntryCommand::runCommand(const std::string& command, bool& complete)
 {
-    complete = false;
-    if (!DiaryCommand::isInExecuted(command, impl->m_executedCommands))
+    // While nothing has changed since the parse, what the commands expand to
+    // stands and only their run state moves: Run All of n commands costs in
+    // proportion to n.
+    const bool current = impl->m_parsedAt == changeCount();
+    const bool executed = current ? impl->m_executed.count(command) != 0
+                                  : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
+    if (!executed)
         impl->m_executedCommands += command + ";";
-    OV_CHECK(parseCommands());
-    for (const DiaryCommand& parsed : impl->m_parsed) {
-        complete = false;
-        if (!parsed.isExecuted())
-            break;
-        if (parsed.isAutoEnd())
-            complete = true;
-    }
-    touch();
+    if (current)
+        markRun(command);
+    else
+        OV_CHECK(parseCommands());
+    const std::vector<DiaryCommand>& parsed = impl->m_parsed;
+    complete = impl->m_open == 0 && !parsed.empty() && parsed.back().isAutoEnd();
+    touchParsed();
     return OVErrC_ok;
 }
 
@@ -129,7 +162,7 @@ int EntryCommand::clearCommand(const std::string& command)
     }
     impl->m_executedCommands = kept;
     OV_CHECK(parseCommands());
-    touch();
+    touchParsed();
     return OVErrC_ok;
 }
 
@@ -137,8 +170,31 @@ int EntryCommand::resetCommands()
 {
     impl->m_executedCommands.clear();
     OV_CHECK(parseCommands());
-    touch();
+    touchParsed();
     return OVErrC_ok;
+}
+
+void EntryCommand::markRun(const std::string& command)
+{
+    Impl& m = *impl;
+    m.m_executed.insert(command);
+    const auto found = m.m_positions.equal_range(hashOf(command));
+    for (auto at = found.first; at != found.second; ++at) {
+        DiaryCommand& parsed = m.m_parsed[static_cast<std::size_t>(at->second)];
+        if (parsed.isExecuted() || parsed.getCommand() != command)
+            continue;
+        parsed.markExecuted();
+        --m.m_open;
+    }
+}
+
+void EntryCommand::touchParsed()
+{
+    const bool current = impl->m_parsedAt == changeCount();
+    touch();
+    // The touch is this record's own change, which leaves the parse as it is.
+    if (current)
+        impl->m_parsedAt = changeCount();
 }
 
 int EntryCommand::parseCommands()
@@ -155,7 +211,16 @@ int EntryCommand::parseCommands()
             owner->expandReferences(text, false);
         };
     }
-    impl->m_parsed = DiaryCommand::parse(impl->m_commands, impl->m_executedCommands, expand);
+    Impl& m = *impl;
+    m.m_executed = DiaryCommand::executedSet(m.m_executedCommands);
+    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand);
+    m.m_positions.clear();
+    m.m_open = 0;
+    for (std::size_t i = 0; i < m.m_parsed.size(); ++i) {
+        m.m_positions.emplace(hashOf(m.m_parsed[i].getCommand()), static_cast<int>(i));
+        m.m_open += m.m_parsed[i].isExecuted() ? 0 : 1;
+    }
+    m.m_parsedAt = changeCount();
     return OVErrC_ok;
 }
 

@@ -61,6 +61,10 @@ public:
 
 private:
     struct Impl;
+    // Records command as run in the parse as it stands.
+    void markRun(const std::string& command);
+    // Touches the entry; a parse that held before still holds after.
+    void touchParsed();
     // Whether a record holds in its stored values only those of a cleared aspect.
     static bool readsCleared(const Impl& m);
     AspectRecord<Impl> impl; // made when the aspect is first given a value

@@ -2,6 +2,7 @@
 #include "LibGui/qt/kernel/ovprompterqt.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 
 namespace Omvari {
@@ -34,6 +35,18 @@ int kindOfAnswer(const std::string& answer)
     return OVPrompter::NoChoice;
 }
 
+// The spec of the button of kind: with Default, the default button; with
+// another button the default, not the default itself.
+std::string specOfButton(int kind, bool anotherIsDefault)
+{
+    const bool isDefault = (kind & OVPrompter::Default) != 0;
+    std::string spec = specOfKind(kind & ~OVPrompter::Default);
+    if (spec.empty() || (!isDefault && !anotherIsDefault))
+        return spec;
+    spec = replaceText(spec, "#" + msgBoxDefault, "");
+    return isDefault ? spec + "#" + msgBoxDefault : spec;
+}
+
 } // namespace
 
 OVPrompterQt::OVPrompterQt(QWidget* parent)
@@ -59,8 +72,17 @@ int OVPrompterQt::prompt(
 int OVPrompterQt::promptList(
     const std::string& title, const OVQuestionText& text, int first, int second, int third)
 {
-    return kindOfAnswer(askQuestion(
-        title, text, specOfKind(first), specOfKind(second), specOfKind(third), "", m_parent));
+    const int kinds[3] = { first, second, third };
+    const bool someDefault = ((first | second | third) & Default) != 0;
+    std::string specs[3];
+    for (int i = 0; i < 3; ++i)
+        specs[i] = specOfButton(kinds[i], someDefault);
+    const std::string answer = askQuestion(title, text, specs[0], specs[1], specs[2], "", m_parent);
+    for (int i = 0; i < 3; ++i) {
+        if (!specs[i].empty() && answer == specs[i])
+            return kinds[i] & ~Default;
+    }
+    return kindOfAnswer(answer);
 }
 
 } // namespace Omvari

@@ -197,6 +197,12 @@ TEST(Prompter, AnswersTheKindOfTheButton)
         { { 4, 4, 4 }, closeWindow, 4 },
         { { 4, 4, 2 }, closeWindow, 4 },
         { { 4, 4, 2 }, click("button3"), 2 },
+        // No made the default: Enter and Escape answer No; Yes only when pressed.
+        { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Return), 1 },
+        { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Escape), 1 },
+        { { 0, 1 | OVPrompter::Default, 4 }, closeWindow, 1 },
+        { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Y), 0 },
+        { { 0, 1 | OVPrompter::Default, 4 }, click("button1"), 0 },
     };
     OVPrompterQt prompter(nullptr);
     for (const Case& c : cases) {

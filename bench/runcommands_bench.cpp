@@ -1,0 +1,150 @@
+// Benchmark of Run All on one entry of approved commands: 1,000 and 2,000 commands against 100,
+// printed as the ratio of the time per command.
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDate/date/ovdate.h"
+#include "LibGui/base/ovprompter.h"
+#include "bench/benchparams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Allows the plan's commands, once, as the user did.
+class AllowingPrompter : public OVPrompter
+{
+public:
+    int prompt(const std::string&, const std::string&, int, int, int) override
+    {
+        ++m_asked;
+        return Yes;
+    }
+    int m_asked = 0;
+};
+
+// Starts no program: what is measured is the action's own work.
+class QuietMgr : public DiaryActionMgr
+{
+public:
+    using DiaryActionMgr::DiaryActionMgr;
+    int runProgram(const std::string&, const std::vector<std::string>&) override
+    {
+        ++m_runs;
+        return OVErrC_ok;
+    }
+    int m_runs = 0;
+};
+
+// The processor time of this thread, which moves far less with the load of
+// a shared machine than the time on the clock.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The best time per command of the iterations, by the number of commands.
+std::map<int, double>& perCommand()
+{
+    static std::map<int, double> best;
+    return best;
+}
+
+// Run All on an entry of count commands, each a program with two
+// arguments; between the iterations the commands are opened again.
+void BM_RunAllCommands(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Diary plan;
+    const std::string file
+        = joinPath(folder().path().toStdString(), "commands" + std::to_string(count) + ".ovp");
+    if (isError(plan.openWritable(file, true, "", false, false, false, "", true)))
+        return state.SkipWithError("open");
+    plan.setBackupCount(0);
+    DiaryEntry* entry = nullptr;
+    if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)))
+        return state.SkipWithError("entry");
+    entry->getProps()->setTitle("Many commands");
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "true step" + std::to_string(i) + " --quiet\n";
+    entry->getCommand()->setCommandsText(lines);
+    const int id = entry->getId();
+    if (isError(plan.commitTransaction("Commands")))
+        return state.SkipWithError("commit");
+    AllowingPrompter prompter;
+    QuietMgr mgr(&plan);
+    for (auto _ : state) {
+        state.PauseTiming();
+        plan.getEntry(id)->getCommand()->resetCommands();
+        if (isError(plan.commitTransaction("Reset")))
+            return state.SkipWithError("reset");
+        mgr.m_runs = 0;
+        state.ResumeTiming();
+        const double start = threadSeconds();
+        const int status = mgr.doNamedAction(&prompter, "", id, "CommandRunAll", "", "", "", "");
+        const double taken = threadSeconds() - start;
+        if (isError(status) || mgr.m_runs != count)
+            return state.SkipWithError("run all");
+        auto& best = perCommand().emplace(count, 1e9).first->second;
+        best = std::min(best, taken / count);
+    }
+    state.counters["questions"] = prompter.m_asked;
+    plan.close();
+}
+
+void printRatio(int count, int reference)
+{
+    const auto a = perCommand().find(count);
+    const auto b = perCommand().find(reference);
+    if (a == perCommand().end() || b == perCommand().end())
+        return;
+    const double ratio = a->second / b->second;
+    std::printf("Run All, per command, %5d / %d commands: %9.3f us / %8.3f us = %7.2fx (aim: "
+                "within 2x)%s\n",
+        count, reference, a->second * 1e6, b->second * 1e6, ratio, ratio <= 2 ? "" : " MISSED");
+}
+
+} // namespace
+
+BENCHMARK(BM_RunAllCommands)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAllCommands)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAllCommands)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
+    Diary::setProject(true);
+    const int status = runBenchmarks(argc, argv);
+    std::printf("\nBest of the iterations, the processor time of the benchmark's thread per "
+                "command, as ratios to 100 commands in the same run:\n");
+    printRatio(1000, 100);
+    printRatio(2000, 100);
+    return status;
+}
