@@ -82,8 +82,73 @@ TEST_F(EntryActions, CompletingAPostponedAppointmentKeepsItsLength)
         RepeatRule::compose(*meeting, weekly).applyTo(*meeting);
         meeting->setTimeItem("+1 day", "+1 day", 0);
         ASSERT_EQ(meeting->complete(OVDate::now()), OVErrC_ok);
-        EXPECT_EQ(
-            meeting->getSpent()->getDate(), OVDateSlot(utc(2024, 3, 11, 10), utc(2024, 3, 11, 11)));
+        const OVDate next = c.monday + OVDuration(7 * 24 * 3600);
+        EXPECT_EQ(meeting->getSpent()->getDate(),
+            OVDateSlot(next + OVDuration(10 * 3600), next + OVDuration(11 * 3600)));
+    }
+}
+
+// A weekly entry on Mondays 9:00 to 17:00 (an appointment from 9:00 to 10:00), its occurrence on
+// Monday 21 December, completed early, on the day or late: it moves past the occurrence it was
+// completed for, with its hours, and again when completed once more.  The rules stay as they were.
+TEST_F(EntryActions, CompletingARepeatMovesPastTheOccurrenceDone)
+{
+    const OVDate monday = utc(2026, 12, 21);
+    const struct
+    {
+        const char* name;
+        char type;
+        bool hasStart; // a start-after and start rule; without, the due anchors the move
+        OVDate now;
+        const char* first; // the occurrence after one completion
+        const char* second; // after a second one at the same moment
+    } cases[] = {
+        { "a week early", 'T', true, utc(2026, 12, 14, 10), "Mon 28/12 09:00 to Mon 28/12 17:00",
+            "Mon 04/01 09:00 to Mon 04/01 17:00" },
+        { "on the day", 'T', true, utc(2026, 12, 21, 12), "Mon 28/12 09:00 to Mon 28/12 17:00",
+            "Mon 04/01 09:00 to Mon 04/01 17:00" },
+        { "late", 'T', true, utc(2026, 12, 30, 8), "Mon 04/01 09:00 to Mon 04/01 17:00",
+            "Mon 11/01 09:00 to Mon 11/01 17:00" },
+        { "early, without a start", 'T', false, utc(2026, 12, 14, 10),
+            "Mon 28/12 17:00 to Mon 28/12 17:00", "Mon 04/01 17:00 to Mon 04/01 17:00" },
+        { "an appointment a week early", 'A', true, utc(2026, 12, 14, 10),
+            "Mon 28/12 09:00 to Mon 28/12 10:00", "Mon 04/01 09:00 to Mon 04/01 10:00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedClock now { c.now };
+        DiaryEntry* entry = t.add("Weekly status report", nullptr, c.type);
+        const OVDate start = monday + OVDuration(9 * 3600);
+        if (c.type == 'A') {
+            entry->getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        } else {
+            entry->getTime()->setStartAfter(c.hasStart ? start : OVDate::infinite());
+            entry->getTime()->setDue(monday + OVDuration(17 * 3600));
+        }
+        RepeatRule::Choice weekly;
+        weekly.unit = RepeatRule::Week;
+        RepeatRule::compose(*entry, weekly).applyTo(*entry);
+        if (!c.hasStart)
+            entry->getRepeat()->setStartRepeat(std::string());
+        const std::string startRule = entry->getRepeat()->getStartRepeat();
+        const std::string dueRule = entry->getRepeat()->getDueRepeat();
+        const auto occurrence = [entry]() {
+            OVDateSlot slot = entry->getSpent()->getDate();
+            if (entry->getEntryType() == 'T') {
+                const OVDate due = entry->getTime()->getOwnDue();
+                const OVDate startAfter = entry->getTime()->getOwnStartAfter();
+                slot = OVDateSlot(startAfter.isValid() ? startAfter : due, due);
+            }
+            return slot.getStart().format("%a %d/%m %H:%M") + " to "
+                + slot.getEnd().format("%a %d/%m %H:%M");
+        };
+        ASSERT_EQ(entry->complete(OVDate::now()), OVErrC_ok);
+        EXPECT_EQ(occurrence(), c.first);
+        ASSERT_EQ(entry->complete(OVDate::now()), OVErrC_ok);
+        EXPECT_EQ(occurrence(), c.second);
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), startRule);
+        EXPECT_EQ(entry->getRepeat()->getDueRepeat(), dueRule);
+        EXPECT_EQ(entry->getTime()->getCompletion(), 0);
     }
 }
 

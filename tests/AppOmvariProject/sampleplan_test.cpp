@@ -254,36 +254,59 @@ TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
     }
 }
 
-// The weekly report, completed on its Monday at lunchtime, comes back the Monday after with the
-// same hours, and is not late.
+// The weekly report, completed on its Monday at lunchtime, a week ahead of it or after it, comes
+// back on the Monday after the one it was completed for (or after the day of a late completion),
+// with the same hours, and is not late.
 TEST_F(SamplePlanTest, CompletingTheWeeklyReportKeepsItsHours)
 {
-    Clock clock;
-    // Made on a Wednesday morning and first opened then: its Monday is the 7th.
-    clock.set(at(2026, 12, 2, 10));
-    const std::string sample = path("weekly.OmvariProject");
-    ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
-    Diary copy;
-    ASSERT_EQ(copy.openWritable(path("weekly.ovp"), true, sample, false, false, false, "", true),
-        OVErrC_ok);
-    ProjectFunctions hooks;
-    ASSERT_EQ(hooks.prepareNewPlan(copy), OVErrC_ok);
-    DiaryEntry* weekly = find(copy, "Weekly status report");
-    ASSERT_NE(weekly, nullptr);
-    const auto hours = [weekly]() {
-        const EntryTime& time = *weekly->getTime();
-        return time.getOwnStartAfter().format("%a %d/%m %H:%M") + " to "
-            + time.getOwnDue().format("%a %d/%m %H:%M");
+    const struct
+    {
+        const char* name;
+        OVDate made; // the sample made and first opened then
+        const char* occurrence; // the report's first occurrence
+        OVDate completed;
+        const char* next;
+    } cases[] = {
+        // Made on a Wednesday morning: its Monday is the 7th.
+        { "on its Monday at lunchtime", at(2026, 12, 2, 10), "Mon 07/12 09:00 to Mon 07/12 17:00",
+            at(2026, 12, 7, 12, 36, 53), "Mon 14/12 09:00 to Mon 14/12 17:00" },
+        // Made on a Monday: its Monday is the next one.
+        { "a week ahead", at(2026, 12, 14, 10), "Mon 21/12 09:00 to Mon 21/12 17:00",
+            at(2026, 12, 14, 10, 5), "Mon 28/12 09:00 to Mon 28/12 17:00" },
+        { "nine days late", at(2026, 12, 2, 10), "Mon 07/12 09:00 to Mon 07/12 17:00",
+            at(2026, 12, 16, 11), "Mon 21/12 09:00 to Mon 21/12 17:00" },
     };
-    EXPECT_EQ(hours(), "Mon 07/12 09:00 to Mon 07/12 17:00");
+    Clock clock;
+    int copies = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(c.made);
+        const std::string name = "weekly" + std::to_string(++copies);
+        const std::string sample = path(name + ".OmvariProject");
+        ASSERT_EQ(SamplePlan::write(sample), OVErrC_ok);
+        Diary copy;
+        ASSERT_EQ(
+            copy.openWritable(path(name + ".ovp"), true, sample, false, false, false, "", true),
+            OVErrC_ok);
+        ProjectFunctions hooks;
+        ASSERT_EQ(hooks.prepareNewPlan(copy), OVErrC_ok);
+        DiaryEntry* weekly = find(copy, "Weekly status report");
+        ASSERT_NE(weekly, nullptr);
+        const auto hours = [weekly]() {
+            const EntryTime& time = *weekly->getTime();
+            return time.getOwnStartAfter().format("%a %d/%m %H:%M") + " to "
+                + time.getOwnDue().format("%a %d/%m %H:%M");
+        };
+        EXPECT_EQ(hours(), c.occurrence);
 
-    clock.set(at(2026, 12, 7, 12, 36, 53));
-    ASSERT_EQ(weekly->complete(OVDate::now()), OVErrC_ok);
-    EXPECT_EQ(hours(), "Mon 14/12 09:00 to Mon 14/12 17:00");
-    copy.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
-    ASSERT_EQ(copy.recalculateStep(), OVErrC_ok);
-    EXPECT_EQ(weekly->getProps()->getAlertState(), 0);
-    copy.close();
+        clock.set(c.completed);
+        ASSERT_EQ(weekly->complete(OVDate::now()), OVErrC_ok);
+        EXPECT_EQ(hours(), c.next);
+        copy.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+        ASSERT_EQ(copy.recalculateStep(), OVErrC_ok);
+        EXPECT_EQ(weekly->getProps()->getAlertState(), 0);
+        copy.close();
+    }
 }
 
 // The appointments folder is the owner's: the sample's meeting, and an appointment the user adds

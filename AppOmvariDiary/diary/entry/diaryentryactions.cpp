@@ -48,6 +48,26 @@ OVDateSlot nextSlot(const OVDateSlot& slot, const OVDate& start, const OVDate& d
         start.isValid() ? start : slot.getStart(), due.isValid() ? due : slot.getEnd(), true);
 }
 
+// The moment the rules of a repeating entry are evaluated from when it is
+// completed at date: the later of date and the start of the occurrence just
+// completed (its due when it has no start).  Completed ahead of time, the
+// rules read from date alone would give that very occurrence back, and the
+// completion would be lost.
+OVDate nextOccurrenceBase(const DiaryEntry& entry, const OVDate& date)
+{
+    OVDate start = OVDate::infinite();
+    OVDate due = OVDate::infinite();
+    if (entry.getEntryType() == 'T' && entry.getTime()) {
+        start = entry.getTime()->getOwnStartAfter();
+        due = entry.getTime()->getOwnDue();
+    } else if (entry.getSpent()) {
+        start = entry.getSpent()->getDate().getStart();
+        due = entry.getSpent()->getDate().getEnd();
+    }
+    const OVDate occurrence = start.isValid() ? start : due;
+    return occurrence.isValid() && occurrence > date ? occurrence : date;
+}
+
 // A date text read after the current date: "+" texts are offsets from it and
 // a date or time in the text wins over the current one.
 OVDate applyDateText(const OVDate& current, const std::string& text)
@@ -95,7 +115,7 @@ int DiaryEntry::complete(const OVDate& date)
     OVDate due = OVDate::infinite();
     bool moves = false;
     if (repeat)
-        OV_CHECK(repeat->nextOccurrence(date, start, due, moves));
+        OV_CHECK(repeat->nextOccurrence(nextOccurrenceBase(*this, date), start, due, moves));
     if (task && time) {
         if (due.isValid())
             time->setDue(due);

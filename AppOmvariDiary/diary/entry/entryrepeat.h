@@ -89,7 +89,8 @@ public:
     // Asks the processor to start loading what takeSlotCache reads here.
     void prefetchSlotCache() const;
     bool isExcluded(const OVDate& date) const;
-    // The occurrence after one completed at date.
+    // The occurrence that the rules give from date; Complete passes the later
+    // of the completion and the start of the occurrence completed.
     int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);
     // Counts the due dates after the range start and before now; an entry with none to count
     // (not a repeating leaf task or appointment) leaves the count unknown (-1).

@@ -63,6 +63,16 @@ std::string lastDayOfMonth(int count, const std::string& time)
     return "1st +" + std::to_string(count <= 1 ? 2 : count + 1) + " Months +-1 Day " + time;
 }
 
+// The monthly rule for date's day of the month at its time of day.  The 29th
+// to the 31st are missing from some months: those dates repeat on each
+// month's last day, still at their own time.
+std::string monthlyOn(const OVDate& date, const std::string& step, int count)
+{
+    if (dayOfMonth(date) <= 28)
+        return step + date.format("%dth %I:%M%p");
+    return lastDayOfMonth(count, date.format("%I:%M%p"));
+}
+
 } // namespace
 
 RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
@@ -92,17 +102,8 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
     }
     case Month: {
         const std::string step = counted(c.count, "+1 Month ", "+", " Months ");
-        // The 29th to the 31st are missing from some months: those dates
-        // repeat on each month's last day.
-        if (!hasStart)
-            rule.start = step + "1st 12:00AM";
-        else if (dayOfMonth(a.start) <= 28)
-            rule.start = step + a.start.format("%dth %I:%M%p");
-        else
-            rule.start = lastDayOfMonth(c.count, a.start.format("%I:%M%p"));
-        const bool dueDay = hasDue && dayOfMonth(a.due) <= 28;
-        rule.due
-            = dueDay ? step + a.due.format("%dth %I:%M%p") : lastDayOfMonth(c.count, "11:59PM");
+        rule.start = hasStart ? monthlyOn(a.start, step, c.count) : step + "1st 12:00AM";
+        rule.due = hasDue ? monthlyOn(a.due, step, c.count) : lastDayOfMonth(c.count, "11:59PM");
         rule.description = counted(c.count, "Monthly ", "Every ", " months ")
             + (described && dayOfMonth(a.described) <= 28 ? "on day " + a.described.format("%d")
                                                           : std::string());

@@ -46,7 +46,7 @@ public:
     // Due dates after the range start and before now; false when the limit
     // stopped the count.
     bool countBack(const OVDate& now, int& count) const;
-    // The occurrence after one completed at date: each rule applied from date
+    // The occurrence after date: each rule applied from date
     // until the result is not excluded (at most RepeatSkipLimit times); more
     // is false once the start reaches the range end.
     void next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const;

@@ -134,14 +134,14 @@ TEST_F(MakeRepeat, ExpressionsAndDescriptions)
         { "months without dates", [&] { return task(noDate, noDate); }, { "Month" },
             "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
         { "a due on the 30th", [&] { return task(noDate, march(30, 17)); }, { "Month" },
-            "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
+            "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 05:00PM", "Monthly " },
         { "a due on the 15th", [&] { return task(noDate, march(15, 9)); }, { "Month" },
             "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM", "Monthly on day 15" },
         { "every 3 months on the 1st", [&] { return task(march(1, 9), march(15, 9)); },
             { "Month", "3" }, "+3 Months 01th 09:00AM", "+3 Months 15th 09:00AM",
             "Every 3 months on day 15" },
         { "a start on the 31st", [&] { return appointment(march(31, 10), march(31, 11)); },
-            { "Month", "2" }, "1st +3 Months +-1 Day 10:00AM", "1st +3 Months +-1 Day 11:59PM",
+            { "Month", "2" }, "1st +3 Months +-1 Day 10:00AM", "1st +3 Months +-1 Day 11:00AM",
             "Every 2 months " },
         { "months ignore work days", [&] { return task(noDate, march(15, 9)); },
             { "Month", "1", true, "Work" }, "+1 Month 1st 12:00AM", "+1 Month 15th 09:00AM",
@@ -206,7 +206,7 @@ TEST_F(MakeRepeat, OnlyOkChangesTheEntry)
     }
 }
 
-// The occurrences the stored expressions give, month ends included.
+// The occurrences the stored expressions give keep the entry's hours, month ends included.
 TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
 {
     const auto occurrences = [this](DiaryEntry* entry, const Form& form, const OVDate& horizon) {
@@ -226,25 +226,46 @@ TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
         }
         return starts;
     };
-    EXPECT_EQ(occurrences(appointment(at(2026, 1, 31, 10), at(2026, 1, 31, 11)), { "Month" },
-                  at(2027, 2, 1, 0)),
-        (std::vector<std::string> { "2026-01-31 10:00 31 11:00", "2026-02-28 10:00 28 23:59",
-            "2026-03-31 10:00 31 23:59", "2026-04-30 10:00 30 23:59", "2026-05-31 10:00 31 23:59",
-            "2026-06-30 10:00 30 23:59", "2026-07-31 10:00 31 23:59", "2026-08-31 10:00 31 23:59",
-            "2026-09-30 10:00 30 23:59", "2026-10-31 10:00 31 23:59", "2026-11-30 10:00 30 23:59",
-            "2026-12-31 10:00 31 23:59", "2027-01-31 10:00 31 23:59" }));
-    EXPECT_EQ(occurrences(appointment(at(2026, 3, 15, 9), at(2026, 3, 15, 10)), { "Month", "2" },
-                  at(2026, 8, 1, 0)),
-        (std::vector<std::string> { "2026-03-15 09:00 15 10:00", "2026-05-15 09:00 15 10:00",
-            "2026-07-15 09:00 15 10:00" }));
-    EXPECT_EQ(occurrences(appointment(at(2026, 3, 3, 10), at(2026, 3, 3, 11)), { "Week", "2" },
-                  at(2026, 4, 1, 0)),
-        (std::vector<std::string> { "2026-03-03 10:00 03 11:00", "2026-03-17 10:00 17 11:00",
-            "2026-03-31 10:00 31 11:00" }));
-    EXPECT_EQ(occurrences(appointment(at(2026, 3, 30, 10), at(2026, 3, 30, 11)), { "Year" },
-                  at(2028, 4, 1, 0)),
-        (std::vector<std::string> { "2026-03-30 10:00 30 11:00", "2027-03-30 10:00 30 11:00",
-            "2028-03-30 10:00 30 11:00" }));
+    const struct
+    {
+        const char* name;
+        OVDate start; // of an appointment an hour long
+        Form form;
+        OVDate horizon;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "monthly on the 31st", at(2026, 1, 31, 10), { "Month" }, at(2027, 2, 1, 0),
+            { "2026-01-31 10:00 31 11:00", "2026-02-28 10:00 28 11:00", "2026-03-31 10:00 31 11:00",
+                "2026-04-30 10:00 30 11:00", "2026-05-31 10:00 31 11:00",
+                "2026-06-30 10:00 30 11:00", "2026-07-31 10:00 31 11:00",
+                "2026-08-31 10:00 31 11:00", "2026-09-30 10:00 30 11:00",
+                "2026-10-31 10:00 31 11:00", "2026-11-30 10:00 30 11:00",
+                "2026-12-31 10:00 31 11:00", "2027-01-31 10:00 31 11:00" } },
+        { "monthly from the last day of a year", at(2026, 12, 31, 10), { "Month" },
+            at(2027, 5, 1, 0),
+            { "2026-12-31 10:00 31 11:00", "2027-01-31 10:00 31 11:00", "2027-02-28 10:00 28 11:00",
+                "2027-03-31 10:00 31 11:00", "2027-04-30 10:00 30 11:00" } },
+        { "every 2 months on the 30th", at(2026, 8, 30, 10), { "Month", "2" }, at(2027, 5, 1, 0),
+            { "2026-08-30 10:00 30 11:00", "2026-10-31 10:00 31 11:00", "2026-12-31 10:00 31 11:00",
+                "2027-02-28 10:00 28 11:00", "2027-04-30 10:00 30 11:00" } },
+        { "every 2 months on the 15th", at(2026, 3, 15, 9), { "Month", "2" }, at(2026, 8, 1, 0),
+            { "2026-03-15 09:00 15 10:00", "2026-05-15 09:00 15 10:00",
+                "2026-07-15 09:00 15 10:00" } },
+        { "daily", at(2026, 2, 27, 16), { "Day" }, at(2026, 3, 2, 0),
+            { "2026-02-27 16:00 27 17:00", "2026-02-28 16:00 28 17:00",
+                "2026-03-01 16:00 01 17:00" } },
+        { "every 2 weeks", at(2026, 3, 3, 10), { "Week", "2" }, at(2026, 4, 1, 0),
+            { "2026-03-03 10:00 03 11:00", "2026-03-17 10:00 17 11:00",
+                "2026-03-31 10:00 31 11:00" } },
+        { "yearly", at(2026, 3, 30, 10), { "Year" }, at(2028, 4, 1, 0),
+            { "2026-03-30 10:00 30 11:00", "2027-03-30 10:00 30 11:00",
+                "2028-03-30 10:00 30 11:00" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OVDate end = c.start + OVDuration(3600);
+        EXPECT_EQ(occurrences(appointment(c.start, end), c.form, c.horizon), c.expected);
+    }
 }
 
 } // namespace
