@@ -181,6 +181,50 @@ TEST_F(Allocator, EqualPrioritiesAreBookedInBuildOrderAndManualPlansAreTakenOut)
     EXPECT_EQ(slotsOf(predicted(second)), "4.09:00-4.17:00");
 }
 
+// Hand-planned work is taken out of the free time and never booked again: a
+// dependant waits for its end all the same, whatever work is left to book.
+TEST_F(Allocator, DependantsStartAfterTheirPredecessorsHandPlannedWork)
+{
+    struct Case
+    {
+        const char* name;
+        double work; // the predecessor's
+        OVDateSlot byHand; // the predecessor's manual plan
+        int due; // day of March the dependant is due at 17:00; 0 none
+        const char* booked; // the dependant's
+        const char* start; // the dependant's predicted start
+        bool late; // the dependant is likely overdue
+    };
+    const Case cases[] = {
+        { "no work left to book", 4, OVDateSlot(march(4, 9), march(4, 13)), 0, "4.13:00-4.17:00",
+            "4.13:00", false },
+        { "work left beyond the hand plan", 8, OVDateSlot(march(4, 9), march(4, 13)), 0,
+            "4.13:00-4.17:00", "4.13:00", false },
+        { "hand plan ending before the booked work", 12, OVDateSlot(march(2, 9), march(2, 13)), 0,
+            "3.13:00-3.17:00", "3.13:00", false },
+        { "dependant due before the hand plan ends", 4, OVDateSlot(march(4, 9), march(4, 13)), 3,
+            "4.13:00-4.17:00", "4.13:00", true },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        DiaryEntry* b8 = addTask("B8", c.work, m_alice);
+        b8->getPlan()->editPlanned().addSlot(c.byHand, m_alice->getId());
+        DiaryEntry* b5 = addTask("B5", 4, m_alice);
+        b5->getDepend()->addDepend(b8->getId());
+        if (c.due)
+            b5->getTime()->setDue(march(c.due, 17));
+        // Once as the plan is, once more as a recalculation of it.
+        for (int run = 1; run <= 2; ++run) {
+            recalculate();
+            EXPECT_EQ(slotsOf(predicted(b5)), c.booked) << c.name << " run " << run;
+            EXPECT_EQ(stamp(b5->getPlan()->getPredStart().orig), c.start) << c.name;
+            EXPECT_EQ(b5->getPlan()->getPredStart().notes, "B8") << c.name;
+            EXPECT_EQ(b5->getPlan()->isLikelyOverdue(), c.late) << c.name << " run " << run;
+        }
+        TearDown();
+    }
+}
+
 TEST_F(Allocator, WindowEndsNineMonthsAfterNow)
 {
     DiaryEntry* inside = addTask("Inside", 8, m_alice);

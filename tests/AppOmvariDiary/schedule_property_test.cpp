@@ -84,8 +84,8 @@ protected:
     }
 };
 
-// A dependant booked only after its predecessor's booked work, and not at
-// all after a predecessor left short.
+// A dependant booked only after its predecessor's booked and hand-planned
+// work, and not at all after a predecessor left short.
 void expectLinksKept(const TimeRequestArray& requests, unsigned seed)
 {
     for (const TimeRequest* r : requests) {
@@ -94,9 +94,12 @@ void expectLinksKept(const TimeRequestArray& requests, unsigned seed)
             ASSERT_NE(p, nullptr);
             if (p->allocated().getTotalDuration() < p->duration())
                 EXPECT_EQ(r->allocated().size(), 0) << seed << " " << r->getTitle();
-            if (p->allocated().size() > 0 && r->allocated().size() > 0)
-                EXPECT_FALSE(r->allocated().getStart() < p->allocated().getEnd())
-                    << seed << " " << p->getTitle() << " before " << r->getTitle();
+            if (r->allocated().size() == 0)
+                continue;
+            const OVDate booked
+                = p->allocated().size() > 0 ? p->allocated().getEnd() : OVDate::infinite();
+            EXPECT_FALSE(r->allocated().getStart() < p->finishWithPlans(booked))
+                << seed << " " << p->getTitle() << " before " << r->getTitle();
         }
     }
 }

@@ -51,7 +51,7 @@ struct Check
     double outsideHours = 0; // outside the resource's working time
     double foreignHours = 0; // on a resource other than the task's
     double overlapHours = 0; // on time another booking of the resource holds
-    int links = 0; // finish-to-start links whose both ends are booked
+    int links = 0; // finish-to-start links whose both ends are booked (or planned by hand)
     int brokenLinks = 0;
     int beforeStartAfter = 0;
 };
@@ -94,6 +94,7 @@ inline Check check(const Workload& w, const std::vector<Booking>& bookings)
     const size_t n = w.tasks.size();
     std::vector<double> booked(n, 0);
     std::vector<long long> first(n, -1);
+    // The end of the booked and hand-planned work: what dependants wait for.
     std::vector<long long> last(n, -1);
     std::vector<std::vector<Booking>> byResource(static_cast<size_t>(w.resources));
     for (const Booking& b : bookings) {
@@ -107,10 +108,10 @@ inline Check check(const Workload& w, const std::vector<Booking>& bookings)
             continue;
         }
         byResource[static_cast<size_t>(b.resource)].push_back(b);
+        last[t] = std::max(last[t], b.end);
         if (b.manual)
             continue;
         first[t] = first[t] < 0 ? b.start : std::min(first[t], b.start);
-        last[t] = std::max(last[t], b.end);
         for (long long s = b.start; s < b.end; s += 60) {
             if (!working.works(b.resource, s))
                 c.outsideHours += 1.0 / 60;

@@ -37,6 +37,13 @@ OVDate endOfDay(const OVDate& date)
     return date - OVDuration(0, date.getSeconds(), date.getMicro()) + OVDuration(0, 86399, 0);
 }
 
+// Where a request's booked and hand-planned work ends; not valid when it has neither.
+OVDate finishOf(const TimeRequest& r)
+{
+    return r.finishWithPlans(
+        r.allocated().size() > 0 ? r.allocated().getEnd() : OVDate::infinite());
+}
+
 } // namespace
 
 struct TimeAllocator::Impl
@@ -347,10 +354,8 @@ void TimeAllocator::bookFromPredecessorsEnd(TimeRequest& r, const std::vector<Li
             continue;
         if (p->allocated().getTotalDuration() < p->duration())
             return;
-        if (p->allocated().size() == 0)
-            continue;
-        const OVDate end = p->allocated().getEnd();
-        if (!from.isValid() || from < end)
+        const OVDate end = finishOf(*p);
+        if (end.isValid() && (!from.isValid() || from < end))
             from = end;
     }
     allocateRequest(r, from, OVDate::infinite(), r.duration(), false);
@@ -447,7 +452,8 @@ void TimeAllocator::propagateDates(
             }
         });
     // Start dates: a task passes on the date it can be finished from its
-    // start-after (today at the earliest), an appointment its end.
+    // start-after (today at the earliest), or the end of its hand-planned
+    // work when that is later; an appointment passes on its end.
     walkInOrder(
         requests, [](const TimeRequest& r) -> const std::vector<int>& { return r.depend(); },
         [](const TimeRequest& r) -> const std::vector<int>& { return r.rdepend(); },
@@ -460,7 +466,7 @@ void TimeAllocator::propagateDates(
                 if (!start.isValid() || start < now)
                     start = now;
                 const OVDateSet* set = setOf(r);
-                offer = set ? set->advance(start, r.duration()) : start;
+                offer = r.finishWithPlans(set ? set->advance(start, r.duration()) : start);
             }
             if (!offer.isValid())
                 return;
@@ -479,22 +485,20 @@ void TimeAllocator::propagateDates(
 
 namespace {
 
-// Whether r's booking lies after every booked predecessor's and before every
-// booked dependant's.
+// Whether r's booking lies after every predecessor's booked and hand-planned
+// work and before every booked dependant's.
 bool keepsLinks(const TimeRequest& r, const TimeRequestArray& requests)
 {
     if (r.allocated().size() == 0)
         return true;
     for (int id : r.depend()) {
         const TimeRequest* p = requests.lookup(id);
-        if (p && p != &r && p->allocated().size() > 0
-            && r.allocated().getStart() < p->allocated().getEnd())
+        if (p && p != &r && r.allocated().getStart() < finishOf(*p))
             return false;
     }
     for (int id : r.rdepend()) {
         const TimeRequest* d = requests.lookup(id);
-        if (d && d != &r && d->allocated().size() > 0
-            && d->allocated().getStart() < r.allocated().getEnd())
+        if (d && d != &r && d->allocated().size() > 0 && d->allocated().getStart() < finishOf(r))
             return false;
     }
     return true;

@@ -67,8 +67,9 @@ private:
     enum class LinkWalk : char { notSeen, onPath, booked };
     // Books top after everything it depends on, predecessors first.
     void bookAfterPredecessors(TimeRequest& top, std::vector<LinkWalk>& walk);
-    // Books r forward from its start-after or its predecessors' booked end,
-    // whichever is later; not at all when a predecessor is short.
+    // Books r forward from its start-after or the end of its predecessors'
+    // booked and hand-planned work, whichever is later; not at all when a
+    // predecessor is short.
     void bookFromPredecessorsEnd(TimeRequest& r, const std::vector<LinkWalk>& walk);
 
     struct Impl;

@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/schedule/timerequest.h"
 
 #include "AppOmvariDiary/diary/base/diarybase.h"
+#include "AppOmvariDiary/diary/entry/aspectlinks.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
@@ -58,6 +59,7 @@ void TimeRequest::clear()
     m_isAllocated = false;
     m_plannedStart.setInfinite();
     m_mustStart.setInfinite();
+    m_plannedEnd.setInfinite();
 }
 
 std::ostream& TimeRequest::dump(std::ostream& os, int indent) const
@@ -81,6 +83,7 @@ std::ostream& TimeRequest::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_isAllocated);
     d.addObject("m_plannedStart", m_plannedStart);
     d.addObject("m_mustStart", m_mustStart);
+    d.addObject("m_plannedEnd", m_plannedEnd);
     return os;
 }
 
@@ -109,12 +112,18 @@ int TimeRequest::setFromEntry(
     const EntryPlan* entryPlan = entry.getPlan();
     if (!entryPlan)
         return OVErrC_ok;
+    // All of a single task's hand-planned work belongs to its one
+    // occurrence, even where its dates were pulled in front of a slot.
+    const bool single = !isRepeating(entry);
     const OVDateSet& planned = entryPlan->getPlanned();
     for (int i = 0; i < planned.size(); ++i) {
         const OVDateSlot& p = planned.getEntry(i)->getSlot();
         const bool afterStart = p.getEnd() >= slot.getStart() || isOpenEnd(slot.getStart());
         const bool beforeEnd = p.getStart() <= slot.getEnd() || isOpenEnd(slot.getEnd());
-        if (!afterStart || !beforeEnd)
+        const bool counts = afterStart && beforeEnd;
+        if (counts || single)
+            m_plannedEnd = finishWithPlans(inZone(p.getEnd()));
+        if (!counts)
             continue;
         const OVDuration length = p.getDuration();
         m_duration = length >= m_duration ? OVDuration() : m_duration - length;
@@ -152,6 +161,13 @@ void TimeRequest::setDue(const OVDate& date, const std::string& source)
 void TimeRequest::setMustStart(const OVDate& date)
 {
     m_mustStart = date;
+}
+
+OVDate TimeRequest::finishWithPlans(const OVDate& finish) const
+{
+    if (!m_plannedEnd.isValid() || finish > m_plannedEnd)
+        return finish;
+    return m_plannedEnd;
 }
 
 void TimeRequest::setAllocated(bool allocated)

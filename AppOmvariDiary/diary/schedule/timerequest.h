@@ -58,6 +58,11 @@ public:
     const OVDateSet& allocated() const { return m_allocated; }
     const OVDate& plannedStart() const { return m_plannedStart; }
     const OVDate& mustStart() const { return m_mustStart; }
+    // What dependants wait for: the later of a finish worked out for this
+    // request and the end of its hand-planned work (either when the other is
+    // not valid).  Hand-planned work is never booked again, so a finish
+    // worked out from the work left knows nothing of it.
+    OVDate finishWithPlans(const OVDate& finish) const;
 
     // For building requests by hand (tests, tools).
     void setTitle(const std::string& title) { m_title = title; }
@@ -110,6 +115,7 @@ private:
     bool m_isAllocated = false; // dealt with in the current pass
     OVDate m_plannedStart; // start of the as-late-as-possible booking
     OVDate m_mustStart; // latest start that still meets m_due
+    OVDate m_plannedEnd; // end of the entry's last hand-planned slot for this occurrence
 };
 
 } // namespace Omvari
