@@ -319,6 +319,7 @@ TEST_F(EntryEditor, OnePressOfCancelOrEscClosesAfterATitleTypedBack)
         const char* name;
         std::function<void(DiaryEntryQt&, QWidget*)> press;
     };
+    // As the window system delivers them: an open pop-up takes the keys and the clicks first.
     const Case cases[] = {
         { "a click on Cancel",
             [](DiaryEntryQt& editor, QWidget*) {
@@ -328,9 +329,18 @@ TEST_F(EntryEditor, OnePressOfCancelOrEscClosesAfterATitleTypedBack)
                         cancel = button;
                 }
                 ASSERT_NE(cancel, nullptr);
-                QTest::mouseClick(cancel, Qt::LeftButton);
+                const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    QTest::mouseClick(
+                        popup, Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(at));
+                else
+                    QTest::mouseClick(cancel, Qt::LeftButton);
             } },
-        { "Esc", [](DiaryEntryQt&, QWidget* title) { QTest::keyClick(title, Qt::Key_Escape); } },
+        { "Esc",
+            [](DiaryEntryQt&, QWidget* title) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup ? popup : title, Qt::Key_Escape);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,9 +368,9 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
 {
     const int task = add('T', "Write report");
     entry(task).getTime()->setDuration(OVDuration(8 * 3600));
-    entry(task).getTime()->setStartAfter(OVDate(2026, 11, 14, 12, 0, 0, 0, 0));
+    entry(task).getTime()->setStartAfter(OVDate(2026, 10, 13, 12, 0, 0, 0, 0));
     settle();
-    const OVDate validStart(2026, 12, 1, 9, 30, 0, 0, 0);
+    const OVDate validStart(2026, 11, 0, 9, 30, 0, 0, 0);
     struct Case
     {
         const char* field;
