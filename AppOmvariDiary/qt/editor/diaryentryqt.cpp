@@ -435,9 +435,9 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
 {
     std::string text;
     for (const auto& refused : m_refused)
-        text += (text.empty() ? "" : "\n") + refused.second.reason;
+        text += (text.empty() ? "" : "; ") + refused.second.reason;
     if (!message.empty())
-        text += (text.empty() ? "" : "\n") + message;
+        text += (text.empty() ? "" : "; ") + message;
     return text;
 }
 

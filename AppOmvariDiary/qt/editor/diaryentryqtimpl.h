@@ -40,7 +40,7 @@ struct DiaryEntryQt::Impl
     std::map<std::string, std::string> m_editStart;
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
 
-    // The warning line: why each refused text was refused, then message.
+    // The one warning line: why each refused text was refused, then message.
     std::string warningText(const std::string& message) const;
 };
 
