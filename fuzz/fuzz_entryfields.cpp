@@ -1,10 +1,12 @@
 // Fuzzes writing and reading every entry field with arbitrary text: any input ends without a
-// crash, and a date field refuses exactly the texts that give no date.
+// crash, a date field refuses exactly the texts that give no date, and a duration field exactly
+// the texts that give no length.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
 
 #include <QCoreApplication>
 
@@ -30,6 +32,21 @@ bool isDateField(const std::string& field)
         if (field == name)
             return true;
     return false;
+}
+
+bool isDurationField(const std::string& field)
+{
+    return field == EntryField::Duration || field == EntryField::Baseline_Duration;
+}
+
+// Whether the field's check should take text.
+bool isAcceptable(const std::string& field, const std::string& text)
+{
+    if (isDateField(field))
+        return !OVDate::fromText(text).isNull();
+    if (isDurationField(field))
+        return OVDuration::isEnteredText(text);
+    return true;
 }
 
 } // namespace
@@ -64,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 written->getFieldText(field, std::string());
                 std::string message;
                 const bool accepted = written->checkFieldValue(field, std::string(), text, message);
-                const bool parses = !OVDate::fromText(text).isNull();
-                if (isDateField(field) ? accepted != parses : !accepted)
+                if (accepted != isAcceptable(field, text))
                     std::abort();
             }
         }

@@ -334,6 +334,30 @@ OVDuration OVDuration::fromText(const std::string& text)
     return duration;
 }
 
+bool OVDuration::isEnteredText(const std::string& text)
+{
+    if (text.find_first_not_of(" \t") == std::string::npos)
+        return true;
+    const std::vector<std::string> tokens = tokeniseDuration(text);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const char first = tokens[i][0];
+        // A minus would be read past: a length cannot be entered negative.
+        if (first == '-')
+            return false;
+        if (!isLetter(first))
+            continue;
+        const bool afterNumber = i > 0 && isDigitOrPoint(tokens[i - 1][0]);
+        if (!afterNumber || std::string("DHMSU").find(first) == std::string::npos)
+            return false;
+    }
+    // Only a text that sets no part at all gives the default instead.
+    OVDuration withZero;
+    OVDuration withOne;
+    withZero.setText(text, 0);
+    withOne.setText(text, 1);
+    return withZero == withOne;
+}
+
 std::string OVDuration::toText(bool withSeconds) const
 {
     const long long hours = static_cast<long long>(m_days) * 24 + m_seconds / 3600;

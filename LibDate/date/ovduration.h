@@ -54,6 +54,10 @@ public:
     // a usable number gives defaultSeconds.  Never rejects a text.
     bool setText(const std::string& text, int defaultSeconds);
     static OVDuration fromText(const std::string& text);
+    // Whether text reads as a duration as a whole: blank (no duration), or
+    // numbers that give hours, minutes, seconds or days, each followed at most
+    // by its unit word.  "abc", "5 apples" or "-2h" say no length at all.
+    static bool isEnteredText(const std::string& text);
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;
 

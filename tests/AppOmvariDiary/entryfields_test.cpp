@@ -153,6 +153,7 @@ TEST_F(EntryFields, ReadOnlyFieldsAndRefusedDates)
         "Duration" };
     const std::set<std::string> dates { "Start_Time", "End_Time", "Start_After", "Due_Date",
         "Repeat_Start", "Repeat_Due" };
+    const std::set<std::string> durations { "Duration", "Baseline_Duration" };
     for (const char* field : EntryField::All)
         EXPECT_FALSE(entry->isFieldReadOnly(field)) << field;
     t.add("Child", entry);
@@ -160,17 +161,40 @@ TEST_F(EntryFields, ReadOnlyFieldsAndRefusedDates)
         EXPECT_EQ(entry->isFieldReadOnly(field), lockedByChildren.count(field) == 1) << field;
         std::string message = "kept";
         EXPECT_TRUE(entry->checkFieldValue(field, "", "4 March 2024", message)) << field;
-        EXPECT_EQ(
-            entry->checkFieldValue(field, "", "no date at all", message), dates.count(field) == 0)
-            << field;
+        const bool refused = dates.count(field) || durations.count(field);
+        EXPECT_EQ(entry->checkFieldValue(field, "", "no date at all", message), !refused) << field;
+        const std::string kind = dates.count(field) ? "date" : "duration";
         EXPECT_EQ(message,
-            dates.count(field) ? std::string(field) + ": Invalid date value: no date at all"
-                               : "kept");
+            refused ? std::string(field) + ": Invalid " + kind + " value: no date at all" : "kept");
     }
     EXPECT_FALSE(entry->isFieldReadOnly("Nonsense"));
     std::string message = "kept";
     EXPECT_TRUE(entry->checkFieldValue("Nonsense", "", "no date at all", message));
     EXPECT_EQ(message, "kept");
+}
+
+// A duration field takes a length however it is written, and no text that gives none: such a
+// text would be stored as no duration at all.
+TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
+{
+    struct Case
+    {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = { { "", true }, { "08:00", true }, { "1:30:15", true }, { "2.5", true },
+        { "2h 45m", true }, { "90 min", true }, { "1.5D", true }, { "abc", false },
+        { "5 apples", false }, { "-2h", false }, { "h5", false }, { "n", false } };
+    for (const char* field : { "Duration", "Baseline_Duration" }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(field) + " '" + c.text + "'");
+            std::string message;
+            EXPECT_EQ(entry->checkFieldValue(field, "", c.text, message), c.accepted);
+            EXPECT_EQ(message,
+                c.accepted ? std::string()
+                           : std::string(field) + ": Invalid duration value: " + c.text);
+        }
+    }
 }
 
 // --- The plan's field catalogue and bookmarks ---------------------------------

@@ -513,6 +513,13 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
     const std::string& value, std::string& errorText) const
 {
+    // A text that is no length would be stored as none, wiping the one entered before.
+    if (tag == Duration || tag == Baseline_Duration) {
+        if (OVDuration::isEnteredText(value))
+            return true;
+        errorText = tag + ": Invalid duration value: " + value;
+        return false;
+    }
     const FieldRule* rule = ruleOf(tag);
     if (!rule || !rule->takesDate || !OVDate::fromText(value).isNull())
         return true;

@@ -141,6 +141,16 @@ int openEditor(
     return result;
 }
 
+// Whether the user is still typing in the field of tag on the form that reported it: a field
+// reports every change, and its text once more when it loses the focus.
+bool isStillTyping(const QObject* reporter, const std::string& tag)
+{
+    const auto* form = qobject_cast<const OVFormQt*>(reporter);
+    const OVFormItemQt* item = form ? form->findItem(tag) : nullptr;
+    const QWidget* field = item ? item->fieldWidget() : nullptr;
+    return field && field->hasFocus();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -295,6 +305,9 @@ int DiaryEntryQt::init()
     if (impl->m_openForm.empty())
         OV_CHECK(storedForm(*impl->m_entry, impl->m_openForm));
     impl->m_validationMessage.clear();
+    // The forms are filled anew from the entry.
+    impl->m_refused.clear();
+    impl->m_editStart.clear();
     impl->m_moveToRepeat = impl->m_entry->moveToRepeat(true);
     showTabsForType();
 
@@ -358,6 +371,8 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
     // reports its text once more; the edit is over by then.
     if (isClosing())
         return;
+    const std::string tag = fromQString(field);
+    const bool typing = isStillTyping(sender(), tag);
     OV_SLOT({
         DiaryEntry& entry = *impl->m_entry;
         // A field reports its text again when it loses the focus, as it does
@@ -365,18 +380,22 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         // is a change of the user's.
         std::string before;
         OV_CHECK(storedForm(entry, before));
-        const std::string tag = fromQString(field);
-        const int status
-            = setObjectVarText(tag, fromQString(value), &entry, false, impl->m_validationMessage);
-        if (isError(status))
-            return OV_TRACE();
-        const char type = entry.getEntryType();
-        if (tag == "Start_Time" && (type == 'A' || type == 'J'))
-            OV_CHECK(keepLength());
-        if (tag == "Start_Time" || tag == "End_Time" || tag == "Start_After" || tag == "Due_Date")
-            impl->m_moveToRepeat = entry.moveToRepeat(true);
-        if (impl->m_moveToRepeat)
-            entry.moveToRepeat(false);
+        const std::string text = fromQString(value);
+        impl->m_editStart.emplace(tag, entry.getFieldTextByName(tag));
+        std::string reason;
+        std::string message;
+        if (entry.checkFieldText(tag, text, reason)) {
+            impl->m_refused.erase(tag);
+            OV_CHECK(writeField(tag, text, message));
+        } else {
+            impl->m_refused[tag] = { text, reason };
+            const std::string& start = impl->m_editStart[tag];
+            if (entry.getFieldTextByName(tag) != start)
+                OV_CHECK(writeField(tag, start, message));
+        }
+        if (!typing)
+            impl->m_editStart.erase(tag);
+        impl->m_validationMessage = impl->warningText(message);
         OV_CHECK(load());
         std::string after;
         OV_CHECK(storedForm(entry, after));
@@ -384,6 +403,42 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
             impl->m_modified = true;
         return OVErrC_ok;
     });
+}
+
+int DiaryEntryQt::writeField(const std::string& tag, const std::string& text, std::string& message)
+{
+    DiaryEntry& entry = *impl->m_entry;
+    const int status = setObjectVarText(tag, text, &entry, false, message);
+    if (isError(status))
+        return OV_TRACE();
+    const char type = entry.getEntryType();
+    if (tag == "Start_Time" && (type == 'A' || type == 'J'))
+        OV_CHECK(keepLength());
+    if (tag == "Start_Time" || tag == "End_Time" || tag == "Start_After" || tag == "Due_Date")
+        impl->m_moveToRepeat = entry.moveToRepeat(true);
+    if (impl->m_moveToRepeat)
+        entry.moveToRepeat(false);
+    return OVErrC_ok;
+}
+
+void DiaryEntryQt::keepRefusedTexts(OVFormQt& form) const
+{
+    for (const auto& refused : impl->m_refused) {
+        OVFormItemQt* item = form.findItem(refused.first);
+        // A field that became read-only shows what the entry holds.
+        if (item && item->dataType() != 0)
+            item->setValueText(refused.second.text);
+    }
+}
+
+std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
+{
+    std::string text;
+    for (const auto& refused : m_refused)
+        text += (text.empty() ? "" : "; ") + refused.second.reason;
+    if (!message.empty())
+        text += (text.empty() ? "" : "; ") + message;
+    return text;
 }
 
 int DiaryEntryQt::keepLength()

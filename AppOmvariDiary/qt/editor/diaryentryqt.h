@@ -16,6 +16,7 @@ class Diary;
 class OVDate;
 class DiaryEntry;
 class DiaryQtData;
+class OVFormQt;
 class OVSlotQt;
 class Ui_DiaryEntryQt;
 
@@ -141,6 +142,11 @@ private:
     int wouldDiscard(bool& discards) const;
     // The entered slot keeps the length it had at opening, from its new start.
     int keepLength();
+    // Stores text in the field of tag, with what a write of a date or a start
+    // brings along; message: why a variable of the entry fails its check.
+    int writeField(const std::string& tag, const std::string& text, std::string& message);
+    // A field whose text was refused shows that text, not the value kept.
+    void keepRefusedTexts(OVFormQt& form) const;
     // Shows or hides the four task pages for the entered type.
     void showTabsForType();
     // Labels above their fields on a narrow screen.

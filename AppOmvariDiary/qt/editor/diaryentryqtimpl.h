@@ -6,6 +6,7 @@
 #include "LibDatabase/qt/ovupdatepauseqt.h"
 #include "LibDate/date/ovduration.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,21 @@ struct DiaryEntryQt::Impl
     OVDuration m_duration; // the entered slot's length when the editor was initialised
     bool m_modified = false; // the user changed something; Cancel asks
     std::string m_openForm; // the entry as stored before the first fill, unstamped; Cancel compares
+    // A text that a field's check refused, and why.
+    struct RefusedText
+    {
+        std::string text;
+        std::string reason;
+    };
+    // The fields whose text was refused, by tag: each shows its text and reason until it is valid.
+    std::map<std::string, RefusedText> m_refused;
+    // The fields being typed in, by tag: the value stored when the typing began, which a refused
+    // text brings back (a prefix typed on the way may have been stored).
+    std::map<std::string, std::string> m_editStart;
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
+
+    // The one warning line: why each refused text was refused, then message.
+    std::string warningText(const std::string& message) const;
 };
 
 } // namespace Omvari

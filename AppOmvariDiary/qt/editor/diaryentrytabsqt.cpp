@@ -165,6 +165,7 @@ int DiaryEntryQt::loadDetailsFields()
         ui.entryDetails->setPlainText(toQString(entry.getProps()->getDetails()));
     }
     selectAssignment(ui.resourceCombo, entry.getProps()->getOwnResource());
+    keepRefusedTexts(*ui.variableForm);
     OV_CHECK(ui.variableForm->layoutItems());
     ui.detailsScroll->update();
     return OVErrC_ok;

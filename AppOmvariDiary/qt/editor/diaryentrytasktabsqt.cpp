@@ -148,6 +148,7 @@ int DiaryEntryQt::loadRepeatFields()
                 field.suggest ? VarFieldPlain : VarFieldNoChoices, field.tag, field.tip,
                 impl->ui.repeatingForm);
         }
+        keepRefusedTexts(*impl->ui.repeatingForm);
         OV_CHECK(impl->ui.repeatingForm->layoutItems());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -381,6 +382,7 @@ int DiaryEntryQt::loadSpentTab()
             OVPtrArray<OVFormItemQt> items(false);
             OV_CHECK(functions->addEntryFields(impl->ui.baselineForm, impl->m_entry, items));
         }
+        keepRefusedTexts(*impl->ui.baselineForm);
         OV_CHECK(impl->ui.baselineForm->layoutItems());
     } catch (const OVErrDetails&) {
         OV_RETHROW();

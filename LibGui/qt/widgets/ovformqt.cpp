@@ -268,6 +268,11 @@ void OVFormItemQt::setChoice(
     impl->m_choice = choices;
 }
 
+void OVFormItemQt::setValueText(const std::string& text)
+{
+    impl->m_value = text;
+}
+
 QWidget* OVFormItemQt::fieldWidget() const
 {
     if (impl->m_lineEdit)

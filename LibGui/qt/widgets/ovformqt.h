@@ -54,6 +54,9 @@ public:
         const std::string& filter, const std::string& startDir);
     void setChoice(const std::string& label, const std::string& value,
         const std::vector<std::string>& choices);
+    // Only the value text, type and label kept: a text the owner would not
+    // take from the user is shown as typed by the next build.
+    void setValueText(const std::string& text);
 
     void setToolTip(const std::string& text);
     void setSignalFinalEdit(bool on);

@@ -7,6 +7,8 @@
 #include "LibGui/qt/touch/ovtouchmode.h"
 #include "LibGui/qt/widgets/ovcompleterqt.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -35,6 +37,18 @@ void fitHeight(QWidget* button, const QWidget* field)
     const int inside = field->height() - 4;
     button->setMaximumHeight(inside);
     button->resize(button->width(), inside);
+}
+
+// A list whose one choice is the text as typed offers nothing, yet while it is open it takes the
+// next Esc, or the next click (on Cancel, say), for itself.
+void hideIdleCompletion(const QLineEdit& field)
+{
+    const QCompleter* completer = field.completer();
+    if (!completer || completer->completionCount() != 1
+        || completer->currentCompletion() != field.text())
+        return;
+    if (completer->popup()->isVisible())
+        completer->popup()->hide();
 }
 
 } // namespace
@@ -220,6 +234,7 @@ void OVLineEditQt::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QLineEdit::keyPressEvent(event);
+    hideIdleCompletion(*this);
     if (!enter || !(event->modifiers() & Qt::ControlModifier) || !parentWidget())
         return;
     // The surrounding dialog or form acts on Ctrl+Return after the field.

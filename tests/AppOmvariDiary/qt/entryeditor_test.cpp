@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -303,6 +304,132 @@ TEST_F(EntryEditor, CancelAsksOnlyWhenTheStoredEntryWouldChange)
     });
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+}
+
+// One press of Cancel or Esc closes the editor after a title typed and typed back: the text typed
+// back is an entry's title, and the completion list that offered it alone would have taken the
+// press for itself.
+TEST_F(EntryEditor, OnePressOfCancelOrEscClosesAfterATitleTypedBack)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const std::string before = entryText(task);
+    struct Case
+    {
+        const char* name;
+        std::function<void(DiaryEntryQt&, QWidget*)> press;
+    };
+    // As the window system delivers them: an open pop-up takes the keys and the clicks first.
+    const Case cases[] = {
+        { "a click on Cancel",
+            [](DiaryEntryQt& editor, QWidget*) {
+                QPushButton* cancel = nullptr;
+                for (QPushButton* button : editor.findChildren<QPushButton*>()) {
+                    if (button->text() == "Cancel" && button->isVisible())
+                        cancel = button;
+                }
+                ASSERT_NE(cancel, nullptr);
+                const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    QTest::mouseClick(
+                        popup, Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(at));
+                else
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            } },
+        { "Esc",
+            [](DiaryEntryQt&, QWidget* title) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup ? popup : title, Qt::Key_Escape);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        const int result = edit(task, -1, [&](DiaryEntryQt& editor) {
+            QWidget* title = editor.form().variableForm->findItem("Title")->fieldWidget();
+            ASSERT_TRUE(title->hasFocus());
+            QTest::keyClick(title, Qt::Key_End);
+            QTest::keyClick(title, Qt::Key_A);
+            QTest::keyClick(title, Qt::Key_Backspace);
+            c.press(editor, title);
+            EXPECT_FALSE(editor.isVisible()) << "closed by the first press";
+        });
+        EXPECT_EQ(result, OVErrC_okCancel);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(entryText(task), before);
+    }
+}
+
+// A text typed key by key is stored only when its field takes it as a whole.  A text that is no
+// duration, or no date, leaves the value from before the typing (also when a prefix typed on the
+// way, such as "n" for November, was a date and was stored for a moment); the field keeps the
+// text and the warning line says why until the text is valid, whatever other fields are written.
+TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
+{
+    const int task = add('T', "Write report");
+    entry(task).getTime()->setDuration(OVDuration(8 * 3600));
+    entry(task).getTime()->setStartAfter(OVDate(2026, 10, 13, 12, 0, 0, 0, 0));
+    settle();
+    const OVDate validStart(2026, 11, 0, 9, 30, 0, 0, 0);
+    struct Case
+    {
+        const char* field;
+        std::string refused;
+        std::string valid;
+        std::string stored; // the field as stored before the edit
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        { "Duration", "abc", "10:00", "", "Duration: Invalid duration value: abc" },
+        { "Start_After", "notadate", validStart.format(""), "",
+            "Start_After: Invalid date value: notadate" },
+    };
+    for (Case& c : cases)
+        c.stored = entry(task).getFieldText(c.field, "");
+    ASSERT_EQ(cases[0].stored, "08:00:00");
+
+    const auto typeInto = [](DiaryEntryQt& editor, const char* field, const std::string& text) {
+        QWidget* line = editor.form().variableForm->findItem(field)->fieldWidget();
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QString::fromStdString(text));
+        // Leaving the field reports its text once more.
+        QTest::keyClick(line, Qt::Key_Tab);
+    };
+    const auto shownText = [](DiaryEntryQt& editor, const char* field) {
+        const auto* line
+            = qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(field)->fieldWidget());
+        return line ? line->text().toStdString() : std::string();
+    };
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        const QLabel* warning = editor.form().warningLabel;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            typeInto(editor, c.field, c.refused);
+            EXPECT_EQ(entry(task).getFieldText(c.field, ""), c.stored);
+            EXPECT_EQ(shownText(editor, c.field), c.refused);
+            EXPECT_TRUE(warning->isVisible());
+            EXPECT_NE(warning->text().toStdString().find(c.reason), std::string::npos)
+                << warning->text().toStdString();
+        }
+        // Another field's write leaves both reasons shown.
+        typeInto(editor, "Title", "Write the report");
+        EXPECT_EQ(entry(task).getProps()->getTitle(), "Write the report");
+        for (const Case& c : cases) {
+            EXPECT_EQ(shownText(editor, c.field), c.refused);
+            EXPECT_NE(warning->text().toStdString().find(c.reason), std::string::npos)
+                << warning->text().toStdString();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            typeInto(editor, c.field, c.valid);
+            EXPECT_EQ(warning->text().toStdString().find(c.reason), std::string::npos);
+        }
+        EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getTime()->getDuration(), OVDuration(10 * 3600));
+    EXPECT_TRUE(entry(task).getTime()->getStartAfter() == validStart);
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)
