@@ -98,13 +98,13 @@ bool chooseSuccessor(
 }
 
 // The question before a person is deleted: whose work goes where.
-std::string deleteQuestion(const Diary& diary, const Resource& leaving, int successorId)
+std::string deleteQuestion(
+    const Diary& diary, const Resource& leaving, int entries, int successorId)
 {
     const std::string& name = leaving.getName();
     if (!diary.isResourceUsed(leaving.getId()))
         return "Are you sure you want to remove " + name + "?";
     std::string text = name + " is assigned tasks or has worked on tasks.\n";
-    const int entries = diary.countResourceEntries(leaving.getId());
     if (entries > 0) {
         const Resource* successor = diary.getResource(successorId);
         text += entries == 1 ? std::string("1 entry") : formatString("%d entries", entries);
@@ -240,7 +240,7 @@ void ResourcesQt::delete_pressed()
         int successorId = diary.getSuccessorResource(id);
         if (entries > 0 && !chooseSuccessor(diary, *resource, entries, this, successorId))
             return load();
-        const std::string text = deleteQuestion(diary, *resource, successorId);
+        const std::string text = deleteQuestion(diary, *resource, entries, successorId);
         if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) == msgBoxYes)
             OV_CHECK(diary.deleteResource(id, successorId));
         return load();
