@@ -374,9 +374,16 @@ TEST_F(Summary, RandomPlansKeepTheOrderAndTheSets)
             EXPECT_LE(score, 100);
             std::vector<int> shown;
             collectIds(set, shown);
-            for (int id : shown)
-                EXPECT_TRUE(isOpenLeafWorkOf(plan.plan.getEntry(id), anna))
+            for (int id : shown) {
+                // Besides the user's work, open tasks of nobody in the plan: the people of this
+                // plan are not the fixture's.
+                const DiaryEntry* entry = plan.plan.getEntry(id);
+                const int person = entry ? entry->getProps()->getResource() : anna;
+                const bool nobodys = !compact && entry && entry->getEntryType() == 'T'
+                    && !plan.plan.getResource(person) && isOpenLeafWorkOf(entry, person);
+                EXPECT_TRUE(isOpenLeafWorkOf(entry, anna) || nobodys)
                     << "round " << round << " id " << id;
+            }
         }
     }
 }

@@ -226,9 +226,15 @@ TEST(PlanHousekeeping, DeletingAPersonRecalculatesAtTheNextStep)
 
 // A deleted person's entries go to the person named, else to the plan's first other person, and
 // their work is scheduled again with that person's time: nothing is left without a person while
-// someone is left to do it.
+// someone is left to do it.  The project product schedules every person.
 TEST(PlanHousekeeping, DeletingAPersonHandsTheirWorkOverSoThatItStaysScheduled)
 {
+    const struct ProjectScope
+    {
+        const bool was = Diary::isProject();
+        ProjectScope() { Diary::setProject(true); }
+        ~ProjectScope() { Diary::setProject(was); }
+    } project;
     for (const bool named : { false, true }) {
         SCOPED_TRACE(named ? "successor named" : "the plan's first person");
         OpenedPlan plan;

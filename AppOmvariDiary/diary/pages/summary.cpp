@@ -288,7 +288,8 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
     OVDuration work;
     for (int id : candidates) {
         const DiaryEntry* entry = plan.getEntry(id);
-        if (entry && isUnassignedTask(plan, *entry))
+        // The user's own tasks stand in the user's lists, whatever id the user has.
+        if (entry && resourceOf(*entry) != userId && isUnassignedTask(plan, *entry))
             unassigned.addEntry(id);
         if (!entry || entry->isComplete() || resourceOf(*entry) != userId)
             continue;

@@ -26,6 +26,19 @@ namespace {
 constexpr int currentTimeItemId = -110;
 constexpr int currentTimeViewType = 10;
 
+// Whether the plan's calendar or a person's lacks the default day types.
+bool hasCalendarToComplete(const Diary& plan)
+{
+    if (!plan.getCalendar()->isDefaultCreated())
+        return true;
+    for (int i = 0; i < plan.getResourceCount(); ++i) {
+        const Resource* resource = plan.getResourceAt(i);
+        if (resource && !resource->getCalendar().isDefaultCreated())
+            return true;
+    }
+    return false;
+}
+
 // The entry and its descendants that name the resource as their own.
 int countOwnResource(const DiaryEntry& entry, int resourceId)
 {
@@ -67,7 +80,10 @@ int Diary::initialise(bool continuePastUserErrors)
             resource.release();
         OV_CHECK(status);
     }
-    if (!getCalendar()->isDefaultCreated())
+    // Every calendar, not only the plan's: a reload for undo or redo reads the committed steps,
+    // and a person whose calendar was completed after their step was committed (the first person
+    // of a new plan, say) comes back without the day types the user saw.
+    if (hasCalendarToComplete(*this))
         OV_CHECK(ensureWorkTimeType());
     if (needsSpecsApplied())
         OV_CHECK(applyAllSpecs());
