@@ -232,6 +232,9 @@ private:
             OV_CHECK(status);
             m_people.push_back(raw->getId());
         }
+        // Their calendars get the day types that the resource form gives a
+        // new person, so that each of them can take a holiday.
+        OV_CHECK(m_plan.ensureWorkTimeType());
         return OVErrC_ok;
     }
 

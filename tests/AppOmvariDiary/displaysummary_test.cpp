@@ -8,6 +8,7 @@
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/displaypagesfixture.h"
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -80,6 +81,36 @@ TEST_F(Summary, NoTasksIsFullMarks)
     EXPECT_EQ(r.score, 100);
     EXPECT_EQ(r.message, "Well done... Everything under control for today!");
     EXPECT_EQ(r.set.getSubSetCount(), 0);
+}
+
+// Open tasks that nobody will do (no person, or a person no longer in the plan) are listed, and the
+// work is not said to be under control; finished tasks and other people's tasks are not listed.
+TEST_F(Summary, OpenTasksWithoutAPersonAreListedAndNotUnderControl)
+{
+    DiaryEntry* cleared = task("Cleared", 2);
+    cleared->getProps()->setResource(-1);
+    DiaryEntry* unassigned = task("Unassigned", 1);
+    unassigned->getProps()->setResource(-3);
+    DiaryEntry* left = task("Left", 1);
+    left->getProps()->setResource(987654);
+    DiaryEntry* finished = task("Finished", 1);
+    finished->getProps()->setResource(-1);
+    finished->getTime()->setCompletion(100);
+    task("Bert's", 1)->getProps()->setResource(bert);
+    runPasses();
+    Result r = summary(false);
+    EntrySet* nobody = subSet(r.set, "Tasks without a person...");
+    ASSERT_NE(nobody, nullptr);
+    std::vector<int> listed = ids(*nobody);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int> { cleared->getId(), unassigned->getId(), left->getId() }));
+    EXPECT_EQ(r.message, "3 open tasks have no person.");
+    EXPECT_DOUBLE_EQ(r.score, 50) << "in the band of delayed work, nothing to do today";
+
+    left->getProps()->setResource(anna);
+    unassigned->getProps()->setResource(anna);
+    runPasses();
+    EXPECT_EQ(summary(false).message, "An open task has no person.");
 }
 
 TEST_F(Summary, PriorityOfFourHundredIsListAAndUrgent)
@@ -343,9 +374,16 @@ TEST_F(Summary, RandomPlansKeepTheOrderAndTheSets)
             EXPECT_LE(score, 100);
             std::vector<int> shown;
             collectIds(set, shown);
-            for (int id : shown)
-                EXPECT_TRUE(isOpenLeafWorkOf(plan.plan.getEntry(id), anna))
+            for (int id : shown) {
+                // Besides the user's work, open tasks of nobody in the plan: the people of this
+                // plan are not the fixture's.
+                const DiaryEntry* entry = plan.plan.getEntry(id);
+                const int person = entry ? entry->getProps()->getResource() : anna;
+                const bool nobodys = !compact && entry && entry->getEntryType() == 'T'
+                    && !plan.plan.getResource(person) && isOpenLeafWorkOf(entry, person);
+                EXPECT_TRUE(isOpenLeafWorkOf(entry, anna) || nobodys)
                     << "round " << round << " id " << id;
+            }
         }
     }
 }

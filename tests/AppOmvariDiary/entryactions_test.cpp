@@ -275,7 +275,7 @@ TEST_F(EntryActions, ResourceAndTimeTypeUse)
     middle->getSpent()->editSession().addSlot(
         OVDateSlot(utc(2024, 3, 4, 9), utc(2024, 3, 4, 10)), 7);
     EXPECT_TRUE(top->usesResource(7));
-    ASSERT_EQ(top->clearResource(7), OVErrC_ok);
+    ASSERT_EQ(top->clearResource(7, -2), OVErrC_ok);
     EXPECT_FALSE(top->usesResource(7));
     EXPECT_EQ(middle->getSpent()->getSession().getEntry(0)->getId(), -1);
 }

@@ -224,6 +224,55 @@ TEST(PlanHousekeeping, DeletingAPersonRecalculatesAtTheNextStep)
     plan.stopBackgroundThread();
 }
 
+// A deleted person's entries go to the person named, else to the plan's first other person, and
+// their work is scheduled again with that person's time: nothing is left without a person while
+// someone is left to do it.  The project product schedules every person.
+TEST(PlanHousekeeping, DeletingAPersonHandsTheirWorkOverSoThatItStaysScheduled)
+{
+    const struct ProjectScope
+    {
+        const bool was = Diary::isProject();
+        ProjectScope() { Diary::setProject(true); }
+        ~ProjectScope() { Diary::setProject(was); }
+    } project;
+    for (const bool named : { false, true }) {
+        SCOPED_TRACE(named ? "successor named" : "the plan's first person");
+        OpenedPlan plan;
+        ASSERT_EQ(plan.initialise(false), OVErrC_ok);
+        Resource* bob = nullptr;
+        TimeType* travel = nullptr;
+        ASSERT_NO_FATAL_FAILURE(addBobAndTravel(plan, bob, travel));
+        auto* carol = new Resource();
+        carol->setName("Carol");
+        ASSERT_EQ(plan.addObject(carol, &plan, "R", "", -1, "Add"), OVErrC_ok);
+        ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
+        const int bobId = bob->getId();
+        DiaryEntry* folder = OvPlanTest::addEntry(plan, nullptr, 'T', "Folder");
+        folder->getProps()->setResource(bobId);
+        folder->getProps()->setTimeType(plan.getTimeTypeAt(0)->getId());
+        DiaryEntry* task = OvPlanTest::addEntry(plan, folder, 'T', "Task");
+        task->getTime()->setDuration(OVDuration(4 * 3600));
+        DiaryEntry* own = OvPlanTest::addEntry(plan, folder, 'T', "Own");
+        own->getTime()->setDuration(OVDuration(2 * 3600));
+        own->getProps()->setResource(bobId);
+        EXPECT_EQ(plan.countResourceEntries(bobId), 2);
+        EXPECT_EQ(plan.getSuccessorResource(bobId), plan.getResourceAt(0)->getId());
+
+        const int successor = named ? carol->getId() : plan.getResourceAt(0)->getId();
+        ASSERT_EQ(
+            named ? plan.deleteResource(bobId, successor) : plan.deleteResource(bobId), OVErrC_ok);
+        EXPECT_EQ(plan.countResourceEntries(bobId), 0);
+        EXPECT_EQ(plan.countResourceEntries(successor), 2);
+        plan.requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+        for (const DiaryEntry* work : { task, own }) {
+            SCOPED_TRACE(work->getProps()->getTitle());
+            EXPECT_EQ(work->getProps()->getResource(), successor);
+            EXPECT_TRUE(work->getSpent()->getCalcDate().getEnd().isValid());
+        }
+    }
+}
+
 TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
 {
     OpenedPlan plan;
@@ -244,16 +293,21 @@ TEST(PlanHousekeeping, DeletingAResourceOrTimeTypeLeavesEntriesTheParentsChoice)
     EXPECT_TRUE(plan.isResourceUsed(aliceId));
     EXPECT_FALSE(plan.isResourceUsed(987654));
 
+    // The one left takes the entries over; spent time names nobody in their place.
     ASSERT_EQ(plan.deleteResource(aliceId), OVErrC_ok);
     ASSERT_EQ(plan.getResourceCount(), 1);
     EXPECT_EQ(plan.getResourceAt(0), bob);
-    EXPECT_EQ(child->getProps()->getOwnResource(), -2);
+    EXPECT_EQ(child->getProps()->getOwnResource(), bob->getId());
     EXPECT_EQ(other->getProps()->getOwnResource(), bob->getId());
     const OVDateSet& kept = child->getSpent()->getSession();
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept.getEntry(0)->getId(), -1) << "spent by a resource no longer known";
     EXPECT_EQ(kept.getEntry(1)->getId(), bob->getId());
     EXPECT_FALSE(plan.isResourceUsed(aliceId));
+    // With nobody left, the entries take their parent's choice.
+    ASSERT_EQ(plan.deleteResource(bob->getId()), OVErrC_ok);
+    EXPECT_EQ(child->getProps()->getOwnResource(), -2);
+    EXPECT_EQ(other->getProps()->getOwnResource(), -2);
 
     const int travelId = travel->getId();
     other->getProps()->setTimeType(travelId);

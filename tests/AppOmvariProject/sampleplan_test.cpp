@@ -15,9 +15,11 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/editor/createentryqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/worktime/resourcecalentryqt.h"
 #include "AppOmvariProject/main/projectfunctions.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
@@ -32,6 +34,7 @@
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -341,6 +344,22 @@ TEST_F(SamplePlanTest, TheAppointmentsShowInTheOwnersWeek)
         for (int k = 0; k < 7; ++k)
             shown |= week.pane(k)->toPlainText().contains(title);
         EXPECT_TRUE(shown) << title;
+    }
+}
+
+// Every person of the sample is offered the day types of a holiday when an event is added to their
+// calendar, as a person added in the resource form is.
+TEST_F(SamplePlanTest, EachPersonCanTakeAHoliday)
+{
+    ASSERT_EQ(plan.getResourceCount(), 3);
+    for (int i = 0; i < plan.getResourceCount(); ++i) {
+        Resource* person = plan.getResourceAt(i);
+        SCOPED_TRACE(person->getName());
+        EXPECT_TRUE(person->getCalendar().isDefaultCreated());
+        ResourceCalEntryQt event(&plan, &person->editCalendar(), -1, nullptr);
+        ASSERT_EQ(event.load(), OVErrC_ok);
+        const OVComboBoxQt& dayTypes = *event.dayTypeCombo();
+        EXPECT_GE(dayTypes.findText(QStringLiteral("On Leave")), 0);
     }
 }
 

@@ -295,7 +295,9 @@ public:
     int compact(bool force);
     bool moveToRepeat(bool testOnly);
     int saveBaseline(bool withDate);
-    int clearResource(int resourceId);
+    // The entries that named the resource as their own take successorId;
+    // spent time recorded for it keeps no person (-1).
+    int clearResource(int resourceId, int successorId);
     int clearTimeType(int timeTypeId);
     bool usesResource(int resourceId) const;
     // outMessage (when given) gets " is used by the entry \"title\"".

@@ -388,11 +388,11 @@ int DiaryEntry::saveBaseline(bool withDate)
     return OVErrC_ok;
 }
 
-int DiaryEntry::clearResource(int resourceId)
+int DiaryEntry::clearResource(int resourceId, int successorId)
 {
     if (EntryProperties* props = getProps()) {
         if (props->getOwnResource() == resourceId)
-            props->setResource(-2);
+            props->setResource(successorId);
     }
     if (EntrySpent* spent = getSpent()) {
         bool recorded = false;
@@ -408,7 +408,7 @@ int DiaryEntry::clearResource(int resourceId)
         }
     }
     for (int i = 0; i < getChildCount(); ++i)
-        OV_CHECK(getChild(i)->clearResource(resourceId));
+        OV_CHECK(getChild(i)->clearResource(resourceId, successorId));
     return OVErrC_ok;
 }
 

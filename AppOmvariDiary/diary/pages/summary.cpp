@@ -151,7 +151,15 @@ struct Counts
     int urgent = 0;
     int behind = 0;
     int delayed = 0;
+    int unassigned = 0; // open tasks of nobody: no one's time is booked for them
 };
+
+// An open task that names no person of the plan gets no dates, whoever looks.
+bool isUnassignedTask(const Diary& plan, const DiaryEntry& entry)
+{
+    return entry.getEntryType() == 'T' && !entry.isComplete()
+        && !plan.getResource(resourceOf(entry));
+}
 
 Counts countLateWork(const Diary& plan, int userId)
 {
@@ -225,6 +233,12 @@ void scoreAndMessage(
     } else if (counts.delayed > 0) {
         score = 20 * x + 30;
         message = "Some delayed tasks...";
+    } else if (counts.unassigned > 0) {
+        // Work that nobody will do is as late as delayed work.
+        score = 20 * x + 30;
+        message = counts.unassigned == 1
+            ? std::string("An open task has no person.")
+            : formatString("%d open tasks have no person.", counts.unassigned);
     } else {
         score = 50 * x + 50;
         if (todayEmpty)
@@ -258,12 +272,13 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
     const SummaryTimes t = summaryTimes();
     std::vector<int> candidates;
     OV_CHECK(getTaskOrder(candidates, -1, true));
-    const Counts counts = countLateWork(plan, userId);
+    Counts counts = countLateWork(plan, userId);
 
     // An id without a resource takes the diary's titles.
     const Resource* resource = Diary::isProject() ? plan.getResource(userId) : nullptr;
     const std::string name = resource ? resource->getName() : std::string();
-    EntrySet today, tomorrow, week, future;
+    EntrySet today, tomorrow, week, future, unassigned;
+    unassigned.setTitle("Tasks without a person...");
     today.setTitle(resource ? "Today for " + name : "Complete these today...");
     future.setTitle(resource ? name + " Future Work" : "Once you are under control...");
     tomorrow.setTitle(resource ? name + " Tomorrow" : "Tasks for tomorrow...");
@@ -273,6 +288,9 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
     OVDuration work;
     for (int id : candidates) {
         const DiaryEntry* entry = plan.getEntry(id);
+        // The user's own tasks stand in the user's lists, whatever id the user has.
+        if (entry && resourceOf(*entry) != userId && isUnassignedTask(plan, *entry))
+            unassigned.addEntry(id);
         if (!entry || entry->isComplete() || resourceOf(*entry) != userId)
             continue;
         const int list = classify(*entry, t);
@@ -305,6 +323,8 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
     } else {
         if (today.getEntryCount() > 0)
             out.addSubSet(today);
+        if (unassigned.getEntryCount() > 0)
+            out.addSubSet(unassigned);
         OV_CHECK(addComingDays(calendar, out));
         for (const EntrySet* set : { &tomorrow, &week, &future })
             if (set->getEntryCount() > 0)
@@ -318,6 +338,7 @@ int DiaryDisplay::getSummary(int userId, const OVCalendar& calendar, EntrySet& o
         x = 1 - 0.5 * (work / available);
     else if (work < left)
         x = 0.5 - 0.5 * (work / left);
+    counts.unassigned = unassigned.getEntryCount();
     scoreAndMessage(counts, x, today.getEntryCount() == 0, score, message);
     if (work > 0)
         message += "  " + work.toText(false) + " to get completely under control.";

@@ -174,8 +174,18 @@ public:
     // Finds or creates "Work" (any case) and completes the default calendar
     // and every resource's calendar that is not yet default-created.
     int ensureWorkTimeType();
-    // Entries naming the object fall back to their parent's; one undo step.
+    // Deletes the person in one undo step; the entries that named them as
+    // their own go to the successor, so that their work stays scheduled (to
+    // their parent's person when the successor names no other person).
+    // Spent time keeps no person: who did that work stays unknown.
+    int deleteResource(int resourceId, int successorId);
+    // As above, with the plan's first other person as the successor.
     int deleteResource(int resourceId);
+    // The plan's first person other than resourceId; -1 when there is none.
+    int getSuccessorResource(int resourceId) const;
+    // The entries, at any depth, that name the person as their own.
+    int countResourceEntries(int resourceId) const;
+    // Entries naming the time type fall back to their parent's; one undo step.
     int deleteTimeType(int timeTypeId);
     bool isResourceUsed(int resourceId) const;
     // False, with the message untouched, for an id that names no time type.

@@ -1,8 +1,10 @@
 // Diary: set-up after opening and the plan-wide housekeeping that the forms call.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -23,6 +25,28 @@ namespace {
 
 constexpr int currentTimeItemId = -110;
 constexpr int currentTimeViewType = 10;
+
+// Whether the plan's calendar or a person's lacks the default day types.
+bool hasCalendarToComplete(const Diary& plan)
+{
+    if (!plan.getCalendar()->isDefaultCreated())
+        return true;
+    for (int i = 0; i < plan.getResourceCount(); ++i) {
+        const Resource* resource = plan.getResourceAt(i);
+        if (resource && !resource->getCalendar().isDefaultCreated())
+            return true;
+    }
+    return false;
+}
+
+// The entry and its descendants that name the resource as their own.
+int countOwnResource(const DiaryEntry& entry, int resourceId)
+{
+    int count = entry.getProps() && entry.getProps()->getOwnResource() == resourceId ? 1 : 0;
+    for (int i = 0; i < entry.getChildCount(); ++i)
+        count += countOwnResource(*entry.getChild(i), resourceId);
+    return count;
+}
 
 } // namespace
 
@@ -56,7 +80,10 @@ int Diary::initialise(bool continuePastUserErrors)
             resource.release();
         OV_CHECK(status);
     }
-    if (!getCalendar()->isDefaultCreated())
+    // Every calendar, not only the plan's: a reload for undo or redo reads the committed steps,
+    // and a person whose calendar was completed after their step was committed (the first person
+    // of a new plan, say) comes back without the day types the user saw.
+    if (hasCalendarToComplete(*this))
         OV_CHECK(ensureWorkTimeType());
     if (needsSpecsApplied())
         OV_CHECK(applyAllSpecs());
@@ -95,9 +122,16 @@ int Diary::ensureWorkTimeType()
 
 int Diary::deleteResource(int resourceId)
 {
+    return deleteResource(resourceId, getSuccessorResource(resourceId));
+}
+
+int Diary::deleteResource(int resourceId, int successorId)
+{
+    const bool handedOver = successorId != resourceId && getResource(successorId);
+    const int newOwner = handedOver ? successorId : DiaryId::Parent;
     for (int i = 0; i < getTopEntryCount(); ++i) {
         if (DiaryEntry* entry = getTopEntry(i))
-            OV_CHECK(entry->clearResource(resourceId));
+            OV_CHECK(entry->clearResource(resourceId, newOwner));
     }
     OV_CHECK(deleteObject(resourceId, "Delete Resource"));
     // The person's tasks get their new dates at the next step, not after the wait that collapses
@@ -114,6 +148,26 @@ int Diary::deleteTimeType(int timeTypeId)
     }
     OV_CHECK(deleteObject(timeTypeId, "Delete Time Type"));
     return OVErrC_ok;
+}
+
+int Diary::getSuccessorResource(int resourceId) const
+{
+    for (int i = 0; i < getResourceCount(); ++i) {
+        const Resource* resource = getResourceAt(i);
+        if (resource && resource->getId() != resourceId)
+            return resource->getId();
+    }
+    return -1;
+}
+
+int Diary::countResourceEntries(int resourceId) const
+{
+    int count = 0;
+    for (int i = 0; i < getTopEntryCount(); ++i) {
+        if (const DiaryEntry* entry = getTopEntry(i))
+            count += countOwnResource(*entry, resourceId);
+    }
+    return count;
 }
 
 bool Diary::isResourceUsed(int resourceId) const

@@ -13,14 +13,17 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +48,73 @@ int firstSelectedId(OVTreeWidgetQt* list)
     list->updateSelection();
     return list->m_selected.getFirstId();
 }
+
+namespace {
+
+// The listed people other than the one leaving, by name as the list shows them.
+std::vector<const Resource*> otherPeople(Diary& diary, int leavingId)
+{
+    OVPtrArray<Resource> listed(false);
+    listManagedResources(diary, listed);
+    std::vector<const Resource*> others;
+    for (int i = 0; i < listed.count(); ++i) {
+        if (listed.valueAt(i)->getId() != leavingId)
+            others.push_back(listed.valueAt(i));
+    }
+    std::stable_sort(others.begin(), others.end(),
+        [](const Resource* a, const Resource* b) { return a->getName() < b->getName(); });
+    return others;
+}
+
+// Who takes over the leaving person's entries: the user picks when more than
+// one person could, the plan's first other person offered first; false when
+// the user cancels the pick.
+bool chooseSuccessor(
+    Diary& diary, const Resource& leaving, int entries, QWidget* parent, int& successorId)
+{
+    successorId = diary.getSuccessorResource(leaving.getId());
+    const std::vector<const Resource*> others = otherPeople(diary, leaving.getId());
+    if (others.size() < 2)
+        return true;
+    QStringList names;
+    int offered = 0;
+    for (const Resource* other : others) {
+        if (other->getId() == successorId)
+            offered = names.size();
+        names << QString::fromUtf8(visibleText(other->getName(), false, false).c_str());
+    }
+    const std::string label
+        = formatString("Who takes over the %d %s of ", entries, entries == 1 ? "entry" : "entries")
+        + leaving.getName() + "?";
+    bool ok = false;
+    const QString picked
+        = OVQuestionsQt::instance()->inputItem(parent, QStringLiteral("Delete Resource"),
+            QString::fromUtf8(label.c_str()), names, offered, false, &ok);
+    const int index = names.indexOf(picked);
+    if (!ok || index < 0)
+        return false;
+    successorId = others[static_cast<std::size_t>(index)]->getId();
+    return true;
+}
+
+// The question before a person is deleted: whose work goes where.
+std::string deleteQuestion(
+    const Diary& diary, const Resource& leaving, int entries, int successorId)
+{
+    const std::string& name = leaving.getName();
+    if (!diary.isResourceUsed(leaving.getId()))
+        return "Are you sure you want to remove " + name + "?";
+    std::string text = name + " is assigned tasks or has worked on tasks.\n";
+    if (entries > 0) {
+        const Resource* successor = diary.getResource(successorId);
+        text += entries == 1 ? std::string("1 entry") : formatString("%d entries", entries);
+        text += successor ? " will be handed over to " + successor->getName() + ".\n"
+                          : std::string(" will be left without a person.\n");
+    }
+    return text + "Are you sure you want to remove them?";
+}
+
+} // namespace
 
 struct ResourcesQt::Impl
 {
@@ -163,17 +233,16 @@ void ResourcesQt::delete_pressed()
     OV_SLOT({
         Diary& diary = *impl->m_diary;
         const Resource* resource = diary.getResource(firstSelectedId(impl->m_resourceList));
-        if (resource) {
-            const std::string& name = resource->getName();
-            const std::string text = diary.isResourceUsed(resource->getId())
-                ? name
-                    + " is assigned tasks or has worked on tasks.\nAre you "
-                      "sure you want to "
-                      "remove them?"
-                : "Are you sure you want to remove " + name + "?";
-            if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) == msgBoxYes)
-                OV_CHECK(diary.deleteResource(resource->getId()));
-        }
+        if (!resource)
+            return load();
+        const int id = resource->getId();
+        const int entries = diary.countResourceEntries(id);
+        int successorId = diary.getSuccessorResource(id);
+        if (entries > 0 && !chooseSuccessor(diary, *resource, entries, this, successorId))
+            return load();
+        const std::string text = deleteQuestion(diary, *resource, entries, successorId);
+        if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) == msgBoxYes)
+            OV_CHECK(diary.deleteResource(id, successorId));
         return load();
     });
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -40,8 +41,8 @@ public:
     }
 };
 
-// Answers every message box with its first or second button and keeps what
-// each asked, as "title: text".
+// Answers every message box with its first or second button, and every
+// choice from a list, and keeps what each asked, as "title: text".
 class ScriptedAnswers : public OVQuestionsQt
 {
 public:
@@ -56,7 +57,22 @@ public:
         return yes || spec2.empty() ? spec1 : spec2;
     }
 
+    // Keeps "title: label [items] offered" and picks the item of index pick.
+    QString inputItem(QWidget*, const QString& title, const QString& label,
+        const QStringList& items, int current, bool, bool* ok) override
+    {
+        asked.push_back(title.toStdString() + ": " + label.toStdString() + " ["
+            + items.join(QLatin1Char('|')).toStdString() + "] "
+            + items.value(current).toStdString());
+        if (ok)
+            *ok = pick != cancelPick;
+        return items.value(pick >= 0 ? pick : current);
+    }
+
+    static constexpr int offeredPick = -1;
+    static constexpr int cancelPick = -2;
     bool yes = false; // the first button, else the second
+    int pick = offeredPick; // the item chosen from a list, or one of the two above
     std::vector<std::string> asked;
 };
 

@@ -1,4 +1,6 @@
 // Tests of the resource dialog: creation committed or taken back, the edit cycle, dates and names.
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/qt/worktime/resourceqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
@@ -75,6 +77,68 @@ TEST_F(ResourceDialog, OkRecordsCreationTimeTypeOnlyWithoutWorkAndTheEdit)
         EXPECT_EQ(captionsSince(first), expected);
         ASSERT_EQ(m_plan->deleteResource(resource->getId()), OVErrC_ok);
     }
+}
+
+// Each person with the names of their calendar's day types, and the plan's own calendar.
+std::vector<std::string> calendars(const Diary& plan)
+{
+    const auto named = [](const std::string& owner, const ResourceCalendar& calendar) {
+        std::string line = owner + (calendar.isDefaultCreated() ? ":" : " (not set up):");
+        for (int i = 0; i < calendar.getDayTypeCount(); ++i)
+            line += " " + calendar.getDayType(i)->getName();
+        return line;
+    };
+    std::vector<std::string> out { named("plan", *plan.getCalendar()) };
+    for (int i = 0; i < plan.getResourceCount(); ++i)
+        out.push_back(
+            named(plan.getResourceAt(i)->getName(), plan.getResourceAt(i)->getCalendar()));
+    return out;
+}
+
+// Undo and redo, in any run, reach only plans the user saw: the day types that the new plan gave
+// its first person and that adding a person gave them stay with the people.
+TEST_F(ResourceDialog, UndoAndRedoKeepTheDayTypesThatAddingAPersonMade)
+{
+    const std::vector<std::string> before = calendars(*m_plan);
+    ASSERT_NE(before.back().find("On Leave"), std::string::npos) << before.back();
+    Resource* bo = nullptr;
+    ASSERT_EQ(run(bo,
+                  [](ResourceQt* d) {
+                      d->nameField()->setText(QStringLiteral("Bo"));
+                      d->ok_pressed();
+                  }),
+        OVErrC_ok);
+    const std::vector<std::string> added = calendars(*m_plan);
+    ASSERT_EQ(added.size(), before.size() + 1);
+    for (std::size_t i = 1; i < added.size(); ++i)
+        EXPECT_NE(added[i].find("On Leave"), std::string::npos) << added[i];
+
+    // The creation and the edit that named the person are two steps; whatever an undo reaches,
+    // nobody is in the plan without the day types that adding gave them.
+    std::vector<std::string> created = added;
+    ASSERT_EQ(created.back().rfind("Bo:", 0), 0u);
+    created.back().erase(0, 2);
+    const auto undoOne = [&] {
+        ASSERT_EQ(m_plan->undo(), OVErrC_ok);
+        const std::vector<std::string> now = calendars(*m_plan);
+        EXPECT_TRUE(now == before || now == created) << ::testing::PrintToString(now);
+    };
+    for (int step = 0; step < 10; ++step) {
+        SCOPED_TRACE(step);
+        undoOne();
+        ASSERT_EQ(m_plan->redo(), OVErrC_ok);
+        EXPECT_EQ(calendars(*m_plan), added);
+    }
+    for (int step = 0; step < 2; ++step)
+        undoOne();
+    EXPECT_EQ(calendars(*m_plan), before);
+    EXPECT_EQ(m_plan->findResource("Bo"), nullptr);
+    for (int step = 0; step < 10; ++step)
+        ASSERT_EQ(m_plan->undo(), OVErrC_ok);
+    for (int step = 0; step < 10; ++step)
+        ASSERT_EQ(m_plan->redo(), OVErrC_ok);
+    EXPECT_EQ(calendars(*m_plan), added);
+    EXPECT_NE(m_plan->findResource("Bo"), nullptr);
 }
 
 TEST_F(ResourceDialog, EditKeepsTypedNamesAndDatesAndCancelRestoresThem)

@@ -52,13 +52,17 @@ TEST_F(ResourcesList, DeleteAsksAboutUsedAndUnusedPeopleAndNoKeepsThem)
     select(dialog, nullptr);
     dialog.delete_pressed();
     EXPECT_TRUE(answers.asked.empty()) << "nothing selected, nothing asked";
+    const std::string first = m_plan->getResourceAt(0)->getName();
     select(dialog, bob);
     dialog.delete_pressed();
     select(dialog, ann);
     dialog.delete_pressed();
     EXPECT_EQ(answers.asked,
-        (std::vector<std::string> { "Delete Resource: Bob is assigned tasks or has worked on "
-                                    "tasks.\nAre you sure you want to remove them?",
+        (std::vector<std::string> {
+            "Delete Resource: Who takes over the 1 entry of Bob? [Ann|" + first + "] " + first,
+            "Delete Resource: Bob is assigned tasks or has worked on tasks.\n1 entry will be "
+            "handed over to "
+                + first + ".\nAre you sure you want to remove them?",
             "Delete Resource: Are you sure you want to remove Ann?" }));
     EXPECT_EQ(m_plan->findResource("Ann"), ann);
     EXPECT_EQ(m_plan->findResource("Bob"), bob);
@@ -69,6 +73,61 @@ TEST_F(ResourcesList, DeleteAsksAboutUsedAndUnusedPeopleAndNoKeepsThem)
     EXPECT_EQ(m_plan->findResource("Ann"), nullptr);
     EXPECT_EQ(m_plan->getUndoText(), "Delete Resource");
     EXPECT_EQ(dialog.resourceList()->findItem(ann->getId(), -1), nullptr) << "the list refreshed";
+}
+
+// The question names how many entries lose the person and who takes them over: the one the user
+// picks when several could, else the only one left.  The entries go to that person.
+TEST_F(ResourcesList, DeletingAPersonHandsTheirEntriesToThePersonNamed)
+{
+    Resource* ann = addResource("Ann");
+    Resource* bob = addResource("Bob");
+    Resource* first = m_plan->getResourceAt(0);
+    DiaryEntry* folder = nullptr;
+    ASSERT_EQ(m_plan->createEntry(nullptr, "", -1, &folder), OVErrC_ok);
+    folder->getProps()->setResource(bob->getId());
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(m_plan->createEntry(folder, "", -1, &task), OVErrC_ok);
+    task->setEntryType('T');
+    DiaryEntry* own = nullptr;
+    ASSERT_EQ(m_plan->createEntry(folder, "", -1, &own), OVErrC_ok);
+    own->setEntryType('T');
+    own->getProps()->setResource(bob->getId());
+    ResourcesQt dialog(m_plan.get(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    ScriptedAnswers answers;
+    answers.yes = true;
+    const std::string pick = "Delete Resource: Who takes over the 2 entries of Bob? [Ann|"
+        + first->getName() + "] " + first->getName();
+
+    answers.pick = ScriptedAnswers::cancelPick;
+    select(dialog, bob);
+    dialog.delete_pressed();
+    EXPECT_EQ(answers.asked, std::vector<std::string> { pick }) << "a cancelled pick asks no more";
+    EXPECT_EQ(m_plan->findResource("Bob"), bob);
+
+    answers.asked.clear();
+    answers.pick = 0;
+    select(dialog, bob);
+    dialog.delete_pressed();
+    EXPECT_EQ(answers.asked,
+        (std::vector<std::string> { pick,
+            "Delete Resource: Bob is assigned tasks or has worked on tasks.\n2 entries will be "
+            "handed over to Ann.\nAre you sure you want to remove them?" }));
+    EXPECT_EQ(m_plan->findResource("Bob"), nullptr);
+    EXPECT_EQ(m_plan->getUndoText(), "Delete Resource");
+    for (const DiaryEntry* entry : { folder, own })
+        EXPECT_EQ(entry->getProps()->getOwnResource(), ann->getId());
+
+    // One person left: nothing to pick.
+    answers.asked.clear();
+    select(dialog, ann);
+    dialog.delete_pressed();
+    EXPECT_EQ(answers.asked,
+        (std::vector<std::string> { "Delete Resource: Ann is assigned tasks or has worked on "
+                                    "tasks.\n2 entries will be handed over to "
+            + first->getName() + ".\nAre you sure you want to remove them?" }));
+    for (const DiaryEntry* entry : { folder, own })
+        EXPECT_EQ(entry->getProps()->getOwnResource(), first->getId());
 }
 
 TEST_F(ResourcesList, AddOpensTheDialogUntilTheListHoldsAsManyAsTheProductSchedules)
