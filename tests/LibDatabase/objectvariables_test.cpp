@@ -670,7 +670,8 @@ TEST_F(FieldVariables, AnUnchangedValueOrACancelledEditLeavesTheStoredFormAsItWa
             const std::string before = textOf(*entry);
             const int count = entry->getLastUpdate();
             tick();
-            EXPECT_EQ(entry->setVariable(c.tag, c.value), entry->getLastUpdate());
+            const int answered = entry->setVariable(c.tag, c.value);
+            EXPECT_EQ(answered, entry->getLastUpdate());
             EXPECT_EQ(entry->getLastUpdate() != count, c.changes);
             EXPECT_EQ(textOf(*entry) != before, c.changes);
             EXPECT_EQ(entry->fields[c.tag], c.value);
