@@ -98,6 +98,7 @@ Diary::Diary()
 
 Diary::Diary(const Diary& other)
     : DiaryBase(other)
+    , OVDBFactory<Diary>(other)
     , impl(std::make_unique<Impl>())
 {
     wire();
