@@ -525,8 +525,9 @@ TEST_F(FieldVariables, AFieldChangedBetweenUpdatesReadsItsNewText)
         SCOPED_TRACE(askForAll);
         const std::unique_ptr<FieldEntry> entry = read(askForAll);
         entry->fields["Title"] = "Next";
-        if (askForAll)
+        if (askForAll) {
             ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+        }
         EXPECT_EQ(entry->getVariableValue(0), "Next");
         EXPECT_EQ(entry->getVariableText("Title", false, false), "Next");
         ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
