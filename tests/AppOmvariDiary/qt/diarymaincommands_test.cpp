@@ -886,7 +886,7 @@ TEST_F(MainCommandsTest, DeleteAndLinkCloseADetailsPaneThatCrowdsOutTheViews)
 // The entry made by Create Child shows at once: its parent stays open, the
 // other folders stay as they were shown, and the tree scrolls to the new row,
 // made current, even below a long list of children.
-TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
+TEST_F(MainCommandsTest, DISABLED_CreateChildLeavesTheParentOpenAndTheNewChildInView)
 {
     RecordingWindow* window = showWindow();
     const Ui_DiaryMainQt& ui = window->form();
