@@ -87,8 +87,9 @@ Graph randomGraph(std::mt19937& random)
     for (int i = 0; i < count; ++i) {
         Node& node = graph.nodes[i];
         std::vector<int>& targets = graph.lists[i];
-        node.date = random() % 5 == 0 ? OVDate::infinite()
-                                      : utc(2026, 6, 1 + random() % 4, 8 + random() % 4);
+        // One draw a statement: the order of a call's arguments is the compiler's.
+        const auto day = 1 + random() % 4;
+        node.date = random() % 5 == 0 ? OVDate::infinite() : utc(2026, 6, day, 8 + random() % 4);
         node.notes = "own " + std::to_string(i);
         node.step = hours(random() % 30);
         node.limit = OVDate::infinite();
@@ -162,15 +163,18 @@ TEST(DependencySpread, LimitsOfTheReceiversAsTheRecursionHasThem)
         graph.lists.resize(graph.nodes.size());
         for (int i = 0; i < senders + receivers; ++i) {
             Node& node = graph.nodes[i];
-            node.date = random() % 4 == 0 ? OVDate::infinite()
-                                          : utc(2026, 6, 1 + random() % 3, 8 + random() % 8);
+            const auto day = 1 + random() % 3;
+            node.date
+                = random() % 4 == 0 ? OVDate::infinite() : utc(2026, 6, day, 8 + random() % 8);
             node.step = hours(random() % 12);
             node.pushNotes = "from " + std::to_string(i);
             if (i >= senders) {
                 node.open = random() % 3 != 0;
                 node.leaf = false;
-                if (random() % 2 == 0)
-                    node.limit = utc(2026, 6, 1 + random() % 3, random() % 24);
+                if (random() % 2 == 0) {
+                    const auto limitDay = 1 + random() % 3;
+                    node.limit = utc(2026, 6, limitDay, random() % 24);
+                }
                 continue;
             }
             for (int j = senders; j < senders + receivers; ++j) {

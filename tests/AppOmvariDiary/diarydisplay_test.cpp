@@ -254,8 +254,9 @@ TEST(DiaryDisplay, PriorityColumnMarksADerivedPriority)
         parent->getPriority()->setPriority(c.parentPriority);
         child->getPriority()->setPriority(c.own);
         ASSERT_EQ(EntryPriority::derivePlan(t.plan), OVErrC_ok);
-        if (c.childType != 'J')
+        if (c.childType != 'J') {
             ASSERT_NEAR(child->getPriority()->getPriority(), c.parentPriority, 1e-6);
+        }
         EXPECT_EQ(DiaryDisplay::getColumnText(7, *child), c.text);
     }
 }

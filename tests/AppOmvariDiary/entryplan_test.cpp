@@ -101,8 +101,8 @@ TEST(EntryPlan, WriteBacksGiveTheSameResultInAnyOrder)
             b.predStart = date();
             b.predDue = date();
             const int day = 1 + static_cast<int>(random() % 20);
-            b.booked.addSlot(
-                at(day, 8, 9 + static_cast<int>(random() % 8)), static_cast<int>(random() % 3));
+            const int hour = 9 + static_cast<int>(random() % 8);
+            b.booked.addSlot(at(day, 8, hour), static_cast<int>(random() % 3));
         }
         auto apply = [](const std::vector<WriteBack>& order) {
             EntryPlan plan;

@@ -205,8 +205,9 @@ TEST(PlanInPlace, ChangesMadeInPlaceOutliveUndoRedoAndReopening)
                 ASSERT_EQ(c.change(plan), OVErrC_ok);
                 changed = c.shown(plan);
                 ASSERT_NE(changed, before);
-                if (autosaved)
+                if (autosaved) {
                     ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+                }
                 ASSERT_EQ(addTask(plan, "Unrelated"), OVErrC_ok);
 
                 ASSERT_EQ(plan.getUndoText(), "Create Task");

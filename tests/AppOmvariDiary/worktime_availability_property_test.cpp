@@ -217,7 +217,8 @@ protected:
         for (int e = 0; e < exceptions; ++e) {
             auto* entry = new ResourceCalEntry();
             const int hours[] = { 0, 12, 23 };
-            const OVDate start = at(pick(30) - 2, hours[pick(3)], 0);
+            const int day = pick(30) - 2;
+            const OVDate start = at(day, hours[pick(3)], 0);
             const int length[] = { 24, 48, 5, 30, 24 * (1 + pick(12)) };
             entry->setDate(OVDateSlot(start, start + OVDuration(length[pick(5)] * 3600)));
             entry->setDayType(ids[static_cast<size_t>(pick(int(ids.size())))]);
@@ -229,7 +230,13 @@ protected:
         }
     }
 
-    OVDate randomDate() { return at(pick(28) - 2, pick(24), chance(50) ? 15 : 45); }
+    // One draw a statement: the order of a call's arguments is the compiler's.
+    OVDate randomDate()
+    {
+        const int day = pick(28) - 2;
+        const int hour = pick(24);
+        return at(day, hour, chance(50) ? 15 : 45);
+    }
 
     std::mt19937 m_random { 20260312 };
 };
@@ -246,9 +253,11 @@ TEST_F(AvailabilityProperty, BuildMatchesTheDayByDayRules)
         fill(resource.editCalendar(), pick(3));
         resource.setStartDate(chance(60) ? OVDate::infinite() : randomDate());
         resource.setEndDate(chance(60) ? OVDate::infinite() : randomDate());
-        const OVDate from = at(1 + pick(10), pick(24), 30);
+        const int day = 1 + pick(10);
+        const OVDate from = at(day, pick(24), 30);
+        const int days = pick(20);
         const OVDate to = chance(10) ? from - OVDuration(pick(3) * 3600 + 1800)
-                                     : from + OVDuration(pick(20), pick(24) * 3600, 0);
+                                     : from + OVDuration(days, pick(24) * 3600, 0);
 
         ASSERT_EQ(resource.calculateAvailability(from, to, &fallback, m_plan.get()), OVErrC_ok);
         const Expected expected = model(resource, fallback, *m_plan, from, to);

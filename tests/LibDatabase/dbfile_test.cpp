@@ -349,8 +349,9 @@ TEST_F(DBFile, ReplaySkipsSavedUndoneAndDiscardedTransactions)
     std::string text;
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(index.addTransaction("Edit", text, 0), OVErrC_ok);
-        if (i == 2)
+        if (i == 2) {
             ASSERT_EQ(index.markSaved(), OVErrC_ok);
+        }
     }
     ASSERT_EQ(index.undo(), OVErrC_ok);
     std::string partial = "OVDatabase:7685\n!Version!0\n" + userBlock(10, "before any");

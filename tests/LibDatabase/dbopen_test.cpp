@@ -57,8 +57,9 @@ TEST_F(DBOpen, OpenFlagsDecideWhetherAMissingPlanIsCreated)
         SCOPED_TRACE(c.name);
         OVDatabase db("OmvariProject");
         const std::string file = path(c.name);
-        if (c.folder)
+        if (c.folder) {
             ASSERT_EQ(makeDirectory(file, false), OVErrC_ok);
+        }
         Raised raised = catchRaised([&] {
             db.openDatabase(file, c.readOnly, c.create, c.templatePath, false, false, false, true,
                 "", true, false);

@@ -115,8 +115,9 @@ TEST(UpdateCounter, TwoThreadsEachGetNewLargerCounts)
             ASSERT_TRUE(offset >= 0 && offset < 2 * changes) << counts[i];
             ASSERT_FALSE(taken[offset]) << "count handed out twice: " << counts[i];
             taken[offset] = true;
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_GT(counts[i], counts[i - 1]);
+            }
         }
     }
 }

@@ -525,8 +525,9 @@ TEST_F(FieldVariables, AFieldChangedBetweenUpdatesReadsItsNewText)
         SCOPED_TRACE(askForAll);
         const std::unique_ptr<FieldEntry> entry = read(askForAll);
         entry->fields["Title"] = "Next";
-        if (askForAll)
+        if (askForAll) {
             ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+        }
         EXPECT_EQ(entry->getVariableValue(0), "Next");
         EXPECT_EQ(entry->getVariableText("Title", false, false), "Next");
         ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
@@ -670,7 +671,8 @@ TEST_F(FieldVariables, AnUnchangedValueOrACancelledEditLeavesTheStoredFormAsItWa
             const std::string before = textOf(*entry);
             const int count = entry->getLastUpdate();
             tick();
-            EXPECT_EQ(entry->setVariable(c.tag, c.value), entry->getLastUpdate());
+            const int answered = entry->setVariable(c.tag, c.value);
+            EXPECT_EQ(answered, entry->getLastUpdate());
             EXPECT_EQ(entry->getLastUpdate() != count, c.changes);
             EXPECT_EQ(textOf(*entry) != before, c.changes);
             EXPECT_EQ(entry->fields[c.tag], c.value);

@@ -374,7 +374,8 @@ TEST(TextForm, WriteOfReadIsAFixedPointOfWriterOutput)
         SampleChild sample;
         sample.m_extra = static_cast<int>(random() % 100) - 50;
         sample.m_withDefault = round % 2 ? -2 : static_cast<int>(random());
-        sample.m_real = std::ldexp(static_cast<double>(random()), -static_cast<int>(random() % 40));
+        const auto mantissa = static_cast<double>(random());
+        sample.m_real = std::ldexp(mantissa, -static_cast<int>(random() % 40));
         sample.m_flag = random() % 2;
         sample.m_letter = "Tx!{"[random() % 4];
         sample.m_text = someText();

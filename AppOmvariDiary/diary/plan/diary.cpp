@@ -96,8 +96,11 @@ Diary::Diary()
     wire();
 }
 
+// The shared stored-object base starts empty, as in the database's own copy,
+// which then copies the other plan's objects into it.
 Diary::Diary(const Diary& other)
-    : DiaryBase(other)
+    : OVDBObject()
+    , DiaryBase(other)
     , impl(std::make_unique<Impl>())
 {
     wire();

@@ -251,8 +251,14 @@ private:
     int goToItem(int id, int sequence, const OVDate& date);
     int collapseToSelection();
     int closeCurrentTab();
+    // The first pair of the selection alone; empty when nothing is selected.
+    OVIdList firstSelected() const;
     // Runs the command with the selection narrowed to its first item.
     int runNarrowed(QAction* action);
+    // Create Child or Create Sibling on the first selected entry: the rows
+    // open in the tree stay open, and a new entry ends selected and in view
+    // under its parent, opened.
+    int createBeside(QAction* action, bool sibling);
     // The narrowed command, then the details pane's command selection cleared.
     int runCommandAction(QAction* action, bool clearCommand);
     // Whether a selected entry has a command that has not run yet.
@@ -291,7 +297,11 @@ private:
     void makeParam(DiaryActionParam& param, bool withPrompter);
     int fillCurrentPage();
     void passSelection();
-    void expandToSelection();
+    // The selection's ancestors opened in the tree; unless keepOpen, the rows
+    // the tree opened by itself for an earlier selection close first.
+    void expandToSelection(bool keepOpen);
+    // selected_ids' work; keepOpen as for expandToSelection.
+    int selectIds(const OVIdList& selected, bool keepOpen);
     void runContextMenu(QWidget* parent, const QPoint& global);
     int setSortOrder(bool tree, int order);
 

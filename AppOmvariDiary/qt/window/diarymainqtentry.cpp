@@ -34,11 +34,27 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+#include <vector>
+
 namespace Omvari {
 
 namespace {
 
 const char* const editCompleted = SLOT(edit_completed(int));
+
+// The live entries right under parent, or at the plan's top level when it is null.
+std::vector<int> childIds(const Diary& plan, const DiaryEntry* parent)
+{
+    std::vector<int> ids;
+    const int count = parent ? parent->getChildCount() : plan.getTopEntryCount();
+    for (int i = 0; i < count; ++i) {
+        const DiaryEntry* child = parent ? parent->getChild(i) : plan.getTopEntry(i);
+        if (child && child->getState() != 'D')
+            ids.push_back(child->getId());
+    }
+    return ids;
+}
 
 } // namespace
 
@@ -47,12 +63,17 @@ const OVIdList& DiaryMainQt::pendingEdit() const
     return impl->m_pendingEdit;
 }
 
-int DiaryMainQt::runNarrowed(QAction* action)
+OVIdList DiaryMainQt::firstSelected() const
 {
     OVIdList first;
     if (impl->m_selected.count() > 0)
         first.add(impl->m_selected.getFirstId(), impl->m_selected.getFirstSeq());
-    selected_ids(first);
+    return first;
+}
+
+int DiaryMainQt::runNarrowed(QAction* action)
+{
+    selected_ids(firstSelected());
     OV_CHECK(runAction(action, true, nullptr));
     return OVErrC_ok;
 }
@@ -115,18 +136,41 @@ void DiaryMainQt::on_actionEdit_triggered()
 
 void DiaryMainQt::on_actionCreateChild_triggered()
 {
-    OV_SLOT({
-        ui->treeView->setIdExpanded(impl->m_selected.getFirstId(), -1, true);
-        return runNarrowed(ui->actionCreateChild);
-    });
+    OV_SLOT({ return createBeside(ui->actionCreateChild, false); });
 }
 
 void DiaryMainQt::on_actionCreateSibling_triggered()
 {
-    OV_SLOT({
-        ui->treeView->setIdExpanded(impl->m_selected.getFirstId(), -1, true);
-        return runNarrowed(ui->actionCreateSibling);
-    });
+    OV_SLOT({ return createBeside(ui->actionCreateSibling, true); });
+}
+
+int DiaryMainQt::createBeside(QAction* action, bool sibling)
+{
+    const OVIdList first = firstSelected();
+    OV_CHECK(selectIds(first, true));
+    const DiaryEntry* selected = m_diary->getEntry(first.getFirstId());
+    if (selected)
+        ui->treeView->setIdExpanded(selected->getId(), -1, true);
+    const DiaryEntry* under = sibling && selected ? selected->getParentEntry() : selected;
+    const int parentId = under ? under->getId() : -1;
+    const std::vector<int> before = childIds(*m_diary, under);
+    OV_CHECK(runAction(action, true, nullptr));
+    // On the desktop the editor has closed here; a touch page may still be open,
+    // its entry not yet made, and then nothing is selected.
+    const DiaryEntry* parentNow = m_diary->getEntry(parentId);
+    if (parentId >= 0 && !parentNow)
+        return OVErrC_ok;
+    for (int id : childIds(*m_diary, parentNow)) {
+        if (std::find(before.begin(), before.end(), id) != before.end())
+            continue;
+        if (parentId >= 0)
+            ui->treeView->setIdExpanded(parentId, -1, true);
+        OVIdList created;
+        created.add(id, -1);
+        OV_CHECK(selectIds(created, true));
+        return updateWindow();
+    }
+    return OVErrC_ok;
 }
 
 bool DiaryMainQt::hasCommandsToRun() const

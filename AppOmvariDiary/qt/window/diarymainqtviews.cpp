@@ -619,7 +619,7 @@ void DiaryMainQt::id_context(int id, const QPoint& point, QWidget* widget)
         return;
     impl->m_selected.clear();
     impl->m_selected.add(id, -1);
-    expandToSelection();
+    expandToSelection(false);
     ui->treeView->setScrollSelected();
     runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
 }
@@ -647,14 +647,19 @@ void DiaryMainQt::selectWholeEntries()
 // ---------------------------------------------------------------------------
 // The one selection
 
-void DiaryMainQt::expandToSelection()
+void DiaryMainQt::expandToSelection(bool keepOpen)
 {
-    ui->treeView->clearExpanded(true);
+    DiaryTreeQt* tree = ui->treeView;
+    if (!keepOpen)
+        tree->clearExpanded(true);
     for (const OVIdSeq& pair : impl->m_selected) {
         const DiaryEntry* entry = m_diary->getEntry(pair.m_id);
         for (const DiaryEntry* parent = entry ? entry->getParentEntry() : nullptr; parent;
-             parent = parent->getParentEntry())
-            ui->treeView->setSystemExpanded(parent->getId(), true);
+             parent = parent->getParentEntry()) {
+            // A row already open stays the user's, so that a later selection leaves it open.
+            if (!keepOpen || !tree->m_expanded.contains(parent->getId(), -1))
+                tree->setSystemExpanded(parent->getId(), true);
+        }
     }
 }
 
@@ -669,19 +674,22 @@ void DiaryMainQt::passSelection()
 
 void DiaryMainQt::selected_ids(const OVIdList& selected)
 {
-    OV_SLOT({
-        impl->m_selected = selected;
-        expandToSelection();
-        passSelection();
-        ui->treeView->setScrollSelected();
-        ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
-        raise();
-        OV_CHECK(completeLink());
-        refreshActions();
-        ui->treeView->activateWindow();
-        OV_CHECK(ui->entryDisplay->load());
-        return OVErrC_ok;
-    });
+    OV_SLOT({ return selectIds(selected, false); });
+}
+
+int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
+{
+    impl->m_selected = selected;
+    expandToSelection(keepOpen);
+    passSelection();
+    ui->treeView->setScrollSelected();
+    ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
+    raise();
+    OV_CHECK(completeLink());
+    refreshActions();
+    ui->treeView->activateWindow();
+    OV_CHECK(ui->entryDisplay->load());
+    return OVErrC_ok;
 }
 
 void DiaryMainQt::selected_id(int id)

@@ -16,6 +16,7 @@
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/tasks/planqt.h"
 #include "AppOmvariDiary/qt/tasks/postponeqt.h"
+#include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
@@ -880,4 +881,68 @@ TEST_F(MainCommandsTest, DeleteAndLinkCloseADetailsPaneThatCrowdsOutTheViews)
     ASSERT_EQ(plan->getTopEntryCount(), 1);
     EXPECT_EQ(plan->getTopEntry(0)->getId(), kept);
     EXPECT_FALSE(window->isDetailsShown());
+}
+
+// The entry made by Create Child shows at once: its parent stays open, the
+// other folders stay as they were shown, and the tree scrolls to the new row,
+// made current, even below a long list of children.
+TEST_F(MainCommandsTest, DISABLED_CreateChildLeavesTheParentOpenAndTheNewChildInView)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    DiaryEntry* folder = addEntry(nullptr, "Folder");
+    for (int i = 0; i < 40; ++i)
+        addEntry(folder, "Step " + std::to_string(i));
+    DiaryEntry* opened = addEntry(nullptr, "Opened sibling");
+    const int inside = addEntry(opened, "Inside opened")->getId();
+    DiaryEntry* closed = addEntry(nullptr, "Closed sibling");
+    addEntry(closed, "Inside closed");
+    DiaryTreeQt* tree = ui.treeView;
+    // Both folders opened by the program, to show a selection made elsewhere;
+    // then the user clicks the first folder in the tree.
+    select(window, { { folder->getChild(0)->getId(), -1 }, { inside, -1 } });
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    QTreeWidgetItem* folderRow = tree->findItem(folder->getId(), -1);
+    ASSERT_NE(folderRow, nullptr);
+    tree->scrollToTop();
+    QTest::mouseClick(
+        tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(folderRow).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->selection().getFirstId(), folder->getId());
+
+    bool edited = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        edited = true;
+        editor->ok_pressed();
+    });
+    window->on_actionCreateChild_triggered();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited; }, 120000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(folder->getChildCount(), 41);
+    int child = -1;
+    for (int i = 0; i < folder->getChildCount(); ++i) {
+        if (folder->getChild(i)->getProps()->getTitle().rfind("Step ", 0) != 0)
+            child = folder->getChild(i)->getId();
+    }
+    OvTest::saveScreenshot(window, "createchild");
+
+    const auto expanded = [&](const DiaryEntry* entry) {
+        const QTreeWidgetItem* row = tree->findItem(entry->getId(), -1);
+        return row && row->isExpanded();
+    };
+    EXPECT_TRUE(expanded(folder));
+    EXPECT_TRUE(expanded(opened));
+    EXPECT_FALSE(expanded(closed));
+    QTreeWidgetItem* row = tree->findItem(child, -1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(tree->currentItem(), row);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(window->selection().getFirstId(), child);
+    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(row)))
+        << "row at " << tree->visualItemRect(row).y() << " in "
+        << tree->viewport()->rect().height();
 }

@@ -505,8 +505,9 @@ TEST_F(MainFileTest, AScriptRunsOnEachSelectedEntryThatHasIt)
         ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
         entry->setEntryType('T');
         entry->getProps()->setTitle(withScript ? "With script" : "Without script");
-        if (withScript)
+        if (withScript) {
             ASSERT_EQ(entry->addScript(new OVDBScript("Mark", "throw 'ran';")), OVErrC_ok);
+        }
         entries.push_back(entry);
     }
     ASSERT_EQ(plan->commitTransaction("Add entries"), OVErrC_ok);

@@ -280,8 +280,9 @@ void dropSlotsOf(ResourceCalendar& calendar, int timeTypeId)
     for (int d = 0; d < calendar.getDayTypeCount(); ++d) {
         DayType* dayType = calendar.getDayType(d);
         for (int s = dayType->getEntryCount() - 1; s >= 0; --s) {
-            if (dayType->getEntry(s)->getTimeType() == timeTypeId)
+            if (dayType->getEntry(s)->getTimeType() == timeTypeId) {
                 ASSERT_EQ(dayType->removeEntry(s), OVErrC_ok);
+            }
         }
     }
 }

@@ -161,8 +161,9 @@ TEST_F(FilesTest, MissingFilePromptOffersPreviousOnlyWithTwoRecentFiles)
             boxes.boxes[0].text, "Could not find or access " + missing + ".   Do you want to:");
         EXPECT_EQ(boxes.boxes[0].specs, c.buttons);
         EXPECT_EQ(plan.isLoaded(), c.opened);
-        if (plan.isLoaded())
+        if (plan.isLoaded()) {
             ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        }
     }
     // "Previous" dropped the missing file from the stored list.
     ASSERT_EQ(window->loadRecentFiles(), OVErrC_ok);
@@ -201,8 +202,9 @@ TEST_F(FilesTest, TheMissingFilePromptNamesALinksTargetAndAFolder)
         ASSERT_FALSE(boxes.boxes.empty());
         EXPECT_EQ(boxes.boxes[0].text, c.text);
         EXPECT_EQ(boxes.boxes[0].specs, c.buttons);
-        if (plan.isLoaded())
+        if (plan.isLoaded()) {
             ASSERT_EQ(window->confirmClose(), OVErrC_ok);
+        }
     }
     EXPECT_TRUE(fileExists(target));
     EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
@@ -449,8 +451,9 @@ TEST_F(FilesTest, ClosePromptSavesDiscardsOrCancels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
-        if (!plan.isLoaded())
+        if (!plan.isLoaded()) {
             ASSERT_EQ(window->loadFile(file), OVErrC_ok);
+        }
         plan.setAutoSave(false);
         auto* added = new Entry;
         ASSERT_EQ(plan.addObject(added, &plan, "E", "", -1, "Add"), OVErrC_ok);
