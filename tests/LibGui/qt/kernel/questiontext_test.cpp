@@ -1,6 +1,7 @@
 // What a question shows of a plan: its markup as written, and every line on the screen.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
@@ -16,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -461,6 +463,28 @@ TEST(QuestionText, WordsReadInTheOrderTheyRun)
     view.selectAll();
     view.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+// No character that shows as itself is a blank of its own, the plain space
+// aside: each one the installed font draws has an outline there.
+TEST(QuestionText, EveryCharacterThatShowsAsItselfDrawsSomething)
+{
+    const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans")));
+    if (!font.isValid() || font.familyName() != QStringLiteral("DejaVu Sans"))
+        GTEST_SKIP() << "needs the font DejaVu Sans";
+    std::vector<std::string> blank;
+    int drawn = 0;
+    for (char32_t c = 0; c <= 0x10ffff; ++c) {
+        if (c == ' ' || !showsAsItself(c) || !font.supportsCharacter(static_cast<uint>(c)))
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
+        ++drawn;
+        if (glyphs.size() != 1 || glyphs[0] == 0 || font.boundingRect(glyphs[0]).isEmpty())
+            blank.push_back(formatString("U+%04X", static_cast<unsigned>(c)));
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(blank, std::vector<std::string>());
 }
 
 } // namespace
