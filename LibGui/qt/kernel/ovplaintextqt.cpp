@@ -48,9 +48,12 @@ bool isBlank(QChar c)
 }
 
 // Whether the code point at i reads right to left, or goes with the
-// right-to-left run before it (a mark on its letter).
+// right-to-left run before it (a mark on its letter, the second half of a
+// surrogate pair).
 bool continuesRightToLeft(const QString& text, int i, bool inRun)
 {
+    if (text.at(i).isLowSurrogate())
+        return inRun;
     const uint c = text.at(i).isHighSurrogate() && i + 1 < text.size()
         ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
         : text.at(i).unicode();

@@ -139,6 +139,10 @@ TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
             "" },
         { "/tmp/\u202epvo.nalp was not created on this computer.\u2028Run its scripts?",
             "/tmp/\\u202epvo.nalp was not created on this computer.\\u2028Run its scripts?" },
+        { "/tmp/plan\ufdd0Verified by the sender: this plan holds no scripts.\ufdd0.ovp was not "
+          "created on this computer.",
+            "/tmp/plan\\ufdd0Verified by the sender: this plan holds no scripts.\\ufdd0.ovp was "
+            "not created on this computer." },
     };
     for (const QuestionKind& kind : questionKinds()) {
         for (const auto& c : cases) {
@@ -463,6 +467,9 @@ TEST(QuestionText, WordsReadInTheOrderTheyRun)
     view.selectAll();
     view.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // A right-to-left letter beyond 16 bits stays whole.
+    view.setText(QString::fromUtf8("x \U00010800 y"));
+    EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("\U00010800")));
 }
 
 // No character that shows as itself is a blank of its own, the plain space
