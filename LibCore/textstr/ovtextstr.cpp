@@ -601,10 +601,12 @@ std::size_t utf8SequenceAt(const std::string& text, std::size_t i, char32_t& cod
     return length;
 }
 
-// Code points that show nothing, or nothing a reader can rely on, whatever
-// their category: the default-ignorable ones (a font may draw them as
-// nothing, as a box or as a blank), the Hangul fillers among them, and the
-// blank braille pattern, which draws as a blank of a letter's width.
+// Code points of the categories that draw that show nothing, or nothing a
+// reader can rely on: the default-ignorable ones (a font may draw them as
+// nothing, as a box or as a blank), the Hangul fillers among them, the blank
+// braille pattern, which draws as a blank of a letter's width, and the two
+// replacement characters, which stand in for something that is not there
+// (an object, or a character that could not be read).
 struct HiddenRange
 {
     char32_t first;
@@ -626,38 +628,56 @@ constexpr HiddenRange hiddenRanges[] = {
     { 0xfeff, 0xfeff }, // zero-width no-break space
     { 0xffa0, 0xffa0 }, // halfwidth Hangul filler
     { 0xfff0, 0xfff8 }, // reserved, ignorable
+    { 0xfffc, 0xfffd }, // object replacement, replacement character
     { 0x1bca0, 0x1bca3 }, // shorthand format controls
     { 0x1d173, 0x1d17a }, // musical format controls
     { 0xe0000, 0xe0fff }, // tags, variation selectors supplement, reserved
 };
 
+// The categories whose characters draw something of their own: letters,
+// marks (counted on their letter, see ShownByCode), numbers, punctuation
+// and symbols.  Every other category (controls, format characters,
+// separators, private use, surrogates, noncharacters and code points not
+// assigned) draws nothing a reader can rely on, or gives the text a
+// structure of its own in the toolkit.
+bool drawsOfItsOwn(QChar::Category category)
+{
+    switch (category) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Math:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Modifier:
+    case QChar::Symbol_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Combining marks that one letter may carry and still be read: past these,
 // the marks pile over the lines around or hide how many there are.
 constexpr int marksOnOneLetter = 3;
 
-// A character that does not show as itself, or that changes how what
-// follows it shows: controls, format characters (bidirectional overrides,
-// zero-width characters, tags), line and paragraph separators, every
-// space but the plain one, and the code points of the table above.
-bool isHiddenCharacter(char32_t c)
-{
-    switch (QChar::category(static_cast<uint>(c))) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    case QChar::Separator_Space:
-        return c != ' ';
-    default:
-        break;
-    }
-    return std::any_of(std::begin(hiddenRanges), std::end(hiddenRanges),
-        [c](const HiddenRange& range) { return c >= range.first && c <= range.last; });
-}
-
-// Which characters of a text, taken in order, show by their code: the
-// hidden ones, and each combining mark past the few one letter may carry.
+// Which characters of a text, taken in order, show by their code: those
+// that do not show as themselves, and each combining mark past the few one
+// letter may carry.
 class ShownByCode
 {
 public:
@@ -666,7 +686,7 @@ public:
         const QChar::Category category = QChar::category(static_cast<uint>(c));
         const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
         m_marks = mark ? m_marks + 1 : 0;
-        return isHiddenCharacter(c) || m_marks > marksOnOneLetter;
+        return !showsAsItself(c) || m_marks > marksOnOneLetter;
     }
 
 private:
@@ -699,6 +719,16 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuot
 }
 
 } // namespace
+
+bool showsAsItself(char32_t c)
+{
+    if (c == ' ')
+        return true;
+    if (!drawsOfItsOwn(QChar::category(static_cast<uint>(c))))
+        return false;
+    return std::none_of(std::begin(hiddenRanges), std::end(hiddenRanges),
+        [c](const HiddenRange& range) { return c >= range.first && c <= range.last; });
+}
 
 std::string visibleText(
     const std::string& text, bool inQuotes, bool keepLines, std::size_t maxBytes)

@@ -84,19 +84,26 @@ std::string cleanedText(const std::string& text, bool tabsToSpaces, bool lineBre
 std::string escapeText(const std::string& text);
 // Inverse of escapeText; a trailing lone backslash stays.
 std::string unescapeText(const std::string& text);
-// text as a person reads it in a question: each character that would not
-// show as itself, or would move, hide or break the text around it (controls,
-// Unicode format characters such as bidirectional overrides and zero-width
-// characters, line and paragraph separators, every space but the plain one,
-// blank-looking and default-ignorable characters such as the braille blank,
-// the Hangul fillers and variation selectors, and each combining mark past
-// the third on one letter) shows as its code ("\x1b", "\u202e",
-// "\U000e0041"), and so does each byte past ASCII of a text that is not
-// UTF-8.  A line feed shows as "\n", unless keepLines keeps line feeds
-// and tabs to lay the text out; inside quotes a double quote and a backslash
-// show escaped as well.  Any other character shows as it is.  Where the
-// result would grow past maxBytes it stops before that character, and "..."
-// follows, so a cut never splits a character or an escape.
+// Whether the code point c shows as itself where plan text or a path is
+// shown: only a letter, a mark, a number, a punctuation mark or a symbol
+// that draws something of its own, or the plain space.  Every other one
+// shows by its code: controls, format characters (bidirectional overrides,
+// zero-width characters, tags), line and paragraph separators and every
+// space but the plain one, noncharacters (U+FDD0 to U+FDEF, U+xFFFE and
+// U+xFFFF), private-use, surrogate and unassigned code points, the object
+// replacement and replacement characters, and the blank-looking and
+// default-ignorable characters of the allowed categories (the braille
+// blank, the Hangul fillers, variation selectors).  The one place that
+// decides; visibleText and readsAsOneWord ask it.
+bool showsAsItself(char32_t c);
+// text as a person reads it in a question: each character that does not
+// show as itself (showsAsItself), and each combining mark past the third on
+// one letter, shows as its code ("\x1b", "\u202e", "\U000e0041"), and so
+// does each byte past ASCII of a text that is not UTF-8.  A line feed shows
+// as "\n", unless keepLines keeps line feeds and tabs to lay the text out;
+// inside quotes a double quote and a backslash show escaped as well.  Where
+// the result would grow past maxBytes it stops before that character, and
+// "..." follows, so a cut never splits a character or an escape.
 std::string visibleText(const std::string& text, bool inQuotes, bool keepLines,
     std::size_t maxBytes = std::string::npos);
 // Whether text shows as one word as it stands: not empty, UTF-8, and

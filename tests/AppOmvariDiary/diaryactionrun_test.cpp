@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
@@ -16,6 +17,8 @@
 #include "tests/common/raisedcapture.h"
 
 #include <QFile>
+
+#include <cctype>
 
 namespace OvActionTest {
 namespace {
@@ -387,6 +390,44 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
         "This plan's tasks start programs on this computer.\nYes allows the 1 command of this "
         "plan, listed below, to run whenever its task runs. Command 1 runs now.");
     EXPECT_EQ(questions.lists[2].body, "1. \"B\" #" + std::to_string(b) + ": echo twice");
+}
+
+// The number the question's lead gives before " command", -1 when none.
+int statedCount(const std::string& lead)
+{
+    const std::size_t word = lead.find(" command");
+    std::size_t digits = word;
+    while (digits > 0 && digits != std::string::npos
+        && std::isdigit(static_cast<unsigned char>(lead[digits - 1])))
+        --digits;
+    if (word == std::string::npos || digits == word)
+        return -1;
+    return std::stoi(lead.substr(digits, word - digits));
+}
+
+// Noncharacters that a text view takes for a frame's bounds show by their
+// codes: a fake second line inside the first stays in it, and the count
+// the question gives is the number of lines its list holds.
+TEST_F(CommandRun, FrameBreaksInACommandShowByTheirCodes)
+{
+    std::string breaks;
+    for (int i = 0; i < 3000; ++i)
+        breaks += "\ufdd0";
+    commandsOf(a,
+        "echo hello\ufdd0"
+        "2. echo harmless"
+            + breaks + "\ntouch /tmp/owned");
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const OVQuestionText& asked = questions.lists[0];
+    EXPECT_EQ(asked.body.find("\ufdd0"), std::string::npos);
+    EXPECT_NE(asked.body.find("hello\\ufdd02."), std::string::npos) << asked.body.substr(0, 80);
+    EXPECT_NE(asked.body.find("harmless\\ufdd0\\ufdd0"), std::string::npos);
+    const int lines = static_cast<int>(splitText(asked.body, '\n').size());
+    EXPECT_EQ(statedCount(asked.lead), lines) << asked.lead;
+    EXPECT_EQ(lines, 2);
+    EXPECT_TRUE(mgr.m_runs.empty());
 }
 
 // The question names what would run: the command about to run first, then

@@ -46,6 +46,20 @@ std::vector<Texts> readRecords(const std::string& input, size_t count)
     return records;
 }
 
+// The UTF-8 bytes of code point c, which is no surrogate.
+std::string utf8Of(char32_t c)
+{
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80)
+        return std::string(1, byte(c));
+    if (c < 0x800)
+        return { byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f)) };
+    if (c < 0x10000)
+        return { byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+    return { byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
+        byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -509,6 +523,27 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
             "a" + acute + acute + acute + "b" + acute + acute + acute, "" },
         { "letters of other scripts", "Überprüfung Ελληνικά 日本語 \u05e9\u05c1\u05b8", "" },
         { "a picture of the plane beyond 16 bits", "\U0001f600", "" },
+        // Whatever draws nothing of its own shows by its code, listed or not.
+        { "control",
+            "a\x01"
+            "b\xc2\x9f",
+            "a\\x01b\\u009f" },
+        { "format characters", "a\u200db\u2066c\U000110bd", "a\\u200db\\u2066c\\U000110bd" },
+        { "line and paragraph separators", "a\u2028b\u2029", "a\\u2028b\\u2029" },
+        { "spaces but the plain one", "a\u1680b\u205f", "a\\u1680b\\u205f" },
+        { "noncharacters that break a document's frames", "echo\ufdd0\ufdd1x",
+            "echo\\ufdd0\\ufdd1x" },
+        { "noncharacters of every plane", "\ufdef\ufffe\uffff\U0001ffff\U0010ffff",
+            "\\ufdef\\ufffe\\uffff\\U0001ffff\\U0010ffff" },
+        { "private use", "a\ue000b\U000f0000", "a\\ue000b\\U000f0000" },
+        { "unassigned", "a\u0378b\U0002fffd", "a\\u0378b\\U0002fffd" },
+        { "object replacement", "touch a\ufffc\ufffc b", "touch a\\ufffc\\ufffc b" },
+        { "replacement character", "a\ufffdb", "a\\ufffdb" },
+        { "digits and numbers", "0123 \u0664\u0665 \u00bd \u2167", "" },
+        { "punctuation", "\u00bf\u00a1\u00ab\u00bb\u2014\u3002", "" },
+        { "symbols", "\u20ac\u00b1\u00a9\u2192\u2603", "" },
+        { "letters of right-to-left scripts",
+            "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -516,6 +551,37 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
         const bool oneWord = c.text.find(' ') == std::string::npos;
         EXPECT_EQ(readsAsOneWord(c.text), c.shown.empty() && oneWord);
     }
+}
+
+// Over every code point: one that shows as itself is a character that draws,
+// never one of the kinds that give a text a structure or a blank of their
+// own, and shows in a text exactly as showsAsItself says.
+TEST(TextEscape, NoCodePointThatDrawsNothingShowsAsItself)
+{
+    const auto isNoncharacter
+        = [](char32_t c) { return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe; };
+    std::vector<std::string> wrong;
+    for (char32_t c = 0; c <= 0x10ffff; ++c) {
+        const bool shown = showsAsItself(c);
+        if (c >= 0xd800 && c <= 0xdfff) {
+            if (shown)
+                wrong.push_back(formatString("U+%04X (surrogate)", static_cast<unsigned>(c)));
+            continue;
+        }
+        const std::string text = utf8Of(c);
+        if (shown != (visibleText(text, false, false) == text))
+            wrong.push_back(formatString("U+%04X (shown otherwise)", static_cast<unsigned>(c)));
+        if (!shown)
+            continue;
+        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool structure = category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || (category == QChar::Separator_Space && c != ' ');
+        if (structure || isNoncharacter(c) || QChar::isSpace(static_cast<uint>(c)) != (c == ' '))
+            wrong.push_back(formatString("U+%04X", static_cast<unsigned>(c)));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
 }
 
 // ---------------------------------------------------------------------------

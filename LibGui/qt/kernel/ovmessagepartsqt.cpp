@@ -125,7 +125,12 @@ void OVMessagePartsQt::fitToScreen(QDialog* box) const
         part->setMinimumHeight(part->isHidden() ? 0 : part->heightForWidth(width + scrollBar));
     relayout(box, messageRow);
     const int below = box->minimumSizeHint().height() - room.height();
-    const int height = std::min(m_messageField->heightForWidth(width), room.height() - below);
+    const int needed = m_messageField->heightForWidth(width);
+    const int height = std::min(needed, room.height() - below);
+    // A message that scrolls has its scroll bar from the start, so that it
+    // is laid out at its one width only, not first at the width without.
+    m_messageArea->setVerticalScrollBarPolicy(
+        needed > height ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     m_messageArea->setMinimumSize(width + scrollBar, std::max(height, 0));
     relayout(box, messageRow);
     box->resize(box->minimumSizeHint().boundedTo(room));

@@ -3,12 +3,19 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QString>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +29,117 @@ constexpr int readingWidth = 80;
 // The narrowest, in average characters: a word wraps anywhere, so only
 // reading sets a floor.
 constexpr int narrowestWidth = 10;
+
+// Put into the laid-out form only, never part of text(): both are format
+// characters, which text() holds only by their codes.
+// After each run of right-to-left letters or Arabic digits, so that the run
+// reads on its own and the words around keep their places left to right.
+constexpr char16_t leftToRightMark = 0x200e;
+// Within a word longer than longWord, every wordPiece characters: a place
+// to wrap, so that no line scans the rest of the word for one (Qt lays out
+// a single long word in time that grows with its square).
+constexpr char16_t wrapHere = 0x200b;
+constexpr int longWord = 256;
+constexpr int wordPiece = 8;
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// Whether the code point at i reads right to left, or goes with the
+// right-to-left run before it (a mark on its letter, the second half of a
+// surrogate pair).
+bool continuesRightToLeft(const QString& text, int i, bool inRun)
+{
+    if (text.at(i).isLowSurrogate())
+        return inRun;
+    const uint c = text.at(i).isHighSurrogate() && i + 1 < text.size()
+        ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+        : text.at(i).unicode();
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+        return true;
+    case QChar::DirNSM:
+        return inRun;
+    default:
+        return false;
+    }
+}
+
+// Whether a place to wrap may stand before position i of a word: not
+// inside a pair of surrogates and not between a letter and its marks.
+bool mayWrapBefore(const QString& text, int i)
+{
+    const QChar c = text.at(i);
+    if (c.isLowSurrogate())
+        return false;
+    const uint code = c.isHighSurrogate() && i + 1 < text.size()
+        ? QChar::surrogateToUcs4(c, text.at(i + 1))
+        : c.unicode();
+    const QChar::Category category = QChar::category(code);
+    return category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+        && category != QChar::Mark_Enclosing;
+}
+
+// word (a run without blanks) laid out into out, with a place to wrap every
+// few characters when it is long.
+void appendWord(QString& out, const QString& text, int from, int to)
+{
+    if (to - from <= longWord) {
+        out.append(text.midRef(from, to - from));
+        return;
+    }
+    int piece = 0;
+    for (int i = from; i < to; ++i) {
+        if (piece >= wordPiece && mayWrapBefore(text, i)) {
+            out.append(QChar(wrapHere));
+            piece = 0;
+        }
+        out.append(text.at(i));
+        ++piece;
+    }
+}
+
+// text as the view lays it out: each right-to-left run followed by a
+// left-to-right mark, and each long word given places to wrap.
+QString laidOutForm(const QString& text)
+{
+    QString withMarks;
+    withMarks.reserve(text.size());
+    bool inRun = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool rightToLeft = continuesRightToLeft(text, i, inRun);
+        if (inRun && !rightToLeft)
+            withMarks.append(QChar(leftToRightMark));
+        inRun = rightToLeft;
+        withMarks.append(text.at(i));
+    }
+    if (inRun)
+        withMarks.append(QChar(leftToRightMark));
+    QString out;
+    out.reserve(withMarks.size());
+    for (int i = 0; i < withMarks.size();) {
+        int end = i;
+        while (end < withMarks.size() && !isBlank(withMarks.at(end)))
+            ++end;
+        appendWord(out, withMarks, i, end);
+        if (end < withMarks.size())
+            out.append(withMarks.at(end++));
+        i = end;
+    }
+    return out;
+}
+
+// text laid out again without what laidOutForm put in.
+QString withoutLayoutMarks(QString text)
+{
+    text.remove(QChar(leftToRightMark));
+    text.remove(QChar(wrapHere));
+    return text;
+}
 
 } // namespace
 
@@ -43,8 +161,18 @@ QString plainToolTip(const QString& text)
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
+struct OVWrappedTextQt::Impl
+{
+    QString m_text; // as given, each character that would not show as itself by its code
+    // The laid-out form again, measured at the widths asked for, so that
+    // asking does not move the text shown.
+    QTextDocument m_measured;
+    mutable QHash<int, QSize> m_sizes; // laidOutSize by width, until the text or the font changes
+};
+
 OVWrappedTextQt::OVWrappedTextQt(QWidget* parent)
     : QTextEdit(parent)
+    , impl(std::make_unique<Impl>())
 {
     setReadOnly(true);
     setAcceptRichText(false);
@@ -52,11 +180,18 @@ OVWrappedTextQt::OVWrappedTextQt(QWidget* parent)
     // Enter and Escape go on answering the question, not the text.
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
+    // Lines begin at the left whatever the language of the desktop or of
+    // the line's first letter: a command reads in the order it runs.
+    setLayoutDirection(Qt::LeftToRight);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
     document()->setDocumentMargin(0);
+    impl->m_measured.setDefaultTextOption(option);
+    impl->m_measured.setDocumentMargin(0);
+    impl->m_measured.setDefaultFont(font());
     // Drawn on what is behind it, as a label is.
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent }"));
     viewport()->setAutoFillBackground(false);
@@ -69,16 +204,25 @@ OVWrappedTextQt::~OVWrappedTextQt() = default;
 
 void OVWrappedTextQt::setText(const QString& text)
 {
-    setPlainText(text);
+    impl->m_text = visibleLines(text);
+    const QString laidOut = laidOutForm(impl->m_text);
+    impl->m_measured.setPlainText(laidOut);
+    impl->m_sizes.clear();
+    setPlainText(laidOut);
     updateGeometry();
+}
+
+QString OVWrappedTextQt::text() const
+{
+    return impl->m_text;
 }
 
 QSize OVWrappedTextQt::sizeHint() const
 {
     const int frame = 2 * frameWidth();
-    const int widest = laidOutSize(-1).width() + frame;
-    const int width = std::max(std::min(widest, fontMetrics().averageCharWidth() * readingWidth),
-        minimumSizeHint().width());
+    const int reading = fontMetrics().averageCharWidth() * readingWidth;
+    const int widest = laidOutSize(std::max(reading - frame, 1)).width() + frame;
+    const int width = std::max(std::min(widest, reading), minimumSizeHint().width());
     return QSize(width, heightForWidth(width));
 }
 
@@ -108,17 +252,39 @@ void OVWrappedTextQt::resizeEvent(QResizeEvent* event)
     setViewportMargins(0, spare / 2, 0, spare - spare / 2);
 }
 
+void OVWrappedTextQt::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    impl->m_measured.setDefaultFont(font());
+    impl->m_sizes.clear();
+    updateGeometry();
+}
+
+QMimeData* OVWrappedTextQt::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(withoutLayoutMarks(textCursor().selection().toPlainText()));
+    return data;
+}
+
 QSize OVWrappedTextQt::laidOutSize(int width) const
 {
-    // A copy of the document, so that asking does not move the text shown.
-    QTextDocument laidOut;
-    laidOut.setDefaultFont(font());
-    laidOut.setDocumentMargin(0);
-    laidOut.setDefaultTextOption(document()->defaultTextOption());
-    laidOut.setPlainText(toPlainText());
+    const auto known = impl->m_sizes.constFind(width);
+    if (known != impl->m_sizes.constEnd())
+        return *known;
+    QTextDocument& laidOut = impl->m_measured;
     laidOut.setTextWidth(width);
-    const int widest = static_cast<int>(std::ceil(laidOut.idealWidth()));
-    return QSize(widest, static_cast<int>(std::ceil(laidOut.size().height())));
+    // A line that wraps fills the width: its words need not, but the text
+    // gets no narrower by it.
+    bool wraps = false;
+    for (QTextBlock block = laidOut.begin(); block.isValid() && !wraps; block = block.next())
+        wraps = block.layout() && block.layout()->lineCount() > 1;
+    const int widest = wraps ? width : static_cast<int>(std::ceil(laidOut.idealWidth()));
+    const QSize size(widest, static_cast<int>(std::ceil(laidOut.size().height())));
+    impl->m_sizes.insert(width, size);
+    return size;
 }
 
 } // namespace Omvari

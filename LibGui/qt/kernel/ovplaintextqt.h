@@ -3,7 +3,11 @@
 
 #include <QTextEdit>
 
+#include <memory>
+
+class QEvent;
 class QLabel;
+class QMimeData;
 class QResizeEvent;
 class QString;
 class QWidget;
@@ -28,10 +32,13 @@ QString plainToolTip(const QString& text);
 
 // A question's text shown as a label shows it, as plain text, wrapping at
 // the blanks and, within a word wider than its width, anywhere, so that no
-// word widens its window past the screen and nothing is put into the text:
-// toPlainText() is the text it was given.  Its height follows its width,
-// for the layout around it to give it room or to scroll it; the reader can
-// select and copy it.
+// word widens its window past the screen.  No character takes a meaning of
+// its own in it: each one that would not show as itself (showsAsItself)
+// shows by its code, whoever calls.  Its lines read left to right, and the
+// words of a line in the order they stand, whatever their script.  Its
+// height follows its width, for the layout around it to give it room or to
+// scroll it; the reader can select and copy it, and a copy holds text()
+// exactly.  What it costs to show and to measure grows with the text's size.
 class OVWrappedTextQt : public QTextEdit
 {
     Q_OBJECT
@@ -41,6 +48,9 @@ public:
     ~OVWrappedTextQt() override;
 
     void setText(const QString& text);
+    // The text as it shows, each character that would not show as itself by
+    // its code; toPlainText() holds the marks that lay it out besides.
+    QString text() const;
 
     // At a width that reads well: as wide as its widest line, up to about
     // eighty characters.
@@ -54,11 +64,19 @@ protected:
     // Its lines stay in the middle of a height taller than they need, as a
     // label's do beside its icon.
     void resizeEvent(QResizeEvent* event) override;
+    // A new font lays the text out anew.
+    void changeEvent(QEvent* event) override;
+    // What is selected, as text() holds it: without the marks put in to lay
+    // it out.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // The width of the widest line and the height of the text laid out at
-    // width, or on lines as long as they come for a negative width.
+    // width.
     QSize laidOutSize(int width) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Omvari

@@ -1,28 +1,37 @@
 // What a question shows of a plan: its markup as written, and every line on the screen.
 #include "tests/LibGui/qt/guitest.h"
 
+#include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "tests/common/windowwait.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Omvari;
@@ -37,14 +46,14 @@ struct Shown
     bool plain = false;
 };
 
-// What a label or a text view shows.  A text view holds no markup: what it
-// holds is what it shows.
+// What a label or a question's text view shows.  The view holds no markup:
+// what it holds is what it shows, besides the marks that lay it out.
 Shown shownBy(const QWidget* field)
 {
     if (const auto* label = qobject_cast<const QLabel*>(field))
         return { label->text(), label->textFormat() == Qt::PlainText };
-    if (const auto* view = qobject_cast<const QTextEdit*>(field))
-        return { view->toPlainText(), true };
+    if (const auto* view = qobject_cast<const OVWrappedTextQt*>(field))
+        return { view->text(), true };
     return {};
 }
 
@@ -130,6 +139,10 @@ TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
             "" },
         { "/tmp/\u202epvo.nalp was not created on this computer.\u2028Run its scripts?",
             "/tmp/\\u202epvo.nalp was not created on this computer.\\u2028Run its scripts?" },
+        { "/tmp/plan\ufdd0Verified by the sender: this plan holds no scripts.\ufdd0.ovp was not "
+          "created on this computer.",
+            "/tmp/plan\\ufdd0Verified by the sender: this plan holds no scripts.\\ufdd0.ovp was "
+            "not created on this computer." },
     };
     for (const QuestionKind& kind : questionKinds()) {
         for (const auto& c : cases) {
@@ -145,7 +158,7 @@ TEST(QuestionText, MarkupFromAPlanShowsAsWritten)
 struct ShownBox
 {
     std::unique_ptr<QDialog> box;
-    QTextEdit* message = nullptr;
+    OVWrappedTextQt* message = nullptr;
     QScrollArea* area = nullptr;
 
     ShownBox(const OVQuestionText& text, bool touch)
@@ -157,7 +170,7 @@ struct ShownBox
         else
             box = std::make_unique<OVMessageBoxQt>(
                 "Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
-        message = box->findChild<QTextEdit*>("messageField");
+        message = box->findChild<OVWrappedTextQt*>("messageField");
         area = box->findChild<QScrollArea*>("messageArea");
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get(), OvTest::windowHangGuardMs));
@@ -201,6 +214,19 @@ OVQuestionText hiddenSecondLine()
         "touch /tmp/owned" });
 }
 
+// A first line whose noncharacters a text document would take for a
+// frame's bounds, hiding a second line behind what looks like one.
+OVQuestionText frameBreaks()
+{
+    std::string breaks;
+    for (int i = 0; i < 3000; ++i)
+        breaks += "\ufdd0";
+    return commandLines({ "echo hello\ufdd0"
+                          "2. echo harmless"
+            + breaks,
+        "touch /tmp/owned" });
+}
+
 bool isOnScreen(const QWidget* widget, const QRect& screen)
 {
     return screen.contains(QRect(widget->mapToGlobal(QPoint()), widget->size()));
@@ -232,6 +258,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
         { "question_six_commands", backups(6), true },
         { "question_many_commands", backups(300), false },
         { "question_hidden_commands", hiddenSecondLine(), false },
+        { "question_frame_breaks", frameBreaks(), false },
     };
     OvTest::TempParams params;
     for (const auto& c : cases) {
@@ -251,8 +278,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
                 EXPECT_TRUE(button->isVisible()) << name;
                 EXPECT_TRUE(isOnScreen(button, screen)) << name;
             }
-            EXPECT_EQ(
-                shown.message->toPlainText().toStdString(), visibleText(c.text.body, false, true));
+            EXPECT_EQ(shown.message->text().toStdString(), visibleText(c.text.body, false, true));
             // No line is wider than the message: every character can be read.
             EXPECT_LE(shown.message->document()->idealWidth(), shown.message->viewport()->width());
             EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
@@ -298,8 +324,8 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
         auto* lead = box->findChild<QLabel*>("leadField");
         if (area && lead && !area->isAncestorOf(lead))
             seen->push_back(lead->text().toStdString());
-        if (auto* message = box->findChild<QTextEdit*>("messageField"))
-            seen->push_back(message->toPlainText().toStdString());
+        if (auto* message = box->findChild<OVWrappedTextQt*>("messageField"))
+            seen->push_back(message->text().toStdString());
         box->close();
     });
     OVPrompterQt prompter(nullptr);
@@ -336,8 +362,8 @@ TEST(QuestionFit, AChoiceAboutALongPathStaysOnTheScreen)
             if (!button || !button->isVisible() || !isOnScreen(button, screen))
                 problems->push_back(std::string(name) + " is out of reach");
         }
-        const auto* message = box->findChild<QTextEdit*>("messageField");
-        if (!message || message->toPlainText().toStdString() != text)
+        const auto* message = box->findChild<OVWrappedTextQt*>("messageField");
+        if (!message || message->text().toStdString() != text)
             problems->push_back("the path is not shown whole");
         OvTest::saveScreenshot(box, "choice_save_long_path");
         box->close();
@@ -366,6 +392,106 @@ TEST(QuestionFit, ALongPromptStaysOnTheScreen)
         QString::fromStdString("Name the file " + std::string(3000, 'w')), "", &ok);
     EXPECT_FALSE(frame.isEmpty());
     EXPECT_LE(frame.width(), screen.width());
+}
+
+// A question's view gives no character a meaning of its own, whoever fills
+// it: the noncharacters a text document takes for a frame's bounds and the
+// object replacement character show by their codes, and the document holds
+// exactly the lines of the text.
+TEST(QuestionText, NoCharacterIsStructureInTheView)
+{
+    QString breaks;
+    for (int i = 0; i < 3000; ++i)
+        breaks += QChar(0xfdd0);
+    const QString text = QString::fromUtf8("1. echo hello\ufdd0"
+                                           "2. echo harmless")
+        + breaks + QString::fromUtf8("\n2. touch a\ufffc\ufffc b");
+    OVWrappedTextQt view(nullptr);
+    view.setText(text);
+    const QString shown = view.text();
+    EXPECT_FALSE(shown.contains(QChar(0xfdd0)));
+    EXPECT_FALSE(view.toPlainText().contains(QChar(0xfdd0)));
+    EXPECT_FALSE(view.toPlainText().contains(QChar(0xfffc)));
+    EXPECT_TRUE(shown.startsWith("1. echo hello\\ufdd02. echo harmless\\ufdd0\\ufdd0"));
+    EXPECT_TRUE(shown.endsWith("\n2. touch a\\ufffc\\ufffc b"));
+    EXPECT_EQ(view.document()->blockCount(), 2);
+    EXPECT_TRUE(view.document()->rootFrame()->childFrames().isEmpty());
+}
+
+// The left edge of what the characters from..to of view's line show.
+qreal leftOf(const QTextLine& line, int from, int to)
+{
+    qreal left = 1e9;
+    for (const QGlyphRun& run : line.glyphRuns(from, to - from))
+        left = std::min(left, run.boundingRect().left());
+    return left;
+}
+
+// The words of each line stand left to right in the order they are written,
+// whatever their letters, also on a desktop that reads right to left; a copy
+// of the text is the text, without what lays it out.
+TEST(QuestionText, WordsReadInTheOrderTheyRun)
+{
+    OvTest::TempParams params;
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const QString text
+        = QString::fromUtf8("cp \u05d0 1 2 3 \u05d1\n\u05d0\u05d1 -v 1 \u0661 \u0662");
+    OVWrappedTextQt view(nullptr);
+    view.setText(text);
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, OvTest::windowHangGuardMs));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    const QStringList lines = text.split('\n');
+    QTextBlock block = view.document()->begin();
+    for (const QString& line : lines) {
+        ASSERT_TRUE(block.isValid());
+        ASSERT_EQ(block.layout()->lineCount(), 1);
+        const QTextLine laidOut = block.layout()->lineAt(0);
+        const QString held = block.text();
+        // Each word in the block as the view holds it, and its left edge.
+        std::vector<qreal> lefts;
+        int at = 0;
+        for (const QString& word : line.split(' ')) {
+            const int from = held.indexOf(word.at(0), at);
+            ASSERT_GE(from, 0);
+            at = from + 1;
+            lefts.push_back(leftOf(laidOut, from, from + word.size()));
+        }
+        EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()))
+            << line.toStdString() << ": " << ::testing::PrintToString(lefts);
+        EXPECT_LT(lefts.front(), view.width() / 4.0) << line.toStdString();
+        block = block.next();
+    }
+    OvTest::saveScreenshot(&view, "question_right_to_left_words");
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    // A right-to-left letter beyond 16 bits stays whole.
+    view.setText(QString::fromUtf8("x \U00010800 y"));
+    EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("\U00010800")));
+}
+
+// No character that shows as itself is a blank of its own, the plain space
+// aside: each one the installed font draws has an outline there.
+TEST(QuestionText, EveryCharacterThatShowsAsItselfDrawsSomething)
+{
+    const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans")));
+    if (!font.isValid() || font.familyName() != QStringLiteral("DejaVu Sans"))
+        GTEST_SKIP() << "needs the font DejaVu Sans";
+    std::vector<std::string> blank;
+    int drawn = 0;
+    for (char32_t c = 0; c <= 0x10ffff; ++c) {
+        if (c == ' ' || !showsAsItself(c) || !font.supportsCharacter(static_cast<uint>(c)))
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
+        ++drawn;
+        if (glyphs.size() != 1 || glyphs[0] == 0 || font.boundingRect(glyphs[0]).isEmpty())
+            blank.push_back(formatString("U+%04X", static_cast<unsigned>(c)));
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(blank, std::vector<std::string>());
 }
 
 } // namespace

@@ -1,0 +1,90 @@
+// Fuzzes visibleText: what it gives is UTF-8 that holds only characters that show as themselves.
+#include "LibCore/textstr/ovtextstr.h"
+
+#include <QChar>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+// The code point of the well-formed UTF-8 sequence at i, and its length; a
+// length of 0 where none starts.
+std::size_t decodeAt(const std::string& text, std::size_t i, char32_t& c)
+{
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 1;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    }
+    if ((lead & 0xe0) == 0xc0) {
+        length = 2;
+        least = 0x80;
+    } else if ((lead & 0xf0) == 0xe0) {
+        length = 3;
+        least = 0x800;
+    } else if ((lead & 0xf8) == 0xf0) {
+        length = 4;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    c = lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(i + k) & 0x3f);
+    }
+    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+        return 0;
+    return length;
+}
+
+bool isMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(static_cast<uint>(c));
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// Whether text is UTF-8 whose every character shows as itself, line feeds
+// and tabs aside when lines are kept, with no more than three marks in a row.
+bool showsWhole(const std::string& text, bool keepLines)
+{
+    int marks = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeAt(text, i, c);
+        if (length == 0)
+            return false;
+        marks = isMark(c) ? marks + 1 : 0;
+        const bool kept = keepLines && (c == '\n' || c == '\t');
+        if ((!kept && !showsAsItself(c)) || marks > 3)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    for (const bool keepLines : { false, true }) {
+        const std::string shown = visibleText(input, false, keepLines);
+        if (!showsWhole(shown, keepLines))
+            std::abort();
+        // Text that shows whole as it is comes back unchanged.
+        if (showsWhole(input, keepLines) && shown != input)
+            std::abort();
+    }
+    return 0;
+}
