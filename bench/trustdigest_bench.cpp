@@ -241,37 +241,54 @@ void BM_DigestFromScratch(benchmark::State& state)
 constexpr int chainDepth = 999;
 constexpr int leafCount = 3000;
 
-// A chain of entries 999 deep, and under its deepest entry 3,000 leaves whose
-// command names ten variables that no entry holds (with references) or the
-// same words without the reference marks.
-std::string deepPlanFile(bool references)
+// The command of the deep plans: ten variables that no entry holds (with
+// references), or the same words without the reference marks.
+std::string tenNamesCommand(bool references)
 {
-    const std::string file
-        = joinPath(folder().path().toStdString(), references ? "references.ovp" : "plain.ovp");
-    if (fileExists(file))
-        return file;
-    OpenedPlan plan;
     std::string command = "echo";
     for (int i = 0; i < 10; ++i)
         command += references ? " $<R" + std::to_string(i) + ">" : " R" + std::to_string(i);
+    return command;
+}
+
+// A chain of entries 999 deep, each with chainCommand, and under its deepest
+// entry leaves entries with leafCommand, saved as file; empty when the save
+// failed.  A file already there is taken as it is.
+std::string chainPlanFile(const std::string& file, const std::string& chainCommand, int leaves,
+    const std::string& leafCommand)
+{
+    if (fileExists(file))
+        return file;
+    OpenedPlan plan;
     DiaryEntry* parent = nullptr;
     for (int level = 0; level < chainDepth; ++level) {
         DiaryEntry* entry = nullptr;
         plan.createEntry(parent, std::string(), -1, &entry);
         entry->getProps()->setTitle("Level " + std::to_string(level));
+        if (!chainCommand.empty())
+            entry->getCommand()->setCommandsText(chainCommand);
         parent = entry;
     }
-    for (int leaf = 0; leaf < leafCount; ++leaf) {
+    for (int leaf = 0; leaf < leaves; ++leaf) {
         DiaryEntry* entry = nullptr;
         plan.createEntry(parent, std::string(), -1, &entry);
         entry->getProps()->setTitle("Leaf " + std::to_string(leaf));
-        entry->getCommand()->setCommandsText(command);
+        entry->getCommand()->setCommandsText(leafCommand);
     }
     plan.setFileName(file);
     plan.setBackupCount(0);
     if (isError(plan.saveDatabase(false, false)))
         return std::string();
     return file;
+}
+
+// A chain of entries 999 deep, and under its deepest entry 3,000 leaves whose
+// command names ten variables (tenNamesCommand).
+std::string deepPlanFile(bool references)
+{
+    return chainPlanFile(
+        joinPath(folder().path().toStdString(), references ? "references.ovp" : "plain.ovp"),
+        std::string(), leafCount, tenNamesCommand(references));
 }
 
 const char* kindName(bool references)
@@ -339,31 +356,12 @@ void BM_DeepNewEntry(benchmark::State& state)
 }
 
 // A chain of entries 999 deep whose every entry's command names ten
-// variables that no entry holds (with references), or the same words
-// without the reference marks.
+// variables (tenNamesCommand).
 std::string readingChainFile(bool references)
 {
-    const std::string file = joinPath(
-        folder().path().toStdString(), references ? "chain-references.ovp" : "chain-plain.ovp");
-    if (fileExists(file))
-        return file;
-    OpenedPlan plan;
-    std::string command = "echo";
-    for (int i = 0; i < 10; ++i)
-        command += references ? " $<R" + std::to_string(i) + ">" : " R" + std::to_string(i);
-    DiaryEntry* parent = nullptr;
-    for (int level = 0; level < chainDepth; ++level) {
-        DiaryEntry* entry = nullptr;
-        plan.createEntry(parent, std::string(), -1, &entry);
-        entry->getProps()->setTitle("Level " + std::to_string(level));
-        entry->getCommand()->setCommandsText(command);
-        parent = entry;
-    }
-    plan.setFileName(file);
-    plan.setBackupCount(0);
-    if (isError(plan.saveDatabase(false, false)))
-        return std::string();
-    return file;
+    return chainPlanFile(joinPath(folder().path().toStdString(),
+                             references ? "chain-references.ovp" : "chain-plain.ovp"),
+        tenNamesCommand(references), 0, std::string());
 }
 
 // One new entry under the chain's deepest entry, committed, and the digest
