@@ -907,7 +907,7 @@ TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
     ui.mainTab->setCurrentWidget(ui.treeTab);
     QCoreApplication::processEvents();
     // A folder that holds tasks only, so that Create Child opens the editor at once.
-    const int taskSpec = addSpec("Task", "");
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
     const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
     DiaryEntry* folder = addEntry(nullptr, "Folder", 'T', std::string(), folderSpec);
     for (int i = 0; i < 40; ++i)
