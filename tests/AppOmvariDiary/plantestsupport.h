@@ -16,12 +16,13 @@
 
 namespace OvPlanTest {
 
-// A new entry of the type under parent (the plan when null), with a title.
-inline Omvari::DiaryEntry* addEntry(
-    Omvari::Diary& plan, Omvari::DiaryEntry* parent, char type, const std::string& title)
+// A new entry of the type under parent (the plan when null), with a title; in the
+// parent's member and of the object spec given, or the defaults.
+inline Omvari::DiaryEntry* addEntry(Omvari::Diary& plan, Omvari::DiaryEntry* parent, char type,
+    const std::string& title, const std::string& member = std::string(), int specId = -1)
 {
     Omvari::DiaryEntry* entry = nullptr;
-    EXPECT_EQ(plan.createEntry(parent, std::string(), -1, &entry), Omvari::OVErrC_ok);
+    EXPECT_EQ(plan.createEntry(parent, member, specId, &entry), Omvari::OVErrC_ok);
     if (!entry)
         return nullptr;
     entry->setEntryType(type);

@@ -23,6 +23,7 @@
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDatabase/qt/ovqueryresultqt.h"
@@ -55,6 +56,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -66,6 +68,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,11 +161,22 @@ protected:
         OvTest::settleLayouts();
         return window;
     }
-    DiaryEntry* addEntry(DiaryEntry* parent, const std::string& title, char type = 'T')
+    DiaryEntry* addEntry(DiaryEntry* parent, const std::string& title, char type = 'T',
+        const std::string& member = std::string(), int specId = -1)
     {
-        DiaryEntry* entry = OvPlanTest::addEntry(*plan, parent, type, title);
+        DiaryEntry* entry = OvPlanTest::addEntry(*plan, parent, type, title, member, specId);
         EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
         return entry;
+    }
+    // A new entry type of the plan, from its spec text; its id.
+    int addSpec(const std::string& name, const std::string& text)
+    {
+        auto spec = std::make_unique<OVObjectSpec>(name);
+        spec->setText(text);
+        OVObjectSpec* added = spec.release();
+        EXPECT_EQ(plan->addObjectSpec(added), OVErrC_ok);
+        EXPECT_EQ(plan->resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
+        return added->getId();
     }
     void select(RecordingWindow* window, std::initializer_list<std::pair<int, int>> pairs)
     {
@@ -886,15 +900,18 @@ TEST_F(MainCommandsTest, DeleteAndLinkCloseADetailsPaneThatCrowdsOutTheViews)
 // The entry made by Create Child shows at once: its parent stays open, the
 // other folders stay as they were shown, and the tree scrolls to the new row,
 // made current, even below a long list of children.
-TEST_F(MainCommandsTest, DISABLED_CreateChildLeavesTheParentOpenAndTheNewChildInView)
+TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
 {
     RecordingWindow* window = showWindow();
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
     QCoreApplication::processEvents();
-    DiaryEntry* folder = addEntry(nullptr, "Folder");
+    // A folder that holds tasks only, so that Create Child opens the editor at once.
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
+    DiaryEntry* folder = addEntry(nullptr, "Folder", 'T', std::string(), folderSpec);
     for (int i = 0; i < 40; ++i)
-        addEntry(folder, "Step " + std::to_string(i));
+        addEntry(folder, "Step " + std::to_string(i), 'T', "Tasks", taskSpec);
     DiaryEntry* opened = addEntry(nullptr, "Opened sibling");
     const int inside = addEntry(opened, "Inside opened")->getId();
     DiaryEntry* closed = addEntry(nullptr, "Closed sibling");
@@ -919,8 +936,10 @@ TEST_F(MainCommandsTest, DISABLED_CreateChildLeavesTheParentOpenAndTheNewChildIn
         edited = true;
         editor->ok_pressed();
     });
+    ASSERT_TRUE(ui.actionCreateChild->isEnabled());
     window->on_actionCreateChild_triggered();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited; }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited || HasFailure(); }, 120000));
+    ASSERT_TRUE(edited);
     QCoreApplication::processEvents();
     ASSERT_EQ(folder->getChildCount(), 41);
     int child = -1;
@@ -942,7 +961,10 @@ TEST_F(MainCommandsTest, DISABLED_CreateChildLeavesTheParentOpenAndTheNewChildIn
     EXPECT_EQ(tree->currentItem(), row);
     EXPECT_TRUE(row->isSelected());
     EXPECT_EQ(window->selection().getFirstId(), child);
-    EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualItemRect(row)))
-        << "row at " << tree->visualItemRect(row).y() << " in "
-        << tree->viewport()->rect().height();
+    // In view from top to bottom; the row spans every column, wider than the view.
+    const QRect shown = tree->visualItemRect(row);
+    const QRect view = tree->viewport()->rect();
+    EXPECT_TRUE(shown.top() >= view.top() && shown.bottom() <= view.bottom())
+        << "row " << shown.top() << ".." << shown.bottom() << " in " << view.top() << ".."
+        << view.bottom();
 }
