@@ -115,14 +115,18 @@ bool failed(benchmark::State& state, int status, const char* what)
 
 // --- A committed rename and an in-place change, by the plan's size ---------
 
-// The scheduling workload of that many tasks, saved once and opened as the application does.
-std::unique_ptr<Diary> openedWorkload(int tasks)
+// The scheduling workload of that many tasks, dressed (when given) before it
+// is saved once as name, and opened as the application does.
+std::unique_ptr<Diary> openedWorkload(int tasks, const std::string& name = std::string(),
+    const std::function<void(Diary&)>& dress = nullptr)
 {
-    const std::string file
-        = joinPath(folder().path().toStdString(), "tasks" + std::to_string(tasks) + ".ovp");
+    const std::string file = joinPath(folder().path().toStdString(),
+        name.empty() ? "tasks" + std::to_string(tasks) + ".ovp" : name);
     if (!fileExists(file)) {
         OpenedPlan plan;
         ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, 10));
+        if (dress)
+            dress(plan);
         plan.setFileName(file);
         plan.setBackupCount(0);
         if (isError(plan.saveDatabase(false, false)))
@@ -175,11 +179,7 @@ void BM_InPlaceChange(benchmark::State& state)
 // hold an Owner that the command of their first task reads.
 std::unique_ptr<Diary> openedReaders()
 {
-    constexpr int tasks = 100000;
-    const std::string file = joinPath(folder().path().toStdString(), "readers.ovp");
-    if (!fileExists(file)) {
-        OpenedPlan plan;
-        ScheduleWorkload::buildPlan(plan, ScheduleWorkload::makeWorkload(tasks, 10));
+    return openedWorkload(100000, "readers.ovp", [](Diary& plan) {
         for (int i = 0; i < plan.getTopEntryCount(); ++i) {
             DiaryEntry* group = plan.getTopEntry(i);
             if (group->getChildCount() == 0)
@@ -187,16 +187,7 @@ std::unique_ptr<Diary> openedReaders()
             group->setVariable("Owner", "Owner " + std::to_string(i));
             group->getChild(0)->getCommand()->setCommandsText("echo $<Owner>");
         }
-        plan.setFileName(file);
-        plan.setBackupCount(0);
-        if (isError(plan.saveDatabase(false, false)))
-            return nullptr;
-    }
-    auto plan = std::make_unique<Diary>();
-    if (isError(plan->openWritable(file, false, "", false, false, true, "", true)))
-        return nullptr;
-    plan->setBackupCount(0);
-    return plan;
+    });
 }
 
 // One group parent's Owner changed and committed, again and again; the
