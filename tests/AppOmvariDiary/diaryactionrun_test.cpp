@@ -593,8 +593,9 @@ protected:
         RecordingMgr user(&mine, questions);
         const std::size_t before = questions.titles.size();
         EXPECT_EQ(user.doNamedAction(nullptr, "", id, "CommandRunAll", "", "", "", ""), OVErrC_ok);
-        if (save)
+        if (save) {
             EXPECT_EQ(mine.saveDatabase(false, false), OVErrC_ok);
+        }
         mine.close();
         outcome.trustAsked = trust.m_asked;
         outcome.commandsAsked = static_cast<int>(questions.titles.size() - before);

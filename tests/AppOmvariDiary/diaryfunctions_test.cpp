@@ -41,8 +41,9 @@ TEST(DiaryFunctions, DefaultsListOnlyThePlansFirstResource)
         OVPtrArray<Resource> listed(false);
         hooks.getResources(plan, listed);
         ASSERT_EQ(listed.count(), count > 0 ? 1 : 0);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(listed[0], plan.getResourceAt(0));
+        }
     }
 }
 

@@ -69,8 +69,9 @@ std::string randomPlanText(unsigned seed, int count)
         }
         entries.push_back(entry);
     }
-    if (!tasks.empty())
+    if (!tasks.empty()) {
         EXPECT_EQ(t.plan.startSession(tasks[random() % tasks.size()]->getId(), 1), OVErrC_ok);
+    }
     return OvPlanTest::planText(t.plan);
 }
 

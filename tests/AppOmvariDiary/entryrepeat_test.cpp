@@ -161,8 +161,9 @@ TEST_F(RepeatTest, GeneratedOccurrencesKeepTheirInvariants)
         const std::vector<OVDateSlot> out = generate(run, firstWorkDay(), horizon);
         for (size_t i = 1; i < out.size(); ++i) {
             const OVDateSlot& slot = out[i];
-            if (rangeEnd.isValid())
+            if (rangeEnd.isValid()) {
                 EXPECT_FALSE(slot.getStart() >= rangeEnd);
+            }
             EXPECT_FALSE(run.isExcluded(slot.getEnd()));
             EXPECT_TRUE(slot.getStart() < horizon);
             EXPECT_FALSE(slot.getStart() < out[i - 1].getStart());

@@ -69,8 +69,9 @@ TEST(PlanSetUp, OpeningGivesOneDefaultResourceAndOneWorkTimeType)
         ASSERT_NE(work, nullptr);
         std::string dayType;
         EXPECT_TRUE(plan.getCalendar()->isTimeTypeUsed(work->getId(), dayType));
-        if (*existing)
+        if (*existing) {
             EXPECT_EQ(work->getName(), existing) << "the plan's own spelling is kept";
+        }
         const int count = OVUpdateCounter::getGlobalCount(false);
         ASSERT_EQ(plan.ensureWorkTimeType(), OVErrC_ok);
         EXPECT_FALSE(plan.hasChangedSince(count)) << "nothing is left to complete";

@@ -92,8 +92,9 @@ void expectLinksKept(const TimeRequestArray& requests, unsigned seed)
         for (int id : r->depend()) {
             const TimeRequest* p = requests.lookup(id);
             ASSERT_NE(p, nullptr);
-            if (p->allocated().getTotalDuration() < p->duration())
+            if (p->allocated().getTotalDuration() < p->duration()) {
                 EXPECT_EQ(r->allocated().size(), 0) << seed << " " << r->getTitle();
+            }
             if (r->allocated().size() == 0)
                 continue;
             const OVDate booked
@@ -147,8 +148,9 @@ TEST_F(ScheduleProperty, BookingsStayInFreeTimeAndExchangesKeepTotals)
             EXPECT_LE(r->allocated().getTotalDuration(), r->duration()) << seed;
             if (r->allocated().size() == 0)
                 continue;
-            if (r->startAfter().isValid())
+            if (r->startAfter().isValid()) {
                 EXPECT_FALSE(r->allocated().getStart() < r->startAfter()) << seed;
+            }
             const int who = resourceIndex(r->getResource());
             ASSERT_GE(who, 0);
             EXPECT_TRUE(liesWithin(r->allocated(), before[static_cast<size_t>(who)])) << seed;

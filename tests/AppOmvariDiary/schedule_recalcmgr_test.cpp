@@ -140,8 +140,9 @@ protected:
         EXPECT_EQ(m_plan->initialise(false), OVErrC_ok);
         QObject::connect(m_plan->getRecalculateMgr(), &RecalculateMgr::recalculate_needed,
             [this] { ++m_emitted; });
-        if (worker)
+        if (worker) {
             EXPECT_EQ(m_plan->startBackgroundThread(0), OVErrC_ok);
+        }
         return *m_plan;
     }
 

@@ -80,8 +80,9 @@ TEST(HelpPages, TheHomePageLeadsToEveryPageAndEveryLinkArrives)
     const QSet<QString> fromHome = matches(contents(doc.filePath("OmvariProject.html")), link);
     for (const QString& page : pages) {
         SCOPED_TRACE(page.toStdString());
-        if (page != QStringLiteral("OmvariProject.html"))
+        if (page != QStringLiteral("OmvariProject.html")) {
             EXPECT_TRUE(fromHome.contains(page)) << "not linked from the home page";
+        }
         for (const QString& target : matches(contents(doc.filePath(page)), link))
             EXPECT_TRUE(pages.contains(target)) << "links to the missing " << target.toStdString();
     }

@@ -247,8 +247,9 @@ TEST_F(SamplePlanTest, ACopyFirstOpenedOnAnyDayIsScheduledWithNothingLate)
             if (!entry || copy.getEntry(entry->getId()) != entry)
                 continue;
             const std::string& title = entry->getProps()->getTitle();
-            if (entry->getCalcEntryType() == 'T' && entry->getChildCount() == 0)
+            if (entry->getCalcEntryType() == 'T' && entry->getChildCount() == 0) {
                 EXPECT_GT(entry->getPlan()->getPredicted().size(), 0) << title;
+            }
             EXPECT_EQ(entry->getProps()->getAlertState(), 0) << title;
             for (int n = 0; n < entry->getProps()->getNotifyItemCount(); ++n)
                 ADD_FAILURE() << entry->getProps()->getNotifyItem(n).getMessage();

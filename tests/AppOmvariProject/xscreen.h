@@ -151,7 +151,7 @@ private:
                     m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                 nullptr),
             &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
     std::string text(xcb_window_t window, xcb_atom_t property) const
     {

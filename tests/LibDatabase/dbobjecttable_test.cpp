@@ -20,8 +20,9 @@ void expectSame(const OVDBObjectTable& table, const std::map<int, OVDBObject*>& 
     for (const auto& [id, object] : model)
         EXPECT_EQ(table.lookup(id), object) << "id " << id;
     for (const int absent : { -7, 0, 2, 2999, 1999999, 2000001 }) {
-        if (!model.count(absent))
+        if (!model.count(absent)) {
             EXPECT_EQ(table.lookup(absent), nullptr) << "id " << absent;
+        }
     }
     if (model.empty()) {
         EXPECT_TRUE(table.isAboveAll(-1000));

@@ -66,10 +66,11 @@ TEST_F(DBOpen, OpenFlagsDecideWhetherAMissingPlanIsCreated)
         });
         EXPECT_EQ(db.isLoaded(), c.opens);
         EXPECT_EQ(fileExists(file), c.opens);
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(raised.details,
                 c.folder ? file + " is a folder, not a plan file."
                          : "The file " + file + " does not exist.");
+        }
         EXPECT_EQ(directoryExists(file), c.folder);
         EXPECT_EQ(namesOf(db).size(), c.users);
         if (db.isLoaded())

@@ -59,8 +59,9 @@ TEST_F(DBSave, WithoutAFileOrReadOnlyNothingIsWritten)
              +[](OVDatabase& d) { d.deletePartialFile(""); },
              +[](OVDatabase& d) { d.exportDatabase("", nullptr, false); } }) {
         Raised raised = catchRaised([&] { call(db); });
-        if (raised.code != -1)
+        if (raised.code != -1) {
             EXPECT_EQ(raised.details, "This database was opened read-only.");
+        }
     }
     std::string text;
     Raised exported = catchRaised([&] { db.exportDatabase("", &text, false); });

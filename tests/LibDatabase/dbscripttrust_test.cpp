@@ -234,9 +234,10 @@ TEST_F(ScriptTrust, NeverEndingExpressionsOpenWithinTheOpensTotal)
     EXPECT_LE(OVDBScriptCache::evaluationCount() - before, 2);
     EXPECT_NE(said.details.find("stopped its calculations after 1.5 seconds"), std::string::npos);
     for (int i = 0; i < db.getObjectCount(); ++i) {
-        if (const auto* user = dynamic_cast<const OVDBUser*>(db.getObjectAt(i)))
+        if (const auto* user = dynamic_cast<const OVDBUser*>(db.getObjectAt(i))) {
             EXPECT_EQ(
                 user->findVariable("Hang")->getValue(), "$=((function(){ while (true) {} })())");
+        }
     }
     db.close();
 }

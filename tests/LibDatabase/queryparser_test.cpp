@@ -93,8 +93,9 @@ TEST(QueryLanguage, CommentsAndBlanksOnlyMakeAnEmptyQuery)
         int line = 0;
         EXPECT_EQ(query.parse(false, &line), OVErrC_ok);
         EXPECT_EQ(query.getConditionCount() + query.getFieldCount() + query.getPromptCount(), 0);
-        if (std::string(text).find('#') == std::string::npos)
+        if (std::string(text).find('#') == std::string::npos) {
             EXPECT_EQ(line, -1);
+        }
     }
 }
 

@@ -383,9 +383,10 @@ TEST_F(ScriptEngine, SetSpecOffersThePresentSpecAndThoseInheritingItDirectly)
             = runText(*node, std::string("OVSetSpec('") + c.name + "');").getErrorText();
         EXPECT_EQ(node->getSpecId(), c.result ? c.result->getId() : base->getId());
         EXPECT_EQ(error.empty(), c.result != nullptr) << error;
-        if (!c.result)
+        if (!c.result) {
             EXPECT_NE(error.find(std::string("Cannot set the spec to ") + c.name + "."),
                 std::string::npos);
+        }
     }
 
     TestEntry* plain = add();

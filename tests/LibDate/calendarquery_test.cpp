@@ -164,9 +164,10 @@ TEST_F(CalendarQueryTest, DaySubQueriesStartOnTheStartsDayAndStopBeforeTheEnd)
         OVCalendarQuery query(&m_calendar);
         query.setRange(c.range, true);
         ASSERT_EQ(query.getSubQueryCount(), c.days) << c.name;
-        if (c.days > 0)
+        if (c.days > 0) {
             EXPECT_EQ(query.getSubQuery(0)->getRange().getStart().toTimeT(), march(11, 0).toTimeT())
                 << c.name;
+        }
     }
 
     // An open range refreshes like any other; nothing overlaps an infinite end.

@@ -361,8 +361,9 @@ TEST(DateSetStoredForm, EntryNeedsEqualsAndId)
         OVDateSetEntry entry;
         in >> entry;
         EXPECT_EQ(!in.fail(), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(entry.getId(), 7);
+        }
     }
 }
 
@@ -403,11 +404,13 @@ void expectTidy(const OVDateSet& set)
 {
     for (int i = 0; i < set.size(); ++i) {
         const OVDateSetEntry* a = set.getEntry(i);
-        if (set.size() > 1)
+        if (set.size() > 1) {
             EXPECT_FALSE(a->isEmpty()) << describe(set);
-        if (i > 0)
+        }
+        if (i > 0) {
             EXPECT_FALSE(set.getEntry(i - 1)->getSlot().getStart() > a->getSlot().getStart())
                 << describe(set);
+        }
         for (int k = i + 1; k < set.size(); ++k) {
             const OVDateSetEntry* b = set.getEntry(k);
             if (a->getId() != b->getId())

@@ -21,9 +21,10 @@ protected:
     {
         DiaryEntry* entry = addEntry('T', "Report", hours(total));
         entry->getTime()->setAutoProgress(0);
-        if (spent > 0)
+        if (spent > 0) {
             EXPECT_EQ(entry->getSpent()->addSpent(march(1, 6) - hours(spent), hours(spent), -1),
                 OVErrC_ok);
+        }
         EXPECT_EQ(m_plan->commitTransaction("Spent"), OVErrC_ok);
         return entry;
     }

@@ -756,8 +756,9 @@ TEST_F(MainWindowTest, TheWindowGoesWithAnyPageCurrent)
             window->form().actionTimesheet->trigger();
         const QString shown = tabs->currentWidget()->objectName();
         SCOPED_TRACE(shown.toStdString());
-        if (page == pages)
+        if (page == pages) {
             EXPECT_EQ(tabs->currentWidget(), window->timesheet());
+        }
         QCoreApplication::processEvents();
         const OVDatabase* plan = window->database();
         delete window;

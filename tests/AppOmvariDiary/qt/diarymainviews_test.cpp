@@ -371,8 +371,9 @@ TEST_F(MainViewsTest, PostponeIsOfferedForEntriesWithDatesOfTheirOwn)
         for (QAction* action : { ui.actionPostpone, ui.actionPostponeDay }) {
             EXPECT_EQ(action->isEnabled(), *c.refusal == '\0')
                 << action->objectName().toStdString();
-            if (*c.refusal)
+            if (*c.refusal) {
                 EXPECT_NE(tips(action).find(c.refusal), std::string::npos) << tips(action);
+            }
         }
     }
 }
@@ -585,8 +586,9 @@ TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
     EXPECT_EQ(selected.front()->text(0), "Deep");
     EXPECT_TRUE(selected.front()->parent()->isExpanded());
     for (int i = 0; i < ui.treeView->topLevelItemCount(); ++i) {
-        if (ui.treeView->topLevelItem(i)->text(0) == "Other")
+        if (ui.treeView->topLevelItem(i)->text(0) == "Other") {
             EXPECT_TRUE(ui.treeView->topLevelItem(i)->isExpanded());
+        }
     }
 
     // Undo replaces the entries: they are found again by id.

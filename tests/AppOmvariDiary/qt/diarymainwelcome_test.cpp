@@ -173,8 +173,9 @@ TEST_F(MainWelcomeTest, ANewPlanGreetsOnceOnTheTreePageAndTheNamedOwnerIsTheUser
         ASSERT_EQ(plan->getResourceCount(), 1);
         EXPECT_EQ(owner()->getName(), c.owner);
         const int ownerId = owner()->getId();
-        if (c.renamed)
+        if (c.renamed) {
             EXPECT_EQ(window->currentUser(), ownerId);
+        }
         // The welcome is no undo step: the Undo of the user's first step keeps what it did.
         DiaryEntry* task = nullptr;
         ASSERT_EQ(plan->createEntry(nullptr, "", -1, &task), OVErrC_ok);

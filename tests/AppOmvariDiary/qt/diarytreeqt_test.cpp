@@ -329,8 +329,9 @@ TEST_F(EntryTreeOnFile, ARefreshInPlaceShowsWhatAFreshFillShowsAfterEachChange)
         EXPECT_EQ(snapshot(tree), freshSnapshot(*kind));
         // Rows whose entry stays keep their place, whatever else changed;
         // other columns start from an empty tree.
-        if (row(loose) && std::string(name) != "other columns")
+        if (row(loose) && std::string(name) != "other columns") {
             EXPECT_EQ(row(loose), kept);
+        }
         kept = row(loose);
     }
     for (DiaryEntry* entry : added)

@@ -131,12 +131,15 @@ TEST_F(Plan, TypedFieldsKeepWhatWasTypedBefore)
         const std::string length = formatString("%02d:00:00", to - from);
         const std::vector<std::string> shown = fields(*dialog);
         const std::string last = c.steps.back().field;
-        if (last != "start")
+        if (last != "start") {
             EXPECT_EQ(shown[0], compact(march(day, from)));
-        if (last != "end")
+        }
+        if (last != "end") {
             EXPECT_EQ(shown[1], compact(march(day, to)));
-        if (last != "duration")
+        }
+        if (last != "duration") {
             EXPECT_EQ(shown[2], length);
+        }
         EXPECT_TRUE(dialog->planLabel()->isHidden());
         dialog->ok_pressed();
         EXPECT_EQ(planned(entry), std::vector<std::string> { slot(day, from, to) });

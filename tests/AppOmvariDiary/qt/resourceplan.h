@@ -100,8 +100,9 @@ protected:
 
     void TearDown() override
     {
-        if (m_plan)
+        if (m_plan) {
             EXPECT_EQ(m_plan->close(), OVErrC_ok);
+        }
         m_plan.reset();
         while (OVError::instance()->hasPendingError())
             OVError::instance()->popPendingError();

@@ -216,8 +216,9 @@ TEST_F(CrashTest, EveryRestartOpensWithoutQuestionsAndKeepsEveryCommittedChange)
             ++killedWhileSaving;
             writeFile(marker, "0");
         }
-        if (stopInSave)
+        if (stopInSave) {
             EXPECT_TRUE(stopped) << "the child was killed before it stopped inside a save";
+        }
 
         Plan reopened;
         OVDBManagerQt window(&reopened);

@@ -245,8 +245,9 @@ TEST(Application, OutcomesOfTheStart)
         const auto [code, out] = runProgram(run);
         EXPECT_EQ(code, c.code) << c.name << out;
         EXPECT_EQ(line(out, "box:"), c.box) << c.name;
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(line(out, "status:"), "0") << c.name;
+        }
     }
 }
 

@@ -61,8 +61,9 @@ TEST(Questions, NumberInputAnswersTheTypedNumberInsideItsRangeOrNothing)
             nullptr, "Export Tree View", "How many levels?", 2, 1, 9, 1, &ok);
         EXPECT_EQ(title, "Export Tree View");
         EXPECT_EQ(ok, c.expectedOk);
-        if (c.expectedOk)
+        if (c.expectedOk) {
             EXPECT_EQ(value, c.expected);
+        }
     }
 
     // A test's stand-in answers at once and records what was asked.

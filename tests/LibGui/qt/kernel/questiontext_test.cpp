@@ -285,8 +285,9 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             // Every line can be brought into view before an answer.
             const int hidden = shown.message->height() - shown.area->viewport()->height();
             EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
-            if (c.whole)
+            if (c.whole) {
                 EXPECT_LE(hidden, 0);
+            }
             // The lead above the list and the closing below it, outside it.
             const auto* lead = shown.box->findChild<QLabel*>("leadField");
             const auto* closing = shown.box->findChild<QLabel*>("closingField");

@@ -81,8 +81,9 @@ TEST(WindowGeometry, RestoresWhatWasStored)
         EXPECT_EQ(OVWindowQt::restoreWindowGeometry(&window), OVErrC_ok) << c.name;
         EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), c.maximised) << c.name;
         const QRect expected = c.expected.isNull() ? QRect(40, 30, 220, 110) : c.expected;
-        if (!c.maximised)
+        if (!c.maximised) {
             EXPECT_EQ(QRect(window.pos(), window.size()), expected) << c.name;
+        }
     }
 }
 

@@ -190,8 +190,9 @@ TEST_F(NotifyList, PopUpsAndTheTrayIcon)
         EXPECT_EQ(tree.topLevelItemCount(), 1) << c.name;
         EXPECT_EQ(static_cast<int>(tray.icon->messages.size()), c.messages) << c.name;
         EXPECT_EQ(tray.icon->visible, c.iconShown) << c.name;
-        if (c.iconShown)
+        if (c.iconShown) {
             EXPECT_EQ(tray.icon->icon, ":/kind.png") << c.name;
+        }
     }
 }
 
