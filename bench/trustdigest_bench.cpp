@@ -322,6 +322,15 @@ bool openedDeep(benchmark::State& state, Diary& plan, bool references)
     return true;
 }
 
+// One new entry under parent, committed.
+int addNewEntry(Diary& plan, DiaryEntry* parent)
+{
+    DiaryEntry* entry = nullptr;
+    OV_CHECK(plan.createEntry(parent, std::string(), -1, &entry));
+    entry->getProps()->setTitle("New entry");
+    return plan.commitTransaction("New entry");
+}
+
 void BM_DeepNewEntry(benchmark::State& state)
 {
     const bool references = state.range(0) != 0;
@@ -331,14 +340,7 @@ void BM_DeepNewEntry(benchmark::State& state)
     DiaryEntry* parent = deepest(plan);
     for (auto _ : state) {
         int status = OVErrC_ok;
-        const Taken seconds = timed([&] {
-            DiaryEntry* entry = nullptr;
-            status = plan.createEntry(parent, std::string(), -1, &entry);
-            if (!isError(status)) {
-                entry->getProps()->setTitle("New entry");
-                status = plan.commitTransaction("New entry");
-            }
-        });
+        const Taken seconds = timed([&] { status = addNewEntry(plan, parent); });
         if (failed(state, status, "new entry"))
             return;
         note(state, std::string("new entry ") + kindName(references), seconds);
@@ -372,12 +374,7 @@ void BM_ChainNewEntry(benchmark::State& state)
         int status = OVErrC_ok;
         std::string digest;
         const Taken seconds = timed([&] {
-            DiaryEntry* entry = nullptr;
-            status = plan.createEntry(parent, std::string(), -1, &entry);
-            if (!isError(status)) {
-                entry->getProps()->setTitle("New entry");
-                status = plan.commitTransaction("New entry");
-            }
+            status = addNewEntry(plan, parent);
             digest = plan.scriptBearingDigest();
         });
         if (failed(state, status, "new entry") || digest.empty())
