@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace Omvari {
 
 namespace {
@@ -65,18 +67,31 @@ QSpacerItem* newSpacer(int width)
 
 // The grid.  Hours still being typed in a cell are the user's too: a
 // shortcut or a menu command leaves the cell as it is, so the page hands
-// them over itself before it reads the grid to leave.
+// them over itself before it reads the grid to leave.  Writing a cell's item
+// also writes its open editor, so the page refreshes nothing while a cell is
+// typed in: `typingEnded` tells it when no cell is any more.
 class SheetTable : public QTableWidget
 {
 public:
     using QTableWidget::QTableWidget;
+    bool isTyping() const { return state() == EditingState; }
     void finishTyping()
     {
-        QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+        QWidget* editor = isTyping() ? indexWidget(currentIndex()) : nullptr;
         if (!editor)
             return;
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    std::function<void()> typingEnded;
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        // Tab and Backtab open the next cell's editor before this returns.
+        QTableWidget::closeEditor(editor, hint);
+        if (!isTyping() && typingEnded)
+            typingEnded();
     }
 };
 
@@ -90,6 +105,8 @@ struct TimesheetQt::Impl
     // The week moved without a redraw; the next refresh rebuilds the headers
     // and the user list as well.
     bool periodMoved = false;
+    // A refresh came while a cell was typed in; it runs when the typing ends.
+    bool refreshWaiting = false;
 
     QComboBox* userCombo = nullptr;
     QPushButton* lastWeekButton = nullptr;
@@ -166,6 +183,10 @@ void TimesheetQt::setupForm()
 
     impl->table = new SheetTable(this);
     impl->table->setObjectName("table");
+    impl->table->typingEnded = [this] {
+        if (impl->refreshWaiting)
+            OV_SLOT({ return refreshTimesheet(); });
+    };
     column->addWidget(impl->table);
     impl->submitButton->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
@@ -349,6 +370,9 @@ int TimesheetQt::confirmChanges()
 int TimesheetQt::refreshTimesheet()
 {
     if (!impl->plan)
+        return OVErrC_ok;
+    impl->refreshWaiting = impl->table->isTyping();
+    if (impl->refreshWaiting)
         return OVErrC_ok;
     if (impl->periodMoved)
         return load();

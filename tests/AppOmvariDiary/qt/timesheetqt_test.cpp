@@ -378,4 +378,41 @@ TEST_F(TimesheetPage, RefreshKeepsEditsAndOtherwiseReloads)
     EXPECT_EQ(text(taskRow, 4), "02:00:00");
 }
 
+// A refresh comes whenever the plan changes, the background recalculation's end included, and
+// may come while hours are being typed: the typed text stays in its cell, and the refresh waits
+// until no cell is being typed in.
+TEST_F(TimesheetPage, HoursBeingTypedOutlastARefresh)
+{
+    page.show();
+    const auto editor = [this] { return table()->indexWidget(table()->currentIndex()); };
+    table()->setCurrentCell(taskRow, 0);
+    QTest::keyClick(table(), '6');
+    ASSERT_NE(editor(), nullptr);
+    spend(task, march(6, 9), 1, ann);
+    ASSERT_EQ(page.refreshTimesheet(), OVErrC_ok);
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    EXPECT_EQ(text(taskRow, 0), "06:00:00");
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), '2');
+    QTest::keyClick(editor(), Qt::Key_Return);
+    leaveCell();
+    EXPECT_EQ(text(taskRow, 1), "02:00:00");
+    boxes.pressCaption = "Ok";
+    page.submit_pressed();
+    EXPECT_EQ(spent(task, 0, ann), hours(6));
+    EXPECT_EQ(spent(task, 1, ann), hours(2));
+    EXPECT_EQ(spent(task, 4, ann), hours(1));
+
+    // Typing given up with Esc: the refresh that waited shows the plan's hours.
+    table()->setCurrentCell(taskRow, 2);
+    QTest::keyClick(table(), '5');
+    spend(task, march(6, 13), 1, ann);
+    ASSERT_EQ(page.refreshTimesheet(), OVErrC_ok);
+    EXPECT_EQ(text(taskRow, 4), "01:00:00");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(text(taskRow, 2), "02:00:00");
+    EXPECT_EQ(text(taskRow, 4), "02:00:00");
+    EXPECT_FALSE(page.timesheet().isChanged());
+}
+
 } // namespace
