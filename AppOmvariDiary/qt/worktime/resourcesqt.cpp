@@ -81,7 +81,7 @@ bool chooseSuccessor(
     for (const Resource* other : others) {
         if (other->getId() == successorId)
             offered = names.size();
-        names << QString::fromUtf8(visibleText(other->getName(), false, false).c_str());
+        names << toQString(other->getName());
     }
     const std::string label
         = formatString("Who takes over the %d %s of ", entries, entries == 1 ? "entry" : "entries")

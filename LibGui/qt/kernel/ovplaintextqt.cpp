@@ -154,6 +154,11 @@ QString visibleLines(const QString& text)
     return toQString(visibleText(fromQString(text), false, true));
 }
 
+QString visibleLine(const QString& text)
+{
+    return toQString(visibleText(fromQString(text), false, false));
+}
+
 QString plainToolTip(const QString& text)
 {
     if (text.isEmpty())

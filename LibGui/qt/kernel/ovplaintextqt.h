@@ -24,6 +24,9 @@ void setPlainText(QLabel* label, const QString& text);
 // shown by its code (visibleText), its lines and tabs kept: for a question
 // whose text is a QString.
 QString visibleLines(const QString& text);
+// The same for a text shown on one line, a window's title or a choice: its
+// line breaks and tabs by their codes too.
+QString visibleLine(const QString& text);
 
 // A tooltip that shows text as written: Qt takes a tooltip that looks like
 // markup for markup, and offers no plain format for it, so the text goes in

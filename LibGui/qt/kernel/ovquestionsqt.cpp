@@ -8,6 +8,7 @@
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -78,7 +79,7 @@ struct InputDialog
     InputDialog(QWidget* parent, const QString& title, const QString& label)
         : dialog(parent)
     {
-        dialog.setWindowTitle(title);
+        dialog.setWindowTitle(visibleLine(title));
         // Qt's own label wraps only at blanks: a long word would widen the
         // dialog past the screen.  The question shows where that label was,
         // in a text that wraps anywhere and scrolls past half the screen.
@@ -117,12 +118,24 @@ QString OVQuestionsQt::inputText(
 QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QString& label,
     const QStringList& items, int current, bool editable, bool* ok)
 {
+    // Each item shows as written, a character that would hide or turn the
+    // text around it by its code; the answer is the item as given, or the
+    // text typed in place of one.
+    QStringList shown;
+    for (const QString& item : items)
+        shown << visibleLine(item);
     const QString offered = items.value(current);
     InputDialog input(parent, title, label);
-    input.dialog.setComboBoxItems(items);
-    input.dialog.setTextValue(offered);
+    input.dialog.setComboBoxItems(shown);
+    input.dialog.setTextValue(shown.value(current));
     input.dialog.setComboBoxEditable(editable);
-    return input.run(ok) ? input.dialog.textValue() : offered;
+    if (!input.run(ok))
+        return offered;
+    const QString answer = input.dialog.textValue();
+    const auto* choices = input.dialog.findChild<const QComboBox*>();
+    const int chosen = choices ? choices->currentIndex() : -1;
+    return chosen >= 0 && chosen < items.size() && shown.at(chosen) == answer ? items.at(chosen)
+                                                                              : answer;
 }
 
 int OVQuestionsQt::inputInt(QWidget* parent, const QString& title, const QString& label, int value,
