@@ -554,13 +554,18 @@ check_schedule "$work/before-kill.txt" "$eleventh"
 # The autosave writes the whole plan into a new file beside it and then puts it in its place;
 # the kill must land while that file is being written.  A kill that comes too late (the write
 # already over) counts as a miss: the plan is then changed once more after a restart and the
-# session waits for the next autosave.
+# session waits for the next autosave.  So does a write that began and ended between two looks
+# on a busy machine: the plan file is then newer than the wait's start, and no other autosave
+# comes, for nothing is left to save.
 landed=
 for attempt in 1 2 3 4 5; do
   log "attempt $attempt: idle until the autosave begins"
   until=$(hang_deadline 90)
-  while [ ! -e "$plan.new" ] && [ $SECONDS -le $until ]; do :; done
-  [ -e "$plan.new" ] || fail "no autosave began in $((90 * hang_factor)) seconds: it hangs"
+  waited=$work/autosave-wait
+  touch "$waited"
+  while [ ! -e "$plan.new" ] && [ ! "$plan" -nt "$waited" ] && [ $SECONDS -le $until ]; do :; done
+  [ -e "$plan.new" ] || [ "$plan" -nt "$waited" ] \
+    || fail "no autosave began in $((90 * hang_factor)) seconds: it hangs"
   kill -KILL "$program_pid"
   if [ -e "$plan.new" ]; then
     landed=1
