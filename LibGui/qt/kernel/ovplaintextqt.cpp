@@ -3,6 +3,7 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -169,9 +171,15 @@ QString plainToolTip(const QString& text)
 struct OVWrappedTextQt::Impl
 {
     QString m_text; // as given, each character that would not show as itself by its code
-    // The laid-out form again, measured at the widths asked for, so that
-    // asking does not move the text shown.
+    // The laid-out form again, measured at the widths asked for once the
+    // view shows its own, so that asking does not move the text shown.
     QTextDocument m_measured;
+    // The view has had its first size: from then on its own document is
+    // what the reader sees, laid out at the view's width.  Before, nothing
+    // of it shows, and measuring lays out that document itself: the last
+    // width asked is mostly the one the view gets, and a text of a megabyte
+    // takes about a third of a second to lay out.
+    bool m_viewLaidOut = false;
     mutable QHash<int, QSize> m_sizes; // laidOutSize by width, until the text or the font changes
 };
 
@@ -211,8 +219,14 @@ void OVWrappedTextQt::setText(const QString& text)
 {
     impl->m_text = visibleLines(text);
     const QString laidOut = laidOutForm(impl->m_text);
+    // A document without a page size takes its text without laying it out:
+    // it is laid out once it is measured at a width, not first at whatever
+    // width it was measured at last.
+    impl->m_measured.setPageSize(QSizeF(0, 0));
     impl->m_measured.setPlainText(laidOut);
     impl->m_sizes.clear();
+    if (!impl->m_viewLaidOut)
+        document()->setPageSize(QSizeF(0, 0));
     setPlainText(laidOut);
     updateGeometry();
 }
@@ -251,7 +265,17 @@ int OVWrappedTextQt::heightForWidth(int width) const
 
 void OVWrappedTextQt::resizeEvent(QResizeEvent* event)
 {
-    QTextEdit::resizeEvent(event);
+    impl->m_viewLaidOut = true;
+    // A document laid out at the viewport's width already, when it was
+    // measured there before the view had its size, is not laid out again:
+    // the text edit then only sets its scroll bars, as for a new height.
+    if (!document()->pageSize().isNull() && document()->textWidth() == viewport()->width()) {
+        QResizeEvent newHeight(
+            event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QTextEdit::resizeEvent(&newHeight);
+    } else {
+        QTextEdit::resizeEvent(event);
+    }
     const int lines = static_cast<int>(std::ceil(document()->size().height()));
     const int spare = std::max(height() - 2 * frameWidth() - lines, 0);
     setViewportMargins(0, spare / 2, 0, spare - spare / 2);
@@ -279,7 +303,11 @@ QSize OVWrappedTextQt::laidOutSize(int width) const
     const auto known = impl->m_sizes.constFind(width);
     if (known != impl->m_sizes.constEnd())
         return *known;
-    QTextDocument& laidOut = impl->m_measured;
+    QTextDocument& laidOut = impl->m_viewLaidOut ? impl->m_measured : *document();
+    // The view's scroll bars follow its document's size only from its first
+    // size on: a size measured at another width before would show a scroll
+    // bar that narrows the view and lays its text out again.
+    const QSignalBlocker quiet(laidOut.documentLayout());
     laidOut.setTextWidth(width);
     // A line that wraps fills the width: its words need not, but the text
     // gets no narrower by it.

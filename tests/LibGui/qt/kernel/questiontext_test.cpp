@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Omvari;
@@ -282,6 +283,11 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             // No line is wider than the message: every character can be read.
             EXPECT_LE(shown.message->document()->idealWidth(), shown.message->viewport()->width());
             EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
+            // The view's text is laid out at the view's width and takes no
+            // more than its height: the area's scrolling reaches every line.
+            EXPECT_EQ(shown.message->document()->textWidth(), shown.message->viewport()->width());
+            EXPECT_LE(
+                shown.message->document()->size().height(), shown.message->viewport()->height());
             // Every line can be brought into view before an answer.
             const int hidden = shown.message->height() - shown.area->viewport()->height();
             EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
@@ -417,6 +423,28 @@ TEST(QuestionText, NoCharacterIsStructureInTheView)
     EXPECT_TRUE(shown.endsWith("\n2. touch a\\ufffc\\ufffc b"));
     EXPECT_EQ(view.document()->blockCount(), 2);
     EXPECT_TRUE(view.document()->rootFrame()->childFrames().isEmpty());
+}
+
+// Measured at other widths before it shows, the view still shows its text
+// laid out at its own width, whole in its height; measured while it shows,
+// what it shows stays as it is.
+TEST(QuestionText, MeasuringLeavesTheShownTextAtTheViewsWidth)
+{
+    OVWrappedTextQt view(nullptr);
+    view.setText(QString(3000, QLatin1Char('w')) + QStringLiteral(" the end"));
+    const int height = view.heightForWidth(400);
+    EXPECT_GT(view.heightForWidth(200), height);
+    EXPECT_LT(view.heightForWidth(600), height);
+    view.resize(400, height);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, OvTest::windowHangGuardMs));
+    const auto laidOutAtItsWidth = [&view] {
+        EXPECT_EQ(view.document()->textWidth(), view.viewport()->width());
+        EXPECT_EQ(std::ceil(view.document()->size().height()), view.viewport()->height());
+    };
+    laidOutAtItsWidth();
+    EXPECT_GT(view.heightForWidth(150), height);
+    laidOutAtItsWidth();
 }
 
 // The left edge of what the characters from..to of view's line show.
