@@ -194,16 +194,17 @@ TEST_F(Allocator, DependantsStartAfterTheirPredecessorsHandPlannedWork)
         const char* booked; // the dependant's
         const char* start; // the dependant's predicted start
         bool late; // the dependant is likely overdue
+        const char* left; // the predecessor's work booked besides its manual plan
     };
     const Case cases[] = {
         { "no work left to book", 4, OVDateSlot(march(4, 9), march(4, 13)), 0, "4.13:00-4.17:00",
-            "4.13:00", false },
+            "4.13:00", false, "" },
         { "work left beyond the hand plan", 8, OVDateSlot(march(4, 9), march(4, 13)), 0,
-            "4.13:00-4.17:00", "4.13:00", false },
+            "4.13:00-4.17:00", "4.13:00", false, "2.09:00-2.13:00" },
         { "hand plan ending before the booked work", 12, OVDateSlot(march(2, 9), march(2, 13)), 0,
-            "3.13:00-3.17:00", "3.13:00", false },
+            "3.13:00-3.17:00", "3.13:00", false, "2.13:00-2.17:00 3.09:00-3.13:00" },
         { "dependant due before the hand plan ends", 4, OVDateSlot(march(4, 9), march(4, 13)), 3,
-            "4.13:00-4.17:00", "4.13:00", true },
+            "4.13:00-4.17:00", "4.13:00", true, "" },
     };
     for (const Case& c : cases) {
         SetUp();
@@ -216,6 +217,7 @@ TEST_F(Allocator, DependantsStartAfterTheirPredecessorsHandPlannedWork)
         // Once as the plan is, once more as a recalculation of it.
         for (int run = 1; run <= 2; ++run) {
             recalculate();
+            EXPECT_EQ(slotsOf(predicted(b8)), c.left) << c.name << " run " << run;
             EXPECT_EQ(slotsOf(predicted(b5)), c.booked) << c.name << " run " << run;
             EXPECT_EQ(stamp(b5->getPlan()->getPredStart().orig), c.start) << c.name;
             EXPECT_EQ(b5->getPlan()->getPredStart().notes, "B8") << c.name;

@@ -1,5 +1,6 @@
 // Tests of the time request: filling from an entry, the late-request predicates, the planned
 // start and the two sort orders.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
@@ -16,6 +17,7 @@ TEST_F(Request, WorkComesFromRemainingOrFullDurationLessWholeManualPlans)
     struct Case
     {
         const char* name;
+        bool repeats; // else the occurrence is the task's only one
         double completion;
         int index;
         OVDateSlot occurrence;
@@ -25,19 +27,22 @@ TEST_F(Request, WorkComesFromRemainingOrFullDurationLessWholeManualPlans)
     const OVDateSlot week(march(2, 9), march(6, 17));
     const OVDateSlot none(OVDate::Null);
     const Case cases[] = {
-        { "remaining", 50, 0, week, none, 8 },
-        { "nothing remaining takes the full duration", 100, 0, week, none, 16 },
-        { "later occurrence takes the full duration", 50, 1, week, none, 16 },
-        { "manual plan inside", 50, 0, week, OVDateSlot(march(3, 9), march(3, 12)), 5 },
-        { "manual plan longer than the work", 50, 0, week, OVDateSlot(march(2, 9), march(3, 15)),
-            0 },
-        { "manual plan counts whole when it sticks out", 50, 0, week,
+        { "remaining", true, 50, 0, week, none, 8 },
+        { "nothing remaining takes the full duration", true, 100, 0, week, none, 16 },
+        { "later occurrence takes the full duration", true, 50, 1, week, none, 16 },
+        { "manual plan inside", true, 50, 0, week, OVDateSlot(march(3, 9), march(3, 12)), 5 },
+        { "manual plan longer than the work", true, 50, 0, week,
+            OVDateSlot(march(2, 9), march(3, 15)), 0 },
+        { "manual plan counts whole when it sticks out", true, 50, 0, week,
             OVDateSlot(march(6, 16), march(9, 11)), 0 },
-        { "manual plan outside", 50, 0, week, OVDateSlot(march(10, 9), march(10, 12)), 8 },
-        { "open start lets an early plan count", 50, 0,
+        { "manual plan outside", true, 50, 0, week, OVDateSlot(march(10, 9), march(10, 12)), 8 },
+        // Its dates may have been pulled in front of the plan by a dependant.
+        { "manual plan outside the only occurrence", false, 50, 0, week,
+            OVDateSlot(march(10, 9), march(10, 12)), 5 },
+        { "open start lets an early plan count", true, 50, 0,
             OVDateSlot(OVDate::infinite(), march(6, 17)), OVDateSlot(march(1, 9), march(1, 12)),
             5 },
-        { "beginning of time as end lets a late plan count", 50, 0,
+        { "beginning of time as end lets a late plan count", true, 50, 0,
             OVDateSlot(march(2, 9), OVDate::beginning()), OVDateSlot(march(20, 9), march(20, 12)),
             5 },
     };
@@ -45,6 +50,7 @@ TEST_F(Request, WorkComesFromRemainingOrFullDurationLessWholeManualPlans)
     for (const Case& c : cases) {
         DiaryEntry* task = addTask(c.name, 16, alice);
         task->getTime()->setCompletion(c.completion);
+        task->getRepeat()->setRepeating(c.repeats);
         if (c.manual.getStart().isValid())
             task->getPlan()->editPlanned().addSlot(c.manual, alice->getId());
         m_plan->runEntryPasses();

@@ -113,18 +113,17 @@ int TimeRequest::setFromEntry(
     if (!entryPlan)
         return OVErrC_ok;
     // All of a single task's hand-planned work belongs to its one
-    // occurrence, even where its dates were pulled in front of a slot.
+    // occurrence, even where its dates were pulled in front of a slot (a
+    // dependant's due does that): it is done work, never booked again.
     const bool single = !isRepeating(entry);
     const OVDateSet& planned = entryPlan->getPlanned();
     for (int i = 0; i < planned.size(); ++i) {
         const OVDateSlot& p = planned.getEntry(i)->getSlot();
         const bool afterStart = p.getEnd() >= slot.getStart() || isOpenEnd(slot.getStart());
         const bool beforeEnd = p.getStart() <= slot.getEnd() || isOpenEnd(slot.getEnd());
-        const bool counts = afterStart && beforeEnd;
-        if (counts || single)
-            m_plannedEnd = finishWithPlans(inZone(p.getEnd()));
-        if (!counts)
+        if (!single && !(afterStart && beforeEnd))
             continue;
+        m_plannedEnd = finishWithPlans(inZone(p.getEnd()));
         const OVDuration length = p.getDuration();
         m_duration = length >= m_duration ? OVDuration() : m_duration - length;
     }
