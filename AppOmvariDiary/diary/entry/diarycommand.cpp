@@ -43,15 +43,6 @@ void applyMarker(const std::string& piece, bool& autoStart, bool& autoEnd)
 
 } // namespace
 
-DiaryCommand::DiaryCommand(
-    const std::string& command, const std::string& executedCommands, bool autoStart, bool autoEnd)
-    : m_command(command)
-    , m_executed(isInExecuted(command, executedCommands))
-    , m_autoStart(autoStart)
-    , m_autoEnd(autoEnd)
-{
-}
-
 DiaryCommand::DiaryCommand(std::string command, bool executed, bool autoStart, bool autoEnd)
     : m_command(std::move(command))
     , m_executed(executed)

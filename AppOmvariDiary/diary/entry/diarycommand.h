@@ -15,9 +15,6 @@ namespace Omvari {
 class DiaryCommand
 {
 public:
-    // executedCommands: every command run or skipped so far, each followed by ";".
-    DiaryCommand(const std::string& command, const std::string& executedCommands, bool autoStart,
-        bool autoEnd);
     // executed: whether command is among the commands run or skipped.
     DiaryCommand(std::string command, bool executed, bool autoStart, bool autoEnd);
     DiaryCommand(const DiaryCommand&) = default;
