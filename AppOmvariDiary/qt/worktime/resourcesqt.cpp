@@ -67,12 +67,11 @@ std::vector<const Resource*> otherPeople(Diary& diary, int leavingId)
 }
 
 // Who takes over the leaving person's entries: the user picks when more than
-// one person could, the plan's first other person offered first; false when
-// the user cancels the pick.
+// one person could, successorId offered first and then the one picked; false
+// when the user cancels the pick.
 bool chooseSuccessor(
     Diary& diary, const Resource& leaving, int entries, QWidget* parent, int& successorId)
 {
-    successorId = diary.getSuccessorResource(leaving.getId());
     const std::vector<const Resource*> others = otherPeople(diary, leaving.getId());
     if (others.size() < 2)
         return true;

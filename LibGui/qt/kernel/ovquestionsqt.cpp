@@ -86,7 +86,7 @@ struct InputDialog
         dialog.minimumSizeHint(); // lays the dialog out, with Qt's label first
         auto* shown = new OVWrappedTextQt(&dialog);
         shown->setObjectName(QStringLiteral("labelField"));
-        shown->setText(visibleLines(label));
+        shown->setText(label);
         shown->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             shown->setMaximumHeight(screen->availableGeometry().height() / 2);
