@@ -1,6 +1,7 @@
 // Fuzzes writing and reading every entry field with arbitrary text: any input ends without a
-// crash, a date field refuses exactly the texts that give no date, and a duration field exactly
-// the texts that give no length.
+// crash, a date field refuses every text that gives no date and a duration field every text that
+// gives no length, and a text refused by a write leaves the field as it was, its check refusing
+// it too.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -27,8 +28,8 @@ void dropPendingErrors()
 bool isDateField(const std::string& field)
 {
     using namespace EntryField;
-    for (const char* name :
-        { Start_Time, End_Time, Start_After, Due_Date, Repeat_Start, Repeat_Due })
+    for (const char* name : { Start_Time, End_Time, Start_After, Due_Date, Repeat_Start, Repeat_Due,
+             Begin_Repeating, Finish_Repeating, Baseline_Start, Baseline_End })
         if (field == name)
             return true;
     return false;
@@ -39,14 +40,25 @@ bool isDurationField(const std::string& field)
     return field == EntryField::Duration || field == EntryField::Baseline_Duration;
 }
 
-// Whether the field's check should take text.
-bool isAcceptable(const std::string& field, const std::string& text)
+// Whether the field's check must refuse text, a text other than the field's own.
+bool mustRefuse(const std::string& field, const std::string& text)
 {
     if (isDateField(field))
-        return !OVDate::fromText(text).isNull();
+        return OVDate::fromText(text).isNull();
     if (isDurationField(field))
-        return OVDuration::isEnteredText(text);
-    return true;
+        return !OVDuration::isEnteredText(text);
+    return false;
+}
+
+// A number field never holds an infinite value or none.
+bool holdsNoNumber(const DiaryEntry& entry)
+{
+    for (const char* field : { EntryField::Priority, EntryField::Complete }) {
+        const std::string text = entry.getFieldText(field, std::string());
+        if (text.find("inf") != std::string::npos || text.find("nan") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -77,13 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entry->setEntryType(type);
         for (DiaryEntry* written : { entry, parent }) {
             for (const char* field : EntryField::All) {
-                written->setFieldText(field, std::string(), text);
-                written->getFieldText(field, std::string());
+                const std::string before = written->getFieldText(field, std::string());
                 std::string message;
                 const bool accepted = written->checkFieldValue(field, std::string(), text, message);
-                if (accepted != isAcceptable(field, text))
+                if (accepted && text != before && mustRefuse(field, text))
+                    std::abort();
+                const int status = written->setFieldText(field, std::string(), text);
+                if (status == OVErrC_InvalidValue
+                    && (accepted || written->getFieldText(field, std::string()) != before))
                     std::abort();
             }
+            if (holdsNoNumber(*written))
+                std::abort();
         }
     } catch (const OVErrDetails&) {
     }

@@ -51,14 +51,13 @@ TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
         { "Title", "Plan", "Plan" },
         { "Details", "Long text", "Long text" },
         { "Children", "5", "0" },
-        { "EntryType", "task", "Object" },
         { "EntryType", "Task", "Task" },
         { "Start_Time", monday, monday },
         { "End_Time", friday, friday },
         { "Start_After", monday, monday },
         { "Due_Date", friday, friday },
         { "Repeating", "1", "1" },
-        { "Repeating", "no", "0" },
+        { "Repeating", "0", "0" },
         { "Repeat_Start", "+1 week", "+1 week" },
         { "Repeat_Due", "+2 weeks", "+2 weeks" },
         { "Begin_Repeating", monday, monday },
@@ -80,7 +79,6 @@ TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
         { "Prevent_Depend", "7", "1" },
         { "TimeType", "", "-2" },
         { "TimeType", "12", "12" },
-        { "TimeType", "-2", "12" },
         { "Baseline_Duration", "3h", "03:00:00" },
         { "Baseline_Start", monday, monday },
         { "Baseline_End", friday, friday },
@@ -145,32 +143,139 @@ TEST_F(EntryFields, ResourceAndTimeTypeByNameOrNumber)
     EXPECT_EQ(meeting->getProps()->getOwnTimeType(), -4);
 }
 
-// Over every field: which are locked while the entry has children, and which
-// refuse a text that gives no date.
-TEST_F(EntryFields, ReadOnlyFieldsAndRefusedDates)
+// Over every field: which are locked while the entry has children.
+TEST_F(EntryFields, ReadOnlyFields)
 {
     const std::set<std::string> lockedByChildren { "Start_Time", "End_Time", "Complete",
         "Duration" };
-    const std::set<std::string> dates { "Start_Time", "End_Time", "Start_After", "Due_Date",
-        "Repeat_Start", "Repeat_Due" };
-    const std::set<std::string> durations { "Duration", "Baseline_Duration" };
     for (const char* field : EntryField::All)
         EXPECT_FALSE(entry->isFieldReadOnly(field)) << field;
     t.add("Child", entry);
-    for (const char* field : EntryField::All) {
+    for (const char* field : EntryField::All)
         EXPECT_EQ(entry->isFieldReadOnly(field), lockedByChildren.count(field) == 1) << field;
-        std::string message = "kept";
-        EXPECT_TRUE(entry->checkFieldValue(field, "", "4 March 2024", message)) << field;
-        const bool refused = dates.count(field) || durations.count(field);
-        EXPECT_EQ(entry->checkFieldValue(field, "", "no date at all", message), !refused) << field;
-        const std::string kind = dates.count(field) ? "date" : "duration";
-        EXPECT_EQ(message,
-            refused ? std::string(field) + ": Invalid " + kind + " value: no date at all" : "kept");
-    }
     EXPECT_FALSE(entry->isFieldReadOnly("Nonsense"));
-    std::string message = "kept";
-    EXPECT_TRUE(entry->checkFieldValue("Nonsense", "", "no date at all", message));
-    EXPECT_EQ(message, "kept");
+}
+
+// Over every field of the entry: a text that is no whole value of the field's kind is refused
+// with its reason, and writing it leaves the field as it was.  What the field shows reads back.
+TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
+{
+    addTo<Resource>("R", "Ann");
+    addTo<TimeType>("T", "Travel");
+    const std::string monday = utc(2024, 3, 4, 9).format("");
+    // Texts that no field of a kind takes, and a text that gives each field a value.
+    struct Kind
+    {
+        const char* word;
+        std::vector<std::string> refused;
+    };
+    const Kind number { "number",
+        { "xyz", "7abc", "1e999999", "-1e999999", "nan", "inf", "0x10", "2.5.1", "1 2" } };
+    const Kind percent { "percentage", { "zz", "7abc", "1e999999", "nan", "50%%", "%" } };
+    const Kind length { "duration", { "abc", "2h abc", "5 apples", "-2h" } };
+    const Kind date { "date", { "notadate", "no date at all" } };
+    const Kind flag { "flag", { "yes", "true", "1x", "2.5", "99999999999" } };
+    const Kind choice { "choice", { "xyz", "7abc", "99999999999x" } };
+    struct Field
+    {
+        const char* name;
+        const Kind* kind; // null: any text
+        std::string valid;
+        std::vector<std::string> alsoRefused;
+    };
+    const Field fields[] = {
+        { "Title", nullptr, "Plan", {} },
+        { "Details", nullptr, "Text", {} },
+        { "EntryType", &choice, "Task", { "task", "Tasks" } },
+        { "Start_Time", &date, monday, {} },
+        { "End_Time", &date, monday, {} },
+        { "Start_After", &date, monday, {} },
+        { "Due_Date", &date, monday, {} },
+        { "Repeating", &flag, "1", {} },
+        { "Repeat_Start", &date, "+1 week", {} },
+        { "Repeat_Due", &date, "+2 weeks", {} },
+        { "Begin_Repeating", &date, monday, {} },
+        { "Finish_Repeating", &date, monday, {} },
+        { "Exclude_Repeating", nullptr, "01/04/24", {} },
+        { "Duration", &length, "2h", {} },
+        { "Complete", &percent, "50", {} },
+        { "AutoProgress", &choice, "2", { "3", "-1", "1.0" } },
+        { "Priority", &number, "8", {} },
+        { "Depend_Title", nullptr, "x;y", {} },
+        { "Prevent_Other_Depend", &flag, "1", {} },
+        { "Prevent_Depend", &flag, "1", {} },
+        { "Resource", &choice, "Ann", { "Nobody" } },
+        { "TimeType", &choice, "Travel", { "Unknown", "-2", "12abc" } },
+        { "Baseline_Duration", &length, "3h", {} },
+        { "Baseline_Start", &date, monday, {} },
+        { "Baseline_End", &date, monday, {} },
+        { "Baseline_Progress", &flag, "1", {} },
+        { "Auto_Baseline", &choice, "HoursDate", { "7", "3abc", "hours" } },
+        { "Command", nullptr, "make", {} },
+        { "Bookmark", &flag, "1", {} },
+        { "Preserve", &flag, "1", {} },
+        { "Report", &flag, "1", {} },
+    };
+    std::set<std::string> written;
+    for (const Field& field : fields) {
+        written.insert(field.name);
+        SCOPED_TRACE(field.name);
+        write(field.name, field.valid);
+        const std::string held = read(field.name);
+        std::string message;
+        EXPECT_TRUE(entry->checkFieldValue(field.name, "", held, message)) << message;
+        EXPECT_EQ(entry->setFieldText(field.name, "", held), OVErrC_ok);
+        EXPECT_EQ(read(field.name), held);
+        if (!field.kind)
+            continue;
+        std::vector<std::string> refused = field.kind->refused;
+        refused.insert(refused.end(), field.alsoRefused.begin(), field.alsoRefused.end());
+        for (const std::string& text : refused) {
+            message.clear();
+            EXPECT_FALSE(entry->checkFieldValue(field.name, "", text, message)) << text;
+            EXPECT_EQ(message,
+                std::string(field.name) + ": Invalid " + field.kind->word + " value: " + text);
+            EXPECT_EQ(entry->setFieldText(field.name, "", text), OVErrC_InvalidValue) << text;
+            EXPECT_EQ(read(field.name), held) << text;
+        }
+    }
+    // Every field that a text can write is in the table above.
+    for (const char* field : EntryField::All) {
+        const std::string before = read(field);
+        entry->setFieldText(field, "", "1");
+        EXPECT_TRUE(written.count(field) || read(field) == before) << field;
+    }
+}
+
+// A percentage beyond 0 to 100 is refused as typed; a write limits it.
+TEST_F(EntryFields, CompleteOutOfRangeIsRefusedAsTypedAndLimitedAsWritten)
+{
+    write("Complete", "40");
+    for (const char* text : { "150", "-5", "100.5" }) {
+        std::string message;
+        EXPECT_FALSE(entry->checkFieldValue("Complete", "", text, message)) << text;
+        EXPECT_EQ(message, std::string("Complete: Value out of range 0 to 100: ") + text);
+    }
+    for (const char* text : { "0", "100", "12.5", " 60 % ", "+7", "" }) {
+        std::string message;
+        EXPECT_TRUE(entry->checkFieldValue("Complete", "", text, message)) << text;
+    }
+}
+
+// The locale's grouping and decimal point are read as the field shows them.
+TEST_F(EntryFields, NumbersReadTheLocalesSeparators)
+{
+    OVLocale& locale = OVLocale::instance();
+    const std::string group = locale.getGroupSep();
+    const std::string decimal = locale.getDecimal();
+    locale.setGroupSep(".");
+    locale.setDecimal(",");
+    std::string message;
+    EXPECT_TRUE(entry->checkFieldValue("Priority", "", "1.234,5", message)) << message;
+    EXPECT_TRUE(entry->checkFieldValue("Complete", "", "12,5%", message)) << message;
+    EXPECT_FALSE(entry->checkFieldValue("Priority", "", "1,2,3", message));
+    locale.setGroupSep(group);
+    locale.setDecimal(decimal);
 }
 
 // A duration field takes a length however it is written, and no text that gives none: such a

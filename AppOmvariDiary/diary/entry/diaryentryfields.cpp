@@ -23,7 +23,9 @@
 #include "LibObject/container/ovcalcpair.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 #include <tuple>
@@ -85,6 +87,89 @@ bool leadingFlag(const std::string& text)
     return leadingInt(text) != 0;
 }
 
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A number in the C form, blanks around it and a plus sign allowed; the
+// whole of digits must be the number.
+template <class T> bool wholeCNumber(std::string_view digits, T& value)
+{
+    digits = trimmed(digits);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+'
+        || digits.front() == '-' && digits.size() > 1 && digits[1] == '+')
+        return false;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// A finite number as the field's own text writes it: the locale's group
+// separators and decimal point are read as such, so that the shown text
+// reads back.
+bool wholeNumber(const std::string& text, double& value)
+{
+    return wholeCNumber(OVLocale::instance().normaliseNumber(text), value) && std::isfinite(value);
+}
+
+bool wholeInteger(const std::string& text, int& value)
+{
+    return wholeCNumber(std::string_view(text), value);
+}
+
+// Digits only, as a choice is numbered.
+bool choiceNumber(const std::string& text, int low, int high)
+{
+    if (text.empty() || text.size() > 9
+        || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int number = std::stoi(text);
+    return number >= low && number <= high;
+}
+
+bool isEntryTypeName(const DiaryEntry&, const std::string& text)
+{
+    return text == DiaryEntry::getEntryTypeName(DiaryEntry::textToEntryType(text));
+}
+
+// 0 manual, 1 from the time spent, 2 from the time range.
+bool isProgressMode(const DiaryEntry&, const std::string& text)
+{
+    return choiceNumber(text, 0, 2);
+}
+
+bool isAutoBaselineMode(const DiaryEntry&, const std::string& text)
+{
+    const int mode = EntryBaseline::textToAutoMode(text);
+    return choiceNumber(text, 0, 4) || text == EntryBaseline::autoModeToText(mode);
+}
+
+// A number, or the name of a resource of the plan.
+bool isResourceOfPlan(const DiaryEntry& entry, const std::string& text)
+{
+    int id = 0;
+    const DiaryBase* plan = entry.getDiary();
+    return wholeInteger(text, id) || (plan && plan->findResource(text));
+}
+
+// A number, or the name of a time type of the plan.
+bool isTimeTypeOfPlan(const DiaryEntry& entry, const std::string& text)
+{
+    const DiaryBase* plan = entry.getDiary();
+    return choiceNumber(text, 0, INT_MAX) || (plan && plan->findTimeType(text));
+}
+
 OVDuration parsedDuration(const std::string& text)
 {
     OVDuration duration;
@@ -92,16 +177,31 @@ OVDuration parsedDuration(const std::string& text)
     return duration;
 }
 
-// One field: how it reads, how a text writes it and when it is locked.  The
-// aspect a field lives in may be missing: it then reads empty (or 0 for a
-// flag) and a write changes nothing.
+// What a text must be to be a value of a field.  A text that is none is
+// refused by the check and by the write alike, so that nothing the field held
+// is replaced by what a text that means nothing would give.
+enum class Kind {
+    Text, // any text
+    Number, // a finite number
+    Percent, // a number, a '%' after it allowed; 0 to 100
+    Length, // a length of time; empty is none
+    Date, // a date; empty is none
+    Flag, // a whole number, 0 for false; empty is false
+    Choice, // empty (the first choice) or one the field's choice test takes
+};
+
+// One field: how it reads, how a text writes it, when it is locked and what
+// its texts must be.  The aspect a field lives in may be missing: it then
+// reads empty (or 0 for a flag) and a write changes nothing.
 struct FieldRule
 {
     const char* name;
     std::string (*read)(const DiaryEntry& entry);
     void (*write)(DiaryEntry& entry, const std::string& value); // null: computed, never written
     bool lockedByChildren; // read-only while the entry has children
-    bool takesDate; // a text that gives no date is refused
+    Kind kind;
+    // Kind::Choice: whether a text names one of the field's choices.
+    bool (*isChoice)(const DiaryEntry& entry, const std::string& text) = nullptr;
 };
 
 // Start_Time or End_Time of the spent slot.
@@ -236,13 +336,13 @@ void writeTimeType(DiaryEntry& entry, const std::string& value)
 // Every field of EntryField::All.
 const FieldRule fieldRules[] = {
     { Id, [](const DiaryEntry& e) { return OVLocale::instance().formatInt(e.getId(), ""); },
-        nullptr, false, false },
+        nullptr, false, Kind::Number },
     { Title, [](const DiaryEntry& e) { return e.getProps() ? e.getProps()->getTitle() : ""; },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryProperties* props = e.getProps())
                 props->setTitle(v);
         },
-        false, false },
+        false, Kind::Text },
     // Stored, so that a script or query writing the details is not told of a
     // change that never happened.
     { Details, [](const DiaryEntry& e) { return e.getProps() ? e.getProps()->getDetails() : ""; },
@@ -250,65 +350,67 @@ const FieldRule fieldRules[] = {
             if (EntryProperties* props = e.getProps())
                 props->setDetails(v);
         },
-        false, false },
+        false, Kind::Text },
     { Children, [](const DiaryEntry& e) { return intText(e.getChildCount()); }, nullptr, false,
-        false },
+        Kind::Number },
     { EntryType, [](const DiaryEntry& e) { return DiaryEntry::getEntryTypeName(e.getEntryType()); },
         [](DiaryEntry& e, const std::string& v) { e.setEntryType(DiaryEntry::textToEntryType(v)); },
-        false, false },
+        false, Kind::Choice, isEntryTypeName },
     { Start_Time,
         [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getStartText() : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, true); }, true, true },
+        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, true); }, true, Kind::Date },
     { End_Time, [](const DiaryEntry& e) { return e.getSpent() ? e.getSpent()->getEndText() : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, false); }, true, true },
+        [](DiaryEntry& e, const std::string& v) { writeSpentEnd(e, v, false); }, true, Kind::Date },
     { Start_After,
         [](const DiaryEntry& e) {
             return e.getTime() ? dateText(e.getTime()->getOwnStartAfter()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, true); }, false, true },
+        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, true); }, false,
+        Kind::Date },
     { Due_Date,
         [](const DiaryEntry& e) { return e.getTime() ? dateText(e.getTime()->getOwnDue()) : ""; },
-        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, false); }, false, true },
+        [](DiaryEntry& e, const std::string& v) { writeTimeLimit(e, v, false); }, false,
+        Kind::Date },
     { Repeating,
         [](const DiaryEntry& e) { return intText(e.getRepeat() && e.getRepeat()->isRepeating()); },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryRepeat* repeat = e.getRepeat())
                 repeat->setRepeating(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
     { Repeat_Start,
         [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getStartRepeat() : ""; },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryRepeat* repeat = e.getRepeat())
                 repeat->setStartRepeat(v);
         },
-        false, true },
+        false, Kind::Date },
     { Repeat_Due,
         [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getDueRepeat() : ""; },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryRepeat* repeat = e.getRepeat())
                 repeat->setDueRepeat(v);
         },
-        false, true },
+        false, Kind::Date },
     { Begin_Repeating,
         [](const DiaryEntry& e) {
             return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getStart()) : "";
         },
         [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, true); }, false,
-        false },
+        Kind::Date },
     { Finish_Repeating,
         [](const DiaryEntry& e) {
             return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getEnd()) : "";
         },
         [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, false); }, false,
-        false },
+        Kind::Date },
     { Exclude_Repeating,
         [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getExcludeRepeat() : ""; },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryRepeat* repeat = e.getRepeat())
                 repeat->setExcludeRepeat(v);
         },
-        false, false },
+        false, Kind::Text },
     { Duration,
         [](const DiaryEntry& e) {
             const EntryTime* time = e.getTime();
@@ -318,39 +420,39 @@ const FieldRule fieldRules[] = {
             if (EntryTime* time = e.getTime())
                 time->setDuration(parsedDuration(v));
         },
-        true, false },
+        true, Kind::Length },
     { TotalDuration,
         [](const DiaryEntry& e) {
             const EntryTime* time = e.getTime();
             return time ? durationTextUnlessZero(time->getTotalDuration(), time->getDuration())
                         : "";
         },
-        nullptr, false, false },
+        nullptr, false, Kind::Length },
     { Remaining,
         [](const DiaryEntry& e) {
             const EntryTime* time = e.getTime();
             return time ? durationTextUnlessZero(time->getRemaining(), time->getRemaining()) : "";
         },
-        nullptr, false, false },
+        nullptr, false, Kind::Length },
     { TotalRemaining,
         [](const DiaryEntry& e) {
             const EntryTime* time = e.getTime();
             return time ? durationTextUnlessZero(time->getTotalRemaining(), time->getRemaining())
                         : "";
         },
-        nullptr, false, false },
+        nullptr, false, Kind::Length },
     { Spent,
         [](const DiaryEntry& e) {
             return e.getSpent() ? durationText(e.getSpent()->getTimeSpent()) : "";
         },
-        nullptr, false, false },
+        nullptr, false, Kind::Length },
     { Complete,
         [](const DiaryEntry& e) {
             return e.getTime()
                 ? OVLocale::instance().formatNumber(e.getTime()->getCompletion(), "%g%%")
                 : "";
         },
-        writeComplete, true, false },
+        writeComplete, true, Kind::Percent },
     { AutoProgress,
         [](const DiaryEntry& e) {
             return e.getTime() ? intText(e.getTime()->getAutoProgress()) : "";
@@ -359,7 +461,7 @@ const FieldRule fieldRules[] = {
             if (EntryTime* time = e.getTime())
                 time->setAutoProgress(leadingInt(v));
         },
-        false, false },
+        false, Kind::Choice, isProgressMode },
     { Priority,
         [](const DiaryEntry& e) {
             return e.getPriority()
@@ -370,8 +472,8 @@ const FieldRule fieldRules[] = {
             if (EntryPriority* priority = e.getPriority())
                 priority->setPriority(OVLocale::instance().toDouble(v));
         },
-        false, false },
-    { Depend_Title, readDependTitles, writeDependTitles, false, false },
+        false, Kind::Number },
+    { Depend_Title, readDependTitles, writeDependTitles, false, Kind::Text },
     { Prevent_Other_Depend,
         [](const DiaryEntry& e) {
             return intText(e.getDepend() && e.getDepend()->getPreventOthers());
@@ -380,7 +482,7 @@ const FieldRule fieldRules[] = {
             if (EntryDepend* depend = e.getDepend())
                 depend->setPreventOthers(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
     { Prevent_Depend,
         [](const DiaryEntry& e) {
             return intText(e.getDepend() && e.getDepend()->getPreventDepend());
@@ -389,13 +491,13 @@ const FieldRule fieldRules[] = {
             if (EntryDepend* depend = e.getDepend())
                 depend->setPreventDepend(leadingFlag(v));
         },
-        false, false },
-    { EntryField::Resource, readResource, writeResource, false, false },
+        false, Kind::Flag },
+    { EntryField::Resource, readResource, writeResource, false, Kind::Choice, isResourceOfPlan },
     { EntryField::TimeType,
         [](const DiaryEntry& e) {
             return e.getProps() ? intText(e.getProps()->getOwnTimeType()) : "";
         },
-        writeTimeType, false, false },
+        writeTimeType, false, Kind::Choice, isTimeTypeOfPlan },
     { Baseline_Duration,
         [](const DiaryEntry& e) {
             const EntryBaseline* baseline = e.getBaseline();
@@ -407,17 +509,19 @@ const FieldRule fieldRules[] = {
             if (EntryBaseline* baseline = e.getBaseline())
                 baseline->setDuration(parsedDuration(v));
         },
-        false, false },
+        false, Kind::Length },
     { Baseline_Start,
         [](const DiaryEntry& e) {
             return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getStart()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, true); }, false, false },
+        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, true); }, false,
+        Kind::Date },
     { Baseline_End,
         [](const DiaryEntry& e) {
             return e.getBaseline() ? dateText(e.getBaseline()->getOrigStartEnd().getEnd()) : "";
         },
-        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, false); }, false, false },
+        [](DiaryEntry& e, const std::string& v) { writeBaselineEnd(e, v, false); }, false,
+        Kind::Date },
     { Baseline_Progress,
         [](const DiaryEntry& e) {
             return intText(e.getBaseline() && e.getBaseline()->isProgressive());
@@ -426,7 +530,7 @@ const FieldRule fieldRules[] = {
             if (EntryBaseline* baseline = e.getBaseline())
                 baseline->setProgressive(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
     { Auto_Baseline,
         [](const DiaryEntry& e) {
             return e.getBaseline() ? EntryBaseline::autoModeToText(e.getBaseline()->getAutoMode())
@@ -436,7 +540,7 @@ const FieldRule fieldRules[] = {
             if (EntryBaseline* baseline = e.getBaseline())
                 baseline->setAutoMode(EntryBaseline::textToAutoMode(v));
         },
-        false, false },
+        false, Kind::Choice, isAutoBaselineMode },
     { Command,
         [](const DiaryEntry& e) {
             return e.getCommand() ? e.getCommand()->getCommandsSource() : "";
@@ -445,27 +549,27 @@ const FieldRule fieldRules[] = {
             if (EntryCommand* command = e.getCommand())
                 command->setCommands(v);
         },
-        false, false },
+        false, Kind::Text },
     { Bookmark,
         [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isBookmark()); },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryProperties* props = e.getProps())
                 props->setBookmark(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
     { Preserve,
         [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isPreserve()); },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryProperties* props = e.getProps())
                 props->setPreserve(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
     { Report, [](const DiaryEntry& e) { return intText(e.getProps() && e.getProps()->isReport()); },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryProperties* props = e.getProps())
                 props->setReport(leadingFlag(v));
         },
-        false, false },
+        false, Kind::Flag },
 };
 static_assert(std::size(fieldRules) == std::tuple_size_v<decltype(EntryField::All)>,
     "every field has its rule");
@@ -485,6 +589,73 @@ const FieldRule* ruleOf(const std::string& tag)
     return found == byName.end() ? nullptr : found->second;
 }
 
+enum class Verdict {
+    Value, // a value of the field
+    OutOfRange, // of the field's kind, beyond its range
+    None, // no value of the field's kind
+};
+
+Verdict kindVerdict(const FieldRule& rule, const DiaryEntry& entry, const std::string& text)
+{
+    double number = 0;
+    int whole = 0;
+    switch (rule.kind) {
+    case Kind::Text:
+        return Verdict::Value;
+    case Kind::Number:
+        return isBlank(text) || wholeNumber(text, number) ? Verdict::Value : Verdict::None;
+    case Kind::Percent: {
+        if (isBlank(text))
+            return Verdict::Value;
+        std::string_view digits = trimmed(text);
+        if (!digits.empty() && digits.back() == '%')
+            digits.remove_suffix(1);
+        if (!wholeNumber(std::string(digits), number))
+            return Verdict::None;
+        return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
+    }
+    case Kind::Length:
+        return OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
+    case Kind::Date:
+        return OVDate::fromText(text).isNull() ? Verdict::None : Verdict::Value;
+    case Kind::Flag:
+        return isBlank(text) || wholeInteger(text, whole) ? Verdict::Value : Verdict::None;
+    case Kind::Choice:
+        return text.empty() || rule.isChoice(entry, text) ? Verdict::Value : Verdict::None;
+    }
+    return Verdict::None;
+}
+
+Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const std::string& text)
+{
+    const Verdict verdict = kindVerdict(rule, entry, text);
+    // What the field shows is one of its values: a form writes it back unchanged.
+    if (verdict != Verdict::Value && text == rule.read(entry))
+        return Verdict::Value;
+    return verdict;
+}
+
+const char* kindWord(Kind kind)
+{
+    switch (kind) {
+    case Kind::Number:
+        return "number";
+    case Kind::Percent:
+        return "percentage";
+    case Kind::Length:
+        return "duration";
+    case Kind::Date:
+        return "date";
+    case Kind::Flag:
+        return "flag";
+    case Kind::Choice:
+        return "choice";
+    case Kind::Text:
+        break;
+    }
+    return "text";
+}
+
 } // namespace
 
 std::string DiaryEntry::getFieldText(const std::string& tag, const std::string& /*assoc*/) const
@@ -497,8 +668,13 @@ int DiaryEntry::setFieldText(
     const std::string& tag, const std::string& /*assoc*/, const std::string& value)
 {
     const FieldRule* rule = ruleOf(tag);
-    if (rule && rule->write)
-        rule->write(*this, value);
+    if (!rule || !rule->write)
+        return OVErrC_ok;
+    // A finite percentage beyond its range is limited by the write; a text
+    // of no value leaves the field as it was.
+    if (verdictOf(*rule, *this, value) == Verdict::None)
+        return OVErrC_InvalidValue;
+    rule->write(*this, value);
     return OVErrC_ok;
 }
 
@@ -513,17 +689,19 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
     const std::string& value, std::string& errorText) const
 {
-    // A text that is no length would be stored as none, wiping the one entered before.
-    if (tag == Duration || tag == Baseline_Duration) {
-        if (OVDuration::isEnteredText(value))
-            return true;
-        errorText = tag + ": Invalid duration value: " + value;
-        return false;
-    }
     const FieldRule* rule = ruleOf(tag);
-    if (!rule || !rule->takesDate || !OVDate::fromText(value).isNull())
+    if (!rule || !rule->write)
         return true;
-    errorText = tag + ": Invalid date value: " + value;
+    switch (verdictOf(*rule, *this, value)) {
+    case Verdict::Value:
+        return true;
+    case Verdict::OutOfRange:
+        errorText = tag + ": Value out of range 0 to 100: " + value;
+        return false;
+    case Verdict::None:
+        break;
+    }
+    errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
     return false;
 }
 

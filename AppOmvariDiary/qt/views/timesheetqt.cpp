@@ -17,12 +17,14 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -114,6 +116,8 @@ struct TimesheetQt::Impl
     QPushButton* submitButton = nullptr;
     QPushButton* closeButton = nullptr;
     SheetTable* table = nullptr;
+    // Why typed cells were refused; hidden while every cell reads.
+    QLabel* warningLabel = nullptr;
 
     DiaryQtData* windowData() const { return data ? data : DiaryQtData::instance(); }
     int dayCount() const { return m_timesheet->getDayCount(); }
@@ -188,6 +192,12 @@ void TimesheetQt::setupForm()
             OV_SLOT({ return refreshTimesheet(); });
     };
     column->addWidget(impl->table);
+    impl->warningLabel = new QLabel(this);
+    impl->warningLabel->setObjectName("warningLabel");
+    impl->warningLabel->setIndent(6);
+    impl->warningLabel->setStyleSheet("background: rgb(255,255,150);\ncolor: rgb(255,0,0);");
+    impl->warningLabel->hide();
+    column->addWidget(impl->warningLabel);
     impl->submitButton->setEnabled(false);
     QMetaObject::connectSlotsByName(this);
 }
@@ -332,17 +342,40 @@ void TimesheetQt::fillTotals()
 void TimesheetQt::readGrid()
 {
     const Timesheet& sheet = *impl->m_timesheet;
+    std::string refused;
     for (int r = 0; r < impl->rowCount(); ++r) {
         TimesheetRow* row = sheet.getRow(r);
         for (int d = 0; d < impl->dayCount(); ++d) {
             const QTableWidgetItem* item = impl->table->item(r, d);
             if (!item)
                 continue;
+            const std::string text = fromQString(item->text());
+            // A text that is no length would empty the day: the day keeps its hours.
+            if (!OVDuration::isEnteredText(text)) {
+                refused += (refused.empty() ? "" : "; ") + dayName(r, d)
+                    + ": Invalid duration value: " + text;
+                continue;
+            }
             OVDuration value;
-            value.setText(fromQString(item->text()), 0);
+            value.setText(text, 0);
             row->setUpdated(d, value);
         }
     }
+    setPlainText(impl->warningLabel, toQString(refused));
+    impl->warningLabel->setVisible(!refused.empty());
+}
+
+std::string TimesheetQt::dayName(int row, int day) const
+{
+    const Timesheet& sheet = *impl->m_timesheet;
+    const OVDateSlot* slot = sheet.getDay(day);
+    return sheet.getRow(row)->getTitle() + ", "
+        + (slot ? slot->getStart().format("%D") : std::string());
+}
+
+const QLabel* TimesheetQt::warningLabel() const
+{
+    return impl->warningLabel;
 }
 
 int TimesheetQt::confirmChanges()

@@ -4,8 +4,10 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
+#include <string>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -52,6 +54,8 @@ public:
     QTableWidget* table() const;
     QComboBox* userCombo() const;
     QPushButton* submitButton() const;
+    // Why typed cells were refused; hidden when none was.
+    const QLabel* warningLabel() const;
 
 signals:
     void idSelected(int id);
@@ -76,7 +80,11 @@ private:
     // A partial fill keeps the current cell, which may hold typed text.
     void fillGrid(bool full);
     void fillTotals();
+    // A cell whose text is no length keeps its day's hours and is named
+    // in the warning line.
     void readGrid();
+    // The row's title and the day's date, as a refusal names a cell.
+    std::string dayName(int row, int day) const;
     int moveWeek(int days);
     // The sheet's user back in the combo after a cancelled change.
     void showSheetUser();

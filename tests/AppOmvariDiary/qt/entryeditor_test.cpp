@@ -361,9 +361,10 @@ TEST_F(EntryEditor, OnePressOfCancelOrEscClosesAfterATitleTypedBack)
 }
 
 // A text typed key by key is stored only when its field takes it as a whole.  A text that is no
-// duration, or no date, leaves the value from before the typing (also when a prefix typed on the
-// way, such as "n" for November, was a date and was stored for a moment); the field keeps the
-// text and the warning line says why until the text is valid, whatever other fields are written.
+// value of its field's kind (a duration, a date, a number, a percentage) leaves the value from
+// before the typing (also when a prefix typed on the way, such as "n" for November, was a value
+// and was stored for a moment); the field keeps the text and the warning line says why until the
+// text is valid, whatever other fields are written.
 TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
 {
     const int task = add('T', "Write report");
@@ -383,6 +384,8 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         { "Duration", "abc", "10:00", "", "Duration: Invalid duration value: abc" },
         { "Start_After", "notadate", validStart.format(""), "",
             "Start_After: Invalid date value: notadate" },
+        { "Priority", "1e999999", "40", "", "Priority: Invalid number value: 1e999999" },
+        { "Complete", "7abc", "30", "", "Complete: Invalid percentage value: 7abc" },
     };
     for (Case& c : cases)
         c.stored = entry(task).getFieldText(c.field, "");
@@ -430,6 +433,8 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     });
     EXPECT_EQ(entry(task).getTime()->getDuration(), OVDuration(10 * 3600));
     EXPECT_TRUE(entry(task).getTime()->getStartAfter() == validStart);
+    EXPECT_EQ(entry(task).getFieldText("Priority", ""), "40");
+    EXPECT_EQ(entry(task).getFieldText("Complete", ""), "30%");
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

@@ -13,6 +13,7 @@
 #include "tests/LibGui/qt/recorders.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -178,7 +179,7 @@ TEST_F(TimesheetPage, CellsReadAsDurationsAndShowTheStandardFormOnLeaving)
         const char* shown;
     };
     const Case cases[] = { { "1.5", "01:30:00" }, { "1:30", "01:30:00" }, { "90M", "01:30:00" },
-        { "1D", "07:30:00" }, { "none", "" }, { "", "" } };
+        { "1D", "07:30:00" }, { "", "" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         type(taskRow, 0, c.typed);
@@ -198,6 +199,31 @@ TEST_F(TimesheetPage, CellsReadAsDurationsAndShowTheStandardFormOnLeaving)
     EXPECT_EQ(table()->item(taskRow, totalCol)->flags(), Qt::NoItemFlags);
     // A parent's row shows its children's time and is not edited.
     EXPECT_FALSE(table()->item(2, 1)->flags() & Qt::ItemIsEditable);
+}
+
+// A text that is no length leaves the day's hours as they were, and the line under the grid says
+// which cell was refused and why, until a reading finds every cell a length.
+TEST_F(TimesheetPage, ATextThatIsNoLengthKeepsTheDaysHoursAndSaysWhy)
+{
+    const QLabel* warning = page.warningLabel();
+    ASSERT_EQ(text(taskRow, 2), "02:00:00");
+    EXPECT_TRUE(warning->isHidden());
+    const std::string cell = "Task, " + page.timesheet().getDay(2)->getStart().format("%D");
+    for (const char* typed : { "abc", "none", "2h abc", "-1h" }) {
+        SCOPED_TRACE(typed);
+        type(taskRow, 2, typed);
+        EXPECT_EQ(text(totalRow, 2), "02:00:00");
+        EXPECT_FALSE(warning->isHidden());
+        EXPECT_EQ(warning->text().toStdString(), cell + ": Invalid duration value: " + typed);
+        leaveCell();
+        EXPECT_EQ(text(taskRow, 2), "02:00:00");
+        EXPECT_FALSE(warning->isHidden());
+        EXPECT_FALSE(page.timesheet().isChanged());
+        EXPECT_FALSE(page.submitButton()->isEnabled());
+    }
+    type(taskRow, 2, "3");
+    EXPECT_TRUE(warning->isHidden());
+    EXPECT_EQ(text(totalRow, 2), "03:00:00");
 }
 
 TEST_F(TimesheetPage, TotalsPerDayRowAndWeekBeyondADay)
