@@ -125,18 +125,21 @@ TEST_F(EntryFields, ResourceAndTimeTypeByNameOrNumber)
         const char* value;
         int expected;
     };
-    for (const Row& row :
-        { Row { "Ann", ann->getId() }, Row { "7", 7 }, Row { "Nobody", -2 }, Row { "", -2 } }) {
+    for (const Row& row : { Row { "Ann", ann->getId() }, Row { "7", 7 }, Row { "", -2 } }) {
         write("Resource", row.value);
         EXPECT_EQ(entry->getProps()->getOwnResource(), row.expected) << row.value;
     }
+    // A name the plan does not hold is no resource: the entry keeps its own.
+    write("Resource", "7");
+    EXPECT_EQ(entry->setFieldText("Resource", "", "Nobody"), OVErrC_InvalidValue);
+    EXPECT_EQ(entry->getProps()->getOwnResource(), 7);
     entry->getProps()->setResource(ann->getId());
     entry->getProps()->calcResource(-1);
     EXPECT_EQ(read("Resource"), "Ann");
 
     write("TimeType", "travel");
     EXPECT_EQ(entry->getProps()->getOwnTimeType(), travel->getId());
-    write("TimeType", "Unknown");
+    EXPECT_EQ(entry->setFieldText("TimeType", "", "Unknown"), OVErrC_InvalidValue);
     EXPECT_EQ(entry->getProps()->getOwnTimeType(), travel->getId());
     DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
     meeting->setFieldText("TimeType", "", "");
@@ -170,7 +173,7 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
         std::vector<std::string> refused;
     };
     const Kind number { "number",
-        { "xyz", "7abc", "1e999999", "-1e999999", "nan", "inf", "0x10", "2.5.1", "1 2" } };
+        { "xyz", "7abc", "1e999999", "-1e999999", "nan", "inf", "0x10", "2.5.1", "1 2", "+-5" } };
     const Kind percent { "percentage", { "zz", "7abc", "1e999999", "nan", "50%%", "%" } };
     const Kind length { "duration", { "abc", "2h abc", "5 apples", "-2h" } };
     const Kind date { "date", { "notadate", "no date at all" } };

@@ -105,11 +105,11 @@ std::string_view trimmed(std::string_view text)
 template <class T> bool wholeCNumber(std::string_view digits, T& value)
 {
     digits = trimmed(digits);
-    if (!digits.empty() && digits.front() == '+')
+    if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+'
-        || digits.front() == '-' && digits.size() > 1 && digits[1] == '+')
-        return false;
+        if (!digits.empty() && digits.front() == '-')
+            return false;
+    }
     const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, value);
     return error == std::errc() && stop == end;
