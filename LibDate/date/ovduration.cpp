@@ -1,9 +1,11 @@
 // OVDuration: normalising, arithmetic, scaling, entered text and stored form.
 #include "LibDate/date/ovduration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -334,20 +336,45 @@ OVDuration OVDuration::fromText(const std::string& text)
     return duration;
 }
 
+namespace {
+
+// The words a unit may be written as; setText reads only their first letter,
+// so any other word would still give a unit and pass for a length.
+bool isUnitWord(const std::string& word)
+{
+    static const char* const words[] = { "D", "DAY", "DAYS", "H", "HR", "HRS", "HOUR", "HOURS", "M",
+        "MIN", "MINS", "MINUTE", "MINUTES", "S", "SEC", "SECS", "SECOND", "SECONDS", "U" };
+    return std::any_of(
+        std::begin(words), std::end(words), [&word](const char* unit) { return word == unit; });
+}
+
+// Characters a length is written with: digits, the point, the colon, ASCII
+// letters of unit words and blanks.  Everything else (signs, commas, other
+// punctuation, any other script) would be read past and change nothing, so
+// a text holding one says something the length does not.
+bool isLengthCharacter(char c)
+{
+    return isDigitOrPoint(c) || isLetter(c) || c == ':' || c == ' ' || c == '\t';
+}
+
+} // namespace
+
 bool OVDuration::isEnteredText(const std::string& text)
 {
     if (text.find_first_not_of(" \t") == std::string::npos)
         return true;
+    if (!std::all_of(text.begin(), text.end(), isLengthCharacter))
+        return false;
     const std::vector<std::string> tokens = tokeniseDuration(text);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const char first = tokens[i][0];
-        // A minus would be read past: a length cannot be entered negative.
-        if (first == '-')
+        const std::string& token = tokens[i];
+        // A second point would end the number early and drop the rest.
+        if (isDigitOrPoint(token[0]) && std::count(token.begin(), token.end(), '.') > 1)
             return false;
-        if (!isLetter(first))
+        if (!isLetter(token[0]))
             continue;
         const bool afterNumber = i > 0 && isDigitOrPoint(tokens[i - 1][0]);
-        if (!afterNumber || std::string("DHMSU").find(first) == std::string::npos)
+        if (!afterNumber || !isUnitWord(token))
             return false;
     }
     // Only a text that sets no part at all gives the default instead.

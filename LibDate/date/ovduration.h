@@ -56,7 +56,8 @@ public:
     static OVDuration fromText(const std::string& text);
     // Whether text reads as a duration as a whole: blank (no duration), or
     // numbers that give hours, minutes, seconds or days, each followed at most
-    // by its unit word.  "abc", "5 apples" or "-2h" say no length at all.
+    // by its unit word ("h", "hours", "min", ...), apart by blanks or colons.
+    // "abc", "5 apples", "2!h", "1,5" or "-2h" say no length at all.
     static bool isEnteredText(const std::string& text);
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;

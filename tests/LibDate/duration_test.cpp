@@ -200,3 +200,31 @@ TEST(Duration, StoredForm)
     expectParts(readStored("0000000200", &rest), 2, 0, 0);
     expectParts(readStored(std::string(100000, '1')), 11111239, 51911, 111111);
 }
+
+TEST(Duration, OnlyAWholeLengthIsEnteredText)
+{
+    for (const char* text : { "", "  ", "1:30", "2.5", "1:30:15.25", "1.5D", "2h 45m", "2H45M",
+             "90 min", "3 days", "1 hour 30 minutes", "10 secs", "1d 2h" }) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(OVDuration::isEnteredText(text));
+    }
+    for (const char* text : { "abc", "5 mangos", "2!h", "1,5", "-2h", "+3h", "1.2.3", "2h abc",
+             "2x", "h2", "3 hours!", "1/2", "#4", "\xef\xbc\x95h" /* a fullwidth digit */ }) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(OVDuration::isEnteredText(text));
+    }
+    // Every byte that is no part of a length's writing, anywhere in one, makes
+    // the text none.
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool writesLengths = (c >= '0' && c <= '9') || c == '.' || c == ':' || c == ' '
+            || c == '\t' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (writesLengths)
+            continue;
+        for (const std::string& text :
+            { std::string(1, c) + "2h", "2" + std::string(1, c) + "h", "2h" + std::string(1, c) }) {
+            SCOPED_TRACE(byte);
+            EXPECT_FALSE(OVDuration::isEnteredText(text));
+        }
+    }
+}
