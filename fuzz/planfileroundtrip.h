@@ -1,5 +1,5 @@
-// The plan-file round trip the file fuzz targets share: any input ends in a
-// database or an error, and a database it reads writes a text that reads back.
+// The plan-file round trip the file fuzz targets and the reader's property test share: any
+// input ends in a database or an error, and a database it reads writes a text that reads back.
 #pragma once
 
 #include "LibCore/error/overror.h"
@@ -39,31 +39,49 @@ inline std::string writeOf(Omvari::OVDatabase& db)
     return out.str();
 }
 
-// Reads the input as a plan file into a new Database, resolves its specs,
-// writes it and reads the text back into a second one; aborts when that fails.
-template <class Database> int roundTrip(const uint8_t* data, size_t size)
+// What became of one plan text on its way through the reader and back.
+struct RoundTrip
 {
-    const std::string text
-        = "OVDatabase:7685\n" + std::string(reinterpret_cast<const char*>(data), size);
+    bool read = false; // the reader accepted the text
+    std::string written; // the text written from what it read
+    bool readsBack = false; // the reader accepted that text
+};
+
+// Reads the text as a plan file into a new Database, resolves its specs as
+// an open does, writes it and reads the written text into a second one.
+template <class Database> RoundTrip roundTripOf(const std::string& text)
+{
+    RoundTrip trip;
     Database db;
-    const bool read = readInto(db, text);
+    trip.read = readInto(db, text);
     dropPendingErrors();
-    if (!read)
-        return 0;
+    if (!trip.read)
+        return trip;
     // Opening a plan resolves its specs' inheritance, whose copies are bounded.
     try {
         db.resolveAllSpecs(true);
     } catch (const Omvari::OVErrDetails&) {
     }
     dropPendingErrors();
-    const std::string written = writeOf(db);
+    trip.written = writeOf(db);
     dropPendingErrors();
     Database again;
-    if (!readInto(again, written)) {
+    trip.readsBack = readInto(again, trip.written);
+    dropPendingErrors();
+    return trip;
+}
+
+// The fuzz targets' entry: the input follows the magic line; aborts when a
+// plan that was read writes a text that does not read back.
+template <class Database> int roundTrip(const uint8_t* data, size_t size)
+{
+    const std::string text
+        = "OVDatabase:7685\n" + std::string(reinterpret_cast<const char*>(data), size);
+    const RoundTrip trip = roundTripOf<Database>(text);
+    if (trip.read && !trip.readsBack) {
         std::fprintf(stderr, "a written plan does not read back\n");
         std::abort();
     }
-    dropPendingErrors();
     return 0;
 }
 

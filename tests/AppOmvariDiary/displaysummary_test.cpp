@@ -156,6 +156,29 @@ TEST_F(Summary, InactiveTasksCountByTheirDatesOnly)
     EXPECT_EQ(r.set.getSubSetCount(), 1);
 }
 
+// A task without a due date has no day by which it must start: only time
+// planned by hand brings it to today; time the planner books for it does not.
+TEST_F(Summary, ATaskWithoutADueDateIsTodaysOnlyWhenPlannedByHand)
+{
+    DiaryEntry* predicted = task("Predicted today", 1);
+    DiaryEntry* handPlanned = task("Planned by hand today", 1);
+    handPlanned->getPlan()->editPlanned().addSlot(
+        OVDateSlot(utc(2026, 6, 3, 13), utc(2026, 6, 3, 14)), anna);
+    runPasses();
+    OVDateSet booked;
+    booked.addSlot(OVDateSlot(utc(2026, 6, 3, 13), utc(2026, 6, 3, 14)), anna);
+    predicted->getPlan()->setAllocation(OVDate::infinite(), OVDate::infinite(), booked,
+        OVDate::infinite(), "", OVDate::infinite(), "");
+    ASSERT_GT(predicted->getPlan()->getPredicted().size(), 0);
+    Result r = summary(false);
+    ASSERT_NE(subSet(r.set, "Complete these today..."), nullptr);
+    EXPECT_EQ(
+        ids(*subSet(r.set, "Complete these today...")), std::vector<int> { handPlanned->getId() });
+    ASSERT_NE(subSet(r.set, "Once you are under control..."), nullptr);
+    EXPECT_EQ(ids(*subSet(r.set, "Once you are under control...")),
+        std::vector<int> { predicted->getId() });
+}
+
 TEST_F(Summary, CompactFormTopsTodayUpToFive)
 {
     std::vector<DiaryEntry*> now;

@@ -203,6 +203,44 @@ TEST_F(DBFile, ABlockForAnIdAlreadyHeldUpdatesThatObject)
     EXPECT_EQ(db.getObjectCount(), 3);
 }
 
+// A block is found by the id its own class reads; read into an object of
+// another class (the plan's own part, a held object) it may name another id
+// or none.  The object keeps the id it is held by, so that no two objects
+// share an id and no object becomes its own parent when the plan is saved.
+TEST_F(DBFile, ABlockOfAnotherClassLeavesTheIdOfTheObjectItIsReadInto)
+{
+    const std::string magic = "OVDatabase:7685\n";
+    const std::string plan = std::string(exampleHeader) + userBlock(5, "Eve");
+    const struct
+    {
+        const char* name;
+        std::string plan;
+        std::string partial; // replayed over the plan; none when empty
+    } cases[] = {
+        { "a header of another class",
+            magic + "@O:\n{OVDBUser\n!D+I!0\n!I!5\n}\n" + userBlock(5, "Eve"), "" },
+        { "a header of another class naming no id",
+            magic + "@O:\n{OVDBUser\n!D+I!0\n}\n" + userBlock(5, "Eve"), "" },
+        { "a replayed block of another class", plan,
+            magic + "@O:\n{OVObjectSpec\n!DB+I!5\n!D+I!9\n}\n" },
+        { "a replayed block naming no id", plan, magic + "@O:\n{OVObjectSpec\n!DB+I!5\n}\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(readText(db, c.plan), OVErrC_ok);
+        if (!c.partial.empty())
+            ASSERT_EQ(readText(db, c.partial, true), OVErrC_ok);
+        EXPECT_EQ(db.OVDBObject::getId(), 0);
+        ASSERT_NE(db.getObject(5), nullptr);
+        EXPECT_EQ(db.getObject(5)->getId(), 5);
+        OVDatabase again("OmvariProject");
+        ASSERT_EQ(readText(again, wholeText(db)), OVErrC_ok);
+        EXPECT_NE(dynamic_cast<const OVDBUser*>(again.getObject(5)), nullptr);
+        EXPECT_EQ(again.OVDBObject::getId(), 0);
+    }
+}
+
 TEST_F(DBFile, APartialWriteHoldsTheObjectsChangedSinceItsCountInTableOrder)
 {
     LoadedDatabase db;

@@ -129,6 +129,11 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
     return rule;
 }
 
+bool RepeatRule::takesWorkDays(int unit)
+{
+    return unit != Month && unit != Year;
+}
+
 void RepeatRule::applyTo(DiaryEntry& entry) const
 {
     EntryRepeat* repeat = entry.getRepeat();

@@ -34,6 +34,9 @@ struct RepeatRule
     // or an appointment's entered date slot; an unset date takes the
     // unit's first or last moment.
     static RepeatRule compose(const DiaryEntry& entry, const Choice& choice);
+    // Whether the rules of the unit take the work-day piece: a monthly or
+    // yearly rule keeps its day of the month or its date, work day or not.
+    static bool takesWorkDays(int unit);
     // Makes entry repeat by these rules; each setter changes only what differs.
     void applyTo(DiaryEntry& entry) const;
 };

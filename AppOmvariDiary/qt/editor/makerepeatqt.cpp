@@ -31,6 +31,7 @@ struct MakeRepeatQt::Impl
     QLabel* titleLabel = nullptr;
     OVLineEditQt* repeatField = nullptr;
     OVComboBoxQt* repeatCombo = nullptr;
+    QGroupBox* workDaysGroup = nullptr; // enabled only for the units that take work days
     QCheckBox* workCheckBox = nullptr;
     OVComboBoxQt* timeCombo = nullptr;
     Diary* m_diary = nullptr; // the plan, for its time types; not owned
@@ -88,6 +89,7 @@ void MakeRepeatQt::buildForm()
 
     auto* workDaysGroup = new QGroupBox("Work Days", mainFrame);
     workDaysGroup->setObjectName("workDaysGroup");
+    impl->workDaysGroup = workDaysGroup;
     auto* work = new QVBoxLayout(workDaysGroup);
     work->setObjectName("verticalLayout");
     impl->workCheckBox = new QCheckBox("Workdays only", workDaysGroup);
@@ -159,6 +161,8 @@ int MakeRepeatQt::apply(bool write)
         }
     }
     choice.unit = currentComboId(m.repeatCombo);
+    // A box that cannot change the rule is not offered.
+    m.workDaysGroup->setEnabled(RepeatRule::takesWorkDays(choice.unit));
     const RepeatRule rule = RepeatRule::compose(*m.m_entry, choice);
     m.m_description = rule.description;
     if (write)

@@ -193,6 +193,9 @@ struct OVDatabase::PlanText
     int applyPending();
     int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out) const;
     int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block);
+    // Reads a block into an object the plan holds already (the own part for
+    // the header); the object keeps the id it is held by.
+    int readBlockInto(OVDBObject& held, std::string_view block) const;
     // The object of the table with that id; null when there is none.
     OVDBObject* heldObject(int id) const;
     int finishRead();
@@ -564,14 +567,45 @@ int OVDatabase::PlanText::takeObject(std::unique_ptr<OVDBObject> object, std::st
         headerText.assign(block);
         hasHeader = true;
     } else if (OVDBObject* existing = heldObject(id)) {
-        OVTextLines lines(block);
-        OV_CHECK(readObjectLines(lines, nullptr, existing, db.impl->m_appFileVersion));
+        OV_CHECK(readBlockInto(*existing, block));
     } else {
         object->setLinks(nullptr, &db);
         db.enterObject(object.release(), id);
     }
     if (id >= nextId)
         nextId = id + 1;
+    return OVErrC_ok;
+}
+
+namespace {
+
+void restoreId(OVDBObject& object, int id)
+{
+    if (object.getId() != id)
+        object.setId(id, object.getCreateTime());
+}
+
+} // namespace
+
+// A block is found by the id that its own class reads from it.  Read into an
+// object of another class it may name another id, or none, which would leave
+// the default: a header of another class, a replayed block of another class.
+// The table and every parent find the object by the id it is held under, so
+// that id stays; else the next read would find two objects with one id, or an
+// object that is its own parent.
+int OVDatabase::PlanText::readBlockInto(OVDBObject& held, std::string_view block) const
+{
+    const int id = held.getId();
+    OVTextLines lines(block);
+    int status = OVErrC_ok;
+    try {
+        status = readObjectLines(lines, nullptr, &held, db.impl->m_appFileVersion);
+    } catch (const OVErrDetails&) {
+        restoreId(held, id);
+        OV_RETHROW();
+    }
+    restoreId(held, id);
+    OV_CHECK(status);
     return OVErrC_ok;
 }
 
@@ -587,7 +621,7 @@ OVDBObject* OVDatabase::PlanText::heldObject(int id) const
 int OVDatabase::PlanText::finishRead()
 {
     if (hasHeader) {
-        OV_CHECK(db.readFromText(headerText, db.impl->m_appFileVersion));
+        OV_CHECK(readBlockInto(db, headerText));
         // The own part is the root of every tree: a parent named in its block
         // would make every object's parents lead back to it on the next read.
         db.attach(nullptr, &db);

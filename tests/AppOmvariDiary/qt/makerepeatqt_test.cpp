@@ -184,6 +184,22 @@ TEST_F(MakeRepeat, TimeTypeChoices)
     EXPECT_EQ(none.timeCombo()->currentText(), "Work");
 }
 
+// The work-day box is offered exactly for the units whose rules it changes.
+TEST_F(MakeRepeat, WorkDaysOnlyWhereTheyChangeTheRule)
+{
+    MakeRepeatQt dialog(m_plan.get(), task(OVDate::nullDate(), march(6, 17)));
+    EXPECT_TRUE(dialog.workCheckBox()->isEnabled());
+    for (const char* unit : { "Day", "Week", "Month", "Year", "Day" }) {
+        SCOPED_TRACE(unit);
+        fill(dialog, { unit });
+        const std::string without = dialog.description();
+        fill(dialog, { unit, "1", true });
+        const bool changes = dialog.description() != without;
+        EXPECT_EQ(dialog.workCheckBox()->isEnabled(), changes);
+        EXPECT_EQ(dialog.timeCombo()->isEnabled(), changes);
+    }
+}
+
 // Cancel, Escape and the window frame leave the entry as it was.
 TEST_F(MakeRepeat, OnlyOkChangesTheEntry)
 {
