@@ -233,6 +233,46 @@ TEST_F(Summary, WeekDaysListTheComingAppointments)
     EXPECT_EQ(ids(*friday), std::vector<int> { meeting->getId() });
 }
 
+// Overdue is one decision: the row's red, the summary's count and the "OVERDUE: " alert agree,
+// and an appointment is overdue only once its time has ended.
+TEST_F(Summary, AnAppointmentIsOverdueOnlyOnceItHasEnded)
+{
+    const OVDate now = OVDate::now();
+    const struct
+    {
+        const char* name;
+        int fromMinutes; // the appointment's time, from now
+        int toMinutes;
+        bool overdue;
+    } cases[] = {
+        { "under way", -1, 9, false },
+        { "ending now", -10, 0, true },
+        { "ended", -20, -10, true },
+        { "ahead", 10, 20, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* meeting = t.add(c.name, nullptr, 'A');
+        meeting->getProps()->setResource(anna);
+        // Above the bare overdue step, which the summary counts as urgent.
+        meeting->getPriority()->setPriority(1);
+        meeting->getSpent()->setDate(
+            OVDateSlot(now + OVDuration(c.fromMinutes * 60), now + OVDuration(c.toMinutes * 60)));
+        runPasses();
+        const OVColour colour = DiaryDisplay::getEntryColour(*meeting, false);
+        EXPECT_EQ(colour.red() == 100 && colour.green() == 0 && colour.blue() == 0, c.overdue);
+        EXPECT_EQ(summary(false).message == "You have an overdue task.", c.overdue)
+            << summary(false).message;
+        const EntryProperties& props = *meeting->getProps();
+        bool alerted = false;
+        for (int i = 0; i < props.getNotifyItemCount(); ++i)
+            alerted = alerted || props.getNotifyItem(i).getScheme() == 900;
+        EXPECT_EQ(alerted, c.overdue);
+        meeting->getTime()->setCompletion(100);
+        runPasses();
+    }
+}
+
 TEST_F(Summary, ProjectTitlesNameThePerson)
 {
     DiaryEntry* pressing = task("Pressing");

@@ -91,14 +91,15 @@ TEST(EntryAlerts, AppointmentRemindersAndMissedAppointments)
     struct Case
     {
         const char* name;
-        int startMinutes; // from now
+        int startMinutes; // from now; the appointment lasts an hour
         int reminderMinutes;
         Alerts expected;
     };
     const Case cases[] = {
         { "within the reminder time", 10, 15, { { 700, "Reminder: Meeting" + at } } },
         { "beyond it", 10, 5, {} },
-        { "passed", -10, 15, { { 900, "OVERDUE: Meeting" } } },
+        { "under way", -10, 15, {} },
+        { "ended", -70, 15, { { 900, "OVERDUE: Meeting" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -107,9 +107,7 @@ int EntryProperties::calculateAlerts()
     if (!complete) {
         const OVDate due = time.getOwnDue();
         const OVDate mustStart = plan.getMustStart();
-        if (due.isValid() && now >= due)
-            add("OVERDUE: " + title, Overdue);
-        else if (appointment && slotStart.isValid() && slotStart < now && !running)
+        if (EntryPriority::isOverdue(entry, due, now))
             add("OVERDUE: " + title, Overdue);
         else if (mustStart.isValid() && now >= mustStart && !plan.isPlanned() && !running && leaf)
             add("Urgent: " + title, Urgent);

@@ -392,6 +392,17 @@ int EntryPriority::derivePlan(DiaryBase& plan)
 // ---------------------------------------------------------------------------
 // Pass 5
 
+bool EntryPriority::isOverdue(const DiaryEntry& entry, const OVDate& due, const OVDate& now)
+{
+    if (due.isValid() && now >= due)
+        return true;
+    const EntrySpent* spent = entry.getSpent();
+    if (entry.getEntryType() != 'A' || !spent || isRunning(entry))
+        return false;
+    const OVDate end = spent->getCalcDate().getEnd();
+    return end.isValid() && now >= end;
+}
+
 int EntryPriority::finishPriority()
 {
     Impl& m = *impl;
@@ -403,21 +414,16 @@ int EntryPriority::finishPriority()
     const OVDate now = OVDate::now();
     const EntryTime* time = entry->getTime();
     const EntryPlan* planAspect = entry->getPlan();
-    const EntrySpent* spent = entry->getSpent();
     const OVDate due = time ? time->getDue() : OVDate::infinite();
     const DiaryBase* plan = entry->getDiary();
     const EntryProperties* props = entry->getProps();
-
-    const OVDate slotStart = spent ? spent->getDatePair().calc.getStart() : OVDate::infinite();
-    const bool missedAppointment = entry->getEntryType() == 'A' && slotStart.isValid()
-        && slotStart < now && !isRunning(*entry);
     const OVDate mustStart = planAspect ? planAspect->getMustStart() : OVDate::infinite();
 
     if (entry->isComplete())
         m.m_priority.calc = CompleteValue;
     else if (!entry->isActive())
         m.m_priority.calc += InactiveStep;
-    else if ((due.isValid() && now >= due) || missedAppointment)
+    else if (isOverdue(*entry, due, now))
         m.m_priority.calc += OverdueStep;
     else if (mustStart.isValid() && now >= mustStart && entry->getChildCount() == 0)
         m.m_priority.calc += MustStartStep;

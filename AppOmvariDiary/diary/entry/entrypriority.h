@@ -12,6 +12,7 @@ namespace Omvari {
 
 class DiaryBase;
 class DiaryEntry;
+class OVDate;
 template <class T> class OVCalcPair;
 
 // The priority the user enters and the one the recalculation derives: a
@@ -64,6 +65,12 @@ public:
     // Pass 5: adds the priority order and the steps for overdue, must-start,
     // begun and started work; takes a higher child's value.
     int finishPriority();
+    // Whether entry is overdue at now, by the due date the caller goes by (the
+    // entered or the calculated one): that date has come, or the entry is an
+    // appointment whose time has ended with no session running.  An
+    // appointment under way is not overdue.  The overdue step, and with it the
+    // red rows and the summary's count, and the "OVERDUE: " alert all ask here.
+    static bool isOverdue(const DiaryEntry& entry, const OVDate& due, const OVDate& now);
 
     // --- The plan as a whole -----------------------------------------------------
     // Pass 4 for every entry of the plan at once, each settled once; use in

@@ -229,7 +229,10 @@ void DiaryMainQt::connectViews()
         { ui->actionSaveAs, SLOT(saveas_selected()) },
         { ui->actionImportDiary, SLOT(import_selected()) },
         { ui->actionExportEntries, SLOT(export_selected()) },
-        { ui->actionQuit, SLOT(quit_selected()) }, { ui->actionAbout, SLOT(about_selected()) },
+        { ui->actionQuit, SLOT(quit_selected()) },
+        // One window holds one plan: closing the plan is closing its window,
+        // with the questions of a close.
+        { ui->actionClose, SLOT(close()) }, { ui->actionAbout, SLOT(about_selected()) },
         { ui->actionManual, SLOT(manual_selected()) },
         { ui->actionPreferences, SLOT(preferences_selected()) } };
     for (const auto& [action, slot] : ownSlots)

@@ -302,6 +302,12 @@ private:
     void expandToSelection(bool keepOpen);
     // selected_ids' work; keepOpen as for expandToSelection.
     int selectIds(const OVIdList& selected, bool keepOpen);
+    // A selection made outside the tree shows there at once, its first row
+    // the current one, so that the row the user sees is the one a command takes.
+    int showSelectionInTree();
+    // After a command that may have committed a step: a changed plan is
+    // recalculated promptly, then one update cycle shows it in every view.
+    int showChanges(int changesBefore);
     void runContextMenu(QWidget* parent, const QPoint& global);
     int setSortOrder(bool tree, int order);
 

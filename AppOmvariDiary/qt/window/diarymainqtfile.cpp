@@ -234,9 +234,14 @@ void DiaryMainQt::on_actionGlobalScripts_triggered()
     OV_SLOT({ return OVGlobalScriptQt::showGlobalScripts(m_diary, this); });
 }
 
+// The people and working-time dialogs commit their own steps: the views show
+// them once the dialog has closed, whatever it answered.
+
 void DiaryMainQt::on_actionResources_triggered()
 {
+    const int changes = m_diary->getLastChangeCount();
     dropStatus(ResourcesQt::run(m_diary, this));
+    OV_SLOT({ return showChanges(changes); });
 }
 
 void DiaryMainQt::on_actionOwnerDetails_triggered()
@@ -245,14 +250,21 @@ void DiaryMainQt::on_actionOwnerDetails_triggered()
     Resource* owner = m_diary->getResourceAt(0);
     if (!owner)
         return;
-    OV_SLOT({ return ResourceQt::run(m_diary, owner, this); });
+    const int changes = m_diary->getLastChangeCount();
+    OV_SLOT({
+        const int status = ResourceQt::run(m_diary, owner, this);
+        OV_CHECK(showChanges(changes));
+        return status;
+    });
 }
 
 void DiaryMainQt::on_actionToolsWorkHours_triggered()
 {
     const bool timesheetShown = ui->mainTab->currentWidget() == m_timesheet.get();
     const int user = timesheetShown ? m_timesheet->userId() : m_qtData->getUser();
+    const int changes = m_diary->getLastChangeCount();
     dropStatus(ResourceCalQt::run(m_diary, user, this));
+    OV_SLOT({ return showChanges(changes); });
 }
 
 void DiaryMainQt::on_actionChangeUser_triggered()

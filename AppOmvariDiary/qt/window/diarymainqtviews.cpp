@@ -45,6 +45,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -52,6 +53,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <initializer_list>
@@ -451,13 +453,24 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
         param = *overrides;
     const std::string name = m_qtActions->getActionName(action);
     try {
+        const int changes = m_diary->getLastChangeCount();
         if (!name.empty())
             OV_CHECK(doAction(name, &param, std::string()));
         if (update)
-            OV_CHECK(OVDBManagerQt::update());
+            OV_CHECK(showChanges(changes));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::showChanges(int changesBefore)
+{
+    // Without this the change would wait for the deferred background run,
+    // and the views would show it half recalculated until then.
+    if (m_diary->isLoaded() && m_diary->hasChangedSince(changesBefore))
+        m_diary->requestPromptRecalculate();
+    OV_CHECK(OVDBManagerQt::update());
     return OVErrC_ok;
 }
 
@@ -683,12 +696,29 @@ int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
     expandToSelection(keepOpen);
     passSelection();
     ui->treeView->setScrollSelected();
+    OV_CHECK(showSelectionInTree());
     ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
     raise();
     OV_CHECK(completeLink());
     refreshActions();
     ui->treeView->activateWindow();
     OV_CHECK(ui->entryDisplay->load());
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::showSelectionInTree()
+{
+    // Hidden, the tree takes the selection with its next fill.
+    DiaryTreeQt* tree = ui->treeView;
+    if (ui->mainTab->currentWidget() != ui->treeTab || tree->columns().empty())
+        return OVErrC_ok;
+    OV_CHECK(tree->fillTree(*m_diary, *m_qtData, &impl->m_selected));
+    QTreeWidgetItem* row = tree->findItem(impl->m_selected.getFirstId(), -1);
+    if (!row || tree->currentItem() == row)
+        return OVErrC_ok;
+    // Only the focus row moves: the rows selected stay those of the selection.
+    const QSignalBlocker quiet(tree);
+    tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     return OVErrC_ok;
 }
 

@@ -2,15 +2,19 @@
 // actions, the entry commands with the edit queue, the programs of entries and the undo steps.
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/exchange/timesheetrow.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
@@ -21,8 +25,11 @@
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
+#include "AppOmvariDiary/qt/worktime/resourcesqt.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -34,6 +41,7 @@
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
@@ -133,6 +141,14 @@ public:
 
 private:
     QTimer m_timer;
+};
+
+// Freezes the clock for one test.
+class FixedClock
+{
+public:
+    explicit FixedClock(const OVDate& now) { OVClock::setFixed(now.toTimeT() * 1000000); }
+    ~FixedClock() { OVClock::clearFixed(); }
 };
 
 std::vector<std::pair<int, int>> pairsOf(const OVIdList& list)
@@ -743,8 +759,6 @@ TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
     }
 }
 
-} // namespace
-
 // The screen checks run by suite name under a real X server.
 using LayoutMainCommands = MainCommandsTest;
 
@@ -968,3 +982,150 @@ TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
         << "row " << shown.top() << ".." << shown.bottom() << " in " << view.top() << ".."
         << view.bottom();
 }
+
+// What the details pane and the entry's tree row show now.
+std::string shownOf(RecordingWindow* window, int id)
+{
+    const Ui_DiaryMainQt& ui = window->form();
+    std::string shown = ui.entryDisplay->detailsField()->toPlainText().toStdString();
+    if (QTreeWidgetItem* row = ui.treeView->findItem(id, -1)) {
+        for (int column = 0; column < row->columnCount(); ++column)
+            shown += " | " + row->text(column).toStdString();
+    }
+    return shown;
+}
+
+// The plan recalculated in full now, and shown.
+void settle(RecordingWindow* window, Diary* plan)
+{
+    plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+    ASSERT_EQ(window->update(), OVErrC_ok);
+}
+
+// A committed step shows at once: Complete moves a weekly task to its next week, and the details
+// pane and the tree show that week's dates as the settled plan gives them, not a mix of both.
+TEST_F(MainCommandsTest, CompleteShowsTheNextOccurrenceAtOnce)
+{
+    const FixedClock clock(OVDate(2026, 2, 2, 8, 0, 0, 0, 0));
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    DiaryEntry* weekly = addEntry(nullptr, "Weekly");
+    weekly->getProps()->setResource(plan->getResourceAt(0)->getId());
+    weekly->getTime()->setDuration(OVDuration(2 * 3600));
+    weekly->getTime()->setStartAfter(OVDate(2026, 2, 2, 9, 0, 0, 0, 0));
+    weekly->getTime()->setDue(OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+    weekly->getRepeat()->setStartRepeat("+1 Week");
+    weekly->getRepeat()->setDueRepeat("+1 Week");
+    weekly->getRepeat()->setRepeating(true);
+    ASSERT_EQ(plan->commitTransaction("Weekly"), OVErrC_ok);
+    const int id = weekly->getId();
+    settle(window, plan);
+    select(window, { { id, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    const std::string before = shownOf(window, id);
+
+    window->on_actionComplete_triggered();
+    const std::string shown = shownOf(window, id);
+    OvTest::saveScreenshot(window, "completed");
+    EXPECT_NE(shown, before);
+    settle(window, plan);
+    EXPECT_EQ(shown, shownOf(window, id));
+}
+
+// A person deleted in the people list leaves the details of their task at once: the task shows
+// the person who took it over.
+TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
+{
+    // The project's people list: everybody of the plan.
+    struct PeopleHooks : ProductHooks
+    {
+        void getResources(Diary& diary, OVPtrArray<Resource>& out) override
+        {
+            for (int i = 0; i < diary.getResourceCount(); ++i)
+                out.add(diary.getResourceAt(i));
+        }
+    } people;
+    auto* window = OvMainTest::openPlanWindow<RecordingWindow>(dir, files, params, &people, plan);
+    window->show();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    auto* bert = new Resource();
+    bert->setName("Bertram");
+    ASSERT_EQ(plan->addObject(bert, plan, "R", "", -1, "Add Bertram"), OVErrC_ok);
+    const int bertId = bert->getId();
+    const std::string owner = plan->getResourceAt(0)->getName();
+    DiaryEntry* task = addEntry(nullptr, "Report");
+    task->getProps()->setResource(bertId);
+    ASSERT_EQ(plan->commitTransaction("Bertram's"), OVErrC_ok);
+    const int id = task->getId();
+    settle(window, plan);
+    select(window, { { id, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    ASSERT_NE(shownOf(window, id).find("Bertram"), std::string::npos) << shownOf(window, id);
+
+    bool deleted = false;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* list = qobject_cast<ResourcesQt*>(modal);
+        ASSERT_NE(list, nullptr) << modal->metaObject()->className();
+        QTreeWidgetItem* row = list->resourceList()->findItem(bertId, -1);
+        ASSERT_NE(row, nullptr);
+        list->resourceList()->clearSelection();
+        row->setSelected(true);
+        list->delete_pressed();
+        deleted = plan->getResource(bertId) == nullptr;
+        list->close_pressed();
+    });
+    ui.actionResources->trigger();
+    ASSERT_TRUE(deleted);
+    const std::string shown = shownOf(window, id);
+    OvTest::saveScreenshot(window, "persondeleted");
+    EXPECT_EQ(shown.find("Bertram"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(owner), std::string::npos) << shown;
+}
+
+// Find's next match becomes the tree's current and selected row, so that the row the user sees
+// is the one Edit opens.
+TEST_F(MainCommandsTest, FindNextMovesTheTreesRowToTheMatch)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    // The search reads the entries' variables.
+    const auto entry = [&](const char* title, const char* topic) {
+        DiaryEntry* made = addEntry(nullptr, title);
+        made->addVariable(new OVVariable("Topic", topic, true));
+        EXPECT_EQ(plan->commitTransaction("Topic"), OVErrC_ok);
+        return made->getId();
+    };
+    const int first = entry("First", "a match");
+    const int other = entry("Other", "none");
+    const int second = entry("Second", "another match");
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    DiaryTreeQt* tree = ui.treeView;
+    QTreeWidgetItem* otherRow = tree->findItem(other, -1);
+    ASSERT_NE(otherRow, nullptr);
+    QTest::mouseClick(
+        tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(otherRow).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->selection().getFirstId(), other);
+    ASSERT_EQ(tree->currentItem(), otherRow);
+
+    ASSERT_EQ(ui.searchField->openSearch(plan, "E", "Title", std::string()), OVErrC_ok);
+    QTest::keyClicks(ui.searchField->searchField(), "match");
+    for (const int match : { first, second, first }) {
+        QTest::keyClick(ui.searchField->searchField(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->selection().getFirstId(), match);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem(), tree->findItem(match, -1));
+        const QList<QTreeWidgetItem*> rows = tree->selectedItems();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front(), tree->findItem(match, -1));
+    }
+    OvTest::saveScreenshot(window, "findnext");
+}
+
+} // namespace

@@ -252,10 +252,14 @@ TEST_F(MainNotifyTest, AnUnchangedCycleChangesNothingAndTheClockAndEditsStillCou
     EXPECT_NE(findRow(tree, "Reminder: Meeting at "), nullptr);
     EXPECT_EQ(findRow(tree, "OVERDUE: Meeting"), nullptr);
 
-    // The meeting's start passes.
+    // The meeting's start passes: under way, it is not overdue.
     OVClock::setFixed((now + OVDuration(1200)).toTimeT() * 1000000);
     ASSERT_EQ(window->update(), OVErrC_ok);
     EXPECT_EQ(findRow(tree, "Reminder: Meeting at "), nullptr);
+    EXPECT_EQ(findRow(tree, "OVERDUE: Meeting"), nullptr);
+    // Its end passes.
+    OVClock::setFixed((now + OVDuration(4800)).toTimeT() * 1000000);
+    ASSERT_EQ(window->update(), OVErrC_ok);
     EXPECT_NE(findRow(tree, "OVERDUE: Meeting"), nullptr);
 
     report->getProps()->setTitle("Final report");

@@ -67,11 +67,15 @@ public:
         }
         return answer;
     }
-    // Questions are closed by their frame.
-    int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString&, const Buttons&,
-        int, int escapeIndex) override
+    // Questions are closed by their frame unless a button is named.
+    int choose(QWidget*, QMessageBox::Icon, const QString& title, const QString&,
+        const Buttons& buttons, int, int escapeIndex) override
     {
         chosen.push_back(title.toStdString());
+        for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+            if (!chooseCaption.empty() && buttons[i].first == QString::fromStdString(chooseCaption))
+                return i;
+        }
         return escapeIndex;
     }
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
@@ -84,6 +88,7 @@ public:
     }
 
     std::vector<std::string> chosen; // the questions' titles
+    std::string chooseCaption; // the button a question is answered with, "&Save" say
 };
 
 // Connections made to an object's signal, whatever their receivers.
@@ -156,8 +161,8 @@ const ActionWords actionWords[] = {
         "About this application.", false, false },
     { "actionSave", "", "save_selected()", "&Save", "Save", "Ctrl+S", "Save the diary file.",
         "Save the diary file.", false, false },
-    { "actionClose", "", "", "&Close", "Close", "Ctrl+W", "Close this diary.", "Close this diary.",
-        false, false },
+    { "actionClose", "", "close()", "&Close", "Close", "Ctrl+W", "Close this diary.",
+        "Close this diary.", false, false },
     { "actionQuit", "", "quit_selected()", "&Quit", "Quit", "Ctrl+Q", "Quit the application.",
         "Quit the application.", false, true },
     { "actionObjectSpecs", "", "on_actionObjectSpecs_triggered()", "DB Schema", "DB Schema", "",
@@ -705,6 +710,56 @@ TEST_F(MainWindowTest, UnsubmittedHoursHoldTheCloseUntilAnswered)
     boxes.pressCaption = "Discard";
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(plan->isLoaded());
+}
+
+// File, Close (Ctrl+W) closes the plan's window as Quit does: unsaved changes are asked about
+// through the prompter; Save writes them, Discard drops them, and Cancel or the question's frame
+// keeps the window with its plan and its changes.
+TEST_F(MainWindowTest, CloseAsksAboutUnsavedChangesAsQuitDoes)
+{
+    const struct
+    {
+        const char* answer; // the button pressed; empty: the frame
+        bool closed;
+        bool saved;
+    } cases[] = {
+        { "&Save", true, true },
+        { "&Discard", true, false },
+        { "&Cancel", false, false },
+        { "", false, false },
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.answer ? c.answer : "frame");
+        CountingWindow* window = makeWindow();
+        const std::string file = path("plan" + std::to_string(++made) + ".ovp");
+        ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenCreates), OVErrC_ok);
+        window->database()->setAutoSave(false);
+        ASSERT_EQ(window->database()->saveDatabase(false, false), OVErrC_ok);
+        window->show();
+        QApplication::setActiveWindow(window);
+        auto* person = new Resource();
+        person->setName("Anna");
+        ASSERT_EQ(window->database()->addObject(person, window->database(), "R", "", -1, "Add"),
+            OVErrC_ok);
+        const int personId = person->getId();
+        boxes.chosen.clear();
+        boxes.chooseCaption = c.answer;
+
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        EXPECT_EQ(boxes.chosen, std::vector<std::string> { "Save" });
+        EXPECT_EQ(window->isVisible(), !c.closed);
+        EXPECT_EQ(window->database()->isLoaded(), !c.closed);
+        if (!c.closed) {
+            EXPECT_NE(window->database()->getObject(personId), nullptr);
+            EXPECT_TRUE(window->database()->isModified());
+        }
+        QFile saved(QString::fromStdString(file));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll().contains("Anna"), c.saved);
+        DiaryMainQt::closeMainWindows();
+    }
 }
 
 TEST_F(MainWindowTest, ACloseAfterQuitRunsNoPlanStep)

@@ -10,6 +10,8 @@
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "AppOmvariDiary/qt/window/welcomeqt.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/help/ovhelp.h"
+#include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,9 +65,27 @@ public:
     int lastUser = -2;
 };
 
+// Records the pages the help index asks to open.
+class ViewerRecorder : public OVHelpViewerOpener
+{
+public:
+    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
+    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
+    int openViewer(QWidget*, const std::string& page, const std::string&) override
+    {
+        pages.push_back(page);
+        return 0;
+    }
+    std::vector<std::string> pages;
+
+private:
+    OVHelpViewerOpener* m_before;
+};
+
 // How the user leaves the welcome.
 enum class Leave {
     Start,
+    Tutorial,
     Frame,
 };
 
@@ -114,6 +135,7 @@ protected:
 
     OvTest::TempParams params;
     OvTest::BoxRecorder boxes;
+    ViewerRecorder viewers;
     ProductHooks hooks;
     QTemporaryDir dir;
     Diary* plan = nullptr;
@@ -140,9 +162,10 @@ std::function<void(QWidget*)> leaveWelcome(const char* typed, Leave leave)
             welcome->close();
             return;
         }
-        QPushButton* start = TaskDialogTest::buttonOf(welcome, "Start");
-        ASSERT_NE(start, nullptr);
-        QTest::mousePress(start, Qt::LeftButton);
+        QPushButton* button
+            = TaskDialogTest::buttonOf(welcome, leave == Leave::Tutorial ? "Tutorial" : "Start");
+        ASSERT_NE(button, nullptr);
+        QTest::mousePress(button, Qt::LeftButton);
     };
 }
 
@@ -156,17 +179,20 @@ TEST_F(MainWelcomeTest, ANewPlanGreetsOnceOnTheTreePageAndTheNamedOwnerIsTheUser
         bool renamed;
     } cases[] = {
         { "Zoë Owner", Leave::Start, "Zoë Owner", true },
+        { "Zoë Owner", Leave::Tutorial, "Zoë Owner", true },
         { nullptr, Leave::Start, "Default", false },
         { "Zoë Owner", Leave::Frame, "Default", false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.typed ? c.typed : "untouched")
-            + (c.leave == Leave::Start ? " / Start" : " / frame"));
+        const char* how[] = { " / Start", " / Tutorial", " / frame" };
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "untouched") + how[static_cast<int>(c.leave)]);
         const QString file = QString("plan%1.ovp").arg(++files);
         // A remembered page gives way to the tree on a new plan.
         params.set("DiaryMainQt.mainTab.selectedTab", "dayTab");
+        viewers.pages.clear();
         UserWindow* window = open(file, leaveWelcome(c.typed, c.leave));
         EXPECT_EQ(modals, 1);
+        EXPECT_EQ(viewers.pages.size(), c.leave == Leave::Tutorial ? 1u : 0u);
         const Ui_DiaryMainQt& form = window->form();
         EXPECT_EQ(form.mainTab->currentWidget(), form.treeTab);
         EXPECT_TRUE(plan->getSettings().isSetUp());
