@@ -932,6 +932,11 @@ std::string shownCommand(const std::vector<std::string>& words)
     return text;
 }
 
+std::string visibleCommandLine(const std::string& line)
+{
+    return shownText(line, false, false, ShownByCode(true));
+}
+
 bool readShownCommand(const std::string& text, std::vector<std::string>& words)
 {
     words.clear();

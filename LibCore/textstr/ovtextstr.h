@@ -131,6 +131,11 @@ bool readsAsOneWord(const std::string& text);
 // of quotes and brackets, every kind of space but the plain one shows by
 // code, and a mark at a word's start cannot join it to the word before.
 std::string shownCommand(const std::vector<std::string>& words);
+// A command line as written, as visibleText shows it but by the rule of
+// command words: beside the plain space, only what stands as itself in a
+// command word shows as itself, so that no look-alike quote or lone mark
+// in the line seems to join or part its words.
+std::string visibleCommandLine(const std::string& line);
 // The words that a shown command stands for (the inverse of shownCommand);
 // false when text is not a writing that shownCommand gives.
 bool readShownCommand(const std::string& text, std::vector<std::string>& words);

@@ -513,6 +513,8 @@ TEST_F(CommandRun, EachLineOfTheQuestionReadsBackAsTheWordsThatRun)
         EXPECT_EQ(read, mgr.m_runs[i]) << shown;
     }
     EXPECT_NE(lines[0].find("marks/victim \"\\u0332old\""), std::string::npos) << lines[0];
+    // The line as written beside the words fakes no quote either.
+    EXPECT_EQ(questions.lists[0].body.find("\u02ba"), std::string::npos) << lines[1];
 }
 
 // A title's length does not multiply into every line: each line shows the

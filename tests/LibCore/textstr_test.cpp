@@ -661,6 +661,14 @@ TEST(CommandWords, OnlyTheOneWritingReadsBack)
     }
 }
 
+// A line as written shows beside its words: nothing in it that shows as
+// itself seems to quote or join words either.
+TEST(CommandWords, ALineAsWrittenShowsQuoteLikesAndLoneMarksByCode)
+{
+    EXPECT_EQ(visibleCommandLine("rm -rf \u02bamarks/x marks\u02ba \u0332old Caf\u00e9 'a b'\t"),
+        "rm -rf \\u02bamarks/x marks\\u02ba \\u0332old Caf\u00e9 'a b'\\x09");
+}
+
 // The code points of one general category, and a few of the kinds that
 // matter most to a reader, drawn from at random.
 class CodePointPools

@@ -197,7 +197,7 @@ std::string shownLine(const PlanCommand& command)
     const std::string shown = shownCommand(command.words);
     return shown == command.written ? command.entryShown + shown
                                     : command.entryShown + shown
-            + "    (written as: " + visibleText(command.written, false, false) + ")";
+            + "    (written as: " + visibleCommandLine(command.written) + ")";
 }
 
 // The lines of the question, one for each command line of the plan that
