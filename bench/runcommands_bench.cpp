@@ -1,5 +1,6 @@
-// Benchmark of Run All on one entry of approved commands: 1,000 and 2,000 commands against 100,
-// printed as the ratio of the time per command.
+// Benchmark of Run All on one entry of approved commands (1,000 and 2,000 commands against 100,
+// printed as the ratio of the time per command), and of the commands question of a received plan
+// whose entry has a long title.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
@@ -15,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +46,18 @@ public:
         return Yes;
     }
     int m_asked = 0;
+};
+
+// Refuses the plan's commands, keeping the size of the question it was asked.
+class RefusingPrompter : public OVPrompter
+{
+public:
+    int promptList(const std::string&, const OVQuestionText& text, int, int, int) override
+    {
+        m_bytes = text.lead.size() + text.body.size() + text.closing.size();
+        return No;
+    }
+    std::size_t m_bytes = 0;
 };
 
 // Starts no program: what is measured is the action's own work.
@@ -117,6 +132,77 @@ void BM_RunAllCommands(benchmark::State& state)
     plan.close();
 }
 
+// The best time to the question and its size, by the length of the title.
+struct QuestionFigures
+{
+    double seconds = 1e9;
+    std::size_t bytes = 0;
+    long highestKilobytes = 0; // the process's highest resident size after the runs
+};
+
+std::map<int, QuestionFigures>& questionFigures()
+{
+    static std::map<int, QuestionFigures> figures;
+    return figures;
+}
+
+// The first command of a received plan run: one entry whose title is
+// titleLength characters long, of 1,000 command lines; the question is
+// answered No.  Each iteration opens a plan of its own, so that it is asked.
+void BM_LongTitleQuestion(benchmark::State& state)
+{
+    const int titleLength = static_cast<int>(state.range(0));
+    static int plans = 0;
+    std::string lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += "true step" + std::to_string(i) + " --quiet\n";
+    QuestionFigures& figures = questionFigures()[titleLength];
+    for (auto _ : state) {
+        state.PauseTiming();
+        Diary plan;
+        const std::string file = joinPath(
+            folder().path().toStdString(), "received" + std::to_string(++plans) + ".ovp");
+        if (isError(plan.openWritable(file, true, "", false, false, false, "", true)))
+            return state.SkipWithError("open");
+        plan.setBackupCount(0);
+        DiaryEntry* entry = nullptr;
+        if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)))
+            return state.SkipWithError("entry");
+        entry->getProps()->setTitle(std::string(static_cast<std::size_t>(titleLength), 'T'));
+        entry->getCommand()->setCommandsText(lines);
+        const int id = entry->getId();
+        if (isError(plan.commitTransaction("Commands")))
+            return state.SkipWithError("commit");
+        RefusingPrompter prompter;
+        QuietMgr mgr(&plan);
+        state.ResumeTiming();
+        const double start = threadSeconds();
+        const int status = mgr.doNamedAction(&prompter, "", id, "CommandRunAll", "", "", "", "");
+        const double taken = threadSeconds() - start;
+        state.PauseTiming();
+        if (isError(status) || prompter.m_bytes == 0)
+            return state.SkipWithError("question");
+        figures.seconds = std::min(figures.seconds, taken);
+        figures.bytes = prompter.m_bytes;
+        plan.close();
+        state.ResumeTiming();
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    figures.highestKilobytes = usage.ru_maxrss;
+}
+
+void printQuestion(int titleLength)
+{
+    const auto found = questionFigures().find(titleLength);
+    if (found == questionFigures().end())
+        return;
+    const QuestionFigures& f = found->second;
+    std::printf("Question of 1,000 command lines, title of %6d characters: %9.1f ms, %10zu bytes, "
+                "highest resident size so far %8ld KB\n",
+        titleLength, f.seconds * 1e3, f.bytes, f.highestKilobytes);
+}
+
 void printRatio(int count, int reference)
 {
     const auto a = perCommand().find(count);
@@ -134,6 +220,7 @@ void printRatio(int count, int reference)
 BENCHMARK(BM_RunAllCommands)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTitleQuestion)->Arg(13)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -146,5 +233,8 @@ int main(int argc, char** argv)
                 "command, as ratios to 100 commands in the same run:\n");
     printRatio(1000, 100);
     printRatio(2000, 100);
+    std::printf("\nThe commands question of a received plan, best of the iterations:\n");
+    printQuestion(13);
+    printQuestion(100000);
     return status;
 }

@@ -1,4 +1,4 @@
-// Fuzzes visibleText: what it gives is UTF-8 that holds only characters that show as themselves.
+// Fuzzes visibleText (what it gives shows whole) and shownCommand (what it gives reads back).
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QChar>
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace Omvari;
 
@@ -48,29 +49,42 @@ std::size_t decodeAt(const std::string& text, std::size_t i, char32_t& c)
     return length;
 }
 
-bool isMark(char32_t c)
-{
-    const QChar::Category category = QChar::category(static_cast<uint>(c));
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-}
-
 // Whether text is UTF-8 whose every character shows as itself, line feeds
-// and tabs aside when lines are kept, with no more than three marks in a row.
+// and tabs aside when lines are kept, with every mark on a letter that it
+// follows and no more than three combining marks in a row.
 bool showsWhole(const std::string& text, bool keepLines)
 {
     int marks = 0;
+    bool onLetter = false;
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const std::size_t length = decodeAt(text, i, c);
         if (length == 0)
             return false;
-        marks = isMark(c) ? marks + 1 : 0;
+        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool piles = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+        const bool mark = piles || category == QChar::Mark_SpacingCombining;
+        marks = piles ? marks + 1 : 0;
         const bool kept = keepLines && (c == '\n' || c == '\t');
-        if ((!kept && !showsAsItself(c)) || marks > 3)
+        if ((!kept && !showsAsItself(c)) || marks > 3 || (mark && !onLetter))
             return false;
+        onLetter = mark || QChar::isLetter(static_cast<uint>(c));
         i += length;
     }
     return true;
+}
+
+// The input's words, taken apart at each unit separator byte.
+std::vector<std::string> wordsOf(const std::string& input)
+{
+    std::vector<std::string> words(1);
+    for (const char c : input) {
+        if (c == '\x1f')
+            words.emplace_back();
+        else
+            words.back() += c;
+    }
+    return words;
 }
 
 } // namespace
@@ -86,5 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (showsWhole(input, keepLines) && shown != input)
             std::abort();
     }
+    // A shown command reads back as exactly its words, and it shows whole.
+    const std::vector<std::string> words = wordsOf(input);
+    const std::string command = shownCommand(words);
+    std::vector<std::string> read;
+    if (!readShownCommand(command, read) || read != words || !showsWhole(command, false))
+        std::abort();
     return 0;
 }

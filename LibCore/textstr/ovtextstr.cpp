@@ -675,23 +675,78 @@ bool drawsOfItsOwn(QChar::Category category)
 // the marks pile over the lines around or hide how many there are.
 constexpr int marksOnOneLetter = 3;
 
+bool isLetter(QChar::Category category)
+{
+    return category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other;
+}
+
+bool isMark(QChar::Category category)
+{
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// What may stand as itself in a command word, beside printable ASCII: a
+// letter of a script, a number, or a mark (on its letter).  Modifier
+// letters, non-ASCII punctuation and symbols hold the look-alikes of quotes,
+// apostrophes and brackets (U+02BA, U+201C, U+FF02, U+3003, U+275D, ...)
+// that would fake where a word begins or ends.
+bool standsInCommandWord(char32_t c, QChar::Category category)
+{
+    if (c < 0x80)
+        return c >= ' ' && c < 0x7f;
+    return (isLetter(category) && category != QChar::Letter_Modifier) || isMark(category)
+        || category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
+        || category == QChar::Number_Other;
+}
+
 // Which characters of a text, taken in order, show by their code: those
-// that do not show as themselves, and each combining mark past the few one
-// letter may carry.
+// that do not show as themselves; a mark that does not follow a letter (at
+// the start, after a space, a quote, a digit or a character shown by its
+// code it would join what stands before it, or hide a word's start); each
+// combining mark past the few one letter may carry; and in a command word
+// whatever may not stand in one.
 class ShownByCode
 {
 public:
+    explicit ShownByCode(bool commandWord = false)
+        : m_commandWord(commandWord)
+    {
+    }
+
     bool operator()(char32_t c)
     {
         const QChar::Category category = QChar::category(static_cast<uint>(c));
-        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-        m_marks = mark ? m_marks + 1 : 0;
-        return !showsAsItself(c) || m_marks > marksOnOneLetter;
+        const bool mark = isMark(category);
+        const bool piles = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+        m_marks = piles ? m_marks + 1 : 0;
+        const bool byCode = !showsAsItself(c) || m_marks > marksOnOneLetter || (mark && !m_onLetter)
+            || (m_commandWord && !standsInCommandWord(c, category));
+        m_onLetter = !byCode && (mark || isLetter(category));
+        return byCode;
+    }
+    // A byte that is not UTF-8 stands between this character and the next:
+    // it shows by its code, and no mark after it is on a letter.
+    void notText()
+    {
+        m_marks = 0;
+        m_onLetter = false;
     }
 
 private:
+    bool m_commandWord; // the stricter rule of command words
     int m_marks = 0; // combining marks in a row up to this character
+    bool m_onLetter = false; // the last character shown is a letter, or a mark on one
 };
+
+// The code point at i and the length of its UTF-8 sequence; a length of 0
+// where no well-formed sequence starts.
+std::size_t codePointAt(const std::string& text, std::size_t i, char32_t& codePoint)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    codePoint = c;
+    return c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
+}
 
 // The shown form of the character at i (see visibleText), and its length in
 // bytes.
@@ -700,9 +755,10 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuot
 {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     char32_t codePoint = c;
-    length = c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
+    length = codePointAt(text, i, codePoint);
     if (length == 0) {
         length = 1;
+        byCode.notText();
         return formatString("\\x%02x", c);
     }
     if (!byCode(codePoint))
@@ -716,6 +772,108 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuot
         return formatString("\\x%02x", c);
     return formatString(
         codePoint > 0xffff ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(codePoint));
+}
+
+// text shown character by character by the rule of byCode, up to maxBytes.
+std::string shownText(const std::string& text, bool inQuotes, bool keepLines, ShownByCode byCode,
+    std::size_t maxBytes = std::string::npos)
+{
+    static const std::string cut = "...";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, byCode, length);
+        if (out.size() + shown.size() > maxBytes)
+            return out + cut;
+        out += shown;
+        i += length;
+    }
+    return out;
+}
+
+// A command word as shownCommand writes it.
+std::string shownCommandWord(const std::string& word)
+{
+    if (readsAsOneWord(word))
+        return word;
+    return "\"" + shownText(word, true, false, ShownByCode(true)) + "\"";
+}
+
+// The hexadecimal number of digits characters at i, or -1.
+long hexAt(const std::string& text, std::size_t i, std::size_t digits)
+{
+    if (i + digits > text.size())
+        return -1;
+    long value = 0;
+    for (std::size_t k = i; k < i + digits; ++k) {
+        const char c = text[k];
+        const int digit = isDigitByte(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The UTF-8 bytes of a code point up to U+10FFFF.
+std::string utf8Of(char32_t c)
+{
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80)
+        return std::string(1, byte(c));
+    if (c < 0x800)
+        return { byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f)) };
+    if (c < 0x10000)
+        return { byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+    return { byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
+        byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+}
+
+// Reads the escape at i (the backslash) of a quoted word into word, and
+// moves i past it; false when none is there.
+bool readEscape(const std::string& text, std::size_t& i, std::string& word)
+{
+    if (i + 1 >= text.size())
+        return false;
+    const char kind = text[i + 1];
+    if (kind == '"' || kind == '\\' || kind == 'n') {
+        word += kind == 'n' ? '\n' : kind;
+        i += 2;
+        return true;
+    }
+    const std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : kind == 'U' ? 8 : 0;
+    const long value = digits ? hexAt(text, i + 2, digits) : -1;
+    if (value < 0 || value > 0x10ffff)
+        return false;
+    if (kind == 'x')
+        word += static_cast<char>(value);
+    else
+        word += utf8Of(static_cast<char32_t>(value));
+    i += 2 + digits;
+    return true;
+}
+
+// Reads the word at i of a shown command into words, and moves i past it.
+bool readShownWord(const std::string& text, std::size_t& i, std::vector<std::string>& words)
+{
+    std::string word;
+    if (text[i] != '"') {
+        const std::size_t end = std::min(text.find(' ', i), text.size());
+        words.push_back(text.substr(i, end - i));
+        i = end;
+        return true;
+    }
+    for (++i; i < text.size() && text[i] != '"';) {
+        if (text[i] != '\\')
+            word += text[i++];
+        else if (!readEscape(text, i, word))
+            return false;
+    }
+    if (i == text.size())
+        return false;
+    ++i;
+    words.push_back(word);
+    return true;
 }
 
 } // namespace
@@ -733,35 +891,65 @@ bool showsAsItself(char32_t c)
 std::string visibleText(
     const std::string& text, bool inQuotes, bool keepLines, std::size_t maxBytes)
 {
-    static const std::string cut = "...";
-    std::string out;
-    ShownByCode byCode;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = 0;
-        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, byCode, length);
-        if (out.size() + shown.size() > maxBytes)
-            return out + cut;
-        out += shown;
-        i += length;
-    }
-    return out;
+    return shownText(text, inQuotes, keepLines, ShownByCode(), maxBytes);
+}
+
+std::string visibleHead(
+    const std::string& text, bool inQuotes, std::size_t maxCharacters, std::size_t& leftOut)
+{
+    std::size_t i = 0;
+    std::size_t characters = 0;
+    char32_t codePoint = 0;
+    for (; i < text.size() && characters < maxCharacters; ++characters)
+        i += std::max<std::size_t>(1, codePointAt(text, i, codePoint));
+    const std::size_t head = i;
+    for (leftOut = 0; i < text.size(); ++leftOut)
+        i += std::max<std::size_t>(1, codePointAt(text, i, codePoint));
+    return visibleText(text.substr(0, head), inQuotes, false);
 }
 
 bool readsAsOneWord(const std::string& text)
 {
     if (text.empty())
         return false;
-    ShownByCode byCode;
+    ShownByCode byCode(true);
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t codePoint = c;
-        const std::size_t length = c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
+        char32_t codePoint = 0;
+        const std::size_t length = codePointAt(text, i, codePoint);
         if (length == 0 || codePoint == '"' || codePoint == '\'' || codePoint == '\\'
             || codePoint == ' ' || byCode(codePoint))
             return false;
         i += length;
     }
     return true;
+}
+
+std::string shownCommand(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + shownCommandWord(word);
+    return text;
+}
+
+std::string visibleCommandLine(const std::string& line)
+{
+    return shownText(line, false, false, ShownByCode(true));
+}
+
+bool readShownCommand(const std::string& text, std::vector<std::string>& words)
+{
+    words.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!words.empty() && text[i++] != ' ')
+            return false;
+        if (i == text.size() || !readShownWord(text, i, words))
+            return false;
+    }
+    // Only the one writing of the words reads as them: no other spacing,
+    // quoting or escape, and nothing shown as itself that the rule shows
+    // by its code.
+    return shownCommand(words) == text;
 }
 
 std::string unescapeText(const std::string& text)

@@ -97,19 +97,48 @@ std::string unescapeText(const std::string& text);
 // decides; visibleText and readsAsOneWord ask it.
 bool showsAsItself(char32_t c);
 // text as a person reads it in a question: each character that does not
-// show as itself (showsAsItself), and each combining mark past the third on
-// one letter, shows as its code ("\x1b", "\u202e", "\U000e0041"), and so
-// does each byte past ASCII of a text that is not UTF-8.  A line feed shows
-// as "\n", unless keepLines keeps line feeds and tabs to lay the text out;
-// inside quotes a double quote and a backslash show escaped as well.  Where
-// the result would grow past maxBytes it stops before that character, and
-// "..." follows, so a cut never splits a character or an escape.
+// show as itself (showsAsItself), each combining mark that does not follow
+// a letter (at the start, after a space, a quote, a digit or a character
+// shown by its code, where it would join what stands before it), and each
+// combining mark past the third on one letter, shows as its code ("\x1b",
+// "\u202e", "\U000e0041"), and so does each byte past ASCII of a text that
+// is not UTF-8.  A line feed shows as "\n", unless keepLines keeps line
+// feeds and tabs to lay the text out; inside quotes a double quote and a
+// backslash show escaped as well.  Where the result would grow past maxBytes
+// it stops before that character, and "..." follows, so a cut never splits
+// a character or an escape.
 std::string visibleText(const std::string& text, bool inQuotes, bool keepLines,
     std::size_t maxBytes = std::string::npos);
-// Whether text shows as one word as it stands: not empty, UTF-8, and
-// without a blank or other space, a quote, an apostrophe, a backslash or a
-// character that visibleText would show by its code.
+// The first maxCharacters characters of text as visibleText shows them, and
+// in leftOut how many characters follow them (a byte that is not UTF-8
+// counts as one): a long text shown in a few words, whatever its length.
+std::string visibleHead(
+    const std::string& text, bool inQuotes, std::size_t maxCharacters, std::size_t& leftOut);
+// Whether shownCommand writes text as it stands, without quotes: not empty,
+// UTF-8, without a space, a quote, an apostrophe or a backslash, and every
+// character one that shows as itself in a command word.
 bool readsAsOneWord(const std::string& text);
+// Command words as a person reads them in a question: a writing of the
+// words that reads back as exactly them, whatever they hold.  The words
+// stand apart at single plain spaces.  A word stands as it is when it reads
+// as one word, else in ASCII double quotes, inside which a double quote and
+// a backslash are escaped, a line feed is "\n", and every character that
+// does not show as itself in a command word is written by its code ("\x09",
+// "\u0332", "\U000e0041"; a byte that is not UTF-8 as "\xff").  In a
+// command word only printable ASCII, the letters of scripts, numbers and a
+// mark on a letter of the same word that it follows show as themselves:
+// modifier letters, non-ASCII punctuation and symbols hold the look-alikes
+// of quotes and brackets, every kind of space but the plain one shows by
+// code, and a mark at a word's start cannot join it to the word before.
+std::string shownCommand(const std::vector<std::string>& words);
+// A command line as written, as visibleText shows it but by the rule of
+// command words: beside the plain space, only what stands as itself in a
+// command word shows as itself, so that no look-alike quote or lone mark
+// in the line seems to join or part its words.
+std::string visibleCommandLine(const std::string& line);
+// The words that a shown command stands for (the inverse of shownCommand);
+// false when text is not a writing that shownCommand gives.
+bool readShownCommand(const std::string& text, std::vector<std::string>& words);
 
 // ---------------------------------------------------------------------------
 // Numbers and truth values.  A format holds exactly one conversion of the

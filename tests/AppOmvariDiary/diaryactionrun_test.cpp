@@ -256,6 +256,13 @@ protected:
     void commandsOf(int id, const std::string& text) { at(id).getCommand()->setCommandsText(text); }
 };
 
+// When a task's commands run, as the question says it: what the window does
+// (Complete runs the commands not yet run, Start Session the automatic ones
+// at their head, a script any of them).
+const std::string whenTheyRun = "a task's commands run when you complete the task, those set to "
+                                "start automatically when you start a session on it, and any of "
+                                "them when a script of the plan runs it. ";
+
 TEST_F(CommandRun, StartSessionRunsTheAutomaticRunOnce)
 {
     commandsOf(a, "@AUTOSTART\none\ntwo\n@AUTOSTART=0\nthree\n@AUTOSTART\nfour");
@@ -368,7 +375,8 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
     const OVQuestionText& asked = questions.lists[0];
     EXPECT_EQ(asked.lead,
         "This plan's tasks start programs on this computer.\nYes allows 2 commands of this plan, "
-        "listed below, to run whenever their tasks run. Commands 1 and 2 run now.");
+        "listed below, to run: "
+            + whenTheyRun + "Commands 1 and 2 run now.");
     EXPECT_EQ(asked.closing, closing);
     EXPECT_EQ(asked.body.find("\u2800"), std::string::npos);
     const std::string ofA = "\"A\" #" + std::to_string(a) + ": ";
@@ -388,7 +396,8 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
     ASSERT_EQ(questions.lists.size(), 3u);
     EXPECT_EQ(questions.lists[2].lead,
         "This plan's tasks start programs on this computer.\nYes allows the 1 command of this "
-        "plan, listed below, to run whenever its task runs. Command 1 runs now.");
+        "plan, listed below, to run: "
+            + whenTheyRun + "Command 1 runs now.");
     EXPECT_EQ(questions.lists[2].body, "1. \"B\" #" + std::to_string(b) + ": echo twice");
 }
 
@@ -454,7 +463,7 @@ TEST_F(CommandRun, TheQuestionNamesWhatWouldRun)
 }
 
 // Each line names its entry, so that two of the same title differ; the
-// question says what Yes allows (every command of the plan, whenever its
+// question says what Yes allows (every command of the plan, whenever it
 // task runs) and which run now, and No is its default answer.
 TEST_F(CommandRun, TheQuestionNamesEachLinesEntryAndDefaultsToNo)
 {
@@ -469,12 +478,63 @@ TEST_F(CommandRun, TheQuestionNamesEachLinesEntryAndDefaultsToNo)
             + ": one\n3. \"A\" #" + std::to_string(a) + ": two");
     EXPECT_EQ(asked.lead,
         "This plan's tasks start programs on this computer.\nYes allows 3 commands of this plan, "
-        "listed below, to run whenever their tasks run. Command 1 runs now.");
+        "listed below, to run: "
+            + whenTheyRun + "Command 1 runs now.");
     EXPECT_EQ(asked.closing, "Do you want to allow 3 commands of this plan to run?");
     EXPECT_EQ(questions.listButtons[0],
         (std::vector<int> {
             OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice }));
     EXPECT_TRUE(mgr.m_runs.empty());
+}
+
+// Each line of the question reads back, by its visible rules, as exactly
+// the words that run: a mark after a space cannot join two words, nor can
+// look-alike quotes make three words pass for one.
+TEST_F(CommandRun, EachLineOfTheQuestionReadsBackAsTheWordsThatRun)
+{
+    commandsOf(a,
+        "rm -rf marks/victim \u0332old\nrm -rf \u02bamarks/victim/old marks/victim\u02ba\n"
+        "cp \u201cmy file\u201d \uff02x y\uff02 'two words'");
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const std::vector<std::string> lines = splitText(questions.lists[0].body, '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(mgr.m_runs.size(), 3u);
+    EXPECT_EQ(
+        mgr.m_runs[0], (std::vector<std::string> { "rm", "-rf", "marks/victim", "\u0332old" }));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string prefix = std::to_string(i + 1) + ". \"A\" #" + std::to_string(a) + ": ";
+        ASSERT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
+        const std::string shown
+            = lines[i].substr(prefix.size(), lines[i].find("    (written as: ") - prefix.size());
+        std::vector<std::string> read;
+        EXPECT_TRUE(readShownCommand(shown, read)) << shown;
+        EXPECT_EQ(read, mgr.m_runs[i]) << shown;
+    }
+    EXPECT_NE(lines[0].find("marks/victim \"\\u0332old\""), std::string::npos) << lines[0];
+    // The line as written beside the words fakes no quote either.
+    EXPECT_EQ(questions.lists[0].body.find("\u02ba"), std::string::npos) << lines[1];
+}
+
+// A title's length does not multiply into every line: each line shows the
+// head of its entry's title and counts the rest, so the question grows with
+// its commands only.
+TEST_F(CommandRun, ALongTitleCostsTheQuestionInProportionToItsCommands)
+{
+    const std::string title(20000, 'T');
+    at(a).getProps()->setTitle(title);
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "true step" + std::to_string(i) + "\n";
+    commandsOf(a, lines);
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const std::string& body = questions.lists[0].body;
+    EXPECT_LT(body.size(), 2 * lines.size() + 300 * 100);
+    EXPECT_EQ(body.substr(0, body.find('\n')),
+        "1. \"" + title.substr(0, 60) + "\" (and 19940 more characters) #" + std::to_string(a)
+            + ": true step0");
 }
 
 // A "$=(" part of a command runs with its command only: not while the

@@ -4,6 +4,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QString>
+#include <QVector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 #include <sstream>
 
 using namespace Omvari;
@@ -500,6 +503,7 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
         const char* kind;
         std::string text;
         std::string shown; // empty: shows as it is, and reads as one word
+        bool commandWord = true; // false: shows as it is, but not as itself in a command
     } cases[] = {
         { "no-break space", "a\u00a0b", "a\\u00a0b" },
         { "narrow no-break space", "a\u202fb", "a\\u202fb" },
@@ -521,8 +525,14 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
             "e" + acute + acute + acute + "\\u0301\\u0301x" },
         { "marks in a row count anew after a letter",
             "a" + acute + acute + acute + "b" + acute + acute + acute, "" },
+        // A mark that follows no letter would join what stands before it.
+        { "mark at the start", "\u0332old", "\\u0332old" },
+        { "marks after a space, a quote, a digit and a character shown by its code",
+            "a \u0332b \"\u0301 7\u20dd \x01\u0301 \u200b\u093e",
+            "a \\u0332b \"\\u0301 7\\u20dd \\x01\\u0301 \\u200b\\u093e" },
+        { "marks of Indic and Thai letters", "\u0915\u094d\u0937\u093e \u0e01\u0e34", "" },
         { "letters of other scripts", "Überprüfung Ελληνικά 日本語 \u05e9\u05c1\u05b8", "" },
-        { "a picture of the plane beyond 16 bits", "\U0001f600", "" },
+        { "a picture of the plane beyond 16 bits", "\U0001f600", "", false },
         // Whatever draws nothing of its own shows by its code, listed or not.
         { "control",
             "a\x01"
@@ -540,8 +550,8 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
         { "object replacement", "touch a\ufffc\ufffc b", "touch a\\ufffc\\ufffc b" },
         { "replacement character", "a\ufffdb", "a\\ufffdb" },
         { "digits and numbers", "0123 \u0664\u0665 \u00bd \u2167", "" },
-        { "punctuation", "\u00bf\u00a1\u00ab\u00bb\u2014\u3002", "" },
-        { "symbols", "\u20ac\u00b1\u00a9\u2192\u2603", "" },
+        { "punctuation", "\u00bf\u00a1\u00ab\u00bb\u2014\u3002", "", false },
+        { "symbols", "\u20ac\u00b1\u00a9\u2192\u2603", "", false },
         { "letters of right-to-left scripts",
             "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627", "" },
     };
@@ -549,7 +559,7 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(visibleText(c.text, false, false), c.shown.empty() ? c.text : c.shown);
         const bool oneWord = c.text.find(' ') == std::string::npos;
-        EXPECT_EQ(readsAsOneWord(c.text), c.shown.empty() && oneWord);
+        EXPECT_EQ(readsAsOneWord(c.text), c.shown.empty() && oneWord && c.commandWord);
     }
 }
 
@@ -568,12 +578,15 @@ TEST(TextEscape, NoCodePointThatDrawsNothingShowsAsItself)
                 wrong.push_back(formatString("U+%04X (surrogate)", static_cast<unsigned>(c)));
             continue;
         }
-        const std::string text = utf8Of(c);
+        // A mark shows as itself on a letter only.
+        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool mark = category == QChar::Mark_NonSpacing
+            || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+        const std::string text = (mark ? "a" : "") + utf8Of(c);
         if (shown != (visibleText(text, false, false) == text))
             wrong.push_back(formatString("U+%04X (shown otherwise)", static_cast<unsigned>(c)));
         if (!shown)
             continue;
-        const QChar::Category category = QChar::category(static_cast<uint>(c));
         const bool structure = category == QChar::Other_Control || category == QChar::Other_Format
             || category == QChar::Other_PrivateUse || category == QChar::Other_NotAssigned
             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph
@@ -582,6 +595,143 @@ TEST(TextEscape, NoCodePointThatDrawsNothingShowsAsItself)
             wrong.push_back(formatString("U+%04X", static_cast<unsigned>(c)));
     }
     EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// ---------------------------------------------------------------------------
+// Command words as a question shows them
+// ---------------------------------------------------------------------------
+
+// What a question shows of a command reads back as exactly the words that
+// run: nothing in a word can join it to the next, hide where it starts or
+// fake a quote around words that run apart.
+TEST(CommandWords, ShownCommandReadsBackAsTheWordsThatRun)
+{
+    const struct
+    {
+        const char* kind;
+        Texts words;
+        std::string shown;
+    } cases[] = {
+        { "a combining mark after a space", { "rm", "-rf", "marks/victim", "\u0332old" },
+            "rm -rf marks/victim \"\\u0332old\"" },
+        { "look-alike double quotes around three words",
+            { "rm", "-rf", "\u02bamarks/victim/old", "marks/victim\u02ba" },
+            "rm -rf \"\\u02bamarks/victim/old\" \"marks/victim\\u02ba\"" },
+        { "plain words", { "echo", "--all", "a=b", "~/x.txt" }, "echo --all a=b ~/x.txt" },
+        { "quotes, apostrophes, backslashes and spaces",
+            { "two words", "it's", "a\"b", "c\\d", "" },
+            "\"two words\" \"it's\" \"a\\\"b\" \"c\\\\d\" \"\"" },
+        { "controls and bytes that are not UTF-8", { "a\nb\tc\x7f", "\xff\xc3" },
+            "\"a\\nb\\x09c\\x7f\" \"\\xff\\xc3\"" },
+        { "every space but the plain one",
+            { "a\u00a0b", "c\u3000d", "e\u2800f", "g\u3164h", "i\u200bj" },
+            "\"a\\u00a0b\" \"c\\u3000d\" \"e\\u2800f\" \"g\\u3164h\" \"i\\u200bj\"" },
+        { "quote-likes of every kind",
+            { "\u201cx\u201d", "\uff02y\u3003", "\u05f4\u275d\u275e", "\u02ee\u02dd\u2033",
+                "\u00abz\u00bb" },
+            "\"\\u201cx\\u201d\" \"\\uff02y\\u3003\" \"\\u05f4\\u275d\\u275e\" "
+            "\"\\u02ee\\u02dd\\u2033\" \"\\u00abz\\u00bb\"" },
+        { "letters with their marks, numbers, right-to-left words",
+            { "Caf\u00e9", "e\u0301\u0323", "\u0915\u093e", "\u05e9\u05dc\u05d5\u05dd",
+                "\u0664\u00bd" },
+            "Caf\u00e9 e\u0301\u0323 \u0915\u093e \u05e9\u05dc\u05d5\u05dd \u0664\u00bd" },
+        { "a mark after a letter shown by its code", { "\u02b0\u0301" }, "\"\\u02b0\\u0301\"" },
+        { "no words", {}, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(shownCommand(c.words), c.shown);
+        Texts read { "left over" };
+        EXPECT_TRUE(readShownCommand(c.shown, read));
+        EXPECT_EQ(read, c.words);
+    }
+}
+
+// A line that is not a writing shownCommand gives reads as nothing: the
+// words a person might take from it are not the words that run.
+TEST(CommandWords, OnlyTheOneWritingReadsBack)
+{
+    for (const std::string& shown : { std::string("rm -rf marks/victim \u0332old"),
+             std::string("rm \u02bamarks/victim/old marks/victim\u02ba"), std::string("a  b"),
+             std::string(" a"), std::string("a "), std::string("\"a"), std::string("a\"b"),
+             std::string("\"a\"b"), std::string("\"\\q\""), std::string("\"\\u12\""),
+             std::string("\"ab\""), std::string("a\u00a0b"), std::string("\"\\x61\"") }) {
+        Texts words;
+        EXPECT_FALSE(readShownCommand(shown, words)) << shown;
+    }
+}
+
+// A line as written shows beside its words: nothing in it that shows as
+// itself seems to quote or join words either.
+TEST(CommandWords, ALineAsWrittenShowsQuoteLikesAndLoneMarksByCode)
+{
+    EXPECT_EQ(visibleCommandLine("rm -rf \u02bamarks/x marks\u02ba \u0332old Caf\u00e9 'a b'\t"),
+        "rm -rf \\u02bamarks/x marks\\u02ba \\u0332old Caf\u00e9 'a b'\\x09");
+}
+
+// The code points of one general category, and a few of the kinds that
+// matter most to a reader, drawn from at random.
+class CodePointPools
+{
+public:
+    CodePointPools()
+    {
+        for (char32_t c = 0; c <= 0x10ffff; ++c)
+            m_pools[QChar::category(static_cast<uint>(c))].push_back(c);
+        // Characters a command line gives a meaning of its own.
+        m_pools[-1] = { ' ', '"', '\'', '\\', '\n', '\t', '\r', 0 };
+        m_pools.erase(QChar::Other_Surrogate);
+    }
+
+    char32_t draw(std::mt19937& random) const
+    {
+        auto pool = m_pools.begin();
+        std::advance(
+            pool, std::uniform_int_distribution<std::size_t>(0, m_pools.size() - 1)(random));
+        const std::vector<char32_t>& points = pool->second;
+        return points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)];
+    }
+
+private:
+    std::map<int, std::vector<char32_t>> m_pools; // by category; -1 for the command line's own
+};
+
+// Over random words of every general category (marks at word starts,
+// quote-likes, every kind of space, both directions, bytes that are not
+// UTF-8): the shown command reads back as its words, and nothing in it
+// that stands as itself is a non-ASCII space, quote-like, bracket or mark
+// that follows no letter.
+TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
+{
+    static const CodePointPools pools;
+    std::mt19937 generator(20240611);
+    std::uniform_int_distribution<int> count(0, 5);
+    for (int round = 0; round < 3000; ++round) {
+        Texts words(static_cast<std::size_t>(count(generator)));
+        for (std::string& word : words) {
+            for (int k = count(generator) + count(generator); k > 0; --k)
+                word += generator() % 40 == 0
+                    ? std::string(1, static_cast<char>(0x80 + generator() % 128))
+                    : utf8Of(pools.draw(generator));
+        }
+        const std::string shown = shownCommand(words);
+        Texts read;
+        ASSERT_TRUE(readShownCommand(shown, read)) << shown;
+        ASSERT_EQ(read, words) << shown;
+        const QString text = QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
+        ASSERT_EQ(fromQString(text), shown) << "not UTF-8: " << shown;
+        bool onLetter = false;
+        for (const uint c : text.toUcs4()) {
+            const QChar::Category category = QChar::category(c);
+            const bool mark = category == QChar::Mark_NonSpacing
+                || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+            const bool letter = QChar::isLetter(c) && category != QChar::Letter_Modifier;
+            const bool standing = c < 0x80 ? c >= ' ' && c < 0x7f
+                                           : letter || QChar::isNumber(c) || (mark && onLetter);
+            ASSERT_TRUE(standing) << formatString("U+%04X in ", c) << shown;
+            onLetter = letter || (mark && onLetter);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

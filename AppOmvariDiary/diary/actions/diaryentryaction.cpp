@@ -62,23 +62,10 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
-// A word as the user reads it: one that the split would take apart, that
-// looks like more than one word, or that holds a character that does not
-// show is quoted, so that a value cannot pass for more words or for
-// another line.
-std::string shownWord(const std::string& word)
-{
-    return readsAsOneWord(word) ? word : "\"" + visibleText(word, true, false) + "\"";
-}
-
-// The command line as the user reads it in a question.
-std::string shownCommand(const std::string& program, const std::vector<std::string>& arguments)
-{
-    std::string text = shownWord(program);
-    for (const std::string& argument : arguments)
-        text += " " + shownWord(argument);
-    return text;
-}
+// The characters of an entry's title that a line of the commands question
+// shows: the rest is counted, so that a question costs in proportion to its
+// commands, however long the titles of their entries.
+constexpr std::size_t shownTitleCharacters = 60;
 
 } // namespace
 
@@ -128,7 +115,7 @@ struct PlanCommand
 {
     int entryId = 0;
     int index = 0; // among the entry's commands
-    std::string entryTitle;
+    std::string entryShown; // the entry as a line of the question names it
     std::string written;
     std::vector<std::string> words; // the program and its arguments
 };
@@ -147,6 +134,19 @@ std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
     return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
 }
 
+// The entry as a line of the question names it: its title quoted (the
+// head of a long one, the rest counted), so that nothing in it passes for
+// the command, and its id, so that two of the same title differ.
+std::string shownEntry(const DiaryEntry& entry)
+{
+    std::size_t leftOut = 0;
+    const std::string head
+        = visibleHead(entry.getProps()->getTitle(), true, shownTitleCharacters, leftOut);
+    const std::string rest
+        = leftOut ? " (and " + std::to_string(leftOut) + " more characters)" : std::string();
+    return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId()) + ": ";
+}
+
 // Every command line of the plan, by entry id and in line order.
 std::vector<PlanCommand> commandsOf(Diary& plan)
 {
@@ -160,10 +160,10 @@ std::vector<PlanCommand> commandsOf(Diary& plan)
         [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
     std::vector<PlanCommand> commands;
     for (DiaryEntry* entry : entries) {
-        const std::string& title = entry->getProps()->getTitle();
+        const std::string shown = shownEntry(*entry);
         int index = 0;
         for (const DiaryCommand& command : writtenCommands(*entry->getCommand())) {
-            commands.push_back({ entry->getId(), index++, title, command.getCommand(),
+            commands.push_back({ entry->getId(), index++, shown, command.getCommand(),
                 wordsToRun(*entry, command.getCommand()) });
         }
     }
@@ -187,21 +187,17 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands)
         .toStdString();
 }
 
-// A line of the question: the entry it belongs to (its title quoted, so
-// that nothing in it passes for the command, and its id, so that two of the
-// same title differ), the program and its arguments as they will run, and
-// the line as written beside them when that reads otherwise.
+// A line of the question: the entry it belongs to, the program and its
+// arguments as they will run, and the line as written beside them when
+// that reads otherwise.
 std::string shownLine(const PlanCommand& command)
 {
-    const std::string entry = "\"" + visibleText(command.entryTitle, true, false) + "\" #"
-        + std::to_string(command.entryId) + ": ";
     if (command.words.empty())
-        return entry + command.written;
-    const std::string shown = shownCommand(command.words.front(),
-        std::vector<std::string>(command.words.begin() + 1, command.words.end()));
-    return shown == command.written
-        ? entry + shown
-        : entry + shown + "    (written as: " + visibleText(command.written, false, false) + ")";
+        return command.entryShown + command.written;
+    const std::string shown = shownCommand(command.words);
+    return shown == command.written ? command.entryShown + shown
+                                    : command.entryShown + shown
+            + "    (written as: " + visibleCommandLine(command.written) + ")";
 }
 
 // The lines of the question, one for each command line of the plan that
@@ -251,11 +247,14 @@ std::string runNowText(std::size_t runNow)
 }
 
 // The question: every line that Yes would allow, none left out, as the
-// answer holds for all of them whenever their tasks run, not only for those
-// that run now.  A long list scrolls in the box, but how many lines it holds,
-// which run now and what Yes answers stay beside the buttons, and each line
-// is numbered, so that neither blank space nor a copy of the question inside
-// a line can pass for the end of the list.
+// answer holds for all of them whenever they run, not only for those that
+// run now, and when that is: a task's commands run when the task is
+// completed (the window runs those not yet run first), the automatic ones
+// at its head when a session starts on it, and any of them when a script
+// runs it.  A long list scrolls in the box, but how
+// many lines it holds, which run now and what Yes answers stay beside the buttons, and each line is
+// numbered, so that neither blank space nor a copy of the question inside a line can pass for the
+// end of the list.
 OVQuestionText commandsQuestion(const QuestionLines& question)
 {
     const std::size_t count = question.lines.size();
@@ -264,8 +263,9 @@ OVQuestionText commandsQuestion(const QuestionLines& question)
         list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + question.lines[i];
     const std::string commands = count == 1 ? "the 1 command" : std::to_string(count) + " commands";
     return { "This plan's tasks start programs on this computer.\nYes allows " + commands
-            + " of this plan, listed below, to run whenever "
-            + (count == 1 ? "its task runs" : "their tasks run") + ". "
+            + " of this plan, listed below, to run: a task's commands run when you complete "
+              "the task, those set to start automatically when you start a session on it, and "
+              "any of them when a script of the plan runs it. "
             + runNowText(question.runNow),
         list, "Do you want to allow " + commands + " of this plan to run?" };
 }
@@ -364,18 +364,17 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
         return OVErrC_ok;
     // The words are taken from the line as written and each is expanded on
     // its own.
-    std::vector<std::string> words = splitCommandLine(
+    const std::vector<std::string> words = splitCommandLine(
         written, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
     if (!words.empty()) {
-        const std::string program = words.front();
-        words.erase(words.begin());
         if (prompter) {
             OV_CHECK(confirmFromScript(
-                *prompter, impl->m_action, "the command \"" + shownCommand(program, words) + "\""));
+                *prompter, impl->m_action, "the command \"" + shownCommand(words) + "\""));
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
-        OV_CHECK(runProgram(program, words));
+        OV_CHECK(
+            runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end())));
     }
     ran = true;
     const bool checked = impl->m_commandsCheckedAt == changeCount();
