@@ -6,9 +6,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -143,7 +149,215 @@ QString withoutLayoutMarks(QString text)
     return text;
 }
 
+// The code point that starts at i of text, and its length there.
+int codePointAt(const QString& text, int i, uint& code)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        return 2;
+    }
+    code = c.unicode();
+    return 1;
+}
+
+bool isMark(uint code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// The characters a shown text writes its codes ("\x1b", "\u202e",
+// "\U000e0041", "\n") and its quoted words with, and the blanks that part
+// its words and lines.  They show as themselves whatever the font: a code
+// is legible only where they are, and one of them written by its code
+// inside a code already written would change what that code reads as.
+bool writesCodes(uint code)
+{
+    if (code >= 0x80)
+        return false;
+    const char c = static_cast<char>(code);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\\' || c == '"' || c == 'x' || c == 'u'
+        || c == 'U' || c == 'n' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// code as a shown text writes a character by its code, as visibleText does.
+QString codeOf(uint code)
+{
+    const int digits = code < 0x80 ? 2 : code > 0xffff ? 8 : 4;
+    const QLatin1String lead = code < 0x80 ? QLatin1String("\\x")
+        : code > 0xffff                    ? QLatin1String("\\U")
+                                           : QLatin1String("\\u");
+    return lead + QString::number(code, 16).rightJustified(digits, QLatin1Char('0'));
+}
+
+// Whether painting glyph of font leaves a pixel that is not blank: the
+// test for a glyph drawn from a picture (a colour emoji), which has no
+// outline.  The square reaches a size of the font beyond the glyph's place
+// on every side.
+bool paintsSomething(const QRawFont& font, quint32 glyph)
+{
+    const qreal size = std::max<qreal>(font.pixelSize(), 1);
+    const int side = static_cast<int>(std::ceil(3 * size)) + 2;
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(0, 0) });
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        painter.drawGlyphRun(QPointF(size, 2 * size), run);
+    }
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        if (std::any_of(line, line + side, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether glyph of font leaves ink: an outline that encloses an area, or,
+// without an outline, a picture that paints something.
+bool leavesInk(const QRawFont& font, quint32 glyph)
+{
+    const QPainterPath outline = font.pathForGlyph(glyph);
+    if (!outline.isEmpty()) {
+        const QRectF bounds = outline.boundingRect();
+        return bounds.width() > 0 && bounds.height() > 0;
+    }
+    return paintsSomething(font, glyph);
+}
+
+// Whether character (the code point code) leaves ink where runs, the glyph
+// runs laid out for it, draw it: in the font that has it, its own glyph
+// there, or else the glyph drawn in its place (the missing glyph, mostly
+// a box).  A combining mark is judged alone as well: its glyph carries its
+// own outline in any font that draws it, the letter lends it none, so a
+// mark whose glyph is empty draws nothing on any letter either.
+bool drawsInk(const QList<QGlyphRun>& runs, uint code, const QString& character)
+{
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        if (!font.supportsCharacter(code))
+            continue;
+        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
+        return !glyphs.isEmpty() && leavesInk(font, glyphs.first());
+    }
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        if (std::any_of(glyphs.begin(), glyphs.end(),
+                [&font](quint32 glyph) { return leavesInk(font, glyph); }))
+            return true;
+    }
+    return false;
+}
+
+// How many characters one layout judges: laid out together, each costs
+// little more than its own glyphs, while finding one character's glyphs
+// goes through every run of its line.
+constexpr int judgedTogether = 64;
+
+// Judges codes[from, to) in font, each apart from the others by a blank so
+// that none joins another, into inked.
+void judgeBatch(
+    const QFont& font, const QVector<uint>& codes, int from, int to, QHash<uint, bool>& inked)
+{
+    QString text;
+    QVector<int> at;
+    for (int k = from; k < to; ++k) {
+        at.append(text.size());
+        text += QString::fromUcs4(&codes[k], 1) + QLatin1Char(' ');
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (int k = from; k < to; ++k) {
+        const QString character = QString::fromUcs4(&codes[k], 1);
+        inked.insert(codes[k],
+            drawsInk(layout.glyphRuns(at[k - from], character.size()), codes[k], character));
+    }
+}
+
+// Which characters leave ink, by font and code point: what the fonts draw
+// changes only when fonts come or go.  Used from the thread of the
+// widgets only.
+class InkVerdicts
+{
+public:
+    // The verdicts for font, a character that leaves ink true.
+    static QHash<uint, bool>& of(const QFont& font)
+    {
+        static InkVerdicts verdicts;
+        return verdicts.m_byFont[font.key()];
+    }
+
+private:
+    InkVerdicts()
+    {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                [this] { m_byFont.clear(); });
+    }
+
+    QHash<QString, QHash<uint, bool>> m_byFont; // by the font's key
+};
+
+// Gives each character of shown that still needs it a verdict for font.
+void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
+{
+    QVector<uint> unknown;
+    uint last = 0;
+    for (int i = 0; i < shown.size();) {
+        uint code = 0;
+        i += codePointAt(shown, i, code);
+        if (code == last || writesCodes(code) || inked.contains(code))
+            continue;
+        last = code;
+        unknown.append(code);
+        inked.insert(code, false); // not asked again in this text
+    }
+    for (int from = 0; from < unknown.size(); from += judgedTogether)
+        judgeBatch(font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked);
+}
+
 } // namespace
+
+QString withInklessByCode(const QString& shown, const QFont& font)
+{
+    QHash<uint, bool>& inked = InkVerdicts::of(font);
+    judgeNew(shown, font, inked);
+    QString out;
+    bool changed = false;
+    bool afterCode = false;
+    for (int i = 0; i < shown.size();) {
+        uint code = 0;
+        const int length = codePointAt(shown, i, code);
+        // A mark after a character written by its code would sit on the
+        // code's last digit: it is written by its code as well.
+        const bool byCode
+            = !writesCodes(code) && ((afterCode && isMark(code)) || !inked.value(code, true));
+        afterCode = byCode;
+        if (byCode && !changed) {
+            out = shown.left(i);
+            out.reserve(shown.size() + 16);
+            changed = true;
+        }
+        if (byCode)
+            out += codeOf(code);
+        else if (changed)
+            out += shown.midRef(i, length);
+        i += length;
+    }
+    return changed ? out : shown;
+}
 
 void setPlainText(QLabel* label, const QString& text)
 {
@@ -151,14 +365,19 @@ void setPlainText(QLabel* label, const QString& text)
     label->setText(text);
 }
 
-QString visibleLines(const QString& text)
+QString visibleLines(const QString& text, const QFont& font)
 {
-    return toQString(visibleText(fromQString(text), false, true));
+    return withInklessByCode(toQString(visibleText(fromQString(text), false, true)), font);
 }
 
 QString visibleLine(const QString& text)
 {
     return toQString(visibleText(fromQString(text), false, false));
+}
+
+QString visibleLine(const QString& text, const QFont& font)
+{
+    return withInklessByCode(visibleLine(text), font);
 }
 
 QString plainToolTip(const QString& text)
@@ -170,6 +389,7 @@ QString plainToolTip(const QString& text)
 
 struct OVWrappedTextQt::Impl
 {
+    QString m_given; // as given, to judge its characters anew in a new font
     QString m_text; // as given, each character that would not show as itself by its code
     // The laid-out form again, measured at the widths asked for once the
     // view shows its own, so that asking does not move the text shown.
@@ -217,7 +437,13 @@ OVWrappedTextQt::~OVWrappedTextQt() = default;
 
 void OVWrappedTextQt::setText(const QString& text)
 {
-    impl->m_text = visibleLines(text);
+    impl->m_given = text;
+    showText(visibleLines(text, font()));
+}
+
+void OVWrappedTextQt::showText(const QString& shown)
+{
+    impl->m_text = shown;
     const QString laidOut = laidOutForm(impl->m_text);
     // A document without a page size takes its text without laying it out:
     // it is laid out once it is measured at a width, not first at whatever
@@ -288,6 +514,9 @@ void OVWrappedTextQt::changeEvent(QEvent* event)
         return;
     impl->m_measured.setDefaultFont(font());
     impl->m_sizes.clear();
+    const QString shown = visibleLines(impl->m_given, font());
+    if (shown != impl->m_text)
+        showText(shown);
     updateGeometry();
 }
 
