@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRawFont>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -219,16 +218,15 @@ bool paintsSomething(const QRawFont& font, quint32 glyph)
     return false;
 }
 
-// Whether glyph of font leaves ink: an outline that encloses an area, or,
-// without an outline, a picture that paints something.
+// Whether glyph of font leaves ink: whether what it draws has an extent,
+// or, where the font tells none (a picture, as a colour emoji may be),
+// painting it leaves a pixel.  The extent comes from the font's own
+// measure of the glyph at its size, which the toolkit keeps: an outline
+// costs far more, read at the font's design size with its hinting program
+// run anew for each glyph.
 bool leavesInk(const QRawFont& font, quint32 glyph)
 {
-    const QPainterPath outline = font.pathForGlyph(glyph);
-    if (!outline.isEmpty()) {
-        const QRectF bounds = outline.boundingRect();
-        return bounds.width() > 0 && bounds.height() > 0;
-    }
-    return paintsSomething(font, glyph);
+    return !font.boundingRect(glyph).isEmpty() || paintsSomething(font, glyph);
 }
 
 // Whether character (the code point code) leaves ink where runs, the glyph
