@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -117,6 +118,19 @@ std::vector<QuestionKind> questionKinds()
                         OVQuestionsQt::instance()->inputText(
                             nullptr, "Script", QString::fromStdString(text), "", &ok);
                     });
+            } },
+        { "item of a list",
+            [](const std::string& text) {
+                auto shown = std::make_shared<Shown>();
+                answerModal([shown](QWidget* box) {
+                    if (const auto* list = box->findChild<QComboBox*>())
+                        *shown = { list->itemText(0), true };
+                    box->close();
+                });
+                bool ok = false;
+                OVQuestionsQt::instance()->inputItem(nullptr, "Script", "Which one?",
+                    { QString::fromStdString(text) }, 0, false, &ok);
+                return *shown;
             } },
     };
 }
