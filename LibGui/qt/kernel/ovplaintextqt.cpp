@@ -192,9 +192,9 @@ QString codeOf(uint code)
 }
 
 // Whether painting glyph of font leaves a pixel that is not blank: the
-// test for a glyph drawn from a picture (a colour emoji), which has no
-// outline.  The square reaches a size of the font beyond the glyph's place
-// on every side.
+// test for a glyph whose extent the font does not tell, as for some drawn
+// from a picture (a colour emoji).  The square reaches a size of the font
+// beyond the glyph's place on every side.
 bool paintsSomething(const QRawFont& font, quint32 glyph)
 {
     const qreal size = std::max<qreal>(font.pixelSize(), 1);
@@ -363,9 +363,9 @@ void setPlainText(QLabel* label, const QString& text)
     label->setText(text);
 }
 
-QString visibleLines(const QString& text, const QFont& font)
+QString visibleLines(const QString& text)
 {
-    return withInklessByCode(toQString(visibleText(fromQString(text), false, true)), font);
+    return toQString(visibleText(fromQString(text), false, true));
 }
 
 QString visibleLine(const QString& text)
@@ -387,8 +387,8 @@ QString plainToolTip(const QString& text)
 
 struct OVWrappedTextQt::Impl
 {
-    QString m_given; // as given, to judge its characters anew in a new font
-    QString m_text; // as given, each character that would not show as itself by its code
+    QString m_byTables; // as given, each character the tables do not let show as itself by its code
+    QString m_text; // m_byTables, each character that draws nothing in the font by its code too
     // The laid-out form again, measured at the widths asked for once the
     // view shows its own, so that asking does not move the text shown.
     QTextDocument m_measured;
@@ -435,8 +435,8 @@ OVWrappedTextQt::~OVWrappedTextQt() = default;
 
 void OVWrappedTextQt::setText(const QString& text)
 {
-    impl->m_given = text;
-    showText(visibleLines(text, font()));
+    impl->m_byTables = visibleLines(text);
+    showText(withInklessByCode(impl->m_byTables, font()));
 }
 
 void OVWrappedTextQt::showText(const QString& shown)
@@ -512,7 +512,7 @@ void OVWrappedTextQt::changeEvent(QEvent* event)
         return;
     impl->m_measured.setDefaultFont(font());
     impl->m_sizes.clear();
-    const QString shown = visibleLines(impl->m_given, font());
+    const QString shown = withInklessByCode(impl->m_byTables, font());
     if (shown != impl->m_text)
         showText(shown);
     updateGeometry();

@@ -32,12 +32,13 @@ void setPlainText(QLabel* label, const QString& text);
 QString withInklessByCode(const QString& shown, const QFont& font);
 
 // text with each character that would hide or turn the text around it
-// shown by its code (visibleText), and each one that draws nothing in font
-// (withInklessByCode), its lines and tabs kept: for a question whose text
-// is a QString.
-QString visibleLines(const QString& text, const QFont& font);
-// The same for a text shown on one line, a choice: its line breaks and
-// tabs by their codes too.
+// shown by its code (visibleText), its lines and tabs kept: for a question
+// whose text is a QString, before what draws it is judged in the font of
+// the widget that shows it (withInklessByCode).
+QString visibleLines(const QString& text);
+// A text shown on one line, a choice: each character that would hide or
+// turn the text around it, or that draws nothing in font, by its code, its
+// line breaks and tabs too.
 QString visibleLine(const QString& text, const QFont& font);
 // A window's title, which the window manager draws in a font of its own:
 // by what its characters are only.

@@ -568,8 +568,8 @@ struct ApplicationFontScope
 // A character the tables let show as itself, whose glyph leaves no ink in
 // the font that draws it, shows by its code in every question, in the
 // question's own font and in the font the toolkit falls back to; an inked
-// one shows as itself, and a mark on a character written by its code is
-// written by its code too.
+// one shows as itself, a mark on a character written by its code is
+// written by its code too, and a view judges its text anew in a new font.
 TEST(QuestionText, ACharacterThatDrawsNoInkShowsByItsCode)
 {
     OvTest::TempParams params;
@@ -577,6 +577,14 @@ TEST(QuestionText, ACharacterThatDrawsNoInkShowsByItsCode)
     InkCheckFont inkCheck;
     ASSERT_TRUE(inkCheck.loaded());
     const QFont dejaVu(QStringLiteral("DejaVu Sans"));
+    // A view whose font changes judges its characters anew.
+    OVWrappedTextQt view(nullptr);
+    view.setFont(dejaVu);
+    view.setText(QStringLiteral("ok"));
+    view.setFont(InkCheckFont::font());
+    EXPECT_EQ(view.text().toStdString(), "o\\x6b");
+    view.setFont(dejaVu);
+    EXPECT_EQ(view.text().toStdString(), "ok");
     const struct
     {
         const char* name;
