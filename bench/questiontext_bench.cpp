@@ -1,12 +1,15 @@
 // Benchmark of a question whose text is one long word (64 KB, 128 KB, 1 MB): the box built, sized
 // to the screen and shown offscreen, printed as a ratio to the same number of bytes in words of
-// eighty characters, and beside a word of 1 KB.
+// eighty characters, and beside a word of 1 KB; also a word of as many different characters as
+// its bytes hold, each judged anew for the ink it draws.
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QStyle>
 
@@ -28,20 +31,40 @@ std::map<std::string, double>& figures()
     return taken;
 }
 
-// A commands question whose one command is bytes long: one word, or words of
-// eighty characters.
-OVQuestionText commandOf(int bytes, bool oneWord)
+// How a question's command is made up.
+enum Kind {
+    InWords, // words of eighty characters
+    OneWord, // one word of one letter
+    Different, // one word of different characters past ASCII, each shown as itself
+};
+
+// The characters past ASCII that show as themselves, in order, from U+00A1 on.
+std::string differentCharacters(int bytes)
+{
+    std::string text;
+    for (char32_t c = 0xa1; c <= 0x10ffff && static_cast<int>(text.size()) < bytes; ++c) {
+        if (showsAsItself(c))
+            text += fromQString(QString::fromUcs4(&c, 1));
+    }
+    return text;
+}
+
+// A commands question whose one command is bytes long.
+OVQuestionText commandOf(int bytes, Kind kind)
 {
     std::string word = "echo ";
+    if (kind == Different)
+        word += differentCharacters(bytes - static_cast<int>(word.size()));
     while (static_cast<int>(word.size()) < bytes)
-        word += oneWord || word.size() % 81 != 80 ? 'w' : ' ';
+        word += kind == OneWord || word.size() % 81 != 80 ? 'w' : ' ';
     return { "This plan's tasks start programs on this computer.\n1 command will run:",
         "1. " + word, "Do you want to allow the commands of this plan to run?" };
 }
 
-std::string nameOf(int bytes, bool oneWord)
+std::string nameOf(int bytes, Kind kind)
 {
-    return std::to_string(bytes / 1024) + " KB " + (oneWord ? "word" : "in words");
+    static const char* const kinds[] = { "in words", "word", "word of different characters" };
+    return std::to_string(bytes / 1024) + " KB " + kinds[kind];
 }
 
 // The box built with the question, sized to the screen and shown, until the
@@ -49,11 +72,15 @@ std::string nameOf(int bytes, bool oneWord)
 void BM_QuestionShows(benchmark::State& state)
 {
     const int bytes = static_cast<int>(state.range(0)) * 1024;
-    const bool oneWord = state.range(1) != 0;
-    const OVQuestionText text = commandOf(bytes, oneWord);
+    const Kind kind = static_cast<Kind>(state.range(1));
+    const OVQuestionText text = commandOf(bytes, kind);
     const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    double& best = figures().emplace(nameOf(bytes, oneWord), 1e9).first->second;
+    double& best = figures().emplace(nameOf(bytes, kind), 1e9).first->second;
     for (auto _ : state) {
+        // The verdicts on what each character draws, kept since the last
+        // run, go as when fonts come or go.
+        if (kind == Different)
+            emit qGuiApp->fontDatabaseChanged();
         const auto start = std::chrono::steady_clock::now();
         {
             OVMessageBoxQt box(
@@ -69,24 +96,24 @@ void BM_QuestionShows(benchmark::State& state)
     }
 }
 
-void printRatio(int kilobytes)
+void printRatio(int kilobytes, Kind kind)
 {
     const auto& taken = figures();
-    const auto word = taken.find(nameOf(kilobytes * 1024, true));
-    const auto words = taken.find(nameOf(kilobytes * 1024, false));
-    const auto small = taken.find(nameOf(1024, true));
+    const auto word = taken.find(nameOf(kilobytes * 1024, kind));
+    const auto words = taken.find(nameOf(kilobytes * 1024, InWords));
+    const auto small = taken.find(nameOf(1024, kind));
     if (word == taken.end() || words == taken.end() || small == taken.end())
         return;
-    std::printf("%5d KB word: %9.1f ms = %7.2fx the same bytes in words (%9.1f ms), %8.1fx a 1 KB "
-                "word (%6.1f ms)\n",
-        kilobytes, word->second * 1e3, word->second / words->second, words->second * 1e3,
-        word->second / small->second, small->second * 1e3);
+    std::printf("%s: %9.1f ms = %7.2fx the same bytes in words (%9.1f ms), %8.1fx 1 KB of it "
+                "(%6.1f ms)\n",
+        nameOf(kilobytes * 1024, kind).c_str(), word->second * 1e3, word->second / words->second,
+        words->second * 1e3, word->second / small->second, small->second * 1e3);
 }
 
 } // namespace
 
 BENCHMARK(BM_QuestionShows)
-    ->ArgsProduct({ { 1, 64, 128, 1024 }, { 1, 0 } })
+    ->ArgsProduct({ { 1, 64, 128, 1024 }, { OneWord, InWords, Different } })
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -98,7 +125,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int status = runBenchmarks(argc, argv);
     std::printf("\nBest of the runs, as ratios to references in the same run:\n");
-    for (const int kilobytes : { 64, 128, 1024 })
-        printRatio(kilobytes);
+    for (const Kind kind : { OneWord, Different }) {
+        for (const int kilobytes : { 64, 128, 1024 })
+            printRatio(kilobytes, kind);
+    }
     return status;
 }

@@ -50,7 +50,8 @@ QLabel* newQuestionLabel(const char* name, QWidget* parent)
 // part shows nothing and takes no room.
 void showQuestionPart(QLabel* label, const std::string& part)
 {
-    setPlainText(label, toQString(visibleText(part, false, true)));
+    setPlainText(
+        label, withInklessByCode(toQString(visibleText(part, false, true)), label->font()));
     label->setVisible(!part.empty());
 }
 
@@ -156,7 +157,8 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
     showQuestionPart(m_leadField, text.lead);
     m_messageField->setText(toQString(visibleText(text.body, false, true)));
     showQuestionPart(m_closingField, text.closing);
-    m_detailsField->setPlainText(toQString(visibleText(details, false, true)));
+    m_detailsField->setPlainText(
+        withInklessByCode(toQString(visibleText(details, false, true)), m_detailsField->font()));
     m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(m_button[i], m_group[i], m_spec[i], m_answer);

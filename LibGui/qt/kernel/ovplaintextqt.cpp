@@ -6,9 +6,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QRawFont>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -143,7 +148,214 @@ QString withoutLayoutMarks(QString text)
     return text;
 }
 
+// The code point that starts at i of text, and its length there.
+int codePointAt(const QString& text, int i, uint& code)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        return 2;
+    }
+    code = c.unicode();
+    return 1;
+}
+
+bool isMark(uint code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// The characters a shown text writes its codes ("\x1b", "\u202e",
+// "\U000e0041", "\n") and its quoted words with, and the blanks that part
+// its words and lines.  They show as themselves whatever the font: a code
+// is legible only where they are, and one of them written by its code
+// inside a code already written would change what that code reads as.
+bool writesCodes(uint code)
+{
+    if (code >= 0x80)
+        return false;
+    const char c = static_cast<char>(code);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\\' || c == '"' || c == 'x' || c == 'u'
+        || c == 'U' || c == 'n' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// code as a shown text writes a character by its code, as visibleText does.
+QString codeOf(uint code)
+{
+    const int digits = code < 0x80 ? 2 : code > 0xffff ? 8 : 4;
+    const QLatin1String lead = code < 0x80 ? QLatin1String("\\x")
+        : code > 0xffff                    ? QLatin1String("\\U")
+                                           : QLatin1String("\\u");
+    return lead + QString::number(code, 16).rightJustified(digits, QLatin1Char('0'));
+}
+
+// Whether painting glyph of font leaves a pixel that is not blank: the
+// test for a glyph whose extent the font does not tell, as for some drawn
+// from a picture (a colour emoji).  The square reaches a size of the font
+// beyond the glyph's place on every side.
+bool paintsSomething(const QRawFont& font, quint32 glyph)
+{
+    const qreal size = std::max<qreal>(font.pixelSize(), 1);
+    const int side = static_cast<int>(std::ceil(3 * size)) + 2;
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(0, 0) });
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        painter.drawGlyphRun(QPointF(size, 2 * size), run);
+    }
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        if (std::any_of(line, line + side, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// Whether glyph of font leaves ink: whether what it draws has an extent,
+// or, where the font tells none (a picture, as a colour emoji may be),
+// painting it leaves a pixel.  The extent comes from the font's own
+// measure of the glyph at its size, which the toolkit keeps: an outline
+// costs far more, read at the font's design size with its hinting program
+// run anew for each glyph.
+bool leavesInk(const QRawFont& font, quint32 glyph)
+{
+    return !font.boundingRect(glyph).isEmpty() || paintsSomething(font, glyph);
+}
+
+// Whether character (the code point code) leaves ink where runs, the glyph
+// runs laid out for it, draw it: in the font that has it, its own glyph
+// there, or else the glyph drawn in its place (the missing glyph, mostly
+// a box).  A combining mark is judged alone as well: its glyph carries its
+// own outline in any font that draws it, the letter lends it none, so a
+// mark whose glyph is empty draws nothing on any letter either.
+bool drawsInk(const QList<QGlyphRun>& runs, uint code, const QString& character)
+{
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        if (!font.supportsCharacter(code))
+            continue;
+        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
+        return !glyphs.isEmpty() && leavesInk(font, glyphs.first());
+    }
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QVector<quint32> glyphs = run.glyphIndexes();
+        if (std::any_of(glyphs.begin(), glyphs.end(),
+                [&font](quint32 glyph) { return leavesInk(font, glyph); }))
+            return true;
+    }
+    return false;
+}
+
+// How many characters one layout judges: laid out together, each costs
+// little more than its own glyphs, while finding one character's glyphs
+// goes through every run of its line.
+constexpr int judgedTogether = 64;
+
+// Judges codes[from, to) in font, each apart from the others by a blank so
+// that none joins another, into inked.
+void judgeBatch(
+    const QFont& font, const QVector<uint>& codes, int from, int to, QHash<uint, bool>& inked)
+{
+    QString text;
+    QVector<int> at;
+    for (int k = from; k < to; ++k) {
+        at.append(text.size());
+        text += QString::fromUcs4(&codes[k], 1) + QLatin1Char(' ');
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (int k = from; k < to; ++k) {
+        const QString character = QString::fromUcs4(&codes[k], 1);
+        inked.insert(codes[k],
+            drawsInk(layout.glyphRuns(at[k - from], character.size()), codes[k], character));
+    }
+}
+
+// Which characters leave ink, by font and code point: what the fonts draw
+// changes only when fonts come or go.  Used from the thread of the
+// widgets only.
+class InkVerdicts
+{
+public:
+    // The verdicts for font, a character that leaves ink true.
+    static QHash<uint, bool>& of(const QFont& font)
+    {
+        static InkVerdicts verdicts;
+        return verdicts.m_byFont[font.key()];
+    }
+
+private:
+    InkVerdicts()
+    {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                [this] { m_byFont.clear(); });
+    }
+
+    QHash<QString, QHash<uint, bool>> m_byFont; // by the font's key
+};
+
+// Gives each character of shown that still needs it a verdict for font.
+void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
+{
+    QVector<uint> unknown;
+    uint last = 0;
+    for (int i = 0; i < shown.size();) {
+        uint code = 0;
+        i += codePointAt(shown, i, code);
+        if (code == last || writesCodes(code) || inked.contains(code))
+            continue;
+        last = code;
+        unknown.append(code);
+        inked.insert(code, false); // not asked again in this text
+    }
+    for (int from = 0; from < unknown.size(); from += judgedTogether)
+        judgeBatch(font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked);
+}
+
 } // namespace
+
+QString withInklessByCode(const QString& shown, const QFont& font)
+{
+    QHash<uint, bool>& inked = InkVerdicts::of(font);
+    judgeNew(shown, font, inked);
+    QString out;
+    bool changed = false;
+    bool afterCode = false;
+    for (int i = 0; i < shown.size();) {
+        uint code = 0;
+        const int length = codePointAt(shown, i, code);
+        // A mark after a character written by its code would sit on the
+        // code's last digit: it is written by its code as well.
+        const bool byCode
+            = !writesCodes(code) && ((afterCode && isMark(code)) || !inked.value(code, true));
+        afterCode = byCode;
+        if (byCode && !changed) {
+            out = shown.left(i);
+            out.reserve(shown.size() + 16);
+            changed = true;
+        }
+        if (byCode)
+            out += codeOf(code);
+        else if (changed)
+            out += shown.midRef(i, length);
+        i += length;
+    }
+    return changed ? out : shown;
+}
 
 void setPlainText(QLabel* label, const QString& text)
 {
@@ -161,6 +373,11 @@ QString visibleLine(const QString& text)
     return toQString(visibleText(fromQString(text), false, false));
 }
 
+QString visibleLine(const QString& text, const QFont& font)
+{
+    return withInklessByCode(visibleLine(text), font);
+}
+
 QString plainToolTip(const QString& text)
 {
     if (text.isEmpty())
@@ -170,7 +387,8 @@ QString plainToolTip(const QString& text)
 
 struct OVWrappedTextQt::Impl
 {
-    QString m_text; // as given, each character that would not show as itself by its code
+    QString m_byTables; // as given, each character the tables do not let show as itself by its code
+    QString m_text; // m_byTables, each character that draws nothing in the font by its code too
     // The laid-out form again, measured at the widths asked for once the
     // view shows its own, so that asking does not move the text shown.
     QTextDocument m_measured;
@@ -217,7 +435,13 @@ OVWrappedTextQt::~OVWrappedTextQt() = default;
 
 void OVWrappedTextQt::setText(const QString& text)
 {
-    impl->m_text = visibleLines(text);
+    impl->m_byTables = visibleLines(text);
+    showText(withInklessByCode(impl->m_byTables, font()));
+}
+
+void OVWrappedTextQt::showText(const QString& shown)
+{
+    impl->m_text = shown;
     const QString laidOut = laidOutForm(impl->m_text);
     // A document without a page size takes its text without laying it out:
     // it is laid out once it is measured at a width, not first at whatever
@@ -288,6 +512,9 @@ void OVWrappedTextQt::changeEvent(QEvent* event)
         return;
     impl->m_measured.setDefaultFont(font());
     impl->m_sizes.clear();
+    const QString shown = withInklessByCode(impl->m_byTables, font());
+    if (shown != impl->m_text)
+        showText(shown);
     updateGeometry();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QEvent;
+class QFont;
 class QLabel;
 class QMimeData;
 class QResizeEvent;
@@ -20,12 +21,27 @@ namespace Omvari {
 // later texts too.
 void setPlainText(QLabel* label, const QString& text);
 
+// shown, a text as visibleText shows it, with each character it shows as
+// itself that leaves no ink where font draws it by its code as well: what
+// draws decides, font itself or the font the toolkit falls back to for the
+// character, not only what the character is.  The plain space and the
+// characters that codes and quoted words are written with stay as they
+// are.  A character's verdict is kept for its font, so a text costs time in
+// proportion to its size and to the characters new in it; a character
+// outside any font shows as the missing glyph (mostly a box) does.
+QString withInklessByCode(const QString& shown, const QFont& font);
+
 // text with each character that would hide or turn the text around it
 // shown by its code (visibleText), its lines and tabs kept: for a question
-// whose text is a QString.
+// whose text is a QString, before what draws it is judged in the font of
+// the widget that shows it (withInklessByCode).
 QString visibleLines(const QString& text);
-// The same for a text shown on one line, a window's title or a choice: its
-// line breaks and tabs by their codes too.
+// A text shown on one line, a choice: each character that would hide or
+// turn the text around it, or that draws nothing in font, by its code, its
+// line breaks and tabs too.
+QString visibleLine(const QString& text, const QFont& font);
+// A window's title, which the window manager draws in a font of its own:
+// by what its characters are only.
 QString visibleLine(const QString& text);
 
 // A tooltip that shows text as written: Qt takes a tooltip that looks like
@@ -41,7 +57,9 @@ QString plainToolTip(const QString& text);
 // words of a line in the order they stand, whatever their script.  Its
 // height follows its width, for the layout around it to give it room or to
 // scroll it; the reader can select and copy it, and a copy holds text()
-// exactly.  What it costs to show and to measure grows with the text's size.
+// exactly.  A character that draws nothing in its font shows by its code
+// too (withInklessByCode), also after a change of font.  What it costs to
+// show and to measure grows with the text's size.
 class OVWrappedTextQt : public QTextEdit
 {
     Q_OBJECT
@@ -67,13 +85,15 @@ protected:
     // Its lines stay in the middle of a height taller than they need, as a
     // label's do beside its icon.
     void resizeEvent(QResizeEvent* event) override;
-    // A new font lays the text out anew.
+    // A new font lays the text out anew, and judges its characters anew.
     void changeEvent(QEvent* event) override;
     // What is selected, as text() holds it: without the marks put in to lay
     // it out.
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // shown, the text as it shows, put in the view and measured anew.
+    void showText(const QString& shown);
     // The width of the widest line and the height of the text laid out at
     // width.
     QSize laidOutSize(int width) const;

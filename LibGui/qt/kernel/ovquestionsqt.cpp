@@ -121,11 +121,12 @@ QString OVQuestionsQt::inputItem(QWidget* parent, const QString& title, const QS
     // Each item shows as written, a character that would hide or turn the
     // text around it by its code; the answer is the item as given, or the
     // text typed in place of one.
+    InputDialog input(parent, title, label);
+    // The list takes the dialog's font.
     QStringList shown;
     for (const QString& item : items)
-        shown << visibleLine(item);
+        shown << visibleLine(item, input.dialog.font());
     const QString offered = items.value(current);
-    InputDialog input(parent, title, label);
     input.dialog.setComboBoxItems(shown);
     input.dialog.setTextValue(shown.value(current));
     input.dialog.setComboBoxEditable(editable);

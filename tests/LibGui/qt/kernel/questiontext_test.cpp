@@ -12,10 +12,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using namespace Omvari;
@@ -112,6 +118,19 @@ std::vector<QuestionKind> questionKinds()
                         OVQuestionsQt::instance()->inputText(
                             nullptr, "Script", QString::fromStdString(text), "", &ok);
                     });
+            } },
+        { "item of a list",
+            [](const std::string& text) {
+                auto shown = std::make_shared<Shown>();
+                answerModal([shown](QWidget* box) {
+                    if (const auto* list = box->findChild<QComboBox*>())
+                        *shown = { list->itemText(0), true };
+                    box->close();
+                });
+                bool ok = false;
+                OVQuestionsQt::instance()->inputItem(nullptr, "Script", "Which one?",
+                    { QString::fromStdString(text) }, 0, false, &ok);
+                return *shown;
             } },
     };
 }
@@ -501,25 +520,177 @@ TEST(QuestionText, WordsReadInTheOrderTheyRun)
     EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("\U00010800")));
 }
 
-// No character that shows as itself is a blank of its own, the plain space
-// aside: each one the installed font draws has an outline there.
+// A font that draws some characters the tables allow as nothing (U+006B,
+// U+FA2E, U+FA2F, U+1D159) and others as a filled square (U+A000, U+FA2D),
+// as fonts of a desktop may; loaded for one scope.
+class InkCheckFont
+{
+public:
+    InkCheckFont()
+    {
+        const char* folder = std::getenv("OV_TEST_DATA");
+        m_id = QFontDatabase::addApplicationFont(
+            QString::fromLocal8Bit(folder ? folder : "tests/data") + "/fonts/inkcheck.ttf");
+    }
+    ~InkCheckFont() { QFontDatabase::removeApplicationFont(m_id); }
+    InkCheckFont(const InkCheckFont&) = delete;
+    InkCheckFont& operator=(const InkCheckFont&) = delete;
+
+    bool loaded() const { return m_id >= 0; }
+    static QFont font() { return QFont(QStringLiteral("Omvari Ink Check")); }
+
+private:
+    int m_id = -1;
+};
+
+// Whether the toolkit draws U+A000, U+FA2E, U+FA2F and U+1D159 in the test's
+// font when font is a question's: no other font here has them.
+bool fallsBackToTheTestFont(const QFont& font)
+{
+    QTextLayout layout(QString::fromUtf8("\ua000\ufa2e\ufa2f\U0001d159"), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return !runs.isEmpty() && std::all_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
+        return run.rawFont().familyName() == InkCheckFont::font().family();
+    });
+}
+
+// The application's font, for the questions asked in one scope.
+struct ApplicationFontScope
+{
+    QFont before = QApplication::font();
+    explicit ApplicationFontScope(const QFont& font) { QApplication::setFont(font); }
+    ~ApplicationFontScope() { QApplication::setFont(before); }
+};
+
+// A character the tables let show as itself, whose glyph leaves no ink in
+// the font that draws it, shows by its code in every question, in the
+// question's own font and in the font the toolkit falls back to; an inked
+// one shows as itself, a mark on a character written by its code is
+// written by its code too, and a view judges its text anew in a new font.
+TEST(QuestionText, ACharacterThatDrawsNoInkShowsByItsCode)
+{
+    OvTest::TempParams params;
+    const std::string text = "k \ua000 \ufa2e\u0301 \U0001d159 m";
+    InkCheckFont inkCheck;
+    ASSERT_TRUE(inkCheck.loaded());
+    const QFont dejaVu(QStringLiteral("DejaVu Sans"));
+    // A view whose font changes judges its characters anew.
+    OVWrappedTextQt view(nullptr);
+    view.setFont(dejaVu);
+    view.setText(QStringLiteral("ok"));
+    view.setFont(InkCheckFont::font());
+    EXPECT_EQ(view.text().toStdString(), "o\\x6b");
+    view.setFont(dejaVu);
+    EXPECT_EQ(view.text().toStdString(), "ok");
+    const struct
+    {
+        const char* name;
+        QFont font;
+        std::string shown;
+    } cases[] = {
+        { "own font", InkCheckFont::font(), "\\x6b \ua000 \\ufa2e\\u0301 \\U0001d159 m" },
+        { "fallback", dejaVu, "k \ua000 \\ufa2e\\u0301 \\U0001d159 m" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.font == dejaVu && !fallsBackToTheTestFont(dejaVu))
+            GTEST_SKIP() << "an installed font has U+A000, U+FA2E, U+FA2F or U+1D159";
+        ApplicationFontScope fontScope(c.font);
+        for (const QuestionKind& kind : questionKinds())
+            EXPECT_EQ(kind.ask(text).text.toStdString(), c.shown) << kind.name;
+        const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
+        OVMessageBoxQt box("Run Commands", OVQuestionText { text, "1. echo", text }, text,
+            msgBoxYes, msgBoxNo, "", "", icon, nullptr);
+        for (const char* part : { "leadField", "closingField" })
+            EXPECT_EQ(shownBy(named(&box, part)).text.toStdString(), c.shown) << part;
+        const auto* details = box.findChild<QTextEdit*>(QStringLiteral("detailsField"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->toPlainText().toStdString(), c.shown);
+    }
+}
+
+// A commands question whose first line pads a copy of the question with
+// characters that a music font and a CJK font draw as nothing, to pass for
+// the end of the list, shows each of them by its code: the second line, the
+// one Yes would also run, stands on a line of its own after codes that show.
+TEST(QuestionText, BlankGlyphsDoNotEndTheListEarly)
+{
+    InkCheckFont inkCheck;
+    ASSERT_TRUE(inkCheck.loaded());
+    ApplicationFontScope fontScope(QFont(QStringLiteral("DejaVu Sans")));
+    if (!fallsBackToTheTestFont(QApplication::font()))
+        GTEST_SKIP() << "an installed font has U+A000, U+FA2E, U+FA2F or U+1D159";
+    std::string blanks;
+    for (int i = 0; i < 1000; ++i)
+        blanks += "\U0001d159\ufa2e\ufa2f";
+    const OVQuestionText question = commandLines({ "echo hello " + blanks
+            + "Do you want to allow the commands of this plan to run?" + blanks,
+        "touch /tmp/owned" });
+    ShownBox shown(question, false);
+    const std::string text = shown.message->text().toStdString();
+    for (const char* blank : { "\U0001d159", "\ufa2e", "\ufa2f" })
+        EXPECT_EQ(text.find(blank), std::string::npos);
+    EXPECT_NE(text.find("hello \\U0001d159\\ufa2e\\ufa2f\\U0001d159"), std::string::npos);
+    EXPECT_NE(text.find("\n2. touch /tmp/owned"), std::string::npos);
+    OvTest::saveScreenshot(shown.box.get(), "question_blank_glyphs");
+}
+
+// Whether text, drawn alone in font, leaves ink: as the toolkit measures
+// the ink of its glyphs, or, where that measure passes a glyph by (a
+// combining mark with nothing to sit on), as painting it leaves a pixel.
+bool drawsAlone(const QString& text, const QFont& font, const QFontMetricsF& metrics)
+{
+    if (!metrics.tightBoundingRect(text).isEmpty())
+        return true;
+    const int size = static_cast<int>(std::ceil(metrics.height()));
+    QImage canvas(3 * size, 3 * size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(size, 2 * size), text);
+    }
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        if (std::any_of(line, line + canvas.width(), [](QRgb pixel) { return qAlpha(pixel); }))
+            return true;
+    }
+    return false;
+}
+
+// No character that a question shows as itself leaves no ink where it is
+// drawn, the plain space aside, over the whole of Unicode, in the installed
+// fonts and a font that draws some allowed characters as nothing; and
+// those that draw nothing show by their codes.
 TEST(QuestionText, EveryCharacterThatShowsAsItselfDrawsSomething)
 {
-    const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans")));
-    if (!font.isValid() || font.familyName() != QStringLiteral("DejaVu Sans"))
-        GTEST_SKIP() << "needs the font DejaVu Sans";
+    InkCheckFont inkCheck;
+    ASSERT_TRUE(inkCheck.loaded());
+    const QFont font(QStringLiteral("DejaVu Sans"));
+    QString all;
+    for (char32_t c = 0x21; c <= 0x10ffff; ++c) {
+        if (showsAsItself(c))
+            all += QString::fromUcs4(&c, 1) + QLatin1Char(' ');
+    }
+    const QFontMetricsF metrics(font);
     std::vector<std::string> blank;
     int drawn = 0;
-    for (char32_t c = 0; c <= 0x10ffff; ++c) {
-        if (c == ' ' || !showsAsItself(c) || !font.supportsCharacter(static_cast<uint>(c)))
+    int byCode = 0;
+    for (const QString& word : visibleLine(all, font).split(' ', Qt::SkipEmptyParts)) {
+        if (word.startsWith('\\') && word.size() > 1) {
+            ++byCode;
             continue;
-        const QString character = QString::fromUcs4(&c, 1);
-        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
+        }
         ++drawn;
-        if (glyphs.size() != 1 || glyphs[0] == 0 || font.boundingRect(glyphs[0]).isEmpty())
-            blank.push_back(formatString("U+%04X", static_cast<unsigned>(c)));
+        if (!drawsAlone(word, font, metrics))
+            blank.push_back(formatString("U+%04X", static_cast<unsigned>(word.toUcs4().value(0))));
     }
-    EXPECT_GT(drawn, 1000);
+    EXPECT_GT(drawn, 10000);
+    EXPECT_GE(byCode, fallsBackToTheTestFont(font) ? 3 : 0);
     EXPECT_EQ(blank, std::vector<std::string>());
 }
 
