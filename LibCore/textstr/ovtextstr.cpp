@@ -768,10 +768,7 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuot
         return std::string(1, static_cast<char>(c));
     if (c == '\n')
         return "\\n";
-    if (c < 0x80)
-        return formatString("\\x%02x", c);
-    return formatString(
-        codePoint > 0xffff ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(codePoint));
+    return codeText(codePoint);
 }
 
 // text shown character by character by the rule of byCode, up to maxBytes.
@@ -877,6 +874,13 @@ bool readShownWord(const std::string& text, std::size_t& i, std::vector<std::str
 }
 
 } // namespace
+
+std::string codeText(char32_t c)
+{
+    if (c < 0x80)
+        return formatString("\\x%02x", static_cast<unsigned>(c));
+    return formatString(c > 0xffff ? "\\U%08x" : "\\u%04x", static_cast<unsigned>(c));
+}
 
 bool showsAsItself(char32_t c)
 {

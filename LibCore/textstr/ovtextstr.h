@@ -96,6 +96,9 @@ std::string unescapeText(const std::string& text);
 // blank, the Hangul fillers, variation selectors).  The one place that
 // decides; visibleText and readsAsOneWord ask it.
 bool showsAsItself(char32_t c);
+// How a character that does not show as itself is written: "\x1b" for
+// ASCII, "\u202e" up to U+FFFF, "\U000e0041" beyond.
+std::string codeText(char32_t c);
 // text as a person reads it in a question: each character that does not
 // show as itself (showsAsItself), each combining mark that does not follow
 // a letter (at the start, after a space, a quote, a digit or a character

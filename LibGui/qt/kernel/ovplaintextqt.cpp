@@ -181,16 +181,6 @@ bool writesCodes(uint code)
         || c == 'U' || c == 'n' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// code as a shown text writes a character by its code, as visibleText does.
-QString codeOf(uint code)
-{
-    const int digits = code < 0x80 ? 2 : code > 0xffff ? 8 : 4;
-    const QLatin1String lead = code < 0x80 ? QLatin1String("\\x")
-        : code > 0xffff                    ? QLatin1String("\\U")
-                                           : QLatin1String("\\u");
-    return lead + QString::number(code, 16).rightJustified(digits, QLatin1Char('0'));
-}
-
 // Whether painting glyph of font leaves a pixel that is not blank: the
 // test for a glyph whose extent the font does not tell, as for some drawn
 // from a picture (a colour emoji).  The square reaches a size of the font
@@ -349,7 +339,7 @@ QString withInklessByCode(const QString& shown, const QFont& font)
             changed = true;
         }
         if (byCode)
-            out += codeOf(code);
+            out += toQString(codeText(code));
         else if (changed)
             out += shown.midRef(i, length);
         i += length;
