@@ -277,7 +277,7 @@ int PlanQt::load()
     Impl& m = *impl;
     if (!m.m_entry)
         return OVErrC_ok;
-    setPlainText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
+    setElidedText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
     const OVDate start = m.m_slot.getStart();
     const OVDate end = m.m_slot.getEnd();
     if (m.m_editField != m.startField) {
