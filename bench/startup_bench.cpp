@@ -193,6 +193,7 @@ std::vector<std::string> environment(const std::vector<std::string>& extra)
 }
 
 // An X server of the benchmark's own at 1920 x 1080 x 24; stopped with the object.
+// It does not reset when its last client leaves, so every program started on it connects.
 class OwnXServer
 {
 public:
@@ -204,7 +205,7 @@ public:
         std::vector<char*> argv;
         const std::string fd = std::to_string(fds[1]);
         const char* args[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-            "-nolisten", "tcp" };
+            "-nolisten", "tcp", "-noreset" };
         for (const char* arg : args)
             argv.push_back(const_cast<char*>(arg));
         argv.push_back(nullptr);

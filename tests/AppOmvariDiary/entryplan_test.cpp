@@ -201,6 +201,25 @@ TEST(EntryPlan, TimeToPlan)
     EXPECT_EQ(weekly->getPlan()->getTimeToPlan(utc(2024, 3, 28, 8)), hours(2));
 }
 
+// Before a recalculation takes an edit over, only the entered values know
+// the work: a task's typed duration, an appointment's own time.
+TEST(EntryPlan, TimeToPlanAsEntered)
+{
+    const FixedClock clock(now);
+    TestPlan t;
+    DiaryEntry* edited = task(t, "Edited", 1, utc(2024, 3, 14, 9), utc(2024, 3, 20));
+    edited->getTime()->setDuration(hours(3));
+    edited->getPlan()->editPlanned().addSlot(at(15, 9, 10), 1);
+    EXPECT_EQ(edited->getPlan()->getTimeToPlan(now), OVDuration());
+    EXPECT_EQ(edited->getPlan()->getTimeToPlanAsEntered(now), hours(2));
+
+    DiaryEntry* meeting = t.add("Meeting");
+    meeting->setEntryType('A');
+    meeting->getSpent()->setDate(at(14, 9, 11));
+    EXPECT_EQ(meeting->getPlan()->getTimeToPlan(now), OVDuration());
+    EXPECT_EQ(meeting->getPlan()->getTimeToPlanAsEntered(now), hours(2));
+}
+
 TEST(EntryPlan, PlannedAndLikelyOverdueFlagsOfAParent)
 {
     const FixedClock clock(now);

@@ -14,6 +14,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovprogress.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibObject/container/ovcalcpair.h"
@@ -395,20 +396,44 @@ OVDuration& EntryPlan::getPlannedTime(OVDuration& out, const OVDateSlot& slot, i
     return out;
 }
 
-OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
+namespace {
+
+// What the time still to plan is reckoned from: either half of an entry's values.
+struct WorkToPlan
 {
-    const DiaryEntry* entry = get_parent();
-    const EntryTime* time = entry ? entry->getTime() : nullptr;
-    EntryRepeat* repeat = entry ? entry->getRepeat() : nullptr;
-    if (!time)
-        return OVDuration();
+    OVDuration duration; // the whole work of one occurrence
+    OVDuration remaining; // the part of it not done
+    OVDate startAfter;
+    OVDate due;
+};
+
+WorkToPlan calculatedWork(const EntryTime& time)
+{
+    return { time.getCalcDuration(), time.getCalcRemaining(), time.getStartAfter(), time.getDue() };
+}
+
+WorkToPlan enteredWork(const DiaryEntry& entry, const EntryTime& time)
+{
+    if (entry.getEntryType() != 'A' || !entry.getSpent())
+        return { time.getDuration(), time.getRemaining(), time.getOwnStartAfter(),
+            time.getOwnDue() };
+    // An appointment's work is its own time, as the recalculation makes it.
+    const OVDateSlot own = entry.getSpent()->getDate();
+    OVProgress work;
+    work.setDuration(own.isValid() ? own.getDuration() : OVDuration());
+    work.setCompletion(time.getCompletion());
+    return { work.getDuration(), work.getRemaining(), own.getStart(), own.getEnd() };
+}
+
+// The work of one reckoning less what is booked against it.
+OVDuration timeToPlan(
+    const OVDateSet& planned, EntryRepeat* repeat, const OVDate& date, const WorkToPlan& work)
+{
     const bool repeating = repeat && repeat->isRepeating();
-    const OVDate startAfter = time->getStartAfter();
-    const OVDate due = time->getDue();
     const OVDuration oneDay(86400);
 
-    if (repeating && date >= due) {
-        OVDuration result = time->getCalcDuration();
+    if (repeating && date >= work.due) {
+        OVDuration result = work.duration;
         // A failed generation leaves its error pending; the result then
         // holds the occurrence's whole duration.
         repeat->buildYearSlots();
@@ -420,19 +445,39 @@ OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
             }
         }
         if (occurrence.getDuration() > 0)
-            result -= impl->m_planned.getDuration(occurrence, -1);
+            result -= planned.getDuration(occurrence, -1);
         return result;
     }
 
-    OVDuration result = time->getCalcRemaining();
-    if (startAfter.isValid() && date + oneDay < startAfter)
-        result = time->getCalcDuration();
-    if (result == OVDuration() && repeating && date < startAfter)
-        result = time->getCalcDuration();
+    OVDuration result = work.remaining;
+    if (work.startAfter.isValid() && date + oneDay < work.startAfter)
+        result = work.duration;
+    if (result == OVDuration() && repeating && date < work.startAfter)
+        result = work.duration;
     const OVDuration booked = repeating
-        ? impl->m_planned.getDuration(OVDateSlot(startAfter, due, true), -1)
-        : impl->m_planned.getTotalDuration();
+        ? planned.getDuration(OVDateSlot(work.startAfter, work.due, true), -1)
+        : planned.getTotalDuration();
     return booked > result ? OVDuration() : result - booked;
+}
+
+} // namespace
+
+OVDuration EntryPlan::getTimeToPlan(const OVDate& date) const
+{
+    const DiaryEntry* entry = get_parent();
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    if (!time)
+        return OVDuration();
+    return timeToPlan(impl->m_planned, entry->getRepeat(), date, calculatedWork(*time));
+}
+
+OVDuration EntryPlan::getTimeToPlanAsEntered(const OVDate& date) const
+{
+    const DiaryEntry* entry = get_parent();
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    if (!time)
+        return OVDuration();
+    return timeToPlan(impl->m_planned, entry->getRepeat(), date, enteredWork(*entry, *time));
 }
 
 bool EntryPlan::hasPlans() const

@@ -88,8 +88,12 @@ public:
     // Whole lengths of the slots of the resource (every one for a negative
     // id) that overlap slot, predicted and planned.
     OVDuration& getPlannedTime(OVDuration& out, const OVDateSlot& slot, int resourceId) const;
-    // The work still to book as of date.
+    // The work still to book as of date, by the last recalculation.
     OVDuration getTimeToPlan(const OVDate& date) const;
+    // The same from the entered values alone (an appointment's work is its
+    // own time): right for an entry being edited, whose changes no
+    // recalculation has taken over yet.
+    OVDuration getTimeToPlanAsEntered(const OVDate& date) const;
     // Planned slots here or in a descendant.
     bool hasPlans() const;
     // Planned time has begun and no session runs.

@@ -21,6 +21,7 @@
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -348,7 +349,7 @@ int DiaryEntryQt::load()
     if (const OVObjectSpec* spec = impl->m_diary->getObjectSpec(entry.getSpecId()))
         title += " - " + spec->getName();
     title += ", ID " + std::to_string(entry.getId());
-    setWindowTitle(toQString(title));
+    setElidedWindowTitle(this, toQString(title));
     if (impl->m_qtData) {
         setWindowIcon(impl->m_qtData->getEntryIcon(entry, 0, entry.getProps()->getResource()));
     }

@@ -485,7 +485,9 @@ void DiaryEntryQt::on_addPlanButton_pressed()
 {
     changeStep([this]() {
         const int user = impl->m_qtData ? impl->m_qtData->getUser() : -1;
-        OV_CHECK(PlanQt::run(impl->m_diary, { impl->m_entry->getId() }, user, OVDate::now(), this));
+        // The entry's changes reach its calculated values only after OK.
+        OV_CHECK(PlanQt::run(impl->m_diary, { impl->m_entry->getId() }, user, OVDate::now(), this,
+            PlanQt::Reckoning::Entered));
         OV_CHECK(load());
         return OVErrC_ok;
     });

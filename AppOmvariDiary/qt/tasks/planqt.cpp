@@ -77,13 +77,15 @@ struct PlanQt::Impl
     QLineEdit* m_prevEditField = nullptr; // the field typed in before it
     OVDateSet m_freeTime; // the free slots found for the entry
     bool m_clash = false; // the last edit was cut back; shown once
+    Reckoning m_reckoning = Reckoning::Calculated; // what the time still to plan comes from
 };
 
 PlanQt::PlanQt(Diary* diary, const std::vector<int>& entryIds, int userId, const OVDate& rangeDate,
-    QWidget* parent)
+    QWidget* parent, Reckoning reckoning)
     : OVDialogQt(parent)
     , impl(std::make_unique<Impl>())
 {
+    impl->m_reckoning = reckoning;
     impl->m_diary = diary;
     impl->m_entryIds = entryIds;
     impl->m_userId = userId;
@@ -198,13 +200,13 @@ std::ostream& PlanQt::dump(std::ostream& os, int indent) const
     return os;
 }
 
-int PlanQt::run(
-    Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate, QWidget* parent)
+int PlanQt::run(Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate,
+    QWidget* parent, Reckoning reckoning)
 {
     OV_ASSERT(diary != nullptr);
     if (entryIds.empty())
         return OVErrC_okCancel;
-    auto* dialog = new PlanQt(diary, entryIds, userId, rangeDate, parent);
+    auto* dialog = new PlanQt(diary, entryIds, userId, rangeDate, parent, reckoning);
     // The dialog needs an entry to show; the warning of a missing one is pending.
     if (!dialog->entry()) {
         delete dialog;
@@ -225,8 +227,15 @@ int PlanQt::nextEntry()
     m.m_entry = m.m_diary->getEntry(id);
     if (!m.m_entry)
         return raiseWarning(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: m_entry != nullptr");
-    m.m_duration = m.m_entry->getPlan()->getTimeToPlan(m.m_rangeDate);
+    m.m_duration = timeToPlan(m.m_rangeDate);
     return OVErrC_ok;
+}
+
+OVDuration PlanQt::timeToPlan(const OVDate& date) const
+{
+    const EntryPlan& plan = *impl->m_entry->getPlan();
+    return impl->m_reckoning == Reckoning::Entered ? plan.getTimeToPlanAsEntered(date)
+                                                   : plan.getTimeToPlan(date);
 }
 
 int PlanQt::fillFreeTime(bool select)
@@ -268,7 +277,7 @@ int PlanQt::load()
     Impl& m = *impl;
     if (!m.m_entry)
         return OVErrC_ok;
-    setPlainText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
+    setElidedText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
     const OVDate start = m.m_slot.getStart();
     const OVDate end = m.m_slot.getEnd();
     if (m.m_editField != m.startField) {
@@ -451,7 +460,7 @@ int PlanQt::book()
         s_mostRecentTime = m.m_slot.getStart();
         m.m_entry->getPlan()->editPlanned().addSlot(m.m_slot, m.m_userId);
     }
-    const bool planned = m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange) <= OVDuration()
+    const bool planned = timeToPlan(s_mostRecentRange) <= OVDuration()
         || (booked && m.m_slot.getStart() > endOfDay(s_mostRecentRange));
     if (planned) {
         if (m.m_entryIds.empty())
@@ -466,7 +475,7 @@ int PlanQt::book()
         const QSignalBlocker blocker(m.freeTimeList);
         m.freeTimeList->clear();
     }
-    m.m_duration = m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange);
+    m.m_duration = timeToPlan(s_mostRecentRange);
     OV_CHECK(load());
     return OVErrC_ok;
 }
@@ -478,8 +487,8 @@ int PlanQt::automatic()
         // Every piece goes under the id OK books with: the free slots' own
         // ids are no person when work hours are ignored.
         OVDateSet pieces;
-        m.m_freeTime.allocate(pieces, m.m_entry->getPlan()->getTimeToPlan(s_mostRecentRange),
-            m.m_slot.getStart(), m.m_freeTime.getEnd(), false);
+        m.m_freeTime.allocate(pieces, timeToPlan(s_mostRecentRange), m.m_slot.getStart(),
+            m.m_freeTime.getEnd(), false);
         OVDateSet& planned = m.m_entry->getPlan()->editPlanned();
         for (int i = 0; i < pieces.size(); ++i)
             planned.addSlot(pieces.getEntry(i)->getSlot(), m.m_userId);

@@ -16,6 +16,7 @@ namespace Omvari {
 class Diary;
 class DiaryEntry;
 class OVDate;
+class OVDuration;
 
 // One entry at a time: the user types a slot (start, end and length, each
 // edit recomputing the others and the slot cut back to its first free
@@ -29,8 +30,13 @@ class PlanQt : public OVDialogQt
     Q_OBJECT
 
 public:
+    // Where the time still to plan comes from: the last recalculation, or
+    // the entered values of an entry being edited, whose changes no
+    // recalculation takes over before the edit ends.
+    enum class Reckoning { Calculated, Entered };
+
     PlanQt(Diary* diary, const std::vector<int>& entryIds, int userId, const OVDate& rangeDate,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, Reckoning reckoning = Reckoning::Calculated);
     ~PlanQt() override;
 
     std::ostream& dump(std::ostream& os, int indent) const override;
@@ -40,8 +46,8 @@ public:
     // queue opens nothing and answers OVErrC_okCancel; an id that names no
     // entry, or a failure to open, answers its failure.  OVErrC_ok however
     // the dialog closed.
-    static int run(
-        Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate, QWidget* parent);
+    static int run(Diary* diary, std::vector<int> entryIds, int userId, OVDate rangeDate,
+        QWidget* parent, Reckoning reckoning = Reckoning::Calculated);
 
     // The entry now being planned; null when the queue named none.
     DiaryEntry* entry() const;
@@ -79,6 +85,8 @@ private:
     void track(QLineEdit* field);
     // Whether the slot can be booked: two dates, the start before the end.
     bool bookable() const;
+    // The current entry's time still to plan as of date, by the dialog's reckoning.
+    OVDuration timeToPlan(const OVDate& date) const;
     int book();
     int automatic();
 

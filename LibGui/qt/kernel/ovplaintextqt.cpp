@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGlyphRun>
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QString>
@@ -316,6 +318,67 @@ void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
         judgeBatch(font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked);
 }
 
+// The width of the screen the widget is on (the primary one before it is
+// placed) that a text may take.
+int availableWidth(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // Room for the frame and the margins around the text.
+    return screen ? screen->availableGeometry().width() * 9 / 10 : QWIDGETSIZE_MAX;
+}
+
+// Keeps a label's one line cut to the label's width: the label's own text is
+// always the cut form of the whole one kept here.
+class LabelElider : public QObject
+{
+public:
+    explicit LabelElider(QLabel* label)
+        : QObject(label)
+        , m_label(label)
+    {
+        setObjectName(QStringLiteral("ovLabelElider"));
+        label->installEventFilter(this);
+    }
+
+    const QString& text() const { return m_text; }
+
+    void setText(const QString& text)
+    {
+        m_text = text;
+        refit();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label
+            && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+                || event->type() == QEvent::FontChange))
+            refit();
+        return false;
+    }
+
+private:
+    void refit()
+    {
+        // Until it is laid out on the screen the label has no width of its
+        // own: it asks for what the screen can give.
+        const int widest = availableWidth(m_label);
+        const int width = m_label->isVisible()
+            ? std::min(widest, m_label->contentsRect().width() - 2 * std::max(0, m_label->margin()))
+            : widest;
+        const QString shown
+            = m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width, 0));
+        if (shown != m_label->text())
+            m_label->setText(shown);
+        m_label->setToolTip(shown == m_text ? QString() : plainToolTip(m_text));
+    }
+
+    QLabel* m_label; // the label cut; owns this
+    QString m_text; // the whole text, as it shows
+};
+
 } // namespace
 
 QString withInklessByCode(const QString& shown, const QFont& font)
@@ -351,6 +414,34 @@ void setPlainText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+}
+
+void setElidedText(QLabel* label, const QString& text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    const QString shown = visibleLine(text, label->font());
+    const QFontMetrics metrics = label->fontMetrics();
+    // A few characters at least, that the label never disappears; never the
+    // whole text, which a title would push past the screen.
+    label->setMinimumWidth(
+        std::min(metrics.horizontalAdvance(shown), metrics.averageCharWidth() * narrowestWidth));
+    auto* elider = label->findChild<LabelElider*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!elider)
+        elider = new LabelElider(label);
+    elider->setText(shown);
+}
+
+QString elidedSource(const QLabel* label)
+{
+    const auto* elider = label->findChild<LabelElider*>(QString(), Qt::FindDirectChildrenOnly);
+    return elider ? elider->text() : QString();
+}
+
+void setElidedWindowTitle(QWidget* window, const QString& title)
+{
+    window->setWindowTitle(window->fontMetrics().elidedText(
+        visibleLine(title), Qt::ElideRight, availableWidth(window)));
 }
 
 QString visibleLines(const QString& text)

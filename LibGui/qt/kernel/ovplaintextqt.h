@@ -31,6 +31,21 @@ void setPlainText(QLabel* label, const QString& text);
 // outside any font shows as the missing glyph (mostly a box) does.
 QString withInklessByCode(const QString& shown, const QFont& font);
 
+// A text of the plan shown on one line of a label (a title, a name): plain,
+// each character that would not show as itself, or leaves no ink in the
+// label's font, by its code (visibleLine),
+// cut with an ellipsis to the width the label has whenever that changes, the
+// whole text its tooltip while cut.  The label asks for no more than its
+// screen's available width and needs no more than a few characters, so that
+// no title widens its window past the screen.
+void setElidedText(QLabel* label, const QString& text);
+// The whole text that setElidedText last gave the label, as it shows; empty
+// for a label it never had.
+QString elidedSource(const QLabel* label);
+// A window title that holds a text of the plan: shown by visibleLine and cut
+// with an ellipsis to the available width of the window's screen.
+void setElidedWindowTitle(QWidget* window, const QString& title);
+
 // text with each character that would hide or turn the text around it
 // shown by its code (visibleText), its lines and tabs kept: for a question
 // whose text is a QString, before what draws it is judged in the font of

@@ -125,6 +125,12 @@ QRect OVWindowQt::fitToArea(const QRect& stored, const QSize& area)
     return QRect(x, y, width, height);
 }
 
+QSize OVWindowQt::firstSize(const QSize& designed, const QSize& area)
+{
+    // A tenth of the area is left for the frame and for what lies beside.
+    return designed.boundedTo(area * 9 / 10);
+}
+
 int OVWindowQt::frameCorrection(const QRect& frame, const QRect& client)
 {
     const int dx = frame.width() - client.width();
@@ -141,10 +147,12 @@ int OVWindowQt::restoreWindowGeometry(QWidget* window)
     }
     const int width = storedInt(name + ".width");
     const int height = storedInt(name + ".height");
-    if (width < 0 || height < 0)
-        return OVErrC_ok;
-    const QRect stored(storedInt(name + ".x"), storedInt(name + ".y"), width, height);
     const QSize area = QApplication::desktop()->availableGeometry(window).size();
+    if (width < 0 || height < 0) {
+        window->resize(firstSize(window->size(), area));
+        return OVErrC_ok;
+    }
+    const QRect stored(storedInt(name + ".x"), storedInt(name + ".y"), width, height);
     const QRect fitted = fitToArea(stored, area);
     window->resize(fitted.size());
     window->move(fitted.topLeft());

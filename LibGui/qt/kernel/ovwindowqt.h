@@ -43,8 +43,9 @@ public:
     void setWidgetMgr(OVWidgetMgrQt* manager);
 
     // Applies the stored geometry: maximised when ".max" is 1, else the
-    // stored size and position fitted to the screen's available area; nothing
-    // when a size was never stored.  Always OVErrC_ok.
+    // stored size and position fitted to the screen's available area; when a
+    // size was never stored, the designed size cut to firstSize.  Always
+    // OVErrC_ok.
     static int restoreWindowGeometry(QWidget* window);
     // Writes the keys whose values changed; a failed write is answered and
     // the keys after it are not written.
@@ -52,6 +53,9 @@ public:
     // The stored geometry (x, y, width, height) moved and cut to fit an area
     // of the given size: an edge past the area puts that coordinate at 0.
     static QRect fitToArea(const QRect& stored, const QSize& area);
+    // The designed size of a window shown for the first time, cut to nine
+    // tenths of the area on each side.
+    static QSize firstSize(const QSize& designed, const QSize& area);
     // How much a frame is thicker at the sides than at the top and bottom
     // together; the stored top edge is less this, or it would creep down.
     static int frameCorrection(const QRect& frame, const QRect& client);

@@ -608,3 +608,66 @@ TEST_F(EntryEditorTabs, PickerRefusesCirclesAndThePickIsFollowed)
 }
 
 } // namespace
+
+// The plan tab books by the duration typed in the editor, before any OK has
+// let a recalculation take it over; Cancel still takes everything back.
+TEST_F(EntryEditorTabs, PlanningSeesTheTypedDurationBeforeTheFirstOk)
+{
+    struct Case
+    {
+        const char* name;
+        bool isNew; // opened as the new-task command opens it
+        bool automatic; // Automatic, else a typed start and OK
+    };
+    const Case cases[] = {
+        { "new task, typed start and OK", true, false },
+        { "new task, Automatic", true, true },
+        { "changed duration, typed start and OK", false, false },
+        { "changed duration, Automatic", false, true },
+    };
+    const OVDuration typed(3 * 3600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int task = add('T', "Write report");
+        if (!c.isNew)
+            entry(task).getTime()->setDuration(OVDuration(3600));
+        settle();
+        const std::string before = entryText(task);
+        edit(
+            task, -1,
+            [&](DiaryEntryQt& editor) {
+                type(editor, "Duration", "03:00");
+                ASSERT_EQ(entry(task).getTime()->getDuration(), typed);
+                OvTest::answerModal([&](QWidget* widget) {
+                    auto* dialog = qobject_cast<PlanQt*>(widget);
+                    ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                    EXPECT_TRUE(dialog->planLabel()->isHidden())
+                        << dialog->planLabel()->text().toStdString();
+                    const QString start = "5 feb 2024 09:00";
+                    dialog->startField()->setText(start);
+                    dialog->on_startField_textEdited(start);
+                    OVDate from;
+                    from.setText(start.toStdString());
+                    EXPECT_EQ(
+                        dialog->endField()->text().toStdString(), (from + typed).format("%C"));
+                    EXPECT_EQ(dialog->durationField()->text().toStdString(), "03:00:00");
+                    if (c.automatic)
+                        dialog->automatic_pressed();
+                    else
+                        dialog->ok_pressed();
+                    EXPECT_FALSE(dialog->isVisible() && !dialog->isClosing());
+                    if (dialog->isVisible())
+                        dialog->cancel_pressed();
+                });
+                editor.on_addPlanButton_pressed();
+                EXPECT_EQ(entry(task).getPlan()->getPlanned().getTotalDuration(), typed);
+                boxes.pressCaption = "Yes";
+                editor.cancel_pressed();
+            },
+            c.isNew);
+        if (c.isNew)
+            EXPECT_EQ(plan.getEntry(task), nullptr);
+        else
+            EXPECT_EQ(entryText(task), before);
+    }
+}

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -85,6 +86,20 @@ TEST(WindowGeometry, RestoresWhatWasStored)
             EXPECT_EQ(QRect(window.pos(), window.size()), expected) << c.name;
         }
     }
+}
+
+// A window designed larger than the screen (the offscreen one is 800 x 600)
+// first opens within it.
+TEST(WindowGeometry, FirstShowFitsTheDesignedSizeToTheScreen)
+{
+    TempParams params;
+    QWidget window;
+    window.setObjectName("w");
+    window.resize(1359, 884);
+    EXPECT_EQ(OVWindowQt::restoreWindowGeometry(&window), OVErrC_ok);
+    const QSize area = window.screen()->availableGeometry().size();
+    EXPECT_LE(window.width(), area.width() * 9 / 10);
+    EXPECT_LE(window.height(), area.height() * 9 / 10);
 }
 
 TEST(WindowGeometry, FrameCorrectionIsTheSideExcessOverTheTop)

@@ -1,0 +1,137 @@
+// Windows on a screen smaller than their designed size: each fits, with its buttons reachable.
+#include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/worktime/resource.h"
+#include "AppOmvariDiary/qt/tasks/planqt.h"
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
+#include "AppOmvariDiary/qt/window/diarymainqt.h"
+#include "LibCore/ptrarray/ovptrarray.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
+#include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/windowwait.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+using namespace TaskDialogTest;
+
+QRect availableArea(const QWidget* window)
+{
+    return window->screen()->availableGeometry();
+}
+
+// Where the widget would be reached: inside its window and on the screen.
+std::string unreachable(const QWidget* widget)
+{
+    if (!widget)
+        return "missing";
+    if (!widget->isVisible())
+        return "hidden";
+    const QWidget* window = widget->window();
+    const QRect inWindow(widget->mapTo(window, QPoint()), widget->size());
+    if (!window->rect().contains(inWindow))
+        return "cut off by its window";
+    const QRect onScreen(widget->mapToGlobal(QPoint()), widget->size());
+    if (!availableArea(window).contains(onScreen))
+        return "off the screen";
+    return "";
+}
+
+std::string sizeText(const QSize& size)
+{
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
+class ScreenFit : public TaskDialogFixture
+{
+};
+
+TEST_F(ScreenFit, TimeSessionWithALongTitle)
+{
+    std::string title;
+    while (title.size() < 2000)
+        title += "Quarterly report of the northern region ";
+    DiaryEntry* entry = addEntry('T', title, hours(4));
+    m_plan->runEntryPasses();
+    PlanQt dialog(m_plan.get(), { entry->getId() }, m_plan->getResourceAt(0)->getId(), march(2, 9));
+    dialog.setDeleteOnClose(false);
+    ASSERT_EQ(dialog.showWindow(), OVErrC_ok);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
+    OvTest::settleLayouts();
+
+    EXPECT_TRUE(availableArea(&dialog).contains(dialog.frameGeometry())) << sizeText(
+        dialog.frameGeometry().size()) << " on " << sizeText(availableArea(&dialog).size());
+    for (const char* button : { "Ok", "Cancel", "Automatic" })
+        EXPECT_EQ(unreachable(buttonOf(&dialog, button)), "") << button;
+    EXPECT_EQ(unreachable(dialog.ignoreCheckbox()), "");
+    // The title is cut where the dialog ends, and whole in its tooltip.
+    const auto* label = dialog.findChild<QLabel*>("planTaskLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(unreachable(label), "");
+    EXPECT_EQ(elidedSource(label), QString::fromStdString(title));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(label->toolTip().contains("northern region"));
+    OvTest::saveScreenshot(&dialog, "plan_task_long_title");
+}
+
+// The planner's main window over a new plan, as it first opens, on a screen
+// of a laptop (the offscreen one is smaller than the window's least size).
+class ScreenFitMain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!OvTest::onRealScreen())
+            GTEST_SKIP() << "runs under xvfb-run";
+    }
+    void TearDown() override { DiaryMainQt::closeMainWindows(); }
+
+    DiaryMainQt* open()
+    {
+        Diary* plan = nullptr;
+        return OvMainTest::openPlanWindow<DiaryMainQt>(m_dir, m_files, m_params, &m_hooks, plan);
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    OvTest::TempParams m_params;
+    OvMainTest::ProductHooks m_hooks;
+};
+
+TEST_F(ScreenFitMain, FirstSizeFitsTheScreen)
+{
+    Diary::setProject(true);
+    auto* plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    auto* window = new DiaryMainQt(plan, &m_hooks, true);
+    for (const char* key : { "DiaryMainQt.width", "DiaryMainQt.height", "DiaryMainQt.max" })
+        m_params.set(key, "");
+    ASSERT_EQ(
+        window->openOrCreate(m_dir.filePath("plan.ovp").toStdString(), DiaryMainQt::OpenCreates),
+        OVErrC_ok);
+    plan->getSettings().setSetUp(true);
+    ASSERT_EQ(window->showWindow(), OVErrC_ok);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, OvTest::windowHangGuardMs));
+    OvTest::settleLayouts();
+    EXPECT_TRUE(availableArea(window).contains(window->frameGeometry())) << sizeText(
+        window->frameGeometry().size()) << " on " << sizeText(availableArea(window).size());
+    OvTest::saveScreenshot(window, "main_window_first_size");
+}
+
+TEST_F(ScreenFitMain, DetailsCloseIsReachableAtTheSmallestSize)
+{
+    DiaryMainQt* window = open();
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    window->resize(1, 1);
+    OvTest::settleLayouts();
+    auto* details = window->findChild<EntryDetailsQt*>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(unreachable(details), "");
+    EXPECT_EQ(unreachable(buttonOf(details, "Close")), "") << "at " << sizeText(window->size());
+    OvTest::saveScreenshot(window, "main_window_smallest");
+}
+
+} // namespace
