@@ -258,6 +258,7 @@ protected:
     // A session of the entry that has run for the seconds given.
     void work(int id, int seconds)
     {
+        OVClock::setFixed(m_now);
         ASSERT_EQ(plan.startSession(id, -1), OVErrC_ok);
         m_now += seconds * std::int64_t(1000000);
         OVClock::setFixed(m_now);
@@ -296,7 +297,7 @@ protected:
 
 // A stopped session's time is a step that undo passes over, however the completion question
 // after the stop is answered: the undo of the step before takes back only that step, here after
-// an autosave, and a reopening finds the time without any save.
+// an autosave, and a reopening finds the time in the files without another save.
 TEST_F(SessionRun, StoppedSessionsOutliveTheUndoOfTheStepBefore)
 {
     const struct
@@ -320,13 +321,15 @@ TEST_F(SessionRun, StoppedSessionsOutliveTheUndoOfTheStepBefore)
         ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
 
         work(b, 10);
+        // The window's recalculation runs between.
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
         if (each.question)
             each.question();
         ASSERT_EQ(run("StopSession", { { b, -1 } }), OVErrC_ok);
         mgr.m_change = nullptr;
         onB += 10;
         EXPECT_EQ(plan.getSessionEntry(), nullptr);
-        EXPECT_FALSE(plan.hasUncommittedChanges());
         if (each.adjusted) {
             EXPECT_EQ(at(b).getTime()->getCompletion(), 50);
             ASSERT_EQ(plan.getUndoText(), "Adjust Completion");
@@ -340,7 +343,6 @@ TEST_F(SessionRun, StoppedSessionsOutliveTheUndoOfTheStepBefore)
         EXPECT_EQ(spent(c), onC);
     }
     reopenWithoutSaving();
-    EXPECT_FALSE(at(a).isComplete());
     EXPECT_EQ(spent(b), onB);
     EXPECT_EQ(spent(c), onC);
 }

@@ -515,6 +515,7 @@ int Diary::undoKeepingDates(bool redo)
     KeptCalculations kept;
     kept.takeFrom(*this);
     // The plan is read again from its files, which know nothing of a running session.
+    const int sessionId = getSessionId();
     DiaryEntry* session = getSessionEntry();
     const OVDateSetEntry running = session && session->getSpent()
         ? session->getSpent()->getCurrentSession()
@@ -522,7 +523,7 @@ int Diary::undoKeepingDates(bool redo)
     const int status = redo ? this->redo() : undo();
     // After a failure the plan is the one of before: its entries take their own values back.
     kept.giveTo(*this);
-    OV_CHECK(resumeSession(running));
+    OV_CHECK(resumeSession(sessionId, running));
     OV_CHECK(status);
     // The date slots follow the values taken back.
     OV_CHECK(runEntryPasses());
@@ -567,14 +568,14 @@ int Diary::stopSession()
 
 // The session's time since its start is recorded again, whatever the files
 // held of it; the session's entry may be gone with the step taken back.
-int Diary::resumeSession(const OVDateSetEntry& running)
+int Diary::resumeSession(int entryId, const OVDateSetEntry& running)
 {
-    DiaryEntry* entry = running.getSlot().getStart().isInfinite() ? nullptr : getSessionEntry();
-    if (!entry || !entry->getSpent()) {
-        impl->m_sessionId = -1;
+    impl->m_sessionId = -1;
+    DiaryEntry* entry = running.getSlot().getStart().isInfinite() ? nullptr : getEntry(entryId);
+    if (!entry || !entry->getSpent())
         return OVErrC_ok;
-    }
     OV_CHECK(entry->getSpent()->resumeSession(running));
+    impl->m_sessionId = entryId;
     return OVErrC_ok;
 }
 

@@ -301,7 +301,7 @@ protected:
 private:
     void wire();
     // Lets the session that ran before an undo or redo run on, with all its time.
-    int resumeSession(const OVDateSetEntry& running);
+    int resumeSession(int entryId, const OVDateSetEntry& running);
 
     struct Impl;
     std::unique_ptr<Impl> impl;
