@@ -50,7 +50,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QInputDialog>
@@ -746,17 +745,8 @@ TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
     }
 }
 
-// Runs the event loop until the plan's recalculation has ended; the limit only ends a hung run.
-bool recalculationEnds(Diary& plan)
-{
-    QDeadlineTimer limit(120000);
-    while (plan.isRecalculating() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return !plan.isRecalculating();
-}
-
 // The quick tour's undo and redo run the Edit menu's commands: the open tasks keep their dates
-// and the plan is recalculated, as after Ctrl+Z and Ctrl+Y.
+// and the plan is recalculated at once, as after Ctrl+Z and Ctrl+Y.
 TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
 {
     RecordingWindow* window = showWindow();
@@ -771,13 +761,16 @@ TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
         const OVDateSlot slot = plan->getEntry(id)->getSpent()->getCalcDate();
         return slot.getStart().isValid() && slot.getEnd().isValid();
     };
-    window->do_recalc();
-    ASSERT_TRUE(recalculationEnds(*plan));
+    const auto recalculateNow = [&] {
+        plan->requestPromptRecalculate();
+        ASSERT_EQ(window->OVDBManagerQt::update(), OVErrC_ok);
+    };
+    recalculateNow();
     ASSERT_TRUE(dated(firstId) && dated(secondId));
     select(window, { { firstId, -1 } });
     window->form().actionComplete->trigger();
     ASSERT_TRUE(plan->getEntry(firstId)->isComplete());
-    ASSERT_TRUE(recalculationEnds(*plan));
+    recalculateNow();
     ASSERT_TRUE(dated(secondId));
 
     for (const char* button : { "undoButton", "redoButton" }) {
@@ -791,11 +784,11 @@ TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
         EXPECT_EQ(
             pressed->text().toStdString(), undo ? "Undo Complete Task" : "Redo Complete Task");
         window->actions.clear();
+        const int recalculations = plan->getRecalcCount();
         QTest::mousePress(pressed, Qt::LeftButton);
         EXPECT_EQ(window->actions, std::vector<std::string> { undo ? "Undo" : "Redo" });
         EXPECT_EQ(plan->getEntry(firstId)->isComplete(), !undo);
-        EXPECT_TRUE(dated(secondId)) << "the dates shown stay until the recalculation";
-        ASSERT_TRUE(recalculationEnds(*plan));
+        EXPECT_GT(plan->getRecalcCount(), recalculations);
         EXPECT_TRUE(dated(secondId));
         EXPECT_EQ(dated(firstId), undo);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
