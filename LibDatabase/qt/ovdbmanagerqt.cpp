@@ -53,6 +53,22 @@ OVDatabase* loadedOrNull(OVDatabase* database)
     return database && database->isLoaded() ? database : nullptr;
 }
 
+// The loaded plan when it may be read again for an undo or redo.  An object
+// under edit keeps it: its editor holds the object, which the reading would
+// replace, and the edit's lock and backup copy would go with it.
+OVDatabase* undoableOrNull(OVDatabase* database)
+{
+    OVDatabase* db = loadedOrNull(database);
+    if (!db)
+        return nullptr;
+    for (int position = 0; position < db->getObjectCount(); ++position) {
+        const OVDBObject* object = db->getObjectAt(position);
+        if (object && object->isLocked())
+            return nullptr;
+    }
+    return db;
+}
+
 // A step's status with its location traced; a thrown error becomes its status.
 int runTraced(const std::function<int()>& work)
 {
@@ -190,13 +206,13 @@ OVDatabase* OVDBManagerQt::database() const
 
 bool OVDBManagerQt::canUndo() const
 {
-    OVDatabase* db = loadedOrNull(impl->m_database);
+    OVDatabase* db = undoableOrNull(impl->m_database);
     return db && db->canUndo();
 }
 
 bool OVDBManagerQt::canRedo() const
 {
-    OVDatabase* db = loadedOrNull(impl->m_database);
+    OVDatabase* db = undoableOrNull(impl->m_database);
     return db && db->canRedo();
 }
 
@@ -214,13 +230,13 @@ std::string OVDBManagerQt::redoText() const
 
 int OVDBManagerQt::undo()
 {
-    OVDatabase* db = loadedOrNull(impl->m_database);
+    OVDatabase* db = undoableOrNull(impl->m_database);
     return db ? db->undo() : OVErrC_ok;
 }
 
 int OVDBManagerQt::redo()
 {
-    OVDatabase* db = loadedOrNull(impl->m_database);
+    OVDatabase* db = undoableOrNull(impl->m_database);
     return db ? db->redo() : OVErrC_ok;
 }
 OVDBClipboardQt* OVDBManagerQt::getClipboard() const

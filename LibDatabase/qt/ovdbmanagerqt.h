@@ -82,7 +82,8 @@ public:
     int requestUpdate() override;
     int updateWindow() override;
 
-    // The open plan's undo history, as the quick tour offers it.
+    // The open plan's undo history, as the quick tour offers it; nothing
+    // while an object of the plan is under edit.
     bool canUndo() const override;
     bool canRedo() const override;
     std::string undoText() const override;

@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <cctype>
+#include <cstdint>
 
 namespace OvActionTest {
 namespace {
@@ -248,6 +249,125 @@ TEST_F(ActionRun, AHookThatCommitsItsWorkLeavesNoEmptyStep)
     ASSERT_EQ(plan.undo(), OVErrC_ok);
     EXPECT_EQ(at(a).getTime()->getCompletion(), 0);
     EXPECT_EQ(plan.getUndoText(), "Setup");
+}
+
+// Sessions worked on the fixture's tasks, with the clock moved on by hand.
+class SessionRun : public ActionRun
+{
+protected:
+    // A session of the entry that has run for the seconds given.
+    void work(int id, int seconds)
+    {
+        OVClock::setFixed(m_now);
+        ASSERT_EQ(plan.startSession(id, -1), OVErrC_ok);
+        m_now += seconds * std::int64_t(1000000);
+        OVClock::setFixed(m_now);
+        ASSERT_EQ(plan.updateSession(), OVErrC_ok); // as the window's timer does
+    }
+    std::int64_t spent(int id)
+    {
+        return at(id).getSpent()->getSession().getTotalDuration().getTotalSeconds();
+    }
+    // The completion question after a stop, answered as the dialog would.
+    void answerCompletion(bool ok)
+    {
+        mgr.m_change = [this, ok](const std::string& action, int id) {
+            if (action != "StopSession" || id < 0)
+                return;
+            ASSERT_EQ(plan.beginEdit(id, false, -1), OVErrC_ok);
+            at(id).getTime()->setCompletion(50);
+            if (ok) {
+                ASSERT_EQ(plan.endEdit(id, "Adjust Completion"), OVErrC_ok);
+            } else {
+                ASSERT_EQ(plan.cancelEdit(id), OVErrC_ok);
+            }
+        };
+    }
+    // A reopening reads only what the files hold.
+    void reopenWithoutSaving()
+    {
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(
+                      m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+            OVErrC_ok);
+    }
+
+    std::int64_t m_now = OVDate(2024, 2, 5, 9, 0, 0, 0, 0).toTimeT() * std::int64_t(1000000);
+};
+
+// A stopped session's time is a step that undo passes over, however the completion question
+// after the stop is answered: the undo of the step before takes back only that step, here after
+// an autosave, and a reopening finds the time in the files without another save.
+TEST_F(SessionRun, StoppedSessionsOutliveTheUndoOfTheStepBefore)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> question; // null: the stop asks nothing
+        bool adjusted; // the answer is a step of its own
+    } cases[] = {
+        { "no question", nullptr, false },
+        { "Ok", [&] { answerCompletion(true); }, true },
+        { "Cancel or Escape", [&] { answerCompletion(false); }, false },
+    };
+    std::int64_t onB = 0, onC = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        work(c, 11);
+        ASSERT_EQ(run("StopSession", {}), OVErrC_ok);
+        onC += 11;
+        ASSERT_EQ(run("Complete", { { a, -1 } }), OVErrC_ok);
+        ASSERT_TRUE(at(a).isComplete());
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+
+        work(b, 10);
+        // The window's recalculation runs between.
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
+        if (each.question)
+            each.question();
+        ASSERT_EQ(run("StopSession", { { b, -1 } }), OVErrC_ok);
+        mgr.m_change = nullptr;
+        onB += 10;
+        EXPECT_EQ(plan.getSessionEntry(), nullptr);
+        if (each.adjusted) {
+            EXPECT_EQ(at(b).getTime()->getCompletion(), 50);
+            ASSERT_EQ(plan.getUndoText(), "Adjust Completion");
+            ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        }
+        EXPECT_EQ(at(b).getTime()->getCompletion(), 0);
+        ASSERT_EQ(plan.getUndoText(), "Complete Task");
+        ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        EXPECT_FALSE(at(a).isComplete());
+        EXPECT_EQ(spent(b), onB);
+        EXPECT_EQ(spent(c), onC);
+    }
+    reopenWithoutSaving();
+    EXPECT_EQ(spent(b), onB);
+    EXPECT_EQ(spent(c), onC);
+}
+
+// A session that runs through an undo keeps all its time: completing another task goes back
+// with the session still running, and completing the session's own task ends the session in a
+// step of its own first.
+TEST_F(SessionRun, ARunningSessionsTimeOutlivesAnUndo)
+{
+    for (const bool ownTask : { false, true }) {
+        SCOPED_TRACE(ownTask ? "the session's own task completed" : "another task completed");
+        const int completed = ownTask ? b : a;
+        const std::int64_t before = spent(b);
+        work(b, 10);
+        ASSERT_EQ(run("Complete", { { completed, -1 } }), OVErrC_ok);
+        ASSERT_TRUE(at(completed).isComplete());
+        ASSERT_EQ(plan.getUndoText(), "Complete Task");
+        ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        EXPECT_FALSE(at(completed).isComplete());
+        EXPECT_EQ(plan.getSessionEntry(), ownTask ? nullptr : &at(b));
+        EXPECT_EQ(spent(b), before + 10);
+        ASSERT_EQ(run("StopSession", {}), OVErrC_ok);
+        reopenWithoutSaving();
+        EXPECT_EQ(spent(b), before + 10);
+    }
 }
 
 class CommandRun : public ActionRun

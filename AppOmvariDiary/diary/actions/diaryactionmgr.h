@@ -86,6 +86,7 @@ private:
     int failAction(const std::string& action, int status, const std::string& outerTransaction);
     int deleteSteps(DiaryActionParam& param, OVPrompter& prompter);
     int completeSessionSteps(DiaryActionParam& param, OVPrompter& prompter);
+    int stopSessionSteps(DiaryActionParam& param);
     void linkSteps(const DiaryActionParam& param);
     int walkSelection(const std::string& action, DiaryActionParam& param);
     // One doEntryAction call as its handler sees it.

@@ -293,8 +293,7 @@ int DiaryActionMgr::dispatch(
     } else if (action == A::Delete) {
         return deleteSteps(record, prompter);
     } else if (action == A::StopSession) {
-        OV_CHECK(doViewAction(action, &record, -1, -1, true, stop));
-        OV_CHECK(plan.stopSession());
+        OV_CHECK(stopSessionSteps(record));
     } else if (action == A::CompleteSession) {
         OV_CHECK(completeSessionSteps(record, prompter));
     } else if (action == A::Link) {
@@ -311,8 +310,29 @@ int DiaryActionMgr::dispatch(
         OV_CHECK(plan.clearPlans(action == A::UnlockDay ? record.getDayRange() : allTime()));
         impl->m_caption = ownCaption(action);
     } else {
+        // Completing the session's task ends the session: its time is committed
+        // first, so that an undo of the completion keeps it.
+        if (action == A::Complete && plan.getSessionEntry()
+            && record.getSelectedId().contains(plan.getSessionId(), -1))
+            OV_CHECK(plan.stopSession());
         OV_CHECK(walkSelection(action, record));
     }
+    return OVErrC_ok;
+}
+
+// The session's time is committed before the window asks about the task's
+// completion, so that the completion's step holds none of it and its undo
+// takes none back.
+int DiaryActionMgr::stopSessionSteps(DiaryActionParam& record)
+{
+    Diary& plan = *impl->m_diary;
+    const DiaryEntry* entry = plan.getSessionEntry();
+    if (!entry)
+        return OVErrC_ok;
+    const int id = entry->getId();
+    OV_CHECK(plan.stopSession());
+    bool stop = false;
+    OV_CHECK(doViewAction(A::StopSession, &record, id, -1, true, stop));
     return OVErrC_ok;
 }
 

@@ -256,6 +256,13 @@ int EntrySpent::updateSession()
     return OVErrC_ok;
 }
 
+int EntrySpent::resumeSession(const OVDateSetEntry& running)
+{
+    impl->m_currentSession = running;
+    OV_CHECK(updateSession());
+    return OVErrC_ok;
+}
+
 int EntrySpent::stopSession()
 {
     const int resourceId = impl->m_currentSession.getId();

@@ -66,6 +66,9 @@ public:
     int stopSession();
     // Records the running session up to now.
     int updateSession();
+    // Runs the session again from its start, as it ran before the entry was
+    // read again, and records it up to now; no trigger runs.
+    int resumeSession(const OVDateSetEntry& running);
     // The sessions for change: touches the entry first.
     OVDateSet& editSession();
     // Calendar items ('s') of the resource's sessions inside range.

@@ -28,6 +28,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -513,9 +514,16 @@ int Diary::undoKeepingDates(bool redo)
 {
     KeptCalculations kept;
     kept.takeFrom(*this);
+    // The plan is read again from its files, which know nothing of a running session.
+    const int sessionId = getSessionId();
+    DiaryEntry* session = getSessionEntry();
+    const OVDateSetEntry running = session && session->getSpent()
+        ? session->getSpent()->getCurrentSession()
+        : OVDateSetEntry(OVDateSlot(OVDate::Infinite), -1);
     const int status = redo ? this->redo() : undo();
     // After a failure the plan is the one of before: its entries take their own values back.
     kept.giveTo(*this);
+    OV_CHECK(resumeSession(sessionId, running));
     OV_CHECK(status);
     // The date slots follow the values taken back.
     OV_CHECK(runEntryPasses());
@@ -551,6 +559,23 @@ int Diary::stopSession()
     if (entry->getSpent())
         OV_CHECK(entry->getSpent()->stopSession());
     impl->m_sessionId = -1;
+    // The recorded time is a step of its own that no undo takes back: left to
+    // the next commit it would go with that step's undo, and an undo before
+    // any commit would read the plan again without it.
+    OV_CHECK(commitInPlace());
+    return OVErrC_ok;
+}
+
+// The session's time since its start is recorded again, whatever the files
+// held of it; the session's entry may be gone with the step taken back.
+int Diary::resumeSession(int entryId, const OVDateSetEntry& running)
+{
+    impl->m_sessionId = -1;
+    DiaryEntry* entry = running.getSlot().getStart().isInfinite() ? nullptr : getEntry(entryId);
+    if (!entry || !entry->getSpent())
+        return OVErrC_ok;
+    OV_CHECK(entry->getSpent()->resumeSession(running));
+    impl->m_sessionId = entryId;
     return OVErrC_ok;
 }
 

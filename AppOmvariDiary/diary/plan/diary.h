@@ -16,6 +16,7 @@ class OVDate;
 class OVDateSlot;
 class OVCalendar;
 class OVDateSet;
+class OVDateSetEntry;
 class OVDuration;
 class RecalculateMgr;
 class Resource;
@@ -281,6 +282,8 @@ public:
     // --- Time-recording session ----------------------------------------------------
     // Stops the running session, then starts one on the entry for the resource.
     int startSession(int entryId, int resourceId);
+    // Ends the running session and commits the time it recorded as a step
+    // that undo and redo pass over; no session: nothing happens.
     int stopSession();
     // Extends the running session to now, or forgets one that no longer runs.
     int updateSession();
@@ -297,6 +300,8 @@ protected:
 
 private:
     void wire();
+    // Lets the session that ran before an undo or redo run on, with all its time.
+    int resumeSession(int entryId, const OVDateSetEntry& running);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -91,6 +91,10 @@ public:
     // Runs the action's name with a record built from the window's state;
     // overrides (may be null) replace all of it but the prompter.
     int runAction(QAction* action, bool update, const DiaryActionParam* overrides);
+    // The quick tour's undo and redo: the commands of the Edit menu, which
+    // keep the dates shown and have the plan recalculated.
+    int undo() override;
+    int redo() override;
     void fillParam(DiaryActionParam& param) override;
     // Enables or disables the actions, each refusal's reason in its tips.
     void refreshActions();

@@ -367,15 +367,15 @@ void DiaryMainQt::ViewRows::tasks(ViewTable& table)
                     w.m_diary, c.target, false, OVSlotQt(&w, SLOT(do_redisplay())), &w));
                 return OVErrC_ok;
             } },
+        // The manager has ended the session and hands over its entry.
         { A::StopSession,
             [](DiaryMainQt& w, ViewCall& c) {
-                DiaryEntry* session = w.m_diary->getSessionEntry();
-                if (!session)
+                if (!c.target)
                     return OVErrC_ok;
                 const auto cursor = busyArrow();
-                const int id = session->getId();
+                const int id = c.entryId;
                 OV_CHECK(AdjustCompleteQt::run(
-                    w.m_diary, session, true, OVSlotQt(&w, SLOT(do_redisplay())), &w));
+                    w.m_diary, c.target, true, OVSlotQt(&w, SLOT(do_redisplay())), &w));
                 w.selected_id(id);
                 return OVErrC_ok;
             } },

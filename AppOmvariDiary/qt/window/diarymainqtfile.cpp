@@ -283,6 +283,18 @@ void DiaryMainQt::on_actionChangeUser_triggered()
 // ---------------------------------------------------------------------------
 // Commands that no menu item reaches
 
+int DiaryMainQt::undo()
+{
+    OV_CHECK(runAction(ui->actionUndo, true, nullptr));
+    return OVErrC_ok;
+}
+
+int DiaryMainQt::redo()
+{
+    OV_CHECK(runAction(ui->actionRedo, true, nullptr));
+    return OVErrC_ok;
+}
+
 void DiaryMainQt::undo_selected()
 {
     OV_SLOT({

@@ -39,6 +39,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
@@ -758,6 +759,58 @@ TEST_F(MainCommandsTest, EachMenuCommandIsOneUndoStepOrNone)
         }
     }
 }
+
+// The quick tour's undo and redo run the Edit menu's commands: the open tasks keep their dates
+// and the plan is recalculated at once, as after Ctrl+Z and Ctrl+Y.
+TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
+{
+    RecordingWindow* window = showWindow();
+    DiaryEntry* first = addEntry(nullptr, "First");
+    DiaryEntry* second = addEntry(nullptr, "Second");
+    for (DiaryEntry* task : { first, second })
+        task->getTime()->setDuration(OVDuration(2 * 3600));
+    ASSERT_EQ(plan->commitTransaction("Durations"), OVErrC_ok);
+    const int firstId = first->getId();
+    const int secondId = second->getId();
+    const auto dated = [this](int id) {
+        const OVDateSlot slot = plan->getEntry(id)->getSpent()->getCalcDate();
+        return slot.getStart().isValid() && slot.getEnd().isValid();
+    };
+    const auto recalculateNow = [&] {
+        plan->requestPromptRecalculate();
+        ASSERT_EQ(window->OVDBManagerQt::update(), OVErrC_ok);
+    };
+    recalculateNow();
+    ASSERT_TRUE(dated(firstId) && dated(secondId));
+    select(window, { { firstId, -1 } });
+    window->form().actionComplete->trigger();
+    ASSERT_TRUE(plan->getEntry(firstId)->isComplete());
+    recalculateNow();
+    ASSERT_TRUE(dated(secondId));
+
+    for (const char* button : { "undoButton", "redoButton" }) {
+        SCOPED_TRACE(button);
+        const bool undo = std::string(button) == "undoButton";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(OVPageIntroQt::showIntro(window->form().mainTab, "1do_update()"), OVErrC_ok);
+        QPointer<OVPageIntroQt> tour = window->findChild<OVPageIntroQt*>();
+        ASSERT_NE(tour, nullptr);
+        auto* pressed = tour->findChild<QPushButton*>(button);
+        EXPECT_EQ(
+            pressed->text().toStdString(), undo ? "Undo Complete Task" : "Redo Complete Task");
+        window->actions.clear();
+        const int recalculations = plan->getRecalcCount();
+        QTest::mousePress(pressed, Qt::LeftButton);
+        EXPECT_EQ(window->actions, std::vector<std::string> { undo ? "Undo" : "Redo" });
+        EXPECT_EQ(plan->getEntry(firstId)->isComplete(), !undo);
+        EXPECT_GT(plan->getRecalcCount(), recalculations);
+        EXPECT_TRUE(dated(secondId));
+        EXPECT_EQ(dated(firstId), undo);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(tour.isNull()) << "the tour closes after the command";
+    }
+}
+
 
 // The screen checks run by suite name under a real X server.
 using LayoutMainCommands = MainCommandsTest;

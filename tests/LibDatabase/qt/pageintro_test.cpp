@@ -113,6 +113,39 @@ TEST_F(PageIntroTest, UndoAndRedoNameTheChangeAndReloadTheWindow)
     EXPECT_FALSE(shown(intro, "redoButton"));
 }
 
+// A dialog that edits an object holds it: while the edit lasts, the tour offers neither undo nor
+// redo, and a press that came before does nothing.
+TEST_F(PageIntroTest, AnObjectUnderEditKeepsTheHistoryBack)
+{
+    const int id = entry(nullptr, "first")->getId();
+    ASSERT_EQ(renameUser(db, id, "renamed", "Edit Entry"), OVErrC_ok);
+    ASSERT_EQ(renameUser(db, id, "again", "Edit Entry"), OVErrC_ok);
+    ASSERT_EQ(db.undo(), OVErrC_ok);
+    OVDBManagerQt window(&db);
+    OVPageIntroQt::setHistory(&window);
+    OVDialogQt dialog;
+    auto* page = new QWidget(&dialog);
+    QPointer<OVPageIntroQt> intro = openedOver(page);
+    ASSERT_TRUE(shown(intro, "undoButton"));
+    ASSERT_TRUE(shown(intro, "redoButton"));
+
+    ASSERT_EQ(db.beginEdit(id, false, -1), OVErrC_ok);
+    intro->on_undoButton_pressed();
+    intro->on_redoButton_pressed();
+    EXPECT_EQ(namesOf(db), (Names { { id, "renamed" } }));
+    EXPECT_FALSE(closedAndGone(intro));
+    intro->close();
+    intro = openedOver(page);
+    EXPECT_FALSE(shown(intro, "undoButton"));
+    EXPECT_FALSE(shown(intro, "redoButton"));
+    intro->close();
+
+    ASSERT_EQ(db.cancelEdit(id), OVErrC_ok);
+    intro = openedOver(page);
+    EXPECT_TRUE(shown(intro, "undoButton"));
+    EXPECT_TRUE(shown(intro, "redoButton"));
+}
+
 TEST_F(PageIntroTest, FailedUndoKeepsTheTourOpenAndShowsTheError)
 {
     const int id = entry(nullptr, "first")->getId();
