@@ -811,7 +811,6 @@ TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
     }
 }
 
-
 // The screen checks run by suite name under a real X server.
 using LayoutMainCommands = MainCommandsTest;
 
