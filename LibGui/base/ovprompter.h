@@ -35,9 +35,9 @@ public:
     // Button kinds, and the answers: the kind of the button pressed, or
     // NoChoice.  A button place given any other kind shows no button.
     enum Button { Yes = 0, No = 1, Ok = 2, Cancel = 3, NoChoice = 4 };
-    // Added to a button's kind, makes that button the default one (the one
-    // Enter presses) in place of the kind's own default: a question whose
-    // Yes starts programs passes No | Default.  Answers never carry it.
+    // Added to a button's kind, makes it the default (the one Enter presses) and leaves the
+    // others no key of their own: a question whose Yes runs programs or trusts scripts passes
+    // No | Default.  Answers never carry it.
     static constexpr int Default = 0x100;
 
     OVPrompter() = default;

@@ -97,6 +97,8 @@ protected:
     int m_phaseId = -1; // likewise
     int m_parentId = -1; // an entry whose child's command reads its title
     OVObjectSpec* m_kind = nullptr; // a spec the plan owns once added
+    OVObjectSpec* m_otherKind = nullptr; // likewise, with the same names
+    int m_kindEntryId = -1; // the entry of m_kind
 };
 
 // Each edit in turn on the same plan, as a session makes them: the digest
@@ -184,6 +186,7 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 DiaryEntry* added = nullptr;
                 OV_CHECK(
                     m_plan.createEntry(m_plan.getEntry(m_phaseId), "", m_kind->getId(), &added));
+                m_kindEntryId = added->getId();
                 return m_plan.commitTransaction("Kind");
             },
             false },
@@ -203,6 +206,24 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
             [&] {
                 m_kind->setText("$<Code> = init(\"\");\n$<Cost> = eval(\"$=($<Stage> * 10)\");\n");
                 return commit(m_kind, "Kind reference");
+            },
+            true },
+        { "another spec of the same names",
+            [&] {
+                m_otherKind = new OVObjectSpec("Variant");
+                m_otherKind->setText(
+                    "$<Code> = init(\"\");\n$<Cost> = eval(\"$=($<Stage> * 20)\");\n");
+                OV_CHECK(m_plan.addObjectSpec(m_otherKind));
+                OV_CHECK(m_plan.resolveSpecInheritance(m_otherKind, nullptr));
+                return m_plan.commitTransaction("Other kind");
+            },
+            true },
+        // Nothing but the spec followed changes: the entry reads the same names.
+        { "the entry switched to it",
+            [&] {
+                OV_CHECK(
+                    m_plan.applySpec(m_plan.getEntry(m_kindEntryId), m_otherKind->getId(), false));
+                return m_plan.commitTransaction("Switch kind");
             },
             true },
     };

@@ -367,6 +367,55 @@ TEST_F(ScriptTrust, ImportedScriptsAreAskedFor)
     db.close();
 }
 
+// Which spec an object follows is part of what runs on it: the same plan
+// with one entry switched to another spec of the plan, and nothing else
+// changed, asks again, and refused, the other spec's value is not calculated.
+TEST_F(ScriptTrust, AnObjectSwitchedToAnotherSpecAsksAgain)
+{
+    std::string texts[2];
+    {
+        OVDatabase sender("OmvariProject");
+        ASSERT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+        int specIds[2] = {};
+        const char* const values[2] = { "'tame'", "6*7" };
+        for (int i = 0; i < 2; ++i) {
+            auto* spec = new OVObjectSpec(i == 0 ? "Tame" : "Wild");
+            spec->setText("$<Calc> = eval(\"$=(" + std::string(values[i]) + ")\");\n");
+            ASSERT_EQ(sender.addObjectSpec(spec), OVErrC_ok);
+            ASSERT_EQ(sender.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+            specIds[i] = spec->getId();
+        }
+        auto* user = new OVDBUser;
+        ASSERT_EQ(sender.addObject(user, nullptr, "", "", specIds[0], ""), OVErrC_ok);
+        ASSERT_EQ(sender.exportDatabase("", &texts[0], false), OVErrC_ok);
+        texts[1] = texts[0];
+        replaceAll(texts[1], "!D+O!" + std::to_string(specIds[0]) + "\n",
+            "!D+O!" + std::to_string(specIds[1]) + "\n");
+        sender.close();
+    }
+    ASSERT_NE(texts[1], texts[0]);
+    const std::string file = path("switched.ovp");
+    TrustPrompter prompter(OVPrompter::Yes);
+    writeFile(file, texts[0]);
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 1);
+        EXPECT_EQ(valueOf(db, "Calc"), "tame");
+        db.close();
+    }
+    writeFile(file, texts[1]);
+    prompter.m_answer = OVPrompter::No;
+    const long long before = OVDBScriptCache::evaluationCount();
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 2);
+    EXPECT_FALSE(db.mayRunScripts());
+    EXPECT_EQ(valueOf(db, "Calc"), "");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    db.close();
+}
+
 // The global scripts, on the database's own part, are the plan's as much as
 // an entry's: a plan whose only script is global asks, and so does a change
 // to such a script's body or shortcut, or a Replace that brings one in.

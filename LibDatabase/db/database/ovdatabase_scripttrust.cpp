@@ -169,11 +169,12 @@ bool OVDatabase::decideScriptTrust(const std::string& source)
     const std::string origin = impl->m_replacing && source == plan
         ? source + " was replaced by a plan not created on this computer."
         : source + " was not created on this computer.";
+    // No is the default: Enter, Escape or closing the box runs nothing.
     const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
         origin
             + " It holds scripts or calculated values, which run as programs on this computer. "
               "Run them for this plan?",
-        OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice);
+        OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice);
     if (answer != OVPrompter::Yes) {
         refusedPlans().add(plan, std::string(), false);
         impl->m_scriptTrust = ScriptsRefused;

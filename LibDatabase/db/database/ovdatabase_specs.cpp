@@ -333,11 +333,19 @@ int OVDatabase::applyAllSpecs()
         impl->m_checker.reset();
         OV_CHECK(ensureDefaultSpecs());
         // Created children join the table and are visited too.
+        bool firstSpecs = false;
         for (int position = 0; position < getObjectCount(); ++position) {
             OVDBObject* object = getObjectAt(position);
+            const bool hadNone = object->getSpecId() < 0;
             OV_CHECK(applySpec(object, object->getSpecId(), false));
+            firstSpecs = firstSpecs || (hadNone && object->getSpecId() >= 0);
         }
+        const bool ownHadNone = getSpecId() < 0;
         OV_CHECK(applySpec(ownPart(), getSpecId(), false));
+        // The spec an object follows is in its trust record, and a first
+        // spec is no change of the object: what is kept is made again.
+        if (firstSpecs || (ownHadNone && getSpecId() >= 0))
+            impl->m_trustDigest.forget();
         OV_CHECK(recalculate());
         setLastStructureChange(ownPart());
     } catch (const OVErrDetails&) {

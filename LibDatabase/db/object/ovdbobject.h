@@ -224,7 +224,7 @@ public:
     // database spec's.
     OVDBScript* findScriptInHierarchy(const std::string& name) const;
     // Appends what of this object runs as a program, or decides what runs
-    // (its scripts, and with expressions the values they read; a kind with
+    // (its scripts, its spec, and with expressions the values they read; a kind with
     // more adds them), as trust fields; what a plan is trusted for.
     virtual void appendScriptBearingText(std::string& out) const;
     // Appends one field of a trust text: its kind, its length, its bytes.

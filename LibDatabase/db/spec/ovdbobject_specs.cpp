@@ -83,7 +83,14 @@ int OVDBObject::applyObjectSpec(const OVObjectSpec& spec)
     }
     clearObjectSerialised();
     OV_CHECK(updateVariablesForPlan(spec.getScriptHost()));
+    // A switch to another spec is a change of the object, for its record in
+    // the plan's files and in the trust kept for it, even when no variable
+    // changed.  A first spec is not: the objects read without one take the
+    // default one as the plan is set up, at every open and every undo.
+    const bool switched = getSpecId() >= 0 && getSpecId() != spec.getId();
     setAppliedSpecId(spec.getId());
+    if (switched)
+        countChange();
     return OVErrC_ok;
 }
 
@@ -122,6 +129,11 @@ void OVDBObject::appendScriptBearingText(std::string& out) const
         return;
     std::string specText;
     spec->appendScriptBearingText(specText);
+    if (specText.empty())
+        return;
+    // The spec's texts run on the object as much as its own scripts: which
+    // spec it follows is part of what it runs, whatever values they read.
+    appendTrustField(out, 'f', std::to_string(spec->getId()));
     appendReachableValues(out, specText);
 }
 

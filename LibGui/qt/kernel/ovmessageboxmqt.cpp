@@ -164,7 +164,9 @@ std::ostream& OVMessageBoxMQt::dump(std::ostream& os, int indent) const
 
 int OVMessageBoxMQt::load()
 {
-    impl->m_button[0]->setFocus(Qt::OtherFocusReason);
+    // Space presses the button in focus: the default, as Enter does.
+    QPushButton* start = impl->defaultButton();
+    (start ? start : impl->m_button[0])->setFocus(Qt::OtherFocusReason);
     return OVErrC_ok;
 }
 

@@ -162,8 +162,21 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
     m_detailsField->hide();
     for (int i = 0; i < 4; ++i)
         setupMessageButton(m_button[i], m_group[i], m_spec[i], m_answer);
+    // The keyboard starts on the default button, so that Space answers as
+    // Enter does: never with a Yes that the question kept Enter from.
+    if (QPushButton* button = defaultButton())
+        button->setFocus();
     m_iconLabel->setPixmap(
         icon.pixmap(m_iconLabel->width(), m_iconLabel->height(), QIcon::Normal, QIcon::Off));
+}
+
+QPushButton* OVMessagePartsQt::defaultButton() const
+{
+    for (QPushButton* button : m_button) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
 }
 
 bool OVMessagePartsQt::pressTogglesDetails(int index)

@@ -61,9 +61,9 @@ struct OVMessagePartsQt
     // between the lead and the closing, each hidden while it has no text.
     QWidget* newMessageArea(QWidget* parent);
     // Once the form is built: box's title, the message (its lead, body and
-    // closing), the details hidden,
-    // the buttons from their specs and the icon at the label's size.  The
-    // answer starts as spec1 and changes as setupMessageButton says.
+    // closing), the details hidden, the buttons from their specs (the focus
+    // on the default one) and the icon at the label's size.  The answer
+    // starts as spec1 and changes as setupMessageButton says.
     void fill(QWidget* box, const std::string& title, const OVQuestionText& text,
         const std::string& details, const QIcon& icon);
     // Once filled: the message at a width that reads well and no wider than
@@ -71,6 +71,8 @@ struct OVMessagePartsQt
     // screen, its message scrolling when it is taller than the room left
     // beside the lead, the closing and the buttons.
     void fitToScreen(QDialog* box) const;
+    // The button a spec made the default, which Enter presses; null without one.
+    QPushButton* defaultButton() const;
     // Button index was pressed: its spec becomes the answer.  True for the
     // "Details" button, which shows or hides the details instead of closing.
     bool pressTogglesDetails(int index);

@@ -5,6 +5,8 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 
+#include <vector>
+
 namespace Omvari {
 
 namespace {
@@ -36,15 +38,25 @@ int kindOfAnswer(const std::string& answer)
 }
 
 // The spec of the button of kind: with Default, the default button; with
-// another button the default, not the default itself.
+// another button the default, neither the default nor pressed by a key of
+// its own.  A question takes Enter from Yes because its Yes starts programs
+// or trusts scripts: no other single key may say it either, only a press
+// of the button itself.
 std::string specOfButton(int kind, bool anotherIsDefault)
 {
     const bool isDefault = (kind & OVPrompter::Default) != 0;
-    std::string spec = specOfKind(kind & ~OVPrompter::Default);
+    const std::string& spec = specOfKind(kind & ~OVPrompter::Default);
     if (spec.empty() || (!isDefault && !anotherIsDefault))
         return spec;
-    spec = replaceText(spec, "#" + msgBoxDefault, "");
-    return isDefault ? spec + "#" + msgBoxDefault : spec;
+    const std::vector<std::string> pieces = splitText(spec, '#');
+    std::string kept = pieces.front();
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const std::string& flag = pieces[i];
+        const bool shortcut = flag.compare(0, msgBoxShortcut.size(), msgBoxShortcut) == 0;
+        if (flag != msgBoxDefault && (isDefault || !shortcut))
+            kept += "#" + flag;
+    }
+    return isDefault ? kept + "#" + msgBoxDefault : kept;
 }
 
 } // namespace

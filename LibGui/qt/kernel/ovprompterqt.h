@@ -18,7 +18,8 @@ public:
 
     std::ostream& dump(std::ostream& os, int indent) const override;
     // first is the rightmost button; a kind other than the four shows none.
-    // A kind with Default added is the default button instead of Yes or Ok.
+    // A kind with Default added is the default button instead of Yes or Ok,
+    // and the other buttons answer no key of their own (no "y" for Yes).
     int prompt(const std::string& title, const std::string& text, int first, int second,
         int third) override;
     // The lead and the closing beside the buttons, the list scrolling between them.

@@ -1,5 +1,6 @@
 // The planner main window's commands that change entries: the screen side of the planner's
 // actions, the entry commands with the edit queue, the programs of entries and the undo steps.
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
@@ -41,6 +42,7 @@
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
@@ -808,6 +810,71 @@ TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
         EXPECT_EQ(dated(firstId), undo);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(tour.isNull()) << "the tour closes after the command";
+    }
+}
+
+// Records the programs it is handed instead of starting them.
+class ProgramRecorder : public DiaryActionMgr
+{
+public:
+    using DiaryActionMgr::DiaryActionMgr;
+    int runProgram(const std::string& program, const std::vector<std::string>&) override
+    {
+        runs.push_back(program);
+        return OVErrC_ok;
+    }
+    std::vector<std::string> runs;
+};
+
+// The commands question in the real box: y, Yes's key in other questions,
+// says nothing there, and only a press of Yes lets the plan's commands run.
+TEST(CommandsQuestion, OnlyAPressOfYesRunsTheCommands)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    const struct
+    {
+        const char* name;
+        std::function<void(QWidget*)> answer;
+        std::vector<std::string> runs;
+    } cases[] = {
+        { "y",
+            [](QWidget* box) {
+                QTest::keyClick(box, Qt::Key_Y);
+                if (box->isVisible())
+                    box->close();
+            },
+            {} },
+        { "Yes pressed",
+            [](QWidget* box) {
+                QTest::mouseClick(box->findChild<QPushButton*>("button1"), Qt::LeftButton);
+            },
+            { "greet" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A plan's answer is kept for its file: each case has its own.
+        Diary plan;
+        ASSERT_EQ(plan.openWritable(dir.filePath(QString(c.name) + ".ovp").toStdString(), true, "",
+                      false, false, false, "", true),
+            OVErrC_ok);
+        DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
+        ASSERT_NE(task, nullptr);
+        task->getCommand()->setCommandsText("greet");
+        ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+        ProgramRecorder mgr(&plan);
+        OVIdList selection;
+        selection.add(task->getId(), -1);
+        DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+        std::string title;
+        OvTest::answerModal([&title, &c](QWidget* box) {
+            title = box->windowTitle().toStdString();
+            c.answer(box);
+        });
+        EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+        EXPECT_EQ(title, "Run Commands");
+        EXPECT_EQ(mgr.runs, c.runs);
+        plan.close();
     }
 }
 

@@ -201,7 +201,12 @@ TEST(Prompter, AnswersTheKindOfTheButton)
         { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Return), 1 },
         { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Escape), 1 },
         { { 0, 1 | OVPrompter::Default, 4 }, closeWindow, 1 },
-        { { 0, 1 | OVPrompter::Default, 4 }, key(Qt::Key_Y), 0 },
+        { { 0, 1 | OVPrompter::Default, 4 },
+            [](QWidget* box) {
+                QTest::keyClick(box, Qt::Key_Y);
+                box->close();
+            },
+            1 },
         { { 0, 1 | OVPrompter::Default, 4 }, click("button1"), 0 },
     };
     OVPrompterQt prompter(nullptr);
@@ -209,6 +214,68 @@ TEST(Prompter, AnswersTheKindOfTheButton)
         answerModal(c.action);
         EXPECT_EQ(prompter.prompt("Q", "Sure?", c.kinds[0], c.kinds[1], c.kinds[2]), c.answer)
             << c.kinds[0] << c.kinds[1] << c.kinds[2];
+    }
+}
+
+// Types k with mods into the widget of the box that has the keyboard focus,
+// as a user's typing reaches it.
+void type(QWidget* box, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && box->isAncestorOf(focused) ? focused : box, Qt::Key(k), mods);
+}
+
+// A question whose Yes starts programs or trusts scripts defaults to No:
+// Enter, Escape, Space and the frame answer No, and no key, alone or with
+// any modifier, says Yes; only a press of the button does.
+TEST(Prompter, AQuestionThatDefaultsToNoTakesNoKeyForYes)
+{
+    OvTest::TempParams params;
+    OVPrompterQt prompter(nullptr);
+    const auto ask = [&prompter](const Action& action) {
+        answerModal(action);
+        return prompter.prompt("Run Commands", "Run them?", OVPrompter::Yes,
+            OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice);
+    };
+    for (const bool touch : { false, true }) {
+        SCOPED_TRACE(touch ? "touch" : "desktop");
+        std::unique_ptr<OvTest::TouchModeScope> touchMode;
+        if (touch)
+            touchMode = std::make_unique<OvTest::TouchModeScope>();
+        for (const int k : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space }) {
+            bool open = false;
+            EXPECT_EQ(ask([k, &open](QWidget* box) {
+                type(box, k);
+                open = box->isVisible();
+                if (open)
+                    box->close();
+            }),
+                OVPrompter::No)
+                << k;
+            EXPECT_FALSE(open) << k;
+        }
+        EXPECT_EQ(ask(closeWindow), OVPrompter::No);
+        EXPECT_EQ(ask(click("button1")), OVPrompter::Yes);
+        // Every printable key and function key, alone and with each
+        // modifier, on one box, which none of them may end.
+        bool stillOpen = false;
+        EXPECT_EQ(ask([&stillOpen](QWidget* box) {
+            const int modifiers[] = { Qt::NoModifier, Qt::ShiftModifier, Qt::AltModifier,
+                Qt::ControlModifier, Qt::MetaModifier, Qt::AltModifier | Qt::ShiftModifier };
+            for (const int mods : modifiers) {
+                for (int k = Qt::Key_Exclam; k <= Qt::Key_AsciiTilde; ++k) {
+                    // N is No's own key; Qt has no keys of lower-case letters.
+                    if (k != Qt::Key_N && (k < 'a' || k > 'z'))
+                        type(box, k, Qt::KeyboardModifiers(mods));
+                }
+                for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
+                    type(box, k, Qt::KeyboardModifiers(mods));
+            }
+            stillOpen = box->isVisible();
+            box->close();
+        }),
+            OVPrompter::No);
+        EXPECT_TRUE(stillOpen);
     }
 }
 
