@@ -37,6 +37,7 @@ struct Questions
     std::vector<std::string> messages; // a list question's parts joined
     std::vector<OVQuestionText> lists; // the list questions, their parts apart
     std::vector<std::vector<int>> listButtons; // the button kinds of each list question
+    std::vector<std::vector<int>> buttons; // the button kinds of each other question
     std::deque<int> answers; // answered in order; No once they run out
 };
 
@@ -48,9 +49,11 @@ public:
         : m_questions(questions)
     {
     }
-    int prompt(const std::string& title, const std::string& text, int, int, int) override
+    int prompt(const std::string& title, const std::string& text, int first, int second,
+        int third) override
     {
         m_questions.titles.push_back(title);
+        m_questions.buttons.push_back({ first, second, third });
         m_questions.messages.push_back(text);
         if (m_questions.answers.empty())
             return No;

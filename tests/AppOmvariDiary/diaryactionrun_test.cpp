@@ -460,6 +460,10 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
     ASSERT_EQ(questions.messages.size(), 1u);
     EXPECT_NE(questions.messages[0].find("\"ExportTree\""), std::string::npos);
     EXPECT_NE(questions.messages[0].find(target), std::string::npos);
+    // What a script asks may start a program: No is the default.
+    EXPECT_EQ(questions.buttons[0],
+        (std::vector<int> {
+            OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice }));
 
     questions.answers = { OVPrompter::Yes };
     EXPECT_EQ(

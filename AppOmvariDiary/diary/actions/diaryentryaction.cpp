@@ -334,8 +334,9 @@ int DiaryActionMgr::confirmFromScript(
     // The script's name, the action and the file come from the plan.
     const std::string message = "The script \"" + impl->m_outerTransaction + "\" asks to do \""
         + action + "\" with " + what + ".   Do you allow it?";
+    // What a script asks may start a program: No is the default, and no key alone says Yes.
     if (prompter.prompt("Script Action", visibleText(message, false, false), OVPrompter::Yes,
-            OVPrompter::No, OVPrompter::NoChoice)
+            OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes)
         return OVErrC_ok;
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());
