@@ -82,6 +82,18 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// plan opened anew as the file name in the bench's folder, without backups,
+// and its one new entry; null when either fails.
+DiaryEntry* newPlanWithEntry(Diary& plan, const std::string& name)
+{
+    const std::string file = joinPath(folder().path().toStdString(), name);
+    if (isError(plan.openWritable(file, true, "", false, false, false, "", true)))
+        return nullptr;
+    plan.setBackupCount(0);
+    DiaryEntry* entry = nullptr;
+    return isError(plan.createEntry(nullptr, std::string(), -1, &entry)) ? nullptr : entry;
+}
+
 // The best time per command of the iterations, by the number of commands.
 std::map<int, double>& perCommand()
 {
@@ -95,14 +107,9 @@ void BM_RunAllCommands(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Diary plan;
-    const std::string file
-        = joinPath(folder().path().toStdString(), "commands" + std::to_string(count) + ".ovp");
-    if (isError(plan.openWritable(file, true, "", false, false, false, "", true)))
+    DiaryEntry* entry = newPlanWithEntry(plan, "commands" + std::to_string(count) + ".ovp");
+    if (!entry)
         return state.SkipWithError("open");
-    plan.setBackupCount(0);
-    DiaryEntry* entry = nullptr;
-    if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)))
-        return state.SkipWithError("entry");
     entry->getProps()->setTitle("Many commands");
     std::string lines;
     for (int i = 0; i < count; ++i)
@@ -160,14 +167,9 @@ void BM_LongTitleQuestion(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Diary plan;
-        const std::string file = joinPath(
-            folder().path().toStdString(), "received" + std::to_string(++plans) + ".ovp");
-        if (isError(plan.openWritable(file, true, "", false, false, false, "", true)))
+        DiaryEntry* entry = newPlanWithEntry(plan, "received" + std::to_string(++plans) + ".ovp");
+        if (!entry)
             return state.SkipWithError("open");
-        plan.setBackupCount(0);
-        DiaryEntry* entry = nullptr;
-        if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)))
-            return state.SkipWithError("entry");
         entry->getProps()->setTitle(std::string(static_cast<std::size_t>(titleLength), 'T'));
         entry->getCommand()->setCommandsText(lines);
         const int id = entry->getId();

@@ -812,20 +812,6 @@ long hexAt(const std::string& text, std::size_t i, std::size_t digits)
     return value;
 }
 
-// The UTF-8 bytes of a code point up to U+10FFFF.
-std::string utf8Of(char32_t c)
-{
-    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-    if (c < 0x80)
-        return std::string(1, byte(c));
-    if (c < 0x800)
-        return { byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f)) };
-    if (c < 0x10000)
-        return { byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
-    return { byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
-        byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
-}
-
 // Reads the escape at i (the backslash) of a quoted word into word, and
 // moves i past it; false when none is there.
 bool readEscape(const std::string& text, std::size_t& i, std::string& word)
@@ -845,7 +831,7 @@ bool readEscape(const std::string& text, std::size_t& i, std::string& word)
     if (kind == 'x')
         word += static_cast<char>(value);
     else
-        word += utf8Of(static_cast<char32_t>(value));
+        word += utf8Text(static_cast<char32_t>(value));
     i += 2 + digits;
     return true;
 }
@@ -874,6 +860,19 @@ bool readShownWord(const std::string& text, std::size_t& i, std::vector<std::str
 }
 
 } // namespace
+
+std::string utf8Text(char32_t c)
+{
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80)
+        return std::string(1, byte(c));
+    if (c < 0x800)
+        return { byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f)) };
+    if (c < 0x10000)
+        return { byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+    return { byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
+        byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
+}
 
 std::string codeText(char32_t c)
 {

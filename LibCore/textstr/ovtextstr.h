@@ -99,6 +99,8 @@ bool showsAsItself(char32_t c);
 // How a character that does not show as itself is written: "\x1b" for
 // ASCII, "\u202e" up to U+FFFF, "\U000e0041" beyond.
 std::string codeText(char32_t c);
+// The UTF-8 bytes of the code point c, up to U+10FFFF.
+std::string utf8Text(char32_t c);
 // text as a person reads it in a question: each character that does not
 // show as itself (showsAsItself), each combining mark that does not follow
 // a letter (at the start, after a space, a quote, a digit or a character

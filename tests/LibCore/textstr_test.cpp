@@ -49,20 +49,6 @@ std::vector<Texts> readRecords(const std::string& input, size_t count)
     return records;
 }
 
-// The UTF-8 bytes of code point c, which is no surrogate.
-std::string utf8Of(char32_t c)
-{
-    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-    if (c < 0x80)
-        return std::string(1, byte(c));
-    if (c < 0x800)
-        return { byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f)) };
-    if (c < 0x10000)
-        return { byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
-    return { byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
-        byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f)) };
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -582,7 +568,7 @@ TEST(TextEscape, NoCodePointThatDrawsNothingShowsAsItself)
         const QChar::Category category = QChar::category(static_cast<uint>(c));
         const bool mark = category == QChar::Mark_NonSpacing
             || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
-        const std::string text = (mark ? "a" : "") + utf8Of(c);
+        const std::string text = (mark ? "a" : "") + utf8Text(c);
         if (shown != (visibleText(text, false, false) == text))
             wrong.push_back(formatString("U+%04X (shown otherwise)", static_cast<unsigned>(c)));
         if (!shown)
@@ -712,7 +698,7 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
             for (int k = count(generator) + count(generator); k > 0; --k)
                 word += generator() % 40 == 0
                     ? std::string(1, static_cast<char>(0x80 + generator() % 128))
-                    : utf8Of(pools.draw(generator));
+                    : utf8Text(pools.draw(generator));
         }
         const std::string shown = shownCommand(words);
         Texts read;

@@ -27,6 +27,7 @@
 #include "tests/LibGui/qt/identityscope.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/viewerrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,22 +90,7 @@ public:
     QString saveAnswer;
 };
 
-// Records the manual pages asked for instead of opening a viewer.
-class ViewerRecorder : public OVHelpViewerOpener
-{
-public:
-    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
-    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
-    int openViewer(QWidget*, const std::string& page, const std::string&) override
-    {
-        pages.push_back(page);
-        return OVErrC_ok;
-    }
-    std::vector<std::string> pages;
-
-private:
-    OVHelpViewerOpener* m_before;
-};
+using OvTest::ViewerRecorder;
 
 // Closes, and names, every modal window and pop-up menu shown while it
 // lives; a command that should show nothing then cannot hang the test.

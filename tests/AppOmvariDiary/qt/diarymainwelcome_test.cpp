@@ -18,6 +18,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/viewerrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,22 +66,7 @@ public:
     int lastUser = -2;
 };
 
-// Records the pages the help index asks to open.
-class ViewerRecorder : public OVHelpViewerOpener
-{
-public:
-    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
-    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
-    int openViewer(QWidget*, const std::string& page, const std::string&) override
-    {
-        pages.push_back(page);
-        return 0;
-    }
-    std::vector<std::string> pages;
-
-private:
-    OVHelpViewerOpener* m_before;
-};
+using OvTest::ViewerRecorder;
 
 // How the user leaves the welcome.
 enum class Leave {

@@ -5,6 +5,7 @@
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/viewerrecorder.h"
 
 #include <QLabel>
 #include <QTextBrowser>
@@ -16,22 +17,7 @@ namespace {
 
 using namespace TaskDialogTest;
 
-// Records the pages the help index asks to open.
-class ViewerRecorder : public OVHelpViewerOpener
-{
-public:
-    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
-    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
-    int openViewer(QWidget*, const std::string& page, const std::string&) override
-    {
-        pages.push_back(page);
-        return 0;
-    }
-    std::vector<std::string> pages;
-
-private:
-    OVHelpViewerOpener* m_before;
-};
+using OvTest::ViewerRecorder;
 
 bool endsWith(const std::string& text, const std::string& end)
 {

@@ -15,6 +15,7 @@
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
+#include "tests/common/viewerrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,22 +36,7 @@ using namespace Omvari;
 
 namespace {
 
-// Records the pages the help index asks to open.
-class ViewerRecorder : public OVHelpViewerOpener
-{
-public:
-    ViewerRecorder() { m_before = OVHelp::installViewerOpener(this); }
-    ~ViewerRecorder() override { OVHelp::installViewerOpener(m_before); }
-    int openViewer(QWidget*, const std::string& page, const std::string&) override
-    {
-        pages.push_back(page);
-        return 0;
-    }
-    std::vector<std::string> pages;
-
-private:
-    OVHelpViewerOpener* m_before;
-};
+using OvTest::ViewerRecorder;
 
 // The menu's entries, "-" for a separator.
 std::vector<std::string> entryTexts(const QMenu& menu)
