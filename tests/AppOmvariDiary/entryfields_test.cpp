@@ -5,9 +5,11 @@
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovlocale.h"
+#include "tests/common/raisedcapture.h"
 
 #include <set>
 
@@ -302,6 +304,54 @@ TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
                 c.accepted ? std::string()
                            : std::string(field) + ": Invalid duration value: " + c.text);
         }
+    }
+}
+
+// A text its field refuses, written to the entry's variable directly or by a script, changes
+// neither the field nor the variable, and the writer is told why.
+TEST_F(EntryFields, AVariableWriteItsFieldRefusesKeepsBothAndSaysWhy)
+{
+    ASSERT_EQ(
+        t.plan.openDatabase("", false, false, "", false, false, false, false, "", false, false),
+        OVErrC_ok);
+    auto* spec = new OVObjectSpec("Job");
+    ASSERT_EQ(t.plan.addObjectSpec(spec), OVErrC_ok);
+    DiaryEntry* job = nullptr;
+    ASSERT_EQ(t.plan.createEntry(nullptr, std::string(), spec->getId(), &job), OVErrC_ok);
+    const struct
+    {
+        const char* field;
+        std::string valid;
+        const char* refused;
+        const char* kind;
+    } cases[] = {
+        { "Priority", "8", "xyz", "number" },
+        { "Complete", "40", "7abc", "percentage" },
+        { "Duration", "2h", "5 mangos", "duration" },
+        { "Start_After", utc(2024, 3, 4, 9).format(""), "notadate", "date" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_EQ(job->setVariable(c.field, c.valid), OVErrC_ok);
+        const std::string field = job->getFieldText(c.field, "");
+        const std::string variable = job->getVariableText(c.field, false, false);
+        const std::string stored = textOf(*job);
+        const std::string reason
+            = std::string(c.field) + ": Invalid " + c.kind + " value: " + c.refused;
+
+        int status = OVErrC_ok;
+        const OvTest::Raised raised
+            = OvTest::catchRaised([&] { status = job->setVariable(c.field, c.refused); });
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.details, reason);
+
+        OVDBScript script("Set", std::string("OVSet('") + c.field + "', '" + c.refused + "');", "");
+        ASSERT_EQ(script.run(job), OVErrC_ok);
+        EXPECT_NE(script.getErrorText().find(reason), std::string::npos) << script.getErrorText();
+
+        EXPECT_EQ(job->getFieldText(c.field, ""), field);
+        EXPECT_EQ(job->getVariableText(c.field, false, false), variable);
+        EXPECT_EQ(textOf(*job), stored);
     }
 }
 

@@ -238,6 +238,67 @@ TEST_F(ImportTest, ARefusedFileLeavesThePlanAndItsHistoryAsTheyWere)
     }
 }
 
+// A value its field refuses refuses the file, whether the row updates an object (refused
+// before the plan changes) or makes one (refused as it is made, and taken back): the error
+// names the row and why, and the plan, the fields and their variables stay as they were.  The
+// same columns with values of their kinds are written.
+TEST_F(ImportTest, AValueItsFieldRefusesNamesTheRowAndLeavesThePlan)
+{
+    // Top-level tasks keyed by their title, as the plan's files hold them: a take-back
+    // returns there.
+    const int keptId = OvPlanTest::addEntry(plan, nullptr, 'T', "Kept")->getId();
+    ASSERT_EQ(plan.commitTransaction("Kept"), OVErrC_ok);
+    ASSERT_EQ(plan.dropUncommittedChanges(), OVErrC_ok);
+    definition.setEntry(plan.getId());
+    definition.setSpec(plan.findObjectSpec("Default")->getId());
+    const std::string monday = utc(2026, 3, 2, 9).format("");
+    const struct
+    {
+        const char* field;
+        std::string valid;
+        const char* refused;
+        const char* kind;
+    } cases[] = {
+        { "Priority", "9", "xyz", "number" },
+        { "Complete", "40", "7abc", "percentage" },
+        { "Duration", "2h", "5 mangos", "duration" },
+        { "Start_After", monday, "notadate", "date" },
+    };
+    for (const auto& c : cases) {
+        for (const char* key : { "Kept", "Made" }) {
+            SCOPED_TRACE(std::string(c.field) + " for " + key);
+            const std::string before = OvPlanTest::planText(plan);
+            DiaryEntry* kept = plan.getEntry(keptId);
+            const std::string field = kept->getFieldText(c.field, "");
+            const std::string variable = kept->getVariableText(c.field, false, false);
+            const OvTest::Raised raised = import(
+                std::string("Title,") + c.field + "\nFirst,\n" + key + "," + c.refused + "\n");
+            EXPECT_TRUE(isError(status));
+            EXPECT_EQ(raised.details,
+                std::string("Row 3: ") + c.field + ": Invalid " + c.kind + " value: " + c.refused);
+            EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+            EXPECT_EQ(plan.getUndoText(), "Kept");
+            kept = plan.getEntry(keptId);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->getFieldText(c.field, ""), field);
+            EXPECT_EQ(kept->getVariableText(c.field, false, false), variable);
+        }
+    }
+    std::string header = "Title";
+    std::string values = "Kept";
+    for (const auto& c : cases) {
+        header += std::string(",") + c.field;
+        values += "," + c.valid;
+    }
+    const OvTest::Raised raised = import(header + "\n" + values + "\n");
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    DiaryEntry* kept = plan.getEntry(keptId);
+    EXPECT_EQ(kept->getFieldText("Priority", ""), "9");
+    EXPECT_EQ(kept->getFieldText("Complete", ""), "40%");
+    EXPECT_EQ(kept->getTime()->getDuration(), hours(2));
+    EXPECT_EQ(kept->getFieldText("Start_After", ""), monday);
+}
+
 // An error about the file says what the type would take, and shows what the
 // file holds as text a person can read: bytes that do not show are escaped,
 // and a long value is cut, so a binary file never fills the message box.

@@ -304,9 +304,8 @@ TEST_F(ObjectVariables, AValueWhoseExpressionNeverEndsReadsAsFailed)
 TEST_F(ObjectVariables, SettingAVariableFixesItAndStampsTheObject)
 {
     const int before = object.getLastUpdate();
-    const int count = object.setVariable("Draft", "ready");
-    EXPECT_GT(count, before);
-    EXPECT_EQ(count, object.getLastUpdate());
+    EXPECT_EQ(object.setVariable("Draft", "ready"), OVErrC_ok);
+    EXPECT_GT(object.getLastUpdate(), before);
     EXPECT_TRUE(object.findVariable("Draft")->isInitialised());
     object.setVariable("New", "v");
     EXPECT_EQ(object.getVariableText("New", false, false), "v");
@@ -403,6 +402,15 @@ public:
     {
         fields[tag] = value;
         return OVErrC_ok;
+    }
+    // Cost takes digits only, as a typed field takes only values of its kind.
+    bool checkFieldValue(const std::string& tag, const std::string&, const std::string& value,
+        std::string& errorText) const override
+    {
+        if (tag != "Cost" || value.find_first_not_of("0123456789") == std::string::npos)
+            return true;
+        errorText = "Cost: Invalid number value: " + value;
+        return false;
     }
 
     std::map<std::string, std::string> fields;
@@ -671,8 +679,7 @@ TEST_F(FieldVariables, AnUnchangedValueOrACancelledEditLeavesTheStoredFormAsItWa
             const std::string before = textOf(*entry);
             const int count = entry->getLastUpdate();
             tick();
-            const int answered = entry->setVariable(c.tag, c.value);
-            EXPECT_EQ(answered, entry->getLastUpdate());
+            EXPECT_EQ(entry->setVariable(c.tag, c.value), OVErrC_ok);
             EXPECT_EQ(entry->getLastUpdate() != count, c.changes);
             EXPECT_EQ(textOf(*entry) != before, c.changes);
             EXPECT_EQ(entry->fields[c.tag], c.value);
@@ -691,6 +698,28 @@ TEST_F(FieldVariables, AnUnchangedValueOrACancelledEditLeavesTheStoredFormAsItWa
     ASSERT_EQ(entry->cancelEdit(), OVErrC_ok);
     EXPECT_EQ(textOf(*entry), before);
     EXPECT_GT(entry->getLastUpdate(), count) << "a restore is a change to the views";
+}
+
+// A value the field refuses leaves no variable record beside the field it never reached, and
+// the writer is told why.
+TEST_F(FieldVariables, AValueItsFieldRefusesChangesNeitherTheFieldNorTheVariable)
+{
+    for (const bool askForAll : { false, true }) {
+        SCOPED_TRACE(askForAll ? "all made" : "as read");
+        const std::unique_ptr<FieldEntry> entry = read(askForAll);
+        const std::string before = textOf(*entry);
+        const int count = entry->getLastUpdate();
+        int status = OVErrC_ok;
+        const OvTest::Raised raised
+            = OvTest::catchRaised([&] { status = entry->setVariable("Cost", "7abc"); });
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.code, OVErrC_InvalidValue);
+        EXPECT_EQ(raised.details, "Cost: Invalid number value: 7abc");
+        EXPECT_EQ(entry->fields["Cost"], "12");
+        EXPECT_EQ(entry->getVariableText("Cost", false, false), "12");
+        EXPECT_EQ(textOf(*entry), before);
+        EXPECT_EQ(entry->getLastUpdate(), count);
+    }
 }
 
 // A spec read from a damaged text may hold a tag twice: the object holds

@@ -56,6 +56,9 @@ const char* const spentDateColumn = "SpentDate";
 constexpr std::size_t shownValueBytes = 60;
 // How much of the list of a type's variables an error message shows.
 constexpr std::size_t shownListBytes = 1000;
+// How much of the reason a field gives for refusing a value an error message
+// shows: the reason holds the value.
+constexpr std::size_t shownReasonBytes = 200;
 
 // A value from the file as an error message shows it, between quotes.
 std::string shownValue(const std::string& value)
@@ -70,6 +73,25 @@ std::string variableList(const OVObjectSpec& spec)
     for (int i = 0; i < spec.getVarSpecCount(); ++i)
         list += (i ? ", " : "") + spec.getVarSpec(i)->getTag();
     return visibleText(list, false, false, shownListBytes);
+}
+
+// Whether the column writes the variable it names; the others are read by the import itself.
+bool isVariableColumn(const std::string& header)
+{
+    return header != detailsColumn && header != resourceColumn && header != remainingColumn
+        && header != spentColumn && header != spentDateColumn;
+}
+
+// OVErrC_ok when the entry has no variable of the column or its field takes the value;
+// otherwise a user error naming the row and saying why, before anything is written.
+int checkColumn(
+    const DiaryEntry& entry, int row, const std::string& header, const std::string& value)
+{
+    std::string reason;
+    if (!entry.findVariable(header, false) || entry.checkFieldText(header, value, reason))
+        return OVErrC_ok;
+    return raiseUserError(OVErrC_InvalidValue, OV_HERE, "Row %d: %s", row,
+        visibleText(reason, false, false, shownReasonBytes).c_str());
 }
 
 bool isBlank(const std::string& text)
@@ -732,6 +754,12 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate) const
     for (size_t column = 1; column < row.fields.size(); ++column) {
         const std::string& header = m_header[column];
         const std::string& field = row.fields[column];
+        // A new object is checked as the row makes it.
+        if (isVariableColumn(header)) {
+            if (found)
+                OV_CHECK(checkColumn(*found, row.row, header, field));
+            continue;
+        }
         if (isBlank(field))
             continue;
         bool valid = true;
@@ -772,8 +800,9 @@ int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
         return OVErrC_ok;
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
+        OV_CHECK(checkColumn(*entry, row.row, m_header.front(), key));
         if (entry->findVariable(m_header.front(), false))
-            entry->setVariable(m_header.front(), key, false);
+            OV_CHECK(entry->setVariable(m_header.front(), key, false));
         // A new object comes last in the walk's order, after every one
         // indexed so far.
         if (!m_indexStale)
@@ -798,10 +827,10 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
         } else if (header == resourceColumn) {
             if (!isBlank(field))
                 OV_CHECK(useResource(entry, field));
-        } else if (header != remainingColumn && header != spentColumn
-            && header != spentDateColumn) {
+        } else if (isVariableColumn(header)) {
+            OV_CHECK(checkColumn(entry, row.row, header, field));
             if (entry.findVariable(header, false))
-                entry.setVariable(header, field, false);
+                OV_CHECK(entry.setVariable(header, field, false));
         }
     }
     const bool untouched = isUntouched(entry);

@@ -185,9 +185,11 @@ public:
     // variables for updating in any case.
     int removeVariable(int index);
     // Fixes the value of the variable found by tag (or of a new own one),
-    // writes the field of that tag and stamps the object; the new change count.
-    // A value the variable holds fixed already, with a field it leaves as it
-    // was, changes nothing and stamps nothing.
+    // writes the field of that tag and stamps the object.  A value the
+    // variable holds fixed already, with a field it leaves as it was, changes
+    // nothing and stamps nothing.  A value the field check refuses changes
+    // nothing either, and raises a user error whose text is checkFieldText's
+    // reason.  OVErrC_ok, or that error's status.
     int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
     bool isVariableDerived(const std::string& tag) const;
     // The variable's text ("$<tag>" when there is none); with advanceAuto an

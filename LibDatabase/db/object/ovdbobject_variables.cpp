@@ -216,11 +216,16 @@ bool writeFieldChanges(OVDBObject& object, const std::string& tag, const std::st
 
 int OVDBObject::setVariable(const std::string& tag, const std::string& value, bool includeParents)
 {
+    // Asked before anything is written: a value its field refuses must leave no variable
+    // record beside the field, or the variable would answer what the field never took.
+    std::string reason;
+    if (!checkFieldText(tag, value, reason))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s", reason.c_str());
     // A form field reports its text again when it loses the focus: writing back what the
     // object holds is no change, and stamps nothing that an edit taken back would keep.
     OVVariable* variable = findVariable(tag, includeParents);
     if (holdsFixed(variable, value) && !writeFieldChanges(*this, tag, value))
-        return getLastUpdate();
+        return OVErrC_ok;
     if (variable)
         variable->setValue(value, true);
     else
@@ -228,7 +233,7 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
     setFieldTextByName(tag, value);
     setTriggerUpdateVars();
     markModified();
-    return getLastUpdate();
+    return OVErrC_ok;
 }
 
 bool OVDBObject::isVariableDerived(const std::string& tag) const

@@ -146,7 +146,9 @@ QScriptValue ovSet(Call& call)
     const std::string tag = call.text(0);
     if (object->findVariableIndex(tag) < 0)
         return call.fail("Unknown variable " + tag);
-    object->setVariable(tag, call.text(1), false);
+    // A value the field refuses is the script's error, with the field's reason.
+    if (isError(object->setVariable(tag, call.text(1), false)))
+        return call.failed();
     if (isError(object->updateVariables()))
         return call.failed();
     return call.first();
