@@ -5,6 +5,7 @@
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/spec/ovqueryprompt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"
@@ -25,7 +26,7 @@ OVQueryFormQt::OVQueryFormQt(OVQuery* query, QWidget* parent)
 {
     impl->m_query = query;
     setObjectName(QStringLiteral("OVQueryFormQt"));
-    setWindowTitle(QString::fromUtf8(query->getName().c_str()));
+    setElidedWindowTitle(this, QString::fromUtf8(query->getName().c_str()));
     resize(400, 200);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);

@@ -244,12 +244,12 @@ int DiaryEntryQt::loadPropertiesTab()
         for (const std::string& tag : extra)
             removeText += "- " + tag + "\n";
     }
-    setPlainText(ui.removeLabel, toQString(removeText));
+    setWrappedText(ui.removeLabel, toQString(removeText));
     ui.removeButton->setEnabled(!extra.empty());
 
     const std::string warning = extra.empty() ? impl->m_validationMessage
                                               : "This entry has extra fields (see properties).";
-    setPlainText(ui.warningLabel, toQString(warning));
+    setWrappedText(ui.warningLabel, toQString(warning));
     ui.warningLabel->setVisible(!warning.empty());
 
     ui.typeCombo->setEnabled(!isOwnDerived(entry, "EntryType"));
@@ -259,7 +259,7 @@ int DiaryEntryQt::loadPropertiesTab()
     }
 
     const OVObjectSpec* spec = impl->m_diary->getObjectSpec(entry.getSpecId());
-    setPlainText(ui.specLabel, toQString("Object Spec - " + (spec ? spec->getName() : "N/A")));
+    setWrappedText(ui.specLabel, toQString("Object Spec - " + (spec ? spec->getName() : "N/A")));
 
     const struct
     {

@@ -174,7 +174,7 @@ int MakeRepeatQt::load()
 {
     // The description carries time type and weekday names as typed or as the
     // system names them, so it is shown as the UTF-8 it is.
-    setPlainText(impl->titleLabel, toQString(impl->m_description));
+    setWrappedText(impl->titleLabel, toQString(impl->m_description));
     return OVErrC_ok;
 }
 

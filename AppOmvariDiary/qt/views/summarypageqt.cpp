@@ -116,7 +116,7 @@ void SummaryPageQt::showScore(double percentage, const std::string& advice)
     char text[64];
     std::snprintf(text, sizeof text, "%.0f%%", percentage);
     impl->percentLabel->setText(QString::fromLatin1(text));
-    setPlainText(impl->statusLabel, QString::fromUtf8(advice.c_str()));
+    setWrappedText(impl->statusLabel, QString::fromUtf8(advice.c_str()));
     const QColor colour = QColor::fromHsv(scoreHue(percentage), 255, 255, 255);
     impl->percentFrame->setStyleSheet("QFrame { background-color: " + colour.name() + "; }");
 }

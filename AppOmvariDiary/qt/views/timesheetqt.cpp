@@ -361,7 +361,7 @@ void TimesheetQt::readGrid()
             row->setUpdated(d, value);
         }
     }
-    setPlainText(impl->warningLabel, toQString(refused));
+    setWrappedText(impl->warningLabel, toQString(refused));
     impl->warningLabel->setVisible(!refused.empty());
 }
 

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
@@ -27,7 +28,7 @@ OVDetailsQt::OVDetailsQt(
     shell.column->addWidget(m_textField);
     m_buttonBox = shell.addBottomBar();
 
-    setWindowTitle(toQString(title));
+    setElidedWindowTitle(this, toQString(title));
     // Reports name entries and files: their text shows as written.
     m_textField->setPlainText(toQString(text));
     m_buttonBox->setTouchBox(shell.touchBar);

@@ -25,7 +25,7 @@ void showPrompt(QLabel* label, const std::string& prompt)
     if (prompt.empty())
         label->hide();
     else
-        setPlainText(label, toQString(prompt));
+        setWrappedText(label, toQString(prompt));
 }
 
 // The text at the list's first selected id, or false when it names none.

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QShowEvent>
 
 namespace Omvari {
 
@@ -326,6 +327,14 @@ void OVDialogQt::closeEvent(QCloseEvent* event)
     // Runs reject() while the dialog is visible and keeps the event ignored
     // when the dialog stays open.
     QDialog::closeEvent(event);
+}
+
+void OVDialogQt::showEvent(QShowEvent* event)
+{
+    // After the base has placed the dialog over its owner.
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        keepWithinScreen(this);
 }
 
 void OVDialogQt::hideEvent(QHideEvent* event)

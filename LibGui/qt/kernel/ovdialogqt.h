@@ -105,6 +105,9 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A window opens within its screen (keepWithinScreen), whatever its
+    // contents ask.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The construction steps that finishSetup() repeats.

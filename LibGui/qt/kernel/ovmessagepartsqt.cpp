@@ -150,7 +150,7 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
     const std::string& details, const QIcon& icon)
 {
     m_answer = m_spec[0];
-    box->setWindowTitle(visibleLine(toQString(title)));
+    setElidedWindowTitle(box, toQString(title));
     // The message and the details carry file names, titles and values: they
     // show as written, a character that would hide or turn the text around
     // it by its code, and a long word wraps instead of widening the box.

@@ -432,6 +432,19 @@ void setElidedText(QLabel* label, const QString& text)
     elider->setText(shown);
 }
 
+void setWrappedText(QLabel* label, const QString& text)
+{
+    setPlainText(label, text);
+    label->setWordWrap(true);
+    // The label's least width is its widest word: set here, it is what the
+    // layout takes instead of that word.
+    label->setMinimumWidth(0);
+    const int widestWord = label->minimumSizeHint().width();
+    const int widest = availableWidth(label) / 2;
+    label->setMinimumWidth(std::min(widestWord, widest));
+    label->setToolTip(widestWord > widest ? plainToolTip(text) : QString());
+}
+
 QString elidedSource(const QLabel* label)
 {
     const auto* elider = label->findChild<LabelElider*>(QString(), Qt::FindDirectChildrenOnly);

@@ -39,6 +39,12 @@ QString withInklessByCode(const QString& shown, const QFont& font);
 // screen's available width and needs no more than a few characters, so that
 // no title widens its window past the screen.
 void setElidedText(QLabel* label, const QString& text);
+// A sentence that may hold a text of the plan, shown plain in a label that
+// wraps at its blanks: a word wider than half the screen's available width
+// cannot widen the label beyond that (it is cut at the label's edge, the
+// whole text then the label's tooltip), so that no word pushes its window
+// past the screen.
+void setWrappedText(QLabel* label, const QString& text);
 // The whole text that setElidedText last gave the label, as it shows; empty
 // for a label it never had.
 QString elidedSource(const QLabel* label);

@@ -79,7 +79,7 @@ struct InputDialog
     InputDialog(QWidget* parent, const QString& title, const QString& label)
         : dialog(parent)
     {
-        dialog.setWindowTitle(visibleLine(title));
+        setElidedWindowTitle(&dialog, title);
         // Qt's own label wraps only at blanks: a long word would widen the
         // dialog past the screen.  The question shows where that label was,
         // in a text that wraps anywhere and scrolls past half the screen.

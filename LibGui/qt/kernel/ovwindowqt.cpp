@@ -131,6 +131,51 @@ QSize OVWindowQt::firstSize(const QSize& designed, const QSize& area)
     return designed.boundedTo(area * 9 / 10);
 }
 
+QRect OVWindowQt::withinArea(const QRect& frame, const QRect& area)
+{
+    const QSize size = frame.size().boundedTo(area.size());
+    const int x = std::max(area.left(), std::min(frame.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(frame.y(), area.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
+namespace {
+
+// What the window manager's frame adds to a window's size: the window's
+// own once it has been shown, else its owner's, as the frames of one
+// program are alike.
+QSize frameExtra(const QWidget* window)
+{
+    QSize extra = window->frameGeometry().size() - window->size();
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (extra.isNull() && owner && owner->isVisible())
+        extra = owner->frameGeometry().size() - owner->size();
+    return extra.expandedTo(QSize(0, 0));
+}
+
+} // namespace
+
+void OVWindowQt::keepWithinScreen(QWidget* window)
+{
+    if (!window->isWindow()
+        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = QApplication::desktop()->availableGeometry(window);
+    const QSize extra = frameExtra(window);
+    const QSize room = (area.size() - extra).expandedTo(QSize(1, 1));
+    const QSize least = window->minimumSize();
+    // A layout asking more than the screen gives is squeezed rather than
+    // left to push the buttons past its edge.
+    if (least.boundedTo(room) != least)
+        window->setMinimumSize(least.boundedTo(room));
+    const QSize size = window->size().boundedTo(room);
+    if (size != window->size())
+        window->resize(size);
+    const QRect placed = withinArea(QRect(window->pos(), size + extra), area);
+    if (placed.topLeft() != window->pos())
+        window->move(placed.topLeft());
+}
+
 int OVWindowQt::frameCorrection(const QRect& frame, const QRect& client)
 {
     const int dx = frame.width() - client.width();

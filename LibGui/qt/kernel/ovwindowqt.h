@@ -56,6 +56,14 @@ public:
     // The designed size of a window shown for the first time, cut to nine
     // tenths of the area on each side.
     static QSize firstSize(const QSize& designed, const QSize& area);
+    // A window's frame moved into area, and cut to it where larger: what
+    // lies past an edge comes back to that edge.
+    static QRect withinArea(const QRect& frame, const QRect& area);
+    // Keeps a window about to show within its screen's available area,
+    // frame included: its size (and a least size its layout asks beyond
+    // the screen) cut to the area, its position moved into it, so that no
+    // window opens with its buttons past the screen's edge.
+    static void keepWithinScreen(QWidget* window);
     // How much a frame is thicker at the sides than at the top and bottom
     // together; the stored top edge is less this, or it would creep down.
     static int frameCorrection(const QRect& frame, const QRect& client);

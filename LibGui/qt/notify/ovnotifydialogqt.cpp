@@ -173,7 +173,7 @@ int OVNotifyDialogQt::refreshDisplay()
     OVPtrArray<OVNotifyItem>& queue = impl->m_notification;
     const bool shown = !queue.isEmpty();
     if (shown)
-        setPlainText(impl->notificationMessage, toQString(queue[0]->getMessage()));
+        setWrappedText(impl->notificationMessage, toQString(queue[0]->getMessage()));
     impl->closeAllButton->setVisible(queue.count() > 1);
     if (!QApplication::activeWindow() && shown) {
         if (!isVisible())
@@ -220,7 +220,7 @@ void OVNotifyDialogQt::close_single()
     if (!queue.isEmpty())
         queue.remove(0);
     if (!queue.isEmpty()) {
-        setPlainText(impl->notificationMessage, toQString(queue[0]->getMessage()));
+        setWrappedText(impl->notificationMessage, toQString(queue[0]->getMessage()));
         impl->closeAllButton->setVisible(queue.count() > 1);
         return;
     }

@@ -353,12 +353,11 @@ void OVFormItemQt::Impl::showLabel(const FormCell& cell)
     QString labelText = toQString(m_label);
     labelText.replace('_', ' ');
     if (m_labelWidget) {
-        if (m_labelWidget->text() != labelText)
-            setPlainText(m_labelWidget, labelText);
+        setElidedText(m_labelWidget, labelText);
         return;
     }
     m_labelWidget = new QLabel(cell.m_parent);
-    setPlainText(m_labelWidget, labelText);
+    setElidedText(m_labelWidget, labelText);
     place(cell.m_layout, m_labelWidget, cell.m_row, cell.m_columns, false);
 }
 
@@ -430,6 +429,7 @@ void OVFormItemQt::Impl::showValueLabel(const FormCell& cell)
     if (!m_valueLabel) {
         m_valueLabel = new QLabel(cell.m_parent);
         m_valueLabel->setStyleSheet("background: white;");
+        // Its least width, not the value's, however long the value.
         m_valueLabel->setMinimumWidth(m_fieldWidth);
         place(cell.m_layout, m_valueLabel, cell.m_row, cell.m_columns, true);
     }

@@ -5,7 +5,12 @@
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/dialogs/ovdetailsqt.h"
+#include "LibGui/qt/dialogs/ovselectboxqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "LibGui/qt/notify/ovnotifydialogqt.h"
+#include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/common/windowwait.h"
@@ -13,6 +18,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
+
+#include <functional>
 
 namespace {
 
@@ -77,6 +84,80 @@ TEST_F(ScreenFit, TimeSessionWithALongTitle)
     OvTest::saveScreenshot(&dialog, "plan_task_long_title");
 }
 
+// A 2,000-character title, and a word as long that cannot wrap.
+std::vector<std::pair<const char*, std::string>> longPlanTexts()
+{
+    std::string title;
+    while (title.size() < 2000)
+        title += "Quarterly report of the northern region ";
+    return { { "long title", title }, { "long word", std::string(2000, 'W') } };
+}
+
+// Each dialog that shows a text of the plan in its title or its labels,
+// made to show that text.
+struct PlanTextDialog
+{
+    const char* name;
+    std::function<OVDialogQt*(Diary* plan, const std::string& text)> make;
+};
+
+const PlanTextDialog planTextDialogs[] = {
+    { "time session",
+        [](Diary* plan, const std::string& text) -> OVDialogQt* {
+            DiaryEntry* entry = nullptr;
+            plan->createEntry(nullptr, std::string(), -1, &entry);
+            entry->setEntryType('T');
+            entry->getProps()->setTitle(text);
+            entry->getTime()->setDuration(hours(4));
+            plan->commitTransaction("Add the task");
+            plan->runEntryPasses();
+            return new PlanQt(
+                plan, { entry->getId() }, plan->getResourceAt(0)->getId(), march(2, 9));
+        } },
+    { "details",
+        [](Diary*, const std::string& text) -> OVDialogQt* {
+            return new OVDetailsQt(text, text, false, nullptr);
+        } },
+    { "select box",
+        [](Diary*, const std::string& text) -> OVDialogQt* {
+            return new OVSelectBoxQt("Open " + text + "?", { text, "Other" }, "", nullptr);
+        } },
+    { "notification",
+        [](Diary*, const std::string& text) -> OVDialogQt* {
+            auto* dialog = new OVNotifyDialogQt();
+            dialog->addNotification(OVNotifyItem(text + " is due", 0, 0, OVDate()));
+            return dialog;
+        } },
+};
+
+TEST_F(ScreenFit, DialogsShowingPlanTextFitWithTheirButtonsReachable)
+{
+    for (const PlanTextDialog& kind : planTextDialogs) {
+        for (const auto& [textName, text] : longPlanTexts()) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + textName);
+            std::unique_ptr<OVDialogQt> dialog(kind.make(m_plan.get(), text));
+            dialog->setDeleteOnClose(false);
+            ASSERT_EQ(dialog->showWindow(), OVErrC_ok);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), OvTest::windowHangGuardMs));
+            OvTest::settleLayouts();
+            EXPECT_TRUE(availableArea(dialog.get()).contains(dialog->frameGeometry()))
+                << sizeText(dialog->frameGeometry().size()) << " on "
+                << sizeText(availableArea(dialog.get()).size());
+            int buttons = 0;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(dialog.get()))
+                    continue;
+                ++buttons;
+                EXPECT_EQ(unreachable(button), "") << button->text().toStdString();
+            }
+            EXPECT_GT(buttons, 0);
+            OvTest::saveScreenshot(dialog.get(),
+                QString::fromStdString("plan_text_" + std::string(kind.name) + "_" + textName));
+            dialog->hide();
+        }
+    }
+}
+
 // The planner's main window over a new plan, as it first opens, on a screen
 // of a laptop (the offscreen one is smaller than the window's least size).
 class ScreenFitMain : public ::testing::Test
@@ -89,9 +170,8 @@ protected:
     }
     void TearDown() override { DiaryMainQt::closeMainWindows(); }
 
-    DiaryMainQt* open()
+    DiaryMainQt* open(Diary*& plan)
     {
-        Diary* plan = nullptr;
         return OvMainTest::openPlanWindow<DiaryMainQt>(m_dir, m_files, m_params, &m_hooks, plan);
     }
 
@@ -123,7 +203,8 @@ TEST_F(ScreenFitMain, FirstSizeFitsTheScreen)
 
 TEST_F(ScreenFitMain, DetailsCloseIsReachableAtTheSmallestSize)
 {
-    DiaryMainQt* window = open();
+    Diary* plan = nullptr;
+    DiaryMainQt* window = open(plan);
     ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
     window->resize(1, 1);
     OvTest::settleLayouts();
@@ -132,6 +213,32 @@ TEST_F(ScreenFitMain, DetailsCloseIsReachableAtTheSmallestSize)
     EXPECT_EQ(unreachable(details), "");
     EXPECT_EQ(unreachable(buttonOf(details, "Close")), "") << "at " << sizeText(window->size());
     OvTest::saveScreenshot(window, "main_window_smallest");
+}
+
+// Still fails: with a task selected, the pane's own bar (Edit, Done, Help,
+// Toolbars, Close) is wider than the splitter leaves the pane at the
+// window's least width, and Close is cut off.
+TEST_F(ScreenFitMain, DISABLED_DetailsCloseIsReachableWithATaskSelected)
+{
+    Diary* plan = nullptr;
+    DiaryMainQt* window = open(plan);
+    // A task selected, its fields in the pane.
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &task), OVErrC_ok);
+    task->setEntryType('T');
+    task->getProps()->setTitle(std::string(2000, 'W'));
+    ASSERT_EQ(plan->commitTransaction("Add the task"), OVErrC_ok);
+    OVIdList selected;
+    selected.add(task->getId(), 0);
+    ASSERT_EQ(window->selectNotified(&selected), OVErrC_ok);
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    window->resize(1, 1);
+    OvTest::settleLayouts();
+    auto* details = window->findChild<EntryDetailsQt*>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(unreachable(details), "");
+    EXPECT_EQ(unreachable(buttonOf(details, "Close")), "") << "at " << sizeText(window->size());
+    OvTest::saveScreenshot(window, "main_window_smallest_task");
 }
 
 } // namespace

@@ -50,6 +50,27 @@ TEST(WindowGeometry, FitsStoredGeometryToTheAvailableArea)
         EXPECT_EQ(OVWindowQt::fitToArea(c.stored, c.area), c.expected) << c.name;
 }
 
+// A window about to show is brought into the screen's available area, whose
+// corner need not be the screen's.
+TEST(WindowGeometry, KeptWithinTheArea)
+{
+    const QRect area(0, 32, 1280, 688);
+    const struct
+    {
+        const char* name;
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        { "inside stays", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300) },
+        { "past the right edge", QRect(1100, 100, 400, 300), QRect(880, 100, 400, 300) },
+        { "above the area", QRect(100, 0, 400, 300), QRect(100, 32, 400, 300) },
+        { "wider than the area", QRect(-6000, 100, 13704, 300), QRect(0, 100, 1280, 300) },
+        { "taller than the area", QRect(100, 50, 400, 900), QRect(100, 32, 400, 688) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OVWindowQt::withinArea(c.frame, area), c.expected) << c.name;
+}
+
 TEST(WindowGeometry, RestoresWhatWasStored)
 {
     struct Case
