@@ -32,7 +32,9 @@ using OvEntryTest::hours;
 using OvEntryTest::utc;
 
 // A plan file with a "Job" spec (key variable "Code") that a "Project"
-// entry holds as an array, and one project with two jobs in it.
+// entry holds as an array, and one project with two jobs in it.  The project
+// stands at the top level, which holds "Default" entries: its spec inherits
+// that one, or every read of the files would make it a "Default" entry.
 class ImportTest : public ::testing::Test
 {
 protected:
@@ -47,7 +49,7 @@ protected:
         ASSERT_EQ(plan.resolveSpecInheritance(job, nullptr), OVErrC_ok);
         jobSpec = job->getId();
         auto* project = new OVObjectSpec("Project");
-        project->setText("$[E] = ${Job}[];\n");
+        project->setText("inherits Default;\n$[E] = ${Job}[];\n");
         ASSERT_EQ(plan.addObjectSpec(project), OVErrC_ok);
         ASSERT_EQ(plan.resolveSpecInheritance(project, nullptr), OVErrC_ok);
 

@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ScheduleTest;
@@ -133,6 +135,65 @@ TEST(PlanSetUp, UndoStepsCarryTheirCaptions)
     ASSERT_EQ(plan.deleteTimeType(travel->getId()), OVErrC_ok);
     EXPECT_EQ(plan.getUndoText(), "Delete Time Type");
     ASSERT_EQ(plan.close(), OVErrC_ok);
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+}
+
+// Every read of the plan's files (a drop of uncommitted changes, an undo, a redo, an open)
+// gives an entry the spec it was recorded with when its place may hold that spec; one its
+// place may not hold takes the place's spec, at every read alike.
+TEST(PlanSetUp, EveryReadKeepsTheSpecsThePlacesAllow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ParamStoreScope settings(QDir(dir.path()).filePath("settings.ini").toStdString());
+    const std::string file = QDir(dir.path()).filePath("plan.ovp").toStdString();
+    Diary plan;
+    ASSERT_EQ(plan.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+    const auto addSpec = [&plan](const std::string& name, const std::string& text) {
+        auto* spec = new OVObjectSpec(name);
+        spec->setText(text);
+        EXPECT_EQ(plan.addObjectSpec(spec), OVErrC_ok);
+        EXPECT_EQ(plan.resolveSpecInheritance(spec, nullptr), OVErrC_ok);
+        return spec->getId();
+    };
+    const int job = addSpec("Job", "");
+    const int project = addSpec("Project", "inherits Default;\n$[E] = ${Job}[];\n");
+    const int loose = addSpec("Loose", "");
+    const int defaults = plan.findObjectSpec("Default")->getId();
+    DiaryEntry* folder = OvPlanTest::addEntry(plan, nullptr, 'O', "Folder", "", project);
+    const std::vector<std::pair<int, int>> expected { { folder->getId(), project },
+        { OvPlanTest::addEntry(plan, folder, 'T', "Job", "E", job)->getId(), job },
+        { OvPlanTest::addEntry(plan, nullptr, 'T', "Loose", "", loose)->getId(), defaults } };
+    ASSERT_EQ(plan.commitTransaction("Add"), OVErrC_ok);
+    ASSERT_EQ(plan.getEntry(expected[2].first)->getSpecId(), loose) << "not yet read back";
+    OvPlanTest::addEntry(plan, nullptr, 'T', "Later");
+    ASSERT_EQ(plan.commitTransaction("Later"), OVErrC_ok);
+    OvPlanTest::addEntry(plan, nullptr, 'T', "Uncommitted");
+
+    const auto specsOf = [&expected](const Diary& read) {
+        std::vector<std::pair<int, int>> specs;
+        for (const auto& entry : expected) {
+            const DiaryEntry* found = read.getEntry(entry.first);
+            specs.emplace_back(entry.first, found ? found->getSpecId() : -2);
+        }
+        return specs;
+    };
+    const std::pair<const char*, std::function<int()>> reads[] = {
+        { "drop", [&] { return plan.dropUncommittedChanges(); } },
+        { "undo", [&] { return plan.undo(); } },
+        { "redo", [&] { return plan.redo(); } },
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.first);
+        ASSERT_EQ(read.second(), OVErrC_ok);
+        EXPECT_EQ(specsOf(plan), expected);
+    }
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    Diary reopened;
+    ASSERT_EQ(reopened.openWritable(file, false, "", true, true, false, "", true), OVErrC_ok);
+    EXPECT_EQ(specsOf(reopened), expected);
+    ASSERT_EQ(reopened.close(), OVErrC_ok);
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
 }
