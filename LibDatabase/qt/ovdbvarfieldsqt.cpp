@@ -9,7 +9,6 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
-#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 
 namespace Omvari {
