@@ -9,7 +9,6 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
-#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 
 namespace Omvari {
@@ -88,15 +87,14 @@ std::string storedForm(const OVVariable& var, const std::string& text)
 {
     if (var.isSysValue() || text.empty())
         return text;
-    const std::string& param = var.getConstraintParam();
+    double number = 0;
     switch (var.getConstraint()) {
     case OVVarSpec::TypeDate:
         return OVDate::fromText(text).format(std::string());
     case OVVarSpec::TypeFloat:
-        return doubleToText(
-            OVLocale::instance().toDouble(text), param, std::numeric_limits<double>::quiet_NaN());
     case OVVarSpec::TypeInt:
-        return longToText(OVLocale::instance().toInt(text), param);
+        // The text passed the variable's check, so it reads as a number.
+        return var.readNumber(text, number) ? var.formatNumber(number) : text;
     case OVVarSpec::TypeDuration:
         return OVDuration::fromText(text).toText(false);
     default:

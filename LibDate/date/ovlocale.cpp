@@ -2,9 +2,12 @@
 #include "LibDate/date/ovlocale.h"
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <mutex>
 #include <ostream>
+#include <string_view>
 
 #include <QLocale>
 
@@ -41,6 +44,27 @@ const char* const keyGroupSep = "LocaleGroupSep";
 const char* const keyDecimal = "LocaleDecimal";
 
 // Row of the format table that a system short date format (Qt's tokens) matches.
+// A finite number in the C form filling the whole text but for blanks around it.
+bool wholeCNumber(std::string_view digits, double& value)
+{
+    const std::size_t first = digits.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return false;
+    digits = digits.substr(first, digits.find_last_not_of(" \t") - first + 1);
+    if (digits.front() == '+') {
+        digits.remove_prefix(1);
+        if (digits.empty() || digits.front() == '-')
+            return false;
+    }
+    const char* end = digits.data() + digits.size();
+    double read = 0;
+    const auto [stop, error] = std::from_chars(digits.data(), end, read);
+    if (error != std::errc() || stop != end || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
 int rowForSystemDateFormat(const std::string& qtFormat)
 {
     static const char* const rewrites[][2] = { { "yyyy", "%Y" }, { "MMMM", "%B" }, { "dddd", "%A" },
@@ -481,6 +505,11 @@ std::string OVLocale::normaliseNumber(const std::string& text) const
 double OVLocale::toDouble(const std::string& text) const
 {
     return textToDouble(normaliseNumber(text), 0.0);
+}
+
+bool OVLocale::readWholeNumber(const std::string& text, double& value) const
+{
+    return wholeCNumber(normaliseNumber(text), value) || wholeCNumber(text, value);
 }
 
 int OVLocale::toInt(const std::string& text) const

@@ -89,6 +89,11 @@ public:
         double value, const std::string& format, const std::string& symbol) const;
     std::string normaliseNumber(const std::string& text) const;
     double toDouble(const std::string& text) const;
+    // Whether text as a whole is a finite number as this locale shows one (its
+    // group separators, decimal point and currency), or else as the C locale
+    // writes one; blanks around it and a leading plus are allowed.  value is
+    // then that number.  An empty text is no number.
+    bool readWholeNumber(const std::string& text, double& value) const;
     int toInt(const std::string& text) const;
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;

@@ -722,6 +722,71 @@ TEST_F(FieldVariables, AValueItsFieldRefusesChangesNeitherTheFieldNorTheVariable
     }
 }
 
+// A variable whose spec gives it a type takes only a whole value of it: nonsense, a good start
+// followed by more, or a number beyond the type's range changes nothing, and the writer is told
+// why.  The form's shown text and the C form both read.
+TEST(TypedVariables, ATextThatIsNoValueOfTheTypeIsRefusedAndTheValueKept)
+{
+    OVObjectSpec spec("Kind");
+    const auto typed = [&](const char* tag, int type, const char* param) {
+        spec.addVarSpec(new OVVarSpec(tag, "", false, false, false, false, false, type, param));
+    };
+    typed("Count", OVVarSpec::TypeInt, "%03ld");
+    typed("Price", OVVarSpec::TypeFloat, "$%.2f each");
+    typed("Done", OVVarSpec::TypeBool, "");
+    typed("When", OVVarSpec::TypeDate, "");
+    typed("Length", OVVarSpec::TypeDuration, "");
+    typed("Colour", OVVarSpec::TypeChoice, "Red,Green");
+    typed("File", OVVarSpec::TypePath, "");
+    TestEntry object;
+    ASSERT_EQ(object.applyObjectSpec(spec), OVErrC_ok);
+
+    const struct
+    {
+        const char* tag;
+        const char* good; // written first; then every refused text keeps it
+        std::vector<const char*> alsoGood;
+        std::vector<const char*> refused;
+        const char* reason; // of the first refused text
+    } cases[] = {
+        { "Count", "007", { "12", " +4 ", "1,234", "-5" },
+            { "abc", "12abc", "1.5", "99999999999", "0x10", "12 apples" },
+            "Count: Invalid number value: abc" },
+        { "Count", "1", {}, { "2147483648" },
+            "Count: Value out of range -2147483648 to 2147483647: 2147483648" },
+        { "Price", "$1.50 each", { "1.5", "-3e2", "1,234.5", "$2.00" },
+            { "abc", "1.5x", "1e400", "inf", "nan", "1.5 apples", "--1" },
+            "Price: Invalid number value: abc" },
+        { "Done", "1", { "0", "7" }, { "yes", "1x", "true" }, "Done: Invalid flag value: yes" },
+        { "When", "2024-03-05", {}, { "nonsense", "2024-03-05 junk" },
+            "When: Invalid date value: nonsense" },
+        { "Length", "2h", { "1:30", "90 min" }, { "abc", "2h!", "5 apples", "-2h" },
+            "Length: Invalid duration value: abc" },
+        { "Colour", "Green", { "Red" }, { "Blue", "Re", "Red,Green" },
+            "Colour: Invalid choice value: Blue" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        for (const char* text : c.alsoGood)
+            EXPECT_EQ(object.setVariable(c.tag, text), OVErrC_ok) << text;
+        ASSERT_EQ(object.setVariable(c.tag, c.good), OVErrC_ok);
+        for (const char* text : c.refused) {
+            const int count = object.getLastUpdate();
+            int status = OVErrC_ok;
+            const OvTest::Raised raised
+                = OvTest::catchRaised([&] { status = object.setVariable(c.tag, text); });
+            EXPECT_TRUE(isError(status)) << text;
+            EXPECT_EQ(raised.code, OVErrC_InvalidValue) << text;
+            if (text == c.refused.front())
+                EXPECT_EQ(raised.details, c.reason);
+            EXPECT_EQ(object.getVariableText(c.tag, false, false), c.good) << text;
+            EXPECT_EQ(object.getLastUpdate(), count) << text;
+        }
+        EXPECT_EQ(object.setVariable(c.tag, ""), OVErrC_ok) << "empty is no value";
+    }
+    EXPECT_EQ(object.setVariable("File", "any text at all"), OVErrC_ok);
+}
+
 // A spec read from a damaged text may hold a tag twice: the object holds
 // one variable for it, on the later var spec's record, as it always did.
 TEST(ObjectSpecApplication, ATagHeldTwiceMakesOneVariableOnTheLaterRecord)

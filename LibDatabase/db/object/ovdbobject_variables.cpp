@@ -282,7 +282,18 @@ bool OVDBObject::checkFieldText(
     std::string tag = name;
     std::string assoc;
     OVVarSpec::splitTag(name, tag, assoc);
-    return checkFieldValue(tag, assoc, value, errorText);
+    if (!checkFieldValue(tag, assoc, value, errorText))
+        return false;
+    // The variable the text would be written to decides by its type.  What it
+    // holds already writes back unchanged, so a form showing it never fails.
+    const OVDBObject* holder = this;
+    const int index = locateVariable(holder, name, true);
+    const OVVariable* variable = index >= 0 ? holder->madeVariable(index) : nullptr;
+    std::string reason;
+    if (!variable || variable->getValue() == value || variable->checkValueText(value, reason))
+        return true;
+    errorText = reason;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

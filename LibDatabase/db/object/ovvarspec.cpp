@@ -4,11 +4,18 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <atomic>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace Omvari {
 
@@ -42,6 +49,87 @@ long toLong(double value)
         return std::numeric_limits<long>::min();
     return static_cast<long>(value);
 }
+
+// The literal text before and after the one conversion of a number format,
+// "%%" read as "%"; both empty for a format the number texts would not take
+// as it stands.
+void formatAffixes(const std::string& format, std::string& prefix, std::string& suffix)
+{
+    std::string* side = &prefix;
+    for (std::size_t pos = 0; pos < format.size(); ++pos) {
+        if (format[pos] != '%') {
+            *side += format[pos];
+        } else if (pos + 1 < format.size() && format[pos + 1] == '%') {
+            *side += '%';
+            ++pos;
+        } else if (side == &suffix) {
+            break;
+        } else {
+            // Flags, width, precision and length modifiers up to the conversion letter.
+            while (++pos < format.size()
+                && (!std::isalpha(static_cast<unsigned char>(format[pos]))
+                    || std::strchr("hlLqjzt", format[pos])))
+                ;
+            side = &suffix;
+        }
+    }
+    if (side == &prefix || suffix.find('%') != std::string::npos) {
+        prefix.clear();
+        suffix.clear();
+    }
+}
+
+// text without prefix before it and suffix after it, each only where it stands.
+std::string withoutAffixes(
+    std::string_view text, const std::string& prefix, const std::string& suffix)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::string(text);
+    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (!prefix.empty() && text.substr(0, prefix.size()) == prefix)
+        text.remove_prefix(prefix.size());
+    if (!suffix.empty() && text.size() >= suffix.size()
+        && text.substr(text.size() - suffix.size()) == suffix)
+        text.remove_suffix(suffix.size());
+    return std::string(text);
+}
+
+bool isChoiceOf(const std::string& text, const std::string& choices)
+{
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = choices.find(',', start);
+        if (choices.compare(start, comma - start, text) == 0)
+            return true;
+        if (comma == std::string::npos)
+            return false;
+        start = comma + 1;
+    }
+}
+
+const char* typeKindWord(int constraint)
+{
+    switch (constraint) {
+    case OVVarSpec::TypeBool:
+        return "flag";
+    case OVVarSpec::TypeDate:
+        return "date";
+    case OVVarSpec::TypeDuration:
+        return "duration";
+    case OVVarSpec::TypeChoice:
+        return "choice";
+    default:
+        return "number";
+    }
+}
+
+enum class Verdict {
+    Value, // a value of the type
+    OutOfRange, // a number of the type's kind beyond its range
+    None, // no value of the type
+};
+
 } // namespace
 
 struct OVVarSpec::Definition
@@ -309,6 +397,53 @@ std::string OVVarSpec::formatNumber(double value) const
     if (m_definition->m_constraint == TypeInt)
         return longToText(toLong(value), format);
     return doubleToText(value, format, std::numeric_limits<double>::quiet_NaN());
+}
+
+bool OVVarSpec::readNumber(const std::string& text, double& value) const
+{
+    std::string prefix;
+    std::string suffix;
+    formatAffixes(m_definition->m_constraintParam, prefix, suffix);
+    return OVLocale::instance().readWholeNumber(withoutAffixes(text, prefix, suffix), value);
+}
+
+bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) const
+{
+    const Definition& definition = *m_definition;
+    if (definition.m_isSysValue || text.empty())
+        return true;
+    Verdict verdict = Verdict::Value;
+    double number = 0;
+    switch (definition.m_constraint) {
+    case TypeBool:
+    case TypeInt:
+        if (!readNumber(text, number) || number != std::trunc(number))
+            verdict = Verdict::None;
+        else if (number < INT_MIN || number > INT_MAX)
+            verdict = Verdict::OutOfRange;
+        break;
+    case TypeFloat:
+        verdict = readNumber(text, number) ? Verdict::Value : Verdict::None;
+        break;
+    case TypeDate:
+        verdict = OVDate::fromText(text).isNull() ? Verdict::None : Verdict::Value;
+        break;
+    case TypeDuration:
+        verdict = OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
+        break;
+    case TypeChoice:
+        verdict = isChoiceOf(text, definition.m_constraintParam) ? Verdict::Value : Verdict::None;
+        break;
+    default:
+        break;
+    }
+    if (verdict == Verdict::OutOfRange)
+        reason = formatString("%s: Value out of range %d to %d: %s", tagOf(definition).c_str(),
+            INT_MIN, INT_MAX, text.c_str());
+    else if (verdict == Verdict::None)
+        reason = tagOf(definition) + ": Invalid " + typeKindWord(definition.m_constraint)
+            + " value: " + text;
+    return verdict == Verdict::Value;
 }
 
 bool OVVarSpec::splitTag(const std::string& fullTag, std::string& tag, std::string& assoc)

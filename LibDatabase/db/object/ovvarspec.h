@@ -84,6 +84,16 @@ public:
     // the printf format only when it is exactly one conversion of the type's
     // kind (no "%n", no "*"); otherwise the default "%ld" or "%f" is.
     std::string formatNumber(double value) const;
+    // The number of an int or float variable's text, read as the form shows it
+    // (the locale's separators, the format's text around the number) or in the
+    // C form; false when the text as a whole is no finite number.
+    bool readNumber(const std::string& text, double& value) const;
+    // Whether text is a whole value of the type: a whole number in the int
+    // range for bool and int, a finite number for float, a date the date texts
+    // read, a duration as entered, one of the choices.  Empty is no value;
+    // system values take what their field takes, and the other types any
+    // text.  Otherwise reason says why, with the tag.
+    bool checkValueText(const std::string& text, std::string& reason) const;
 
     // Splits at the first ":": the text before it and everything after it;
     // without one false, and both outputs are left unchanged.

@@ -112,5 +112,59 @@ TEST_F(VarFieldsTest, EditedTextsAreStoredInTheVariablesForm)
     EXPECT_FALSE(OVError::instance()->hasPendingError());
 }
 
+// What a typed field shows writes back as it is, in either locale; a text that is no value of
+// the variable's type is refused with the reason and the value kept.
+TEST_F(VarFieldsTest, ShownValuesReadBackAndTextsOfNoValueAreRefused)
+{
+    // In the variables' own forms first, as the form writes them.
+    std::string ignored;
+    for (const auto& [tag, text] :
+        { std::pair { "Cost", "1234.5" }, { "Count", "3" }, { "Length", "2h" } })
+        ASSERT_EQ(setObjectVarText(tag, text, object, false, ignored), OVErrC_ok) << tag;
+    OVLocale& locale = OVLocale::instance();
+    for (const bool comma : { false, true }) {
+        SCOPED_TRACE(comma ? "decimal comma" : "decimal point");
+        locale.setDecimal(comma ? "," : ".");
+        locale.setGroupSep(comma ? "." : ",");
+        OVFormQt shown;
+        ASSERT_EQ(addObjectVarFields(&db, object, VarFieldPlain, &shown), OVErrC_ok);
+        for (const char* tag : { "Done", "Kind", "Cost", "Count", "Length" }) {
+            const std::string before = value(tag);
+            std::string error;
+            EXPECT_EQ(setObjectVarText(tag, shown.findItem(tag)->value(), object, false, error),
+                OVErrC_ok)
+                << tag << " " << shown.findItem(tag)->value() << ": " << error;
+            EXPECT_EQ(value(tag), before) << tag;
+        }
+    }
+    locale.setDecimal(".");
+    locale.setGroupSep(",");
+
+    const struct
+    {
+        const char* tag;
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        { "Count", "abc", "Count: Invalid number value: abc" },
+        { "Count", "12abc", "Count: Invalid number value: 12abc" },
+        { "Count", "1e12", "Count: Value out of range -2147483648 to 2147483647: 1e12" },
+        { "Cost", "1.5x", "Cost: Invalid number value: 1.5x" },
+        { "Cost", "1e999", "Cost: Invalid number value: 1e999" },
+        { "Done", "yes", "Done: Invalid flag value: yes" },
+        { "Length", "2h!", "Length: Invalid duration value: 2h!" },
+        { "Kind", "Blue", "Kind: Invalid choice value: Blue" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.tag + std::string(" ") + c.text);
+        const std::string before = value(c.tag);
+        std::string error;
+        EXPECT_EQ(setObjectVarText(c.tag, c.text, object, false, error), OVErrC_InvalidValue);
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(value(c.tag), before);
+    }
+    EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
 } // namespace
 } // namespace OvDbQtTest
