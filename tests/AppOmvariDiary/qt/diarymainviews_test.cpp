@@ -135,8 +135,14 @@ protected:
     int files = 0; // each window opens a new plan file
 };
 
-TEST_F(MainViewsTest, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
+// Windows wider than the offscreen screen: a first display is cut to the
+// screen it shows on, so these run on a real one.
+using LayoutMainViews = MainViewsTest;
+
+TEST_F(LayoutMainViews, TheFirstDisplayLaysOutTheWindowFromTheStoredLayout)
 {
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
     const struct
     {
         const char* share;
@@ -379,8 +385,10 @@ TEST_F(MainViewsTest, PostponeIsOfferedForEntriesWithDatesOfTheirOwn)
 }
 
 // A title of two thousand characters keeps Start, End and Due in view.
-TEST_F(MainViewsTest, AVeryLongTitleLeavesTheDatesInView)
+TEST_F(LayoutMainViews, AVeryLongTitleLeavesTheDatesInView)
 {
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
     RecordingWindow* window = showWindow(1200);
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
@@ -613,8 +621,10 @@ TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
     OvTest::dropPendingErrors();
 }
 
-TEST_F(MainViewsTest, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)
+TEST_F(LayoutMainViews, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)
 {
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
     RecordingWindow* window = showWindow(1200);
     const Ui_DiaryMainQt& ui = window->form();
     window->show();
