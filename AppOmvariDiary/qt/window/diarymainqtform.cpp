@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,11 +30,50 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace Omvari {
 
 namespace {
+
+// Keeps the details frame's least width at the least width of the pane it
+// holds, its bar of buttons included, as the bar changes.  The splitter keeps
+// the frame's fixed least width when the window narrows, and a frame left
+// narrower than its bar would cut the bar's last buttons off.
+class LeastWidthFollower : public QObject
+{
+public:
+    LeastWidthFollower(QWidget* frame, QWidget* pane)
+        : QObject(frame)
+        , m_frame(frame)
+        , m_pane(pane)
+    {
+        pane->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pane && event->type() == QEvent::LayoutRequest)
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        // Never below the frame's old least width, which the closed pane's
+        // place in the splitter was laid out with.
+        constexpr int leastWidth = 200;
+        const QMargins margins = m_frame->contentsMargins();
+        m_frame->setMinimumWidth(std::max(
+            leastWidth, m_pane->minimumSizeHint().width() + margins.left() + margins.right()));
+    }
+
+    QWidget* m_frame; // the splitter's child
+    QWidget* m_pane; // what it shows
+};
 
 // One action of the form with its words; a null tip is no tip at all.
 struct ActionForm
@@ -493,7 +533,6 @@ void Ui_DiaryMainQt::setupUi(DiaryMainQt* window)
 
     itemFrame = new QFrame(splitter);
     itemFrame->setObjectName("itemFrame");
-    itemFrame->setMinimumSize(200, 0);
     styledPanel(itemFrame, QFrame::StyledPanel);
     verticalLayout_4 = new QVBoxLayout(itemFrame);
     verticalLayout_4->setObjectName("verticalLayout_4");
@@ -501,6 +540,7 @@ void Ui_DiaryMainQt::setupUi(DiaryMainQt* window)
     entryDisplay = new EntryDetailsQt(itemFrame);
     entryDisplay->setObjectName("entryDisplay");
     verticalLayout_4->addWidget(entryDisplay);
+    new LeastWidthFollower(itemFrame, entryDisplay);
     splitter->addWidget(itemFrame);
 
     verticalLayout_5->addWidget(splitter);

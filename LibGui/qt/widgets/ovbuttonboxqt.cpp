@@ -70,6 +70,7 @@ struct OVButtonBoxQt::Impl
     bool m_hideEmpty = false; // hide when no button is visible
     bool m_showFull = false; // show when a button is visible
     bool m_movedOut = false; // the row is shown in another bar's nested box
+    bool m_nested = false; // made by addBox to show a partner's row
 
     QHBoxLayout* frameLayout() const
     {
@@ -255,6 +256,7 @@ OVLineEditQt* OVButtonBoxQt::addSearchField(const std::string& tip, unsigned pla
 OVButtonBoxQt* OVButtonBoxQt::addBox(OVButtonBoxQt* partner, unsigned place)
 {
     auto* nested = new OVButtonBoxQt(this);
+    nested->impl->m_nested = true;
     impl->m_subBoxes.push_back({ nested, partner });
     placeWidget(nested, std::string(), place);
     return nested;
@@ -433,6 +435,12 @@ void OVButtonBoxQt::show_intro()
     if (!widget)
         widget = parentWidget();
     OV_SLOT({ return tour->showIntro(widget, "1do_update()"); });
+}
+
+QSize OVButtonBoxQt::minimumSizeHint() const
+{
+    const QSize hint = QFrame::minimumSizeHint();
+    return impl->m_nested ? QSize(0, hint.height()) : hint;
 }
 
 void OVButtonBoxQt::resizeEvent(QResizeEvent* event)

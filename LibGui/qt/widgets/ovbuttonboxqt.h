@@ -151,6 +151,10 @@ public slots:
     void show_help();
     void show_intro();
 
+    // A nested box asks for no width of its own: it holds its partner's
+    // buttons only while they fit, so it never keeps its row from narrowing.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -215,10 +215,23 @@ TEST_F(ScreenFitMain, DetailsCloseIsReachableAtTheSmallestSize)
     OvTest::saveScreenshot(window, "main_window_smallest");
 }
 
-// Still fails: with a task selected, the pane's own bar (Edit, Done, Help,
-// Toolbars, Close) is wider than the splitter leaves the pane at the
-// window's least width, and Close is cut off.
-TEST_F(ScreenFitMain, DISABLED_DetailsCloseIsReachableWithATaskSelected)
+// Every button the details pane shows, reachable.
+void expectPaneButtonsReachable(EntryDetailsQt* details)
+{
+    int buttons = 0;
+    for (QPushButton* button : details->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(details->window()))
+            continue;
+        ++buttons;
+        EXPECT_EQ(unreachable(button), "")
+            << button->text().toStdString() << button->toolTip().toStdString();
+    }
+    EXPECT_GT(buttons, 0);
+}
+
+// With a task selected the pane's own bar holds more buttons than with none;
+// the window's least size keeps them all, with the extended rows open too.
+TEST_F(ScreenFitMain, DetailsButtonsAreReachableWithATaskSelected)
 {
     Diary* plan = nullptr;
     DiaryMainQt* window = open(plan);
@@ -232,13 +245,28 @@ TEST_F(ScreenFitMain, DISABLED_DetailsCloseIsReachableWithATaskSelected)
     selected.add(task->getId(), 0);
     ASSERT_EQ(window->selectNotified(&selected), OVErrC_ok);
     ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::settleLayouts();
     window->resize(1, 1);
     OvTest::settleLayouts();
     auto* details = window->findChild<EntryDetailsQt*>();
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(unreachable(details), "");
     EXPECT_EQ(unreachable(buttonOf(details, "Close")), "") << "at " << sizeText(window->size());
+    expectPaneButtonsReachable(details);
     OvTest::saveScreenshot(window, "main_window_smallest_task");
+
+    // The extended rows opened on a wide window share one row while it fits,
+    // and part again as the window narrows.
+    window->resize(availableArea(window).size());
+    OvTest::settleLayouts();
+    details->open_toolbars();
+    OvTest::settleLayouts();
+    window->resize(1, 1);
+    OvTest::settleLayouts();
+    EXPECT_TRUE(availableArea(window).contains(window->frameGeometry()))
+        << sizeText(window->frameGeometry().size());
+    expectPaneButtonsReachable(details);
+    OvTest::saveScreenshot(window, "main_window_smallest_task_toolbars");
 }
 
 } // namespace
