@@ -229,8 +229,9 @@ TEST_F(DBFile, ABlockOfAnotherClassLeavesTheIdOfTheObjectItIsReadInto)
         SCOPED_TRACE(c.name);
         OVDatabase db("OmvariProject");
         ASSERT_EQ(readText(db, c.plan), OVErrC_ok);
-        if (!c.partial.empty())
+        if (!c.partial.empty()) {
             ASSERT_EQ(readText(db, c.partial, true), OVErrC_ok);
+        }
         EXPECT_EQ(db.OVDBObject::getId(), 0);
         ASSERT_NE(db.getObject(5), nullptr);
         EXPECT_EQ(db.getObject(5)->getId(), 5);
