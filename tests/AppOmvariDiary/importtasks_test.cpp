@@ -343,10 +343,11 @@ TEST_F(ImportTest, ErrorsNameTheAcceptedColumnsAndShowTheFileEscapedAndShort)
         SCOPED_TRACE(c.name);
         const OvTest::Raised raised = import(c.csv);
         EXPECT_TRUE(isError(status));
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(raised.details, c.message);
-        else
+        } else {
             EXPECT_EQ(raised.details.rfind(c.message, 0), 0u) << raised.details;
+        }
         EXPECT_LT(raised.details.size(), 1000u);
         for (const char byte : raised.details) {
             const auto code = static_cast<unsigned char>(byte);

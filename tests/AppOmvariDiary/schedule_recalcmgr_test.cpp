@@ -811,10 +811,11 @@ TEST_F(BackgroundRecalc, TheWorkersCopyRunsOnlyWhatThePlanMayRun)
         ASSERT_EQ(editStep(), OVErrC_ok);
         handOver();
         ASSERT_TRUE(waitForResult(*m_plan));
-        if (trusted)
+        if (trusted) {
             EXPECT_GT(OVDBScriptCache::evaluationCount(), before);
-        else
+        } else {
             EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        }
         m_plan->stopBackgroundThread();
     }
 }

@@ -777,8 +777,9 @@ TEST(TypedVariables, ATextThatIsNoValueOfTheTypeIsRefusedAndTheValueKept)
                 = OvTest::catchRaised([&] { status = object.setVariable(c.tag, text); });
             EXPECT_TRUE(isError(status)) << text;
             EXPECT_EQ(raised.code, OVErrC_InvalidValue) << text;
-            if (text == c.refused.front())
+            if (text == c.refused.front()) {
                 EXPECT_EQ(raised.details, c.reason);
+            }
             EXPECT_EQ(object.getVariableText(c.tag, false, false), c.good) << text;
             EXPECT_EQ(object.getLastUpdate(), count) << text;
         }

@@ -991,11 +991,12 @@ TEST_F(MainCommandsTest, GoingToTheNextTaskMovesTheCalendarOnlyOnCalendarPages)
         ASSERT_NE(plan->getEntry(chosen), nullptr);
         const OVDate due = plan->getEntry(chosen)->getTime()->getDue();
         const OVDateSlot shown = shownDay(window);
-        if (page == ui.treeTab)
+        if (page == ui.treeTab) {
             EXPECT_TRUE(shown.getStart() == shownBefore.getStart());
-        else
+        } else {
             EXPECT_TRUE(shown.getStart() <= due && due <= shown.getEnd())
                 << due.format("%C") << " " << shown.getStart().format("%C");
+        }
     }
 }
 

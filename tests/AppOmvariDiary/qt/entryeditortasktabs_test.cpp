@@ -665,9 +665,10 @@ TEST_F(EntryEditorTabs, PlanningSeesTheTypedDurationBeforeTheFirstOk)
                 editor.cancel_pressed();
             },
             c.isNew);
-        if (c.isNew)
+        if (c.isNew) {
             EXPECT_EQ(plan.getEntry(task), nullptr);
-        else
+        } else {
             EXPECT_EQ(entryText(task), before);
+        }
     }
 }
