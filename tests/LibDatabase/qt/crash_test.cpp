@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,7 +114,8 @@ private:
         Report change {};
         change.kind = Report::Changed;
         change.id = entries[static_cast<std::size_t>(i) % entries.size()];
-        std::snprintf(change.name, sizeof change.name, "change %d-%d", run, i);
+        const std::string name = "change " + std::to_string(run) + "-" + std::to_string(i);
+        std::snprintf(change.name, sizeof change.name, "%s", name.c_str());
         if (renameUser(plan, change.id, change.name, "Rename") != OVErrC_ok)
             _exit(5);
         if (!OvTest::sendReport(reportFd, change))

@@ -313,7 +313,7 @@ void fillTable(OVTable& table, int rows, bool rowHeaders)
     for (int r = 0; r < rows; ++r) {
         table.setRowHeader(OVTableEntry(std::to_string(r)), r);
         table.setCell(OVTableEntry("r" + std::to_string(r), r), 0, r);
-        char rank[8];
+        char rank[16];
         std::snprintf(rank, sizeof rank, "%03d", rows - 1 - r);
         table.setCell(OVTableEntry(rank), 1, r);
     }
