@@ -43,7 +43,6 @@ const char* const keyCurrency = "LocaleCurrency";
 const char* const keyGroupSep = "LocaleGroupSep";
 const char* const keyDecimal = "LocaleDecimal";
 
-// Row of the format table that a system short date format (Qt's tokens) matches.
 // A finite number in the C form filling the whole text but for blanks around it.
 bool wholeCNumber(std::string_view digits, double& value)
 {
@@ -65,6 +64,7 @@ bool wholeCNumber(std::string_view digits, double& value)
     return true;
 }
 
+// Row of the format table that a system short date format (Qt's tokens) matches.
 int rowForSystemDateFormat(const std::string& qtFormat)
 {
     static const char* const rewrites[][2] = { { "yyyy", "%Y" }, { "MMMM", "%B" }, { "dddd", "%A" },
