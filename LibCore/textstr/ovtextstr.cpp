@@ -789,7 +789,7 @@ std::string shownText(const std::string& text, bool inQuotes, bool keepLines, Sh
 }
 
 // A command word as shownCommand writes it.
-std::string shownCommandWord(const std::string& word)
+std::string quotedCommandWord(const std::string& word)
 {
     if (readsAsOneWord(word))
         return word;
@@ -931,8 +931,25 @@ std::string shownCommand(const std::vector<std::string>& words)
 {
     std::string text;
     for (const std::string& word : words)
-        text += (text.empty() ? "" : " ") + shownCommandWord(word);
+        text += (text.empty() ? "" : " ") + quotedCommandWord(word);
     return text;
+}
+
+std::string shownCommandWord(const std::string& word)
+{
+    return shownText(word, true, false, ShownByCode(true));
+}
+
+bool readShownCommandWord(const std::string& text, std::string& word)
+{
+    word.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\\')
+            word += text[i++];
+        else if (!readEscape(text, i, word))
+            return false;
+    }
+    return shownCommandWord(word) == text;
 }
 
 std::string visibleCommandLine(const std::string& line)

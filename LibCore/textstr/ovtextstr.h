@@ -141,6 +141,15 @@ std::string shownCommand(const std::vector<std::string>& words);
 // command word shows as itself, so that no look-alike quote or lone mark
 // in the line seems to join or part its words.
 std::string visibleCommandLine(const std::string& line);
+// One command word as the box that holds it in a question shows it: no
+// quotes, as the box draws where the word begins and ends; a backslash
+// (and a double quote) shows escaped, a line feed as "\n", and every character that may not show
+// as itself in a command word by its code, so that the shown text reads
+// back as exactly the word (readShownCommandWord).
+std::string shownCommandWord(const std::string& word);
+// The word that shownCommandWord shows as text; false when text is not a
+// writing that it gives.
+bool readShownCommandWord(const std::string& text, std::string& word);
 // The words that a shown command stands for (the inverse of shownCommand);
 // false when text is not a writing that shownCommand gives.
 bool readShownCommand(const std::string& text, std::vector<std::string>& words);
