@@ -2,7 +2,10 @@
 #include "dbplanfixture.h"
 
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+
+#include <sstream>
 
 namespace OvDbTest {
 namespace {
@@ -78,8 +81,127 @@ TEST_F(DBEdit, CancelRestoresAnExistingObjectAndRemovesANewOne)
     const int eve = addUser(m_db, "Eve", "");
     ASSERT_EQ(m_db.beginEdit(eve, true, -1), OVErrC_ok);
     ASSERT_EQ(m_db.cancelEdit(eve), OVErrC_ok);
+    EXPECT_EQ(m_db.getObject(eve), nullptr);
+    EXPECT_FALSE(m_db.canUndo());
+}
+
+// The plan as a save would write it, and as its files hold it.
+struct PlanState
+{
+    std::string text, planFile, partialFile, undoText;
+    bool modified = false;
+};
+
+void expectSame(const PlanState& now, const PlanState& before)
+{
+    EXPECT_EQ(now.text, before.text);
+    EXPECT_EQ(now.planFile, before.planFile);
+    EXPECT_EQ(now.partialFile, before.partialFile);
+    EXPECT_EQ(now.undoText, before.undoText);
+    EXPECT_EQ(now.modified, before.modified);
+}
+
+// A new object whose edit is cancelled leaves no trace: no tombstone, no id used, no step, and
+// the plan byte for byte as before, whether it was changed before the cancel or not and
+// whether the plan had unsaved changes; a new object already recorded (here by a step taken
+// in place) is deleted in a step of its own.
+TEST_F(DBEdit, ACancelledNewObjectLeavesThePlanByteForByte)
+{
+    const auto state = [&] {
+        PlanState now;
+        std::ostringstream out;
+        EXPECT_EQ(m_db.writeDatabaseStream(out, 0, false, ""), OVErrC_ok);
+        now.text = out.str();
+        now.planFile = readFile(m_file);
+        const std::string partial = OVDatabase::makePartialPath(m_file);
+        now.partialFile = fileExists(partial) ? readFile(partial) : "(none)";
+        now.undoText = m_db.getUndoText();
+        now.modified = m_db.isModified();
+        return now;
+    };
+    const struct
+    {
+        const char* name;
+        bool saved; // no unsaved change before the new object
+        bool changed; // the new object is changed before the cancel
+    } cases[] = {
+        { "untouched, saved plan", true, false },
+        { "changed, saved plan", true, true },
+        { "untouched, unsaved plan", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(renameUser(m_db, m_ann, c.name, "Rename"), OVErrC_ok);
+        if (c.saved)
+            ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+        advance(60);
+        const PlanState before = state();
+        const int eve = addUser(m_db, "Eve", "");
+        ASSERT_EQ(m_db.beginEdit(eve, true, -1), OVErrC_ok);
+        if (c.changed)
+            static_cast<OVDBUser*>(m_db.getObject(eve))->setName("Eva");
+        ASSERT_EQ(m_db.cancelEdit(eve), OVErrC_ok);
+        EXPECT_EQ(m_db.getObject(eve), nullptr);
+        expectSame(state(), before);
+        // The id is free for the next object.
+        const int next = addUser(m_db, "Fay", "Add Fay");
+        EXPECT_EQ(next, eve);
+        ASSERT_EQ(m_db.undo(), OVErrC_ok);
+        EXPECT_EQ(m_db.getUndoText(), "Rename");
+    }
+
+    const int eve = addUser(m_db, "Eve", "");
+    ASSERT_EQ(m_db.beginEdit(eve, true, -1), OVErrC_ok);
+    ASSERT_EQ(m_db.commitInPlace(), OVErrC_ok);
+    ASSERT_EQ(m_db.cancelEdit(eve), OVErrC_ok);
     EXPECT_EQ(m_db.getObject(eve)->getState(), 'D');
     EXPECT_EQ(m_db.getUndoText(), "Cancel object creation");
+}
+
+// An edit cancelled without a change leaves the plan unmodified and nothing to commit.
+TEST_F(DBEdit, AnEditCancelledUnchangedLeavesThePlanUnmodified)
+{
+    ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+    advance(60);
+    ASSERT_FALSE(m_db.isModified());
+    ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);
+    ASSERT_EQ(m_db.cancelEdit(m_ann), OVErrC_ok);
+    EXPECT_FALSE(m_db.isModified());
+    EXPECT_FALSE(m_db.hasUncommittedChanges());
+}
+
+// A step taken in place holds only the fields it changed: replayed over the plan with the step
+// before it undone, it gives that step's change back to nobody.  The same after a reopening.
+TEST_F(DBEdit, AStepTakenInPlaceKeepsOnlyItsOwnFieldsThroughUndoAndRedo)
+{
+    const auto hours = [&] {
+        const OVVariable* variable = m_db.getObject(m_ann)->findVariable("Hours");
+        return variable ? variable->getValue() : std::string("none");
+    };
+    ASSERT_EQ(renameUser(m_db, m_ann, "Bea", "Rename"), OVErrC_ok);
+    m_db.getObject(m_ann)->addVariable(new OVVariable("Hours", "3", true));
+    m_db.getObject(m_ann)->markModified();
+    ASSERT_EQ(m_db.commitInPlace(), OVErrC_ok);
+    EXPECT_EQ(m_db.getUndoText(), "Rename");
+
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Ann" } }));
+    EXPECT_EQ(hours(), "3");
+    ASSERT_EQ(m_db.redo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(hours(), "3");
+
+    // A second step in place on top of the first, then a reopening from the files.
+    m_db.getObject(m_ann)->findVariable("Hours")->setValue("5", true);
+    m_db.getObject(m_ann)->markModified();
+    ASSERT_EQ(m_db.commitInPlace(), OVErrC_ok);
+    ASSERT_EQ(m_db.close(), OVErrC_ok);
+    ASSERT_EQ(openPlan(m_db, m_file), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
+    EXPECT_EQ(hours(), "5");
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Ann" } }));
+    EXPECT_EQ(hours(), "5");
 }
 
 TEST_F(DBEdit, EditStepsRefuseWhatTheyCannotEdit)
@@ -186,9 +308,12 @@ TEST_F(DBEdit, AChangeMadeInPlaceStaysThroughUndoRedoAndReopening)
     const int first = m_db.getDBIndex().getTransactionCount();
     ASSERT_EQ(renameInPlace("Zoë"), OVErrC_ok);
     EXPECT_FALSE(m_db.canUndo()) << "no undo step";
-    EXPECT_NE(readFile(OVDatabase::makePartialPath(m_file))
-                  .find("!Transaction!" + std::to_string(first) + ":\n@O:\n{OVDBUser\n!Name!Zoë\n"),
-        std::string::npos);
+    // The step holds the fields it changed, not the whole object.
+    const std::string partial = readFile(OVDatabase::makePartialPath(m_file));
+    EXPECT_NE(partial.find("!Transaction!" + std::to_string(first) + ":\n!FieldsOf!"
+                  + std::to_string(m_ann) + "\n!Field!Name\n"),
+        std::string::npos)
+        << partial;
     ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
     const int eve = addUser(m_db, "Eve", "Add Eve");
     const Names both { { m_ann, "Zoë" }, { eve, "Eve" } };

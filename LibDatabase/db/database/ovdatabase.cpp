@@ -182,6 +182,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_uniqueId = 0;
     impl->m_lastFullWrite = 0;
     impl->m_lastPartialWrite = 0;
+    impl->m_creation = OVDBCreation();
     impl->m_lastStructureChange = 0;
     impl->m_specsApplied = -1;
     impl->m_storage.reset();
@@ -385,6 +386,12 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         OV_ASSERT(impl->m_object.lookup(object->getId()) != object);
 
         const bool isNew = !replaceTombstone(*object);
+        const bool uncommitted = isNew && caption.empty();
+        if (uncommitted) {
+            impl->m_creation.begin(*this, parent, impl->m_uniqueId);
+            impl->m_creation.lastFullWrite = impl->m_lastFullWrite;
+            impl->m_creation.lastPartialWrite = impl->m_lastPartialWrite;
+        }
         if (isNew)
             OV_CHECK(giveNewId(*object));
         OV_CHECK(linkObject(*object, parent, containerTag, memberTag));
@@ -394,6 +401,8 @@ int OVDatabase::addObject(OVDBObject* object, OVDBObject* parent, const std::str
         OV_CHECK(applySpecOnAdd(*object, specId));
         if (isNew)
             OV_CHECK(object->runTrigger(OVDBConst::EventCreate));
+        if (uncommitted)
+            impl->m_creation.end(*this, object->getId());
         if (!caption.empty())
             OV_CHECK(commitTransaction(caption));
     } catch (const OVErrDetails&) {

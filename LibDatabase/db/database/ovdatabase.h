@@ -527,6 +527,8 @@ private:
     // ovdatabase_external.cpp).
     int applyIndexState(bool redone);
     void takeBackIndexMark(bool redone);
+    // Takes back the uncommitted addition of the object being cancelled.
+    int discardCreation();
     int openExistingFile(const std::string& expectedType, const OVDBOpenOptions& options);
     void recoverPartialFile();
     void discardObjects();

@@ -6,6 +6,9 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 
+#include <utility>
+#include <vector>
+
 namespace Omvari {
 
 namespace {
@@ -59,19 +62,84 @@ int OVDatabase::endEdit(int id, const std::string& caption)
     return OVErrC_ok;
 }
 
+// A new object that no write has recorded yet goes as if it had never been
+// added; one recorded already (a pasted copy, or one written with a step
+// taken in place) is deleted in a step of its own.
 int OVDatabase::cancelEdit(int id)
 {
     try {
         OVDBObject* object = nullptr;
         OV_CHECK(findEdited(*this, impl->m_isLoaded, id, &object));
+        const bool isNew = object->isNew();
+        const bool unrecorded = isNew
+            && impl->m_creation.holds(*object, impl->m_lastFullWrite, impl->m_lastPartialWrite);
         OV_CHECK(object->cancelEdit());
+        if (unrecorded)
+            OV_CHECK(discardCreation());
         OV_CHECK(recalculate());
-        if (object->isNew())
+        if (isNew && !unrecorded)
             OV_CHECK(deleteObject(id, cancelCreationCaption));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+// Every id handed out since the addition went to the object and what came
+// with it (its children, what its creation trigger made): they all go, the
+// next id is the one of before, and the objects the addition touched take
+// back their modification times and counts unless something changed them
+// since.
+int OVDatabase::discardCreation()
+{
+    const OVDBCreation creation = std::exchange(impl->m_creation, OVDBCreation());
+    std::vector<const OVDBCreation::Touched*> untouched;
+    for (const OVDBCreation::Touched& touched : creation.touched) {
+        const OVDBObject* object = getObject(touched.id);
+        if (object && object->getLastUpdate() == touched.countAfter)
+            untouched.push_back(&touched);
+    }
+    for (int id = impl->m_uniqueId - 1; id >= creation.nextId; --id) {
+        OVDBObject* object = impl->m_object.lookup(id);
+        if (!object)
+            continue;
+        if (OVDBContainerBase* container = getObjectContainer(id))
+            OV_CHECK(container->remove(object, true));
+        OV_CHECK(object->onRemove());
+        impl->m_object.removeByKey(id);
+    }
+    impl->m_uniqueId = creation.nextId;
+    for (const OVDBCreation::Touched* touched : untouched)
+        getObject(touched->id)->restoreModified(touched->modifyTime, touched->countBefore);
+    return OVErrC_ok;
+}
+
+void OVDBCreation::begin(const OVDatabase& db, const OVDBObject* parent, int nextIdBefore)
+{
+    id = -1;
+    nextId = nextIdBefore;
+    touched.clear();
+    for (const int touchedId : { 0, parent ? parent->getId() : 0 }) {
+        const OVDBObject* object = db.getObject(touchedId);
+        if (!object || (!touched.empty() && touched.back().id == touchedId))
+            continue;
+        touched.push_back({ touchedId, object->getModifyTime(), object->getLastUpdate(), 0 });
+    }
+}
+
+void OVDBCreation::end(const OVDatabase& db, int addedId)
+{
+    id = addedId;
+    for (Touched& each : touched) {
+        const OVDBObject* object = db.getObject(each.id);
+        each.countAfter = object ? object->getLastUpdate() : -1;
+    }
+}
+
+bool OVDBCreation::holds(const OVDBObject& object, int fullWrite, int partialWrite) const
+{
+    return id >= 0 && object.getId() == id && fullWrite == lastFullWrite
+        && partialWrite == lastPartialWrite;
 }
 
 int OVDatabase::commitTransaction(const std::string& caption)

@@ -8,6 +8,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibObject/object/ovobjectfields.h"
 #include "LibObject/object/ovserialisation.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -179,6 +180,49 @@ size_t setPlanReadPiece(size_t bytes)
     return std::exchange(planReadPiece, bytes);
 }
 
+namespace {
+
+// A block of a partial-change file waiting for its transaction to be whole:
+// a whole object, or (fieldsOf not -1) the fields a step taken in place
+// changed in the object with that id.
+struct PendingBlock
+{
+    std::string_view block;
+    int fieldsOf = -1;
+    std::vector<std::string> tags; // the fields the record holds
+};
+
+// The fields of object whose entries differ from those of its committed
+// text; nothing when none do.  An object of another class is written whole.
+int writeChangedFields(
+    const OVDBObject& object, const std::string& committed, std::ostream& out, int flags)
+{
+    OVTextOutStream text;
+    OV_CHECK(object.writeObject(text, flags));
+    OVObjectFields now;
+    OV_CHECK(now.parse(text.text()));
+    OVObjectFields before;
+    if (isError(before.parse(committed)) || before.className() != now.className())
+        return writeObjectMember(OVDBConst::ObjectTag, object, out, flags);
+    const std::vector<std::string> tags = now.changedTags(before);
+    if (tags.empty())
+        return OVErrC_ok;
+    OV_CHECK(writeTaggedValuef(OVDBConst::FieldsOfTag, out, "%d", object.getId()));
+    for (const std::string& tag : tags)
+        OV_CHECK(writeTaggedValue(OVDBConst::FieldTag, tag, out));
+    OV_CHECK(writeMemberLine(OVDBConst::FieldsTag, out));
+    const std::string block = now.blockOf(tags);
+    std::string_view rest(block);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        OV_CHECK(writeLineText(rest.substr(0, end), out));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return OVErrC_ok;
+}
+
+} // namespace
+
 // The plan text's reader and checker: what it has gathered while it walks
 // the entries of one text, and the steps that take them into the database.
 struct OVDatabase::PlanText
@@ -190,7 +234,23 @@ struct OVDatabase::PlanText
 
     int readEntriesOf(OVTextLines& lines);
     int takeEntry(const OVEntryView& entry);
+    // The fields records of a step taken in place, in partial mode.
+    int takeFieldsEntry(const OVEntryView& entry);
     int applyPending();
+    // The held object's text with the record's fields merged in; empty when
+    // the plan does not hold the object (the step that added it is undone).
+    int mergedFields(const PendingBlock& record, std::string& out) const;
+    // The text the files give each object of texts (by id): its block in the
+    // base copy (else the plan file), then in each done step of the
+    // partial-change file, with the fields records merged in.  An object the
+    // files do not hold keeps an empty text.
+    int readCommitted(std::unordered_map<int, std::string>& texts);
+    // readCommitted for the changed objects; all texts empty when the files
+    // cannot be read.
+    void committedTexts(
+        const std::vector<const OVDBObject*>& changed, std::unordered_map<int, std::string>& texts);
+    int findCommitted(std::string_view text, std::unordered_map<int, std::string>& texts);
+    int keepIfWanted(std::string_view block, std::unordered_map<int, std::string>& texts) const;
     int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out) const;
     int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block);
     // Reads a block into an object the plan holds already (the own part for
@@ -211,9 +271,13 @@ struct OVDatabase::PlanText
     int nextId = 0; // one past the highest id read
     bool hasHeader = false;
     std::string headerText; // the block of the last header entry applied
-    // Partial mode: the object blocks of the transaction being read (views
-    // of the text or of the store), applied only once it is known to be whole.
-    std::vector<std::string_view> pending;
+    // Partial mode: the object blocks and fields records of the transaction
+    // being read (views of the text or of the store), applied only once it is
+    // known to be whole.
+    std::vector<PendingBlock> pending;
+    // Partial mode: the fields record being read; -1 outside one.
+    int fieldsOf = -1;
+    std::vector<std::string> fieldTags;
     // Partial mode: the length of the text that holds only whole transactions.
     std::int64_t wholeEnd = 0;
     // Partial mode: the stream position at which the text begins.
@@ -263,8 +327,17 @@ int OVDatabase::writeStream(
         } else {
             std::vector<const OVDBObject*> changed;
             OV_CHECK(collectChangedObjects(since, changed));
-            for (const OVDBObject* object : changed)
-                OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+            const bool inPlace = opensStep && caption.empty();
+            std::unordered_map<int, std::string> committed;
+            if (inPlace)
+                PlanText(*this).committedTexts(changed, committed);
+            for (const OVDBObject* object : changed) {
+                const auto found = committed.find(object->getId());
+                if (found != committed.end() && !found->second.empty())
+                    OV_CHECK(writeChangedFields(*object, found->second, out, flags));
+                else
+                    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+            }
         }
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -272,6 +345,28 @@ int OVDatabase::writeStream(
     if (!out.good())
         return raiseUserError(OVErrC_FileWrite, OV_HERE, "%s", "Write operation failed.");
     return OVErrC_ok;
+}
+
+// A step taken in place records only what it changed in the objects the
+// files hold: replayed over another state of the plan (a step before it
+// undone), it must give back none of the fields that step changed.  Texts
+// that cannot be read leave every object to be written whole, as a new one.
+void OVDatabase::PlanText::committedTexts(
+    const std::vector<const OVDBObject*>& changed, std::unordered_map<int, std::string>& texts)
+{
+    for (const OVDBObject* object : changed)
+        texts[object->getId()];
+    int status = OVErrC_ok;
+    try {
+        status = readCommitted(texts);
+    } catch (const OVErrDetails&) {
+        status = OVErrC_Error;
+    }
+    if (!isError(status))
+        return;
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    texts.clear();
 }
 
 struct OVDatabase::WrittenObjects
@@ -503,10 +598,12 @@ int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
             || (skipSaved && id < db.impl->m_storage.index().getLastSave());
         return OVErrC_ok;
     }
+    if (partial && !skipping && tag != OVDBConst::ObjectTag)
+        return takeFieldsEntry(entry);
     if (entry.type != OVSerialisationEntry::Member || tag != OVDBConst::ObjectTag || skipping)
         return OVErrC_ok;
     if (partial) {
-        pending.push_back(entry.value);
+        pending.push_back({ entry.value, -1, {} });
         return OVErrC_ok;
     }
     std::unique_ptr<OVDBObject> object;
@@ -517,15 +614,140 @@ int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
 
 // Every object of the transaction is made before any is applied, so that a
 // damaged block leaves none of them in the table.
+int OVDatabase::PlanText::takeFieldsEntry(const OVEntryView& entry)
+{
+    const std::string_view tag = entry.tag;
+    if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::FieldsOfTag) {
+        fieldsOf = textToInt(std::string(entry.value), -1);
+        fieldTags.clear();
+    } else if (entry.type == OVSerialisationEntry::TaggedValue && tag == OVDBConst::FieldTag) {
+        fieldTags.emplace_back(entry.value);
+    } else if (entry.type == OVSerialisationEntry::Member && tag == OVDBConst::FieldsTag) {
+        // Ids are never negative: such a record is damage and is left out.
+        if (fieldsOf >= 0)
+            pending.push_back({ entry.value, fieldsOf, std::move(fieldTags) });
+        fieldsOf = -1;
+        fieldTags.clear();
+    }
+    return OVErrC_ok;
+}
+
+// Every object of the transaction is made, and every fields record merged,
+// before any is applied, so that a damaged block leaves none of them in the
+// table.
 int OVDatabase::PlanText::applyPending()
 {
-    std::vector<std::string_view> blocks;
+    std::vector<PendingBlock> blocks;
     blocks.swap(pending);
     std::vector<std::unique_ptr<OVDBObject>> objects(blocks.size());
-    for (size_t i = 0; i < blocks.size(); ++i)
-        OV_CHECK(createBlockObject(blocks[i], objects[i]));
-    for (size_t i = 0; i < blocks.size(); ++i)
-        OV_CHECK(takeObject(std::move(objects[i]), blocks[i]));
+    std::vector<std::string> merged(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].fieldsOf < 0)
+            OV_CHECK(createBlockObject(blocks[i].block, objects[i]));
+        else
+            OV_CHECK(mergedFields(blocks[i], merged[i]));
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (objects[i])
+            OV_CHECK(takeObject(std::move(objects[i]), blocks[i].block));
+        else if (OVDBObject* held = merged[i].empty() ? nullptr : heldObject(blocks[i].fieldsOf))
+            OV_CHECK(readBlockInto(*held, merged[i]));
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::PlanText::readCommitted(std::unordered_map<int, std::string>& texts)
+{
+    const OVDBStorage::FileNames& names = db.impl->m_storage.fileNames();
+    const std::string& source
+        = !names.base.empty() && fileExists(names.base) ? names.base : names.plan;
+    std::string text;
+    OV_CHECK(OVFileIO::readWholeFile(source, text));
+    partial = false;
+    OV_CHECK(findCommitted(text, texts));
+    bool exists = false;
+    OV_CHECK(db.impl->m_storage.readPartialFile(text, exists));
+    partial = true;
+    if (exists)
+        OV_CHECK(findCommitted(text, texts));
+    return OVErrC_ok;
+}
+
+int OVDatabase::PlanText::findCommitted(
+    std::string_view text, std::unordered_map<int, std::string>& texts)
+{
+    OVTextLines lines(text);
+    std::string_view magic;
+    if (!lines.next(magic))
+        return OVErrC_ok;
+    skipping = false;
+    OVEntryView entry;
+    for (;;) {
+        store.reset();
+        const int status = readEntryView(lines, entry, store);
+        OV_CHECK(status);
+        if (status == OVErrC_okEndOfRecord)
+            return OVErrC_ok;
+        const bool isTransaction = entry.type == OVSerialisationEntry::TaggedValue
+            && entry.tag == OVDBConst::TransactionTag;
+        if (partial && isTransaction) {
+            const int id = OVDBTransaction::parseId(std::string(entry.value));
+            skipping = db.impl->m_storage.index().getStatus(id) != OVDBTransaction::Done;
+            continue;
+        }
+        if (skipping)
+            continue;
+        if (entry.type == OVSerialisationEntry::Member && entry.tag == OVDBConst::ObjectTag) {
+            OV_CHECK(keepIfWanted(entry.value, texts));
+            continue;
+        }
+        if (!partial)
+            continue;
+        OV_CHECK(takeFieldsEntry(entry));
+        for (const PendingBlock& record : pending) {
+            const auto found = texts.find(record.fieldsOf);
+            if (found == texts.end() || found->second.empty())
+                continue;
+            OVObjectFields before;
+            OV_CHECK(before.parse(found->second));
+            OVObjectFields fields;
+            OV_CHECK(fields.parse(record.block));
+            found->second = before.mergedWith(record.tags, fields);
+        }
+        pending.clear();
+    }
+}
+
+// Only a block that holds a wanted id's line is read as an object, to be
+// sure that the id is its own.
+int OVDatabase::PlanText::keepIfWanted(
+    std::string_view block, std::unordered_map<int, std::string>& texts) const
+{
+    for (auto& [id, text] : texts) {
+        if (block.find("I!" + std::to_string(id) + "\n") == std::string_view::npos)
+            continue;
+        std::unique_ptr<OVDBObject> object;
+        OV_CHECK(createBlockObject(block, object));
+        if (object->getId() == id)
+            text.assign(block);
+        return OVErrC_ok;
+    }
+    return OVErrC_ok;
+}
+
+int OVDatabase::PlanText::mergedFields(const PendingBlock& record, std::string& out) const
+{
+    out.clear();
+    const OVDBObject* held = heldObject(record.fieldsOf);
+    if (!held)
+        return OVErrC_ok;
+    OVTextOutStream text;
+    OV_CHECK(held->writeObject(text, db.impl->m_appFileVersion));
+    OVObjectFields now;
+    OV_CHECK(now.parse(text.text()));
+    OVObjectFields fields;
+    OV_CHECK(fields.parse(record.block));
+    out = now.mergedWith(record.tags, fields);
     return OVErrC_ok;
 }
 

@@ -31,6 +31,35 @@ size_t setPlanReadPiece(size_t bytes);
 
 enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
 
+// The plan as it was before an object was added without a commit, so that a
+// cancelled creation leaves no trace: no id used, no step, no change.  It
+// holds while nothing is written after the addition.
+struct OVDBCreation
+{
+    // An object the addition touched (0: the own part), with its
+    // modification time and change count before and its count after.
+    struct Touched
+    {
+        int id = 0;
+        OVDate modifyTime;
+        int countBefore = 0;
+        int countAfter = 0;
+    };
+
+    // Before the addition: the objects it touches are the own part and parent.
+    void begin(const OVDatabase& db, const OVDBObject* parent, int nextIdBefore);
+    // After it: the object added and the counts it left.
+    void end(const OVDatabase& db, int addedId);
+    // Whether object was added last and nothing was written since.
+    bool holds(const OVDBObject& object, int fullWrite, int partialWrite) const;
+
+    int id = -1; // the added object; -1: none
+    int nextId = 0; // the next id before the addition
+    int lastFullWrite = 0; // the write counts at the addition
+    int lastPartialWrite = 0;
+    std::vector<Touched> touched;
+};
+
 // What stays here is read or written by more than one slice; the storage
 // (OVDBStorage), the background thread (Worker) and the change list
 // (OVDBChangeList) keep their own state.
@@ -70,6 +99,8 @@ struct OVDatabase::Impl
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;
+    // The plan before the last addition that no write has recorded yet.
+    OVDBCreation m_creation;
 
     // --- The header's values: the text slice writes and reads them, open,
     // merge and import compare and take them. ---

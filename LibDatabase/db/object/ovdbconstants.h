@@ -9,6 +9,12 @@ constexpr char FileHeader[] = "OVDatabase:7685"; // first line of every database
 constexpr char VersionTag[] = "Version"; // the file-version entry
 constexpr char TransactionTag[] = "Transaction"; // the transaction entry
 constexpr char ObjectTag[] = "O:"; // each stored object is written under it
+// A step taken in place records only the fields it changed: the id, each
+// field's tag, then a block of the fields' entries, merged into the object
+// when the step is replayed.
+constexpr char FieldsOfTag[] = "FieldsOf";
+constexpr char FieldTag[] = "Field";
+constexpr char FieldsTag[] = "F:";
 constexpr char PartialExtension[] = ".bpu"; // partial-change file
 constexpr char IndexExtension[] = ".ovdbindex"; // transaction index
 constexpr char BaseExtension[] = ".ovdbbase"; // base copy made by a full save

@@ -241,6 +241,8 @@ struct OVDBObject::Impl
         OVPtrArray<OVDBObject> m_child { true }; // owning: copies carried while travelling
         OVPtrArray<OVDBScript> m_script { true }; // owning, in order
         std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
+        int m_countBeforeEdit = -1; // the change count before beginEdit's own change
+        int m_countAtBegin = -1; // the change count beginEdit left
     };
     std::unique_ptr<Lists> m_lists; // null while all four are empty
 
@@ -734,6 +736,12 @@ void OVDBObject::markModified()
     countChange();
 }
 
+void OVDBObject::restoreModified(const OVDate& modifyTime, int count)
+{
+    impl->m_modifyTime = modifyTime;
+    setCounter(count);
+}
+
 void OVDBObject::countChange()
 {
     markChanged();
@@ -1024,7 +1032,9 @@ int OVDBObject::beginEdit(int lockId, bool isNew)
     copy.release();
     impl->ensureLists().m_backup.reset(backup);
     release.keep();
+    impl->m_lists->m_countBeforeEdit = getLastUpdate();
     markModified();
+    impl->m_lists->m_countAtBegin = getLastUpdate();
     return OVErrC_ok;
 }
 
@@ -1062,6 +1072,10 @@ int OVDBObject::cancelEdit()
     LockRelease release(*this);
     const int id = impl->m_id;
     const int flags = impl->m_notice ? impl->m_notice->objectFlags() : 0;
+    // Nothing changed the object since the edit began: it is as it was
+    // before, for the views and the writes as much as for its stored form.
+    const int countBefore = impl->m_lists->m_countBeforeEdit;
+    const bool untouched = getLastUpdate() == impl->m_lists->m_countAtBegin;
     std::unique_ptr<OVDBObject> backup = std::move(impl->m_lists->m_backup);
     int status = OVErrC_ok;
     try {
@@ -1076,9 +1090,12 @@ int OVDBObject::cancelEdit()
     release.keep();
     OV_CHECK(unlock());
     // The restored form keeps the modification time it had before the edit: a cancelled
-    // edit leaves the object stored byte for byte as it was.  It still counts as a change,
-    // for the views and the writes that follow the object's changes.
-    countChange();
+    // edit leaves the object stored byte for byte as it was.  A change made meanwhile still
+    // counts, for the views and the writes that follow the object's changes.
+    if (untouched)
+        setCounter(countBefore);
+    else
+        countChange();
     return OVErrC_ok;
 }
 

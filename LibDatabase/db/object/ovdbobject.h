@@ -126,6 +126,9 @@ public:
     void setLinks(OVDBObject* parent, OVDBChangeNotice* database);
     // Modification time now and a new change count; every change calls it.
     void markModified();
+    // Back to the modification time and change count it had before a change
+    // that was taken back whole, as if that change had never been made.
+    void restoreModified(const OVDate& modifyTime, int count);
     // The order in which the database entered the object into its table:
     // changed objects are written in table order.  Not copied or stored.
     int getEntryOrder() const;
