@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "LibCore/textstr/ovtextstr.h"
@@ -366,6 +367,37 @@ TEST_F(SessionRun, ARunningSessionsTimeOutlivesAnUndo)
         EXPECT_EQ(spent(b), before + 10);
         ASSERT_EQ(run("StopSession", {}), OVErrC_ok);
         reopenWithoutSaving();
+        EXPECT_EQ(spent(b), before + 10);
+    }
+}
+
+// The recorded time is a step of its own that holds the session alone: an undo of an earlier
+// edit of the same task takes that edit back (the time stays), a redo puts it back, and the
+// files give the same after a reopening, with or without a full save before the edit.
+TEST_F(SessionRun, AnUndoOfAnEditBeforeASessionOnTheSameTaskTakesTheEditBack)
+{
+    for (const bool saved : { false, true }) {
+        SCOPED_TRACE(saved ? "saved before the edit" : "no save");
+        if (saved)
+            ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        const std::string title = at(b).getProps()->getTitle();
+        ASSERT_EQ(plan.beginEdit(b, false, -1), OVErrC_ok);
+        at(b).getProps()->setTitle("Renamed");
+        ASSERT_EQ(plan.endEdit(b, "Edit Task"), OVErrC_ok);
+        const std::int64_t before = spent(b);
+        work(b, 10);
+        ASSERT_EQ(run("StopSession", {}), OVErrC_ok);
+
+        ASSERT_EQ(plan.getUndoText(), "Edit Task");
+        ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        EXPECT_EQ(at(b).getProps()->getTitle(), title);
+        EXPECT_EQ(spent(b), before + 10);
+        ASSERT_EQ(run("Redo", {}), OVErrC_ok);
+        EXPECT_EQ(at(b).getProps()->getTitle(), "Renamed");
+        EXPECT_EQ(spent(b), before + 10);
+        ASSERT_EQ(run("Undo", {}), OVErrC_ok);
+        reopenWithoutSaving();
+        EXPECT_EQ(at(b).getProps()->getTitle(), title);
         EXPECT_EQ(spent(b), before + 10);
     }
 }

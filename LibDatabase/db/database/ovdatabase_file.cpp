@@ -194,9 +194,10 @@ struct PendingBlock
 
 // The fields of object whose entries differ from those of its committed
 // text; nothing when none do.  An object of another class is written whole.
-int writeChangedFields(
-    const OVDBObject& object, const std::string& committed, std::ostream& out, int flags)
+int writeChangedFields(const OVDBObject& object, const std::string& committed, std::ostream& out,
+    int flags, std::string& written)
 {
+    written.clear();
     OVTextOutStream text;
     OV_CHECK(object.writeObject(text, flags));
     OVObjectFields now;
@@ -204,6 +205,8 @@ int writeChangedFields(
     OVObjectFields before;
     if (isError(before.parse(committed)) || before.className() != now.className())
         return writeObjectMember(OVDBConst::ObjectTag, object, out, flags);
+    // With the fields written, the files give the object this text.
+    written = text.text();
     const std::vector<std::string> tags = now.changedTags(before);
     if (tags.empty())
         return OVErrC_ok;
@@ -250,6 +253,7 @@ struct OVDatabase::PlanText
     void committedTexts(
         const std::vector<const OVDBObject*>& changed, std::unordered_map<int, std::string>& texts);
     int findCommitted(std::string_view text, std::unordered_map<int, std::string>& texts);
+    int findInWholeText(std::string_view text, std::unordered_map<int, std::string>& texts);
     int keepIfWanted(std::string_view block, std::unordered_map<int, std::string>& texts) const;
     int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out) const;
     int takeObject(std::unique_ptr<OVDBObject> object, std::string_view block);
@@ -332,11 +336,17 @@ int OVDatabase::writeStream(
             if (inPlace)
                 PlanText(*this).committedTexts(changed, committed);
             for (const OVDBObject* object : changed) {
-                const auto found = committed.find(object->getId());
+                const int id = object->getId();
+                const auto found = committed.find(id);
+                std::string written;
                 if (found != committed.end() && !found->second.empty())
-                    OV_CHECK(writeChangedFields(*object, found->second, out, flags));
+                    OV_CHECK(writeChangedFields(*object, found->second, out, flags, written));
                 else
                     OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+                if (written.empty())
+                    impl->m_committedTexts.erase(id);
+                else
+                    impl->m_committedTexts[id] = std::move(written);
             }
         }
     } catch (const OVErrDetails&) {
@@ -354,19 +364,27 @@ int OVDatabase::writeStream(
 void OVDatabase::PlanText::committedTexts(
     const std::vector<const OVDBObject*>& changed, std::unordered_map<int, std::string>& texts)
 {
-    for (const OVDBObject* object : changed)
-        texts[object->getId()];
+    std::unordered_map<int, std::string> known;
+    for (const OVDBObject* object : changed) {
+        const auto found = db.impl->m_committedTexts.find(object->getId());
+        if (found != db.impl->m_committedTexts.end())
+            known.emplace(found->first, found->second);
+        else
+            texts[object->getId()];
+    }
     int status = OVErrC_ok;
     try {
-        status = readCommitted(texts);
+        status = texts.empty() ? OVErrC_ok : readCommitted(texts);
     } catch (const OVErrDetails&) {
         status = OVErrC_Error;
     }
-    if (!isError(status))
+    if (!isError(status)) {
+        texts.merge(known);
         return;
+    }
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
-    texts.clear();
+    texts = std::move(known);
 }
 
 struct OVDatabase::WrittenObjects
@@ -676,6 +694,8 @@ int OVDatabase::PlanText::readCommitted(std::unordered_map<int, std::string>& te
 int OVDatabase::PlanText::findCommitted(
     std::string_view text, std::unordered_map<int, std::string>& texts)
 {
+    if (!partial)
+        return findInWholeText(text, texts);
     OVTextLines lines(text);
     std::string_view magic;
     if (!lines.next(magic))
@@ -718,20 +738,50 @@ int OVDatabase::PlanText::findCommitted(
     }
 }
 
+// A whole plan holds each object once: a wanted id's line is looked for in
+// the text, and the object block around it read, to be sure that the id is
+// its own.  A plan of 100,000 tasks is never read entry by entry for it.
+int OVDatabase::PlanText::findInWholeText(
+    std::string_view text, std::unordered_map<int, std::string>& texts)
+{
+    const std::string member = std::string("\n@") + OVDBConst::ObjectTag + "\n";
+    for (auto& [id, found] : texts) {
+        const std::string idLine = "I!" + std::to_string(id) + "\n";
+        for (size_t at = text.find(idLine); at != std::string_view::npos && found.empty();
+             at = text.find(idLine, at + 1)) {
+            const size_t start = text.rfind(member, at);
+            if (start == std::string_view::npos)
+                break;
+            OVTextLines lines(text.substr(start + 1));
+            OVEntryView entry;
+            store.reset();
+            if (readEntryView(lines, entry, store) != OVErrC_ok
+                || entry.type != OVSerialisationEntry::Member)
+                continue;
+            std::unique_ptr<OVDBObject> object;
+            OV_CHECK(createBlockObject(entry.value, object));
+            if (object->getId() == id)
+                found.assign(entry.value);
+        }
+    }
+    return OVErrC_ok;
+}
+
 // Only a block that holds a wanted id's line is read as an object, to be
 // sure that the id is its own.
 int OVDatabase::PlanText::keepIfWanted(
     std::string_view block, std::unordered_map<int, std::string>& texts) const
 {
-    for (auto& [id, text] : texts) {
-        if (block.find("I!" + std::to_string(id) + "\n") == std::string_view::npos)
-            continue;
-        std::unique_ptr<OVDBObject> object;
-        OV_CHECK(createBlockObject(block, object));
-        if (object->getId() == id)
-            text.assign(block);
+    const auto holdsWanted = [&](const auto& wanted) {
+        return block.find("I!" + std::to_string(wanted.first) + "\n") != std::string_view::npos;
+    };
+    if (std::none_of(texts.begin(), texts.end(), holdsWanted))
         return OVErrC_ok;
-    }
+    std::unique_ptr<OVDBObject> object;
+    OV_CHECK(createBlockObject(block, object));
+    const auto found = texts.find(object->getId());
+    if (found != texts.end())
+        found->second.assign(block);
     return OVErrC_ok;
 }
 

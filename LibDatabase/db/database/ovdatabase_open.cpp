@@ -134,6 +134,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
+    impl->m_committedTexts.clear();
 
     if (options.loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
@@ -344,6 +345,7 @@ int OVDatabase::reload()
         // with the next step, in-place steps included, which no undo passes.
         impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_changes.restart(impl->m_lastPartialWrite, {});
+        impl->m_committedTexts.clear();
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;

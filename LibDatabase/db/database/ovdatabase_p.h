@@ -20,6 +20,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Omvari {
@@ -101,6 +102,10 @@ struct OVDatabase::Impl
     bool m_reloading = false;
     // The plan before the last addition that no write has recorded yet.
     OVDBCreation m_creation;
+    // The text the files give an object that a step taken in place recorded,
+    // by id, so that the next such step on it reads no file; an object written
+    // otherwise since, and every object after a read, is looked for again.
+    std::unordered_map<int, std::string> m_committedTexts;
 
     // --- The header's values: the text slice writes and reads them, open,
     // merge and import compare and take them. ---
