@@ -98,6 +98,8 @@ public:
     void fillParam(DiaryActionParam& param) override;
     // Enables or disables the actions, each refusal's reason in its tips.
     void refreshActions();
+    // Undo and Redo say which step they take.
+    void nameUndoSteps();
     // Which buttons the bars show on the current tab.
     bool isActionShown(QAction* action) override;
     void buildContextMenu(QMenu& menu);

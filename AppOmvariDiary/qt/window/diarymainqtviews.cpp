@@ -504,6 +504,7 @@ void DiaryMainQt::refreshActions()
         else
             m_qtActions->refreshAction(action, -1, &param, false, std::string());
     }
+    nameUndoSteps();
     const int first = impl->m_selected.getFirstId();
     ui->actionDetails->setEnabled(first >= 0 && !isDetailsShown());
     const DiaryEntry* session = m_diary->getSessionEntry();
@@ -518,6 +519,19 @@ void DiaryMainQt::refreshActions()
     if (impl->m_linkButton)
         impl->m_linkButton->setVisible(
             !isDetailsShown() && ui->actionLink->isEnabled() && impl->m_linkFromId >= 0);
+}
+
+// The Edit menu names the step that Undo and Redo take, as the tour's buttons do.
+void DiaryMainQt::nameUndoSteps()
+{
+    const auto name = [](QAction* action, const QString& verb, bool can, const std::string& step) {
+        QString text = verb;
+        if (can && !step.empty())
+            text += ' ' + QString::fromUtf8(step.c_str()).replace('&', QStringLiteral("&&"));
+        action->setText(text);
+    };
+    name(ui->actionUndo, QStringLiteral("&Undo"), canUndo(), undoText());
+    name(ui->actionRedo, QStringLiteral("Redo"), canRedo(), redoText());
 }
 
 void DiaryMainQt::do_update_toolbar()

@@ -29,12 +29,15 @@ std::string fieldText(const OVLineEditQt* field)
     return field->text().toUtf8().toStdString();
 }
 
-// Adds a default resource to the plan as its own change; the new object, or
+const char* const createCaption = "Create Resource";
+
+// Adds a default resource to the plan, left to the edit's OK to commit: adding
+// a person is one step, and a cancelled one leaves none.  The new object, or
 // null with the failure traced.
 int createResource(Diary* diary, Resource** out)
 {
     auto* resource = new Resource();
-    const int status = diary->addObject(resource, diary, "R", "", -1, "Create Resource");
+    const int status = diary->addObject(resource, diary, "R", "", -1, std::string());
     if (isError(status)) {
         if (diary->getObject(resource->getId()) != resource)
             delete resource;
@@ -51,6 +54,7 @@ struct ResourceQt::Impl
     Diary* m_diary = nullptr; // the plan, not owned
     Resource* m_resource = nullptr; // the edited resource, owned by the plan
     bool m_editOpen = false; // the edit is begun and neither ended nor cancelled
+    bool m_isNew = false; // the edit creates the resource
     OVDialogFrameQt shell; // the bars and the main frame
     OVLineEditQt* m_nameField = nullptr;
     OVLineEditQt* m_startField = nullptr;
@@ -108,12 +112,16 @@ int ResourceQt::run(Diary* diary, Resource*& resource, QWidget* parent)
 {
     const bool isNew = resource == nullptr;
     if (isNew) {
+        // A time type made for the plan is a step of its own, before the
+        // person; the second call gives the new person's calendar its days.
+        OV_CHECK(diary->ensureWorkTimeType());
         OV_CHECK(createResource(diary, &resource));
         OV_CHECK(diary->ensureWorkTimeType());
     }
     OV_CHECK(diary->beginEdit(resource->getId(), isNew, -1));
     ResourceQt dialog(diary, resource, parent);
     dialog.impl->m_editOpen = true;
+    dialog.impl->m_isNew = isNew;
     dialog.setDeleteOnClose(false);
     const int result = execDialog(&dialog);
     // A run that failed before the user could answer leaves nothing locked.
@@ -148,7 +156,8 @@ int ResourceQt::storeFields(bool commit)
     resource.setEndDate(end);
     if (!commit)
         return OVErrC_ok;
-    OV_CHECK(impl->m_diary->endEdit(resource.getId(), "Edit Resource"));
+    OV_CHECK(
+        impl->m_diary->endEdit(resource.getId(), impl->m_isNew ? createCaption : "Edit Resource"));
     impl->m_editOpen = false;
     return OVErrC_ok;
 }

@@ -14,9 +14,9 @@ class OVLineEditQt;
 class Resource;
 
 // Edits the stored resource in place inside the database's edit cycle: the
-// edit is begun before the dialog opens, OK ends it as "Edit Resource", and
-// Cancel, Escape or the window frame cancel it (a new resource is removed
-// again, "Cancel object creation").
+// edit is begun before the dialog opens, OK ends it as "Edit Resource" ("Create
+// Resource" for a new one, one step with its creation), and Cancel, Escape or
+// the window frame cancel it (a new resource goes again, leaving no trace).
 class ResourceQt : public WorkTimeDatesQt
 {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
 
     std::ostream& dump(std::ostream& os, int indent) const override;
 
-    // resource null: a new resource is created (committed as "Create
-    // Resource", with the time type "Work" made sure of) and edited; on
+    // resource null: a new resource is created (committed by OK as "Create
+    // Resource", the time type "Work" made sure of first) and edited; on
     // return resource points to it after OK and is null after a cancel.
     // OVErrC_ok whatever the user chose; a failure before the dialog opens
     // is answered.

@@ -813,6 +813,120 @@ TEST_F(MainCommandsTest, TheTourUndoesAndRedoesAsTheEditMenuDoes)
     }
 }
 
+// Undo and Redo in the Edit menu name the step they take, as the tour's buttons do, and follow
+// the history as it changes.
+TEST_F(MainCommandsTest, TheEditMenuNamesTheStepsOfUndoAndRedo)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const int id = addEntry(nullptr, "First")->getId();
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(plan->getEntry(id)->isComplete());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Complete Task");
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add First");
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    ui.actionRedo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Complete Task");
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
+}
+
+// Create Child (Ctrl+L) with a title typed, then Cancel or Escape: the plan, its files and its
+// history stay byte for byte, no id is used, and Quit has nothing to save.  An existing
+// entry's editor closed by Escape without a change leaves the plan unmodified too.
+TEST_F(MainCommandsTest, ACancelledNewEntryLeavesThePlanByteForByte)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    // A folder that holds tasks only, so that Create Child opens the editor at once.
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
+    const int folderId = addEntry(nullptr, "Folder", 'T', std::string(), folderSpec)->getId();
+    ASSERT_NE(taskSpec, -1);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const QString planFile = QString::fromStdString(plan->getCompleteFile());
+    const QString partialFile
+        = QString::fromStdString(OVDatabase::makePartialPath(plan->getCompleteFile()));
+    const std::string planBytes = readFile(planFile);
+    const std::string partialBytes = readFile(partialFile);
+    const std::string undoText = plan->getUndoText();
+    const int steps = transactions();
+    const auto expectUnchanged = [&] {
+        EXPECT_EQ(readFile(planFile), planBytes);
+        EXPECT_EQ(readFile(partialFile), partialBytes);
+        EXPECT_EQ(plan->getUndoText(), undoText);
+        EXPECT_EQ(transactions(), steps);
+        EXPECT_FALSE(plan->needsSave());
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void(DiaryEntryQt*)> close;
+    } ways[] = {
+        { "Cancel",
+            [](DiaryEntryQt* editor) {
+                QPushButton* cancel = nullptr;
+                for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+                    if (button->text() == "Cancel" && button->isVisible())
+                        cancel = button;
+                }
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            } },
+        { "Escape",
+            [](DiaryEntryQt* editor) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : editor, Qt::Key_Escape);
+            } },
+    };
+    int cancelledId = -1;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        select(window, { { folderId, -1 } });
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QTest::keyClicks(QApplication::focusWidget(), "Draft");
+            const DiaryEntry* folder = plan->getEntry(folderId);
+            ASSERT_EQ(folder->getChildCount(), 1);
+            cancelledId = folder->getChild(0)->getId();
+            boxes.pressCaption = "Yes"; // discard what was typed
+            way.close(editor);
+            closed = true;
+        });
+        QTest::keyClick(ui.treeView, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plan->getEntry(folderId)->getChildCount(), 0);
+        EXPECT_EQ(plan->getObject(cancelledId), nullptr);
+        expectUnchanged();
+    }
+    bool closed = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        closed = true;
+    });
+    window->edited_id(folderId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+    QCoreApplication::processEvents();
+    expectUnchanged();
+    // The id the cancelled entries had is the next one given.
+    EXPECT_EQ(OvPlanTest::addEntry(*plan, nullptr, 'T', "Next")->getId(), cancelledId);
+}
+
 // Records the programs it is handed instead of starting them.
 class ProgramRecorder : public DiaryActionMgr
 {

@@ -50,7 +50,9 @@ TEST_F(ResourceDialog, CancellingACreationLeavesNoResourceAndANullPointer)
     }
 }
 
-TEST_F(ResourceDialog, OkRecordsCreationTimeTypeOnlyWithoutWorkAndTheEdit)
+// Adding a person is one step, which one Undo takes back whole; a plan without the time type
+// "Work" gets it in a step before.
+TEST_F(ResourceDialog, OkRecordsTheTimeTypeOnlyWithoutWorkAndThePersonAsOneStep)
 {
     for (const bool hasWork : { true, false }) {
         SCOPED_TRACE(hasWork);
@@ -71,11 +73,14 @@ TEST_F(ResourceDialog, OkRecordsCreationTimeTypeOnlyWithoutWorkAndTheEdit)
         EXPECT_EQ(m_plan->findResource("Ann"), resource);
         EXPECT_TRUE(resource->getStartDate().isInfinite()) << "an empty date stays open";
         EXPECT_TRUE(resource->getEndDate().isInfinite());
-        std::vector<std::string> expected { "Create Resource", "Edit Resource" };
+        std::vector<std::string> expected { "Create Resource" };
         if (!hasWork)
-            expected.insert(expected.begin() + 1, "Create Time Type");
+            expected.insert(expected.begin(), "Create Time Type");
         EXPECT_EQ(captionsSince(first), expected);
-        ASSERT_EQ(m_plan->deleteResource(resource->getId()), OVErrC_ok);
+        const int people = m_plan->getResourceCount();
+        ASSERT_EQ(m_plan->undo(), OVErrC_ok);
+        EXPECT_EQ(m_plan->findResource("Ann"), nullptr);
+        EXPECT_EQ(m_plan->getResourceCount(), people - 1);
     }
 }
 
@@ -113,8 +118,8 @@ TEST_F(ResourceDialog, UndoAndRedoKeepTheDayTypesThatAddingAPersonMade)
     for (std::size_t i = 1; i < added.size(); ++i)
         EXPECT_NE(added[i].find("On Leave"), std::string::npos) << added[i];
 
-    // The creation and the edit that named the person are two steps; whatever an undo reaches,
-    // nobody is in the plan without the day types that adding gave them.
+    // Adding the person is one step; whatever an undo reaches, nobody is in the plan without
+    // the day types that adding gave them.
     std::vector<std::string> created = added;
     ASSERT_EQ(created.back().rfind("Bo:", 0), 0u);
     created.back().erase(0, 2);
@@ -129,8 +134,7 @@ TEST_F(ResourceDialog, UndoAndRedoKeepTheDayTypesThatAddingAPersonMade)
         ASSERT_EQ(m_plan->redo(), OVErrC_ok);
         EXPECT_EQ(calendars(*m_plan), added);
     }
-    for (int step = 0; step < 2; ++step)
-        undoOne();
+    undoOne();
     EXPECT_EQ(calendars(*m_plan), before);
     EXPECT_EQ(m_plan->findResource("Bo"), nullptr);
     for (int step = 0; step < 10; ++step)

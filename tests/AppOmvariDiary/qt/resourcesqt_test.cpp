@@ -158,6 +158,27 @@ TEST_F(ResourcesList, AddOpensTheDialogUntilTheListHoldsAsManyAsTheProductSchedu
     EXPECT_EQ(m_plan->getResourceCount(), 10);
 }
 
+// A person added through the list's Add is one step: one Undo leaves nobody behind, not even a
+// person without a name.
+TEST_F(ResourcesList, OneUndoTakesBackAPersonAddedThroughTheList)
+{
+    ResourcesQt dialog(m_plan.get(), nullptr);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    const int people = m_plan->getResourceCount();
+    OvTest::answerModal([](QWidget* modal) {
+        auto* edit = qobject_cast<ResourceQt*>(modal);
+        ASSERT_NE(edit, nullptr);
+        edit->nameField()->setText(QStringLiteral("Newcomer"));
+        edit->ok_pressed();
+    });
+    dialog.add_pressed();
+    ASSERT_EQ(m_plan->getResourceCount(), people + 1);
+    EXPECT_EQ(m_plan->getUndoText(), "Create Resource");
+    ASSERT_EQ(m_plan->undo(), OVErrC_ok);
+    EXPECT_EQ(m_plan->getResourceCount(), people);
+    EXPECT_EQ(m_plan->findResource("Newcomer"), nullptr);
+}
+
 TEST_F(ResourcesList, RowsByNameWithTheirDatesAndSameNamesBothShown)
 {
     Resource* first = addResource("Cy");
