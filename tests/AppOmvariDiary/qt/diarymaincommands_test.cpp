@@ -826,6 +826,10 @@ TEST_F(MainCommandsTest, TheEditMenuNamesTheStepsOfUndoAndRedo)
     ASSERT_TRUE(plan->getEntry(id)->isComplete());
     EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Complete Task");
     EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
+    ui.menuEdit->popup(window->mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::processEvents();
+    OvTest::saveScreenshot(ui.menuEdit, "editmenu-undo-named");
+    ui.menuEdit->close();
     ui.actionUndo->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add First");
