@@ -123,6 +123,7 @@ TEST(CommandList, EachWordsBoxReadsBackAsTheWord)
     EXPECT_EQ(view.list.copiedBytes(), lines);
     view.list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.list, OvTest::windowHangGuardMs));
+    OvTest::saveScreenshot(&view.list, QStringLiteral("command_list_words"));
     QApplication::clipboard()->clear();
     QTest::keyClick(&view.list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), lines);

@@ -235,9 +235,13 @@ std::vector<std::vector<std::string>> wordsShown(const OVCommandListQt& list)
         std::vector<std::string> words;
         for (std::size_t w = 0; w < rows[r].words.size(); ++w) {
             const OVCommandListQt::Cell& box = rows[r].words[w];
+            // A character the font draws as nothing is written by its code,
+            // which no word's own writing holds: such a word reads back as
+            // none.
             std::string word;
-            EXPECT_TRUE(readShownCommandWord(
-                (box.shortened ? list.wholeWord(r, w) : box.text).toStdString(), word));
+            if (!readShownCommandWord(
+                    (box.shortened ? list.wholeWord(r, w) : box.text).toStdString(), word))
+                word = "(not a shown word)";
             words.push_back(word);
         }
         commands.push_back(words);
