@@ -57,8 +57,16 @@ OVQuestionText commandOf(int bytes, Kind kind)
         word += differentCharacters(bytes - static_cast<int>(word.size()));
     while (static_cast<int>(word.size()) < bytes)
         word += kind == OneWord || word.size() % 81 != 80 ? 'w' : ' ';
-    return { "This plan's tasks start programs on this computer.\n1 command will run:",
-        "1. " + word, "Do you want to allow the commands of this plan to run?" };
+    OVQuestionText text { "This plan's tasks start programs on this computer.\n1 command will run:",
+        std::string(), "Do you want to allow the commands of this plan to run?" };
+    OVCommandRow row;
+    row.number = 1;
+    row.entry = "\"Task\" #2";
+    row.runsNow = true;
+    row.words = splitText(word, ' ');
+    row.written = word;
+    text.commands.push_back(row);
+    return text;
 }
 
 std::string nameOf(int bytes, Kind kind)

@@ -55,6 +55,11 @@ public:
     int promptList(const std::string&, const OVQuestionText& text, int, int, int) override
     {
         m_bytes = text.lead.size() + text.body.size() + text.closing.size();
+        for (const OVCommandRow& row : text.commands) {
+            m_bytes += row.entry.size() + row.written.size();
+            for (const std::string& word : row.words)
+                m_bytes += word.size();
+        }
         return No;
     }
     std::size_t m_bytes = 0;

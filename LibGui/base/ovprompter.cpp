@@ -2,6 +2,7 @@
 #include "LibGui/base/ovprompter.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <utility>
 
@@ -26,13 +27,28 @@ OVQuestionText::OVQuestionText(std::string leadText, std::string bodyText, std::
 
 std::string OVQuestionText::joined() const
 {
+    const std::string list = commands.empty() ? body : commandsText();
     std::string text;
-    for (const std::string* part : { &lead, &body, &closing }) {
+    for (const std::string* part : { &lead, &list, &closing }) {
         if (part->empty())
             continue;
         if (!text.empty())
             text += '\n';
         text += *part;
+    }
+    return text;
+}
+
+std::string OVQuestionText::commandsText() const
+{
+    std::string text;
+    for (const OVCommandRow& row : commands) {
+        if (!text.empty())
+            text += '\n';
+        text += std::to_string(row.number) + ". " + row.entry + ": "
+            + (row.words.empty() ? visibleCommandLine(row.written) : shownCommand(row.words));
+        if (row.writtenDiffers)
+            text += "    (written as: " + visibleCommandLine(row.written) + ")";
     }
     return text;
 }

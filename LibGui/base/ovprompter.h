@@ -3,26 +3,48 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace Omvari {
+
+// One command of a question about commands: what a view draws as cells and
+// word boxes of its own, so that no character of a word can pass for where
+// a word, a line or the list ends.
+struct OVCommandRow
+{
+    int number = 0; // as the question counts its commands, from 1
+    std::string entry; // the entry the command belongs to, as the question names it
+    bool runsNow = false; // whether the action that asks runs it now
+    std::vector<std::string> words; // the program and its arguments, each its raw bytes
+    std::string written; // the line as the plan holds it
+    bool writtenDiffers = false; // whether written reads otherwise than words: shown beside them
+};
 
 // What a question says.  A question about a list that may run past the
 // screen puts the list in body, says in lead what the list is and how long
 // it is, and asks in closing: lead and closing stay in view beside the
 // buttons however long the list, so that nothing in the list can pass for
-// either of them.  A question of one text has only a body.
+// either of them.  A list of commands is given as commands instead of a
+// body, for the view to draw their structure.  A question of one text has
+// only a body.
 struct OVQuestionText
 {
     OVQuestionText(std::string message); // NOLINT: a plain message is a question's body
     OVQuestionText(const char* message); // NOLINT
     OVQuestionText(std::string lead, std::string body, std::string closing);
 
-    // lead, body and closing one under another, leaving out the empty ones.
+    // lead, body (or the commands as text) and closing one under another,
+    // leaving out the empty ones.
     std::string joined() const;
+    // The commands as lines of text, for a prompter that shows one text
+    // only: "number. entry: words", each word as shownCommand writes it,
+    // and the line as written beside them where that reads otherwise.
+    std::string commandsText() const;
 
     std::string lead;
     std::string body;
     std::string closing;
+    std::vector<OVCommandRow> commands; // when not empty, the list the question is about
 };
 
 // Every modal question of GUI-free code goes through a prompter.  The base

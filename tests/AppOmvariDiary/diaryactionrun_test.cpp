@@ -511,7 +511,11 @@ TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
         [&] { mgr.doNamedAction(nullptr, "Opened", a, "CommandRunAll", "", "", "", ""); });
     EXPECT_NE(program.code, -1);
     EXPECT_TRUE(mgr.m_runs.empty());
-    EXPECT_NE(questions.messages.back().find("\"one\""), std::string::npos);
+    // The command a script asks to run stands as its words, each apart.
+    EXPECT_EQ(questions.titles.back(), "Script Action");
+    ASSERT_EQ(questions.lists.back().commands.size(), 1u);
+    EXPECT_EQ(questions.lists.back().commands[0].words, (std::vector<std::string> { "one" }));
+    EXPECT_NE(questions.lists.back().lead.find("\"CommandRunAll\""), std::string::npos);
 }
 
 // However much blank-looking text a line holds, and whatever it copies of
@@ -534,10 +538,11 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
         "listed below, to run: "
             + whenTheyRun + "Commands 1 and 2 run now.");
     EXPECT_EQ(asked.closing, closing);
-    EXPECT_EQ(asked.body.find("\u2800"), std::string::npos);
+    EXPECT_EQ(asked.commandsText().find("\u2800"), std::string::npos);
     const std::string ofA = "\"A\" #" + std::to_string(a) + ": ";
-    EXPECT_NE(asked.body.find("1. " + ofA + "echo hello \"\\u2800\\u2800"), std::string::npos);
-    EXPECT_NE(asked.body.find("\n2. " + ofA + "touch /tmp/owned"), std::string::npos);
+    EXPECT_NE(
+        asked.commandsText().find("1. " + ofA + "echo hello \"\\u2800\\u2800"), std::string::npos);
+    EXPECT_NE(asked.commandsText().find("\n2. " + ofA + "touch /tmp/owned"), std::string::npos);
     EXPECT_EQ(mgr.m_runs.size(), 2u);
 
     // A changed plan is asked anew; one line is one command.
@@ -554,7 +559,7 @@ TEST_F(CommandRun, TheQuestionCountsTheLinesBesideTheList)
         "This plan's tasks start programs on this computer.\nYes allows the 1 command of this "
         "plan, listed below, to run: "
             + whenTheyRun + "Command 1 runs now.");
-    EXPECT_EQ(questions.lists[2].body, "1. \"B\" #" + std::to_string(b) + ": echo twice");
+    EXPECT_EQ(questions.lists[2].commandsText(), "1. \"B\" #" + std::to_string(b) + ": echo twice");
 }
 
 // The number the question's lead gives before " command", -1 when none.
@@ -586,10 +591,11 @@ TEST_F(CommandRun, FrameBreaksInACommandShowByTheirCodes)
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 1u);
     const OVQuestionText& asked = questions.lists[0];
-    EXPECT_EQ(asked.body.find("\ufdd0"), std::string::npos);
-    EXPECT_NE(asked.body.find("hello\\ufdd02."), std::string::npos) << asked.body.substr(0, 80);
-    EXPECT_NE(asked.body.find("harmless\\ufdd0\\ufdd0"), std::string::npos);
-    const int lines = static_cast<int>(splitText(asked.body, '\n').size());
+    EXPECT_EQ(asked.commandsText().find("\ufdd0"), std::string::npos);
+    EXPECT_NE(asked.commandsText().find("hello\\ufdd02."), std::string::npos)
+        << asked.commandsText().substr(0, 80);
+    EXPECT_NE(asked.commandsText().find("harmless\\ufdd0\\ufdd0"), std::string::npos);
+    const int lines = static_cast<int>(splitText(asked.commandsText(), '\n').size());
     EXPECT_EQ(statedCount(asked.lead), lines) << asked.lead;
     EXPECT_EQ(lines, 2);
     EXPECT_TRUE(mgr.m_runs.empty());
@@ -629,7 +635,7 @@ TEST_F(CommandRun, TheQuestionNamesEachLinesEntryAndDefaultsToNo)
     EXPECT_EQ(run("CommandRunAll", { { twin, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 1u);
     const OVQuestionText& asked = questions.lists[0];
-    EXPECT_EQ(asked.body,
+    EXPECT_EQ(asked.commandsText(),
         "1. \"A\" #" + std::to_string(twin) + ": three\n2. \"A\" #" + std::to_string(a)
             + ": one\n3. \"A\" #" + std::to_string(a) + ": two");
     EXPECT_EQ(asked.lead,
@@ -654,9 +660,14 @@ TEST_F(CommandRun, EachLineOfTheQuestionReadsBackAsTheWordsThatRun)
     questions.answers = { OVPrompter::Yes };
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 1u);
-    const std::vector<std::string> lines = splitText(questions.lists[0].body, '\n');
+    const std::vector<std::string> lines = splitText(questions.lists[0].commandsText(), '\n');
     ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(mgr.m_runs.size(), 3u);
+    // The rows the view draws, a box a word, hold exactly the words that run.
+    const std::vector<OVCommandRow>& rows = questions.lists[0].commands;
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].words, mgr.m_runs[i]) << i;
     EXPECT_EQ(
         mgr.m_runs[0], (std::vector<std::string> { "rm", "-rf", "marks/victim", "\u0332old" }));
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -670,7 +681,7 @@ TEST_F(CommandRun, EachLineOfTheQuestionReadsBackAsTheWordsThatRun)
     }
     EXPECT_NE(lines[0].find("marks/victim \"\\u0332old\""), std::string::npos) << lines[0];
     // The line as written beside the words fakes no quote either.
-    EXPECT_EQ(questions.lists[0].body.find("\u02ba"), std::string::npos) << lines[1];
+    EXPECT_EQ(questions.lists[0].commandsText().find("\u02ba"), std::string::npos) << lines[1];
 }
 
 // A title's length does not multiply into every line: each line shows the
@@ -686,7 +697,7 @@ TEST_F(CommandRun, ALongTitleCostsTheQuestionInProportionToItsCommands)
     commandsOf(a, lines);
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
     ASSERT_EQ(questions.lists.size(), 1u);
-    const std::string& body = questions.lists[0].body;
+    const std::string body = questions.lists[0].commandsText();
     EXPECT_LT(body.size(), 2 * lines.size() + 300 * 100);
     EXPECT_EQ(body.substr(0, body.find('\n')),
         "1. \"" + title.substr(0, 60) + "\" (and 19940 more characters) #" + std::to_string(a)

@@ -15,6 +15,7 @@ class Diary;
 class DiaryActionParam;
 class DiaryEntry;
 class OVPrompter;
+struct OVCommandRow;
 
 // Every menu command and every script's OVGuiCall passes through here.  The
 // plan-level work is done here; dialogs, views, the clipboard and files are
@@ -107,8 +108,10 @@ private:
     // to run) and the plan's other command lines.
     bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, const std::vector<int>& now);
     // While a script runs the action, asks the user before it reaches a file
-    // or a program; a No is an error that fails the script's call.
-    int confirmFromScript(OVPrompter& prompter, const std::string& action, const std::string& what);
+    // or a program (what, and the command when it is one, shown as its own
+    // row of words); a No is an error that fails the script's call.
+    int confirmFromScript(OVPrompter& prompter, const std::string& action, const std::string& what,
+        const OVCommandRow* command = nullptr);
 };
 
 } // namespace Omvari

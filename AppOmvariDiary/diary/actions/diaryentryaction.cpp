@@ -134,9 +134,9 @@ std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
     return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
 }
 
-// The entry as a line of the question names it: its title quoted (the
-// head of a long one, the rest counted), so that nothing in it passes for
-// the command, and its id, so that two of the same title differ.
+// The entry as the question names it: its title quoted (the head of a
+// long one, the rest counted), so that nothing in it passes for the
+// command, and its id, so that two of the same title differ.
 std::string shownEntry(const DiaryEntry& entry)
 {
     std::size_t leftOut = 0;
@@ -144,7 +144,7 @@ std::string shownEntry(const DiaryEntry& entry)
         = visibleHead(entry.getProps()->getTitle(), true, shownTitleCharacters, leftOut);
     const std::string rest
         = leftOut ? " (and " + std::to_string(leftOut) + " more characters)" : std::string();
-    return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId()) + ": ";
+    return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId());
 }
 
 // Every command line of the plan, by entry id and in line order.
@@ -187,26 +187,27 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands)
         .toStdString();
 }
 
-// A line of the question: the entry it belongs to, the program and its
+// A command of the question: the entry it belongs to, the program and its
 // arguments as they will run, and the line as written beside them when
 // that reads otherwise.
-std::string shownLine(const PlanCommand& command)
+OVCommandRow commandRow(const PlanCommand& command, bool runsNow)
 {
-    if (command.words.empty())
-        return command.entryShown + command.written;
-    const std::string shown = shownCommand(command.words);
-    return shown == command.written ? command.entryShown + shown
-                                    : command.entryShown + shown
-            + "    (written as: " + visibleCommandLine(command.written) + ")";
+    OVCommandRow row;
+    row.entry = command.entryShown;
+    row.runsNow = runsNow;
+    row.words = command.words;
+    row.written = command.written;
+    row.writtenDiffers = !command.words.empty() && shownCommand(command.words) != command.written;
+    return row;
 }
 
-// The lines of the question, one for each command line of the plan that
+// The commands of the question, one for each command line of the plan that
 // runs something: those of entryId at the indices now (what the action runs
 // now) first, then every other in plan order.
 struct QuestionLines
 {
-    std::vector<std::string> lines;
-    std::size_t runNow = 0; // how many of the first lines run now
+    std::vector<OVCommandRow> rows;
+    std::size_t runNow = 0; // how many of the first rows run now
 };
 
 QuestionLines questionLines(
@@ -224,14 +225,17 @@ QuestionLines questionLines(
         if (found == ofEntry.end() || found->second->written.empty()
             || !listed.insert(index).second)
             continue;
-        question.lines.push_back(shownLine(*found->second));
+        question.rows.push_back(commandRow(*found->second, true));
     }
-    question.runNow = question.lines.size();
+    question.runNow = question.rows.size();
     for (const PlanCommand& command : commands) {
         if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
             continue;
-        question.lines.push_back(shownLine(command));
+        question.rows.push_back(commandRow(command, false));
     }
+    int number = 0;
+    for (OVCommandRow& row : question.rows)
+        row.number = ++number;
     return question;
 }
 
@@ -251,23 +255,23 @@ std::string runNowText(std::size_t runNow)
 // run now, and when that is: a task's commands run when the task is
 // completed (the window runs those not yet run first), the automatic ones
 // at its head when a session starts on it, and any of them when a script
-// runs it.  A long list scrolls in the box, but how
-// many lines it holds, which run now and what Yes answers stay beside the buttons, and each line is
-// numbered, so that neither blank space nor a copy of the question inside a line can pass for the
-// end of the list.
-OVQuestionText commandsQuestion(const QuestionLines& question)
+// runs it.  A long list scrolls in the box, but how many commands it
+// holds, which run now and what Yes answers stay beside the buttons; each
+// command is a numbered row of the view, its words each in a box, so that
+// nothing inside a word can pass for the end of a word, a row or the list.
+OVQuestionText commandsQuestion(QuestionLines question)
 {
-    const std::size_t count = question.lines.size();
-    std::string list;
-    for (std::size_t i = 0; i < count; ++i)
-        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + question.lines[i];
+    const std::size_t count = question.rows.size();
     const std::string commands = count == 1 ? "the 1 command" : std::to_string(count) + " commands";
-    return { "This plan's tasks start programs on this computer.\nYes allows " + commands
+    OVQuestionText text { "This plan's tasks start programs on this computer.\nYes allows "
+            + commands
             + " of this plan, listed below, to run: a task's commands run when you complete "
               "the task, those set to start automatically when you start a session on it, and "
               "any of them when a script of the plan runs it. "
             + runNowText(question.runNow),
-        list, "Do you want to allow " + commands + " of this plan to run?" };
+        std::string(), "Do you want to allow " + commands + " of this plan to run?" };
+    text.commands = std::move(question.rows);
+    return text;
 }
 
 // The process-wide change count: while it stands, nothing in the plan changed.
@@ -326,18 +330,31 @@ bool DiaryActionMgr::allowsCommands(
     return impl->m_commandsAllowed == 1;
 }
 
-int DiaryActionMgr::confirmFromScript(
-    OVPrompter& prompter, const std::string& action, const std::string& what)
+int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& action,
+    const std::string& what, const OVCommandRow* command)
 {
     if (impl->m_outerTransaction.empty())
         return OVErrC_ok;
     // The script's name, the action and the file come from the plan.
-    const std::string message = "The script \"" + impl->m_outerTransaction + "\" asks to do \""
-        + action + "\" with " + what + ".   Do you allow it?";
+    const std::string message = visibleText("The script \"" + impl->m_outerTransaction
+            + "\" asks to do \"" + action + "\" with " + what + ".",
+        false, false);
+    const std::string closing = "Do you allow it?";
     // What a script asks may start a program: No is the default, and no key alone says Yes.
-    if (prompter.prompt("Script Action", visibleText(message, false, false), OVPrompter::Yes,
-            OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
-        == OVPrompter::Yes)
+    const int yes = OVPrompter::Yes;
+    const int no = OVPrompter::No | OVPrompter::Default;
+    int answer = OVPrompter::NoChoice;
+    if (command) {
+        // The command's words are drawn each in a box of its own, as the
+        // commands question draws them.
+        OVQuestionText text { message, std::string(), closing };
+        text.commands.push_back(*command);
+        answer = prompter.promptList("Script Action", text, yes, no, OVPrompter::NoChoice);
+    } else {
+        answer = prompter.prompt(
+            "Script Action", message + "   " + closing, yes, no, OVPrompter::NoChoice);
+    }
+    if (answer == OVPrompter::Yes)
         return OVErrC_ok;
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());
 }
@@ -369,8 +386,13 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
         written, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
     if (!words.empty()) {
         if (prompter) {
-            OV_CHECK(confirmFromScript(
-                *prompter, impl->m_action, "the command \"" + shownCommand(words) + "\""));
+            OVCommandRow row;
+            row.number = 1;
+            row.entry = shownEntry(entry);
+            row.runsNow = true;
+            row.words = words;
+            row.written = written;
+            OV_CHECK(confirmFromScript(*prompter, impl->m_action, "the command below", &row));
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }

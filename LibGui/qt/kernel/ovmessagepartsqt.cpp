@@ -2,6 +2,7 @@
 #include "LibGui/qt/kernel/ovmessagepartsqt.h"
 
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 
@@ -55,10 +56,19 @@ void showQuestionPart(QLabel* label, const std::string& part)
     label->setVisible(!part.empty());
 }
 
-// The width label's text takes without wrapping; none while it is hidden.
+// Characters a line of a question's lead or closing holds at most: a longer
+// one wraps, rather than widening the box past what its message needs.
+constexpr int readingCharacters = 80;
+
+// The width label's text takes without wrapping, up to a width that reads
+// well; none while it is hidden.
 int lineWidth(const QLabel* label)
 {
-    return label->isHidden() ? 0 : label->fontMetrics().size(0, label->text()).width();
+    if (label->isHidden())
+        return 0;
+    const QFontMetrics metrics = label->fontMetrics();
+    return std::min(
+        metrics.size(0, label->text()).width(), metrics.averageCharWidth() * readingCharacters);
 }
 
 // box's sizes anew from its message area's.  Before a box is first shown
@@ -108,6 +118,7 @@ QWidget* OVMessagePartsQt::newMessageArea(QWidget* parent)
 void OVMessagePartsQt::fitToScreen(QDialog* box) const
 {
     QWidget* messageRow = m_messageArea->parentWidget();
+    QWidget* body = m_messageArea->widget();
     const QSize room = roomOnScreen(box->parentWidget());
     box->setMaximumSize(room);
     // What the box needs beside the message, measured with a message area
@@ -116,17 +127,17 @@ void OVMessagePartsQt::fitToScreen(QDialog* box) const
     relayout(box, messageRow);
     const int scrollBar = m_messageArea->verticalScrollBar()->sizeHint().width();
     const int widest = 2 * room.width() - box->minimumSizeHint().width() - scrollBar;
-    const int width = std::min(
-        std::max({ m_messageField->sizeHint().width(), m_messageField->minimumSizeHint().width(),
-            lineWidth(m_leadField) - scrollBar, lineWidth(m_closingField) - scrollBar }),
-        widest);
+    const int width
+        = std::min(std::max({ body->sizeHint().width(), body->minimumSizeHint().width(),
+                       lineWidth(m_leadField) - scrollBar, lineWidth(m_closingField) - scrollBar }),
+            widest);
     // The lead and the closing wrap at the message's width: the lines they
     // take there count in what the box needs below the message.
     for (QLabel* part : { m_leadField, m_closingField })
         part->setMinimumHeight(part->isHidden() ? 0 : part->heightForWidth(width + scrollBar));
     relayout(box, messageRow);
     const int below = box->minimumSizeHint().height() - room.height();
-    const int needed = m_messageField->heightForWidth(width);
+    const int needed = body->heightForWidth(width);
     const int height = std::min(needed, room.height() - below);
     // A message that scrolls has its scroll bar from the start, so that it
     // is laid out at its one width only, not first at the width without.
@@ -155,7 +166,10 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
     // show as written, a character that would hide or turn the text around
     // it by its code, and a long word wraps instead of widening the box.
     showQuestionPart(m_leadField, text.lead);
-    m_messageField->setText(toQString(visibleText(text.body, false, true)));
+    if (text.commands.empty())
+        m_messageField->setText(toQString(visibleText(text.body, false, true)));
+    else
+        showCommands(text.commands);
     showQuestionPart(m_closingField, text.closing);
     m_detailsField->setPlainText(
         withInklessByCode(toQString(visibleText(details, false, true)), m_detailsField->font()));
@@ -168,6 +182,20 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
         button->setFocus();
     m_iconLabel->setPixmap(
         icon.pixmap(m_iconLabel->width(), m_iconLabel->height(), QIcon::Normal, QIcon::Off));
+}
+
+void OVMessagePartsQt::showCommands(const std::vector<OVCommandRow>& commands)
+{
+    // The commands take the message field's place in the area that scrolls;
+    // the field stays, hidden, beside the area.
+    m_commandList = new OVCommandListQt(nullptr);
+    m_commandList->setObjectName(QStringLiteral("commandList"));
+    m_commandList->setCommands(commands);
+    QWidget* column = m_messageArea->parentWidget();
+    m_messageArea->takeWidget();
+    m_messageField->setParent(column);
+    m_messageField->hide();
+    m_messageArea->setWidget(m_commandList);
 }
 
 QPushButton* OVMessagePartsQt::defaultButton() const

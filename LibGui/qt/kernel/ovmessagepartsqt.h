@@ -16,6 +16,7 @@ class QWidget;
 
 namespace Omvari {
 
+class OVCommandListQt;
 class OVWrappedTextQt;
 
 // Defines the slots of a box's four buttons, each handing its index to the
@@ -50,6 +51,8 @@ struct OVMessagePartsQt
     QLabel* m_iconLabel = nullptr; // "iconLabel"
     QLabel* m_leadField = nullptr; // "leadField": a question's lead, above its scrolled body
     OVWrappedTextQt* m_messageField = nullptr; // "messageField": the message or the body
+    // "commandList": a question's commands, in the area instead of the message field
+    OVCommandListQt* m_commandList = nullptr;
     QScrollArea* m_messageArea = nullptr; // "messageArea": scrolls a message taller than the screen
     QLabel* m_closingField = nullptr; // "closingField": a question's closing, below its body
     QTextBrowser* m_detailsField = nullptr; // "detailsField", shown by "Details"
@@ -60,8 +63,8 @@ struct OVMessagePartsQt
     // The message field, wrapping its lines, in the area that scrolls it,
     // between the lead and the closing, each hidden while it has no text.
     QWidget* newMessageArea(QWidget* parent);
-    // Once the form is built: box's title, the message (its lead, body and
-    // closing), the details hidden, the buttons from their specs (the focus
+    // Once the form is built: box's title, the message (its lead, body or
+    // commands, and closing), the details hidden, the buttons from their specs (the focus
     // on the default one) and the icon at the label's size.  The answer
     // starts as spec1 and changes as setupMessageButton says.
     void fill(QWidget* box, const std::string& title, const OVQuestionText& text,
@@ -71,6 +74,9 @@ struct OVMessagePartsQt
     // screen, its message scrolling when it is taller than the room left
     // beside the lead, the closing and the buttons.
     void fitToScreen(QDialog* box) const;
+    // The commands of a question, drawn in the area that scrolls instead of
+    // the message field.
+    void showCommands(const std::vector<OVCommandRow>& commands);
     // The button a spec made the default, which Enter presses; null without one.
     QPushButton* defaultButton() const;
     // Button index was pressed: its spec becomes the answer.  True for the

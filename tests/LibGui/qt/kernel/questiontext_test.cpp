@@ -3,6 +3,7 @@
 
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/kernel/ovmessageboxmqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
@@ -179,6 +180,7 @@ struct ShownBox
 {
     std::unique_ptr<QDialog> box;
     OVWrappedTextQt* message = nullptr;
+    OVCommandListQt* commands = nullptr; // for a question about commands, instead of message
     QScrollArea* area = nullptr;
 
     ShownBox(const OVQuestionText& text, bool touch)
@@ -191,6 +193,7 @@ struct ShownBox
             box = std::make_unique<OVMessageBoxQt>(
                 "Run Commands", text, "", msgBoxYes, msgBoxNo, "", "", icon, nullptr);
         message = box->findChild<OVWrappedTextQt*>("messageField");
+        commands = box->findChild<OVCommandListQt*>("commandList");
         area = box->findChild<QScrollArea*>("messageArea");
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get(), OvTest::windowHangGuardMs));
@@ -203,15 +206,56 @@ struct ShownBox
 };
 
 // A commands question as the planner asks it: the count and the question
-// beside the buttons, the numbered lines between them.
+// beside the buttons, the numbered commands between them, each line's words
+// parted at its plain spaces.
 OVQuestionText commandLines(const std::vector<std::string>& lines)
 {
-    std::string list;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        list += (i ? "\n" : "") + std::to_string(i + 1) + ". " + lines[i];
-    return { "This plan's tasks start programs on this computer.\n" + std::to_string(lines.size())
-            + " commands will run:",
-        list, "Do you want to allow the commands of this plan to run?" };
+    OVQuestionText text { "This plan's tasks start programs on this computer.\n"
+            + std::to_string(lines.size()) + " commands will run:",
+        std::string(), "Do you want to allow the commands of this plan to run?" };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        OVCommandRow row;
+        row.number = static_cast<int>(i) + 1;
+        row.entry = "\"Backups\" #" + std::to_string(i + 7);
+        row.runsNow = i == 0;
+        row.words = splitText(lines[i], ' ');
+        row.written = lines[i];
+        text.commands.push_back(row);
+    }
+    return text;
+}
+
+// The words each row of list's boxes read back as, a shortened one by the
+// whole word it shows on request.
+std::vector<std::vector<std::string>> wordsShown(const OVCommandListQt& list)
+{
+    std::vector<std::vector<std::string>> commands;
+    const std::vector<OVCommandListQt::Row> rows = list.rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::string> words;
+        for (std::size_t w = 0; w < rows[r].words.size(); ++w) {
+            const OVCommandListQt::Cell& box = rows[r].words[w];
+            // A character the font draws as nothing is written by its code,
+            // which no word's own writing holds: such a word reads back as
+            // none.
+            std::string word;
+            if (!readShownCommandWord(
+                    (box.shortened ? list.wholeWord(r, w) : box.text).toStdString(), word))
+                word = "(not a shown word)";
+            words.push_back(word);
+        }
+        commands.push_back(words);
+    }
+    return commands;
+}
+
+// The words of each of text's commands.
+std::vector<std::vector<std::string>> wordsOf(const OVQuestionText& text)
+{
+    std::vector<std::vector<std::string>> commands;
+    for (const OVCommandRow& row : text.commands)
+        commands.push_back(row.words);
+    return commands;
 }
 
 OVQuestionText backups(int count)
@@ -268,6 +312,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
         const char* name;
         OVQuestionText text;
         bool whole; // every line in view without scrolling
+        bool narrow = false; // as wide as its lead wrapped to a reading width, not the screen
     } cases[] = {
         { "question_word_200",
             "The file /tmp/" + std::string(200, 'w') + ".ovp was not created on this computer.",
@@ -275,6 +320,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
         { "question_long_word",
             "The file /tmp/" + std::string(3000, 'w') + ".ovp was not created on this computer.",
             false },
+        { "question_one_command", commandLines({ "ls -l /home/ann/plans" }), true, true },
         { "question_six_commands", backups(6), true },
         { "question_many_commands", backups(300), false },
         { "question_hidden_commands", hiddenSecondLine(), false },
@@ -298,17 +344,33 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
                 EXPECT_TRUE(button->isVisible()) << name;
                 EXPECT_TRUE(isOnScreen(button, screen)) << name;
             }
-            EXPECT_EQ(shown.message->text().toStdString(), visibleText(c.text.body, false, true));
-            // No line is wider than the message: every character can be read.
-            EXPECT_LE(shown.message->document()->idealWidth(), shown.message->viewport()->width());
-            EXPECT_LE(shown.message->width(), shown.area->viewport()->width());
-            // The view's text is laid out at the view's width and takes no
-            // more than its height: the area's scrolling reaches every line.
-            EXPECT_EQ(shown.message->document()->textWidth(), shown.message->viewport()->width());
-            EXPECT_LE(
-                shown.message->document()->size().height(), shown.message->viewport()->height());
-            // Every line can be brought into view before an answer.
-            const int hidden = shown.message->height() - shown.area->viewport()->height();
+            // Every line, or every command, shows whole and reads as it is:
+            // the area's scrolling reaches each of them before an answer.
+            QWidget* body = shown.message;
+            if (c.text.commands.empty()) {
+                EXPECT_EQ(
+                    shown.message->text().toStdString(), visibleText(c.text.body, false, true));
+                // No line is wider than the message: every character can be read.
+                EXPECT_LE(
+                    shown.message->document()->idealWidth(), shown.message->viewport()->width());
+                // The view's text is laid out at the view's width and takes no
+                // more than its height.
+                EXPECT_EQ(
+                    shown.message->document()->textWidth(), shown.message->viewport()->width());
+                EXPECT_LE(shown.message->document()->size().height(),
+                    shown.message->viewport()->height());
+            } else {
+                ASSERT_NE(shown.commands, nullptr);
+                body = shown.commands;
+                EXPECT_FALSE(shown.message->isVisible());
+                EXPECT_EQ(wordsShown(*shown.commands), wordsOf(c.text));
+                for (const OVCommandListQt::Row& row : shown.commands->rows())
+                    EXPECT_LE(row.rect.right(), shown.commands->width());
+                EXPECT_GE(shown.commands->height(),
+                    shown.commands->heightForWidth(shown.commands->width()));
+            }
+            EXPECT_LE(body->width(), shown.area->viewport()->width());
+            const int hidden = body->height() - shown.area->viewport()->height();
             EXPECT_GE(shown.area->verticalScrollBar()->maximum(), hidden);
             if (c.whole) {
                 EXPECT_LE(hidden, 0);
@@ -330,6 +392,9 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
                 EXPECT_GE(ShownBox::onScreen(closing).top(), list.bottom());
                 EXPECT_LE(ShownBox::onScreen(closing).bottom(), ShownBox::onScreen(yes).top());
             }
+            if (c.narrow) {
+                EXPECT_LT(shown.box->width(), 100 * shown.box->fontMetrics().averageCharWidth());
+            }
             EXPECT_EQ(OvTest::layoutProblems(shown.box.get()).join('\n').toStdString(), "");
             OvTest::saveScreenshot(
                 shown.box.get(), QString::fromLatin1(c.name) + (touch ? "_touch" : ""));
@@ -344,25 +409,35 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
 {
     OvTest::TempParams params;
     auto seen = std::make_shared<std::vector<std::string>>();
-    answerModal([seen](QWidget* box) {
+    auto words = std::make_shared<std::vector<std::vector<std::string>>>();
+    answerModal([seen, words](QWidget* box) {
         OvTest::settleLayouts();
         auto* area = box->findChild<QScrollArea*>("messageArea");
         auto* lead = box->findChild<QLabel*>("leadField");
         if (area && lead && !area->isAncestorOf(lead))
             seen->push_back(lead->text().toStdString());
-        if (auto* message = box->findChild<OVWrappedTextQt*>("messageField"))
-            seen->push_back(message->text().toStdString());
+        if (auto* list = box->findChild<OVCommandListQt*>("commandList")) {
+            if (area && area->isAncestorOf(list)) {
+                *words = wordsShown(*list);
+                for (const OVCommandListQt::Row& row : list->rows()) {
+                    for (const OVCommandListQt::Cell& cell : row.words)
+                        seen->push_back(cell.text.toStdString());
+                }
+            }
+        }
         box->close();
     });
     OVPrompterQt prompter(nullptr);
-    EXPECT_EQ(prompter.promptList("Run Commands", hiddenSecondLine(), OVPrompter::Yes,
-                  OVPrompter::No, OVPrompter::NoChoice),
+    const OVQuestionText question = hiddenSecondLine();
+    EXPECT_EQ(prompter.promptList(
+                  "Run Commands", question, OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice),
         OVPrompter::No);
-    ASSERT_EQ(seen->size(), 2u);
+    ASSERT_GE(seen->size(), 2u);
     EXPECT_NE((*seen)[0].find("\n2 commands will run:"), std::string::npos) << (*seen)[0];
-    EXPECT_EQ((*seen)[1].find("\u2800"), std::string::npos);
-    EXPECT_NE((*seen)[1].find("\\u2800\\u2800"), std::string::npos);
-    EXPECT_NE((*seen)[1].find("\n2. touch /tmp/owned"), std::string::npos);
+    EXPECT_EQ(*words, wordsOf(question));
+    for (std::size_t i = 1; i < seen->size(); ++i)
+        EXPECT_EQ((*seen)[i].find("\u2800"), std::string::npos) << (*seen)[i];
+    EXPECT_NE((*seen)[3].find("\\u2800\\u2800"), std::string::npos) << (*seen)[3];
 }
 
 // The "Save" choice for a plan at a path of 3,800 characters keeps to the
@@ -630,11 +705,19 @@ TEST(QuestionText, BlankGlyphsDoNotEndTheListEarly)
             + "Do you want to allow the commands of this plan to run?" + blanks,
         "touch /tmp/owned" });
     ShownBox shown(question, false);
-    const std::string text = shown.message->text().toStdString();
+    ASSERT_NE(shown.commands, nullptr);
+    const std::vector<OVCommandListQt::Row> rows = shown.commands->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_GE(rows[0].words.size(), 3u);
+    std::string text;
+    for (std::size_t w = 0; w < rows[0].words.size(); ++w) {
+        const OVCommandListQt::Cell& box = rows[0].words[w];
+        text += (box.shortened ? shown.commands->wholeWord(0, w) : box.text).toStdString() + " ";
+    }
     for (const char* blank : { "\U0001d159", "\ufa2e", "\ufa2f" })
         EXPECT_EQ(text.find(blank), std::string::npos);
     EXPECT_NE(text.find("hello \\U0001d159\\ufa2e\\ufa2f\\U0001d159"), std::string::npos);
-    EXPECT_NE(text.find("\n2. touch /tmp/owned"), std::string::npos);
+    EXPECT_EQ(wordsShown(*shown.commands)[1], (std::vector<std::string> { "touch", "/tmp/owned" }));
     OvTest::saveScreenshot(shown.box.get(), "question_blank_glyphs");
 }
 
