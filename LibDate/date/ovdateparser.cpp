@@ -531,10 +531,11 @@ bool DateTextParser::readYearFirst(int year)
         month = OVLocale::instance().findMonthName(m_tokens.take());
         if (month < 0)
             return false;
-    } else if (isNumberToken(m_tokens.front()))
+    } else if (isNumberToken(m_tokens.front())) {
         month = numberValue(m_tokens.take()) - 1;
-    else
+    } else {
         return false;
+    }
     dropDot();
     if (!takeDateSeparator() || !nextIsNumber())
         return false;
