@@ -42,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (never.m_asked > maxQuestions)
         std::abort();
 
+    // Read as typed: bounded alike, and a reason only for a refused text.
+    never.m_asked = 0;
+    std::string reason;
+    const OVDate typed = parseTypedDate(text, &never, nullptr, &reason);
+    if (never.m_asked > maxQuestions || (!reason.empty() && !typed.isNull()))
+        std::abort();
+
     const OVDate base(2024, 1, 14, 23, 59, 59, 0, -36001);
     const OVDate fromBase = parseDate(text, nullptr, &base);
     (void)formatDate(fromBase, text);

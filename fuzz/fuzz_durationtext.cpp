@@ -18,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (duration.getMicro() <= -1000000 || duration.getMicro() >= 1000000)
         std::abort();
     (void)duration.toText(true);
+    // A reason is given only for a text that is refused.
+    std::string reason;
+    if (OVDuration::isEnteredText(text, &reason) && !reason.empty())
+        std::abort();
     return 0;
 }

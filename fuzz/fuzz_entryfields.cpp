@@ -44,7 +44,7 @@ bool isDurationField(const std::string& field)
 bool mustRefuse(const std::string& field, const std::string& text)
 {
     if (isDateField(field))
-        return OVDate::fromText(text).isNull();
+        return OVDate::readTyped(text).isNull();
     if (isDurationField(field))
         return !OVDuration::isEnteredText(text);
     return false;

@@ -86,6 +86,10 @@ public:
         const OVDate* base = nullptr);
     static OVDate fromText(const std::string& text, const OVWorkDayList* workDays = nullptr,
         const OVDate* base = nullptr);
+    // What a user typed into a date field, read exactly or refused with a
+    // reason (see parseTypedDate in ovdateparser.h).
+    static OVDate readTyped(const std::string& text, const OVWorkDayList* workDays = nullptr,
+        const OVDate* base = nullptr, std::string* reason = nullptr);
     // False when the text gives the null date.
     bool setText(const std::string& text, const OVWorkDayList* workDays = nullptr,
         const OVDate* base = nullptr);

@@ -139,9 +139,15 @@ class DateTextParser
 public:
     DateTextParser(const OVWorkDayList* workDays, const OVDate* base);
     OVDate parse(const std::string& text);
+    // Reads the text as typed into a field: see parseTypedDate.
+    void readAsTyped() { m_typed = true; }
+    const std::string& refusal() const { return m_refusal; }
 
 private:
     bool readPass(const std::string& text);
+    bool readTypedItem();
+    bool startsAbsoluteItem();
+    bool settle();
     bool readItem();
     bool readWord();
     bool readKeyword(const std::string& word);
@@ -150,6 +156,7 @@ private:
     bool readNumber();
     bool readTime(int hour);
     bool readDate(int first);
+    bool readYearFirst(int year);
     bool readOrdinal(int n);
     bool readOffset();
     void setDayFromNow(int days);
@@ -178,6 +185,11 @@ private:
     int m_monthCountdown = 0; // while above 0 a plain number is the day of the month
     bool m_repeatPass = false; // the text is applied again: NOW and TODAY stay put
     std::int64_t m_work = 0; // items read and days stepped so far
+    // Typed text: the day, month, year and time written are kept as written
+    // until a relative item or the end, and refused when they name no date.
+    bool m_typed = false;
+    bool m_movedInItem = false; // the current item stepped the cursor from where it was
+    std::string m_refusal; // why a typed text names no date
 };
 
 DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base)
@@ -223,12 +235,63 @@ bool DateTextParser::readPass(const std::string& text)
         return false;
     m_tokens.skipSpaces();
     while (m_tokens.count() > 0) {
-        if (!spend(1) || !readItem())
+        if (!spend(1) || !(m_typed ? readTypedItem() : readItem()))
             return false;
         m_tokens.skipSpaces();
-        m_cursor.normalise();
+        if (!m_typed)
+            m_cursor.normalise();
         m_monthCountdown = std::max(0, m_monthCountdown - 1);
     }
+    return !m_typed || settle();
+}
+
+// The parts an absolute item writes stay as written, unnormalised, so that
+// "29 feb 2028" is not carried into March while the year is still this
+// year's, and a part out of range is seen by settle.  Relative items count
+// from a settled cursor and are carried as date arithmetic is.
+bool DateTextParser::readTypedItem()
+{
+    const bool absolute = startsAbsoluteItem();
+    if (!absolute && !settle())
+        return false;
+    m_movedInItem = false;
+    if (!readItem())
+        return false;
+    if (!absolute || m_movedInItem)
+        m_cursor.normalise();
+    return true;
+}
+
+// A number or a month name begins an item that writes the parts it names.
+bool DateTextParser::startsAbsoluteItem()
+{
+    const std::string& token = m_tokens.front();
+    if (isNumberToken(token))
+        return true;
+    const OVLocale& locale = OVLocale::instance();
+    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) >= 0;
+}
+
+// Refuses a cursor whose written parts are out of range, naming the first;
+// then normalises it.
+bool DateTextParser::settle()
+{
+    const OVDateDetails& c = m_cursor;
+    if (c.m_month < 0 || c.m_month > 11)
+        m_refusal = "the month must be 1 to 12";
+    else if (c.m_dayMonth < 0 || c.m_dayMonth >= daysInMonth(c.m_month, c.m_year))
+        m_refusal = "the day must be 1 to " + std::to_string(daysInMonth(c.m_month, c.m_year))
+            + " in " + OVLocale::instance().getMonthName(c.m_month, false)
+            + (c.m_month == 1 ? " " + std::to_string(c.m_year) : std::string());
+    else if (c.m_hour < 0 || c.m_hour > 23)
+        m_refusal = "the hour must be 0 to 23";
+    else if (c.m_minute < 0 || c.m_minute > 59)
+        m_refusal = "the minute must be 0 to 59";
+    else if (c.m_second < 0 || c.m_second > 59)
+        m_refusal = "the second must be 0 to 59";
+    if (!m_refusal.empty())
+        return false;
+    m_cursor.normalise();
     return true;
 }
 
@@ -365,12 +428,13 @@ void DateTextParser::setDayFromNow(int days)
 
 bool DateTextParser::readNumber()
 {
-    const int n = numberValue(m_tokens.take());
+    const std::string digits = m_tokens.take();
+    const int n = numberValue(digits);
     m_tokens.skipSpaces();
     if (m_tokens.takeChar(':'))
         return readTime(n);
     if (takeDateSeparator())
-        return readDate(n);
+        return m_typed && digits.size() == 4 ? readYearFirst(n) : readDate(n);
     if (applyAmPm(m_tokens, n, m_cursor)) {
         m_cursor.m_minute = 0;
         m_cursor.m_second = 0;
@@ -458,6 +522,29 @@ bool DateTextParser::readDate(int first)
     return true;
 }
 
+// After "yyyy-": the month, as a number or a name, a separator and the day.
+bool DateTextParser::readYearFirst(int year)
+{
+    m_tokens.skipSpaces();
+    int month = -1;
+    if (isWord(m_tokens.front())) {
+        month = OVLocale::instance().findMonthName(m_tokens.take());
+        if (month < 0)
+            return false;
+    } else if (isNumberToken(m_tokens.front())) {
+        month = numberValue(m_tokens.take()) - 1;
+    } else {
+        return false;
+    }
+    dropDot();
+    if (!takeDateSeparator() || !nextIsNumber())
+        return false;
+    m_cursor.m_year = year;
+    m_cursor.m_month = month;
+    m_cursor.m_dayMonth = numberValue(m_tokens.take()) - 1;
+    return true;
+}
+
 bool DateTextParser::readOrdinal(int n)
 {
     const int day = takeDayName();
@@ -465,6 +552,10 @@ bool DateTextParser::readOrdinal(int n)
         m_cursor.m_dayMonth = n - 1;
         return true;
     }
+    // The n-th weekday counts from the month and year written so far.
+    if (m_typed && !settle())
+        return false;
+    m_movedInItem = true;
     m_cursor.setWeekdayOfMonth(day, std::min(n, maxOrdinal) - 1, m_cursor.m_month, m_cursor.m_year);
     dropDot();
     return true;
@@ -651,14 +742,36 @@ bool applyAmPm(OVTokenSet& tokens, int hour, OVDateDetails& cursor)
     return false;
 }
 
-OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+namespace {
+std::string cleanedDateText(const std::string& text)
 {
     const OVLocale& locale = OVLocale::instance();
     std::string cleaned = locale.isDefaultLocale() ? text : locale.translateNames(text);
     cleanWhitespace(cleaned, true, true, true, true);
+    return cleaned;
+}
+} // namespace
+
+OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+{
+    const std::string cleaned = cleanedDateText(text);
     if (cleaned.empty())
         return OVDate::infinite();
     return DateTextParser(workDays, base).parse(cleaned);
+}
+
+OVDate parseTypedDate(
+    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, std::string* reason)
+{
+    const std::string cleaned = cleanedDateText(text);
+    if (cleaned.empty())
+        return OVDate::infinite();
+    DateTextParser parser(workDays, base);
+    parser.readAsTyped();
+    const OVDate date = parser.parse(cleaned);
+    if (reason)
+        *reason = date.isNull() ? parser.refusal() : std::string();
+    return date;
 }
 
 OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
@@ -669,6 +782,12 @@ OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVD
 OVDate OVDate::parse(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
 {
     return parseDate(text, workDays, base);
+}
+
+OVDate OVDate::readTyped(
+    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, std::string* reason)
+{
+    return parseTypedDate(text, workDays, base, reason);
 }
 
 OVDate OVDate::fromText(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)

@@ -18,6 +18,20 @@ class OVWorkDayList;
 // OVDate::parse is this function.
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base);
 
+// A date text as a user typed it into a field, read as parseDate reads it
+// but exactly: a day, month, hour, minute or second written out of range
+// ("31/04/27", "0/1/27", "12:61") is refused, never carried into another
+// date, and four digits before a date separator are the year of a
+// year-first date ("2026-12-20", "2027-2-3", "2026/12/20").  Relative items
+// ("now +2 weeks", "next friday", "+3d") still carry as date arithmetic
+// does.  A refused text gives the null date and, in reason, why it names
+// no date ("the day must be 1 to 30 in April"); an unreadable one leaves
+// reason empty.  OVDate::readTyped is this function; every date field,
+// dialog and cell reads what the user typed through it, while stored and
+// composed texts keep to parseDate.
+OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    std::string* reason);
+
 // Cuts a date text into tokens: a run of digits, a word (letters and
 // underscores beginning with a letter, upper-cased), one blank for a run of
 // white space, and every other byte alone.  False, with the set partly

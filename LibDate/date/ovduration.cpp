@@ -357,15 +357,36 @@ bool isLengthCharacter(char c)
     return isDigitOrPoint(c) || isLetter(c) || c == ':' || c == ' ' || c == '\t';
 }
 
+// Minutes and seconds written as a clock time ("1:30", "1:30:15") are below
+// 60: setText would carry "1:75" into 02:15.  Empty when they are.
+std::string clockPartRefusal(const std::vector<std::string>& tokens)
+{
+    int colons = 0;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i - 1] != ":")
+            continue;
+        ++colons;
+        if (isDigitOrPoint(tokens[i][0]) && decimalValue(tokens[i]) >= 60.0)
+            return colons == 1 ? "the minutes must be below 60" : "the seconds must be below 60";
+    }
+    return std::string();
+}
+
 } // namespace
 
-bool OVDuration::isEnteredText(const std::string& text)
+bool OVDuration::isEnteredText(const std::string& text, std::string* reason)
 {
     if (text.find_first_not_of(" \t") == std::string::npos)
         return true;
     if (!std::all_of(text.begin(), text.end(), isLengthCharacter))
         return false;
     const std::vector<std::string> tokens = tokeniseDuration(text);
+    const std::string clockRefusal = clockPartRefusal(tokens);
+    if (!clockRefusal.empty()) {
+        if (reason)
+            *reason = clockRefusal;
+        return false;
+    }
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
         // A second point would end the number early and drop the rest.

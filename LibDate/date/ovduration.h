@@ -57,8 +57,10 @@ public:
     // Whether text reads as a duration as a whole: blank (no duration), or
     // numbers that give hours, minutes, seconds or days, each followed at most
     // by its unit word ("h", "hours", "min", ...), apart by blanks or colons.
-    // "abc", "5 apples", "2!h", "1,5" or "-2h" say no length at all.
-    static bool isEnteredText(const std::string& text);
+    // "abc", "5 apples", "2!h", "1,5" or "-2h" say no length at all.  Minutes
+    // and seconds after a colon are below 60 ("1:75" is refused, not read
+    // as 02:15); reason then says which part is out of range.
+    static bool isEnteredText(const std::string& text, std::string* reason = nullptr);
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;
 

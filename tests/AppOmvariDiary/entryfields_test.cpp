@@ -307,6 +307,70 @@ TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
     }
 }
 
+// Over every date field: a date that does not exist is refused with the reason and leaves the
+// field as it was, never carried into another date; a year-first date is read as year, month
+// and day.  A length written as a clock time is refused likewise when its minutes or seconds
+// reach 60.
+TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReason)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int format = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // %d/%m/%y
+    const std::string held = utc(2024, 3, 4, 9).format("");
+    const std::string yearFirst = OVDate::readTyped("20/12/2026 14:30").format("");
+    struct Refused
+    {
+        const char* text;
+        const char* reason;
+    };
+    const Refused dates[] = { { "31/04/27", "the day must be 1 to 30 in April" },
+        { "30/02/28", "the day must be 1 to 29 in February 2028" },
+        { "32/01/27", "the day must be 1 to 31 in January" },
+        { "0/1/27", "the day must be 1 to 31 in January" },
+        { "13/13/26", "the month must be 1 to 12" },
+        { "20/12/26 24:30", "the hour must be 0 to 23" },
+        { "20/12/26 12:61", "the minute must be 0 to 59" },
+        { "2027-02-30", "the day must be 1 to 28 in February 2027" } };
+    // The end first, so that no start is ever after its end.
+    for (const char* field : { "End_Time", "Start_Time", "Start_After", "Due_Date",
+             "Begin_Repeating", "Finish_Repeating", "Baseline_Start", "Baseline_End" }) {
+        SCOPED_TRACE(field);
+        write(field, held);
+        for (const Refused& r : dates) {
+            std::string message;
+            EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
+            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no date: " + r.reason);
+            EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
+            EXPECT_EQ(read(field), held) << r.text;
+        }
+        write(field, "2026-12-20 14:30");
+        EXPECT_EQ(read(field), yearFirst);
+    }
+    // The repeat rules keep their text: a date in one is checked alike.
+    for (const char* field : { "Repeat_Start", "Repeat_Due" }) {
+        std::string message;
+        EXPECT_FALSE(entry->checkFieldValue(field, "", "31/04/27", message)) << field;
+        EXPECT_TRUE(entry->checkFieldValue(field, "", "+1 week", message)) << field;
+    }
+    locale.setDateFormat(format);
+
+    const Refused lengths[] = { { "1:75", "the minutes must be below 60" },
+        { "1:30:99", "the seconds must be below 60" } };
+    for (const char* field : { "Duration", "Baseline_Duration" }) {
+        SCOPED_TRACE(field);
+        write(field, "1:59");
+        for (const Refused& r : lengths) {
+            std::string message;
+            EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
+            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no duration: " + r.reason);
+            EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
+            EXPECT_EQ(read(field), "01:59:00") << r.text;
+        }
+        write(field, "100:00");
+        EXPECT_EQ(read(field), "100:00:00");
+    }
+}
+
 // A text its field refuses, written to the entry's variable directly or by a script, changes
 // neither the field nor the variable, and the writer is told why.
 TEST_F(EntryFields, AVariableWriteItsFieldRefusesKeepsBothAndSaysWhy)

@@ -5,10 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtokenset.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovworkdaylist.h"
 #include "tests/LibDate/datetextfixture.h"
 
@@ -325,4 +327,120 @@ TEST_F(DateParserTest, DateTextOperations)
     EXPECT_TRUE(date.isInfinite());
     EXPECT_FALSE(date.setText("5"));
     EXPECT_TRUE(date.isNull());
+}
+
+// A typed date is read exactly: a day, month, hour, minute or second out of
+// range is refused with the reason, never carried into another date; four
+// digits first are the year.  Relative items still carry.
+TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
+{
+    struct Case
+    {
+        const char* text;
+        OVDate expected; // null: refused
+        const char* reason;
+    };
+    const OVDate refused = OVDate::nullDate();
+    const Case cases[] = {
+        { "31/04/27", refused, "the day must be 1 to 30 in April" },
+        { "30/02/28", refused, "the day must be 1 to 29 in February 2028" },
+        { "29/02/27", refused, "the day must be 1 to 28 in February 2027" },
+        { "32/01/27", refused, "the day must be 1 to 31 in January" },
+        { "0/1/27", refused, "the day must be 1 to 31 in January" },
+        { "13/13/26", refused, "the month must be 1 to 12" },
+        { "20/12/26 24:30", refused, "the hour must be 0 to 23" },
+        { "20/12/26 12:61", refused, "the minute must be 0 to 59" },
+        { "20/12/26 12:30:60", refused, "the second must be 0 to 59" },
+        { "12:00 31/04/27", refused, "the day must be 1 to 30 in April" },
+        { "31 apr 2027", refused, "the day must be 1 to 30 in April" },
+        { "25pm", refused, "the hour must be 0 to 23" },
+        { "31/04/27 +1d", refused, "the day must be 1 to 30 in April" },
+        { "2027-02-30", refused, "the day must be 1 to 28 in February 2027" },
+        { "2027-13-01", refused, "the month must be 1 to 12" },
+        { "2026-12-20", local(2026, 12, 20, 12, 0, 0), "" },
+        { "2027-2-3", local(2027, 2, 3, 12, 0, 0), "" },
+        { "2026/12/20 14:30", local(2026, 12, 20, 14, 30, 0), "" },
+        { "2026-dec-20", local(2026, 12, 20, 12, 0, 0), "" },
+        { "29/02/28", local(2028, 2, 29, 12, 0, 0), "" },
+        // The year comes after the day: the plain reader has carried the
+        // 29th of this year's February into March by then.
+        { "29 feb 2028", local(2028, 2, 29, 12, 0, 0), "" },
+        { "feb 29, 2028 23:59:59", local(2028, 2, 29, 23, 59, 59), "" },
+        { "20/12/26 00:00", local(2026, 12, 20, 0, 0, 0), "" },
+        { "12:15 AM", local(2024, 3, 13, 0, 15, 0), "" },
+        { "31st", local(2024, 3, 31, 12, 0, 0), "" },
+        { "20/12/26 +12d", local(2027, 1, 1, 12, 0, 0), "" },
+        { "31/03/24 +1 month", local(2024, 5, 1, 12, 0, 0), "" },
+        { "now +2 weeks", local(2024, 3, 27, 10, 15, 0), "" },
+        { "next friday", local(2024, 3, 22, 12, 0, 0), "" },
+        { "5th friday", local(2024, 3, 29, 12, 0, 0), "" },
+        { "+3d", local(2024, 3, 16, 12, 0, 0), "" },
+        { "5", refused, "" },
+        { "2026-12", refused, "" },
+    };
+    for (const Case& c : cases) {
+        std::string reason = "unset";
+        const OVDate result = OVDate::readTyped(c.text, nullptr, nullptr, &reason);
+        EXPECT_EQ(result, c.expected)
+            << c.text << " gave " << formatDate(result, "%d/%m/%Y %H:%M:%S");
+        EXPECT_EQ(reason, c.reason) << c.text;
+    }
+    EXPECT_TRUE(OVDate::readTyped(" ").isInfinite());
+    // Stored and composed texts keep the plain reading.
+    EXPECT_EQ(parseDate("31/04/27", nullptr, nullptr), local(2027, 5, 1, 12, 0, 0));
+    EXPECT_EQ(parseDate("2026-12-20", nullptr, nullptr), local(2026, 6, 18, 12, 0, 0));
+    // What the plain reader reads without carrying, the typed reader reads alike.
+    for (const char* text :
+        { "15/03/2024 14:30", "15 mar 2024 2:30pm", "march 15, 2025", "2nd tuesday", "1-Jan-2005",
+            "5 s", "15.03.2024.", "2030", "12PM +1 week", "+1 Month 1st 12:00AM",
+            "15/03/24 13:30:00 GMT +3d", "17:00 GMT+1 DST", "saturday workday", "+1d fixed" }) {
+        EXPECT_EQ(OVDate::readTyped(text), parseDate(text, nullptr, nullptr)) << text;
+    }
+}
+
+// For random day, month, year, hour and minute, in range and out of it, a
+// date typed in the locale's own format is accepted exactly when it exists,
+// and then shows as it was typed.
+TEST_F(DateParserTest, TypedDateIsAcceptedExactlyWhenItExists)
+{
+    std::mt19937 random(20261215);
+    OVLocale& locale = OVLocale::instance();
+    const int formats = 7;
+    for (int round = 0; round < 3000; ++round) {
+        locale.setDateFormat(round % formats);
+        const std::string format = locale.getDayFormat(false);
+        const bool monthName = format.find("%b") != std::string::npos;
+        // Years inside the two-digit window; hours from 04:00 keep clear of
+        // the daylight-saving switch, so every existing time is one instant.
+        const int year = 1940 + int(random() % 90);
+        const int month = monthName ? 1 + int(random() % 12) : int(random() % 15);
+        const int day = int(random() % 33);
+        const int hour = 4 + int(random() % 22);
+        const int minute = int(random() % 62);
+        std::string typed = format;
+        const auto put = [&typed](const char* code, const std::string& value) {
+            const std::size_t at = typed.find(code);
+            if (at != std::string::npos)
+                typed.replace(at, 2, value);
+        };
+        put("%d", formatString("%02d", day));
+        put("%m", formatString("%02d", month));
+        put("%y", formatString("%02d", year % 100));
+        put("%Y", formatString("%04d", year));
+        if (monthName)
+            put("%b", locale.getMonthName(month - 1, true));
+        typed += formatString(" %02d:%02d", hour, minute);
+        const bool exists = month >= 1 && month <= 12 && day >= 1
+            && day <= daysInMonth(month - 1, year) && hour <= 23 && minute <= 59;
+        std::string reason;
+        const OVDate result = OVDate::readTyped(typed, nullptr, nullptr, &reason);
+        SCOPED_TRACE(typed);
+        ASSERT_EQ(result.isValid(), exists) << formatDate(result, "%d/%m/%Y %H:%M");
+        if (!exists) {
+            EXPECT_FALSE(reason.empty());
+            continue;
+        }
+        EXPECT_EQ(result, local(year, month, day, hour, minute, 0));
+        EXPECT_EQ(formatDate(result, format + " %H:%M"), typed);
+    }
 }

@@ -213,6 +213,24 @@ TEST(Duration, OnlyAWholeLengthIsEnteredText)
         SCOPED_TRACE(text);
         EXPECT_FALSE(OVDuration::isEnteredText(text));
     }
+    // Minutes and seconds written as a clock time are below 60: "1:75" would
+    // be carried into 02:15.  Hours have no bound.
+    struct ClockCase
+    {
+        const char* text;
+        const char* reason; // empty: a length
+    };
+    for (const ClockCase& c : std::initializer_list<ClockCase> {
+             { "1:75", "the minutes must be below 60" }, { "1:60", "the minutes must be below 60" },
+             { "0:99:00", "the minutes must be below 60" },
+             { "1:30:99", "the seconds must be below 60" },
+             { "1:30:60.5", "the seconds must be below 60" }, { "1:59", "" }, { "100:00", "" },
+             { "1:59:59.9", "" }, { "90 min", "" }, { "75 secs", "" } }) {
+        SCOPED_TRACE(c.text);
+        std::string reason;
+        EXPECT_EQ(OVDuration::isEnteredText(c.text, &reason), *c.reason == 0);
+        EXPECT_EQ(reason, c.reason);
+    }
     // Every byte that is no part of a length's writing, anywhere in one, makes
     // the text none.
     for (int byte = 1; byte < 256; ++byte) {

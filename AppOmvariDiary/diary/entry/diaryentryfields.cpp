@@ -215,7 +215,7 @@ void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
     // Writing back the text of an unset date keeps it unset.
     const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
-                                                                     : OVDate::fromText(value);
+                                                                     : OVDate::readTyped(value);
     spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
     entry.markChanged(true);
 }
@@ -227,7 +227,7 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     EntrySpent* spent = entry.getSpent();
     if (!time || !spent)
         return;
-    const OVDate date = OVDate::fromText(value, &entry);
+    const OVDate date = OVDate::readTyped(value, &entry);
     if (startAfter)
         time->setStartAfter(date);
     else
@@ -241,7 +241,7 @@ void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atSta
     if (!repeat)
         return;
     const OVDateSlot range = repeat->getRepeatRange();
-    const OVDate date = OVDate::fromText(value);
+    const OVDate date = OVDate::readTyped(value);
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
 }
@@ -252,7 +252,7 @@ void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     if (!baseline)
         return;
     const OVDateSlot slot = baseline->getOrigStartEnd();
-    const OVDate date = OVDate::fromText(value);
+    const OVDate date = OVDate::readTyped(value);
     baseline->setStartEnd(
         atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
 }
@@ -595,7 +595,10 @@ enum class Verdict {
     None, // no value of the field's kind
 };
 
-Verdict kindVerdict(const FieldRule& rule, const DiaryEntry& entry, const std::string& text)
+// why: set, when the text is of the field's kind but names no value of it
+// ("31/04/27", "1:75"), to the reason.
+Verdict kindVerdict(
+    const FieldRule& rule, const DiaryEntry& entry, const std::string& text, std::string& why)
 {
     double number = 0;
     int whole = 0;
@@ -615,9 +618,10 @@ Verdict kindVerdict(const FieldRule& rule, const DiaryEntry& entry, const std::s
         return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
     }
     case Kind::Length:
-        return OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
+        return OVDuration::isEnteredText(text, &why) ? Verdict::Value : Verdict::None;
     case Kind::Date:
-        return OVDate::fromText(text).isNull() ? Verdict::None : Verdict::Value;
+        return OVDate::readTyped(text, nullptr, nullptr, &why).isNull() ? Verdict::None
+                                                                        : Verdict::Value;
     case Kind::Flag:
         return isBlank(text) || wholeInteger(text, whole) ? Verdict::Value : Verdict::None;
     case Kind::Choice:
@@ -626,9 +630,10 @@ Verdict kindVerdict(const FieldRule& rule, const DiaryEntry& entry, const std::s
     return Verdict::None;
 }
 
-Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const std::string& text)
+Verdict verdictOf(
+    const FieldRule& rule, const DiaryEntry& entry, const std::string& text, std::string& why)
 {
-    const Verdict verdict = kindVerdict(rule, entry, text);
+    const Verdict verdict = kindVerdict(rule, entry, text, why);
     // What the field shows is one of its values: a form writes it back unchanged.
     if (verdict != Verdict::Value && text == rule.read(entry))
         return Verdict::Value;
@@ -672,7 +677,8 @@ int DiaryEntry::setFieldText(
         return OVErrC_ok;
     // A finite percentage beyond its range is limited by the write; a text
     // of no value leaves the field as it was.
-    if (verdictOf(*rule, *this, value) == Verdict::None)
+    std::string why;
+    if (verdictOf(*rule, *this, value, why) == Verdict::None)
         return OVErrC_InvalidValue;
     rule->write(*this, value);
     return OVErrC_ok;
@@ -692,7 +698,8 @@ bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*as
     const FieldRule* rule = ruleOf(tag);
     if (!rule || !rule->write)
         return true;
-    switch (verdictOf(*rule, *this, value)) {
+    std::string why;
+    switch (verdictOf(*rule, *this, value, why)) {
     case Verdict::Value:
         return true;
     case Verdict::OutOfRange:
@@ -701,7 +708,10 @@ bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*as
     case Verdict::None:
         break;
     }
-    errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
+    if (!why.empty())
+        errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
+    else
+        errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
     return false;
 }
 

@@ -3,36 +3,12 @@
 
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
-#include <QDate>
-#include <QRegularExpression>
-
 namespace Omvari {
-
-namespace {
-
-// False when the text starts with a numeric day, month and year (day and
-// month in the locale's order) that name no day of the month of the year
-// parsed.
-bool dayExists(const std::string& text, const OVDate& parsed)
-{
-    static const QRegularExpression numeric(
-        QStringLiteral("^\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*\\d{2,4}(?!\\d)"));
-    const QRegularExpressionMatch match = numeric.match(QString::fromUtf8(text.c_str()));
-    if (!match.hasMatch())
-        return true;
-    const bool monthFirst = OVLocale::instance().isUSDate();
-    const int day = match.captured(monthFirst ? 2 : 1).toInt();
-    const int month = match.captured(monthFirst ? 1 : 2).toInt();
-    return QDate::isValid(OVDateDetails(parsed, parsed.getTimeZone()).m_year, month, day);
-}
-
-} // namespace
 
 int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out)
 {
@@ -43,7 +19,12 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
         out = OVDate::infinite();
         return OVErrC_ok;
     }
-    if (!out.setText(text) || !dayExists(text, out))
+    std::string reason;
+    out = OVDate::readTyped(text, nullptr, nullptr, &reason);
+    if (out.isNull() && !reason.empty())
+        return raiseUserError(OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date: %s.",
+            name.c_str(), text.c_str(), reason.c_str());
+    if (out.isNull())
         return raiseUserError(
             OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date.", name.c_str(), text.c_str());
     return OVErrC_ok;
@@ -59,7 +40,7 @@ std::string fullYearDateTimeFormat()
 int chooseDayFor(const OVLineEditQt* field, QObject* receiver, const char* slot, QWidget* parent)
 {
     return OVDateTimeSelectQt::openChooser(OVSlotQt(receiver, slot), false,
-        OVDate::fromText(field->text().toUtf8().toStdString()), parent);
+        OVDate::readTyped(field->text().toUtf8().toStdString()), parent);
 }
 
 } // namespace Omvari

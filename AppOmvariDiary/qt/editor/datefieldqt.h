@@ -11,11 +11,11 @@ namespace Omvari {
 class OVDate;
 class OVLineEditQt;
 
-// The date that field's text gives.  An empty text gives the open (infinite)
-// date, or the user error "The <name> is empty." when required.  A text that
-// does not read, or whose day does not exist in its month ("31/02/2027",
-// which the parser would carry into March), gives the user error
-// "The <name> "<text>" is not a date.".
+// The date that field's text gives, read as typed (OVDate::readTyped).  An
+// empty text gives the open (infinite) date, or the user error "The <name> is
+// empty." when required.  A text that does not read gives the user error
+// "The <name> "<text>" is not a date."; one that names no date
+// ("31/02/2027") says why after a colon.
 int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
 
 // The locale's full date-and-time form with the year in full, so that the

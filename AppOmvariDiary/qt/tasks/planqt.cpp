@@ -77,6 +77,7 @@ struct PlanQt::Impl
     QLineEdit* m_prevEditField = nullptr; // the field typed in before it
     OVDateSet m_freeTime; // the free slots found for the entry
     bool m_clash = false; // the last edit was cut back; shown once
+    std::string m_refusal; // why the date being typed names no date; the slot stays as it was
     Reckoning m_reckoning = Reckoning::Calculated; // what the time still to plan comes from
 };
 
@@ -302,7 +303,11 @@ int PlanQt::load()
         OV_CHECK(fillFreeTime(true));
         m.startField->selectAll();
     }
-    if (m.m_clash) {
+    if (!m.m_refusal.empty() && m.m_editField) {
+        const std::string typed = fromQString(m.m_editField->text());
+        setWrappedText(m.planLabel, toQString(typed + " is no date: " + m.m_refusal + "."));
+        m.planLabel->show();
+    } else if (m.m_clash) {
         m.planLabel->setText("That time clashes with something else!");
         m.planLabel->show();
         m.m_clash = false;
@@ -345,6 +350,7 @@ void PlanQt::checkClash()
 
 void PlanQt::track(QLineEdit* field)
 {
+    impl->m_refusal.clear();
     if (impl->m_editField == field)
         return;
     impl->m_prevEditField = impl->m_editField;
@@ -365,8 +371,7 @@ void PlanQt::on_startField_textEdited(const QString& text)
 {
     Impl& m = *impl;
     track(m.startField);
-    OVDate date;
-    date.setText(fromQString(text));
+    const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
     if (date.isInfinite()) {
         m.m_slot.setInfinite();
     } else if (!date.isNull() && m.m_entry) {
@@ -385,8 +390,7 @@ void PlanQt::on_endField_textEdited(const QString& text)
 {
     Impl& m = *impl;
     track(m.endField);
-    OVDate date;
-    date.setText(fromQString(text));
+    const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
     if (date.isInfinite()) {
         m.m_slot.setInfinite();
     } else if (!date.isNull() && m.m_entry) {

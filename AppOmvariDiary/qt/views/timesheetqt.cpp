@@ -97,6 +97,20 @@ protected:
     }
 };
 
+// Why a day's cell refuses text, or empty when value now holds what it gives:
+// a length of one day, at most 24 hours.  What the cell holds already (a
+// parent's row sums its children) is no refusal.
+std::string cellRefusal(const std::string& text, const OVDuration& held, OVDuration& value)
+{
+    std::string why;
+    if (!OVDuration::isEnteredText(text, &why))
+        return why.empty() ? "Invalid duration value: " + text : text + " is no duration: " + why;
+    value.setText(text, 0);
+    if (value > OVDuration(1, 0, 0) && value != held)
+        return text + " is more than a day: a day holds at most 24:00";
+    return std::string();
+}
+
 } // namespace
 
 struct TimesheetQt::Impl
@@ -350,14 +364,13 @@ void TimesheetQt::readGrid()
             if (!item)
                 continue;
             const std::string text = fromQString(item->text());
-            // A text that is no length would empty the day: the day keeps its hours.
-            if (!OVDuration::isEnteredText(text)) {
-                refused += (refused.empty() ? "" : "; ") + dayName(r, d)
-                    + ": Invalid duration value: " + text;
+            OVDuration value;
+            // A text refused would empty the day or overfill it: the day keeps its hours.
+            const std::string refusal = cellRefusal(text, row->getUpdated(d), value);
+            if (!refusal.empty()) {
+                refused += (refused.empty() ? "" : "; ") + dayName(r, d) + ": " + refusal;
                 continue;
             }
-            OVDuration value;
-            value.setText(text, 0);
             row->setUpdated(d, value);
         }
     }

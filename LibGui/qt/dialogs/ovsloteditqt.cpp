@@ -177,8 +177,8 @@ void OVSlotEditQt::reload()
 void OVSlotEditQt::on_startField_textEdited(const QString&)
 {
     track(impl->startField);
-    OVDate start;
-    if (start.setText(impl->startField->text().toStdString())) {
+    const OVDate start = OVDate::readTyped(impl->startField->text().toStdString());
+    if (!start.isNull()) {
         const OVDate oldStart = impl->m_slot.getStart();
         OVDate end = impl->m_slot.getEnd();
         if (!impl->m_previousEdited && impl->m_duration != OVDuration())
@@ -193,8 +193,8 @@ void OVSlotEditQt::on_startField_textEdited(const QString&)
 void OVSlotEditQt::on_endField_textEdited(const QString&)
 {
     track(impl->endField);
-    OVDate end;
-    if (end.setText(impl->endField->text().toStdString())) {
+    OVDate end = OVDate::readTyped(impl->endField->text().toStdString());
+    if (!end.isNull()) {
         OVDate start = impl->m_slot.getStart();
         const OVDate oldEnd = impl->m_slot.getEnd();
         if (!impl->m_previousEdited && impl->m_duration != OVDuration())

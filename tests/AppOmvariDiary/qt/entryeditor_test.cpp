@@ -386,6 +386,9 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
             "Start_After: Invalid date value: notadate" },
         { "Priority", "1e999999", "40", "", "Priority: Invalid number value: 1e999999" },
         { "Complete", "7abc", "30", "", "Complete: Invalid percentage value: 7abc" },
+        // A date that does not exist is not carried into the next month; a year-first one is
+        // read as year, month, day.
+        { "Due_Date", "31/04/27", "2026-12-20 09:30", "", "Due_Date: 31/04/27 is no date: " },
     };
     for (Case& c : cases)
         c.stored = entry(task).getFieldText(c.field, "");
@@ -435,6 +438,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     EXPECT_TRUE(entry(task).getTime()->getStartAfter() == validStart);
     EXPECT_EQ(entry(task).getFieldText("Priority", ""), "40");
     EXPECT_EQ(entry(task).getFieldText("Complete", ""), "30%");
+    EXPECT_TRUE(entry(task).getTime()->getOwnDue() == OVDate::readTyped("20/12/2026 09:30"));
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

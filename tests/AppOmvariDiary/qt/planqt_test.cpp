@@ -147,6 +147,35 @@ TEST_F(Plan, TypedFieldsKeepWhatWasTypedBefore)
     }
 }
 
+// A typed date that does not exist is refused with the reason under the fields, never carried
+// into another day; a year-first date is read as year, month and day.
+TEST_F(Plan, TypedDatesAreReadExactlyOrRefusedWithTheReason)
+{
+    DiaryEntry* entry = task("Report", 2);
+    auto dialog = open({ entry->getId() }, march(2, 9));
+    typeInto(dialog->startField(), "2026-03-02 14:00");
+    EXPECT_EQ(fields(*dialog)[1], compact(march(2, 16)));
+    EXPECT_TRUE(dialog->planLabel()->isHidden());
+    const std::pair<const char*, const char*> refused[] = {
+        { "31 apr 2026 14:00", "the day must be 1 to 30 in April" },
+        { "30 feb 2026", "the day must be 1 to 28 in February 2026" },
+        { "2 mar 2026 24:30", "the hour must be 0 to 23" },
+        { "2 mar 2026 15:61", "the minute must be 0 to 59" },
+        { "2026-02-30", "the day must be 1 to 28 in February 2026" },
+    };
+    for (const auto& [text, reason] : refused) {
+        SCOPED_TRACE(text);
+        typeInto(dialog->endField(), text);
+        EXPECT_FALSE(dialog->planLabel()->isHidden());
+        EXPECT_EQ(dialog->planLabel()->text().toStdString(),
+            std::string(text) + " is no date: " + reason + ".");
+    }
+    typeInto(dialog->endField(), "2026-03-02 15:00");
+    EXPECT_TRUE(dialog->planLabel()->isHidden());
+    dialog->ok_pressed();
+    EXPECT_EQ(planned(entry), std::vector<std::string> { slot(2, 14, 15) });
+}
+
 // A typed slot over another booking of the resource is cut to its first free
 // piece; one wholly inside it, or one that ends before it starts, books nothing.
 TEST_F(Plan, ClashesAndReversedSlots)

@@ -80,8 +80,11 @@ TEST_F(CalendarEntry, OkWritesTheEventOrRefusesTheDatesNamingTheField)
         { "range", "10/03/26", "12/03/26", false, "", 10, 12 },
         { "reversed", "12/03/26", "10/03/26", false, "", 10, 12 },
         { "no weekday", "10/03/26", "10/03/26", true, "", 10, 10 },
-        { "bad start", "31/02/2027", "", false, "The Start Date \"31/02/2027\" is not a date.", 0,
-            0 },
+        { "year first", "2026-03-10", "2026-3-12", false, "", 10, 12 },
+        { "bad start", "31/02/2027", "", false,
+            "The Start Date \"31/02/2027\" is not a date: the day must be 1 to 28 in February "
+            "2027.",
+            0, 0 },
         { "bad end", "10/03/26", "soon-ish", false, "The End Date \"soon-ish\" is not a date.", 0,
             0 },
         { "no start", "", "12/03/26", false, "The Start Date is empty.", 0, 0 },

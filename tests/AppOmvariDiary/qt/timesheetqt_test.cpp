@@ -226,6 +226,32 @@ TEST_F(TimesheetPage, ATextThatIsNoLengthKeepsTheDaysHoursAndSaysWhy)
     EXPECT_EQ(text(totalRow, 2), "03:00:00");
 }
 
+// One day's cell holds at most 24 hours, and a clock time's minutes are below 60: anything more
+// keeps the day's hours and says why.
+TEST_F(TimesheetPage, ADaysCellTakesAtMostADayAndNoCarriedMinutes)
+{
+    const QLabel* warning = page.warningLabel();
+    const std::string cell = "Task, " + page.timesheet().getDay(2)->getStart().format("%D");
+    const std::pair<const char*, const char*> refused[] = {
+        { "30:00", "30:00 is more than a day: a day holds at most 24:00" },
+        { "24:01", "24:01 is more than a day: a day holds at most 24:00" },
+        { "25", "25 is more than a day: a day holds at most 24:00" },
+        { "1:75", "1:75 is no duration: the minutes must be below 60" },
+    };
+    for (const auto& [typed, reason] : refused) {
+        SCOPED_TRACE(typed);
+        type(taskRow, 2, typed);
+        leaveCell();
+        EXPECT_EQ(text(taskRow, 2), "02:00:00");
+        EXPECT_EQ(warning->text().toStdString(), cell + ": " + reason);
+        EXPECT_FALSE(page.timesheet().isChanged());
+    }
+    type(taskRow, 2, "24:00");
+    leaveCell();
+    EXPECT_TRUE(warning->isHidden());
+    EXPECT_EQ(text(taskRow, 2), "24:00:00");
+}
+
 TEST_F(TimesheetPage, TotalsPerDayRowAndWeekBeyondADay)
 {
     type(0, 2, "20");

@@ -114,6 +114,17 @@ TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
             [](OVSlotEditQt* d) { type(d->durationField(), "1:30"); }, at(10, 9), at(10, 10, 30) },
         { "number-free duration", [](OVSlotEditQt* d) { type(d->durationField(), "none"); },
             at(10, 9), at(10, 9) },
+        // Typed over the shown start, not carried into the 1st of May.
+        { "a start that does not exist changes nothing",
+            [](OVSlotEditQt* d) {
+                d->startField()->setFocus();
+                d->startField()->selectAll();
+                QTest::keyClicks(d->startField(), "31 apr 2026 10:00");
+            },
+            at(10, 9), at(10, 11) },
+        { "a year-first start is year, month, day",
+            [](OVSlotEditQt* d) { type(d->startField(), "2026-03-12 14:00"); }, at(12, 14),
+            at(12, 16) },
     };
     for (const Case& c : cases) {
         OVDateSlot session(at(10, 9), at(10, 11));
