@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1011,6 +1012,19 @@ std::string doubleToText(double value, const std::string& format, double emptyVa
 bool isRealNumberFormat(const std::string& format)
 {
     return !checkedNumberFormat(format, RealLetters, "", "").empty();
+}
+
+int decimalsToReadBack(double value)
+{
+    constexpr int mostDecimals = 17;
+    if (!std::isfinite(value))
+        return 0;
+    for (int decimals = 0; decimals < mostDecimals; ++decimals) {
+        const std::string format = "%." + std::to_string(decimals) + "f";
+        if (textToDouble(doubleToText(value, format, std::nan("")), 0) == value)
+            return decimals;
+    }
+    return mostDecimals;
 }
 
 std::string boolToText(bool value)

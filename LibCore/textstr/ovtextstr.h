@@ -167,6 +167,10 @@ std::string longToText(long value, const std::string& format);
 std::string doubleToText(double value, const std::string& format, double emptyValue);
 // Whether doubleToText takes format as it stands rather than the default.
 bool isRealNumberFormat(const std::string& format);
+// The fewest decimals N with which "%.Nf" writes value so that it reads back
+// as value: what a shown number needs so that writing it back changes
+// nothing.  At most 17; 0 for a value that is not finite.
+int decimalsToReadBack(double value);
 std::string boolToText(bool value);
 
 // The default for an empty text; otherwise the longest numeric prefix after

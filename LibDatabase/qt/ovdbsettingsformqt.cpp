@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include <cstdio>
 
@@ -54,7 +53,11 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
     return made;
 }
 
-// The count a text gives: whole decimal numbers only, else false.
+// The most snapshots a plan keeps.
+constexpr int mostSnapshots = 999999;
+
+// The count a text gives: a whole decimal number from 0 to mostSnapshots,
+// else false.
 bool parseCount(const QString& text, int& count)
 {
     const QString trimmed = text.trimmed();
@@ -62,7 +65,7 @@ bool parseCount(const QString& text, int& count)
         return false;
     bool ok = false;
     const int value = trimmed.toInt(&ok, 10);
-    if (!ok)
+    if (!ok || value > mostSnapshots)
         return false;
     count = value;
     return true;
@@ -110,9 +113,9 @@ void OVDBSettingsFormQt::buildForm()
     grid->addWidget(backupsLabel, 1, 0);
     impl->backupsField = new QLineEdit(this);
     impl->backupsField->setObjectName(QStringLiteral("backupsField"));
+    // No validator: one would drop keys silently ("1e999999" would become
+    // 199999); a text that is no count is refused with its reason on OK.
     impl->backupsField->setInputMethodHints(Qt::ImhDigitsOnly);
-    impl->backupsField->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), this));
     impl->backupsField->setToolTip(QStringLiteral(
         "The system can automatically keep backups of this file.   How many do you want to keep?"));
     grid->addWidget(impl->backupsField, 1, 1, 1, 2);
@@ -199,8 +202,12 @@ int OVDBSettingsFormQt::applySettings()
     if (!impl->m_database)
         return OVErrC_ok;
     int count = 0;
-    if (parseCount(impl->backupsField->text(), count))
-        impl->m_database->setBackupCount(count);
+    const QString typed = impl->backupsField->text();
+    if (!parseCount(typed, count))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "Snapshots to Keep must be a whole number from 0 to %d: \"%s\"", mostSnapshots,
+            typed.toUtf8().constData());
+    impl->m_database->setBackupCount(count);
     impl->m_database->setAutoSave(impl->autosaveCheckbox->isChecked());
     return OVErrC_ok;
 }

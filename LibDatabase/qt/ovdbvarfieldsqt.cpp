@@ -9,6 +9,7 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 
 namespace Omvari {
@@ -28,6 +29,17 @@ std::vector<std::string> splitChoices(const std::string& text)
     }
 }
 
+// The variable's format when the number shown in it reads back as the
+// number; otherwise as many decimals as that takes.
+std::string readBackFormat(const OVVariable& var, double number)
+{
+    const std::string& format = var.getConstraintParam();
+    double shown = 0;
+    if (var.readNumber(OVLocale::instance().formatNumber(number, format), shown) && shown == number)
+        return format;
+    return "%." + std::to_string(decimalsToReadBack(number)) + "f";
+}
+
 int setTypedField(
     OVDatabase* database, const OVVariable& var, bool isNew, bool plainText, OVFormItemQt* field)
 {
@@ -44,9 +56,15 @@ int setTypedField(
     case OVVarSpec::TypeDate:
         field->setDate(tag, value);
         break;
-    case OVVarSpec::TypeFloat:
-        field->setReal(tag, textToDouble(value, 0), param);
+    case OVVarSpec::TypeFloat: {
+        // Read as the variable holds it: a stored number in the C form, a
+        // field's text in the locale's, so that the form shows the value held.
+        double number = 0;
+        if (!var.isSysValue() || !var.readNumber(value, number))
+            number = textToDouble(value, 0);
+        field->setReal(tag, number, readBackFormat(var, number));
         break;
+    }
     case OVVarSpec::TypeInt:
         field->setInt(tag, textToInt(value, 0), param);
         break;

@@ -2,12 +2,14 @@
 #include "entrytestplan.h"
 
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "tests/common/raisedcapture.h"
 
@@ -75,7 +77,8 @@ TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
         { "Complete", "50", "50%" },
         { "Complete", "-5", "0%" },
         { "AutoProgress", "2", "2" },
-        { "Priority", "2.6", "3" },
+        { "Priority", "2.6", "2.6" },
+        { "Priority", "1000", "1,000" },
         { "Depend_Title", "x;y", "x;y;" },
         { "Prevent_Other_Depend", "1", "1" },
         { "Prevent_Depend", "7", "1" },
@@ -181,6 +184,7 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
     const Kind date { "date", { "notadate", "no date at all" } };
     const Kind flag { "flag", { "yes", "true", "1x", "2.5", "99999999999" } };
     const Kind choice { "choice", { "xyz", "7abc", "99999999999x" } };
+    const Kind days { "date list", { "12abc", "01/04/24,12abc", "01/04/24&notadate" } };
     struct Field
     {
         const char* name;
@@ -201,7 +205,7 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
         { "Repeat_Due", &date, "+2 weeks", {} },
         { "Begin_Repeating", &date, monday, {} },
         { "Finish_Repeating", &date, monday, {} },
-        { "Exclude_Repeating", nullptr, "01/04/24", {} },
+        { "Exclude_Repeating", &days, "01/04/24, 03/04/24&05/04/24", {} },
         { "Duration", &length, "2h", {} },
         { "Complete", &percent, "50", {} },
         { "AutoProgress", &choice, "2", { "3", "-1", "1.0" } },
@@ -250,6 +254,26 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
         entry->setFieldText(field, "", "1");
         EXPECT_TRUE(written.count(field) || read(field) == before) << field;
     }
+}
+
+// The repeat range's fields show the range as entered: a task that does not
+// repeat keeps it, and writing one end keeps the other.
+TEST_F(EntryFields, RepeatRangeFieldsShowTheEnteredRange)
+{
+    const std::string monday = utc(2024, 3, 4, 9).format("");
+    const std::string friday = utc(2024, 3, 8, 17).format("");
+    entry->setEntryType('T');
+    write("Repeating", "0");
+    write("Begin_Repeating", monday);
+    write("Finish_Repeating", friday);
+    ASSERT_EQ(t.plan.runEntryPasses(), OVErrC_ok);
+    EXPECT_EQ(read("Begin_Repeating"), monday);
+    EXPECT_EQ(read("Finish_Repeating"), friday);
+    write("Finish_Repeating", read("Finish_Repeating"));
+    write("Begin_Repeating", read("Begin_Repeating"));
+    const OVDateSlot range = entry->getRepeat()->getRepeatRangePair().orig;
+    EXPECT_EQ(range.getStart().format(""), monday);
+    EXPECT_EQ(range.getEnd().format(""), friday);
 }
 
 // A percentage beyond 0 to 100 is refused as typed; a write limits it.

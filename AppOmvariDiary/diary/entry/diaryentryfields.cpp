@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -188,6 +189,7 @@ enum class Kind {
     Date, // a date; empty is none
     Flag, // a whole number, 0 for false; empty is false
     Choice, // empty (the first choice) or one the field's choice test takes
+    DateList, // days and runs of days the repeat exclusions read; empty is none
 };
 
 // One field: how it reads, how a text writes it, when it is locked and what
@@ -235,12 +237,15 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     spent->initDate(spent->getDate());
 }
 
+// The repeat range's fields are the range the user entered: the calculated
+// one loses its ends while the entry does not repeat, and takes a parent's
+// ends in, so that showing it would lose or invent a stored date.
 void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atStart)
 {
     EntryRepeat* repeat = entry.getRepeat();
     if (!repeat)
         return;
-    const OVDateSlot range = repeat->getRepeatRange();
+    const OVDateSlot range = repeat->getRepeatRangePair().orig;
     const OVDate date = OVDate::readTyped(value);
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
@@ -333,6 +338,14 @@ void writeTimeType(DiaryEntry& entry, const std::string& value)
     }
 }
 
+// Whole priorities as whole numbers; a fraction with the decimals it takes
+// to read back, so that a form writing the text back keeps the priority.
+std::string priorityText(double priority)
+{
+    const std::string format = "%0." + std::to_string(decimalsToReadBack(priority)) + "f";
+    return OVLocale::instance().formatNumber(priority, format);
+}
+
 // Every field of EntryField::All.
 const FieldRule fieldRules[] = {
     { Id, [](const DiaryEntry& e) { return OVLocale::instance().formatInt(e.getId(), ""); },
@@ -394,13 +407,14 @@ const FieldRule fieldRules[] = {
         false, Kind::Date },
     { Begin_Repeating,
         [](const DiaryEntry& e) {
-            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getStart()) : "";
+            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRangePair().orig.getStart())
+                                 : "";
         },
         [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, true); }, false,
         Kind::Date },
     { Finish_Repeating,
         [](const DiaryEntry& e) {
-            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRange().getEnd()) : "";
+            return e.getRepeat() ? dateText(e.getRepeat()->getRepeatRangePair().orig.getEnd()) : "";
         },
         [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, false); }, false,
         Kind::Date },
@@ -410,7 +424,7 @@ const FieldRule fieldRules[] = {
             if (EntryRepeat* repeat = e.getRepeat())
                 repeat->setExcludeRepeat(v);
         },
-        false, Kind::Text },
+        false, Kind::DateList },
     { Duration,
         [](const DiaryEntry& e) {
             const EntryTime* time = e.getTime();
@@ -464,9 +478,7 @@ const FieldRule fieldRules[] = {
         false, Kind::Choice, isProgressMode },
     { Priority,
         [](const DiaryEntry& e) {
-            return e.getPriority()
-                ? OVLocale::instance().formatNumber(e.getPriority()->getOwnPriority(), "%0.0f")
-                : "";
+            return e.getPriority() ? priorityText(e.getPriority()->getOwnPriority()) : "";
         },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryPriority* priority = e.getPriority())
@@ -626,6 +638,8 @@ Verdict kindVerdict(
         return isBlank(text) || wholeInteger(text, whole) ? Verdict::Value : Verdict::None;
     case Kind::Choice:
         return text.empty() || rule.isChoice(entry, text) ? Verdict::Value : Verdict::None;
+    case Kind::DateList:
+        return RepeatRun::isExclusionText(text) ? Verdict::Value : Verdict::None;
     }
     return Verdict::None;
 }
@@ -655,6 +669,8 @@ const char* kindWord(Kind kind)
         return "flag";
     case Kind::Choice:
         return "choice";
+    case Kind::DateList:
+        return "date list";
     case Kind::Text:
         break;
     }

@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
+#include <algorithm>
 
 namespace Omvari {
 
@@ -118,6 +119,15 @@ void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>
         const OVDate end = OVDate::fromText(last + " 23:59:59");
         out.emplace_back(start, end, true);
     }
+}
+
+bool RepeatRun::isExclusionText(const std::string& text)
+{
+    std::vector<OVDateSlot> slots;
+    parseExclusions(text, slots);
+    return std::all_of(slots.begin(), slots.end(), [](const OVDateSlot& slot) {
+        return !slot.getStart().isNull() && !slot.getEnd().isNull();
+    });
 }
 
 } // namespace Omvari

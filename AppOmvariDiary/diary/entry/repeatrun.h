@@ -55,6 +55,8 @@ public:
     // to 23:59:59) or, as two dates joined by "&", a run of days.  Blank
     // items are skipped rather than read as today.
     static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out);
+    // Whether parseExclusions reads a day out of every item of text.
+    static bool isExclusionText(const std::string& text);
 };
 
 } // namespace Omvari

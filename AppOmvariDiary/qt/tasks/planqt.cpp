@@ -78,6 +78,8 @@ struct PlanQt::Impl
     OVDateSet m_freeTime; // the free slots found for the entry
     bool m_clash = false; // the last edit was cut back; shown once
     std::string m_refusal; // why the date being typed names no date; the slot stays as it was
+    bool m_typedMoved = false; // the cut moved the value typed in m_editField
+    bool m_refused = false; // OK refused the typed text; its reason shows until it reads
     Reckoning m_reckoning = Reckoning::Calculated; // what the time still to plan comes from
 };
 
@@ -303,9 +305,14 @@ int PlanQt::load()
         OV_CHECK(fillFreeTime(true));
         m.startField->selectAll();
     }
-    if (!m.m_refusal.empty() && m.m_editField) {
-        const std::string typed = fromQString(m.m_editField->text());
-        setWrappedText(m.planLabel, toQString(typed + " is no date: " + m.m_refusal + "."));
+    std::string refusal;
+    if (!m.m_refusal.empty() && m.m_editField)
+        refusal = fromQString(m.m_editField->text()) + " is no date: " + m.m_refusal + ".";
+    else if (m.m_refused)
+        refusal = typedRefusal();
+    m.m_refused = m.m_refused && !refusal.empty();
+    if (!refusal.empty()) {
+        setWrappedText(m.planLabel, toQString(refusal));
         m.planLabel->show();
     } else if (m.m_clash) {
         m.planLabel->setText("That time clashes with something else!");
@@ -326,6 +333,22 @@ bool PlanQt::bookable() const
     const OVDate start = impl->m_slot.getStart();
     const OVDate end = impl->m_slot.getEnd();
     return start.isValid() && end.isValid() && start < end;
+}
+
+std::string PlanQt::typedRefusal() const
+{
+    const Impl& m = *impl;
+    if (!m.m_editField)
+        return std::string();
+    const std::string text = fromQString(m.m_editField->text());
+    if (m.m_editField == m.durationField)
+        return OVDuration::isEnteredText(text) ? std::string()
+                                               : "Duration: Invalid duration value: " + text;
+    std::string reason;
+    if (!OVDate::readTyped(text, nullptr, nullptr, &reason).isNull())
+        return std::string();
+    return std::string(m.m_editField == m.startField ? "Start" : "End")
+        + ": Invalid date value: " + text + (reason.empty() ? "" : ": " + reason);
 }
 
 void PlanQt::checkClash()
@@ -372,6 +395,7 @@ void PlanQt::on_startField_textEdited(const QString& text)
     Impl& m = *impl;
     track(m.startField);
     const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
+    m.m_typedMoved = false;
     if (date.isInfinite()) {
         m.m_slot.setInfinite();
     } else if (!date.isNull() && m.m_entry) {
@@ -382,6 +406,7 @@ void PlanQt::on_startField_textEdited(const QString& text)
             end = date + knownLength(m.m_slot);
         m.m_slot = OVDateSlot(date, end);
         checkClash();
+        m.m_typedMoved = m.m_slot.getStart() != date;
     }
     OV_SLOT({ return load(); });
 }
@@ -391,6 +416,7 @@ void PlanQt::on_endField_textEdited(const QString& text)
     Impl& m = *impl;
     track(m.endField);
     const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
+    m.m_typedMoved = false;
     if (date.isInfinite()) {
         m.m_slot.setInfinite();
     } else if (!date.isNull() && m.m_entry) {
@@ -401,6 +427,7 @@ void PlanQt::on_endField_textEdited(const QString& text)
             start = date - knownLength(m.m_slot);
         m.m_slot = OVDateSlot(start, date);
         checkClash();
+        m.m_typedMoved = m.m_slot.getEnd() != date;
     }
     OV_SLOT({ return load(); });
 }
@@ -415,12 +442,15 @@ void PlanQt::on_durationField_textEdited(const QString& text)
     const OVDate end = m.m_slot.getEnd();
     // The length moves one known date from the other; with no slot chosen
     // there is none to move from.
+    m.m_typedMoved = false;
     if (m.m_prevEditField == m.endField && end.isValid()) {
         m.m_slot = OVDateSlot(end - length, end);
         checkClash();
+        m.m_typedMoved = m.m_slot.getDuration() != length;
     } else if (m.m_prevEditField != m.endField && start.isValid()) {
         m.m_slot = OVDateSlot(start, start + length);
         checkClash();
+        m.m_typedMoved = m.m_slot.getDuration() != length;
     }
     OV_SLOT({ return load(); });
 }
@@ -432,6 +462,7 @@ void PlanQt::on_ignoreCheckbox_clicked(bool state)
     m.m_editField = nullptr;
     m.m_prevEditField = nullptr;
     m.m_clash = false;
+    m.m_typedMoved = false;
     {
         const QSignalBlocker blocker(m.freeTimeList);
         m.freeTimeList->clear();
@@ -445,6 +476,7 @@ void PlanQt::on_freeTimeList_itemSelectionChanged()
     m.m_editField = nullptr;
     m.m_prevEditField = nullptr;
     m.m_clash = false;
+    m.m_typedMoved = false;
     const QList<QTreeWidgetItem*> rows = m.freeTimeList->selectedItems();
     if (!rows.isEmpty()) {
         const int index = rows.front()->data(0, indexRole).toInt();
@@ -457,6 +489,18 @@ void PlanQt::on_freeTimeList_itemSelectionChanged()
 int PlanQt::book()
 {
     Impl& m = *impl;
+    if (!typedRefusal().empty()) {
+        m.m_refused = true;
+        return load();
+    }
+    // The typed value was cut to free time: show what OK would book first.
+    if (m.m_typedMoved) {
+        m.m_typedMoved = false;
+        m.m_editField = nullptr;
+        m.m_prevEditField = nullptr;
+        m.m_clash = true;
+        return load();
+    }
     // Only a slot with both dates and some length is booked; a start typed
     // after the end books nothing.
     const bool booked = bookable();

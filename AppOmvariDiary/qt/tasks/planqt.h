@@ -4,6 +4,7 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -24,7 +25,9 @@ class OVDuration;
 // it under the caller's user until the entry counts as planned; then the
 // next entry comes up.  Automatic books all that is left of this entry and
 // of every entry still queued.  Every booking goes straight into the
-// entry's planned times; closing the dialog takes none of them back.
+// entry's planned times; closing the dialog takes none of them back.  OK
+// books only what the fields show: a typed text that is no value is refused
+// with its reason, and a typed time that the cut moved is first shown as cut.
 class PlanQt : public OVDialogQt
 {
     Q_OBJECT
@@ -85,6 +88,8 @@ private:
     void track(QLineEdit* field);
     // Whether the slot can be booked: two dates, the start before the end.
     bool bookable() const;
+    // Why the text being typed is no value of its field; empty when it is one.
+    std::string typedRefusal() const;
     // The current entry's time still to plan as of date, by the dialog's reckoning.
     OVDuration timeToPlan(const OVDate& date) const;
     int book();

@@ -4,6 +4,7 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
+#include <string>
 
 class QLineEdit;
 
@@ -14,7 +15,9 @@ class OVDuration;
 
 // Any two of the three fields decide the third while the user types; which
 // value is kept depends on the fields typed in before.  The field being
-// typed in is never rewritten.  OK keeps what the fields describe.
+// typed in is never rewritten.  OK keeps what the fields describe, and only
+// when every field reads as a value and they make a session with both ends,
+// not ending before it starts; otherwise the dialog stays open and says why.
 class OVSlotEditQt : public OVDialogQt
 {
     Q_OBJECT
@@ -45,6 +48,11 @@ public slots:
 private:
     void initialise();
     void track(QLineEdit* field);
+    // The length the duration field reads as; zero for no number.
+    OVDuration typedLength() const;
+    // Why OK records nothing, one reason a line; empty when it may.
+    std::string refusal() const;
+    void showRefusal(const std::string& reasons);
     // Reloads the other fields, ending the slot by the slot rule.
     void reload();
 

@@ -3,7 +3,9 @@
 
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "LibDate/date/ovlocale.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -439,6 +441,32 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     EXPECT_EQ(entry(task).getFieldText("Priority", ""), "40");
     EXPECT_EQ(entry(task).getFieldText("Complete", ""), "30%");
     EXPECT_TRUE(entry(task).getTime()->getOwnDue() == OVDate::readTyped("20/12/2026 09:30"));
+}
+
+// The Priority field shows the stored priority, whole or not, and writing
+// back what it shows (the user tabbing through it) keeps the priority.
+TEST_F(EntryEditor, PriorityShowsTheStoredValueAndWritingItBackKeepsIt)
+{
+    const int task = add('T', "Write report");
+    for (const double priority : { 1000.0, 2.25 }) {
+        SCOPED_TRACE(priority);
+        entry(task).getPriority()->setPriority(priority);
+        settle();
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            auto* line = qobject_cast<QLineEdit*>(
+                editor.form().variableForm->findItem("Priority")->fieldWidget());
+            ASSERT_NE(line, nullptr);
+            const QString shown = line->text();
+            EXPECT_EQ(OVLocale::instance().toDouble(shown.toStdString()), priority)
+                << shown.toStdString();
+            line->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, shown);
+            QTest::keyClick(line, Qt::Key_Tab);
+            editor.ok_pressed();
+        });
+        EXPECT_EQ(entry(task).getPriority()->getOwnPriority(), priority);
+    }
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

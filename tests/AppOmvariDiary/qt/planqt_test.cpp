@@ -209,6 +209,52 @@ TEST_F(Plan, ClashesAndReversedSlots)
     EXPECT_EQ(reversed->entry(), entry);
 }
 
+// OK books what the fields show: a typed start that the cut moved is first
+// shown as cut, and a typed text that is no value books nothing and says why.
+TEST_F(Plan, OkBooksWhatTheFieldsShow)
+{
+    DiaryEntry* busy = task("Busy", 1);
+    busy->getPlan()->editPlanned().addSlot(OVDateSlot(march(2, 9), march(2, 10)), m_user);
+    DiaryEntry* entry = task("Report", 1);
+    auto dialog = open({ entry->getId() }, march(2, 9));
+    typeInto(dialog->startField(), "2 mar 2026 09:30");
+    dialog->ok_pressed();
+    EXPECT_TRUE(planned(entry).empty());
+    const std::vector<std::string> cut
+        = { compact(march(2, 10)), compact(march(2, 10, 30)), "00:30:00" };
+    EXPECT_EQ(fields(*dialog), cut);
+    EXPECT_EQ(dialog->planLabel()->text(), "That time clashes with something else!");
+    dialog->ok_pressed();
+    EXPECT_EQ(
+        planned(entry), (std::vector<std::string> { formatString("02.10:00-10:30/%d", m_user) }));
+
+    const struct
+    {
+        const char* field;
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        { "start", "xyz", "Start: Invalid date value: xyz" },
+        { "end", "12abc", "End: Invalid date value: 12abc" },
+        { "duration", "2!h", "Duration: Invalid duration value: 2!h" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        DiaryEntry* other = task("Other", 1);
+        auto typed = open({ other->getId() }, march(2, 9));
+        const std::string field = c.field;
+        QLineEdit* edit = field == "start" ? typed->startField()
+            : field == "end"               ? typed->endField()
+                                           : typed->durationField();
+        typeInto(edit, c.text);
+        typed->ok_pressed();
+        EXPECT_TRUE(planned(other).empty());
+        EXPECT_EQ(edit->text().toStdString(), c.text);
+        EXPECT_EQ(typed->planLabel()->text().toStdString(), c.reason);
+        EXPECT_FALSE(typed->planLabel()->isHidden());
+    }
+}
+
 TEST_F(Plan, FreeListShowsTheFirstFiftySlots)
 {
     ASSERT_EQ(m_plan->buildAvailability(march(1), OVDate(2026, 5, 30, 0, 0, 0, 0, 0)), OVErrC_ok);

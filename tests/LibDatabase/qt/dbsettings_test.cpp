@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace OvDbQtTest {
@@ -58,7 +59,7 @@ protected:
     OpenAnswer files;
 };
 
-TEST_F(DBSettingsTest, ACountThatIsNoWholeNumberKeepsTheOldCount)
+TEST_F(DBSettingsTest, ACountThatIsNoWholeNumberInRangeIsRefusedWithItsReason)
 {
     db.setBackupCount(5);
     db.setAutoSave(false);
@@ -70,16 +71,25 @@ TEST_F(DBSettingsTest, ACountThatIsNoWholeNumberKeepsTheOldCount)
         << "outside the application's data folder the whole path shows";
     EXPECT_FALSE(page.autosaveCheckbox()->isChecked());
 
-    const struct
-    {
-        const char* text;
-        int count;
-    } cases[] = { { "abc", 5 }, { "3x", 5 }, { "-2", 5 }, { "", 5 }, { "7", 7 }, { "0", 0 } };
-    for (const auto& c : cases) {
-        page.backupsField()->setText(c.text);
+    // Typed key by key: no key is dropped, so the text refused is the one typed.
+    for (const char* text : { "abc", "3x", "-2", "", "1e999999", "1000000", "99999999999" }) {
+        SCOPED_TRACE(text);
+        page.backupsField()->clear();
+        QTest::keyClicks(page.backupsField(), text);
+        EXPECT_EQ(page.backupsField()->text().toStdString(), text);
+        EXPECT_TRUE(isError(page.applySettings()));
+        EXPECT_EQ(OVError::instance()->pendingCode(), OVErrC_InvalidValue);
+        EXPECT_EQ(pendingErrorMessage(),
+            "Snapshots to Keep must be a whole number from 0 to 999999: \"" + std::string(text)
+                + "\"");
+        OVError::instance()->popPendingError();
+        EXPECT_EQ(db.getBackupCount(), 5);
+    }
+    for (const auto& [text, count] : { std::pair { "7", 7 }, { "0", 0 }, { "999999", 999999 } }) {
+        page.backupsField()->setText(text);
         page.autosaveCheckbox()->setChecked(true);
         ASSERT_EQ(page.applySettings(), OVErrC_ok);
-        EXPECT_EQ(db.getBackupCount(), c.count) << c.text;
+        EXPECT_EQ(db.getBackupCount(), count) << text;
         EXPECT_TRUE(db.getAutoSave());
     }
 }

@@ -11,6 +11,7 @@
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 using namespace Omvari;
 using OvTest::answerModal;
@@ -112,8 +115,6 @@ TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
             at(10, 15), at(10, 18) },
         { "duration first keeps the start",
             [](OVSlotEditQt* d) { type(d->durationField(), "1:30"); }, at(10, 9), at(10, 10, 30) },
-        { "number-free duration", [](OVSlotEditQt* d) { type(d->durationField(), "none"); },
-            at(10, 9), at(10, 9) },
         // Typed over the shown start, not carried into the 1st of May.
         { "a start that does not exist changes nothing",
             [](OVSlotEditQt* d) {
@@ -137,6 +138,64 @@ TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
         EXPECT_EQ(session.getStart(), c.start) << c.name;
         EXPECT_EQ(session.getEnd(), c.end) << c.name;
     }
+}
+
+// OK records nothing that a field cannot read, nor a session without both
+// ends or ending before it starts: the dialog stays open and says why, and
+// the session is recorded once the fields make one.
+TEST(SlotEdit, OkRefusesWhatTheFieldsCannotReadAndSaysWhy)
+{
+    OvTest::TempParams params;
+    struct Case
+    {
+        std::string start;
+        std::string end;
+        std::string duration;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "xyz", "12abc", "-5", "Duration: Invalid duration value: -5" },
+        { "xyz", "", "", "Start Time: Invalid date value: xyz" },
+        { "", "", "5", "Enter when the session started or ended" },
+        { "", "", "-5", "Duration: Invalid duration value: -5" },
+        { "", "", "12abc", "Duration: Invalid duration value: 12abc" },
+        { "", "", "none", "Duration: Invalid duration value: none" },
+        { text(at(10, 9)).toStdString(), text(at(10, 8)).toStdString(), "",
+            "End Time: The session ends before it starts." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + "|" + c.end + "|" + c.duration);
+        OVDateSlot* slot = nullptr;
+        edit(&slot, OVDuration(), [&c](OVSlotEditQt* dialog) {
+            for (const auto& [field, text] : { std::pair { dialog->startField(), c.start },
+                     std::pair { dialog->endField(), c.end },
+                     std::pair { dialog->durationField(), c.duration } })
+                if (!text.empty())
+                    type(field, QString::fromStdString(text));
+            press(dialog, "Ok");
+            const auto* message = dialog->findChild<QLabel*>("messageLabel");
+            ASSERT_NE(message, nullptr);
+            EXPECT_FALSE(dialog->isClosing());
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_TRUE(message->text().contains(c.reason)) << message->text().toStdString();
+            press(dialog, "Cancel");
+        });
+        EXPECT_EQ(slot, nullptr);
+    }
+    // A length typed first waits for the start and is kept then.
+    OVDateSlot* slot = nullptr;
+    edit(&slot, OVDuration(), [](OVSlotEditQt* dialog) {
+        type(dialog->durationField(), "5");
+        press(dialog, "Ok");
+        EXPECT_FALSE(dialog->isClosing());
+        type(dialog->startField(), text(at(10, 9)));
+        EXPECT_FALSE(dialog->findChild<QLabel*>("messageLabel")->isVisible());
+        press(dialog, "Ok");
+    });
+    ASSERT_NE(slot, nullptr);
+    std::unique_ptr<OVDateSlot> owned(slot);
+    EXPECT_EQ(slot->getStart(), at(10, 9));
+    EXPECT_EQ(slot->getEnd(), at(10, 14));
 }
 
 TEST(SlotEdit, TypedFieldKeepsTheUsersWordsAndTheFrameCloseKeepsNothing)
