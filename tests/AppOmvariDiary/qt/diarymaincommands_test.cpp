@@ -1154,6 +1154,33 @@ TEST_F(MainCommandsTest, CompleteShowsTheNextOccurrenceAtOnce)
     EXPECT_EQ(shown, shownOf(window, id));
 }
 
+// The running session's bar names its task cut with an ellipsis where the bar ends, never clipped
+// mid-word, and holds no more of a long title than the bar can show.
+TEST_F(MainCommandsTest, TheSessionBarCutsALongTitleWithAnEllipsis)
+{
+    RecordingWindow* window = showWindow();
+    std::string title;
+    while (title.size() < 100000)
+        title += "Quarterly report of the northern region ";
+    DiaryEntry* task = addEntry(nullptr, title);
+    ASSERT_EQ(plan->startSession(task->getId(), -1), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    QPushButton* bar = nullptr;
+    for (auto* button : window->findChildren<OVButtonQt*>()) {
+        if (button->action() == window->form().actionGoToSession)
+            bar = button;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const QString shown = bar->text();
+    EXPECT_TRUE(shown.startsWith("[")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width());
+    EXPECT_LT(shown.size(), 1000);
+    OvTest::saveScreenshot(window, "session_long_title");
+}
+
 // A person deleted in the people list leaves the details of their task at once: the task shows
 // the person who took it over.
 TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
