@@ -53,6 +53,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -1152,6 +1153,56 @@ TEST_F(MainCommandsTest, CompleteShowsTheNextOccurrenceAtOnce)
     EXPECT_NE(shown, before);
     settle(window, plan);
     EXPECT_EQ(shown, shownOf(window, id));
+}
+
+// Keys typed into a timesheet cell are the cell's: the window's two-key shortcuts ("A, T" opens
+// Add Task) take none of them, typed key by key into what has the focus, as a keyboard sends them.
+// Outside the cell the shortcut acts.
+TEST_F(MainCommandsTest, ATimesheetCellKeepsEveryTypedKey)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, OvTest::windowHangGuardMs));
+    const int owner = plan->getResourceAt(0)->getId();
+    DiaryEntry* task = addEntry(nullptr, "Report");
+    task->getProps()->setResource(owner);
+    ASSERT_EQ(
+        task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), owner),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Report's time"), OVErrC_ok);
+    settle(window, plan);
+    select(window, { { task->getId(), -1 } });
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(ui.actionAddTask->isEnabled());
+    int addTasks = 0;
+    QObject::connect(ui.actionAddTask, &QAction::triggered, [&addTasks] { ++addTasks; });
+    // A shortcut that acted would open the new task's editor: cancelled, so that nothing waits.
+    ModalCanceller canceller;
+
+    ui.actionTimesheet->trigger();
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    QTableWidget* table = sheet->table();
+    for (const char* typed : { "abc", "at", "2:30" }) {
+        SCOPED_TRACE(typed);
+        table->setCurrentCell(0, 1);
+        table->setFocus();
+        for (const char letter : std::string(typed))
+            QTest::keyClick(QApplication::focusWidget(), letter);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is being typed in";
+        EXPECT_EQ(editor->text().toStdString(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    EXPECT_EQ(addTasks, 0);
+
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    ui.treeView->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), 'a');
+    QTest::keyClick(QApplication::focusWidget(), 't');
+    EXPECT_EQ(addTasks, 1);
 }
 
 // The running session's bar names its task cut with an ellipsis where the bar ends, never clipped
