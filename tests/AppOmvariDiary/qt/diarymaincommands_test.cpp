@@ -1264,6 +1264,7 @@ TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
     ASSERT_NE(shownOf(window, id).find("Bertram"), std::string::npos) << shownOf(window, id);
 
     bool deleted = false;
+    std::string whileOpen;
     OvTest::answerModal([&](QWidget* modal) {
         auto* list = qobject_cast<ResourcesQt*>(modal);
         ASSERT_NE(list, nullptr) << modal->metaObject()->className();
@@ -1273,10 +1274,14 @@ TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
         row->setSelected(true);
         list->delete_pressed();
         deleted = plan->getResource(bertId) == nullptr;
+        // The list stays open over the window, whose details the user sees beside it.
+        whileOpen = shownOf(window, id);
         list->close_pressed();
     });
     ui.actionResources->trigger();
     ASSERT_TRUE(deleted);
+    EXPECT_EQ(whileOpen.find("Bertram"), std::string::npos) << whileOpen;
+    EXPECT_NE(whileOpen.find(owner), std::string::npos) << whileOpen;
     const std::string shown = shownOf(window, id);
     OvTest::saveScreenshot(window, "persondeleted");
     EXPECT_EQ(shown.find("Bertram"), std::string::npos) << shown;
