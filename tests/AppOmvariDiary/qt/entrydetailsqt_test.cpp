@@ -11,6 +11,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/LibGui/qt/guitest.h"
 #include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,7 @@ TEST_F(DetailsPanel, ALongTitleHandsThePageItsHeadAndItsLength)
         EXPECT_TRUE(pageHas("\xe2\x80\xa6 (100000 characters)")) << page().substr(0, 300);
         EXPECT_LT(panel.detailsField()->document()->characterCount(), 2500 + int(shortPage));
     }
+    OvTest::saveScreenshot(&panel, "details_long_word_title");
 }
 
 TEST_F(DetailsPanel, FullFormSurvivesAnotherEntryAndTheScrollOnlyTheSameEntry)
