@@ -898,8 +898,7 @@ std::string visibleText(
     return shownText(text, inQuotes, keepLines, ShownByCode(), maxBytes);
 }
 
-std::string visibleHead(
-    const std::string& text, bool inQuotes, std::size_t maxCharacters, std::size_t& leftOut)
+std::string textHead(const std::string& text, std::size_t maxCharacters, std::size_t& leftOut)
 {
     std::size_t i = 0;
     std::size_t characters = 0;
@@ -909,7 +908,13 @@ std::string visibleHead(
     const std::size_t head = i;
     for (leftOut = 0; i < text.size(); ++leftOut)
         i += std::max<std::size_t>(1, codePointAt(text, i, codePoint));
-    return visibleText(text.substr(0, head), inQuotes, false);
+    return text.substr(0, head);
+}
+
+std::string visibleHead(
+    const std::string& text, bool inQuotes, std::size_t maxCharacters, std::size_t& leftOut)
+{
+    return visibleText(textHead(text, maxCharacters, leftOut), inQuotes, false);
 }
 
 bool readsAsOneWord(const std::string& text)

@@ -114,6 +114,10 @@ std::string utf8Text(char32_t c);
 // a character or an escape.
 std::string visibleText(const std::string& text, bool inQuotes, bool keepLines,
     std::size_t maxBytes = std::string::npos);
+// The first maxCharacters characters of text as written, and in leftOut how
+// many characters follow them (a byte that is not UTF-8 counts as one): what
+// may show of a text whose length has no bound, cut before anything measures it.
+std::string textHead(const std::string& text, std::size_t maxCharacters, std::size_t& leftOut);
 // The first maxCharacters characters of text as visibleText shows them, and
 // in leftOut how many characters follow them (a byte that is not UTF-8
 // counts as one): a long text shown in a few words, whatever its length.

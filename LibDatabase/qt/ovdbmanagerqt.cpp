@@ -195,6 +195,15 @@ OVDBManagerQt* OVDBManagerQt::firstManager()
 {
     return s_firstManager;
 }
+
+OVDBManagerQt* OVDBManagerQt::managerOf(const OVDatabase* database)
+{
+    for (OVDBManagerQt* window = s_firstManager; window; window = window->nextManager()) {
+        if (window->database() == database)
+            return window;
+    }
+    return nullptr;
+}
 OVDBManagerQt* OVDBManagerQt::nextManager() const
 {
     return impl->m_nextManager;

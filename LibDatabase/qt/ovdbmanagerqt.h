@@ -139,6 +139,8 @@ public:
 
     static OVDBManagerQt* firstManager();
     OVDBManagerQt* nextManager() const;
+    // The window that shows database; null when none does.
+    static OVDBManagerQt* managerOf(const OVDatabase* database);
 
     OVDatabase* database() const;
     OVDBClipboardQt* getClipboard() const;

@@ -6,15 +6,10 @@
 namespace Omvari {
 
 OVUpdatePauseQt::OVUpdatePauseQt(OVDatabase* database)
+    : m_manager(OVDBManagerQt::managerOf(database))
 {
-    for (OVDBManagerQt* window = OVDBManagerQt::firstManager(); window;
-         window = window->nextManager()) {
-        if (window->database() == database) {
-            m_manager = window;
-            window->setEditorOpen(true);
-            return;
-        }
-    }
+    if (m_manager)
+        m_manager->setEditorOpen(true);
 }
 
 OVUpdatePauseQt::~OVUpdatePauseQt()

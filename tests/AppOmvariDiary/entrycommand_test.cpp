@@ -151,6 +151,43 @@ TEST(EntryCommand, EditorLinesAndFieldSetterTouchOnlyOnChange)
     EXPECT_GT(entry->getLastUpdate(), stamp);
 }
 
+// The stored form parts lines at each ";": a line holding one is refused whole, naming the line,
+// so that it never comes back as two commands.
+TEST(EntryCommand, ALineHoldingASemicolonIsRefusedNotSplit)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    EntryCommand& command = *entry->getCommand();
+    ASSERT_EQ(command.setCommandsText("echo start"), OVErrC_ok);
+    const struct
+    {
+        const char* text;
+        int line; // the line named
+    } cases[] = {
+        { "sh -c \"echo one > a; echo two > b\"", 1 },
+        { "echo start\nsh -c \"a; b\"", 2 },
+        { "a\r\nb\r\nc;", 3 },
+        { "a\rb;", 2 },
+        { ";", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string reason;
+        EXPECT_FALSE(EntryCommand::checkCommandsText(c.text, reason));
+        EXPECT_NE(
+            reason.find("Line " + std::to_string(c.line) + " holds a \";\""), std::string::npos)
+            << reason;
+        const int stamp = entry->getLastUpdate();
+        EXPECT_EQ(command.setCommandsText(c.text), OVErrC_InvalidValue);
+        EXPECT_EQ(command.getCommandsSource(), "echo start");
+        EXPECT_EQ(command.getCommands().size(), 1u);
+        EXPECT_EQ(entry->getLastUpdate(), stamp);
+    }
+    std::string reason;
+    EXPECT_TRUE(EntryCommand::checkCommandsText("sh -c \"echo one\"\necho two", reason));
+    EXPECT_EQ(reason, "");
+}
+
 TEST(EntryCommand, RunStateFollowsTheExpandedText)
 {
     TestPlan t;

@@ -110,18 +110,42 @@ std::string EntryCommand::getCommandsText() const
     return replaceText(impl->m_commands, ";", "\n");
 }
 
-void EntryCommand::setCommandsText(const std::string& text)
+bool EntryCommand::checkCommandsText(const std::string& text, std::string& reason)
 {
+    // Every line break the editor's form may hold ends a line, as
+    // setCommandsText reads it: "\r\n" counts once.
+    int line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++line;
+        if (c != ';')
+            continue;
+        reason = "Commands: Line " + std::to_string(line)
+            + " holds a \";\": a command line cannot hold one, as the lines are stored apart"
+              " by \";\". Put the command in a script file and run that, or write each part"
+              " on a line of its own.";
+        return false;
+    }
+    return true;
+}
+
+int EntryCommand::setCommandsText(const std::string& text)
+{
+    std::string reason;
+    if (!checkCommandsText(text, reason))
+        return OVErrC_InvalidValue;
     std::string commands = replaceText(text, "\r\n", ";");
     for (char& c : commands) {
         if (c == '\n' || c == '\r')
             c = ';';
     }
     if (commands == impl->m_commands)
-        return;
+        return OVErrC_ok;
     impl->m_commands = commands;
     parseCommands(); // a parse reports no failure of its own
     touchParsed();
+    return OVErrC_ok;
 }
 
 void EntryCommand::setCommands(const std::string& text)

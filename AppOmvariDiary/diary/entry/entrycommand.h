@@ -36,8 +36,14 @@ public:
     const std::string& getExecutedCommands() const;
     // One line per command, for the editor.
     std::string getCommandsText() const;
-    // The editor's lines; parses and touches when the text changes.
-    void setCommandsText(const std::string& text);
+    // Whether text, the editor's lines, can be stored as they stand: the
+    // stored form parts the lines at each ";", so a line holding one would
+    // come back as two.  reason names the first such line.
+    static bool checkCommandsText(const std::string& text, std::string& reason);
+    // The editor's lines; parses and touches when the text changes.  Lines
+    // that checkCommandsText refuses leave the commands as they were and give
+    // OVErrC_InvalidValue.
+    int setCommandsText(const std::string& text);
     // The stored form as is; touches when it changes and leaves the parse
     // to the entry's next calculation.
     void setCommands(const std::string& text);

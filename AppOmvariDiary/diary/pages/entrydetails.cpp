@@ -14,6 +14,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdbchecker.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDate/date/ovdate.h"
@@ -43,6 +44,23 @@ struct DetailRow
     std::string value;
     std::string colour; // HTML colour of the value cell, empty for none
 };
+
+// The most characters of a title or a value that the page shows, and of the
+// entry's notes.  What a text of the plan costs the page (it is laid out again
+// at every display, each second while a session runs) stays in proportion to
+// what a reader takes in, whatever its length.
+constexpr std::size_t shownValueCharacters = 1000;
+constexpr std::size_t shownNotesCharacters = 20000;
+
+// text as the page shows it: whole, or its head and how long it is.
+std::string shownPart(const std::string& text, std::size_t maxCharacters)
+{
+    std::size_t leftOut = 0;
+    std::string head = textHead(text, maxCharacters, leftOut);
+    if (leftOut)
+        head += "\xe2\x80\xa6 (" + std::to_string(maxCharacters + leftOut) + " characters)";
+    return head;
+}
 
 std::string dateText(const OVDate& date)
 {
@@ -116,7 +134,7 @@ public:
 private:
     void add(const std::string& label, const std::string& value, const std::string& colour = {})
     {
-        m_rows.push_back({ label, value, colour });
+        m_rows.push_back({ label, shownPart(value, shownValueCharacters), colour });
     }
 
     void addPriority()
@@ -373,7 +391,7 @@ std::string pageTitle(const DiaryEntry& entry)
     const OVDateSlot& session = entry.getSpent()->getCurrentSession().getSlot();
     if (!session.getStart().isInfinite())
         title = "Active [" + durationText(session.getDuration()) + "] - ";
-    return title + entry.getProps()->getTitle();
+    return title + shownPart(entry.getProps()->getTitle(), shownValueCharacters);
 }
 
 OVMarkupParagraph* heading(const DiaryEntry& entry, int userId, const std::string& title)
@@ -402,7 +420,7 @@ OVMarkupPage DiaryDisplay::getEntryDetails(int entryId, int userId, bool detaile
     gap->setHeaderLevel(0);
     page.addElement(gap);
     page.addElement(rowsTable(DetailRows(plan, *entry, detailed).collect()));
-    page.addText(entry->getProps()->getDetails());
+    page.addText(shownPart(entry->getProps()->getDetails(), shownNotesCharacters));
     if (detailed) {
         auto* debug = new OVMarkupParagraph();
         debug->addElement(new OVMarkupTextElement(entry->getDepend()->getDebugInfo(), true));

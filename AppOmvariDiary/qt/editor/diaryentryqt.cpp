@@ -479,6 +479,15 @@ void DiaryEntryQt::ok_pressed()
     if (isClosing())
         return;
     OV_SLOT({
+        // Commands that cannot be stored as typed are not dropped in silence:
+        // the user mends them first (or cancels).
+        const auto refused = impl->m_refused.find(commandLinesTag);
+        if (refused != impl->m_refused.end()) {
+            impl->ui.tabWidget->setCurrentWidget(impl->ui.scriptTab);
+            impl->ui.urlField->setFocus(Qt::OtherFocusReason);
+            showInformation("Commands", refused->second.reason, this);
+            return OVErrC_ok;
+        }
         OV_CHECK(apply(true));
         OV_CHECK(closeDialog(OVErrC_ok, false));
         return OVErrC_ok;

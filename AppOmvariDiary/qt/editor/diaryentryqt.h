@@ -145,6 +145,9 @@ private:
     // Stores text in the field of tag, with what a write of a date or a start
     // brings along; message: why a variable of the entry fails its check.
     int writeField(const std::string& tag, const std::string& text, std::string& message);
+    // Stores the command field's lines, or keeps the commands from before the
+    // typing and says why while a line cannot be stored.
+    int writeCommandLines();
     // A field whose text was refused shows that text, not the value kept.
     void keepRefusedTexts(OVFormQt& form) const;
     // Shows or hides the four task pages for the entered type.

@@ -16,6 +16,10 @@ class Diary;
 class DiaryEntry;
 class DiaryQtData;
 
+// The command field's key among the refused texts: no field of the entry
+// has this name, as the field holds the commands in their editor's lines.
+inline constexpr const char* commandLinesTag = "Commands";
+
 struct DiaryEntryQt::Impl
 {
     Ui_DiaryEntryQt ui; // the form; its widgets belong to the dialog

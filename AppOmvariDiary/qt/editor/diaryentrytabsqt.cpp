@@ -213,9 +213,15 @@ int DiaryEntryQt::loadCommandField()
 {
     OVTextEditQt* field = impl->ui.urlField;
     const EntryCommand* command = impl->m_entry->getCommand();
-    {
+    // Lines that were refused stay as typed, with their reason, until they are valid.
+    const auto refused = impl->m_refused.find(commandLinesTag);
+    const QString shown = refused != impl->m_refused.end() ? toQString(refused->second.text)
+        : command                                          ? toQString(command->getCommandsText())
+                                                           : QString();
+    // Set again only when it differs, so that the cursor stays where the user types.
+    if (field->toPlainText() != shown) {
         const QSignalBlocker blocker(field);
-        field->setPlainText(command ? toQString(command->getCommandsText()) : QString());
+        field->setPlainText(shown);
     }
     field->setEnabled(!isOwnDerived(*impl->m_entry, "Command"));
     field->setToolTip(toQString(DiaryDisplay::getCommandHelp()));
@@ -333,11 +339,31 @@ void DiaryEntryQt::on_entryDetails_textChanged()
 
 void DiaryEntryQt::on_urlField_textChanged()
 {
-    changeStep([this]() {
-        if (EntryCommand* command = impl->m_entry->getCommand())
-            command->setCommandsText(fromQString(impl->ui.urlField->toPlainText()));
+    changeStep([this]() { return writeCommandLines(); });
+}
+
+int DiaryEntryQt::writeCommandLines()
+{
+    EntryCommand* command = impl->m_entry->getCommand();
+    if (!command)
         return OVErrC_ok;
-    });
+    const std::string text = fromQString(impl->ui.urlField->toPlainText());
+    // As for a typed field: refused lines bring back what was stored before
+    // the typing, not a prefix stored on the way.
+    impl->m_editStart.emplace(commandLinesTag, command->getCommandsText());
+    std::string reason;
+    if (EntryCommand::checkCommandsText(text, reason)) {
+        impl->m_refused.erase(commandLinesTag);
+        OV_CHECK(command->setCommandsText(text));
+    } else {
+        impl->m_refused[commandLinesTag] = { text, reason };
+        OV_CHECK(command->setCommandsText(impl->m_editStart[commandLinesTag]));
+    }
+    if (!impl->ui.urlField->hasFocus())
+        impl->m_editStart.erase(commandLinesTag);
+    impl->m_validationMessage = impl->warningText(std::string());
+    OV_CHECK(loadPropertiesTab());
+    return OVErrC_ok;
 }
 
 void DiaryEntryQt::on_bookmarkCheckBox_toggled(bool checked)

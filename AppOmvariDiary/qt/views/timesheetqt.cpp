@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -87,7 +88,32 @@ public:
     }
     std::function<void()> typingEnded;
 
+private:
+    // Whether key, pressed on the grid, opens the current cell's editor with
+    // its text, as any printable key does on a cell that can be typed in.
+    bool startsTyping(const QKeyEvent& key) const
+    {
+        const Qt::KeyboardModifiers typing = Qt::ShiftModifier | Qt::KeypadModifier;
+        if ((key.modifiers() & ~typing) != 0 || key.text().isEmpty() || !key.text().at(0).isPrint())
+            return false;
+        return editTriggers().testFlag(AnyKeyPressed)
+            && currentIndex().flags().testFlag(Qt::ItemIsEditable);
+    }
+
 protected:
+    // A key that starts typing in the current cell is the cell's: the
+    // window's shortcuts ("A, T" and the like) must not take the first
+    // letter of the hours, nor act on the ones after it.  The cell's editor
+    // keeps its own keys once it is open.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && startsTyping(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QTableWidget::event(event);
+    }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         // Tab and Backtab open the next cell's editor before this returns.

@@ -33,6 +33,7 @@
 #include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/qt/help/ovguideformqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/notify/ovnotifybarqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
@@ -286,8 +287,11 @@ int DiaryMainQt::showSessionTime()
         return OVErrC_ok;
     OV_CHECK(m_diary->updateSession());
     const OVDateSlot& session = entry->getSpent()->getCurrentSession().getSlot();
-    impl->m_sessionButton->setText(QString::fromStdString(
-        "[" + session.getDuration().toText(true) + "] " + entry->getProps()->getTitle()));
+    // Cut to the bar's width with an ellipsis, not clipped mid-word; a long
+    // title costs no more each second than what shows of it.
+    setElidedText(impl->m_sessionButton,
+        QString::fromStdString(
+            "[" + session.getDuration().toText(true) + "] " + entry->getProps()->getTitle()));
     return OVErrC_ok;
 }
 

@@ -63,6 +63,8 @@ WelcomeQt::WelcomeQt(Diary* diary, QWidget* parent)
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
     bar->addButton("Start", "Start the application.", OVButtonBoxQt::AtEnd, this,
         &WelcomeQt::start_pressed, std::string());
+    // The name is the one thing typed here: Enter after it starts, as Start does.
+    connect(impl->nameField, &QLineEdit::returnPressed, this, &WelcomeQt::start_pressed);
     bar->addButton("Tutorial", "Start the tutorial.",
         OVButtonBoxQt::AtStart | OVButtonBoxQt::Spaced, this, &WelcomeQt::tutorial_pressed,
         std::string());

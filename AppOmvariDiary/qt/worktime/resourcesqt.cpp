@@ -14,6 +14,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
@@ -240,8 +241,14 @@ void ResourcesQt::delete_pressed()
         if (entries > 0 && !chooseSuccessor(diary, *resource, entries, this, successorId))
             return load();
         const std::string text = deleteQuestion(diary, *resource, entries, successorId);
-        if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) == msgBoxYes)
-            OV_CHECK(diary.deleteResource(id, successorId));
+        if (askQuestion("Delete Resource", text, msgBoxYes, msgBoxNo, this) != msgBoxYes)
+            return load();
+        OV_CHECK(diary.deleteResource(id, successorId));
+        // The list stays open over the plan's window, whose views the user
+        // sees beside it: they show the tasks handed over at once, not when
+        // the list closes or the background recalculation comes.
+        if (OVDBManagerQt* window = OVDBManagerQt::managerOf(&diary))
+            OV_CHECK(window->update());
         return load();
     });
 }

@@ -3,6 +3,7 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetrics>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -329,17 +332,39 @@ int availableWidth(const QWidget* widget)
     return screen ? screen->availableGeometry().width() * 9 / 10 : QWIDGETSIZE_MAX;
 }
 
-// Keeps a label's one line cut to the label's width: the label's own text is
-// always the cut form of the whole one kept here.
-class LabelElider : public QObject
+// The most characters that a line width pixels wide can show: a character
+// shown as itself moves the pen a pixel at least, but for the marks on a
+// letter, of which three at most show as themselves (visibleText).
+int charactersFor(int width)
+{
+    constexpr int perPixel = 4;
+    return perPixel * std::max(width, 1);
+}
+
+// text cut to its first maxCharacters characters, an ellipsis after a cut:
+// what may show of it, before anything measures or lays it out.
+QString headOf(const QString& text, int maxCharacters)
+{
+    // Each character is one or two UTF-16 units: a text this short is whole.
+    if (text.size() <= maxCharacters)
+        return text;
+    std::size_t leftOut = 0;
+    const std::string head
+        = textHead(fromQString(text), static_cast<std::size_t>(maxCharacters), leftOut);
+    return leftOut ? toQString(head) + QChar(0x2026) : text;
+}
+
+// Keeps a widget's one line cut to the widget's width: the widget's own text
+// is always the cut form of the whole one kept here.
+class LineElider : public QObject
 {
 public:
-    explicit LabelElider(QLabel* label)
-        : QObject(label)
-        , m_label(label)
+    explicit LineElider(QWidget* widget)
+        : QObject(widget)
+        , m_widget(widget)
     {
-        setObjectName(QStringLiteral("ovLabelElider"));
-        label->installEventFilter(this);
+        setObjectName(QStringLiteral("ovLineElider"));
+        widget->installEventFilter(this);
     }
 
     const QString& text() const { return m_text; }
@@ -352,32 +377,102 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_label
+        if (watched == m_widget
             && (event->type() == QEvent::Resize || event->type() == QEvent::Show
                 || event->type() == QEvent::FontChange))
             refit();
         return false;
     }
 
+protected:
+    // The width the widget draws its text in, once it is laid out.
+    virtual int textWidth() const = 0;
+    virtual QString shownText() const = 0;
+    virtual void show(const QString& shown) = 0;
+
 private:
     void refit()
     {
-        // Until it is laid out on the screen the label has no width of its
+        // Until it is laid out on the screen the widget has no width of its
         // own: it asks for what the screen can give.
-        const int widest = availableWidth(m_label);
-        const int width = m_label->isVisible()
-            ? std::min(widest, m_label->contentsRect().width() - 2 * std::max(0, m_label->margin()))
-            : widest;
+        const int widest = availableWidth(m_widget);
+        const int width = m_widget->isVisible() ? std::min(widest, textWidth()) : widest;
         const QString shown
-            = m_label->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width, 0));
-        if (shown != m_label->text())
-            m_label->setText(shown);
-        m_label->setToolTip(shown == m_text ? QString() : plainToolTip(m_text));
+            = m_widget->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width, 0));
+        if (shown != shownText())
+            show(shown);
+        m_widget->setToolTip(shown == m_text ? QString() : plainToolTip(m_text));
     }
 
-    QLabel* m_label; // the label cut; owns this
+    QWidget* m_widget; // the widget whose text is cut; owns this
     QString m_text; // the whole text, as it shows
 };
+
+class LabelElider : public LineElider
+{
+public:
+    explicit LabelElider(QLabel* label)
+        : LineElider(label)
+        , m_label(label)
+    {
+    }
+
+protected:
+    int textWidth() const override
+    {
+        return m_label->contentsRect().width() - 2 * std::max(0, m_label->margin());
+    }
+    QString shownText() const override { return m_label->text(); }
+    void show(const QString& shown) override { m_label->setText(shown); }
+
+private:
+    QLabel* m_label; // the label cut; owns this
+};
+
+// A button takes an "&" for the mark of its shortcut key: the text goes in
+// with each one doubled, so that it shows as itself and makes no shortcut.
+class ButtonElider : public LineElider
+{
+public:
+    explicit ButtonElider(QAbstractButton* button)
+        : LineElider(button)
+        , m_button(button)
+    {
+    }
+
+protected:
+    int textWidth() const override
+    {
+        // What the style puts around the text of a button.
+        QStyleOptionButton option;
+        option.initFrom(m_button);
+        const int frame
+            = m_button->style()
+                  ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, 0), m_button)
+                  .width();
+        return m_button->contentsRect().width() - frame;
+    }
+    QString shownText() const override
+    {
+        QString text = m_button->text();
+        return text.replace(QLatin1String("&&"), QLatin1String("&"));
+    }
+    void show(const QString& shown) override
+    {
+        QString escaped = shown;
+        m_button->setText(escaped.replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+
+private:
+    QAbstractButton* m_button; // the button cut; owns this
+};
+
+// The elider of widget, made on its first text.
+template <class Elider, class Widget> Elider* eliderOf(Widget* widget)
+{
+    auto* elider = widget->template findChild<Elider*>(QString(), Qt::FindDirectChildrenOnly);
+    return elider ? elider : new Elider(widget);
+}
 
 } // namespace
 
@@ -420,21 +515,33 @@ void setElidedText(QLabel* label, const QString& text)
 {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
-    const QString shown = visibleLine(text, label->font());
+    const QString shown
+        = visibleLine(headOf(text, charactersFor(availableWidth(label))), label->font());
     const QFontMetrics metrics = label->fontMetrics();
     // A few characters at least, that the label never disappears; never the
     // whole text, which a title would push past the screen.
+    const QString fewest = shown.left(2 * narrowestWidth);
     label->setMinimumWidth(
-        std::min(metrics.horizontalAdvance(shown), metrics.averageCharWidth() * narrowestWidth));
-    auto* elider = label->findChild<LabelElider*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!elider)
-        elider = new LabelElider(label);
-    elider->setText(shown);
+        std::min(metrics.horizontalAdvance(fewest), metrics.averageCharWidth() * narrowestWidth));
+    eliderOf<LabelElider>(label)->setText(shown);
+}
+
+void setElidedText(QAbstractButton* button, const QString& text)
+{
+    eliderOf<ButtonElider>(button)->setText(
+        visibleLine(headOf(text, charactersFor(availableWidth(button))), button->font()));
 }
 
 void setWrappedText(QLabel* label, const QString& text)
 {
-    setPlainText(label, text);
+    // What a screen can show of a text that wraps: its lines at twice the
+    // characters of the font's average width.  The label shows whole, so no
+    // more than that can ever be read in it.
+    const QFontMetrics metrics = label->fontMetrics();
+    const QScreen* screen = label->screen() ? label->screen() : QGuiApplication::primaryScreen();
+    const int height = screen ? screen->availableGeometry().height() : metrics.lineSpacing();
+    const int perLine = 2 * availableWidth(label) / std::max(1, metrics.averageCharWidth());
+    setPlainText(label, headOf(text, perLine * std::max(1, height / metrics.lineSpacing())));
     label->setWordWrap(true);
     // The label's least width is its widest word: set here, it is what the
     // layout takes instead of that word.
@@ -442,7 +549,7 @@ void setWrappedText(QLabel* label, const QString& text)
     const int widestWord = label->minimumSizeHint().width();
     const int widest = availableWidth(label) / 2;
     label->setMinimumWidth(std::min(widestWord, widest));
-    label->setToolTip(widestWord > widest ? plainToolTip(text) : QString());
+    label->setToolTip(widestWord > widest ? plainToolTip(label->text()) : QString());
 }
 
 QString elidedSource(const QLabel* label)
@@ -453,8 +560,9 @@ QString elidedSource(const QLabel* label)
 
 void setElidedWindowTitle(QWidget* window, const QString& title)
 {
+    const int width = availableWidth(window);
     window->setWindowTitle(window->fontMetrics().elidedText(
-        visibleLine(title), Qt::ElideRight, availableWidth(window)));
+        visibleLine(headOf(title, charactersFor(width))), Qt::ElideRight, width));
 }
 
 QString visibleLines(const QString& text)

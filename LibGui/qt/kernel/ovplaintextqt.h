@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QEvent;
 class QFont;
 class QLabel;
@@ -39,6 +40,9 @@ QString withInklessByCode(const QString& shown, const QFont& font);
 // screen's available width and needs no more than a few characters, so that
 // no title widens its window past the screen.
 void setElidedText(QLabel* label, const QString& text);
+// The same for a text of the plan on a button's one line (the running
+// session's bar): an "&" in it shows as itself and names no shortcut key.
+void setElidedText(QAbstractButton* button, const QString& text);
 // A sentence that may hold a text of the plan, shown plain in a label that
 // wraps at its blanks: a word wider than half the screen's available width
 // cannot widen the label beyond that (it is cut at the label's edge, the

@@ -53,6 +53,7 @@
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -1272,6 +1273,83 @@ TEST_F(MainCommandsTest, CompleteShowsTheNextOccurrenceAtOnce)
     EXPECT_EQ(shown, shownOf(window, id));
 }
 
+// Keys typed into a timesheet cell are the cell's: the window's two-key shortcuts ("A, T" opens
+// Add Task) take none of them, typed key by key into what has the focus, as a keyboard sends them.
+// Outside the cell the shortcut acts.
+TEST_F(MainCommandsTest, ATimesheetCellKeepsEveryTypedKey)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, OvTest::windowHangGuardMs));
+    const int owner = plan->getResourceAt(0)->getId();
+    DiaryEntry* task = addEntry(nullptr, "Report");
+    task->getProps()->setResource(owner);
+    ASSERT_EQ(
+        task->getSpent()->addSpent(OVDate(2026, 2, 2, 9, 0, 0, 0, 0), OVDuration(3600), owner),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Report's time"), OVErrC_ok);
+    settle(window, plan);
+    select(window, { { task->getId(), -1 } });
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(ui.actionAddTask->isEnabled());
+    int addTasks = 0;
+    QObject::connect(ui.actionAddTask, &QAction::triggered, [&addTasks] { ++addTasks; });
+    // A shortcut that acted would open the new task's editor: cancelled, so that nothing waits.
+    ModalCanceller canceller;
+
+    ui.actionTimesheet->trigger();
+    TimesheetQt* sheet = window->timesheet();
+    sheet->timesheet().setPeriod(OVDate(2026, 2, 1, 0, 0, 0, 0, 0), 7);
+    ASSERT_EQ(sheet->load(), OVErrC_ok);
+    QTableWidget* table = sheet->table();
+    for (const char* typed : { "abc", "at", "2:30" }) {
+        SCOPED_TRACE(typed);
+        table->setCurrentCell(0, 1);
+        table->setFocus();
+        for (const char letter : std::string(typed))
+            QTest::keyClick(QApplication::focusWidget(), letter);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is being typed in";
+        EXPECT_EQ(editor->text().toStdString(), typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    EXPECT_EQ(addTasks, 0);
+
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    ui.treeView->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), 'a');
+    QTest::keyClick(QApplication::focusWidget(), 't');
+    EXPECT_EQ(addTasks, 1);
+}
+
+// The running session's bar names its task cut with an ellipsis where the bar ends, never clipped
+// mid-word, and holds no more of a long title than the bar can show.
+TEST_F(MainCommandsTest, TheSessionBarCutsALongTitleWithAnEllipsis)
+{
+    RecordingWindow* window = showWindow();
+    std::string title;
+    while (title.size() < 100000)
+        title += "Quarterly report of the northern region ";
+    DiaryEntry* task = addEntry(nullptr, title);
+    ASSERT_EQ(plan->startSession(task->getId(), -1), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    QPushButton* bar = nullptr;
+    for (auto* button : window->findChildren<OVButtonQt*>()) {
+        if (button->action() == window->form().actionGoToSession)
+            bar = button;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const QString shown = bar->text();
+    EXPECT_TRUE(shown.startsWith("[")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width());
+    EXPECT_LT(shown.size(), 1000);
+    OvTest::saveScreenshot(window, "session_long_title");
+}
+
 // A person deleted in the people list leaves the details of their task at once: the task shows
 // the person who took it over.
 TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
@@ -1304,6 +1382,7 @@ TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
     ASSERT_NE(shownOf(window, id).find("Bertram"), std::string::npos) << shownOf(window, id);
 
     bool deleted = false;
+    std::string whileOpen;
     OvTest::answerModal([&](QWidget* modal) {
         auto* list = qobject_cast<ResourcesQt*>(modal);
         ASSERT_NE(list, nullptr) << modal->metaObject()->className();
@@ -1313,10 +1392,14 @@ TEST_F(MainCommandsTest, DeletingAPersonShowsInTheDetailsAtOnce)
         row->setSelected(true);
         list->delete_pressed();
         deleted = plan->getResource(bertId) == nullptr;
+        // The list stays open over the window, whose details the user sees beside it.
+        whileOpen = shownOf(window, id);
         list->close_pressed();
     });
     ui.actionResources->trigger();
     ASSERT_TRUE(deleted);
+    EXPECT_EQ(whileOpen.find("Bertram"), std::string::npos) << whileOpen;
+    EXPECT_NE(whileOpen.find(owner), std::string::npos) << whileOpen;
     const std::string shown = shownOf(window, id);
     OvTest::saveScreenshot(window, "persondeleted");
     EXPECT_EQ(shown.find("Bertram"), std::string::npos) << shown;

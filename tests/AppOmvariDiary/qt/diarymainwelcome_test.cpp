@@ -73,6 +73,7 @@ enum class Leave {
     Start,
     Tutorial,
     Frame,
+    Enter, // Return in the name field
 };
 
 class MainWelcomeTest : public ::testing::Test
@@ -148,6 +149,15 @@ std::function<void(QWidget*)> leaveWelcome(const char* typed, Leave leave)
             welcome->close();
             return;
         }
+        if (leave == Leave::Enter) {
+            welcome->nameField()->setFocus();
+            QTest::keyClick(welcome->nameField(), Qt::Key_Return);
+            if (welcome->isVisible()) {
+                ADD_FAILURE() << "Enter left the welcome open";
+                welcome->close();
+            }
+            return;
+        }
         QPushButton* button
             = TaskDialogTest::buttonOf(welcome, leave == Leave::Tutorial ? "Tutorial" : "Start");
         ASSERT_NE(button, nullptr);
@@ -168,9 +178,10 @@ TEST_F(MainWelcomeTest, ANewPlanGreetsOnceOnTheTreePageAndTheNamedOwnerIsTheUser
         { "Zoë Owner", Leave::Tutorial, "Zoë Owner", true },
         { nullptr, Leave::Start, "Default", false },
         { "Zoë Owner", Leave::Frame, "Default", false },
+        { "Zoë Owner", Leave::Enter, "Zoë Owner", true },
     };
     for (const auto& c : cases) {
-        const char* how[] = { " / Start", " / Tutorial", " / frame" };
+        const char* how[] = { " / Start", " / Tutorial", " / frame", " / Enter" };
         SCOPED_TRACE(std::string(c.typed ? c.typed : "untouched") + how[static_cast<int>(c.leave)]);
         const QString file = QString("plan%1.ovp").arg(++files);
         // A remembered page gives way to the tree on a new plan.

@@ -11,6 +11,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/LibGui/qt/guitest.h"
 #include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <string>
 #include <vector>
@@ -88,6 +90,29 @@ TEST_F(DetailsPanel, NoEntryEmptiesThePageAndLeavesTheRows)
     EXPECT_TRUE(panel.getButtonBox(0)->isVisible());
     EXPECT_FALSE(panel.getButtonBox(1)->isHidden());
     EXPECT_EQ(panel.getButtonBox(3), nullptr);
+}
+
+// The page lays out what a reader takes in of a title: a 100,000-character one, a word or many,
+// hands the view its head and its length, so that a display (each second while a session runs)
+// costs what one of a short title costs.  What the view holds is counted, not timed.
+TEST_F(DetailsPanel, ALongTitleHandsThePageItsHeadAndItsLength)
+{
+    std::string words;
+    while (words.size() < 100000)
+        words += "Quarterly report of the northern region ";
+    words.resize(100000);
+    panel.show();
+    ASSERT_EQ(show(second), OVErrC_ok);
+    const std::size_t shortPage = page().size();
+    for (const std::string& title : { words, std::string(100000, 'W') }) {
+        second->getProps()->setTitle(title);
+        ASSERT_EQ(show(second), OVErrC_ok);
+        EXPECT_LT(page().size(), shortPage + 2500);
+        EXPECT_TRUE(pageHas(title.substr(0, 200)));
+        EXPECT_TRUE(pageHas("\xe2\x80\xa6 (100000 characters)")) << page().substr(0, 300);
+        EXPECT_LT(panel.detailsField()->document()->characterCount(), 2500 + int(shortPage));
+    }
+    OvTest::saveScreenshot(&panel, "details_long_word_title");
 }
 
 TEST_F(DetailsPanel, FullFormSurvivesAnotherEntryAndTheScrollOnlyTheSameEntry)

@@ -1,16 +1,20 @@
 // Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/widgets/ovtexteditqt.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -467,6 +471,48 @@ TEST_F(EntryEditor, PriorityShowsTheStoredValueAndWritingItBackKeepsIt)
         });
         EXPECT_EQ(entry(task).getPriority()->getOwnPriority(), priority);
     }
+}
+
+// The commands are stored as lines parted by ";": a line typed with one in it would come back as
+// two commands.  The editor says why while the line holds it, keeps the commands from before the
+// typing, and OK stays open until the line is mended; nothing is ever split.
+TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
+{
+    const int task = add('T', "Write report");
+    ASSERT_EQ(entry(task).getCommand()->setCommandsText("echo start"), OVErrC_ok);
+    settle();
+    const QString typed = QString::fromUtf8("sh -c \"echo one > a; echo two > b\"");
+    const std::string reason = "Commands: Line 2 holds a \";\"";
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        OVTextEditQt* field = editor.form().urlField;
+        editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+        field->setFocus(Qt::TabFocusReason);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, typed);
+        const QLabel* warning = editor.form().warningLabel;
+        EXPECT_NE(warning->text().toStdString().find(reason), std::string::npos)
+            << warning->text().toStdString();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("echo start\n") + typed);
+        EXPECT_EQ(entry(task).getCommand()->getCommandsSource(), "echo start");
+
+        editor.ok_pressed();
+        EXPECT_TRUE(editor.isVisible());
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Commands");
+        EXPECT_NE(boxes.boxes[0].text.find(reason), std::string::npos) << boxes.boxes[0].text;
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("echo start\n") + typed);
+
+        // Each part on a line of its own is taken as typed.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QStringLiteral("echo one > a"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QStringLiteral("echo two > b"));
+        EXPECT_EQ(warning->text().toStdString().find(reason), std::string::npos);
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getCommand()->getCommandsSource(), "echo one > a;echo two > b");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

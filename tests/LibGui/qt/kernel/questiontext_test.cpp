@@ -777,4 +777,63 @@ TEST(QuestionText, EveryCharacterThatShowsAsItselfDrawsSomething)
     EXPECT_EQ(blank, std::vector<std::string>());
 }
 
+// A label, a button or a window title that shows a text of the plan hands Qt no more of it than
+// its screen can show: a title of 100,000 characters, one word or many, costs what a screenful
+// costs, and a short one shows whole.  What is handed over is counted, not timed.
+TEST(PlainTextHelpers, HandQtNoMoreOfATextThanCanShow)
+{
+    const int width = QGuiApplication::primaryScreen()->availableGeometry().width();
+    std::string words;
+    while (words.size() < 100000)
+        words += "Quarterly report of the northern region ";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        { "short", "Quarterly report", false },
+        { "words", words, true },
+        { "one word", std::string(100000, 'W'), true },
+    };
+    // Four characters a pixel: more than any line of the screen can show.
+    const int bound = 4 * width + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromStdString(c.text);
+        QWidget window;
+        auto* label = new QLabel(&window);
+        auto* wrapped = new QLabel(&window);
+        auto* button = new QPushButton(&window);
+        button->setGeometry(0, 0, 300, 30);
+        setElidedText(label, text);
+        setWrappedText(wrapped, text);
+        setElidedText(button, text);
+        setElidedWindowTitle(&window, text);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs));
+        if (!c.cut) {
+            EXPECT_EQ(elidedSource(label), text);
+            EXPECT_EQ(wrapped->text(), text);
+            EXPECT_EQ(button->text(), text);
+            EXPECT_EQ(window.windowTitle(), text);
+            continue;
+        }
+        EXPECT_LE(elidedSource(label).size(), bound);
+        EXPECT_LE(label->toolTip().size(), 2 * bound);
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LT(wrapped->text().size(), text.size() / 2);
+        EXPECT_LT(wrapped->toolTip().size(), text.size() / 2);
+        EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
+        EXPECT_LE(button->toolTip().size(), 2 * bound);
+        EXPECT_LE(window.windowTitle().size(), bound);
+    }
+
+    // A button takes "&" for its shortcut's mark: the title shows it as itself.
+    QPushButton button;
+    setElidedText(&button, QStringLiteral("R&D review"));
+    EXPECT_EQ(button.text(), QStringLiteral("R&&D review"));
+    EXPECT_TRUE(button.shortcut().isEmpty());
+}
+
 } // namespace
