@@ -144,6 +144,8 @@ struct RowPlan
     double remaining = -1.0; // hours; below 0 when the row gives none
     OVDuration spent { 0 };
     OVDate spentDate;
+    bool skipped = false; // an empty key, or a found object while updates are off
+    DiaryEntry* found = nullptr; // the object of the key when the row was read
 };
 
 // The test seam's step that fails (0: none).
@@ -781,10 +783,13 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
 int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables) const
 {
     const std::string& key = row.fields.front();
-    if (key.empty())
+    row.skipped = key.empty();
+    if (row.skipped)
         return OVErrC_ok;
-    const DiaryEntry* found = findObject(key);
-    if (found && !m_update)
+    DiaryEntry* found = findObject(key);
+    row.found = found;
+    row.skipped = found && !m_update;
+    if (row.skipped)
         return OVErrC_ok;
     if (!found && !canCreate)
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
@@ -846,14 +851,13 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
     return OVErrC_ok;
 }
 
+// The row as checkRow read it just before: its object found, or to make.
 int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
 {
+    if (row.skipped)
+        return OVErrC_ok;
     const std::string& key = row.fields.front();
-    if (key.empty())
-        return OVErrC_ok;
-    DiaryEntry* entry = findObject(key);
-    if (entry && !m_update)
-        return OVErrC_ok;
+    DiaryEntry* entry = row.found;
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
         if (entry->findVariable(m_header.front(), false))
