@@ -1,5 +1,6 @@
 // Task import from CSV files of 2,000 and 20,000 rows into a plan holding as many tasks: the
-// rows-per-second rate stays level when finding each row's task does not walk the plan.
+// rows-per-second rate stays level when finding each row's task does not walk the plan; and
+// 10,000 rows that each carry a date, which is read once.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -40,18 +41,9 @@ bool buildPlan(Diary& plan, ImportTasks& definition, int count)
     return !isError(plan.commitTransaction("Setup"));
 }
 
-// Each row updates one of the plan's tasks, the last one first.
-void importRows(benchmark::State& state)
+// Imports the file of count rows into a plan of as many tasks, once per round.
+void importFile(benchmark::State& state, const std::string& csv, int count)
 {
-    const int count = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const std::string csv = dir.filePath("tasks.csv").toStdString();
-    {
-        std::ofstream out(csv, std::ios::binary);
-        out << "Code,Owner\n";
-        for (int i = count - 1; i >= 0; --i)
-            out << 'T' << i << ",Kim\n";
-    }
     for (auto _ : state) {
         state.PauseTiming();
         auto plan = std::make_unique<Diary>();
@@ -70,9 +62,41 @@ void importRows(benchmark::State& state)
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Each row updates one of the plan's tasks, the last one first.
+void importRows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string csv = dir.filePath("tasks.csv").toStdString();
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "Code,Owner\n";
+        for (int i = count - 1; i >= 0; --i)
+            out << 'T' << i << ",Kim\n";
+    }
+    importFile(state, csv, count);
+}
+
+// The same with a date for each task: every value is read and checked once
+// before the plan changes, and written without being read again.
+void importDatedRows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string csv = dir.filePath("tasks.csv").toStdString();
+    {
+        std::ofstream out(csv, std::ios::binary);
+        out << "Code,Owner,Due_Date\n";
+        for (int i = count - 1; i >= 0; --i)
+            out << 'T' << i << ",Kim," << 1 + i % 28 << "-Mar-2027\n";
+    }
+    importFile(state, csv, count);
+}
+
 } // namespace
 
 BENCHMARK(importRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(importDatedRows)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

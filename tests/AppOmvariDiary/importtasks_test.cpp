@@ -15,6 +15,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "entrytestplan.h"
 #include "plantestsupport.h"
+#include "tests/AppOmvariDiary/jobplan.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
@@ -559,6 +560,60 @@ TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
         hours(1));
     EXPECT_EQ(byCode("B1")->getSpent()->getSession().size(), 0);
     EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+}
+
+// A plan without a file has nothing to be taken back from: every value a row writes, the key of
+// an object it makes included, is checked before the plan changes, so a refused file leaves it
+// byte for byte as it was, with the row and the reason.  Values a new object takes go in.
+TEST(ImportWithoutFile, EveryValueIsCheckedBeforeThePlanChanges)
+{
+    QTemporaryDir dir;
+    Diary plan;
+    int jobSpec = -1;
+    DiaryEntry* folder = OvTest::openJobPlan(plan, jobSpec);
+    ASSERT_NE(folder, nullptr);
+    DiaryEntry* task = nullptr;
+    ASSERT_EQ(plan.createEntry(folder, "E", jobSpec, &task), OVErrC_ok);
+    task->setEntryType('T');
+    task->getTime()->setDuration(hours(8));
+    ASSERT_EQ(task->setVariable("Code", "A1", false), OVErrC_ok);
+    ImportTasks definition;
+    definition.setFile(dir.filePath("tasks.csv").toStdString());
+    definition.setEntry(folder->getId());
+    definition.setSpec(jobSpec);
+    definition.setClearTime(true);
+    const struct
+    {
+        const char* name;
+        std::string csv;
+        const char* message;
+    } cases[] = {
+        { "key of a new object", "AutoProgress,Y1\nX$2,Y2\nY\xd3,Z\nz,X0\nX1,X1\x9d\n",
+            "Row 2: AutoProgress: Invalid choice value: X$2" },
+        { "field of a new object after one that goes in", "Code,Priority\nB1,3\nB2,xyz\n",
+            "Row 3: Priority: Invalid number value: xyz" },
+        { "date of a new object", "Code,Start_After\nB1,\nB2,soon\n",
+            "Row 3: Start_After: Invalid date value: soon" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = OvPlanTest::planText(plan);
+        OvTest::writeFile(definition.getFile(), c.csv);
+        int status = OVErrC_ok;
+        const OvTest::Raised raised = OvTest::catchRaised([&] { status = definition.run(plan); });
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.details, c.message);
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+    }
+
+    OvTest::writeFile(definition.getFile(), "Code,Priority,Start_After,AutoProgress\nB1,3,,1\n");
+    const OvTest::Raised raised = OvTest::catchRaised([&] { (void)definition.run(plan); });
+    ASSERT_EQ(raised.code, -1) << raised.details;
+    ASSERT_EQ(folder->getChildCount(), 2);
+    DiaryEntry* made = folder->getChild(1);
+    EXPECT_EQ(made->getVariableText("Code", false, false), "B1");
+    EXPECT_EQ(made->getFieldText("Priority", ""), "3");
+    EXPECT_EQ(made->getFieldText("AutoProgress", ""), "1");
 }
 
 TEST_F(ImportTest, PreCloseAndClearTimeWorkOnTheTargetOnly)

@@ -237,9 +237,16 @@ public:
         const std::string& tag, const std::string& assoc, const std::string& value) override;
     // Start_Time, End_Time, Complete and Duration of an entry with children.
     bool isFieldReadOnly(const std::string& tag) const override;
+    // Writes without asking the field's verdict again: the value's check took it already.
+    int setCheckedFieldText(
+        const std::string& tag, const std::string& assoc, const std::string& value) override;
     // A date field refuses a text that gives no date; errorText then says so.
     bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
         std::string& errorText) const override;
+    // checkFieldValue with the choices (resources, time types) of plan: a
+    // fresh entry, outside any plan, checks what a new entry of plan would take.
+    bool checkFieldValueIn(const DiaryBase* plan, const std::string& tag, const std::string& assoc,
+        const std::string& value, std::string& errorText) const;
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for

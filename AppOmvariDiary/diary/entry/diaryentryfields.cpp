@@ -139,35 +139,33 @@ bool choiceNumber(const std::string& text, int low, int high)
     return number >= low && number <= high;
 }
 
-bool isEntryTypeName(const DiaryEntry&, const std::string& text)
+bool isEntryTypeName(const DiaryBase*, const std::string& text)
 {
     return text == DiaryEntry::getEntryTypeName(DiaryEntry::textToEntryType(text));
 }
 
 // 0 manual, 1 from the time spent, 2 from the time range.
-bool isProgressMode(const DiaryEntry&, const std::string& text)
+bool isProgressMode(const DiaryBase*, const std::string& text)
 {
     return choiceNumber(text, 0, 2);
 }
 
-bool isAutoBaselineMode(const DiaryEntry&, const std::string& text)
+bool isAutoBaselineMode(const DiaryBase*, const std::string& text)
 {
     const int mode = EntryBaseline::textToAutoMode(text);
     return choiceNumber(text, 0, 4) || text == EntryBaseline::autoModeToText(mode);
 }
 
 // A number, or the name of a resource of the plan.
-bool isResourceOfPlan(const DiaryEntry& entry, const std::string& text)
+bool isResourceOfPlan(const DiaryBase* plan, const std::string& text)
 {
     int id = 0;
-    const DiaryBase* plan = entry.getDiary();
     return wholeInteger(text, id) || (plan && plan->findResource(text));
 }
 
 // A number, or the name of a time type of the plan.
-bool isTimeTypeOfPlan(const DiaryEntry& entry, const std::string& text)
+bool isTimeTypeOfPlan(const DiaryBase* plan, const std::string& text)
 {
-    const DiaryBase* plan = entry.getDiary();
     return choiceNumber(text, 0, INT_MAX) || (plan && plan->findTimeType(text));
 }
 
@@ -202,8 +200,8 @@ struct FieldRule
     void (*write)(DiaryEntry& entry, const std::string& value); // null: computed, never written
     bool lockedByChildren; // read-only while the entry has children
     Kind kind;
-    // Kind::Choice: whether a text names one of the field's choices.
-    bool (*isChoice)(const DiaryEntry& entry, const std::string& text) = nullptr;
+    // Kind::Choice: whether a text names one of the field's choices in the plan (null: none).
+    bool (*isChoice)(const DiaryBase* plan, const std::string& text) = nullptr;
 };
 
 // Start_Time or End_Time of the spent slot.
@@ -610,7 +608,7 @@ enum class Verdict {
 // why: set, when the text is of the field's kind but names no value of it
 // ("31/04/27", "1:75"), to the reason.
 Verdict kindVerdict(
-    const FieldRule& rule, const DiaryEntry& entry, const std::string& text, std::string& why)
+    const FieldRule& rule, const DiaryBase* plan, const std::string& text, std::string& why)
 {
     double number = 0;
     int whole = 0;
@@ -637,17 +635,18 @@ Verdict kindVerdict(
     case Kind::Flag:
         return isBlank(text) || wholeInteger(text, whole) ? Verdict::Value : Verdict::None;
     case Kind::Choice:
-        return text.empty() || rule.isChoice(entry, text) ? Verdict::Value : Verdict::None;
+        return text.empty() || rule.isChoice(plan, text) ? Verdict::Value : Verdict::None;
     case Kind::DateList:
         return RepeatRun::isExclusionText(text) ? Verdict::Value : Verdict::None;
     }
     return Verdict::None;
 }
 
-Verdict verdictOf(
-    const FieldRule& rule, const DiaryEntry& entry, const std::string& text, std::string& why)
+// entry shows the field; plan holds the choices.
+Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const DiaryBase* plan,
+    const std::string& text, std::string& why)
 {
-    const Verdict verdict = kindVerdict(rule, entry, text, why);
+    const Verdict verdict = kindVerdict(rule, plan, text, why);
     // What the field shows is one of its values: a form writes it back unchanged.
     if (verdict != Verdict::Value && text == rule.read(entry))
         return Verdict::Value;
@@ -694,9 +693,18 @@ int DiaryEntry::setFieldText(
     // A finite percentage beyond its range is limited by the write; a text
     // of no value leaves the field as it was.
     std::string why;
-    if (verdictOf(*rule, *this, value, why) == Verdict::None)
+    if (verdictOf(*rule, *this, getDiary(), value, why) == Verdict::None)
         return OVErrC_InvalidValue;
     rule->write(*this, value);
+    return OVErrC_ok;
+}
+
+int DiaryEntry::setCheckedFieldText(
+    const std::string& tag, const std::string& /*assoc*/, const std::string& value)
+{
+    const FieldRule* rule = ruleOf(tag);
+    if (rule && rule->write)
+        rule->write(*this, value);
     return OVErrC_ok;
 }
 
@@ -708,14 +716,20 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
     return rule && rule->lockedByChildren;
 }
 
-bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
+bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& assoc,
     const std::string& value, std::string& errorText) const
+{
+    return checkFieldValueIn(getDiary(), tag, assoc, value, errorText);
+}
+
+bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag,
+    const std::string& /*assoc*/, const std::string& value, std::string& errorText) const
 {
     const FieldRule* rule = ruleOf(tag);
     if (!rule || !rule->write)
         return true;
     std::string why;
-    switch (verdictOf(*rule, *this, value, why)) {
+    switch (verdictOf(*rule, *this, plan, value, why)) {
     case Verdict::Value:
         return true;
     case Verdict::OutOfRange:

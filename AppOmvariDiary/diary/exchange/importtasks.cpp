@@ -82,6 +82,13 @@ bool isVariableColumn(const std::string& header)
         && header != spentColumn && header != spentDateColumn;
 }
 
+// A user error naming the row and saying why its value is refused.
+int refusedValue(int row, const std::string& reason)
+{
+    return raiseUserError(OVErrC_InvalidValue, OV_HERE, "Row %d: %s", row,
+        visibleText(reason, false, false, shownReasonBytes).c_str());
+}
+
 // OVErrC_ok when the entry has no variable of the column or its field takes the value;
 // otherwise a user error naming the row and saying why, before anything is written.
 int checkColumn(
@@ -90,8 +97,26 @@ int checkColumn(
     std::string reason;
     if (!entry.findVariable(header, false) || entry.checkFieldText(header, value, reason))
         return OVErrC_ok;
-    return raiseUserError(OVErrC_InvalidValue, OV_HERE, "Row %d: %s", row,
-        visibleText(reason, false, false, shownReasonBytes).c_str());
+    return refusedValue(row, reason);
+}
+
+// checkColumn for an object the run will make of spec in plan: it has a variable of the column
+// when the spec has one; its field is checked on fresh, an entry outside the plan, against the
+// plan's choices, and a typed variable by its type.
+int checkNewColumn(const DiaryBase& plan, const OVObjectSpec& spec, const DiaryEntry& fresh,
+    int row, const std::string& header, const std::string& value)
+{
+    const OVVarSpec* varSpec = spec.findVarSpec(header);
+    if (!varSpec)
+        return OVErrC_ok;
+    std::string tag = header;
+    std::string assoc;
+    OVVarSpec::splitTag(header, tag, assoc);
+    std::string reason;
+    if (fresh.checkFieldValueIn(&plan, tag, assoc, value, reason)
+        && varSpec->checkValueText(value, reason))
+        return OVErrC_ok;
+    return refusedValue(row, reason);
 }
 
 bool isBlank(const std::string& text)
@@ -119,6 +144,8 @@ struct RowPlan
     double remaining = -1.0; // hours; below 0 when the row gives none
     OVDuration spent { 0 };
     OVDate spentDate;
+    bool skipped = false; // an empty key, or a found object while updates are off
+    DiaryEntry* found = nullptr; // the object of the key when the row was read
 };
 
 // The test seam's step that fails (0: none).
@@ -267,6 +294,8 @@ struct ImportTasks::Impl
     // The run's context.
     DiaryBase* plan = nullptr;
     DiaryEntry* target = nullptr; // null: the top level
+    // Stands for the objects the run makes while their rows are checked.
+    std::unique_ptr<DiaryEntry> m_fresh;
 
     void copyStored(const Impl& other)
     {
@@ -394,9 +423,17 @@ struct ImportTasks::Impl
         return target ? target->getProps()->getTitle() : "the top level of the database";
     }
 
+    void endRun()
+    {
+        m_header.clear();
+        m_byKey.clear();
+        m_fresh.reset();
+    }
+
     int readFile(const std::function<int(RowPlan&)>& eachRow);
     int readHeader(std::istream& in);
-    int checkRow(RowPlan& row, bool canCreate) const;
+    int checkRow(RowPlan& row, bool canCreate, bool withVariables) const;
+    int checkVariables(const RowPlan& row, const DiaryEntry* found) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
     int apply(const std::string& tag);
     void takeBack();
@@ -598,7 +635,9 @@ int ImportTasks::run(DiaryBase& plan)
         // The file is read twice, one row at a time: once to check every
         // row before the plan changes, then again to apply them.
         const std::string tag = impl->memberTag();
-        OV_CHECK(impl->readFile([&](RowPlan& row) { return impl->checkRow(row, !tag.empty()); }));
+        impl->m_fresh = std::make_unique<DiaryEntry>();
+        OV_CHECK(
+            impl->readFile([&](RowPlan& row) { return impl->checkRow(row, !tag.empty(), true); }));
 
         int status = OVErrC_ok;
         try {
@@ -612,12 +651,10 @@ int ImportTasks::run(DiaryBase& plan)
             return OV_TRACE();
         }
     } catch (const OVErrDetails&) {
-        impl->m_header.clear();
-        impl->m_byKey.clear();
+        impl->endRun();
         OV_RETHROW();
     }
-    impl->m_header.clear();
-    impl->m_byKey.clear();
+    impl->endRun();
     return OVErrC_ok;
 }
 
@@ -641,7 +678,9 @@ int ImportTasks::Impl::apply(const std::string& tag)
     int lastRow = 1;
     OV_CHECK(readFile([&](RowPlan& row) {
         lastRow = row.row;
-        OV_CHECK(checkRow(row, !tag.empty()));
+        // The variables' values were checked with the whole file; only the
+        // import's own columns are read again.
+        OV_CHECK(checkRow(row, !tag.empty(), false));
         if (row.row == failingStep)
             return raiseInternalError(
                 OVErrC_InvalidState, OV_HERE, "Row %d: failing as the test asked.", row.row);
@@ -738,29 +777,30 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
 }
 
 // Reads the row's values and finds out whether the row can be applied; a
-// row that the run will skip is not checked.
-int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate) const
+// row that the run will skip is not checked.  When withVariables holds, every
+// value the row writes into a variable is checked too, the key of an object
+// it makes included: the apply pass writes them without asking again.
+int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables) const
 {
     const std::string& key = row.fields.front();
-    if (key.empty())
+    row.skipped = key.empty();
+    if (row.skipped)
         return OVErrC_ok;
-    const DiaryEntry* found = findObject(key);
-    if (found && !m_update)
+    DiaryEntry* found = findObject(key);
+    row.found = found;
+    row.skipped = found && !m_update;
+    if (row.skipped)
         return OVErrC_ok;
     if (!found && !canCreate)
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Row %d: Cannot create objects of that type at %s.", row.row, targetName().c_str());
+    if (withVariables)
+        OV_CHECK(checkVariables(row, found));
     row.spentDate = startOfDay(OVDate::now());
     for (size_t column = 1; column < row.fields.size(); ++column) {
         const std::string& header = m_header[column];
         const std::string& field = row.fields[column];
-        // A new object is checked as the row makes it.
-        if (isVariableColumn(header)) {
-            if (found)
-                OV_CHECK(checkColumn(*found, row.row, header, field));
-            continue;
-        }
-        if (isBlank(field))
+        if (isVariableColumn(header) || isBlank(field))
             continue;
         bool valid = true;
         if (header == remainingColumn) {
@@ -778,6 +818,27 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate) const
     return OVErrC_ok;
 }
 
+// The values the row writes into variables: an object it makes gets the key
+// and is checked as its spec makes it; found is the object it updates.
+int ImportTasks::Impl::checkVariables(const RowPlan& row, const DiaryEntry* found) const
+{
+    const OVObjectSpec* spec = plan->getObjectSpec(m_spec);
+    if (!found && spec)
+        OV_CHECK(
+            checkNewColumn(*plan, *spec, *m_fresh, row.row, m_header.front(), row.fields.front()));
+    for (size_t column = 1; column < row.fields.size(); ++column) {
+        const std::string& header = m_header[column];
+        if (!isVariableColumn(header))
+            continue;
+        const std::string& field = row.fields[column];
+        if (found)
+            OV_CHECK(checkColumn(*found, row.row, header, field));
+        else if (spec)
+            OV_CHECK(checkNewColumn(*plan, *spec, *m_fresh, row.row, header, field));
+    }
+    return OVErrC_ok;
+}
+
 int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
 {
     if (entry.getChildCount() > 0) {
@@ -790,19 +851,17 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
     return OVErrC_ok;
 }
 
+// The row as checkRow read it just before: its object found, or to make.
 int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
 {
+    if (row.skipped)
+        return OVErrC_ok;
     const std::string& key = row.fields.front();
-    if (key.empty())
-        return OVErrC_ok;
-    DiaryEntry* entry = findObject(key);
-    if (entry && !m_update)
-        return OVErrC_ok;
+    DiaryEntry* entry = row.found;
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
-        OV_CHECK(checkColumn(*entry, row.row, m_header.front(), key));
         if (entry->findVariable(m_header.front(), false))
-            OV_CHECK(entry->setVariable(m_header.front(), key, false));
+            OV_CHECK(entry->setCheckedVariable(m_header.front(), key, false));
         // A new object comes last in the walk's order, after every one
         // indexed so far.
         if (!m_indexStale)
@@ -828,9 +887,8 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
             if (!isBlank(field))
                 OV_CHECK(useResource(entry, field));
         } else if (isVariableColumn(header)) {
-            OV_CHECK(checkColumn(entry, row.row, header, field));
             if (entry.findVariable(header, false))
-                OV_CHECK(entry.setVariable(header, field, false));
+                OV_CHECK(entry.setCheckedVariable(header, field, false));
         }
     }
     const bool untouched = isUntouched(entry);

@@ -594,6 +594,12 @@ int OVDBObject::setFieldTextByName(const std::string& name, const std::string& v
     return setFieldText(tag, assoc, value);
 }
 
+int OVDBObject::setCheckedFieldText(
+    const std::string& tag, const std::string& assoc, const std::string& value)
+{
+    return setFieldText(tag, assoc, value);
+}
+
 bool OVDBObject::isFieldReadOnly(const std::string&) const
 {
     return false;

@@ -83,6 +83,11 @@ public:
     virtual int setFieldText(
         const std::string& tag, const std::string& assoc, const std::string& value);
     virtual int setFieldTextByName(const std::string& name, const std::string& value);
+    // Writes a value that checkFieldText took already, without asking the
+    // field again; the base asks setFieldText.  Only a writer that checked
+    // the value itself may call it.
+    virtual int setCheckedFieldText(
+        const std::string& tag, const std::string& assoc, const std::string& value);
     virtual bool isFieldReadOnly(const std::string& tag) const;
     // True when value is acceptable; otherwise errorText says why.
     virtual bool checkFieldValue(const std::string& tag, const std::string& assoc,
@@ -194,6 +199,11 @@ public:
     // nothing either, and raises a user error whose text is checkFieldText's
     // reason.  OVErrC_ok, or that error's status.
     int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
+    // setVariable for a value that checkFieldText (or, for an object still
+    // to be made, the same check by its spec) took already: it is written
+    // without being read and checked again.  Every other writer uses setVariable.
+    int setCheckedVariable(
+        const std::string& tag, const std::string& value, bool includeParents = false);
     bool isVariableDerived(const std::string& tag) const;
     // The variable's text ("$<tag>" when there is none); with advanceAuto an
     // auto counter hands out its number and moves on.

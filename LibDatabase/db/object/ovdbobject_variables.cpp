@@ -199,13 +199,23 @@ bool holdsFixed(const OVVariable* variable, const std::string& value)
         && variable->getValue() == value;
 }
 
+// Writes the field of name (tag or tag:assoc) with a value its check took already.
+void writeCheckedField(OVDBObject& object, const std::string& name, const std::string& value)
+{
+    std::string tag;
+    std::string assoc;
+    if (!OVVarSpec::splitTag(name, tag, assoc))
+        tag = name;
+    object.setCheckedFieldText(tag, assoc, value);
+}
+
 // Writes the field of tag; whether that changed it, as read back or as the object's own
 // setters counted it.
 bool writeFieldChanges(OVDBObject& object, const std::string& tag, const std::string& value)
 {
     const std::string before = object.getFieldTextByName(tag);
     const int count = object.getLastUpdate();
-    object.setFieldTextByName(tag, value);
+    writeCheckedField(object, tag, value);
     return object.getLastUpdate() != count || object.getFieldTextByName(tag) != before;
 }
 
@@ -221,6 +231,12 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
     std::string reason;
     if (!checkFieldText(tag, value, reason))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s", reason.c_str());
+    return setCheckedVariable(tag, value, includeParents);
+}
+
+int OVDBObject::setCheckedVariable(
+    const std::string& tag, const std::string& value, bool includeParents)
+{
     // A form field reports its text again when it loses the focus: writing back what the
     // object holds is no change, and stamps nothing that an edit taken back would keep.
     OVVariable* variable = findVariable(tag, includeParents);
@@ -230,7 +246,7 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
         variable->setValue(value, true);
     else
         addVariable(new OVVariable(tag, value, true));
-    setFieldTextByName(tag, value);
+    writeCheckedField(*this, tag, value);
     setTriggerUpdateVars();
     markModified();
     return OVErrC_ok;
