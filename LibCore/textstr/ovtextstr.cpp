@@ -9,6 +9,7 @@
 #include <QRegExp>
 #include <QString>
 
+#include <unicode/uscript.h>
 #include <unicode/uspoof.h>
 
 #include <algorithm>
@@ -689,17 +690,21 @@ bool isMark(QChar::Category category)
         || category == QChar::Mark_Enclosing;
 }
 
-// Beside printable ASCII, what a command word may show as itself among the
-// characters that pass the spoof check: a letter (not a modifier letter),
-// a mark or a number.  The identifier profile lets through a few look-alikes
-// of the ASCII punctuation that parts a command line (U+02BC for an
-// apostrophe, U+05F4 for a double quote, U+00B7 for a dot), which would
-// fake where a word or an option begins or ends.
-bool standsInCommandWord(QChar::Category category)
+// Whether a character that passes the spoof check may show as itself in a
+// command word.  The profile's recommended set holds, beyond ASCII, only
+// letters, marks and numbers, but among its modifier letters are some of no
+// script of their own that look like an apostrophe (U+02BB, U+02BC) or
+// like the tone marks of ASCII text: a modifier letter shows as itself only
+// when it belongs to a script (U+30FC of kana, U+3005 of Han).
+bool standsInCommandWord(char32_t c, QChar::Category category)
 {
-    return (isLetter(category) && category != QChar::Letter_Modifier) || isMark(category)
-        || category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-        || category == QChar::Number_Other;
+    if (category != QChar::Letter_Modifier)
+        return true;
+    UScriptCode scripts[4] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), scripts, 4, &status);
+    return U_SUCCESS(status) && count >= 1 && scripts[0] != USCRIPT_COMMON
+        && scripts[0] != USCRIPT_INHERITED;
 }
 
 struct SpoofCheckerCloser
@@ -805,7 +810,7 @@ public:
         const bool piles = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
         m_marks = piles ? m_marks + 1 : 0;
         const bool byCode = !showsAsItself(c) || m_marks > marksOnOneLetter || (mark && !m_onLetter)
-            || (m_commandText && c >= 0x80 && !standsInCommandWordAt(i, category));
+            || (m_commandText && c >= 0x80 && !standsInCommandWordAt(i, c, category));
         m_onLetter = !byCode && (mark || isLetter(category));
         if (!inSpoofRun(c))
             m_runStart = i + 1;
@@ -821,12 +826,12 @@ public:
     }
 
 private:
-    // Whether the character outside ASCII at i, of the given category, may
-    // show as itself in the command word: one of the kinds that may, in a
-    // run that passes the spoof check.  Each run is judged once.
-    bool standsInCommandWordAt(std::size_t i, QChar::Category category)
+    // Whether the character c outside ASCII at i, of the given category,
+    // may show as itself in the command word: one that may stand in one, in
+    // a run that passes the spoof check.  Each run is judged once.
+    bool standsInCommandWordAt(std::size_t i, char32_t c, QChar::Category category)
     {
-        if (!standsInCommandWord(category))
+        if (!standsInCommandWord(c, category))
             return false;
         if (i >= m_runEnd) {
             m_runEnd = spoofRunEnd(*m_commandText, i);

@@ -690,6 +690,8 @@ TEST(CommandWords, EachRunShowsAsItselfOnlyWhenItPassesTheSecurityProfile)
         { "every character of a failing run, only that run", "Caf\u00e9\u05d0.\u00e9t\u00e9",
             "Caf\\u00e9\\u05d0.\u00e9t\u00e9" },
         { "a fraction outside the recommended set", "\u00bd", "\\u00bd" },
+        { "a modifier letter of kana", "\u30b3\u30fc\u30d2\u30fc", "" },
+        { "a modifier letter of no script, like an apostrophe", "it\u02bcs", "it\\u02bcs" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -765,9 +767,9 @@ private:
 
 // Over random words of every general category (marks at word starts,
 // quote-likes, every kind of space, both directions, bytes that are not
-// UTF-8): the shown command reads back as its words, and nothing in it
-// that stands as itself is a non-ASCII space, quote-like, bracket or mark
-// that follows no letter.
+// UTF-8): each word's box and the shown command read back as the words, and
+// nothing in the command that stands as itself is a non-ASCII space,
+// quote-like, bracket or mark that follows no letter.
 TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
 {
     static const CodePointPools pools;
@@ -797,7 +799,10 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
             const QChar::Category category = QChar::category(c);
             const bool mark = category == QChar::Mark_NonSpacing
                 || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
-            const bool letter = QChar::isLetter(c) && category != QChar::Letter_Modifier;
+            // The modifier letters that look like ASCII quotes, apostrophes
+            // and accents are those of no script, in these two blocks.
+            const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
+            const bool letter = QChar::isLetter(c) && !asciiLookAlike;
             const bool standing = c < 0x80 ? c >= ' ' && c < 0x7f
                                            : letter || QChar::isNumber(c) || (mark && onLetter);
             ASSERT_TRUE(standing) << formatString("U+%04X in ", c) << shown;
