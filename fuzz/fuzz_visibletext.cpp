@@ -76,8 +76,9 @@ bool showsWhole(const std::string& text, bool keepLines)
 }
 
 // Whether every character of text outside ASCII is one that may stand in a
-// command word: a letter other than a modifier letter, a mark or a number,
-// never a look-alike of the punctuation that parts a command line.
+// command word: a letter, a mark or a number, never a look-alike of the
+// punctuation that parts a command line (the modifier letters of no script
+// that look like quotes, apostrophes and accents stand in two blocks).
 bool standsInCommandWords(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
@@ -85,10 +86,10 @@ bool standsInCommandWords(const std::string& text)
         const std::size_t length = decodeAt(text, i, c);
         if (length == 0)
             return false;
-        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
         const bool stands = c < 0x80 || QChar::isNumber(static_cast<uint>(c))
             || QChar::isMark(static_cast<uint>(c))
-            || (QChar::isLetter(static_cast<uint>(c)) && category != QChar::Letter_Modifier);
+            || (QChar::isLetter(static_cast<uint>(c)) && !asciiLookAlike);
         if (!stands)
             return false;
         i += length;

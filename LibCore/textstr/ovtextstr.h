@@ -13,7 +13,9 @@ namespace Omvari {
 // Texts are byte strings; no character set is assumed.  Case and character
 // classes are those of the "C" locale whatever the process locale is: only
 // A-Z/a-z are letters, only 0-9 digits.  Numbers are read and written in the
-// C locale as well.  No function keeps state, so any thread may call them.
+// C locale as well.  No function keeps state that a caller could see (the
+// spoof checker of command words is made once, and copied for each thread),
+// so any thread may call them.
 
 // ---------------------------------------------------------------------------
 // Search and extraction.  A position outside 0..length raises
@@ -140,9 +142,9 @@ bool readsAsOneWord(const std::string& text);
 // two systems), as browsers judge each label of an address.  In a run that
 // fails, every character outside ASCII shows by its code.  In a run that
 // passes, a character outside ASCII shows as itself when it shows as itself
-// in plain text (visibleText) and is a letter other than a modifier letter,
-// a number, or a mark on a letter: the profile lets through a few
-// look-alikes of quotes and apostrophes (U+02BC, U+05F4).
+// in plain text (visibleText; a mark only on a letter) and is not a
+// modifier letter of no script of its own, such as the apostrophe-like
+// U+02BC that the profile lets through.
 std::string shownCommand(const std::vector<std::string>& words);
 // A command line as written, as visibleText shows it but by the rule of
 // command words, so that no look-alike quote or lone mark in the line
