@@ -1,4 +1,5 @@
-// Fuzzes visibleText (what it gives shows whole) and shownCommand (what it gives reads back).
+// Fuzzes visibleText (what it gives shows whole), shownCommand and each word's box (what they give
+// reads back).
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QChar>
@@ -74,6 +75,28 @@ bool showsWhole(const std::string& text, bool keepLines)
     return true;
 }
 
+// Whether every character of text outside ASCII is one that may stand in a
+// command word: a letter, a mark or a number, never a look-alike of the
+// punctuation that parts a command line (the modifier letters of no script
+// that look like quotes, apostrophes and accents stand in two blocks).
+bool standsInCommandWords(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeAt(text, i, c);
+        if (length == 0)
+            return false;
+        const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
+        const bool stands = c < 0x80 || QChar::isNumber(static_cast<uint>(c))
+            || QChar::isMark(static_cast<uint>(c))
+            || (QChar::isLetter(static_cast<uint>(c)) && !asciiLookAlike);
+        if (!stands)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // The input's words, taken apart at each unit separator byte.
 std::vector<std::string> wordsOf(const std::string& input)
 {
@@ -104,7 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> words = wordsOf(input);
     const std::string command = shownCommand(words);
     std::vector<std::string> read;
-    if (!readShownCommand(command, read) || read != words || !showsWhole(command, false))
+    if (!readShownCommand(command, read) || read != words || !showsWhole(command, false)
+        || !standsInCommandWords(command))
+        std::abort();
+    // So does each word in its box, and a line as written shows whole.
+    for (const std::string& word : words) {
+        const std::string box = shownCommandWord(word);
+        std::string back;
+        if (!readShownCommandWord(box, back) || back != word || !showsWhole(box, false)
+            || !standsInCommandWords(box))
+            std::abort();
+    }
+    const std::string line = visibleCommandLine(input);
+    if (!showsWhole(line, false) || !standsInCommandWords(line))
         std::abort();
     return 0;
 }

@@ -9,6 +9,9 @@
 #include <QRegExp>
 #include <QString>
 
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <locale.h>
+#include <memory>
 #include <utility>
 
 namespace Omvari {
@@ -687,58 +691,70 @@ bool isMark(QChar::Category category)
         || category == QChar::Mark_Enclosing;
 }
 
-// What may stand as itself in a command word, beside printable ASCII: a
-// letter of a script, a number, or a mark (on its letter).  Modifier
-// letters, non-ASCII punctuation and symbols hold the look-alikes of quotes,
-// apostrophes and brackets (U+02BA, U+201C, U+FF02, U+3003, U+275D, ...)
-// that would fake where a word begins or ends.
+// Whether a character that passes the spoof check may show as itself in a
+// command word.  The profile's recommended set holds, beyond ASCII, only
+// letters, marks and numbers, but among its modifier letters are some of no
+// script of their own that look like an apostrophe (U+02BB, U+02BC) or
+// like the tone marks of ASCII text: a modifier letter shows as itself only
+// when it belongs to a script (U+30FC of kana, U+3005 of Han).
 bool standsInCommandWord(char32_t c, QChar::Category category)
 {
-    if (c < 0x80)
-        return c >= ' ' && c < 0x7f;
-    return (isLetter(category) && category != QChar::Letter_Modifier) || isMark(category)
-        || category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
-        || category == QChar::Number_Other;
+    if (category != QChar::Letter_Modifier)
+        return true;
+    UScriptCode scripts[4] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), scripts, 4, &status);
+    return U_SUCCESS(status) && count >= 1 && scripts[0] != USCRIPT_COMMON
+        && scripts[0] != USCRIPT_INHERITED;
 }
 
-// Which characters of a text, taken in order, show by their code: those
-// that do not show as themselves; a mark that does not follow a letter (at
-// the start, after a space, a quote, a digit or a character shown by its
-// code it would join what stands before it, or hide a word's start); each
-// combining mark past the few one letter may carry; and in a command word
-// whatever may not stand in one.
-class ShownByCode
+struct SpoofCheckerCloser
 {
-public:
-    explicit ShownByCode(bool commandWord = false)
-        : m_commandWord(commandWord)
-    {
-    }
-
-    bool operator()(char32_t c)
-    {
-        const QChar::Category category = QChar::category(static_cast<uint>(c));
-        const bool mark = isMark(category);
-        const bool piles = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-        m_marks = piles ? m_marks + 1 : 0;
-        const bool byCode = !showsAsItself(c) || m_marks > marksOnOneLetter || (mark && !m_onLetter)
-            || (m_commandWord && !standsInCommandWord(c, category));
-        m_onLetter = !byCode && (mark || isLetter(category));
-        return byCode;
-    }
-    // A byte that is not UTF-8 stands between this character and the next:
-    // it shows by its code, and no mark after it is on a letter.
-    void notText()
-    {
-        m_marks = 0;
-        m_onLetter = false;
-    }
-
-private:
-    bool m_commandWord; // the stricter rule of command words
-    int m_marks = 0; // combining marks in a row up to this character
-    bool m_onLetter = false; // the last character shown is a letter, or a mark on one
+    void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
 };
+using SpoofCheckerPtr = std::unique_ptr<USpoofChecker, SpoofCheckerCloser>;
+
+// Unicode's security profile for identifiers, as browsers apply it to each
+// label of an address: one script or a mix that the profile allows, only
+// characters of its recommended set, no invisible or hidden-overlay
+// sequence, no digits of different systems.  Null when ICU cannot give it.
+SpoofCheckerPtr openSpoofChecker()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    SpoofCheckerPtr checker(uspoof_open(&status));
+    uspoof_setRestrictionLevel(checker.get(), USPOOF_HIGHLY_RESTRICTIVE);
+    uspoof_setChecks(checker.get(),
+        USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS | USPOOF_CHAR_LIMIT
+            | USPOOF_HIDDEN_OVERLAY,
+        &status);
+    uspoof_setAllowedChars(checker.get(), uspoof_getRecommendedSet(&status), &status);
+    return U_SUCCESS(status) ? std::move(checker) : nullptr;
+}
+
+// This thread's copy of the checker, configured once for the process.
+const USpoofChecker* spoofChecker()
+{
+    static const SpoofCheckerPtr configured = openSpoofChecker();
+    thread_local const SpoofCheckerPtr own = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        SpoofCheckerPtr copy(configured ? uspoof_clone(configured.get(), &status) : nullptr);
+        return U_SUCCESS(status) ? std::move(copy) : nullptr;
+    }();
+    return own.get();
+}
+
+// Whether the bytes from..to of text, UTF-8, pass the profile; false when
+// they cannot be judged, so that a failure shows more by code, never less.
+bool passesSpoofCheck(const std::string& text, std::size_t from, std::size_t to)
+{
+    const USpoofChecker* checker = spoofChecker();
+    if (checker == nullptr || to - from > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t failed = uspoof_check2UTF8(
+        checker, text.data() + from, static_cast<int32_t>(to - from), nullptr, &status);
+    return U_SUCCESS(status) && failed == 0;
+}
 
 // The code point at i and the length of its UTF-8 sequence; a length of 0
 // where no well-formed sequence starts.
@@ -749,22 +765,122 @@ std::size_t codePointAt(const std::string& text, std::size_t i, char32_t& codePo
     return c < 0x80 ? 1 : utf8SequenceAt(text, i, codePoint);
 }
 
+// Whether the character c belongs to a run that the spoof check judges as
+// a whole: what stands between ASCII punctuation, spaces, controls and bytes
+// that are not UTF-8, as a label stands between the dots of an address.
+bool inSpoofRun(char32_t c)
+{
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The end of the run that goes on at i.
+std::size_t spoofRunEnd(const std::string& text, std::size_t i)
+{
+    while (i < text.size()) {
+        char32_t codePoint = 0;
+        const std::size_t length = codePointAt(text, i, codePoint);
+        if (length == 0 || !inSpoofRun(codePoint))
+            break;
+        i += length;
+    }
+    return i;
+}
+
+// Which characters of a text, taken in order, show by their code: those
+// that do not show as themselves; a mark that does not follow a letter (at
+// the start, after a space, a quote, a digit or a character shown by its
+// code it would join what stands before it, or hide a word's start); each
+// combining mark past the few one letter may carry.  In a command word,
+// besides, each character outside ASCII whose run fails the spoof check,
+// and each one that may not stand in a command word.
+class ShownByCode
+{
+public:
+    // The rule of plain text, or with commandText the stricter one of the
+    // command word or line that it is.
+    explicit ShownByCode(const std::string* commandText = nullptr)
+        : m_commandText(commandText)
+    {
+    }
+
+    // The character c, at byte i of the text.
+    bool operator()(std::size_t i, char32_t c)
+    {
+        const QChar::Category category = QChar::category(static_cast<uint>(c));
+        const bool mark = isMark(category);
+        const bool piles = category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+        m_marks = piles ? m_marks + 1 : 0;
+        const bool byCode = !showsAsItself(c) || m_marks > marksOnOneLetter || (mark && !m_onLetter)
+            || (m_commandText && c >= 0x80 && !standsInCommandWordAt(i, c, category));
+        m_onLetter = !byCode && (mark || isLetter(category));
+        if (!inSpoofRun(c))
+            m_runStart = i + 1;
+        return byCode;
+    }
+    // A byte that is not UTF-8 stands at i: it shows by its code, no mark
+    // after it is on a letter, and it parts the runs the spoof check judges.
+    void notText(std::size_t i)
+    {
+        m_marks = 0;
+        m_onLetter = false;
+        m_runStart = i + 1;
+    }
+
+private:
+    // Whether the character c outside ASCII at i, of the given category,
+    // may show as itself in the command word: one that may stand in one, in
+    // a run that passes the spoof check.  Each run is judged once.
+    bool standsInCommandWordAt(std::size_t i, char32_t c, QChar::Category category)
+    {
+        if (!standsInCommandWord(c, category))
+            return false;
+        if (i >= m_runEnd) {
+            m_runEnd = spoofRunEnd(*m_commandText, i);
+            m_runPasses = passesSpoofCheck(*m_commandText, m_runStart, m_runEnd);
+        }
+        return m_runPasses;
+    }
+
+    const std::string* m_commandText; // the command word or line; null for plain text
+    int m_marks = 0; // combining marks in a row up to this character
+    bool m_onLetter = false; // the last character shown is a letter, or a mark on one
+    std::size_t m_runStart = 0; // where the run of the current character starts
+    std::size_t m_runEnd = 0; // where the last run judged ends
+    bool m_runPasses = false; // the verdict on the last run judged
+};
+
+// Which characters that show as themselves a backslash goes before: none in
+// plain text; the backslash that starts every escape in a word's box, where
+// the box, not a quote, shows where the word ends; and the double quote as
+// well inside quotes.
+enum class Escaped {
+    Nothing,
+    Backslash,
+    QuoteAndBackslash,
+};
+
+bool escapedBy(Escaped escaped, unsigned char c)
+{
+    return (c == '\\' && escaped != Escaped::Nothing)
+        || (c == '"' && escaped == Escaped::QuoteAndBackslash);
+}
+
 // The shown form of the character at i (see visibleText), and its length in
 // bytes.
-std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuotes, bool keepLines,
-    ShownByCode& byCode, std::size_t& length)
+std::string shownCharacterAt(const std::string& text, std::size_t i, Escaped escaped,
+    bool keepLines, ShownByCode& byCode, std::size_t& length)
 {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     char32_t codePoint = c;
     length = codePointAt(text, i, codePoint);
     if (length == 0) {
         length = 1;
-        byCode.notText();
+        byCode.notText(i);
         return formatString("\\x%02x", c);
     }
-    if (!byCode(codePoint))
-        return inQuotes && (c == '"' || c == '\\') ? std::string("\\") + static_cast<char>(c)
-                                                   : text.substr(i, length);
+    if (!byCode(i, codePoint))
+        return escapedBy(escaped, c) ? std::string("\\") + static_cast<char>(c)
+                                     : text.substr(i, length);
     if (keepLines && (c == '\n' || c == '\t'))
         return std::string(1, static_cast<char>(c));
     if (c == '\n')
@@ -773,14 +889,14 @@ std::string shownCharacterAt(const std::string& text, std::size_t i, bool inQuot
 }
 
 // text shown character by character by the rule of byCode, up to maxBytes.
-std::string shownText(const std::string& text, bool inQuotes, bool keepLines, ShownByCode byCode,
+std::string shownText(const std::string& text, Escaped escaped, bool keepLines, ShownByCode byCode,
     std::size_t maxBytes = std::string::npos)
 {
     static const std::string cut = "...";
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 0;
-        const std::string shown = shownCharacterAt(text, i, inQuotes, keepLines, byCode, length);
+        const std::string shown = shownCharacterAt(text, i, escaped, keepLines, byCode, length);
         if (out.size() + shown.size() > maxBytes)
             return out + cut;
         out += shown;
@@ -794,7 +910,7 @@ std::string quotedCommandWord(const std::string& word)
 {
     if (readsAsOneWord(word))
         return word;
-    return "\"" + shownText(word, true, false, ShownByCode(true)) + "\"";
+    return "\"" + shownText(word, Escaped::QuoteAndBackslash, false, ShownByCode(&word)) + "\"";
 }
 
 // The hexadecimal number of digits characters at i, or -1.
@@ -895,7 +1011,8 @@ bool showsAsItself(char32_t c)
 std::string visibleText(
     const std::string& text, bool inQuotes, bool keepLines, std::size_t maxBytes)
 {
-    return shownText(text, inQuotes, keepLines, ShownByCode(), maxBytes);
+    return shownText(text, inQuotes ? Escaped::QuoteAndBackslash : Escaped::Nothing, keepLines,
+        ShownByCode(), maxBytes);
 }
 
 std::string textHead(const std::string& text, std::size_t maxCharacters, std::size_t& leftOut)
@@ -921,12 +1038,12 @@ bool readsAsOneWord(const std::string& text)
 {
     if (text.empty())
         return false;
-    ShownByCode byCode(true);
+    ShownByCode byCode(&text);
     for (std::size_t i = 0; i < text.size();) {
         char32_t codePoint = 0;
         const std::size_t length = codePointAt(text, i, codePoint);
         if (length == 0 || codePoint == '"' || codePoint == '\'' || codePoint == '\\'
-            || codePoint == ' ' || byCode(codePoint))
+            || codePoint == ' ' || byCode(i, codePoint))
             return false;
         i += length;
     }
@@ -943,7 +1060,7 @@ std::string shownCommand(const std::vector<std::string>& words)
 
 std::string shownCommandWord(const std::string& word)
 {
-    return shownText(word, true, false, ShownByCode(true));
+    return shownText(word, Escaped::Backslash, false, ShownByCode(&word));
 }
 
 bool readShownCommandWord(const std::string& text, std::string& word)
@@ -960,7 +1077,7 @@ bool readShownCommandWord(const std::string& text, std::string& word)
 
 std::string visibleCommandLine(const std::string& line)
 {
-    return shownText(line, false, false, ShownByCode(true));
+    return shownText(line, Escaped::Nothing, false, ShownByCode(&line));
 }
 
 bool readShownCommand(const std::string& text, std::vector<std::string>& words)

@@ -13,7 +13,9 @@ namespace Omvari {
 // Texts are byte strings; no character set is assumed.  Case and character
 // classes are those of the "C" locale whatever the process locale is: only
 // A-Z/a-z are letters, only 0-9 digits.  Numbers are read and written in the
-// C locale as well.  No function keeps state, so any thread may call them.
+// C locale as well.  No function keeps state that a caller could see (the
+// spoof checker of command words is made once, and copied for each thread),
+// so any thread may call them.
 
 // ---------------------------------------------------------------------------
 // Search and extraction.  A position outside 0..length raises
@@ -133,23 +135,31 @@ bool readsAsOneWord(const std::string& text);
 // as one word, else in ASCII double quotes, inside which a double quote and
 // a backslash are escaped, a line feed is "\n", and every character that
 // does not show as itself in a command word is written by its code ("\x09",
-// "\u0332", "\U000e0041"; a byte that is not UTF-8 as "\xff").  In a
-// command word only printable ASCII, the letters of scripts, numbers and a
-// mark on a letter of the same word that it follows show as themselves:
-// modifier letters, non-ASCII punctuation and symbols hold the look-alikes
-// of quotes and brackets, every kind of space but the plain one shows by
-// code, and a mark at a word's start cannot join it to the word before.
+// "\u0332", "\U000e0041"; a byte that is not UTF-8 as "\xff").
+//
+// Which characters show as themselves in a command word: printable ASCII
+// always.  Beside it, the word is taken in runs between ASCII punctuation,
+// spaces, controls and bytes that are not UTF-8, and each run is judged
+// alone by Unicode's security profile for identifiers (ICU's spoof checker,
+// highly restrictive: one script or a mix it allows, characters of its
+// recommended set, no invisible or hidden-overlay sequence, no digits of
+// two systems), as browsers judge each label of an address.  In a run that
+// fails, every character outside ASCII shows by its code.  In a run that
+// passes, a character outside ASCII shows as itself when it shows as itself
+// in plain text (visibleText; a mark only on a letter) and is not a
+// modifier letter of no script of its own, such as the apostrophe-like
+// U+02BC that the profile lets through.
 std::string shownCommand(const std::vector<std::string>& words);
 // A command line as written, as visibleText shows it but by the rule of
-// command words: beside the plain space, only what stands as itself in a
-// command word shows as itself, so that no look-alike quote or lone mark
-// in the line seems to join or part its words.
+// command words, so that no look-alike quote or lone mark in the line
+// seems to join or part its words.
 std::string visibleCommandLine(const std::string& line);
-// One command word as the box that holds it in a question shows it: no
-// quotes, as the box draws where the word begins and ends; a backslash
-// (and a double quote) shows escaped, a line feed as "\n", and every character that may not show
-// as itself in a command word by its code, so that the shown text reads
-// back as exactly the word (readShownCommandWord).
+// One command word as the box that holds it in a question shows it, by the
+// rule of command words: no quotes, as the box draws where the word begins
+// and ends, so a double quote shows as itself; a backslash shows escaped, a
+// line feed as "\n", and every character that may not show as itself by
+// its code, so that the shown text reads back as exactly the word
+// (readShownCommandWord).
 std::string shownCommandWord(const std::string& word);
 // The word that shownCommandWord shows as text; false when text is not a
 // writing that it gives.

@@ -975,7 +975,8 @@ TEST_F(CommandRun, TheQuestionShowsHiddenCharactersByTheirCodes)
         { "a\u2800\u2800b", "show \"a\\u2800\\u2800b\"" }, // braille blanks
         { "a\u3164b", "show \"a\\u3164b\"" }, // Hangul filler
         { "vs\ufe0fend", "show \"vs\\ufe0fend\"" }, // variation selector
-        { "e\u0301\u0301\u0301\u0301", "show \"e\u0301\u0301\u0301\\u0301\"" }, // piled marks
+        // The same mark repeated on one letter: the run fails the security profile.
+        { "e\u0301\u0301\u0301\u0301", "show \"e\\u0301\\u0301\\u0301\\u0301\"" },
         { "Überprüfung", "show Überprüfung    (written as" }, // shows as it is
     };
     // Each case adds a command, which changes what the plan runs: asked anew.

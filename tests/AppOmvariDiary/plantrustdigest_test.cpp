@@ -99,6 +99,7 @@ protected:
     OVObjectSpec* m_kind = nullptr; // a spec the plan owns once added
     OVObjectSpec* m_otherKind = nullptr; // likewise, with the same names
     int m_kindEntryId = -1; // the entry of m_kind
+    OVObjectSpec* m_derived = nullptr; // a spec the plan owns once added, inheriting by name
 };
 
 // Each edit in turn on the same plan, as a session makes them: the digest
@@ -224,6 +225,39 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 OV_CHECK(
                     m_plan.applySpec(m_plan.getEntry(m_kindEntryId), m_otherKind->getId(), false));
                 return m_plan.commitTransaction("Switch kind");
+            },
+            true },
+        // What a spec inherits is found by name, so names count as texts do,
+        // before the specs are resolved again as much as after.
+        { "a spec that inherits one by name, and an entry of it",
+            [&] {
+                m_derived = new OVObjectSpec("Derived");
+                m_derived->setText("inherits Kind;\ninherits Plain;\n");
+                auto* plain = new OVObjectSpec("Plain");
+                plain->setText("$<Code> = init(\"\");\n");
+                OV_CHECK(m_plan.addObjectSpec(plain));
+                OV_CHECK(m_plan.addObjectSpec(m_derived));
+                OV_CHECK(m_plan.resolveAllSpecs(false));
+                DiaryEntry* added = nullptr;
+                OV_CHECK(
+                    m_plan.createEntry(m_plan.getEntry(m_phaseId), "", m_derived->getId(), &added));
+                return m_plan.commitTransaction("Derived");
+            },
+            true },
+        { "the two specs of the same names swap names",
+            [&] {
+                m_kind->setName("Swapping");
+                m_otherKind->setName("Kind");
+                m_kind->setName("Variant");
+                m_kind->markModified();
+                return commit(m_otherKind, "Swap kinds");
+            },
+            true },
+        { "the text of an inherited spec with nothing that runs",
+            [&] {
+                OVObjectSpec* plain = m_plan.findObjectSpec("Plain");
+                plain->setText("$<Code> = init(\"B\");\n");
+                return commit(plain, "Plain text");
             },
             true },
     };

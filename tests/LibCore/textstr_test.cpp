@@ -509,8 +509,10 @@ TEST(TextEscape, EveryKindOfHiddenCharacterShowsByItsCode)
         { "reserved ignorable", "a\u2065b\ufff0", "a\\u2065b\\ufff0" },
         { "marks past three on a letter", "e" + acute + acute + acute + acute + acute + "x",
             "e" + acute + acute + acute + "\\u0301\\u0301x" },
+        // A mark repeated on one letter is invisible to a reader: fine in
+        // plain text, not in a command word.
         { "marks in a row count anew after a letter",
-            "a" + acute + acute + acute + "b" + acute + acute + acute, "" },
+            "a" + acute + acute + acute + "b" + acute + acute + acute, "", false },
         // A mark that follows no letter would join what stands before it.
         { "mark at the start", "\u0332old", "\\u0332old" },
         { "marks after a space, a quote, a digit and a character shown by its code",
@@ -619,8 +621,8 @@ TEST(CommandWords, ShownCommandReadsBackAsTheWordsThatRun)
             "\"\\u02ee\\u02dd\\u2033\" \"\\u00abz\\u00bb\"" },
         { "letters with their marks, numbers, right-to-left words",
             { "Caf\u00e9", "e\u0301\u0323", "\u0915\u093e", "\u05e9\u05dc\u05d5\u05dd",
-                "\u0664\u00bd" },
-            "Caf\u00e9 e\u0301\u0323 \u0915\u093e \u05e9\u05dc\u05d5\u05dd \u0664\u00bd" },
+                "\u0664\u0665" },
+            "Caf\u00e9 e\u0301\u0323 \u0915\u093e \u05e9\u05dc\u05d5\u05dd \u0664\u0665" },
         { "a mark after a letter shown by its code", { "\u02b0\u0301" }, "\"\\u02b0\\u0301\"" },
         { "no words", {}, "" },
     };
@@ -655,6 +657,87 @@ TEST(CommandWords, ALineAsWrittenShowsQuoteLikesAndLoneMarksByCode)
         "rm -rf \\u02bamarks/x marks\\u02ba \\u0332old Caf\u00e9 'a b'\\x09");
 }
 
+// Which characters of a command word show as themselves is judged run by
+// run between ASCII punctuation, as each label of an address is: a run of
+// one script (or a mix the security profile allows) of recommended
+// characters shows as written; in any other run every character outside
+// ASCII shows by its code, in the box, the quoted form and the line as
+// written alike.
+TEST(CommandWords, EachRunShowsAsItselfOnlyWhenItPassesTheSecurityProfile)
+{
+    const struct
+    {
+        const char* kind;
+        std::string word;
+        std::string shown; // in the word's box; empty: as written
+    } cases[] = {
+        { "a path of Cyrillic runs",
+            "/home/ivan/\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b/"
+            "\u043e\u0442\u0447\u0451\u0442.txt",
+            "" },
+        { "Greek", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", "" },
+        { "Han and kana", "\u65e5\u672c\u8a9e-\u6f22\u5b57\u304b\u306a", "" },
+        { "Latin with accents", "M\u00fcller_caf\u00e9", "" },
+        { "Hangul beside Latin, a mix the profile allows", "\ud55c\uad6d\uc5b4abc", "" },
+        { "double diacritics that draw over the next word", "tmp\u035f,a\u035c,b\u0362",
+            "tmp\\u035f,a\\u035c,b\\u0362" },
+        { "a Hebrew ligature like a quote beside Latin", "\u05f2marks/tmp\u05f2",
+            "\\u05f2marks/tmp\\u05f2" },
+        { "a Latin letter like an apostrophe", "\ua78cmarks", "\\ua78cmarks" },
+        { "a Cyrillic letter among Latin ones", "p\u0430ypal", "p\\u0430ypal" },
+        { "digits of two systems", "1\u0664", "1\\u0664" },
+        { "a dot over a letter that has one", "i\u0307", "i\\u0307" },
+        { "every character of a failing run, only that run", "Caf\u00e9\u05d0.\u00e9t\u00e9",
+            "Caf\\u00e9\\u05d0.\u00e9t\u00e9" },
+        { "a fraction outside the recommended set", "\u00bd", "\\u00bd" },
+        { "a modifier letter of kana", "\u30b3\u30fc\u30d2\u30fc", "" },
+        { "a modifier letter of no script, like an apostrophe", "it\u02bcs", "it\\u02bcs" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string shown = c.shown.empty() ? c.word : c.shown;
+        EXPECT_EQ(shownCommandWord(c.word), shown);
+        EXPECT_EQ(visibleCommandLine("x " + c.word), "x " + shown);
+        EXPECT_EQ(shownCommand({ c.word }), c.shown.empty() ? c.word : "\"" + shown + "\"");
+        std::string read;
+        EXPECT_TRUE(readShownCommandWord(shown, read));
+        EXPECT_EQ(read, c.word);
+    }
+    Texts words;
+    ASSERT_TRUE(
+        readShownCommand("rm -rf \"\\u05f2marks/old\" marks/victim \"marks/tmp\\u05f2\"", words));
+    EXPECT_EQ(words, Texts({ "rm", "-rf", "\u05f2marks/old", "marks/victim", "marks/tmp\u05f2" }));
+}
+
+// In its box a word needs no quotes: a double quote shows as itself, a
+// backslash starts every escape and so shows escaped; only the one writing
+// of a word reads back.
+TEST(CommandWords, AWordInItsBoxReadsBackAsExactlyTheWord)
+{
+    const struct
+    {
+        std::string word;
+        std::string shown;
+    } cases[] = {
+        { "say \"hi\"", "say \"hi\"" },
+        { "c:\\x", "c:\\\\x" },
+        { "a\nb\t", "a\\nb\\x09" },
+        { "\xff\xc3", "\\xff\\xc3" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownCommandWord(c.word), c.shown) << c.word;
+        std::string read = "left over";
+        EXPECT_TRUE(readShownCommandWord(c.shown, read)) << c.shown;
+        EXPECT_EQ(read, c.word);
+    }
+    for (const std::string& shown : { std::string("a\\\"b"), std::string("a\\"), std::string("\\q"),
+             std::string("\\x61"), std::string("tmp\u035f") }) {
+        std::string read;
+        EXPECT_FALSE(readShownCommandWord(shown, read)) << shown;
+    }
+}
+
 // The code points of one general category, and a few of the kinds that
 // matter most to a reader, drawn from at random.
 class CodePointPools
@@ -684,9 +767,9 @@ private:
 
 // Over random words of every general category (marks at word starts,
 // quote-likes, every kind of space, both directions, bytes that are not
-// UTF-8): the shown command reads back as its words, and nothing in it
-// that stands as itself is a non-ASCII space, quote-like, bracket or mark
-// that follows no letter.
+// UTF-8): each word's box and the shown command read back as the words, and
+// nothing in the command that stands as itself is a non-ASCII space,
+// quote-like, bracket or mark that follows no letter.
 TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
 {
     static const CodePointPools pools;
@@ -700,6 +783,11 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
                     ? std::string(1, static_cast<char>(0x80 + generator() % 128))
                     : utf8Text(pools.draw(generator));
         }
+        for (const std::string& word : words) {
+            std::string read;
+            ASSERT_TRUE(readShownCommandWord(shownCommandWord(word), read)) << word;
+            ASSERT_EQ(read, word);
+        }
         const std::string shown = shownCommand(words);
         Texts read;
         ASSERT_TRUE(readShownCommand(shown, read)) << shown;
@@ -711,7 +799,10 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
             const QChar::Category category = QChar::category(c);
             const bool mark = category == QChar::Mark_NonSpacing
                 || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
-            const bool letter = QChar::isLetter(c) && category != QChar::Letter_Modifier;
+            // The modifier letters that look like ASCII quotes, apostrophes
+            // and accents are those of no script, in these two blocks.
+            const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
+            const bool letter = QChar::isLetter(c) && !asciiLookAlike;
             const bool standing = c < 0x80 ? c >= ' ' && c < 0x7f
                                            : letter || QChar::isNumber(c) || (mark && onLetter);
             ASSERT_TRUE(standing) << formatString("U+%04X in ", c) << shown;

@@ -416,6 +416,55 @@ TEST_F(ScriptTrust, AnObjectSwitchedToAnotherSpecAsksAgain)
     db.close();
 }
 
+// What a spec inherits is found by name: the same plan with the names of
+// two specs swapped, where a third inherits one of them by name, runs the
+// other's expression on that third spec's entry.  It asks again, and
+// refused, the other value is not calculated.
+TEST_F(ScriptTrust, SpecsSwappedByNameAskAgain)
+{
+    const auto plan = [](bool swapped) {
+        OVDatabase sender("OmvariProject");
+        EXPECT_EQ(sender.openWritable("", false, "", false, false, false, "", true), OVErrC_ok);
+        const char* const names[2] = { "Tame", "Wild" };
+        const char* const values[2] = { "'tame'", "6*7" };
+        for (int i = 0; i < 2; ++i) {
+            auto* spec = new OVObjectSpec(names[swapped ? 1 - i : i]);
+            spec->setText("$<Calc> = eval(\"$=(" + std::string(values[i]) + ")\");\n");
+            EXPECT_EQ(sender.addObjectSpec(spec), OVErrC_ok);
+        }
+        auto* derived = new OVObjectSpec("Derived");
+        derived->setText("inherits Tame;\n");
+        EXPECT_EQ(sender.addObjectSpec(derived), OVErrC_ok);
+        EXPECT_EQ(sender.resolveAllSpecs(false), OVErrC_ok);
+        auto* user = new OVDBUser;
+        EXPECT_EQ(sender.addObject(user, nullptr, "", "", derived->getId(), ""), OVErrC_ok);
+        std::string text;
+        EXPECT_EQ(sender.exportDatabase("", &text, false), OVErrC_ok);
+        sender.close();
+        return text;
+    };
+    const std::string file = path("swapped.ovp");
+    TrustPrompter prompter(OVPrompter::Yes);
+    writeFile(file, plan(false));
+    {
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 1);
+        EXPECT_EQ(valueOf(db, "Calc"), "tame");
+        db.close();
+    }
+    writeFile(file, plan(true));
+    prompter.m_answer = OVPrompter::No;
+    const long long before = OVDBScriptCache::evaluationCount();
+    OVDatabase db("OmvariProject");
+    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+    EXPECT_EQ(prompter.m_asked, 2);
+    EXPECT_FALSE(db.mayRunScripts());
+    EXPECT_EQ(valueOf(db, "Calc"), "");
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    db.close();
+}
+
 // The global scripts, on the database's own part, are the plan's as much as
 // an entry's: a plan whose only script is global asks, and so does a change
 // to such a script's body or shortcut, or a Replace that brings one in.

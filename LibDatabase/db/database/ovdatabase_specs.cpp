@@ -576,6 +576,10 @@ int OVDatabase::resolveSpecInheritance(OVObjectSpec* spec, int* line)
     try {
         DatabaseSpecResolver resolver(*this);
         OV_CHECK(resolver.resolveSpecInheritance(*spec, line));
+        // What a spec inherits is in the trust records of it, of the specs
+        // that inherit it and of their objects, and resolving marks none of
+        // them changed: what is kept is made again.
+        impl->m_trustDigest.forget();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -592,6 +596,7 @@ int OVDatabase::resolveAllSpecs(bool continuePastUserErrors)
             if (spec && stopsLoop(resolver.resolveOnce(*spec, nullptr), continuePastUserErrors))
                 return OV_TRACE();
         }
+        impl->m_trustDigest.forget(); // as after resolving one spec
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

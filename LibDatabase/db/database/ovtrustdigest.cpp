@@ -72,6 +72,16 @@ std::string ownRecordOf(const OVDBObject& own)
     return record;
 }
 
+// What specs that inherit spec by name take from it: its name with its
+// definition.
+QByteArray inheritedFormOf(const OVObjectSpec& spec)
+{
+    std::string text;
+    OVDBObject::appendTrustField(text, 'h', spec.getName());
+    spec.appendDefinitionText(text);
+    return sha256(text);
+}
+
 } // namespace
 
 struct OVTrustDigest::Impl
@@ -87,6 +97,7 @@ struct OVTrustDigest::Impl
     std::unique_ptr<OVTrustChains> m_chains = std::make_unique<OVTrustChains>();
     QByteArray m_own; // the digest of the own part's record; empty without one
     Digests m_levels[bucketLevels + 1]; // [0]: records by key; above: buckets by key
+    std::map<int, QByteArray> m_inherited; // each spec's inheritedFormOf, by id
 
     void makeRecord(const OVDBObject& object, std::set<Key>& dirty)
     {
@@ -112,12 +123,16 @@ struct OVTrustDigest::Impl
         OVTrustChains::Scope scope(*m_chains);
         for (Digests& level : m_levels)
             level.clear();
+        m_inherited.clear();
         m_own = sha256OrEmpty(ownRecordOf(own));
         std::set<Key> dirty;
         for (const OVDBObject* object : table) {
             // An object the table no longer maps its id to is not the plan's.
-            if (table.lookup(object->getId()) == object)
-                makeRecord(*object, dirty);
+            if (table.lookup(object->getId()) != object)
+                continue;
+            makeRecord(*object, dirty);
+            if (const auto* spec = dynamic_cast<const OVObjectSpec*>(object))
+                m_inherited[spec->getId()] = inheritedFormOf(*spec);
         }
         combine(dirty);
     }
@@ -134,6 +149,15 @@ struct OVTrustDigest::Impl
         const QByteArray now = sha256OrEmpty(recordOf(spec));
         const auto kept = m_levels[0].find(keyOf(spec.getId()));
         return now != (kept == m_levels[0].end() ? QByteArray() : kept->second);
+    }
+
+    // Whether a spec's name or definition, which the specs that inherit it
+    // by name take into their records, is no longer the one kept (a new
+    // spec may take a name that others inherit).
+    bool changesWhatInheritorsRead(const OVObjectSpec& spec)
+    {
+        const auto kept = m_inherited.find(spec.getId());
+        return kept == m_inherited.end() || kept->second != inheritedFormOf(spec);
     }
 
     // The records of the changed objects made again, with those of the
@@ -155,10 +179,12 @@ struct OVTrustDigest::Impl
             ids.insert(object->getId());
             m_chains->forgetChanged(*object, ids);
         }
-        // Every object of a spec reads its texts: a spec whose texts changed
-        // changes all their records.
+        // Every object of a spec reads its texts, and every spec that
+        // inherits it by name its name and definition: a spec whose texts
+        // or name changed changes all their records.
         for (const OVDBObject* object : changed) {
-            if (dynamic_cast<const OVObjectSpec*>(object) && changesWhatItsObjectsRead(*object))
+            const auto* spec = dynamic_cast<const OVObjectSpec*>(object);
+            if (spec && (changesWhatItsObjectsRead(*spec) || changesWhatInheritorsRead(*spec)))
                 return false;
         }
         if (ids.erase(own.getId()) > 0 || ownChanged)

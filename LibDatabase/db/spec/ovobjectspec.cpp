@@ -6,6 +6,7 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/object/ovdbscripthost.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovdbparser.h"
@@ -14,6 +15,7 @@
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -301,15 +303,47 @@ void OVObjectSpec::appendScriptBearingText(std::string& out) const
         any = any || (varSpec && runs(varSpec->getSpec()));
     if (!any)
         return;
+    appendDefinitionText(out);
+    appendInheritedText(out);
+}
+
+void OVObjectSpec::appendDefinitionText(std::string& out) const
+{
     appendTrustField(out, 'd', impl->m_text);
-    if (impl->m_text.empty()) {
-        for (const OVVarSpec* varSpec : impl->m_varSpec) {
-            if (!varSpec)
-                continue;
-            appendTrustField(out, 'g', varSpec->getTag());
-            appendTrustField(out, 'x', varSpec->getSpec());
-        }
-        OVDBObject::appendScriptBearingText(out);
+    if (!impl->m_text.empty())
+        return;
+    for (const OVVarSpec* varSpec : impl->m_varSpec) {
+        if (!varSpec)
+            continue;
+        appendTrustField(out, 'g', varSpec->getTag());
+        appendTrustField(out, 'x', varSpec->getSpec());
+    }
+    OVDBObject::appendScriptBearingText(out);
+}
+
+// What a spec takes from its bases comes from whichever specs hold their
+// names, not from fixed ids: each name of the whole chain (the bases of
+// bases included) goes in with the definition of the spec that holds it
+// now, so that renaming or swapping specs changes the text.
+void OVObjectSpec::appendInheritedText(std::string& out) const
+{
+    const OVDBScriptHost* db = getScriptHost();
+    std::set<std::string> chain;
+    std::vector<std::string> pending = impl->m_inherit;
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        const OVObjectSpec* base = db ? db->findObjectSpec(name) : nullptr;
+        if (chain.insert(name).second && base)
+            pending.insert(
+                pending.end(), base->impl->m_inherit.begin(), base->impl->m_inherit.end());
+    }
+    for (const std::string& name : chain) {
+        appendTrustField(out, 'h', name);
+        // A name that no spec holds gives no definition field.
+        const OVObjectSpec* base = db ? db->findObjectSpec(name) : nullptr;
+        if (base && base != this)
+            base->appendDefinitionText(out);
     }
 }
 

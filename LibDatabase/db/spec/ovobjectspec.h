@@ -87,8 +87,12 @@ public:
     bool usesObjectSpec() const override;
     bool usesTriggers() const override;
     // When anything of it runs: the text, which holds the expressions and
-    // scripts; a spec made without one gives its var specs and scripts.
+    // scripts (a spec made without one gives its var specs and scripts),
+    // then each spec of its chain of bases by name with its definition.
     void appendScriptBearingText(std::string& out) const override;
+    // What a spec that inherits this one by name takes from it: the text,
+    // or for a spec made without one its var specs and scripts.
+    void appendDefinitionText(std::string& out) const;
 
     using OVDBObject::copyFrom;
     // The base copy, then deep copies of the definition, text and location.
@@ -155,6 +159,8 @@ public:
 
 private:
     bool hasScriptNamed(const std::string& name) const;
+    // The trust text of the chain of bases, named as the spec names them.
+    void appendInheritedText(std::string& out) const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
