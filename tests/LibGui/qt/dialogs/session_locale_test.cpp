@@ -115,14 +115,6 @@ TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
             at(10, 15), at(10, 18) },
         { "duration first keeps the start",
             [](OVSlotEditQt* d) { type(d->durationField(), "1:30"); }, at(10, 9), at(10, 10, 30) },
-        // Typed over the shown start, not carried into the 1st of May.
-        { "a start that does not exist changes nothing",
-            [](OVSlotEditQt* d) {
-                d->startField()->setFocus();
-                d->startField()->selectAll();
-                QTest::keyClicks(d->startField(), "31 apr 2026 10:00");
-            },
-            at(10, 9), at(10, 11) },
         { "a year-first start is year, month, day",
             [](OVSlotEditQt* d) { type(d->startField(), "2026-03-12 14:00"); }, at(12, 14),
             at(12, 16) },
@@ -156,6 +148,9 @@ TEST(SlotEdit, OkRefusesWhatTheFieldsCannotReadAndSaysWhy)
     const Case cases[] = {
         { "xyz", "12abc", "-5", "Duration: Invalid duration value: -5" },
         { "xyz", "", "", "Start Time: Invalid date value: xyz" },
+        // Refused, never carried into the 1st of May.
+        { "31 apr 2026 10:00", "", "",
+            "Start Time: Invalid date value: 31 apr 2026 10:00: the day must be 1 to 30 in April" },
         { "", "", "5", "Enter when the session started or ended" },
         { "", "", "-5", "Duration: Invalid duration value: -5" },
         { "", "", "12abc", "Duration: Invalid duration value: 12abc" },
