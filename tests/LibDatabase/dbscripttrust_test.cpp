@@ -120,6 +120,33 @@ protected:
         const OVVariable* variable = user ? user->findVariable(tag) : nullptr;
         return variable ? variable->getValue() : "<none>";
     }
+
+    // The plan trusted is opened with Yes and calculates "tame"; the changed
+    // plan written over it asks again, and refused, calculates nothing.
+    void expectAChangedPlanAsksAgain(
+        const std::string& name, const std::string& trusted, const std::string& changed)
+    {
+        const std::string file = path(name);
+        TrustPrompter prompter(OVPrompter::Yes);
+        writeFile(file, trusted);
+        {
+            OVDatabase db("OmvariProject");
+            ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+            EXPECT_EQ(prompter.m_asked, 1);
+            EXPECT_EQ(valueOf(db, "Calc"), "tame");
+            db.close();
+        }
+        writeFile(file, changed);
+        prompter.m_answer = OVPrompter::No;
+        const long long before = OVDBScriptCache::evaluationCount();
+        OVDatabase db("OmvariProject");
+        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
+        EXPECT_EQ(prompter.m_asked, 2);
+        EXPECT_FALSE(db.mayRunScripts());
+        EXPECT_EQ(valueOf(db, "Calc"), "");
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+        db.close();
+    }
 };
 
 // Refused, nothing runs: not the join that would take gigabytes, not a
@@ -394,26 +421,7 @@ TEST_F(ScriptTrust, AnObjectSwitchedToAnotherSpecAsksAgain)
         sender.close();
     }
     ASSERT_NE(texts[1], texts[0]);
-    const std::string file = path("switched.ovp");
-    TrustPrompter prompter(OVPrompter::Yes);
-    writeFile(file, texts[0]);
-    {
-        OVDatabase db("OmvariProject");
-        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
-        EXPECT_EQ(prompter.m_asked, 1);
-        EXPECT_EQ(valueOf(db, "Calc"), "tame");
-        db.close();
-    }
-    writeFile(file, texts[1]);
-    prompter.m_answer = OVPrompter::No;
-    const long long before = OVDBScriptCache::evaluationCount();
-    OVDatabase db("OmvariProject");
-    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
-    EXPECT_EQ(prompter.m_asked, 2);
-    EXPECT_FALSE(db.mayRunScripts());
-    EXPECT_EQ(valueOf(db, "Calc"), "");
-    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
-    db.close();
+    expectAChangedPlanAsksAgain("switched.ovp", texts[0], texts[1]);
 }
 
 // What a spec inherits is found by name: the same plan with the names of
@@ -443,26 +451,7 @@ TEST_F(ScriptTrust, SpecsSwappedByNameAskAgain)
         sender.close();
         return text;
     };
-    const std::string file = path("swapped.ovp");
-    TrustPrompter prompter(OVPrompter::Yes);
-    writeFile(file, plan(false));
-    {
-        OVDatabase db("OmvariProject");
-        ASSERT_EQ(openPlan(db, file), OVErrC_ok);
-        EXPECT_EQ(prompter.m_asked, 1);
-        EXPECT_EQ(valueOf(db, "Calc"), "tame");
-        db.close();
-    }
-    writeFile(file, plan(true));
-    prompter.m_answer = OVPrompter::No;
-    const long long before = OVDBScriptCache::evaluationCount();
-    OVDatabase db("OmvariProject");
-    ASSERT_EQ(openPlan(db, file), OVErrC_ok);
-    EXPECT_EQ(prompter.m_asked, 2);
-    EXPECT_FALSE(db.mayRunScripts());
-    EXPECT_EQ(valueOf(db, "Calc"), "");
-    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
-    db.close();
+    expectAChangedPlanAsksAgain("swapped.ovp", plan(false), plan(true));
 }
 
 // The global scripts, on the database's own part, are the plan's as much as
