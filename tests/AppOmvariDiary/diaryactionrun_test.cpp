@@ -378,8 +378,9 @@ TEST_F(SessionRun, AnUndoOfAnEditBeforeASessionOnTheSameTaskTakesTheEditBack)
 {
     for (const bool saved : { false, true }) {
         SCOPED_TRACE(saved ? "saved before the edit" : "no save");
-        if (saved)
+        if (saved) {
             ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        }
         const std::string title = at(b).getProps()->getTitle();
         ASSERT_EQ(plan.beginEdit(b, false, -1), OVErrC_ok);
         at(b).getProps()->setTitle("Renamed");

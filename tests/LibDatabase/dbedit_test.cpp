@@ -132,8 +132,9 @@ TEST_F(DBEdit, ACancelledNewObjectLeavesThePlanByteForByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(renameUser(m_db, m_ann, c.name, "Rename"), OVErrC_ok);
-        if (c.saved)
+        if (c.saved) {
             ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+        }
         advance(60);
         const PlanState before = state();
         const int eve = addUser(m_db, "Eve", "");

@@ -72,8 +72,9 @@ bool wordsOf(
 void expectApart(const std::vector<Row>& rows)
 {
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r > 0)
+        if (r > 0) {
             EXPECT_GT(rows[r].rect.top(), rows[r - 1].rect.bottom());
+        }
         const std::vector<Cell>& boxes = rows[r].words;
         for (std::size_t w = 0; w < boxes.size(); ++w) {
             EXPECT_TRUE(rows[r].rect.contains(boxes[w].rect)) << "row " << r << ", word " << w;
