@@ -34,12 +34,13 @@ constexpr int rowGap = 6; // between rows, besides gap
 // measured.
 constexpr int headUnits = 1024;
 
-// Characters of text: a byte that does not continue a UTF-8 sequence
-// starts one.
+// Characters of text, counted as textHead counts them (a byte that is not
+// UTF-8 is one).
 qint64 characterCount(const std::string& text)
 {
-    return std::count_if(text.begin(), text.end(),
-        [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+    std::size_t characters = 0;
+    textHead(text, 0, characters);
+    return static_cast<qint64>(characters);
 }
 
 // The UTF-16 units of an escape ("\n", "\x1b", "\u202e", "\U000e0041") that
