@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovdate.h"
@@ -345,6 +346,15 @@ TEST(DiaryEntry, CalculationsMakeNoRecordToHoldAClearedValue)
         ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
         ASSERT_EQ(plan.close(), OVErrC_ok);
     }
+
+    // The two plans are compared with each other, so both are opened and
+    // calculated at one "now": a second that ticks between them is no
+    // difference between them.
+    struct OneNow
+    {
+        OneNow() { OVClock::setFixed(OVClock::nowMicroseconds()); }
+        ~OneNow() { OVClock::clearFixed(); }
+    } oneNow;
 
     Diary lazy;
     ASSERT_EQ(lazy.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
