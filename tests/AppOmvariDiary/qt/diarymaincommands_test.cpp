@@ -198,6 +198,14 @@ protected:
         EXPECT_EQ(plan->resolveSpecInheritance(added, nullptr), OVErrC_ok) << name;
         return added->getId();
     }
+    // A top-level folder whose type holds tasks only, so that Create Child opens
+    // the editor at once; the task type's id goes to taskSpec.
+    DiaryEntry* addTaskFolder(int& taskSpec)
+    {
+        taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+        const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
+        return addEntry(nullptr, "Folder", 'T', std::string(), folderSpec);
+    }
     void select(RecordingWindow* window, std::initializer_list<std::pair<int, int>> pairs)
     {
         OVIdList list;
@@ -850,10 +858,8 @@ TEST_F(MainCommandsTest, ACancelledNewEntryLeavesThePlanByteForByte)
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
     QCoreApplication::processEvents();
-    // A folder that holds tasks only, so that Create Child opens the editor at once.
-    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
-    const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
-    const int folderId = addEntry(nullptr, "Folder", 'T', std::string(), folderSpec)->getId();
+    int taskSpec = -1;
+    const int folderId = addTaskFolder(taskSpec)->getId();
     ASSERT_NE(taskSpec, -1);
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
     const QString planFile = QString::fromStdString(plan->getCompleteFile());
@@ -1159,10 +1165,8 @@ TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
     const Ui_DiaryMainQt& ui = window->form();
     ui.mainTab->setCurrentWidget(ui.treeTab);
     QCoreApplication::processEvents();
-    // A folder that holds tasks only, so that Create Child opens the editor at once.
-    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
-    const int folderSpec = addSpec("TaskFolder", "$[Tasks] = ${Task}[];\n");
-    DiaryEntry* folder = addEntry(nullptr, "Folder", 'T', std::string(), folderSpec);
+    int taskSpec = -1;
+    DiaryEntry* folder = addTaskFolder(taskSpec);
     for (int i = 0; i < 40; ++i)
         addEntry(folder, "Step " + std::to_string(i), 'T', "Tasks", taskSpec);
     DiaryEntry* opened = addEntry(nullptr, "Opened sibling");
