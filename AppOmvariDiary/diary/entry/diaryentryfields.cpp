@@ -653,6 +653,14 @@ Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const DiaryBas
     return verdict;
 }
 
+// The plan whose choices a verdict on entry's field of rule asks for.  Only a choice asks, and
+// finding the plan costs more than most verdicts: every field of every entry a plan makes is
+// written, and every value an import writes is checked.
+const DiaryBase* choicePlan(const FieldRule* rule, const DiaryEntry& entry)
+{
+    return rule && rule->kind == Kind::Choice ? entry.getDiary() : nullptr;
+}
+
 const char* kindWord(Kind kind)
 {
     switch (kind) {
@@ -693,7 +701,7 @@ int DiaryEntry::setFieldText(
     // A finite percentage beyond its range is limited by the write; a text
     // of no value leaves the field as it was.
     std::string why;
-    if (verdictOf(*rule, *this, getDiary(), value, why) == Verdict::None)
+    if (verdictOf(*rule, *this, choicePlan(rule, *this), value, why) == Verdict::None)
         return OVErrC_InvalidValue;
     rule->write(*this, value);
     return OVErrC_ok;
@@ -719,7 +727,7 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& assoc,
     const std::string& value, std::string& errorText) const
 {
-    return checkFieldValueIn(getDiary(), tag, assoc, value, errorText);
+    return checkFieldValueIn(choicePlan(ruleOf(tag), *this), tag, assoc, value, errorText);
 }
 
 bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag,
