@@ -684,6 +684,30 @@ const char* kindWord(Kind kind)
     return "text";
 }
 
+// Whether the field of rule (none: no field) takes value on entry, with plan's choices;
+// otherwise errorText says why.
+bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryBase* plan,
+    const std::string& tag, const std::string& value, std::string& errorText)
+{
+    if (!rule || !rule->write)
+        return true;
+    std::string why;
+    switch (verdictOf(*rule, entry, plan, value, why)) {
+    case Verdict::Value:
+        return true;
+    case Verdict::OutOfRange:
+        errorText = tag + ": Value out of range 0 to 100: " + value;
+        return false;
+    case Verdict::None:
+        break;
+    }
+    if (!why.empty())
+        errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
+    else
+        errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
+    return false;
+}
+
 } // namespace
 
 std::string DiaryEntry::getFieldText(const std::string& tag, const std::string& /*assoc*/) const
@@ -724,33 +748,17 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
     return rule && rule->lockedByChildren;
 }
 
-bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& assoc,
+bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
     const std::string& value, std::string& errorText) const
 {
-    return checkFieldValueIn(choicePlan(ruleOf(tag), *this), tag, assoc, value, errorText);
+    const FieldRule* rule = ruleOf(tag);
+    return checkRuleValue(rule, *this, choicePlan(rule, *this), tag, value, errorText);
 }
 
 bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag,
     const std::string& /*assoc*/, const std::string& value, std::string& errorText) const
 {
-    const FieldRule* rule = ruleOf(tag);
-    if (!rule || !rule->write)
-        return true;
-    std::string why;
-    switch (verdictOf(*rule, *this, plan, value, why)) {
-    case Verdict::Value:
-        return true;
-    case Verdict::OutOfRange:
-        errorText = tag + ": Value out of range 0 to 100: " + value;
-        return false;
-    case Verdict::None:
-        break;
-    }
-    if (!why.empty())
-        errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
-    else
-        errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
-    return false;
+    return checkRuleValue(ruleOf(tag), *this, plan, tag, value, errorText);
 }
 
 } // namespace Omvari

@@ -720,7 +720,10 @@ int ImportTasks::Impl::apply(const std::string& tag)
         if (m_clearTime)
             root->clearSpentSessions();
     }
-    m_indexStale = true;
+    // The check pass changed nothing, so its index holds unless closing or clearing may have
+    // changed what a derived key reads.
+    if (m_preClose || m_clearTime)
+        m_indexStale = true;
     int lastRow = 1;
     OV_CHECK(readFile([&](RowPlan& row) {
         lastRow = row.row;
