@@ -548,18 +548,21 @@ TEST_F(CommandRun, LinesWrittenInTheEditorRunWithoutTheQuestion)
 }
 
 // Once the plan's commands were allowed, a line the user changes or removes
-// in the editor leaves the others allowed.
+// in the editor leaves the others allowed, in a new manager too.
 TEST_F(CommandRun, AnEditOfAnAllowedPlanKeepsItsOtherCommandsAllowed)
 {
     commandsOf(a, "echo one");
     commandsOf(b, "echo two\necho three");
     questions.answers = { OVPrompter::Yes };
-    EXPECT_EQ(completing(mgr, questions, a), OVErrC_ok);
+    EXPECT_EQ(completing(mgr, questions, b), OVErrC_ok);
     ASSERT_EQ(questions.titles.size(), 1u);
     writeInEditor(plan, at(b), "echo changed");
-    EXPECT_EQ(completing(mgr, questions, b), OVErrC_ok);
-    EXPECT_EQ(questions.titles.size(), 1u);
-    EXPECT_EQ(mgr.m_runs,
+    Questions fresh;
+    RecordingMgr again(&plan, fresh);
+    for (const int id : { a, b })
+        EXPECT_EQ(completing(again, fresh, id), OVErrC_ok);
+    EXPECT_TRUE(fresh.titles.empty());
+    EXPECT_EQ(again.m_runs,
         (std::vector<std::vector<std::string>> { { "echo", "one" }, { "echo", "changed" } }));
 }
 
