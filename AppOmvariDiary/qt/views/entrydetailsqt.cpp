@@ -59,18 +59,18 @@ constexpr int heldBackListHeight = 160;
 QString heldBackMessage(const HeldBackCommands& held)
 {
     const std::size_t count = held.commands.size();
-    const std::string which = count == 1
-        ? "The command below of this task has not run"
-        : "The " + std::to_string(count) + " commands below of this task have not run";
+    const bool one = count == 1;
+    const std::string which = one ? "The command below has not run"
+                                  : "The " + std::to_string(count) + " commands below have not run";
     if (held.reason == HeldBackCommands::ScriptsRefused) {
         return QString::fromStdString(which
-            + ", and no command of this plan runs, because you answered No when asked whether "
-              "this plan's scripts may run. You are asked again when you open the plan again.");
+            + ", and no command of this plan runs: you answered No when asked whether this "
+              "plan's scripts may run. You are asked again when you open the plan again.");
     }
-    return QString::fromStdString(which
-        + ", and they do not run when you complete the task or start a session on it, because "
-          "you answered No when asked whether this plan's commands may run. To run them, press "
-        + runHeldBackCaption + ": you are asked again.");
+    return QString::fromStdString(which + ", and " + (one ? "it does" : "they do")
+        + " not run when you complete the task or start a session on it: you answered No when "
+          "asked whether this plan's commands may run. To run "
+        + (one ? "it" : "them") + ", press " + runHeldBackCaption + "; you are asked again first.");
 }
 
 } // namespace

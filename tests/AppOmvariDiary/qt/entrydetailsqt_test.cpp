@@ -315,9 +315,9 @@ TEST_F(HeldBackNote, AfterANoTheDetailsNameTheCommandsThatDidNotRunAndHowToRunTh
         ASSERT_EQ(show(task), OVErrC_ok);
         ASSERT_TRUE(noteShown());
         const std::string text = panel.heldBackText()->text().toStdString();
-        for (const char* part : { "The 2 commands below of this task have not run",
+        for (const char* part : { "The 2 commands below have not run",
                  "you answered No when asked whether this plan's commands may run",
-                 "press Run All Commands: you are asked again" })
+                 "To run them, press Run All Commands; you are asked again first." })
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
         // The commands as the view draws them, a word a box.
         const std::vector<OVCommandListQt::Row> rows = panel.heldBackList()->rowsAt(480);
