@@ -178,6 +178,12 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
     if (!impl->m_diary->mayRunScripts())
         return false;
     const std::string& file = impl->m_diary->getCompleteFile();
+    // Nothing changed since the answer was taken for what the commands run:
+    // it stands, without reading every command of the plan again.
+    const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
+        && impl->m_commandsCheckedAt == changeCount();
+    if (answered && impl->m_commandsAllowed == 1)
+        return true;
     // A line the user wrote here runs as the entry editor's OK allowed it.
     const PlanCommand line { entry.getId(), 0, false, std::string(), written,
         PlanCommands::wordsToRun(entry, written) };
@@ -186,12 +192,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
     // A No holds for what runs on its own (a completion, a session's start,
     // a script); running commands by hand asks again, once an action.
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
-    // Nothing changed since the answer was taken for what the commands run:
-    // it stands, without reading every command of the plan again.
-    if (impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
-        && impl->m_commandsCheckedAt == changeCount()
-        && !(askAgain && impl->m_commandsAllowed == 0))
-        return impl->m_commandsAllowed == 1;
+    if (answered && !askAgain)
+        return false;
     const int checkedAt = changeCount();
     // The lines the user wrote here are not asked about, nor part of what a Yes allows.
     const std::vector<PlanCommand> asked
