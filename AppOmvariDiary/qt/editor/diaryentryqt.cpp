@@ -210,6 +210,7 @@ DiaryEntryQt::DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData,
     impl->m_entry = entry;
     impl->m_qtData = qtData;
     impl->m_pause = std::make_unique<OVUpdatePauseQt>(diary);
+    impl->m_written = std::make_unique<WrittenCommands>(*diary, *entry);
     impl->ui.setupUi(this);
     initWindow(false);
     impl->ui.scriptForm->setObject(diary, entry);
@@ -467,6 +468,8 @@ int DiaryEntryQt::apply(bool commit)
         spent->initDate(spent->getDate());
     if (commit) {
         OV_CHECK(impl->m_diary->endEdit(impl->m_entry->getId(), editCaption));
+        // The command lines the user wrote here run without asking.
+        impl->m_written->allow(*impl->m_diary, *impl->m_entry);
         // The new dates come with the window's next step, not after the
         // wait that collapses the requests of an edit still in progress.
         impl->m_diary->requestPromptRecalculate();

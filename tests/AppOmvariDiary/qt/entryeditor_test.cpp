@@ -1,13 +1,17 @@
 // Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/base/ovprompter.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "LibObject/object/ovidlist.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -513,6 +517,90 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
     });
     EXPECT_EQ(entry(task).getCommand()->getCommandsSource(), "echo one > a;echo two > b");
     ASSERT_EQ(boxes.boxes.size(), 1u);
+}
+
+// The commands of a task run as the window's Complete runs them, or by
+// hand: the programs recorded, the commands question recorded and answered No.
+struct CompletionRun : public DiaryActionMgr, public OVPrompter
+{
+    CompletionRun(Diary& plan, int id, bool completing)
+        : DiaryActionMgr(&plan)
+    {
+        OVIdList selected;
+        selected.add(id, -1);
+        DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new Borrowed(*this));
+        param.setCompleting(completing);
+        EXPECT_EQ(doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    }
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        runs.push_back(program + (arguments.empty() ? "" : " " + arguments.front()));
+        return OVErrC_ok;
+    }
+    int promptList(const std::string&, const OVQuestionText& text, int, int, int) override
+    {
+        asked.push_back(text.commandsText());
+        return No;
+    }
+    // Hands the questions to the run, as the record deletes its prompter.
+    struct Borrowed : public OVPrompter
+    {
+        explicit Borrowed(OVPrompter& to)
+            : m_to(to)
+        {
+        }
+        int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+            int third) override
+        {
+            return m_to.promptList(title, text, first, second, third);
+        }
+        OVPrompter& m_to;
+    };
+
+    std::vector<std::string> runs; // program and first argument
+    std::vector<std::string> asked; // the commands of each question
+};
+
+// A command line typed in the editor runs on Complete without the question
+// once OK took it; the line that stood there before, which the user did not
+// write here, still asks, and so does a line typed and then cancelled that
+// the plan holds later (asked by hand, after the No).
+TEST_F(EntryEditor, ACommandTypedHereRunsWithoutTheQuestionOnceOkTookIt)
+{
+    const int task = add('T', "Write report");
+    ASSERT_EQ(entry(task).getCommand()->setCommandsText("echo received"), OVErrC_ok);
+    settle();
+    const auto typeLine = [](DiaryEntryQt& editor, const char* line) {
+        OVTextEditQt* field = editor.form().urlField;
+        editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+        field->setFocus(Qt::TabFocusReason);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QString::fromUtf8(line));
+    };
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeLine(editor, "touch typed-here");
+        editor.ok_pressed();
+    });
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeLine(editor, "touch cancelled");
+        boxes.pressCaption = "Yes";
+        editor.cancel_pressed();
+    });
+    ASSERT_EQ(entry(task).getCommand()->getCommandsSource(), "echo received;touch typed-here");
+    const std::string ofTask = "\"Write report\" #" + std::to_string(task) + ": ";
+    {
+        const CompletionRun completed(plan, task, true);
+        EXPECT_EQ(completed.asked, (std::vector<std::string> { "1. " + ofTask + "echo received" }));
+        EXPECT_EQ(completed.runs, (std::vector<std::string> { "touch typed-here" }));
+    }
+    ASSERT_EQ(entry(task).getCommand()->setCommandsText(
+                  "echo received\ntouch typed-here\ntouch cancelled"),
+        OVErrC_ok);
+    const CompletionRun byHand(plan, task, false);
+    ASSERT_EQ(byHand.asked.size(), 1u);
+    EXPECT_EQ(byHand.asked[0], "1. " + ofTask + "echo received\n2. " + ofTask + "touch cancelled");
+    EXPECT_TRUE(byHand.runs.empty());
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)
