@@ -14,8 +14,9 @@ namespace Omvari {
 // classes are those of the "C" locale whatever the process locale is: only
 // A-Z/a-z are letters, only 0-9 digits.  Numbers are read and written in the
 // C locale as well.  No function keeps state that a caller could see (the
-// spoof checker of command words is made once, and copied for each thread),
-// so any thread may call them.
+// spoof checker of command words is made once, and copied for each thread;
+// what it tells of a single character is kept for the process), so any
+// thread may call them.
 
 // ---------------------------------------------------------------------------
 // Search and extraction.  A position outside 0..length raises

@@ -73,9 +73,9 @@ public:
         return pick(random, pickPool(random, m_categories));
     }
 
-    // A piece of a word that tries a rule of characters: a letter with a
-    // mark, each of a script drawn at random; a letter of a script drawn at
-    // random alone between ASCII punctuation; or a look-alike of ASCII
+    // A piece of a word that tries a rule of characters: a letter of a
+    // script drawn at random with a mark on it; a letter of a script drawn
+    // at random alone between ASCII punctuation; or a look-alike of ASCII
     // punctuation, as ICU's skeletons tell.
     std::string characterPiece(std::mt19937& random) const
     {
@@ -84,12 +84,25 @@ public:
             return std::string(1, punctuation[random() % (sizeof punctuation - 1)]);
         };
         switch (random() % 3) {
-        case 0:
-            return Omvari::utf8Text(pick(random, pickPool(random, m_letters)))
-                + Omvari::utf8Text(pick(random, pickPool(random, m_marks)));
-        case 1:
-            return anyPunctuation() + Omvari::utf8Text(pick(random, pickPool(random, m_letters)))
-                + anyPunctuation();
+        case 0: {
+            // The script's own marks, or those of every script (the
+            // combining diacritics), on one of its letters.
+            auto script = m_letters.begin();
+            std::advance(script,
+                std::uniform_int_distribution<std::size_t>(0, m_letters.size() - 1)(random));
+            const auto own = m_marks.find(script->first);
+            const std::vector<char32_t>& marks = own != m_marks.end() && random() % 2
+                ? own->second
+                : m_marks.at(USCRIPT_INHERITED);
+            // Drawn one by one: the order of an expression's operands is unspecified.
+            const std::string letter = Omvari::utf8Text(pick(random, script->second));
+            return letter + Omvari::utf8Text(pick(random, marks));
+        }
+        case 1: {
+            const std::string before = anyPunctuation();
+            const std::string letter = Omvari::utf8Text(pick(random, pickPool(random, m_letters)));
+            return before + letter + anyPunctuation();
+        }
         default:
             return Omvari::utf8Text(pick(random, m_lookAlikes));
         }
