@@ -247,6 +247,12 @@ TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
         std::vector<std::string> words;
         EXPECT_TRUE(wordsOf(marked.list, 0, rows[0], words));
         EXPECT_EQ(words, (std::vector<std::string> { "find", "-name", c.marked, "-delete" }));
+        // Only the one writing reads back: not the mark as itself where
+        // the box shows it by its code.
+        const std::string asItself = shownCommandWord(c.marked);
+        std::string word;
+        EXPECT_EQ(readShownCommandWord(toQString(asItself), marked.list.font(), word),
+            asItself == c.shown);
     }
 }
 
