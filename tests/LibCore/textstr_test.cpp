@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 using namespace Omvari;
 
@@ -748,6 +749,40 @@ TEST(CommandWords, ACharacterThatPassesForAsciiPunctuationShowsByItsCode)
     // A run of the same script without such a character shows as written.
     EXPECT_EQ(shownCommandWord("\u05e9\u05dc\u05d5\u05dd/\u30b3\u30fc\u30d2\u30fc/\u0661\u0662"),
         "\u05e9\u05dc\u05d5\u05dd/\u30b3\u30fc\u30d2\u30fc/\u0661\u0662");
+}
+
+// Threads that show words at once, each character judged for the first
+// time by whichever comes first, all show them alike, and no look-alike of
+// ASCII punctuation shows as itself in any of them.
+TEST(CommandWords, ThreadsShowTheSameWords)
+{
+    // Blocks that hold look-alikes: Hebrew, Arabic, the Canadian
+    // syllabics, kana, Lisu.
+    Texts words;
+    for (const auto& block : { std::make_pair(0x0590, 0x0600), std::make_pair(0x0600, 0x0700),
+             std::make_pair(0x1400, 0x1680), std::make_pair(0x30a0, 0x3100),
+             std::make_pair(0xa4d0, 0xa500) }) {
+        for (char32_t c = block.first; c < static_cast<char32_t>(block.second); ++c)
+            words.push_back(utf8Text(c));
+    }
+    std::vector<Texts> shown(4);
+    std::vector<std::thread> threads;
+    for (Texts& own : shown) {
+        threads.emplace_back([&words, &own] {
+            for (const std::string& word : words)
+                own.push_back(shownCommandWord(word));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 1; t < shown.size(); ++t)
+        EXPECT_EQ(shown[t], shown[0]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const char32_t c = QString::fromStdString(words[w]).toUcs4().value(0);
+        if (OvTest::passesForAsciiPunctuation(c)) {
+            EXPECT_EQ(shown[0][w], codeText(c));
+        }
+    }
 }
 
 // In its box a word needs no quotes: a double quote shows as itself, a
