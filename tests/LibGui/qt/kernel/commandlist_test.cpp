@@ -3,6 +3,8 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "tests/common/characterpools.h"
 #include "tests/common/thoroughness.h"
 #include "tests/common/windowwait.h"
 
@@ -61,7 +63,7 @@ bool wordsOf(
         const Cell& box = row.words[w];
         const QString text = box.shortened ? list.wholeWord(r, w) : box.text;
         std::string word;
-        if (!readShownCommandWord(text.toStdString(), word))
+        if (!readShownCommandWord(text, list.font(), word))
             return false;
         words.push_back(word);
     }
@@ -210,6 +212,50 @@ TEST(CommandList, NoGlyphReachesPastItsBox)
     EXPECT_EQ(inkOutsideCells(view.picture(), rows), 0);
 }
 
+// A mark shows as itself only where it changes what its box draws: one
+// that the font draws above or below the line, which the box clips, or
+// beside its letter past the word's edge, shows by its code, so that the
+// word never draws as the word without it; a mark drawn on its letter
+// inside the box shows as itself.  The texts are those of the fonts the
+// tests use; the pictures differ in any font.
+TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
+{
+    const struct
+    {
+        const char* kind;
+        std::string plain;
+        std::string marked;
+        std::string shown; // in the marked word's box
+    } cases[] = {
+        { "a diaeresis that a p carries above the line", "keep", "keep\u0308", "keep\\u0308" },
+        { "a Latin acute left of a Hebrew letter", "\u05d0\u05d1", "\u05d0\u05d1\u0301",
+            "\u05d0\u05d1\\u0301" },
+        { "an acute above a Cyrillic capital", "\u0416", "\u0416\u0301", "\u0416\\u0301" },
+        { "a diaeresis above a Greek alpha", "\u03b1", "\u03b1\u0308", "\u03b1\\u0308" },
+        { "a kasratan below an Arabic letter", "\u062c", "\u062c\u064d", "\u062c\\u064d" },
+        { "an acute on an e, inside", "cafe", "cafe\u0301", "cafe\u0301" },
+        { "an acute on a Greek alpha, inside", "\u03b1", "\u03b1\u0301", "\u03b1\u0301" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        View plain({ commandOf(1, { "find", "-name", c.plain, "-delete" }) }, 400);
+        View marked({ commandOf(1, { "find", "-name", c.marked, "-delete" }) }, 400);
+        EXPECT_NE(plain.picture(), marked.picture());
+        const std::vector<Row> rows = marked.list.rows();
+        ASSERT_EQ(rows.at(0).words.size(), 4u);
+        EXPECT_EQ(rows[0].words[2].text.toStdString(), c.shown);
+        std::vector<std::string> words;
+        EXPECT_TRUE(wordsOf(marked.list, 0, rows[0], words));
+        EXPECT_EQ(words, (std::vector<std::string> { "find", "-name", c.marked, "-delete" }));
+        // Only the one writing reads back: not the mark as itself where
+        // the box shows it by its code.
+        const std::string asItself = shownCommandWord(c.marked);
+        std::string word;
+        EXPECT_EQ(readShownCommandWord(toQString(asItself), marked.list.font(), word),
+            asItself == c.shown);
+    }
+}
+
 // A long word against the same text with a space inside never gives the
 // same picture, at any width the row breaks: the gap between two boxes
 // shows where the space parts two words.  Nor does a word that pads itself
@@ -238,8 +284,11 @@ TEST(CommandList, AWrapNeverHidesASpace)
 }
 
 // A random word: code points of every plane and category, spaces of every
-// kind, marks, quotes and their look-alikes, bytes that are not UTF-8, and
-// now and then a word about as long as a row holds.
+// kind, marks, quotes and their look-alikes, bytes that are not UTF-8,
+// pieces that try the rules of characters (a mark on a letter of every
+// script, a letter of every script alone between ASCII punctuation, a
+// look-alike of ASCII punctuation), and now and then a word about as long
+// as a row holds.
 std::string randomWord(std::mt19937& random, int rowCharacters)
 {
     static const char32_t chosen[] = { U' ', U'\t', U'\n', U'"', U'\'', U'\\', U'x', U'u', U'1',
@@ -254,6 +303,10 @@ std::string randomWord(std::mt19937& random, int rowCharacters)
     const int characters = kind(random) == 0 ? nearRow(random) : length(random);
     std::string word;
     for (int i = 0; i < characters; ++i) {
+        if (random() % 8 == 0) {
+            word += OvTest::characterPools().characterPiece(random);
+            continue;
+        }
         const int k = kind(random);
         if (k == 0) {
             word += '\xff';
