@@ -428,7 +428,19 @@ struct OVCommandListQt::Impl
 
     // Lays the rows out at width.
     std::vector<Row> layOut(int width, const QFont& font) const;
+    // The rows laid out at width, kept until another width is asked for.
+    const std::vector<Row>& laidOutAt(int width, const QFont& font) const;
 };
+
+const std::vector<OVCommandListQt::Row>& OVCommandListQt::Impl::laidOutAt(
+    int width, const QFont& font) const
+{
+    if (width != m_laidOutWidth) {
+        m_laidOut = layOut(width, font);
+        m_laidOutWidth = width;
+    }
+    return m_laidOut;
+}
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::Impl::layOut(int width, const QFont& font) const
 {
@@ -545,11 +557,7 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rowsAt(int width) const
 {
-    if (width != impl->m_laidOutWidth) {
-        impl->m_laidOut = impl->layOut(width, font());
-        impl->m_laidOutWidth = width;
-    }
-    return impl->m_laidOut;
+    return impl->laidOutAt(width, font());
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rows() const
@@ -640,7 +648,7 @@ int OVCommandListQt::heightForWidth(int width) const
     const auto known = impl->m_heights.constFind(width);
     if (known != impl->m_heights.constEnd())
         return *known;
-    const std::vector<Row> laidOut = rowsAt(width);
+    const std::vector<Row>& laidOut = impl->laidOutAt(width, font());
     const int height = laidOut.empty() ? 2 * margin : laidOut.back().rect.bottom() + 1 + margin;
     impl->m_heights.insert(width, height);
     return height;
@@ -827,7 +835,7 @@ void OVCommandListQt::paintEvent(QPaintEvent* event)
     // for and the height of a line are the view's.
     const Place at { event->rect(), 0, 0, QFontMetrics(font()).height() };
     const QRect& exposed = at.exposed;
-    const std::vector<Row> laidOut = rows();
+    const std::vector<Row>& laidOut = impl->laidOutAt(width(), font());
     for (std::size_t r = 0; r < laidOut.size(); ++r) {
         const Row& row = laidOut[r];
         if (!row.rect.intersects(exposed))
