@@ -55,6 +55,24 @@ struct View
     QImage picture() { return list.grab().toImage(); }
 };
 
+// The words the boxes of row stand for, each read back from what its box
+// shows; false when a box shows what no word is shown as, or shows a word
+// too long to show whole.
+bool wordsOf(
+    const OVCommandListQt& list, std::size_t r, const Row& row, std::vector<std::string>& words)
+{
+    words.clear();
+    for (std::size_t w = 0; w < row.words.size(); ++w) {
+        const Cell& box = row.words[w];
+        const QString text = box.text;
+        std::string word;
+        if (box.shortened || !readShownCommandWord(text.toStdString(), word))
+            return false;
+        words.push_back(word);
+    }
+    return true;
+}
+
 // Whether box shows word: whole, its text reading back as exactly the
 // word, or, for a word too long to show whole, the head and the tail of the
 // word as shown, with how many characters are left out between them.
@@ -119,7 +137,9 @@ TEST(CommandList, EachWordsBoxReadsBackAsTheWord)
     ASSERT_EQ(laidOut.size(), commands.size());
     for (std::size_t r = 0; r < laidOut.size(); ++r) {
         SCOPED_TRACE(r);
-        EXPECT_TRUE(showsWords(laidOut[r], commands[r]));
+        std::vector<std::string> words;
+        EXPECT_TRUE(wordsOf(view.list, r, laidOut[r], words));
+        EXPECT_EQ(words, commands[r]);
         EXPECT_EQ(laidOut[r].number.text.toStdString(), std::to_string(r + 1));
         EXPECT_EQ(laidOut[r].runsNow.rect.isEmpty(), r != 0);
         EXPECT_EQ(laidOut[r].written.rect.isEmpty(), r != 1);
