@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovcompleterqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
@@ -135,6 +136,34 @@ TEST_F(EntryEditorTabs, SpentListShowsSessionsByResourceAndTheTotal)
         EXPECT_EQ(shown[3][2], "28:15:00");
         editor.cancel_pressed();
     });
+}
+
+// Spent, +: the session typed is recorded as its whole texts give it; a start
+// that names no day records nothing, whatever is typed after it.
+TEST_F(EntryEditorTabs, AddedSessionIsRecordedAsTyped)
+{
+    const int task = add('T', "Write report");
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            typeKeys(dialog->startField(), "2027-02-30");
+            typeKeys(dialog->durationField(), "1:00");
+            dialog->ok_pressed();
+            EXPECT_FALSE(dialog->isClosing());
+            EXPECT_EQ(dialog->startField()->text(), "2027-02-30");
+            typeKeys(dialog->startField(), "2027-02-03 09:00");
+            dialog->ok_pressed();
+        });
+        editor.on_addSpentButton_pressed();
+        const Rows shown = rows(editor.form().spentList);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0][0], OVDate(2027, 1, 2, 9, 0, 0, 0, OVZoneLocal).format("%C"));
+        EXPECT_EQ(shown[0][2], "01:00:00");
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getSpent()->getSession().size(), 1);
 }
 
 // Only the user who spent a session may change or delete it; every press
@@ -643,11 +672,10 @@ TEST_F(EntryEditorTabs, PlanningSeesTheTypedDurationBeforeTheFirstOk)
                     ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
                     EXPECT_TRUE(dialog->planLabel()->isHidden())
                         << dialog->planLabel()->text().toStdString();
-                    const QString start = "5 feb 2024 09:00";
-                    dialog->startField()->setText(start);
-                    dialog->on_startField_textEdited(start);
+                    const std::string start = "5 feb 2024 09:00";
+                    typeKeys(dialog->startField(), start);
                     OVDate from;
-                    from.setText(start.toStdString());
+                    from.setText(start);
                     EXPECT_EQ(
                         dialog->endField()->text().toStdString(), (from + typed).format("%C"));
                     EXPECT_EQ(dialog->durationField()->text().toStdString(), "03:00:00");
