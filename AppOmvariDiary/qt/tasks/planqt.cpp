@@ -67,6 +67,7 @@ struct PlanQt::Impl
     OVTreeWidgetQt* freeTimeList = nullptr;
     QCheckBox* ignoreCheckbox = nullptr;
     QLabel* planLabel = nullptr;
+    QLabel* reasonLabel = nullptr;
     OVSlotFieldsQt* fields = nullptr; // reads the three fields; a child of the dialog
     Diary* m_diary = nullptr; // the plan; not owned
     std::vector<int> m_entryIds; // the entries still to come
@@ -144,6 +145,11 @@ void PlanQt::buildForm()
     m.durationField
         = addField(2, "durationLabel", "Duration", "durationField", "The duration of the plan.");
     choices->addLayout(grid);
+    m.reasonLabel = newLabel(this, "reasonLabel", "", 0);
+    m.reasonLabel->setStyleSheet("color:red");
+    m.reasonLabel->setContentsMargins(12, 0, 0, 0);
+    m.reasonLabel->hide();
+    choices->addWidget(m.reasonLabel);
     choices->addWidget(newLabel(this, "selectLabel", "Or select a time from this list...", 10));
     m.freeTimeList = new OVTreeWidgetQt(this);
     m.freeTimeList->setObjectName("freeTimeList");
@@ -292,19 +298,15 @@ int PlanQt::load()
     if (refusal.empty() && m.m_refused)
         refusal = bookingRefusal();
     m.m_refused = m.m_refused && !refusal.empty();
-    if (!refusal.empty()) {
-        setWrappedText(m.planLabel, toQString(refusal));
-        m.planLabel->show();
-    } else if (m.m_clash) {
-        m.planLabel->setText("That time clashes with something else!");
-        m.planLabel->show();
-        m.m_clash = false;
-    } else if (m.m_duration == 0) {
-        m.planLabel->setText("This task is fully planned!");
-        m.planLabel->show();
-    } else {
-        m.planLabel->hide();
-    }
+    showReasons(m.reasonLabel, refusal);
+    // The clash is said once, after the OK that showed the free part.
+    std::string note;
+    if (m.m_clash)
+        note = "That time clashes with something else!";
+    else if (m.m_duration == 0)
+        note = "This task is fully planned!";
+    m.m_clash = false;
+    showReasons(m.planLabel, note);
     update();
     return OVErrC_ok;
 }
@@ -492,6 +494,11 @@ QCheckBox* PlanQt::ignoreCheckbox() const
 QLabel* PlanQt::planLabel() const
 {
     return impl->planLabel;
+}
+
+QLabel* PlanQt::reasonLabel() const
+{
+    return impl->reasonLabel;
 }
 
 } // namespace Omvari

@@ -62,6 +62,8 @@ public:
     QTreeWidget* freeTimeList() const;
     QCheckBox* ignoreCheckbox() const;
     QLabel* planLabel() const;
+    // Why the fields give nothing to book, under the fields; hidden while they do.
+    QLabel* reasonLabel() const;
 
 public slots:
     void ok_pressed();

@@ -1,22 +1,18 @@
 // The time session editor.
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
 
-#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
-
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
-#include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -149,21 +145,6 @@ std::string OVSlotEditQt::refusal() const
     return std::string();
 }
 
-void OVSlotEditQt::showRefusal(const std::string& reasons)
-{
-    setWrappedText(impl->messageLabel, toQString(reasons));
-    impl->messageLabel->setVisible(!reasons.empty());
-    // The reasons show whole: the dialog grows to the lines they wrap to.
-    QLayout* column = layout();
-    if (!column)
-        return;
-    column->activate();
-    const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
-                                                   : column->totalSizeHint().height();
-    if (wanted > height())
-        resize(width(), wanted);
-}
-
 void OVSlotEditQt::ok_pressed()
 {
     OV_SLOT({
@@ -173,7 +154,7 @@ void OVSlotEditQt::ok_pressed()
         const std::string reasons = refusal();
         if (!reasons.empty()) {
             impl->m_refused = true;
-            showRefusal(reasons);
+            showReasons(impl->messageLabel, reasons);
             return OVErrC_ok;
         }
         return closeDialog(OVErrC_ok, false);
@@ -191,7 +172,7 @@ void OVSlotEditQt::fieldRead()
     // the fields until they are a session.
     const std::string reasons = impl->m_refused ? refusal() : impl->fields->fieldRefusal();
     impl->m_refused = impl->m_refused && !reasons.empty();
-    showRefusal(reasons);
+    showReasons(impl->messageLabel, reasons);
 }
 
 } // namespace Omvari

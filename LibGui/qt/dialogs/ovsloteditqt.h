@@ -49,7 +49,6 @@ private:
     void initialise();
     // Why OK records nothing, one reason a line; empty when it may.
     std::string refusal() const;
-    void showRefusal(const std::string& reasons);
     // After a field was read: the reasons shown follow the fields.
     void fieldRead();
 

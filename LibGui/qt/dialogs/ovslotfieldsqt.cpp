@@ -5,7 +5,10 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 namespace Omvari {
@@ -259,6 +262,21 @@ void OVSlotFieldsQt::showFree()
     put(impl->start, dateText(m.m_start));
     put(impl->end, dateText(m.m_end));
     put(impl->duration, m.m_hasLength ? m.m_length.toText(true) : std::string());
+}
+
+void showReasons(QLabel* label, const std::string& reasons)
+{
+    setWrappedText(label, toQString(reasons));
+    label->setVisible(!reasons.empty());
+    QWidget* window = label->window();
+    QLayout* column = window->layout();
+    if (!column)
+        return;
+    column->activate();
+    const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(window->width())
+                                                   : column->totalSizeHint().height();
+    if (wanted > window->height())
+        window->resize(window->width(), wanted);
 }
 
 } // namespace Omvari

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class QLabel;
 class QLineEdit;
 
 namespace Omvari {
@@ -74,5 +75,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// Shows reasons (one a line) in label, hidden while there are none, and
+// makes the label's window tall enough for the lines they wrap to, so that
+// the fields beside them keep their height.
+void showReasons(QLabel* label, const std::string& reasons);
 
 } // namespace Omvari

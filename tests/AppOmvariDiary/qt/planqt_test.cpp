@@ -158,9 +158,9 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
                         EXPECT_EQ(fields[other]->text().toStdString(), before[other]);
             }
             // Every field was left: one that does not read says why before OK.
-            EXPECT_EQ(!dialog->planLabel()->isHidden(), c.refused >= 0);
+            EXPECT_EQ(!dialog->reasonLabel()->isHidden(), c.refused >= 0);
             if (c.refused >= 0)
-                EXPECT_EQ(dialog->planLabel()->text().toStdString(), c.reason);
+                EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
             dialog->ok_pressed();
             if (c.cut) {
                 EXPECT_TRUE(planned(entry).empty());
@@ -172,8 +172,8 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
             }
             if (!c.reason.empty()) {
                 EXPECT_TRUE(planned(entry).empty());
-                EXPECT_FALSE(dialog->planLabel()->isHidden());
-                EXPECT_EQ(dialog->planLabel()->text().toStdString(), c.reason);
+                EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+                EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
                 // A typed field shows what was typed.
                 for (int field = 0; field < 3; ++field)
                     if (!c.typed[field].empty())
@@ -194,7 +194,7 @@ TEST_F(Plan, TypedDatesAreReadExactlyOrRefusedWithTheReason)
     auto dialog = open({ entry->getId() }, march(2, 9));
     type(dialog->startField(), "2026-03-02 14:00");
     EXPECT_EQ(fields(*dialog)[1], compact(march(2, 16)));
-    EXPECT_TRUE(dialog->planLabel()->isHidden());
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
     const std::pair<const char*, const char*> refused[] = {
         { "31 apr 2026 14:00", "the day must be 1 to 30 in April" },
         { "30 feb 2026", "the day must be 1 to 28 in February 2026" },
@@ -205,12 +205,13 @@ TEST_F(Plan, TypedDatesAreReadExactlyOrRefusedWithTheReason)
     for (const auto& [text, reason] : refused) {
         SCOPED_TRACE(text);
         type(dialog->endField(), text);
-        EXPECT_FALSE(dialog->planLabel()->isHidden());
-        EXPECT_EQ(dialog->planLabel()->text().toStdString(),
+        EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+        EXPECT_EQ(dialog->reasonLabel()->text().toStdString(),
             "End: " + std::string(text) + " is no date: " + reason);
         EXPECT_EQ(fields(*dialog)[2], "02:00:00");
     }
     type(dialog->endField(), "2026-03-02 15:00");
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
     EXPECT_TRUE(dialog->planLabel()->isHidden());
     dialog->ok_pressed();
     EXPECT_EQ(planned(entry), std::vector<std::string> { slot(2, 14, 15) });
@@ -242,7 +243,7 @@ TEST_F(Plan, ClashesAndReversedSlots)
     EXPECT_EQ(inside->planLabel()->text(), "That time clashes with something else!");
     EXPECT_EQ(inside->endField()->text().toStdString(), compact(march(2, 15, 30)));
     inside->ok_pressed();
-    EXPECT_EQ(inside->planLabel()->text().toStdString(),
+    EXPECT_EQ(inside->reasonLabel()->text().toStdString(),
         "End: The time ends when it starts; there is nothing to book.");
     EXPECT_TRUE(planned(entry).empty());
 
@@ -250,10 +251,10 @@ TEST_F(Plan, ClashesAndReversedSlots)
     type(reversed->startField(), "2 mar 2026 11:00");
     type(reversed->endField(), "2 mar 2026 10:00");
     EXPECT_EQ(reversed->durationField()->text(), "");
-    EXPECT_TRUE(reversed->planLabel()->isHidden());
+    EXPECT_TRUE(reversed->reasonLabel()->isHidden());
     reversed->ok_pressed();
     EXPECT_EQ(
-        reversed->planLabel()->text().toStdString(), "End: The session ends before it starts.");
+        reversed->reasonLabel()->text().toStdString(), "End: The session ends before it starts.");
     EXPECT_TRUE(planned(entry).empty());
     EXPECT_EQ(reversed->entry(), entry);
 }
@@ -299,8 +300,8 @@ TEST_F(Plan, OkBooksWhatTheFieldsShow)
         typed->ok_pressed();
         EXPECT_TRUE(planned(other).empty());
         EXPECT_EQ(edit->text().toStdString(), c.text);
-        EXPECT_EQ(typed->planLabel()->text().toStdString(), c.reason);
-        EXPECT_FALSE(typed->planLabel()->isHidden());
+        EXPECT_EQ(typed->reasonLabel()->text().toStdString(), c.reason);
+        EXPECT_FALSE(typed->reasonLabel()->isHidden());
     }
 }
 
