@@ -385,6 +385,34 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
     EXPECT_EQ(old[0].getStart(), OVDate(2024, 2, 24, 0, 0, 0, 0, 0)); // 25 March
 }
 
+// A day typed into Exclude Repeating is read as every typed date is: one
+// that does not exist is refused with the reason and stores nothing.
+TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
+{
+    const int task = add('T', "Daily check");
+    entry(task).getRepeat()->setExcludeRepeat("01/04/24");
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        QWidget* field = editor.form().repeatingForm->findItem("Exclude_Repeating")->fieldWidget();
+        const QLabel* warning = editor.form().warningLabel;
+        for (const char* day : { "13/13/26", "31/04/27", "2027-02-30", "20/12/26 24:30" }) {
+            SCOPED_TRACE(day);
+            const std::string text = std::string("01/04/24, ") + day;
+            typeKeys(field, text);
+            EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24");
+            EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text().toStdString(), text);
+            EXPECT_TRUE(warning->isVisible());
+            EXPECT_NE(warning->text().toStdString().find(std::string(day) + " is no date: "),
+                std::string::npos)
+                << warning->text().toStdString();
+        }
+        typeKeys(field, "01/04/24, 2027.03.21");
+        EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24, 2027.03.21");
+        EXPECT_FALSE(warning->isVisible());
+        editor.cancel_pressed();
+    });
+}
+
 TEST_F(EntryEditorTabs, RangeStartsThatNameNoDayAddNothing)
 {
     const int task = add('T', "Daily check");
