@@ -3,6 +3,7 @@
 
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -354,7 +355,9 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         { "13/13/26", "the month must be 1 to 12" },
         { "20/12/26 24:30", "the hour must be 0 to 23" },
         { "20/12/26 12:61", "the minute must be 0 to 59" },
-        { "2027-02-30", "the day must be 1 to 28 in February 2027" } };
+        { "2027-02-30", "the day must be 1 to 28 in February 2027" },
+        { "1/1/9998", "the year must be 1 to 9997" },
+        { "1/1/9999", "the year must be 1 to 9997" } };
     // The end first, so that no start is ever after its end.
     for (const char* field : { "End_Time", "Start_Time", "Start_After", "Due_Date",
              "Begin_Repeating", "Finish_Repeating", "Baseline_Start", "Baseline_End" }) {
@@ -369,7 +372,27 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         }
         write(field, "2026-12-20 14:30");
         EXPECT_EQ(read(field), yearFirst);
+        write(field, held);
+        write(field, "2026.12.20 14:30");
+        EXPECT_EQ(read(field), yearFirst);
     }
+    // Each day of an exclusion list is read as a typed date is, and one that
+    // is none is refused with its reason.
+    for (const Refused& r : dates) {
+        const std::string list = std::string("01/04/24,") + r.text + "&05/04/24";
+        std::string message;
+        EXPECT_FALSE(entry->checkFieldValue("Exclude_Repeating", "", list, message)) << r.text;
+        EXPECT_EQ(message,
+            "Exclude_Repeating: " + list + " is no date list: " + r.text
+                + " is no date: " + r.reason);
+        EXPECT_EQ(entry->setFieldText("Exclude_Repeating", "", list), OVErrC_InvalidValue);
+    }
+    write("Exclude_Repeating", "2027.03.21, 2027-03-23&2027-03-24");
+    std::vector<OVDateSlot> excluded;
+    RepeatRun::parseExclusions(read("Exclude_Repeating"), excluded);
+    ASSERT_EQ(excluded.size(), 2u);
+    EXPECT_EQ(excluded[0].getStart(), OVDate::readTyped("21/03/2027 00:00"));
+    EXPECT_EQ(excluded[1].getEnd(), OVDate::readTyped("24/03/2027 23:59:59"));
     // The repeat rules keep their text: a date in one is checked alike.
     for (const char* field : { "Repeat_Start", "Repeat_Due" }) {
         std::string message;

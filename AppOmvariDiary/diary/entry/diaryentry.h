@@ -247,6 +247,12 @@ public:
     // fresh entry, outside any plan, checks what a new entry of plan would take.
     bool checkFieldValueIn(const DiaryBase* plan, const std::string& tag, const std::string& assoc,
         const std::string& value, std::string& errorText) const;
+    // An appointment's End_Time typed before the Start_Time it has is
+    // refused, errorText saying why; every other field and value passes.  A
+    // form that writes its fields one at a time asks this beside the field's
+    // own check.
+    bool checkAppointmentEnd(
+        const std::string& tag, const std::string& value, std::string& errorText) const;
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for

@@ -637,7 +637,7 @@ Verdict kindVerdict(
     case Kind::Choice:
         return text.empty() || rule.isChoice(plan, text) ? Verdict::Value : Verdict::None;
     case Kind::DateList:
-        return RepeatRun::isExclusionText(text) ? Verdict::Value : Verdict::None;
+        return RepeatRun::isExclusionText(text, &why) ? Verdict::Value : Verdict::None;
     }
     return Verdict::None;
 }
@@ -742,6 +742,21 @@ bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag
         errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
     else
         errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
+    return false;
+}
+
+bool DiaryEntry::checkAppointmentEnd(
+    const std::string& tag, const std::string& value, std::string& errorText) const
+{
+    const EntrySpent* spent = getSpent();
+    if (tag != End_Time || getEntryType() != 'A' || !spent)
+        return true;
+    const OVDate start = spent->getDate().getStart();
+    const OVDate end = OVDate::readTyped(value);
+    if (!start.isValid() || !end.isValid() || !(end < start))
+        return true;
+    errorText = tag + ": " + value + " is before the start, " + dateText(start)
+        + ": an appointment cannot end before it starts";
     return false;
 }
 

@@ -386,7 +386,8 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         impl->m_editStart.emplace(tag, entry.getFieldTextByName(tag));
         std::string reason;
         std::string message;
-        if (entry.checkFieldText(tag, text, reason)) {
+        if (entry.checkFieldText(tag, text, reason)
+            && entry.checkAppointmentEnd(tag, text, reason)) {
             impl->m_refused.erase(tag);
             OV_CHECK(writeField(tag, text, message));
         } else {
@@ -446,12 +447,13 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
 int DiaryEntryQt::keepLength()
 {
     // The length is the one the entry had when the editor opened, so that
-    // moving the start never shrinks a meeting to the typed end.
+    // moving the start never shrinks a meeting to the typed end, nor leaves
+    // one of no length ending before it starts.
     EntrySpent* spent = impl->m_entry->getSpent();
     if (!spent)
         return OVErrC_ok;
     OVDateSlot slot = spent->getDate();
-    if (!(impl->m_duration > 0) || !slot.getStart().isValid())
+    if (impl->m_duration < OVDuration() || !slot.getStart().isValid())
         return OVErrC_ok;
     spent->setDate(OVDateSlot(slot.getStart(), slot.getStart() + impl->m_duration));
     OV_CHECK(impl->m_entry->updateVariables());

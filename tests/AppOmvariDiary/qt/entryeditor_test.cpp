@@ -404,14 +404,6 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         c.stored = entry(task).getFieldText(c.field, "");
     ASSERT_EQ(cases[0].stored, "08:00:00");
 
-    const auto typeInto = [](DiaryEntryQt& editor, const char* field, const std::string& text) {
-        QWidget* line = editor.form().variableForm->findItem(field)->fieldWidget();
-        line->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, QString::fromStdString(text));
-        // Leaving the field reports its text once more.
-        QTest::keyClick(line, Qt::Key_Tab);
-    };
     const auto shownText = [](DiaryEntryQt& editor, const char* field) {
         const auto* line
             = qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(field)->fieldWidget());
@@ -421,7 +413,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         const QLabel* warning = editor.form().warningLabel;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
-            typeInto(editor, c.field, c.refused);
+            typeKeys(editor, c.field, c.refused);
             EXPECT_EQ(entry(task).getFieldText(c.field, ""), c.stored);
             EXPECT_EQ(shownText(editor, c.field), c.refused);
             EXPECT_TRUE(warning->isVisible());
@@ -429,7 +421,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
                 << warning->text().toStdString();
         }
         // Another field's write leaves both reasons shown.
-        typeInto(editor, "Title", "Write the report");
+        typeKeys(editor, "Title", "Write the report");
         EXPECT_EQ(entry(task).getProps()->getTitle(), "Write the report");
         for (const Case& c : cases) {
             EXPECT_EQ(shownText(editor, c.field), c.refused);
@@ -438,7 +430,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
-            typeInto(editor, c.field, c.valid);
+            typeKeys(editor, c.field, c.valid);
             EXPECT_EQ(warning->text().toStdString().find(c.reason), std::string::npos);
         }
         EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
@@ -675,6 +667,42 @@ TEST_F(EntryEditor, MovingAnAppointmentsStartKeepsItsOpeningLength)
     });
     EXPECT_EQ(entry(meeting).getProps()->getTitle(), "Meeting");
     EXPECT_EQ(entryText(meeting), before);
+}
+
+// An appointment never ends before it starts: an End typed before the Start
+// is refused with the reason and changes nothing; a Start typed after the End
+// of one of no length takes the End along.
+TEST_F(EntryEditor, AnAppointmentNeverEndsBeforeItStarts)
+{
+    const int meeting = add('A', "Meeting");
+    entry(meeting).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 10, 30)));
+    const int call = add('A', "Call");
+    entry(call).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 9)));
+    settle();
+    const auto slot = [&](int id) { return entry(id).getSpent()->getDate(); };
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        const QLabel* warning = editor.form().warningLabel;
+        const std::string early = at(5, 8).format(std::string());
+        typeKeys(editor, "End_Time", early);
+        EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 10, 30)))
+            << slot(meeting).getEnd().format(std::string());
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_NE(warning->text().toStdString().find(
+                      early + " is before the start, " + at(5, 9).format(std::string())),
+            std::string::npos)
+            << warning->text().toStdString();
+        typeKeys(editor, "End_Time", at(5, 11).format(std::string()));
+        EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 11)));
+        EXPECT_FALSE(warning->isVisible());
+        editor.ok_pressed();
+    });
+    EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 11)));
+    edit(call, -1, [&](DiaryEntryQt& editor) {
+        typeKeys(editor, "Start_Time", at(5, 14).format(std::string()));
+        EXPECT_TRUE(slot(call) == OVDateSlot(at(5, 14), at(5, 14)))
+            << slot(call).getEnd().format(std::string());
+        editor.ok_pressed();
+    });
 }
 
 TEST_F(EntryEditor, ResourceAndTimeTypeChoices)
