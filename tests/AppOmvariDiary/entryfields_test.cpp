@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
@@ -244,7 +245,7 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
             message.clear();
             EXPECT_FALSE(entry->checkFieldValue(field.name, "", text, message)) << text;
             EXPECT_EQ(message,
-                std::string(field.name) + ": Invalid " + field.kind->word + " value: " + text);
+                fieldLabel(field.name) + ": Invalid " + field.kind->word + " value: " + text);
             EXPECT_EQ(entry->setFieldText(field.name, "", text), OVErrC_InvalidValue) << text;
             EXPECT_EQ(read(field.name), held) << text;
         }
@@ -327,7 +328,7 @@ TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
             EXPECT_EQ(entry->checkFieldValue(field, "", c.text, message), c.accepted);
             EXPECT_EQ(message,
                 c.accepted ? std::string()
-                           : std::string(field) + ": Invalid duration value: " + c.text);
+                           : fieldLabel(field) + ": Invalid duration value: " + c.text);
         }
     }
 }
@@ -366,7 +367,7 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         for (const Refused& r : dates) {
             std::string message;
             EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
-            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no date: " + r.reason);
+            EXPECT_EQ(message, fieldLabel(field) + ": " + r.text + " is no date: " + r.reason);
             EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
             EXPECT_EQ(read(field), held) << r.text;
         }
@@ -409,7 +410,7 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         for (const Refused& r : lengths) {
             std::string message;
             EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
-            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no duration: " + r.reason);
+            EXPECT_EQ(message, fieldLabel(field) + ": " + r.text + " is no duration: " + r.reason);
             EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
             EXPECT_EQ(read(field), "01:59:00") << r.text;
         }
@@ -448,7 +449,7 @@ TEST_F(EntryFields, AVariableWriteItsFieldRefusesKeepsBothAndSaysWhy)
         const std::string variable = job->getVariableText(c.field, false, false);
         const std::string stored = textOf(*job);
         const std::string reason
-            = std::string(c.field) + ": Invalid " + c.kind + " value: " + c.refused;
+            = fieldLabel(c.field) + ": Invalid " + c.kind + " value: " + c.refused;
 
         int status = OVErrC_ok;
         const OvTest::Raised raised

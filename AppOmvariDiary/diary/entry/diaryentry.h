@@ -240,7 +240,8 @@ public:
     // Writes without asking the field's verdict again: the value's check took it already.
     int setCheckedFieldText(
         const std::string& tag, const std::string& assoc, const std::string& value) override;
-    // A date field refuses a text that gives no date; errorText then says so.
+    // A date field refuses a text that gives no date; errorText then says so,
+    // naming the field by its label ("Due Date") and quoting the head of a long text.
     bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
         std::string& errorText) const override;
     // checkFieldValue with the choices (resources, time types) of plan: a

@@ -16,6 +16,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -729,19 +730,18 @@ bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag
     if (!rule || !rule->write)
         return true;
     std::string why;
-    switch (verdictOf(*rule, *this, plan, value, why)) {
-    case Verdict::Value:
+    const Verdict verdict = verdictOf(*rule, *this, plan, value, why);
+    if (verdict == Verdict::Value)
         return true;
-    case Verdict::OutOfRange:
-        errorText = tag + ": Value out of range 0 to 100: " + value;
-        return false;
-    case Verdict::None:
-        break;
-    }
-    if (!why.empty())
-        errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
+    // The field as the editor labels it, and no more of the text than a reason line holds.
+    const std::string field = fieldLabel(tag);
+    const std::string shown = refusedValueText(value);
+    if (verdict == Verdict::OutOfRange)
+        errorText = field + ": Value out of range 0 to 100: " + shown;
+    else if (!why.empty())
+        errorText = field + ": " + shown + " is no " + kindWord(rule->kind) + ": " + why;
     else
-        errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
+        errorText = field + ": Invalid " + kindWord(rule->kind) + " value: " + shown;
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -393,12 +394,12 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     std::vector<Case> cases = {
         { "Duration", "abc", "10:00", "", "Duration: Invalid duration value: abc" },
         { "Start_After", "notadate", validStart.format(""), "",
-            "Start_After: Invalid date value: notadate" },
+            "Start After: Invalid date value: notadate" },
         { "Priority", "1e999999", "40", "", "Priority: Invalid number value: 1e999999" },
         { "Complete", "7abc", "30", "", "Complete: Invalid percentage value: 7abc" },
         // A date that does not exist is not carried into the next month; a year-first one is
         // read as year, month, day.
-        { "Due_Date", "31/04/27", "2026-12-20 09:30", "", "Due_Date: 31/04/27 is no date: " },
+        { "Due_Date", "31/04/27", "2026-12-20 09:30", "", "Due Date: 31/04/27 is no date: " },
     };
     for (Case& c : cases)
         c.stored = entry(task).getFieldText(c.field, "");
@@ -441,6 +442,57 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     EXPECT_EQ(entry(task).getFieldText("Priority", ""), "40");
     EXPECT_EQ(entry(task).getFieldText("Complete", ""), "30%");
     EXPECT_TRUE(entry(task).getTime()->getOwnDue() == OVDate::readTyped("20/12/2026 09:30"));
+}
+
+// What a user pastes goes into a field whole: a long title is stored as pasted, and a long text
+// a field refuses stays in the field while the warning line names the field by its label and
+// quotes only the head of the text, with how much more there is.
+TEST_F(EntryEditor, ALongPasteIsTakenWholeAndARefusedOneIsQuotedByItsHead)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const auto paste = [](DiaryEntryQt& editor, const char* field, const QString& text) {
+        auto* line
+            = qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(field)->fieldWidget());
+        EXPECT_NE(line, nullptr) << field;
+        if (!line)
+            return std::string();
+        QApplication::clipboard()->setText(text);
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Tab);
+        return line->text().toStdString();
+    };
+    // Words, so that a reason quoting all of it would wrap over the whole editor.
+    const std::string notADate = QString("not a date ").repeated(500).toStdString();
+    const std::string title = QString("Write the report ").repeated(2500).toStdString();
+    ASSERT_GT(title.size(), 32767u); // a line edit's own limit
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        EXPECT_EQ(
+            paste(editor, "Due_Date", QString::fromStdString(notADate)).size(), notADate.size());
+        const QLabel* warning = editor.form().warningLabel;
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_EQ(warning->text().toStdString(),
+            "Due Date: Invalid date value: " + notADate.substr(0, 60)
+                + "... (and 5440 more characters)");
+
+        EXPECT_EQ(paste(editor, "Title", QString::fromStdString(title)).size(), title.size());
+        editor.ok_pressed();
+    });
+    // Compared by length first: a cut title is too long to read in a failure.
+    EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
+    EXPECT_TRUE(entry(task).getProps()->getTitle() == title);
+    EXPECT_FALSE(entry(task).getTime()->getOwnDue().isValid());
+
+    // Tabbing through the long title writes back what the field shows: all of it.
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        QWidget* line = editor.form().variableForm->findItem("Title")->fieldWidget();
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_Tab);
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
 }
 
 // The Priority field shows the stored priority, whole or not, and writing
