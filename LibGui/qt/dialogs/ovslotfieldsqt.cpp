@@ -1,6 +1,7 @@
 // The Start, End and Duration fields of a session, read as the user leaves each.
 #include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -24,9 +25,10 @@ bool isBlank(const std::string& text)
 std::string refusalLine(
     const std::string& name, const std::string& text, const char* kind, const std::string& why)
 {
+    const std::string shown = refusedValueText(text);
     if (why.empty())
-        return name + ": Invalid " + kind + " value: " + text;
-    return name + ": " + text + " is no " + kind + ": " + why;
+        return name + ": Invalid " + kind + " value: " + shown;
+    return name + ": " + shown + " is no " + kind + ": " + why;
 }
 
 void addLine(std::string& lines, const std::string& line)
