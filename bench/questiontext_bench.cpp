@@ -1,7 +1,7 @@
 // Benchmark of a question whose text is one long word (64 KB, 128 KB, 1 MB): the box built, sized
 // to the screen and shown offscreen, printed as a ratio to the same number of bytes in words of
 // eighty characters, and beside a word of 1 KB; also a word of as many different characters as
-// its bytes hold, each judged anew for the ink it draws.
+// its bytes hold, each judged anew for the ink it draws, and words of forty Cyrillic letters.
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "bench/benchparams.h"
@@ -36,6 +36,7 @@ enum Kind {
     InWords, // words of eighty characters
     OneWord, // one word of one letter
     Different, // one word of different characters past ASCII, each shown as itself
+    InCyrillicWords, // words of forty Cyrillic letters
 };
 
 // The characters past ASCII that show as themselves, in order, from U+00A1 on.
@@ -55,6 +56,9 @@ OVQuestionText commandOf(int bytes, Kind kind)
     std::string word = "echo ";
     if (kind == Different)
         word += differentCharacters(bytes - static_cast<int>(word.size()));
+    // A Cyrillic letter takes two bytes: forty of them and a space, 81.
+    while (kind == InCyrillicWords && static_cast<int>(word.size()) < bytes)
+        word += word.size() % 81 != 80 ? "\u0436" : " ";
     while (static_cast<int>(word.size()) < bytes)
         word += kind == OneWord || word.size() % 81 != 80 ? 'w' : ' ';
     OVQuestionText text { "This plan's tasks start programs on this computer.\n1 command will run:",
@@ -71,7 +75,8 @@ OVQuestionText commandOf(int bytes, Kind kind)
 
 std::string nameOf(int bytes, Kind kind)
 {
-    static const char* const kinds[] = { "in words", "word", "word of different characters" };
+    static const char* const kinds[]
+        = { "in words", "word", "word of different characters", "in Cyrillic words" };
     return std::to_string(bytes / 1024) + " KB " + kinds[kind];
 }
 
@@ -121,7 +126,7 @@ void printRatio(int kilobytes, Kind kind)
 } // namespace
 
 BENCHMARK(BM_QuestionShows)
-    ->ArgsProduct({ { 1, 64, 128, 1024 }, { OneWord, InWords, Different } })
+    ->ArgsProduct({ { 1, 64, 128, 1024 }, { OneWord, InWords, Different, InCyrillicWords } })
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -133,7 +138,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int status = runBenchmarks(argc, argv);
     std::printf("\nBest of the runs, as ratios to references in the same run:\n");
-    for (const Kind kind : { OneWord, Different }) {
+    for (const Kind kind : { OneWord, Different, InCyrillicWords }) {
         for (const int kilobytes : { 64, 128, 1024 })
             printRatio(kilobytes, kind);
     }

@@ -4,6 +4,10 @@
 
 #include <QChar>
 
+#include <unicode/uspoof.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -75,10 +79,29 @@ bool showsWhole(const std::string& text, bool keepLines)
     return true;
 }
 
+// Whether the confusable skeleton of the character at i of text (length
+// bytes), as ICU gives it, holds ASCII punctuation.
+bool passesForAsciiPunctuation(const std::string& text, std::size_t i, std::size_t length)
+{
+    static USpoofChecker* const checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return uspoof_open(&status);
+    }();
+    char skeleton[256];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t units = uspoof_getSkeletonUTF8(checker, 0, text.data() + i,
+        static_cast<int32_t>(length), skeleton, sizeof skeleton, &status);
+    if (U_FAILURE(status))
+        std::abort();
+    return std::any_of(skeleton, skeleton + units,
+        [](char b) { return b > ' ' && b < 0x7f && !std::isalnum(static_cast<unsigned char>(b)); });
+}
+
 // Whether every character of text outside ASCII is one that may stand in a
 // command word: a letter, a mark or a number, never a look-alike of the
 // punctuation that parts a command line (the modifier letters of no script
-// that look like quotes, apostrophes and accents stand in two blocks).
+// that look like quotes, apostrophes and accents stand in two blocks, and
+// ICU's confusable skeleton of each other look-alike holds the punctuation).
 bool standsInCommandWords(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
@@ -86,7 +109,8 @@ bool standsInCommandWords(const std::string& text)
         const std::size_t length = decodeAt(text, i, c);
         if (length == 0)
             return false;
-        const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
+        const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f)
+            || (c >= 0x80 && passesForAsciiPunctuation(text, i, length));
         const bool stands = c < 0x80 || QChar::isNumber(static_cast<uint>(c))
             || QChar::isMark(static_cast<uint>(c))
             || (QChar::isLetter(static_cast<uint>(c)) && !asciiLookAlike);

@@ -11,8 +11,10 @@
 
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -691,23 +693,6 @@ bool isMark(QChar::Category category)
         || category == QChar::Mark_Enclosing;
 }
 
-// Whether a character that passes the spoof check may show as itself in a
-// command word.  The profile's recommended set holds, beyond ASCII, only
-// letters, marks and numbers, but among its modifier letters are some of no
-// script of their own that look like an apostrophe (U+02BB, U+02BC) or
-// like the tone marks of ASCII text: a modifier letter shows as itself only
-// when it belongs to a script (U+30FC of kana, U+3005 of Han).
-bool standsInCommandWord(char32_t c, QChar::Category category)
-{
-    if (category != QChar::Letter_Modifier)
-        return true;
-    UScriptCode scripts[4] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), scripts, 4, &status);
-    return U_SUCCESS(status) && count >= 1 && scripts[0] != USCRIPT_COMMON
-        && scripts[0] != USCRIPT_INHERITED;
-}
-
 struct SpoofCheckerCloser
 {
     void operator()(USpoofChecker* checker) const { uspoof_close(checker); }
@@ -754,6 +739,74 @@ bool passesSpoofCheck(const std::string& text, std::size_t from, std::size_t to)
     const int32_t failed = uspoof_check2UTF8(
         checker, text.data() + from, static_cast<int32_t>(to - from), nullptr, &status);
     return U_SUCCESS(status) && failed == 0;
+}
+
+// Whether c, a UTF-16 unit, is ASCII punctuation or an ASCII symbol: what
+// quotes, parts or joins the words of a command line, or names a path.
+bool isAsciiPunctuation(UChar c)
+{
+    return c > ' ' && c < 0x7f && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z')
+        && !(c >= 'a' && c <= 'z');
+}
+
+// Whether the confusable skeleton of c alone (Unicode's security
+// mechanisms, as ICU gives it) holds ASCII punctuation: c passes for a
+// quote, a slash, a dot or a bracket (U+05D9 for "'", U+30CE for "/",
+// U+0660 for "."), whatever run it stands in, where the check of a run
+// lets it through when the run is that character alone.  True when ICU
+// cannot tell, so that a failure shows more by code, never less.
+bool skeletonHoldsAsciiPunctuation(char32_t c)
+{
+    const USpoofChecker* checker = spoofChecker();
+    if (checker == nullptr)
+        return true;
+    UChar character[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(character, length, static_cast<UChar32>(c));
+    // One character's skeleton is a few units; a longer one is judged as failed.
+    UChar skeleton[64];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t units = uspoof_getSkeleton(checker, 0, character, length, skeleton, 64, &status);
+    return U_FAILURE(status) || std::any_of(skeleton, skeleton + units, isAsciiPunctuation);
+}
+
+// skeletonHoldsAsciiPunctuation, asked of ICU once for each code point in
+// the process: a word of a megabyte costs a look-up a character.  Two bits
+// a code point, the verdict and whether it is known, shared by every
+// thread; a verdict found twice at once is the same verdict.
+bool looksLikeAsciiPunctuation(char32_t c)
+{
+    constexpr std::size_t perWord = 16;
+    static std::atomic<std::uint32_t> verdicts[(0x110000 + perWord - 1) / perWord];
+    std::atomic<std::uint32_t>& word = verdicts[c / perWord];
+    const unsigned shift = 2 * static_cast<unsigned>(c % perWord);
+    const std::uint32_t known = (word.load(std::memory_order_relaxed) >> shift) & 3u;
+    if (known & 1u)
+        return (known & 2u) != 0;
+    const bool holds = skeletonHoldsAsciiPunctuation(c);
+    word.fetch_or((1u | (holds ? 2u : 0u)) << shift, std::memory_order_relaxed);
+    return holds;
+}
+
+// Whether a character outside ASCII in a run that passes the spoof check
+// may show as itself in a command word: the one place that decides by what
+// the character is.  No character whose skeleton holds ASCII punctuation
+// does.  The profile's recommended set holds, beyond ASCII, only letters,
+// marks and numbers, but among its modifier letters are some of no script
+// of their own that look like an apostrophe (U+02BB, U+02BC) or like the
+// tone marks of ASCII text: a modifier letter shows as itself only when it
+// belongs to a script (U+30FC of kana, U+3005 of Han).
+bool standsInCommandWord(char32_t c, QChar::Category category)
+{
+    if (looksLikeAsciiPunctuation(c))
+        return false;
+    if (category != QChar::Letter_Modifier)
+        return true;
+    UScriptCode scripts[4] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = uscript_getScriptExtensions(static_cast<UChar32>(c), scripts, 4, &status);
+    return U_SUCCESS(status) && count >= 1 && scripts[0] != USCRIPT_COMMON
+        && scripts[0] != USCRIPT_INHERITED;
 }
 
 // The code point at i and the length of its UTF-8 sequence; a length of 0
@@ -1063,7 +1116,7 @@ std::string shownCommandWord(const std::string& word)
     return shownText(word, Escaped::Backslash, false, ShownByCode(&word));
 }
 
-bool readShownCommandWord(const std::string& text, std::string& word)
+bool readWordCodes(const std::string& text, std::string& word)
 {
     word.clear();
     for (std::size_t i = 0; i < text.size();) {
@@ -1072,7 +1125,12 @@ bool readShownCommandWord(const std::string& text, std::string& word)
         else if (!readEscape(text, i, word))
             return false;
     }
-    return shownCommandWord(word) == text;
+    return true;
+}
+
+bool readShownCommandWord(const std::string& text, std::string& word)
+{
+    return readWordCodes(text, word) && shownCommandWord(word) == text;
 }
 
 std::string visibleCommandLine(const std::string& line)

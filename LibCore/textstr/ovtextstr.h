@@ -14,8 +14,9 @@ namespace Omvari {
 // classes are those of the "C" locale whatever the process locale is: only
 // A-Z/a-z are letters, only 0-9 digits.  Numbers are read and written in the
 // C locale as well.  No function keeps state that a caller could see (the
-// spoof checker of command words is made once, and copied for each thread),
-// so any thread may call them.
+// spoof checker of command words is made once, and copied for each thread;
+// what it tells of a single character is kept for the process), so any
+// thread may call them.
 
 // ---------------------------------------------------------------------------
 // Search and extraction.  A position outside 0..length raises
@@ -146,9 +147,12 @@ bool readsAsOneWord(const std::string& text);
 // two systems), as browsers judge each label of an address.  In a run that
 // fails, every character outside ASCII shows by its code.  In a run that
 // passes, a character outside ASCII shows as itself when it shows as itself
-// in plain text (visibleText; a mark only on a letter) and is not a
-// modifier letter of no script of its own, such as the apostrophe-like
-// U+02BC that the profile lets through.
+// in plain text (visibleText; a mark only on a letter), is not a modifier
+// letter of no script of its own, such as the apostrophe-like U+02BC that
+// the profile lets through, and its confusable skeleton (taken alone) holds
+// no ASCII punctuation: U+05D9 and U+05F2, like quotes, U+30CE and U+4E3F,
+// like "/", U+0660, like ".", show by their codes in any run, a run of one
+// character between ASCII punctuation included.
 std::string shownCommand(const std::vector<std::string>& words);
 // A command line as written, as visibleText shows it but by the rule of
 // command words, so that no look-alike quote or lone mark in the line
@@ -164,6 +168,11 @@ std::string shownCommandWord(const std::string& word);
 // The word that shownCommandWord shows as text; false when text is not a
 // writing that it gives.
 bool readShownCommandWord(const std::string& text, std::string& word);
+// The word that text writes with the escapes of shownCommandWord, each one
+// read, whichever characters it writes by their codes; false when it holds
+// a backslash that starts no such escape.  Whether text is the one writing
+// of the word, by whatever rule shows it, is for the caller to check.
+bool readWordCodes(const std::string& text, std::string& word);
 // The words that a shown command stands for (the inverse of shownCommand);
 // false when text is not a writing that shownCommand gives.
 bool readShownCommand(const std::string& text, std::vector<std::string>& words);

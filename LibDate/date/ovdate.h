@@ -24,6 +24,12 @@ class OVDate
 {
 public:
     enum Kind { Null = 0, Beginning = 1, Infinite = 2 };
+    // The years a typed date may fall in, as shown and (for the last) in
+    // universal time: the reserved values are the first instant of year 0
+    // (the beginning), of 9998 (null) and of 9999 (infinite), so a date
+    // beyond these years could be one of them or sort and show as none is.
+    static constexpr int firstYear = 1;
+    static constexpr int lastYear = 9997;
 
     OVDate();
     explicit OVDate(int kind);

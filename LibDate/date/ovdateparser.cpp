@@ -145,6 +145,9 @@ public:
 
 private:
     bool readPass(const std::string& text);
+    // The settled cursor as a date, or null and a refusal when it falls
+    // outside the years of an ordinary date.
+    OVDate ordinaryDate();
     bool readTypedItem();
     bool startsAbsoluteItem();
     bool settle();
@@ -223,9 +226,24 @@ OVDate DateTextParser::parse(const std::string& text)
         // cursor where it was would leave it there on every later pass too.
         if (!m_fixed || (m_repeatPass && sameFields(before, m_cursor)) || isWorkDay(m_fixedCalendar)
             || pass >= maxPasses)
-            return m_cursor.toDate(OVZoneKeep);
+            return m_typed ? ordinaryDate() : m_cursor.toDate(OVZoneKeep);
         m_repeatPass = true;
     }
+}
+
+// A typed date in the years of the reserved values would be stored as
+// "never" or "not set", or shown as a date it is not.  The year as written
+// and the universal one both count: 1 January 9998 00:30 in Berlin is still
+// 9997 in universal time, and 31 December 9997 23:30 in New York no longer.
+OVDate DateTextParser::ordinaryDate()
+{
+    const OVDate date = m_cursor.toDate(OVZoneKeep);
+    if (m_cursor.m_year >= OVDate::firstYear && m_cursor.m_year <= OVDate::lastYear
+        && date.getYear() <= OVDate::lastYear)
+        return date;
+    m_refusal = "the year must be " + std::to_string(OVDate::firstYear) + " to "
+        + std::to_string(OVDate::lastYear);
+    return OVDate::nullDate();
 }
 
 bool DateTextParser::readPass(const std::string& text)
@@ -523,21 +541,24 @@ bool DateTextParser::readDate(int first)
 }
 
 // After "yyyy-": the month, as a number or a name, a separator and the day.
+// The dot that may end a month name ("2027-Mar.-21") is also the separator
+// of "2027.Mar.21"; after a number it is only the separator ("2027.03.21").
 bool DateTextParser::readYearFirst(int year)
 {
     m_tokens.skipSpaces();
     int month = -1;
+    bool separated = false;
     if (isWord(m_tokens.front())) {
         month = OVLocale::instance().findMonthName(m_tokens.take());
         if (month < 0)
             return false;
+        separated = m_tokens.takeChar('.');
     } else if (isNumberToken(m_tokens.front())) {
         month = numberValue(m_tokens.take()) - 1;
     } else {
         return false;
     }
-    dropDot();
-    if (!takeDateSeparator() || !nextIsNumber())
+    if (!(takeDateSeparator() || separated) || !nextIsNumber())
         return false;
     m_cursor.m_year = year;
     m_cursor.m_month = month;

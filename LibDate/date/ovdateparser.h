@@ -22,9 +22,12 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 // but exactly: a day, month, hour, minute or second written out of range
 // ("31/04/27", "0/1/27", "12:61") is refused, never carried into another
 // date, and four digits before a date separator are the year of a
-// year-first date ("2026-12-20", "2027-2-3", "2026/12/20").  Relative items
-// ("now +2 weeks", "next friday", "+3d") still carry as date arithmetic
-// does.  A refused text gives the null date and, in reason, why it names
+// year-first date ("2026-12-20", "2027-2-3", "2026/12/20", "2027.03.21").
+// Relative items ("now +2 weeks", "next friday", "+3d") still carry as date
+// arithmetic does.  A date outside the years of an ordinary date
+// (OVDate::firstYear to lastYear, shown and in universal time) is refused,
+// so that nothing typed reads as "never" or "not set".  A refused text
+// gives the null date and, in reason, why it names
 // no date ("the day must be 1 to 30 in April"); an unreadable one leaves
 // reason empty.  OVDate::readTyped is this function; every date field,
 // dialog and cell reads what the user typed through it, while stored and

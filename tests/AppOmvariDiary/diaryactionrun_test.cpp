@@ -1,6 +1,7 @@
 // Tests of running planner actions: the questions, the steps, and one undo step per command.
 #include "actiontestsupport.h"
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -458,28 +459,189 @@ TEST_F(CommandRun, AValueStaysOneArgument)
     EXPECT_EQ(plan.getUndoText(), "Run All Commands");
 }
 
-TEST_F(CommandRun, APlanAnsweredNoRunsNone)
+// A No holds for what runs on its own, in a new manager too: a completion
+// asks nothing and runs nothing.  Running commands by hand asks again, once
+// an action, and a Yes there lets them run.
+TEST_F(CommandRun, ANoHoldsForWhatRunsOnItsOwnAndRunningByHandAsksAgain)
 {
     commandsOf(a, "@AUTOSTART\none\ntwo");
-    commandsOf(b, "three");
+    commandsOf(b, "three\nfour");
     questions.answers = { OVPrompter::No };
     EXPECT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
-    auto param = record({ { b, -1 } });
-    OVIdList first;
-    first.add(0, -1);
-    param->setSelectedCmd(first);
-    EXPECT_EQ(mgr.doAction("CommandRun", param.get(), ""), OVErrC_ok);
     EXPECT_TRUE(mgr.m_runs.empty());
     EXPECT_EQ(questions.titles.size(), 1u);
-    EXPECT_FALSE(at(b).getCommand()->getCommands()[0].isExecuted());
 
-    // The answer holds for this plan on this machine, in a new manager too.
     Questions fresh;
     RecordingMgr again(&plan, fresh);
+    const auto ofB = [&](int command, bool completing) {
+        OVIdList selected;
+        selected.add(b, -1);
+        OVIdList commands;
+        if (command >= 0)
+            commands.add(command, -1);
+        auto param = std::make_unique<DiaryActionParam>(
+            selected, commands, -1, OVDateSlot(), new AnsweringPrompter(fresh));
+        param->setCompleting(completing);
+        return param;
+    };
     fresh.answers = { OVPrompter::Yes };
-    EXPECT_EQ(again.doNamedAction(nullptr, "", b, "CommandRunAll", "", "", "", ""), OVErrC_ok);
+    EXPECT_EQ(again.doAction("CommandRunAll", ofB(-1, true).get(), ""), OVErrC_ok);
     EXPECT_TRUE(again.m_runs.empty());
     EXPECT_TRUE(fresh.titles.empty());
+
+    // By hand: asked once for the whole action, though two commands wait.
+    fresh.answers = { OVPrompter::No, OVPrompter::Yes };
+    EXPECT_EQ(again.doAction("CommandRunAll", ofB(-1, false).get(), ""), OVErrC_ok);
+    EXPECT_EQ(fresh.titles, (std::vector<std::string> { "Run Commands" }));
+    EXPECT_TRUE(again.m_runs.empty());
+    fresh.answers = { OVPrompter::Yes };
+    EXPECT_EQ(again.doAction("CommandRun", ofB(0, false).get(), ""), OVErrC_ok);
+    EXPECT_EQ(fresh.titles.size(), 2u);
+    EXPECT_EQ(again.m_runs, (std::vector<std::vector<std::string>> { { "three" } }));
+    // The Yes holds for the completion after it.
+    EXPECT_EQ(again.doAction("CommandRunAll", ofB(-1, true).get(), ""), OVErrC_ok);
+    EXPECT_EQ(fresh.titles.size(), 2u);
+    EXPECT_EQ(again.m_runs.size(), 2u);
+}
+
+// What the window's Complete runs first: the commands of the entry not yet
+// run, as part of its completion.
+int completing(RecordingMgr& manager, Questions& asked, int id)
+{
+    OVIdList selected;
+    selected.add(id, -1);
+    DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new AnsweringPrompter(asked));
+    param.setCompleting(true);
+    return manager.doAction("CommandRunAll", &param, "");
+}
+
+// Writes lines into the entry's commands as the entry editor does, its OK
+// allowing what the user wrote.
+void writeInEditor(Diary& plan, DiaryEntry& entry, const std::string& lines)
+{
+    const WrittenCommands editor(plan, entry);
+    ASSERT_EQ(entry.getCommand()->setCommandsText(lines), OVErrC_ok);
+    editor.allow(plan, entry);
+}
+
+// A line the user wrote in the entry editor here runs on Complete without
+// the question; a line the editor did not write still asks, and the
+// question lists only such lines.
+TEST_F(CommandRun, LinesWrittenInTheEditorRunWithoutTheQuestion)
+{
+    commandsOf(b, "echo received");
+    writeInEditor(plan, at(a), "touch mine");
+    ASSERT_EQ(plan.commitTransaction("Edit"), OVErrC_ok);
+    EXPECT_EQ(completing(mgr, questions, a), OVErrC_ok);
+    EXPECT_TRUE(questions.titles.empty());
+    EXPECT_EQ(mgr.m_runs, (std::vector<std::vector<std::string>> { { "touch", "mine" } }));
+
+    // An edit of b that keeps its received line: the new line is the user's,
+    // the kept one is still asked about, alone.
+    writeInEditor(plan, at(b), "echo received\ntouch also-mine");
+    EXPECT_EQ(completing(mgr, questions, b), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    EXPECT_EQ(
+        questions.lists[0].commandsText(), "1. \"B\" #" + std::to_string(b) + ": echo received");
+    EXPECT_EQ(mgr.m_runs,
+        (std::vector<std::vector<std::string>> { { "touch", "mine" }, { "touch", "also-mine" } }));
+}
+
+// Once the plan's commands were allowed, a line the user changes or removes
+// in the editor leaves the others allowed, in a new manager too.
+TEST_F(CommandRun, AnEditOfAnAllowedPlanKeepsItsOtherCommandsAllowed)
+{
+    commandsOf(a, "echo one");
+    commandsOf(b, "echo two\necho three");
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(completing(mgr, questions, b), OVErrC_ok);
+    ASSERT_EQ(questions.titles.size(), 1u);
+    writeInEditor(plan, at(b), "echo changed");
+    Questions fresh;
+    RecordingMgr again(&plan, fresh);
+    for (const int id : { a, b })
+        EXPECT_EQ(completing(again, fresh, id), OVErrC_ok);
+    EXPECT_TRUE(fresh.titles.empty());
+    EXPECT_EQ(again.m_runs,
+        (std::vector<std::vector<std::string>> { { "echo", "one" }, { "echo", "changed" } }));
+}
+
+// A plan file that comes back changed around a line the user wrote asks
+// again: the line changed, moved to another entry, or what it expands to.
+TEST_F(CommandRun, AWrittenLineThatAPlanChangesAsksAgain)
+{
+    const auto target = [&](int id, const std::string& value) {
+        if (OVVariable* variable = at(id).findVariable("Target"))
+            variable->setValue(value, true);
+        else
+            at(id).addVariable(new OVVariable("Target", value, true));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<int()> change; // the entry to complete after the change
+    } cases[] = {
+        { "changed line",
+            [&] {
+                commandsOf(a, "touch $<Target> --force");
+                return a;
+            } },
+        { "moved to another entry",
+            [&] {
+                commandsOf(a, "");
+                commandsOf(c, "touch $<Target>");
+                target(c, "mine");
+                return c;
+            } },
+        { "changed value",
+            [&] {
+                target(a, "../victim");
+                return a;
+            } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const int id : { a, b, c }) {
+            commandsOf(id, "");
+            at(id).getCommand()->resetCommands();
+        }
+        target(a, "mine");
+        writeInEditor(plan, at(a), "touch $<Target>");
+        Questions asked;
+        RecordingMgr user(&plan, asked);
+        EXPECT_EQ(completing(user, asked, a), OVErrC_ok);
+        EXPECT_TRUE(asked.titles.empty());
+        EXPECT_EQ(user.m_runs, (std::vector<std::vector<std::string>> { { "touch", "mine" } }));
+        at(a).getCommand()->resetCommands();
+
+        const int changed = each.change();
+        asked.answers = { OVPrompter::Yes };
+        EXPECT_EQ(completing(user, asked, changed), OVErrC_ok);
+        EXPECT_EQ(asked.titles, (std::vector<std::string> { "Run Commands" }));
+        EXPECT_EQ(user.m_runs.size(), 2u);
+    }
+}
+
+// After a No, the task's commands that it holds back are named, without
+// those the user wrote here, until a Yes given by hand lets them run.
+TEST_F(CommandRun, TheCommandsANoHoldsBackAreNamedForTheirTask)
+{
+    commandsOf(b, "echo received");
+    writeInEditor(plan, at(b), "echo received\ntouch mine");
+    EXPECT_EQ(heldBackCommands(plan, at(b)).reason, HeldBackCommands::None);
+    EXPECT_EQ(completing(mgr, questions, b), OVErrC_ok);
+    EXPECT_EQ(questions.titles.size(), 1u);
+    EXPECT_EQ(mgr.m_runs, (std::vector<std::vector<std::string>> { { "touch", "mine" } }));
+    const HeldBackCommands held = heldBackCommands(plan, at(b));
+    EXPECT_EQ(held.reason, HeldBackCommands::CommandsRefused);
+    ASSERT_EQ(held.commands.size(), 1u);
+    EXPECT_EQ(held.commands[0].number, 1);
+    EXPECT_EQ(held.commands[0].words, (std::vector<std::string> { "echo", "received" }));
+
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
+    EXPECT_EQ(mgr.m_runs.size(), 2u);
+    EXPECT_EQ(heldBackCommands(plan, at(b)).reason, HeldBackCommands::None);
 }
 
 TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)

@@ -3,9 +3,11 @@
 
 #include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
@@ -243,7 +245,7 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
             message.clear();
             EXPECT_FALSE(entry->checkFieldValue(field.name, "", text, message)) << text;
             EXPECT_EQ(message,
-                std::string(field.name) + ": Invalid " + field.kind->word + " value: " + text);
+                fieldLabel(field.name) + ": Invalid " + field.kind->word + " value: " + text);
             EXPECT_EQ(entry->setFieldText(field.name, "", text), OVErrC_InvalidValue) << text;
             EXPECT_EQ(read(field.name), held) << text;
         }
@@ -326,7 +328,7 @@ TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
             EXPECT_EQ(entry->checkFieldValue(field, "", c.text, message), c.accepted);
             EXPECT_EQ(message,
                 c.accepted ? std::string()
-                           : std::string(field) + ": Invalid duration value: " + c.text);
+                           : fieldLabel(field) + ": Invalid duration value: " + c.text);
         }
     }
 }
@@ -354,7 +356,9 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         { "13/13/26", "the month must be 1 to 12" },
         { "20/12/26 24:30", "the hour must be 0 to 23" },
         { "20/12/26 12:61", "the minute must be 0 to 59" },
-        { "2027-02-30", "the day must be 1 to 28 in February 2027" } };
+        { "2027-02-30", "the day must be 1 to 28 in February 2027" },
+        { "1/1/9998", "the year must be 1 to 9997" },
+        { "1/1/9999", "the year must be 1 to 9997" } };
     // The end first, so that no start is ever after its end.
     for (const char* field : { "End_Time", "Start_Time", "Start_After", "Due_Date",
              "Begin_Repeating", "Finish_Repeating", "Baseline_Start", "Baseline_End" }) {
@@ -363,13 +367,33 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         for (const Refused& r : dates) {
             std::string message;
             EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
-            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no date: " + r.reason);
+            EXPECT_EQ(message, fieldLabel(field) + ": " + r.text + " is no date: " + r.reason);
             EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
             EXPECT_EQ(read(field), held) << r.text;
         }
         write(field, "2026-12-20 14:30");
         EXPECT_EQ(read(field), yearFirst);
+        write(field, held);
+        write(field, "2026.12.20 14:30");
+        EXPECT_EQ(read(field), yearFirst);
     }
+    // Each day of an exclusion list is read as a typed date is, and one that
+    // is none is refused with its reason.
+    for (const Refused& r : dates) {
+        const std::string list = std::string("01/04/24,") + r.text + "&05/04/24";
+        std::string message;
+        EXPECT_FALSE(entry->checkFieldValue("Exclude_Repeating", "", list, message)) << r.text;
+        EXPECT_EQ(message,
+            "Exclude_Repeating: " + list + " is no date list: " + r.text
+                + " is no date: " + r.reason);
+        EXPECT_EQ(entry->setFieldText("Exclude_Repeating", "", list), OVErrC_InvalidValue);
+    }
+    write("Exclude_Repeating", "2027.03.21, 2027-03-23&2027-03-24");
+    std::vector<OVDateSlot> excluded;
+    RepeatRun::parseExclusions(read("Exclude_Repeating"), excluded);
+    ASSERT_EQ(excluded.size(), 2u);
+    EXPECT_EQ(excluded[0].getStart(), OVDate::readTyped("21/03/2027 00:00"));
+    EXPECT_EQ(excluded[1].getEnd(), OVDate::readTyped("24/03/2027 23:59:59"));
     // The repeat rules keep their text: a date in one is checked alike.
     for (const char* field : { "Repeat_Start", "Repeat_Due" }) {
         std::string message;
@@ -386,7 +410,7 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         for (const Refused& r : lengths) {
             std::string message;
             EXPECT_FALSE(entry->checkFieldValue(field, "", r.text, message)) << r.text;
-            EXPECT_EQ(message, std::string(field) + ": " + r.text + " is no duration: " + r.reason);
+            EXPECT_EQ(message, fieldLabel(field) + ": " + r.text + " is no duration: " + r.reason);
             EXPECT_EQ(entry->setFieldText(field, "", r.text), OVErrC_InvalidValue) << r.text;
             EXPECT_EQ(read(field), "01:59:00") << r.text;
         }
@@ -425,7 +449,7 @@ TEST_F(EntryFields, AVariableWriteItsFieldRefusesKeepsBothAndSaysWhy)
         const std::string variable = job->getVariableText(c.field, false, false);
         const std::string stored = textOf(*job);
         const std::string reason
-            = std::string(c.field) + ": Invalid " + c.kind + " value: " + c.refused;
+            = fieldLabel(c.field) + ": Invalid " + c.kind + " value: " + c.refused;
 
         int status = OVErrC_ok;
         const OvTest::Raised raised

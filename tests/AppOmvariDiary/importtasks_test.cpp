@@ -9,6 +9,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/idstring/ovidstring.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdateslot.h"
@@ -278,7 +279,7 @@ TEST_F(ImportTest, AValueItsFieldRefusesNamesTheRowAndLeavesThePlan)
                 std::string("Title,") + c.field + "\nFirst,\n" + key + "," + c.refused + "\n");
             EXPECT_TRUE(isError(status));
             EXPECT_EQ(raised.details,
-                std::string("Row 3: ") + c.field + ": Invalid " + c.kind + " value: " + c.refused);
+                "Row 3: " + fieldLabel(c.field) + ": Invalid " + c.kind + " value: " + c.refused);
             EXPECT_TRUE(OvPlanTest::planText(plan) == before);
             EXPECT_EQ(plan.getUndoText(), "Kept");
             kept = plan.getEntry(keptId);
@@ -611,7 +612,7 @@ TEST(ImportWithoutFile, EveryValueIsCheckedBeforeThePlanChanges)
         { "field of a new object after one that goes in", "Code,Priority\nB1,3\nB2,xyz\n",
             "Row 3: Priority: Invalid number value: xyz" },
         { "date of a new object", "Code,Start_After\nB1,\nB2,soon\n",
-            "Row 3: Start_After: Invalid date value: soon" },
+            "Row 3: Start After: Invalid date value: soon" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

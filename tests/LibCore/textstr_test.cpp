@@ -2,6 +2,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "tests/common/characterpools.h"
 
 #include <QString>
 #include <QVector>
@@ -17,6 +18,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 using namespace Omvari;
 
@@ -709,6 +711,80 @@ TEST(CommandWords, EachRunShowsAsItselfOnlyWhenItPassesTheSecurityProfile)
     EXPECT_EQ(words, Texts({ "rm", "-rf", "\u05f2marks/old", "marks/victim", "marks/tmp\u05f2" }));
 }
 
+// A character whose confusable skeleton holds ASCII punctuation passes for
+// that punctuation in any run, and a run of that one character alone passes
+// the security profile: it shows by its code wherever it stands, so that a
+// word cannot seem to hold quotes, a slash or a dot that it does not hold.
+TEST(CommandWords, ACharacterThatPassesForAsciiPunctuationShowsByItsCode)
+{
+    const struct
+    {
+        const char* kind;
+        std::string word;
+        std::string shown; // in the word's box
+    } cases[] = {
+        { "a Hebrew ligature like two apostrophes, alone",
+            "echo \u05f2 && rm -rf marks/victim && echo \u05f2",
+            "echo \\u05f2 && rm -rf marks/victim && echo \\u05f2" },
+        { "a Hebrew letter like an apostrophe, alone and in a word", "echo \u05d9 \u05d9\u05dd",
+            "echo \\u05d9 \\u05d9\u05dd" },
+        { "kana and Han like a slash", "marks/\u30ce..\u30ce\u4e3f/2024",
+            "marks/\\u30ce..\\u30ce\\u4e3f/2024" },
+        { "an Arabic-Indic zero like a dot", "marks/\u0660\u0660/victim",
+            "marks/\\u0660\\u0660/victim" },
+        { "a Cyrillic letter like r and an apostrophe", "\u0491\u0430\u043d\u043e\u043a",
+            "\\u0491\u0430\u043d\u043e\u043a" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(shownCommandWord(c.word), c.shown);
+        EXPECT_EQ(visibleCommandLine(c.word), c.shown);
+        EXPECT_EQ(shownCommand({ c.word }), "\"" + c.shown + "\"");
+        std::string read;
+        EXPECT_TRUE(readShownCommandWord(c.shown, read));
+        EXPECT_EQ(read, c.word);
+    }
+    for (const char* alone : { "\u05d9", "\u30ce", "\u0660" })
+        EXPECT_FALSE(readsAsOneWord(alone)) << alone;
+    // A run of the same script without such a character shows as written.
+    EXPECT_EQ(shownCommandWord("\u05e9\u05dc\u05d5\u05dd/\u30b3\u30fc\u30d2\u30fc/\u0661\u0662"),
+        "\u05e9\u05dc\u05d5\u05dd/\u30b3\u30fc\u30d2\u30fc/\u0661\u0662");
+}
+
+// Threads that show words at once, each character judged for the first
+// time by whichever comes first, all show them alike, and no look-alike of
+// ASCII punctuation shows as itself in any of them.
+TEST(CommandWords, ThreadsShowTheSameWords)
+{
+    // Blocks that hold look-alikes: Hebrew, Arabic, the Canadian
+    // syllabics, kana, Lisu.
+    Texts words;
+    for (const auto& block : { std::make_pair(0x0590, 0x0600), std::make_pair(0x0600, 0x0700),
+             std::make_pair(0x1400, 0x1680), std::make_pair(0x30a0, 0x3100),
+             std::make_pair(0xa4d0, 0xa500) }) {
+        for (char32_t c = block.first; c < static_cast<char32_t>(block.second); ++c)
+            words.push_back(utf8Text(c));
+    }
+    std::vector<Texts> shown(4);
+    std::vector<std::thread> threads;
+    for (Texts& own : shown) {
+        threads.emplace_back([&words, &own] {
+            for (const std::string& word : words)
+                own.push_back(shownCommandWord(word));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t t = 1; t < shown.size(); ++t)
+        EXPECT_EQ(shown[t], shown[0]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const char32_t c = QString::fromStdString(words[w]).toUcs4().value(0);
+        if (OvTest::passesForAsciiPunctuation(c)) {
+            EXPECT_EQ(shown[0][w], codeText(c));
+        }
+    }
+}
+
 // In its box a word needs no quotes: a double quote shows as itself, a
 // backslash starts every escape and so shows escaped; only the one writing
 // of a word reads back.
@@ -738,50 +814,27 @@ TEST(CommandWords, AWordInItsBoxReadsBackAsExactlyTheWord)
     }
 }
 
-// The code points of one general category, and a few of the kinds that
-// matter most to a reader, drawn from at random.
-class CodePointPools
-{
-public:
-    CodePointPools()
-    {
-        for (char32_t c = 0; c <= 0x10ffff; ++c)
-            m_pools[QChar::category(static_cast<uint>(c))].push_back(c);
-        // Characters a command line gives a meaning of its own.
-        m_pools[-1] = { ' ', '"', '\'', '\\', '\n', '\t', '\r', 0 };
-        m_pools.erase(QChar::Other_Surrogate);
-    }
-
-    char32_t draw(std::mt19937& random) const
-    {
-        auto pool = m_pools.begin();
-        std::advance(
-            pool, std::uniform_int_distribution<std::size_t>(0, m_pools.size() - 1)(random));
-        const std::vector<char32_t>& points = pool->second;
-        return points[std::uniform_int_distribution<std::size_t>(0, points.size() - 1)(random)];
-    }
-
-private:
-    std::map<int, std::vector<char32_t>> m_pools; // by category; -1 for the command line's own
-};
-
 // Over random words of every general category (marks at word starts,
 // quote-likes, every kind of space, both directions, bytes that are not
-// UTF-8): each word's box and the shown command read back as the words, and
-// nothing in the command that stands as itself is a non-ASCII space,
-// quote-like, bracket or mark that follows no letter.
+// UTF-8, letters with marks and lone characters of every script, look-alikes
+// of ASCII punctuation): each word's box and the shown command read back as
+// the words, and nothing in the command that stands as itself is a non-ASCII
+// space, quote-like, bracket, mark that follows no letter or character that
+// passes for ASCII punctuation.
 TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
 {
-    static const CodePointPools pools;
+    const OvTest::CharacterPools& pools = OvTest::characterPools();
     std::mt19937 generator(20240611);
     std::uniform_int_distribution<int> count(0, 5);
     for (int round = 0; round < 3000; ++round) {
         Texts words(static_cast<std::size_t>(count(generator)));
         for (std::string& word : words) {
-            for (int k = count(generator) + count(generator); k > 0; --k)
-                word += generator() % 40 == 0
-                    ? std::string(1, static_cast<char>(0x80 + generator() % 128))
-                    : utf8Text(pools.draw(generator));
+            for (int k = count(generator) + count(generator); k > 0; --k) {
+                const unsigned kind = generator() % 40;
+                word += kind == 0 ? std::string(1, static_cast<char>(0x80 + generator() % 128))
+                    : kind <= 5   ? pools.characterPiece(generator)
+                                  : utf8Text(pools.ofAnyCategory(generator));
+            }
         }
         for (const std::string& word : words) {
             std::string read;
@@ -804,7 +857,8 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
             const bool asciiLookAlike = (c >= 0x2b0 && c <= 0x2ff) || (c >= 0xa700 && c <= 0xa71f);
             const bool letter = QChar::isLetter(c) && !asciiLookAlike;
             const bool standing = c < 0x80 ? c >= ' ' && c < 0x7f
-                                           : letter || QChar::isNumber(c) || (mark && onLetter);
+                                           : (letter || QChar::isNumber(c) || (mark && onLetter))
+                    && !OvTest::passesForAsciiPunctuation(c);
             ASSERT_TRUE(standing) << formatString("U+%04X in ", c) << shown;
             onLetter = letter || (mark && onLetter);
         }

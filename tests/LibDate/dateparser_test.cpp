@@ -377,6 +377,23 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
         { "+3d", local(2024, 3, 16, 12, 0, 0), "" },
         { "5", refused, "" },
         { "2026-12", refused, "" },
+        // A dot separates a year-first date as "-" and "/" do; one after a
+        // month name may be the separator too.
+        { "2027.03.21", local(2027, 3, 21, 12, 0, 0), "" },
+        { "2027.Mar.21 14:00", local(2027, 3, 21, 14, 0, 0), "" },
+        { "2027-Mar.-21", local(2027, 3, 21, 12, 0, 0), "" },
+        { "2027.02.30", refused, "the day must be 1 to 28 in February 2027" },
+        // The years of "not set" and "never" are no typed date, whatever
+        // the zone; the last minute of 9997 is one.
+        { "31/12/9997 23:59", local(9997, 12, 31, 23, 59, 0), "" },
+        { "1/1/9998", refused, "the year must be 1 to 9997" },
+        { "1/1/9998 00:30", refused, "the year must be 1 to 9997" },
+        { "1/1/9999 00:00", refused, "the year must be 1 to 9997" },
+        { "31/12/9999", refused, "the year must be 1 to 9997" },
+        { "31/12/9997 23:30 GMT-5", refused, "the year must be 1 to 9997" },
+        { "1/1/1 00:00", local(1, 1, 1, 0, 0, 0), "" },
+        { "31/12/0", refused, "the year must be 1 to 9997" },
+        { "now +8000 years", refused, "the year must be 1 to 9997" },
     };
     for (const Case& c : cases) {
         std::string reason = "unset";

@@ -26,6 +26,11 @@ struct DiaryActionMgr::Impl
     // The process-wide change count at which m_commandsDigest was last known
     // to tell what the commands run; another count: read them again.
     int m_commandsCheckedAt = -1;
+    // The running action runs commands at the user's own request ("Run
+    // Command", "Run All Commands" from the window): a No given before asks again.
+    bool m_byHand = false;
+    // The running action asked the commands question already.
+    bool m_askedInAction = false;
 };
 
 // Whether action is one of names, compared exactly.

@@ -28,6 +28,7 @@ struct DiaryActionParam::Impl
     std::string m_search; // text of "Find"
     OVDate m_date = OVDate::infinite(); // day of "AddSession" and "ClearSession"
     OVDuration m_duration; // length of "AddSession"
+    bool m_completing = false; // the commands run as part of completing their task
     OVPrompter* m_prompter = nullptr; // owned; never shared with a copy
 
     // Every member but the prompter.
@@ -47,6 +48,7 @@ struct DiaryActionParam::Impl
         m_search = other.m_search;
         m_date = other.m_date;
         m_duration = other.m_duration;
+        m_completing = other.m_completing;
     }
 };
 
@@ -109,6 +111,7 @@ std::ostream& DiaryActionParam::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_search);
     d.add("impl->m_date", impl->m_date);
     d.add("impl->m_duration", impl->m_duration.toText(true));
+    OV_DUMP(d, impl->m_completing);
     d.base<OVActionParam>(*this);
     return os;
 }
@@ -253,6 +256,16 @@ const OVDuration& DiaryActionParam::getDuration() const
 OVPrompter* DiaryActionParam::getPrompter() const
 {
     return impl->m_prompter;
+}
+
+bool DiaryActionParam::isCompleting() const
+{
+    return impl->m_completing;
+}
+
+void DiaryActionParam::setCompleting(bool completing)
+{
+    impl->m_completing = completing;
 }
 
 } // namespace Omvari

@@ -62,6 +62,11 @@ public:
     const OVDate& getDate() const;
     const OVDuration& getDuration() const;
     OVPrompter* getPrompter() const;
+    // Whether the commands the action runs are part of completing their
+    // task rather than the user's own request to run them: a No given to the
+    // plan's commands before holds without asking again.
+    bool isCompleting() const;
+    void setCompleting(bool completing);
 
 private:
     struct Impl;

@@ -252,6 +252,16 @@ int DiaryActionMgr::doAction(
     impl->m_outerTransaction = outerTransaction;
     impl->m_action = action;
     impl->m_changesBefore = impl->m_diary->getLastChangeCount();
+    // What a script or a completion runs is not the user's own request.
+    impl->m_byHand = isOneOf(action, { A::CommandRun, A::CommandRunAll })
+        && outerTransaction.empty() && !record->isCompleting();
+    impl->m_askedInAction = false;
+    // Commands that a later call runs without doAction are no request of the user's.
+    const struct ByHandEnds
+    {
+        bool& byHand;
+        ~ByHandEnds() { byHand = false; }
+    } byHandEnds { impl->m_byHand };
     try {
         const int status = dispatch(action, *record, *prompter);
         impl->m_outerTransaction.clear();

@@ -3,6 +3,7 @@
 
 #include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
+#include "AppOmvariDiary/diary/actions/plancommands.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -15,16 +16,12 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
-#include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibGui/base/ovprompter.h"
 #include "LibObject/object/ovidlist.h"
-
-#include <QByteArray>
-#include <QCryptographicHash>
 
 #include <algorithm>
 #include <map>
@@ -36,21 +33,6 @@ namespace A = DiaryAction;
 
 namespace {
 
-// The plans whose commands the user allowed on this machine, each with the
-// digest of the commands it was allowed for.
-OVSettingList& allowedPlans()
-{
-    static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
-    return plans;
-}
-
-// The plans whose commands the user refused on this machine.
-OVSettingList& refusedPlans()
-{
-    static OVSettingList plans("RefusedPlanCommands", false);
-    return plans;
-}
-
 OVDateSlot allTime()
 {
     return OVDateSlot(OVDate::beginning(), OVDate::beginning());
@@ -61,11 +43,6 @@ int timeItem(int sequence)
 {
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
-
-// The characters of an entry's title that a line of the commands question
-// shows: the rest is counted, so that a question costs in proportion to its
-// commands, however long the titles of their entries.
-constexpr std::size_t shownTitleCharacters = 60;
 
 } // namespace
 
@@ -110,96 +87,8 @@ std::vector<std::string> DiaryActionMgr::splitCommandLine(
 
 namespace {
 
-// A command line of the plan, as written and as it would run.
-struct PlanCommand
-{
-    int entryId = 0;
-    int index = 0; // among the entry's commands
-    std::string entryShown; // the entry as a line of the question names it
-    std::string written;
-    std::vector<std::string> words; // the program and its arguments
-};
-
-// The words a line of entry runs, its "$=(" parts not yet evaluated.
-std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
-{
-    return DiaryActionMgr::splitCommandLine(
-        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
-}
-
-// The entry's command lines as written: the same split as its parsed
-// commands, so the indices agree, without expanding.
-std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
-{
-    return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
-}
-
-// The entry as the question names it: its title quoted (the head of a
-// long one, the rest counted), so that nothing in it passes for the
-// command, and its id, so that two of the same title differ.
-std::string shownEntry(const DiaryEntry& entry)
-{
-    std::size_t leftOut = 0;
-    const std::string head
-        = visibleHead(entry.getProps()->getTitle(), true, shownTitleCharacters, leftOut);
-    const std::string rest
-        = leftOut ? " (and " + std::to_string(leftOut) + " more characters)" : std::string();
-    return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId());
-}
-
-// Every command line of the plan, by entry id and in line order.
-std::vector<PlanCommand> commandsOf(Diary& plan)
-{
-    std::vector<DiaryEntry*> entries;
-    for (int i = 0; i < plan.getObjectCount(); ++i) {
-        auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
-        if (entry && entry->getCommand() && !entry->getCommand()->getCommandsSource().empty())
-            entries.push_back(entry);
-    }
-    std::sort(entries.begin(), entries.end(),
-        [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
-    std::vector<PlanCommand> commands;
-    for (DiaryEntry* entry : entries) {
-        const std::string shown = shownEntry(*entry);
-        int index = 0;
-        for (const DiaryCommand& command : writtenCommands(*entry->getCommand())) {
-            commands.push_back({ entry->getId(), index++, shown, command.getCommand(),
-                wordsToRun(*entry, command.getCommand()) });
-        }
-    }
-    return commands;
-}
-
-// What the commands would run, each word with its values: an approval holds
-// for this content only.  Each field carries its length, so no other
-// content gives the same text.
-std::string commandsDigest(const std::vector<PlanCommand>& commands)
-{
-    std::string text;
-    for (const PlanCommand& command : commands) {
-        OVDBObject::appendTrustField(text, 'i', std::to_string(command.entryId));
-        OVDBObject::appendTrustField(text, 'l', command.written);
-        for (const std::string& word : command.words)
-            OVDBObject::appendTrustField(text, 'w', word);
-    }
-    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-// A command of the question: the entry it belongs to, the program and its
-// arguments as they will run, and the line as written beside them when
-// that reads otherwise.
-OVCommandRow commandRow(const PlanCommand& command, bool runsNow)
-{
-    OVCommandRow row;
-    row.entry = command.entryShown;
-    row.runsNow = runsNow;
-    row.words = command.words;
-    row.written = command.written;
-    row.writtenDiffers = !command.words.empty() && shownCommand(command.words) != command.written;
-    return row;
-}
+using PlanCommands::commandRow;
+using PlanCommands::writtenCommands;
 
 // The commands of the question, one for each command line of the plan that
 // runs something: those of entryId at the indices now (what the action runs
@@ -282,8 +171,8 @@ int changeCount()
 
 } // namespace
 
-bool DiaryActionMgr::allowsCommands(
-    OVPrompter* prompter, DiaryEntry& entry, const std::vector<int>& now)
+bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
+    const std::vector<int>& now, const std::string& written)
 {
     // A plan whose scripts may not run starts no program either.
     if (!impl->m_diary->mayRunScripts())
@@ -291,12 +180,25 @@ bool DiaryActionMgr::allowsCommands(
     const std::string& file = impl->m_diary->getCompleteFile();
     // Nothing changed since the answer was taken for what the commands run:
     // it stands, without reading every command of the plan again.
-    if (impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
-        && impl->m_commandsCheckedAt == changeCount())
-        return impl->m_commandsAllowed == 1;
+    const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
+        && impl->m_commandsCheckedAt == changeCount();
+    if (answered && impl->m_commandsAllowed == 1)
+        return true;
+    // A line the user wrote here runs as the entry editor's OK allowed it.
+    const PlanCommand line { entry.getId(), 0, false, std::string(), written,
+        PlanCommands::wordsToRun(entry, written) };
+    if (PlanCommands::isWrittenHere(file, line))
+        return true;
+    // A No holds for what runs on its own (a completion, a session's start,
+    // a script); running commands by hand asks again, once an action.
+    const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
+    if (answered && !askAgain)
+        return false;
     const int checkedAt = changeCount();
-    const std::vector<PlanCommand> commands = commandsOf(*impl->m_diary);
-    const std::string digest = commandsDigest(commands);
+    // The lines the user wrote here are not asked about, nor part of what a Yes allows.
+    const std::vector<PlanCommand> asked
+        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(*impl->m_diary));
+    const std::string digest = PlanCommands::commandsDigest(asked);
     impl->m_commandsCheckedAt = checkedAt;
     // The answer belongs to one plan file and what its commands run; the
     // plan may have opened another since, or changed.
@@ -305,29 +207,32 @@ bool DiaryActionMgr::allowsCommands(
         impl->m_commandsDigest = digest;
         impl->m_commandsAllowed = -1;
     }
-    if (impl->m_commandsAllowed >= 0)
+    if (impl->m_commandsAllowed == 1 || (impl->m_commandsAllowed == 0 && !askAgain))
         return impl->m_commandsAllowed == 1;
-    if (!file.empty() && allowedPlans().contains(file, digest)) {
+    if (PlanCommands::isAllowed(file, digest)) {
         impl->m_commandsAllowed = 1;
-    } else if (!file.empty() && refusedPlans().contains(file)) {
-        impl->m_commandsAllowed = 0;
-    } else {
-        // Without anyone to ask, nothing runs, and the question stays open.
-        if (!prompter)
-            return false;
-        // No is the default: Enter or Escape starts no program.
-        const bool yes
-            = prompter->promptList("Run Commands",
-                  commandsQuestion(questionLines(commands, entry.getId(), now)), OVPrompter::Yes,
-                  OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
-            == OVPrompter::Yes;
-        impl->m_commandsAllowed = yes ? 1 : 0;
-        if (!file.empty() && yes)
-            allowedPlans().setValue(file, digest, true);
-        else if (!file.empty())
-            refusedPlans().add(file, std::string(), true);
+        return true;
     }
-    return impl->m_commandsAllowed == 1;
+    if (PlanCommands::isRefused(file) && !askAgain) {
+        impl->m_commandsAllowed = 0;
+        return false;
+    }
+    // Without anyone to ask, nothing runs, and the question stays open.
+    if (!prompter)
+        return false;
+    impl->m_askedInAction = true;
+    // No is the default: Enter or Escape starts no program.
+    const bool yes
+        = prompter->promptList("Run Commands",
+              commandsQuestion(questionLines(asked, entry.getId(), now)), OVPrompter::Yes,
+              OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
+        == OVPrompter::Yes;
+    impl->m_commandsAllowed = yes ? 1 : 0;
+    if (yes)
+        PlanCommands::allow(file, digest);
+    else
+        PlanCommands::refuse(file);
+    return yes;
 }
 
 int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& action,
@@ -378,7 +283,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
     const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
-    if (!allowsCommands(prompter, entry, now))
+    if (!allowsCommands(prompter, entry, now, written))
         return OVErrC_ok;
     // The words are taken from the line as written and each is expanded on
     // its own.
@@ -388,7 +293,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
         if (prompter) {
             OVCommandRow row;
             row.number = 1;
-            row.entry = shownEntry(entry);
+            row.entry = PlanCommands::shownEntry(entry);
             row.runsNow = true;
             row.words = words;
             row.written = written;

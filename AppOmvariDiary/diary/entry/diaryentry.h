@@ -240,13 +240,20 @@ public:
     // Writes without asking the field's verdict again: the value's check took it already.
     int setCheckedFieldText(
         const std::string& tag, const std::string& assoc, const std::string& value) override;
-    // A date field refuses a text that gives no date; errorText then says so.
+    // A date field refuses a text that gives no date; errorText then says so,
+    // naming the field by its label ("Due Date") and quoting the head of a long text.
     bool checkFieldValue(const std::string& tag, const std::string& assoc, const std::string& value,
         std::string& errorText) const override;
     // checkFieldValue with the choices (resources, time types) of plan: a
     // fresh entry, outside any plan, checks what a new entry of plan would take.
     bool checkFieldValueIn(const DiaryBase* plan, const std::string& tag, const std::string& assoc,
         const std::string& value, std::string& errorText) const;
+    // An appointment's End_Time typed before the Start_Time it has is
+    // refused, errorText saying why; every other field and value passes.  A
+    // form that writes its fields one at a time asks this beside the field's
+    // own check.
+    bool checkAppointmentEnd(
+        const std::string& tag, const std::string& value, std::string& errorText) const;
 
     // --- Where the entry lies in time ----------------------------------------
     // A range starting at infinity means all time.  The entry's own slots for

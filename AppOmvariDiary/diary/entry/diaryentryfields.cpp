@@ -16,6 +16,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
@@ -637,7 +638,7 @@ Verdict kindVerdict(
     case Kind::Choice:
         return text.empty() || rule.isChoice(plan, text) ? Verdict::Value : Verdict::None;
     case Kind::DateList:
-        return RepeatRun::isExclusionText(text) ? Verdict::Value : Verdict::None;
+        return RepeatRun::isExclusionText(text, &why) ? Verdict::Value : Verdict::None;
     }
     return Verdict::None;
 }
@@ -692,19 +693,18 @@ bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryB
     if (!rule || !rule->write)
         return true;
     std::string why;
-    switch (verdictOf(*rule, entry, plan, value, why)) {
-    case Verdict::Value:
+    const Verdict verdict = verdictOf(*rule, entry, plan, value, why);
+    if (verdict == Verdict::Value)
         return true;
-    case Verdict::OutOfRange:
-        errorText = tag + ": Value out of range 0 to 100: " + value;
-        return false;
-    case Verdict::None:
-        break;
-    }
-    if (!why.empty())
-        errorText = tag + ": " + value + " is no " + kindWord(rule->kind) + ": " + why;
+    // The field as the editor labels it, and no more of the text than a reason line holds.
+    const std::string field = fieldLabel(tag);
+    const std::string shown = refusedValueText(value);
+    if (verdict == Verdict::OutOfRange)
+        errorText = field + ": Value out of range 0 to 100: " + shown;
+    else if (!why.empty())
+        errorText = field + ": " + shown + " is no " + kindWord(rule->kind) + ": " + why;
     else
-        errorText = tag + ": Invalid " + kindWord(rule->kind) + " value: " + value;
+        errorText = field + ": Invalid " + kindWord(rule->kind) + " value: " + shown;
     return false;
 }
 
@@ -759,6 +759,21 @@ bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag
     const std::string& /*assoc*/, const std::string& value, std::string& errorText) const
 {
     return checkRuleValue(ruleOf(tag), *this, plan, tag, value, errorText);
+}
+
+bool DiaryEntry::checkAppointmentEnd(
+    const std::string& tag, const std::string& value, std::string& errorText) const
+{
+    const EntrySpent* spent = getSpent();
+    if (tag != End_Time || getEntryType() != 'A' || !spent)
+        return true;
+    const OVDate start = spent->getDate().getStart();
+    const OVDate end = OVDate::readTyped(value);
+    if (!start.isValid() || !end.isValid() || !(end < start))
+        return true;
+    errorText = tag + ": " + value + " is before the start, " + dateText(start)
+        + ": an appointment cannot end before it starts";
+    return false;
 }
 
 } // namespace Omvari

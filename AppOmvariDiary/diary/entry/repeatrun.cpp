@@ -2,7 +2,8 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
-#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Omvari {
 
@@ -95,11 +96,15 @@ void RepeatRun::next(const OVDate& date, OVDate& start, OVDate& due, bool& more)
         more = false;
 }
 
-void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out)
+namespace {
+
+// The first and last day each item of an exclusion text names, blanks
+// trimmed; a blank item is none, and an item without "&" is one day.
+std::vector<std::pair<std::string, std::string>> exclusionItems(const std::string& text)
 {
-    out.clear();
+    std::vector<std::pair<std::string, std::string>> out;
     if (text.empty())
-        return;
+        return out;
     std::vector<std::string> items;
     splitText(text, ',', items);
     for (const std::string& item : items) {
@@ -115,19 +120,45 @@ void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>
         cleanWhitespace(last, true, true, true, true);
         if (last.empty())
             last = first;
-        const OVDate start = OVDate::fromText(first + " 12:00AM");
-        const OVDate end = OVDate::fromText(last + " 23:59:59");
+        out.emplace_back(first, last);
+    }
+    return out;
+}
+
+// An item reads as it was typed ("2027-03-21" is the 21st of March); one
+// stored before typed items were read exactly may still name no date, and
+// keeps the reading it had then.
+OVDate exclusionDay(const std::string& text)
+{
+    const OVDate typed = OVDate::readTyped(text);
+    return typed.isNull() ? OVDate::fromText(text) : typed;
+}
+
+} // namespace
+
+void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out)
+{
+    out.clear();
+    for (const auto& [first, last] : exclusionItems(text)) {
+        const OVDate start = exclusionDay(first + " 12:00AM");
+        const OVDate end = exclusionDay(last + " 23:59:59");
         out.emplace_back(start, end, true);
     }
 }
 
-bool RepeatRun::isExclusionText(const std::string& text)
+bool RepeatRun::isExclusionText(const std::string& text, std::string* reason)
 {
-    std::vector<OVDateSlot> slots;
-    parseExclusions(text, slots);
-    return std::all_of(slots.begin(), slots.end(), [](const OVDateSlot& slot) {
-        return !slot.getStart().isNull() && !slot.getEnd().isNull();
-    });
+    for (const auto& [first, last] : exclusionItems(text)) {
+        for (const std::string& day : { first, last }) {
+            std::string why;
+            if (!OVDate::readTyped(day, nullptr, nullptr, &why).isNull())
+                continue;
+            if (reason && !why.empty())
+                *reason = day + " is no date: " + why;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Omvari

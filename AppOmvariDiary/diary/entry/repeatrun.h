@@ -52,11 +52,13 @@ public:
     void next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const;
 
     // The exclusion text as slots: items split at ",", each one day (midnight
-    // to 23:59:59) or, as two dates joined by "&", a run of days.  Blank
-    // items are skipped rather than read as today.
+    // to 23:59:59) or, as two dates joined by "&", a run of days, each date
+    // read as it was typed.  Blank items are skipped rather than read as today.
     static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out);
-    // Whether parseExclusions reads a day out of every item of text.
-    static bool isExclusionText(const std::string& text);
+    // Whether every item of text is read exactly as a typed date is
+    // (OVDate::readTyped), so that parseExclusions reads the day the user
+    // meant; a refused item's reason goes to reason when the reader gives one.
+    static bool isExclusionText(const std::string& text, std::string* reason = nullptr);
 };
 
 } // namespace Omvari

@@ -54,6 +54,13 @@ struct Timesheet::Impl
         return OVDateSlot(m_day.front().getStart(), m_day.back().getEnd(), true);
     }
 
+    // Day d to the next midnight: a session that fills the day counts its
+    // last second too, and a change of the day takes all of it away.
+    OVDateSlot wholeDay(size_t d) const
+    {
+        return OVDateSlot(m_day[d].getStart(), m_day[d].getEnd() + OVDuration(1));
+    }
+
     bool isPlannedWork(const DiaryEntry& entry, const OVDateSlot& period) const;
     bool spentValues(
         const DiaryEntry& entry, const OVDateSlot& period, std::vector<OVDuration>& values) const;
@@ -217,7 +224,7 @@ bool Timesheet::Impl::spentValues(
         return false;
     bool any = false;
     for (size_t d = 0; d < m_day.size(); ++d) {
-        values[d] = entry.sumTimeSpent(m_day[d], m_user);
+        values[d] = entry.sumTimeSpent(wholeDay(d), m_user);
         any = any || values[d].getTotalSeconds() > 0;
     }
     return any;
@@ -282,7 +289,7 @@ int Timesheet::save(DiaryBase& plan)
         for (int d = 0; d < days && d < row->getDayCount(); ++d) {
             if (row->isChanged(d))
                 entry->getSpent()->editSession().removeTime(
-                    impl->m_day[static_cast<size_t>(d)], impl->m_user);
+                    impl->wholeDay(static_cast<size_t>(d)), impl->m_user);
         }
     }
     for (const TimesheetRow* row : impl->m_row) {

@@ -210,6 +210,7 @@ DiaryEntryQt::DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData,
     impl->m_entry = entry;
     impl->m_qtData = qtData;
     impl->m_pause = std::make_unique<OVUpdatePauseQt>(diary);
+    impl->m_written = std::make_unique<WrittenCommands>(*diary, *entry);
     impl->ui.setupUi(this);
     initWindow(false);
     impl->ui.scriptForm->setObject(diary, entry);
@@ -385,7 +386,8 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
         impl->m_editStart.emplace(tag, entry.getFieldTextByName(tag));
         std::string reason;
         std::string message;
-        if (entry.checkFieldText(tag, text, reason)) {
+        if (entry.checkFieldText(tag, text, reason)
+            && entry.checkAppointmentEnd(tag, text, reason)) {
             impl->m_refused.erase(tag);
             OV_CHECK(writeField(tag, text, message));
         } else {
@@ -445,12 +447,13 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
 int DiaryEntryQt::keepLength()
 {
     // The length is the one the entry had when the editor opened, so that
-    // moving the start never shrinks a meeting to the typed end.
+    // moving the start never shrinks a meeting to the typed end, nor leaves
+    // one of no length ending before it starts.
     EntrySpent* spent = impl->m_entry->getSpent();
     if (!spent)
         return OVErrC_ok;
     OVDateSlot slot = spent->getDate();
-    if (!(impl->m_duration > 0) || !slot.getStart().isValid())
+    if (impl->m_duration < OVDuration() || !slot.getStart().isValid())
         return OVErrC_ok;
     spent->setDate(OVDateSlot(slot.getStart(), slot.getStart() + impl->m_duration));
     OV_CHECK(impl->m_entry->updateVariables());
@@ -467,6 +470,8 @@ int DiaryEntryQt::apply(bool commit)
         spent->initDate(spent->getDate());
     if (commit) {
         OV_CHECK(impl->m_diary->endEdit(impl->m_entry->getId(), editCaption));
+        // The command lines the user wrote here run without asking.
+        impl->m_written->allow(*impl->m_diary, *impl->m_entry);
         // The new dates come with the window's next step, not after the
         // wait that collapses the requests of an edit still in progress.
         impl->m_diary->requestPromptRecalculate();

@@ -1,6 +1,7 @@
 // The entry editor's private record, shared by its frame and its tabs.
 #pragma once
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
@@ -43,6 +44,7 @@ struct DiaryEntryQt::Impl
     // text brings back (a prefix typed on the way may have been stored).
     std::map<std::string, std::string> m_editStart;
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
+    std::unique_ptr<WrittenCommands> m_written; // the commands as the editor opened; OK allows
 
     // The one warning line: why each refused text was refused, then message.
     std::string warningText(const std::string& message) const;

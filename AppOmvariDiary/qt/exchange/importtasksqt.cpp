@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <array>
@@ -113,6 +114,9 @@ void ImportTasksQt::setupForm()
     addRow(2, "importLabel", "Import To", impl->importField, "importField",
         "The task to import child entries to.");
     impl->typeCombo = new OVComboBoxQt(this);
+    // The dialog's white sheet reaches the open list, whose own rows would
+    // draw the chosen type white on white; the plain rows draw it highlighted.
+    impl->typeCombo->setItemDelegate(new QStyledItemDelegate(impl->typeCombo));
     addRow(3, "typeLabel", "Type to Create", impl->typeCombo, "typeCombo",
         "The type of task to create when new.");
     for (std::size_t i = 0; i < switches.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -66,20 +67,17 @@ struct PlanQt::Impl
     OVTreeWidgetQt* freeTimeList = nullptr;
     QCheckBox* ignoreCheckbox = nullptr;
     QLabel* planLabel = nullptr;
+    QLabel* reasonLabel = nullptr;
+    OVSlotFieldsQt* fields = nullptr; // reads the three fields; a child of the dialog
     Diary* m_diary = nullptr; // the plan; not owned
     std::vector<int> m_entryIds; // the entries still to come
     DiaryEntry* m_entry = nullptr; // the entry being planned; not owned
     int m_userId = -1; // the id OK and Automatic book under
     OVDate m_rangeDate; // the date the dialog was opened for
-    OVDateSlot m_slot; // the slot being chosen; infinite until one is
     OVDuration m_duration; // the entry's time still to plan
-    QLineEdit* m_editField = nullptr; // the field being typed in
-    QLineEdit* m_prevEditField = nullptr; // the field typed in before it
     OVDateSet m_freeTime; // the free slots found for the entry
-    bool m_clash = false; // the last edit was cut back; shown once
-    std::string m_refusal; // why the date being typed names no date; the slot stays as it was
-    bool m_typedMoved = false; // the cut moved the value typed in m_editField
-    bool m_refused = false; // OK refused the typed text; its reason shows until it reads
+    bool m_clash = false; // OK showed the fields cut to free time; said once
+    bool m_refused = false; // OK refused the fields; the reason shows until they give a slot
     Reckoning m_reckoning = Reckoning::Calculated; // what the time still to plan comes from
 };
 
@@ -95,6 +93,9 @@ PlanQt::PlanQt(Diary* diary, const std::vector<int>& entryIds, int userId, const
     impl->m_rangeDate = rangeDate;
     buildForm();
     initDialog();
+    impl->fields = new OVSlotFieldsQt(impl->startField, impl->endField, impl->durationField,
+        { "Start", "End", "Duration" }, "%C", true, this);
+    connect(impl->fields, &OVSlotFieldsQt::fieldRead, this, &PlanQt::fieldRead);
     nextEntry();
     if (rangeDate != s_mostRecentRange) {
         s_mostRecentRange = rangeDate;
@@ -144,6 +145,11 @@ void PlanQt::buildForm()
     m.durationField
         = addField(2, "durationLabel", "Duration", "durationField", "The duration of the plan.");
     choices->addLayout(grid);
+    m.reasonLabel = newLabel(this, "reasonLabel", "", 0);
+    m.reasonLabel->setStyleSheet("color:red");
+    m.reasonLabel->setContentsMargins(12, 0, 0, 0);
+    m.reasonLabel->hide();
+    choices->addWidget(m.reasonLabel);
     choices->addWidget(newLabel(this, "selectLabel", "Or select a time from this list...", 10));
     m.freeTimeList = new OVTreeWidgetQt(this);
     m.freeTimeList->setObjectName("freeTimeList");
@@ -174,10 +180,7 @@ void PlanQt::buildForm()
 void PlanQt::initDialog()
 {
     Impl& m = *impl;
-    m.m_slot.setInfinite();
     m.m_duration = OVDuration();
-    m.m_editField = nullptr;
-    m.m_prevEditField = nullptr;
     m.m_freeTime.reset();
     m.m_clash = false;
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
@@ -193,7 +196,7 @@ void PlanQt::initDialog()
 std::ostream& PlanQt::dump(std::ostream& os, int indent) const
 {
     OVDump d("PlanQt", os, indent);
-    d.addObject("m_slot", impl->m_slot);
+    d.addObject("slot", impl->fields->slot());
     d.addObject("m_duration", impl->m_duration);
     d.addObject("m_freeTime", impl->m_freeTime);
     d.addObject("m_mostRecentTime", s_mostRecentTime);
@@ -231,6 +234,7 @@ int PlanQt::nextEntry()
     if (!m.m_entry)
         return raiseWarning(OVErrC_Assert, OV_HERE, "%s", "Assertion Failed: m_entry != nullptr");
     m.m_duration = timeToPlan(m.m_rangeDate);
+    m.fields->show(OVDateSlot(OVDate::infinite(), OVDate::infinite()), m.m_duration);
     return OVErrC_ok;
 }
 
@@ -281,22 +285,6 @@ int PlanQt::load()
     if (!m.m_entry)
         return OVErrC_ok;
     setElidedText(m.planTaskLabel, toQString(m.m_entry->getProps()->getTitle()));
-    const OVDate start = m.m_slot.getStart();
-    const OVDate end = m.m_slot.getEnd();
-    if (m.m_editField != m.startField) {
-        m.startField->setText(toQString(start.format("%C")));
-        m.startField->selectAll();
-    }
-    if (m.m_editField != m.endField)
-        m.endField->setText(toQString(end.format("%C")));
-    if (m.m_editField != m.durationField) {
-        std::string length;
-        if (!start.isInfinite() && !end.isInfinite())
-            length = start <= end ? m.m_slot.getDuration().toText(true) : std::string();
-        else if (!(m.m_duration == 0))
-            length = m.m_duration.toText(true);
-        setLineEditText(m.durationField, length);
-    }
     if (m.freeTimeList->topLevelItemCount() == 0) {
         {
             const QSignalBlocker blocker(m.ignoreCheckbox);
@@ -305,153 +293,55 @@ int PlanQt::load()
         OV_CHECK(fillFreeTime(true));
         m.startField->selectAll();
     }
-    std::string refusal;
-    if (!m.m_refusal.empty() && m.m_editField)
-        refusal = fromQString(m.m_editField->text()) + " is no date: " + m.m_refusal + ".";
-    else if (m.m_refused)
-        refusal = typedRefusal();
+    // A field that does not read says why as soon as the user leaves it.
+    std::string refusal = m.fields->fieldRefusal();
+    if (refusal.empty() && m.m_refused)
+        refusal = bookingRefusal();
     m.m_refused = m.m_refused && !refusal.empty();
-    if (!refusal.empty()) {
-        setWrappedText(m.planLabel, toQString(refusal));
-        m.planLabel->show();
-    } else if (m.m_clash) {
-        m.planLabel->setText("That time clashes with something else!");
-        m.planLabel->show();
-        m.m_clash = false;
-    } else if (m.m_duration == 0) {
-        m.planLabel->setText("This task is fully planned!");
-        m.planLabel->show();
-    } else {
-        m.planLabel->hide();
-    }
+    showReasons(m.reasonLabel, refusal);
+    // The clash is said once, after the OK that showed the free part.
+    std::string note;
+    if (m.m_clash)
+        note = "That time clashes with something else!";
+    else if (m.m_duration == 0)
+        note = "This task is fully planned!";
+    m.m_clash = false;
+    showReasons(m.planLabel, note);
     update();
     return OVErrC_ok;
 }
 
-bool PlanQt::bookable() const
+std::string PlanQt::bookingRefusal() const
 {
-    const OVDate start = impl->m_slot.getStart();
-    const OVDate end = impl->m_slot.getEnd();
-    return start.isValid() && end.isValid() && start < end;
+    const std::string reasons = impl->fields->refusal();
+    if (!reasons.empty())
+        return reasons;
+    // Blank dates book nothing, as an entry fully planned is passed by.
+    const OVDateSlot slot = impl->fields->slot();
+    const bool start = slot.getStart().isValid();
+    const bool end = slot.getEnd().isValid();
+    if (!start && !end)
+        return std::string();
+    if (!start || !end)
+        return "Enter when the time starts or ends, and its length or the other time.";
+    if (slot.getStart() == slot.getEnd())
+        return "End: The time ends when it starts; there is nothing to book.";
+    return std::string();
 }
 
-std::string PlanQt::typedRefusal() const
+OVDateSlot PlanQt::freePart(const OVDateSlot& slot) const
 {
-    const Impl& m = *impl;
-    if (!m.m_editField)
-        return std::string();
-    const std::string text = fromQString(m.m_editField->text());
-    if (m.m_editField == m.durationField)
-        return OVDuration::isEnteredText(text) ? std::string()
-                                               : "Duration: Invalid duration value: " + text;
-    std::string reason;
-    if (!OVDate::readTyped(text, nullptr, nullptr, &reason).isNull())
-        return std::string();
-    return std::string(m.m_editField == m.startField ? "Start" : "End")
-        + ": Invalid date value: " + text + (reason.empty() ? "" : ": " + reason);
-}
-
-void PlanQt::checkClash()
-{
-    Impl& m = *impl;
-    // A slot that ends before it starts is no time at all: nothing to cut.
-    if (m.m_slot.getStart() > m.m_slot.getEnd())
-        return;
-    const int resource = m.m_entry->getProps()->getResource();
+    const int resource = impl->m_entry->getProps()->getResource();
     OVDateSet free;
-    free.addSlot(m.m_slot, resource);
-    m.m_diary->getBusySlots(free, resource, false);
-    if (free.size() == 0) {
-        m.m_clash = true;
-        m.m_slot = OVDateSlot(m.m_slot.getStart(), m.m_slot.getStart());
-        return;
-    }
-    const OVDateSlot first = free.getEntry(0)->getSlot();
-    m.m_clash = first != m.m_slot;
-    m.m_slot = first;
+    free.addSlot(slot, resource);
+    impl->m_diary->getBusySlots(free, resource, false);
+    if (free.size() == 0)
+        return OVDateSlot(slot.getStart(), slot.getStart());
+    return free.getEntry(0)->getSlot();
 }
 
-void PlanQt::track(QLineEdit* field)
+void PlanQt::fieldRead()
 {
-    impl->m_refusal.clear();
-    if (impl->m_editField == field)
-        return;
-    impl->m_prevEditField = impl->m_editField;
-    impl->m_editField = field;
-}
-
-namespace {
-
-// The slot's length while both its dates are known; zero otherwise.
-OVDuration knownLength(const OVDateSlot& slot)
-{
-    return slot.getStart().isValid() && slot.getEnd().isValid() ? slot.getDuration() : OVDuration();
-}
-
-} // namespace
-
-void PlanQt::on_startField_textEdited(const QString& text)
-{
-    Impl& m = *impl;
-    track(m.startField);
-    const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
-    m.m_typedMoved = false;
-    if (date.isInfinite()) {
-        m.m_slot.setInfinite();
-    } else if (!date.isNull() && m.m_entry) {
-        OVDate end = m.m_slot.getEnd();
-        if (!m.m_prevEditField && !(m.m_duration == 0))
-            end = date + m.m_duration;
-        else if (m.m_prevEditField == m.durationField)
-            end = date + knownLength(m.m_slot);
-        m.m_slot = OVDateSlot(date, end);
-        checkClash();
-        m.m_typedMoved = m.m_slot.getStart() != date;
-    }
-    OV_SLOT({ return load(); });
-}
-
-void PlanQt::on_endField_textEdited(const QString& text)
-{
-    Impl& m = *impl;
-    track(m.endField);
-    const OVDate date = OVDate::readTyped(fromQString(text), nullptr, nullptr, &m.m_refusal);
-    m.m_typedMoved = false;
-    if (date.isInfinite()) {
-        m.m_slot.setInfinite();
-    } else if (!date.isNull() && m.m_entry) {
-        OVDate start = m.m_slot.getStart();
-        if (!m.m_prevEditField && !(m.m_duration == 0))
-            start = date - m.m_duration;
-        else if (m.m_prevEditField == m.durationField)
-            start = date - knownLength(m.m_slot);
-        m.m_slot = OVDateSlot(start, date);
-        checkClash();
-        m.m_typedMoved = m.m_slot.getEnd() != date;
-    }
-    OV_SLOT({ return load(); });
-}
-
-void PlanQt::on_durationField_textEdited(const QString& text)
-{
-    Impl& m = *impl;
-    track(m.durationField);
-    OVDuration length;
-    length.setText(fromQString(text), 0);
-    const OVDate start = m.m_slot.getStart();
-    const OVDate end = m.m_slot.getEnd();
-    // The length moves one known date from the other; with no slot chosen
-    // there is none to move from.
-    m.m_typedMoved = false;
-    if (m.m_prevEditField == m.endField && end.isValid()) {
-        m.m_slot = OVDateSlot(end - length, end);
-        checkClash();
-        m.m_typedMoved = m.m_slot.getDuration() != length;
-    } else if (m.m_prevEditField != m.endField && start.isValid()) {
-        m.m_slot = OVDateSlot(start, start + length);
-        checkClash();
-        m.m_typedMoved = m.m_slot.getDuration() != length;
-    }
     OV_SLOT({ return load(); });
 }
 
@@ -459,10 +349,7 @@ void PlanQt::on_ignoreCheckbox_clicked(bool state)
 {
     Impl& m = *impl;
     s_ignoreWorkHours = state;
-    m.m_editField = nullptr;
-    m.m_prevEditField = nullptr;
     m.m_clash = false;
-    m.m_typedMoved = false;
     {
         const QSignalBlocker blocker(m.freeTimeList);
         m.freeTimeList->clear();
@@ -473,15 +360,13 @@ void PlanQt::on_ignoreCheckbox_clicked(bool state)
 void PlanQt::on_freeTimeList_itemSelectionChanged()
 {
     Impl& m = *impl;
-    m.m_editField = nullptr;
-    m.m_prevEditField = nullptr;
     m.m_clash = false;
-    m.m_typedMoved = false;
+    m.m_refused = false;
     const QList<QTreeWidgetItem*> rows = m.freeTimeList->selectedItems();
     if (!rows.isEmpty()) {
         const int index = rows.front()->data(0, indexRole).toInt();
         if (index >= 0 && index < m.m_freeTime.size())
-            m.m_slot = m.m_freeTime.getEntry(index)->getSlot();
+            m.fields->show(m.m_freeTime.getEntry(index)->getSlot(), m.m_duration);
     }
     OV_SLOT({ return load(); });
 }
@@ -489,41 +374,39 @@ void PlanQt::on_freeTimeList_itemSelectionChanged()
 int PlanQt::book()
 {
     Impl& m = *impl;
-    if (!typedRefusal().empty()) {
+    m.fields->readEdited();
+    if (!bookingRefusal().empty()) {
         m.m_refused = true;
         return load();
     }
-    // The typed value was cut to free time: show what OK would book first.
-    if (m.m_typedMoved) {
-        m.m_typedMoved = false;
-        m.m_editField = nullptr;
-        m.m_prevEditField = nullptr;
+    const OVDateSlot slot = m.fields->slot();
+    const bool booked = slot.getStart().isValid() && slot.getEnd().isValid();
+    // A slot over another booking is shown cut first, whichever field was
+    // typed last; the next OK books what then shows.
+    const OVDateSlot free = booked ? freePart(slot) : slot;
+    if (free != slot) {
+        m.fields->show(free, m.m_duration);
         m.m_clash = true;
         return load();
     }
-    // Only a slot with both dates and some length is booked; a start typed
-    // after the end books nothing.
-    const bool booked = bookable();
     if (booked) {
-        s_mostRecentTime = m.m_slot.getStart();
-        m.m_entry->getPlan()->editPlanned().addSlot(m.m_slot, m.m_userId);
+        s_mostRecentTime = slot.getStart();
+        m.m_entry->getPlan()->editPlanned().addSlot(slot, m.m_userId);
     }
     const bool planned = timeToPlan(s_mostRecentRange) <= OVDuration()
-        || (booked && m.m_slot.getStart() > endOfDay(s_mostRecentRange));
+        || (booked && slot.getStart() > endOfDay(s_mostRecentRange));
     if (planned) {
         if (m.m_entryIds.empty())
             return closeDialog(OVErrC_ok, false);
         OV_CHECK(nextEntry());
     }
-    m.m_editField = nullptr;
-    OV_CHECK(load());
-    m.m_editField = m.startField;
+    m.m_duration = timeToPlan(s_mostRecentRange);
+    m.fields->show(OVDateSlot(OVDate::infinite(), OVDate::infinite()), m.m_duration);
     m.startField->setFocus();
     {
         const QSignalBlocker blocker(m.freeTimeList);
         m.freeTimeList->clear();
     }
-    m.m_duration = timeToPlan(s_mostRecentRange);
     OV_CHECK(load());
     return OVErrC_ok;
 }
@@ -531,12 +414,17 @@ int PlanQt::book()
 int PlanQt::automatic()
 {
     Impl& m = *impl;
+    // Automatic starts from the start shown, which must read.
+    m.fields->readEdited();
+    if (!m.fields->fieldRefusal().empty())
+        return load();
+    const OVDate from = m.fields->slot().getStart();
     for (;;) {
         // Every piece goes under the id OK books with: the free slots' own
         // ids are no person when work hours are ignored.
         OVDateSet pieces;
-        m.m_freeTime.allocate(pieces, timeToPlan(s_mostRecentRange), m.m_slot.getStart(),
-            m.m_freeTime.getEnd(), false);
+        m.m_freeTime.allocate(
+            pieces, timeToPlan(s_mostRecentRange), from, m.m_freeTime.getEnd(), false);
         OVDateSet& planned = m.m_entry->getPlan()->editPlanned();
         for (int i = 0; i < pieces.size(); ++i)
             planned.addSlot(pieces.getEntry(i)->getSlot(), m.m_userId);
@@ -606,6 +494,11 @@ QCheckBox* PlanQt::ignoreCheckbox() const
 QLabel* PlanQt::planLabel() const
 {
     return impl->planLabel;
+}
+
+QLabel* PlanQt::reasonLabel() const
+{
+    return impl->reasonLabel;
 }
 
 } // namespace Omvari

@@ -17,17 +17,19 @@ namespace Omvari {
 class Diary;
 class DiaryEntry;
 class OVDate;
+class OVDateSlot;
 class OVDuration;
 
 // One entry at a time: the user types a slot (start, end and length, each
-// edit recomputing the others and the slot cut back to its first free
-// piece), or picks one of the free slots of the coming year, and OK books
-// it under the caller's user until the entry counts as planned; then the
-// next entry comes up.  Automatic books all that is left of this entry and
-// of every entry still queued.  Every booking goes straight into the
-// entry's planned times; closing the dialog takes none of them back.  OK
-// books only what the fields show: a typed text that is no value is refused
-// with its reason, and a typed time that the cut moved is first shown as cut.
+// field read when the user leaves it, a field not typed worked out from the
+// others as OVSlotFieldsQt does), or picks one of the free slots of the
+// coming year, and OK books it under the caller's user until the entry
+// counts as planned; then the next entry comes up.  Automatic books all that
+// is left of this entry and of every entry still queued.  Every booking goes
+// straight into the entry's planned times; closing the dialog takes none of
+// them back.  OK books only what the fields show: a typed text that is no
+// value is refused with its reason, and a slot over another booking of the
+// resource is first shown cut back to its first free piece.
 class PlanQt : public OVDialogQt
 {
     Q_OBJECT
@@ -60,14 +62,13 @@ public:
     QTreeWidget* freeTimeList() const;
     QCheckBox* ignoreCheckbox() const;
     QLabel* planLabel() const;
+    // Why the fields give nothing to book, under the fields; hidden while they do.
+    QLabel* reasonLabel() const;
 
 public slots:
     void ok_pressed();
     void cancel_pressed();
     void automatic_pressed();
-    void on_startField_textEdited(const QString& text);
-    void on_endField_textEdited(const QString& text);
-    void on_durationField_textEdited(const QString& text);
     void on_ignoreCheckbox_clicked(bool state);
     void on_freeTimeList_itemSelectionChanged();
 
@@ -77,19 +78,20 @@ protected:
 private:
     void buildForm();
     void initDialog();
-    // Takes the next queued entry; OVErrC_okFinished when none is left.
+    // Takes the next queued entry and shows the time it has still to plan;
+    // OVErrC_okFinished when none is left.
     int nextEntry();
     // The free slots of the coming year for the entry; select picks the
     // first that starts at or after the last booking.
     int fillFreeTime(bool select);
-    // Cuts the slot back to its first piece free of the resource's bookings.
-    void checkClash();
-    // The field bookkeeping of a typing slot.
-    void track(QLineEdit* field);
-    // Whether the slot can be booked: two dates, the start before the end.
-    bool bookable() const;
-    // Why the text being typed is no value of its field; empty when it is one.
-    std::string typedRefusal() const;
+    // The first piece of slot free of the resource's bookings; the slot's
+    // start twice when none of it is free.
+    OVDateSlot freePart(const OVDateSlot& slot) const;
+    // Why OK books nothing from the fields; empty when they give a slot to
+    // book, or none at all.
+    std::string bookingRefusal() const;
+    // After a field was read: its reason, or the refusal of OK, follows it.
+    void fieldRead();
     // The current entry's time still to plan as of date, by the dialog's reckoning.
     OVDuration timeToPlan(const OVDate& date) const;
     int book();

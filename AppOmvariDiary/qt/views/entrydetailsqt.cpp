@@ -1,11 +1,16 @@
 // The details panel: the entry's page, its links, the button rows and the command strip.
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibGui/base/ovprompter.h"
+#include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
@@ -13,8 +18,11 @@
 #include "LibMarkup/markup/ovmarkuppage.h"
 #include "LibObject/object/ovidlist.h"
 
+#include <QFrame>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -42,6 +50,29 @@ bool linkId(const QString& link, int& id)
     return ok;
 }
 
+const char* const runHeldBackCaption = "Run All Commands";
+// The held-back commands' list scrolls past this height, so that the page stays in view.
+constexpr int heldBackListHeight = 160;
+
+// What the note says of commands held back: that they have not run, why,
+// and how to run them.
+QString heldBackMessage(const HeldBackCommands& held)
+{
+    const std::size_t count = held.commands.size();
+    const bool one = count == 1;
+    const std::string which = one ? "The command below has not run"
+                                  : "The " + std::to_string(count) + " commands below have not run";
+    if (held.reason == HeldBackCommands::ScriptsRefused) {
+        return QString::fromStdString(which
+            + ", and no command of this plan runs: you answered No when asked whether this "
+              "plan's scripts may run. You are asked again when you open the plan again.");
+    }
+    return QString::fromStdString(which + ", and " + (one ? "it does" : "they do")
+        + " not run when you complete the task or start a session on it: you answered No when "
+          "asked whether this plan's commands may run. To run "
+        + (one ? "it" : "them") + ", press " + runHeldBackCaption + "; you are asked again first.");
+}
+
 } // namespace
 
 struct EntryDetailsQt::Impl
@@ -57,6 +88,10 @@ struct EntryDetailsQt::Impl
     bool m_showDetails = false; // the full page rather than the short one
     bool m_keepScroll = false; // the next load keeps the scroll position
     QPushButton* m_growButton = nullptr; // opens and closes the extended rows
+    QWidget* heldBackNote = nullptr; // shown while commands of the entry are held back
+    QLabel* heldBackText = nullptr; // which commands, why, and how to run them
+    OVCommandListQt* heldBackList = nullptr; // the commands held back, as rows of words
+    QPushButton* heldBackRun = nullptr; // asks to run them
 };
 
 EntryDetailsQt::EntryDetailsQt(QWidget* parent)
@@ -112,9 +147,36 @@ void EntryDetailsQt::buildForm()
     // The window answers every link; a followed link would show an empty page.
     impl->detailsField->setOpenLinks(false);
     layout->addWidget(impl->detailsField, 1);
+    buildHeldBackNote(frame, layout);
     impl->commands = new EntryCommandQt(frame);
     impl->commands->setObjectName("commands");
     layout->addWidget(impl->commands);
+}
+
+void EntryDetailsQt::buildHeldBackNote(QWidget* parent, QLayout* layout)
+{
+    impl->heldBackNote = new QFrame(parent);
+    impl->heldBackNote->setObjectName("heldBackNote");
+    auto* note = new QVBoxLayout(impl->heldBackNote);
+    impl->heldBackText = new QLabel(impl->heldBackNote);
+    impl->heldBackText->setObjectName("heldBackText");
+    impl->heldBackText->setTextFormat(Qt::PlainText);
+    impl->heldBackText->setWordWrap(true);
+    note->addWidget(impl->heldBackText);
+    auto* area = new QScrollArea(impl->heldBackNote);
+    area->setWidgetResizable(true);
+    area->setMaximumHeight(heldBackListHeight);
+    impl->heldBackList = new OVCommandListQt(area);
+    impl->heldBackList->setObjectName("heldBackList");
+    area->setWidget(impl->heldBackList);
+    note->addWidget(area);
+    impl->heldBackRun = new QPushButton(runHeldBackCaption, impl->heldBackNote);
+    impl->heldBackRun->setObjectName("heldBackRun");
+    note->addWidget(impl->heldBackRun, 0, Qt::AlignLeft);
+    layout->addWidget(impl->heldBackNote);
+    connect(
+        impl->heldBackRun, &QPushButton::clicked, this, &EntryDetailsQt::run_commands_requested);
+    impl->heldBackNote->hide();
 }
 
 std::ostream& EntryDetailsQt::dump(std::ostream& os, int indent) const
@@ -137,6 +199,7 @@ int EntryDetailsQt::load()
 {
     QScrollBar* scroll = impl->detailsField->verticalScrollBar();
     const int position = scroll->value();
+    loadHeldBackNote();
     if (impl->m_entryId < 0 || !impl->m_diary) {
         impl->detailsField->setHtml(QString());
         scroll->setValue(position);
@@ -158,6 +221,20 @@ int EntryDetailsQt::load()
         bar->updateButtons();
     OV_CHECK(impl->commands->load());
     return OVErrC_ok;
+}
+
+void EntryDetailsQt::loadHeldBackNote()
+{
+    DiaryEntry* entry = impl->m_diary ? impl->m_diary->getEntry(impl->m_entryId) : nullptr;
+    const HeldBackCommands held
+        = entry ? heldBackCommands(*impl->m_diary, *entry) : HeldBackCommands();
+    impl->heldBackNote->setVisible(held.reason != HeldBackCommands::None);
+    if (held.reason == HeldBackCommands::None)
+        return;
+    impl->heldBackText->setText(heldBackMessage(held));
+    impl->heldBackList->setCommands(held.commands);
+    // With the plan's scripts refused, no run could start them.
+    impl->heldBackRun->setVisible(held.reason == HeldBackCommands::CommandsRefused);
 }
 
 OVButtonBoxQt* EntryDetailsQt::getButtonBox(int index) const
@@ -207,6 +284,26 @@ EntryCommandQt* EntryDetailsQt::commands() const
 QPushButton* EntryDetailsQt::growButton() const
 {
     return impl->m_growButton;
+}
+
+QWidget* EntryDetailsQt::heldBackNote() const
+{
+    return impl->heldBackNote;
+}
+
+QLabel* EntryDetailsQt::heldBackText() const
+{
+    return impl->heldBackText;
+}
+
+OVCommandListQt* EntryDetailsQt::heldBackList() const
+{
+    return impl->heldBackList;
+}
+
+QPushButton* EntryDetailsQt::heldBackRunButton() const
+{
+    return impl->heldBackRun;
 }
 
 void EntryDetailsQt::anchor_clicked(const QUrl& link)

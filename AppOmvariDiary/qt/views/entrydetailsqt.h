@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace Omvari {
@@ -14,6 +15,7 @@ namespace Omvari {
 class Diary;
 class EntryCommandQt;
 class OVButtonBoxQt;
+class OVCommandListQt;
 class OVIdList;
 class OVTextBrowserQt;
 
@@ -21,7 +23,9 @@ class OVTextBrowserQt;
 // survives a change of entry, the scroll position survives a reload of the
 // same entry.  Links switch the form or select another entry; the browser
 // itself never follows a link.  The window fills the three button rows and
-// the command strip's bar with its actions.
+// the command strip's bar with its actions.  Commands of the entry that a
+// No to the plan's commands holds back are named in a note above the strip,
+// with a button that runs them (which asks again).
 class EntryDetailsQt : public OVWidgetQt
 {
     Q_OBJECT
@@ -45,12 +49,20 @@ public:
     OVTextBrowserQt* detailsField() const;
     EntryCommandQt* commands() const;
     QPushButton* growButton() const;
+    // The note on the commands held back, its text, their rows and its button; hidden while
+    // nothing is held back.
+    QWidget* heldBackNote() const;
+    QLabel* heldBackText() const;
+    OVCommandListQt* heldBackList() const;
+    QPushButton* heldBackRunButton() const;
 
 signals:
     void id_selected(const Omvari::OVIdList& selected);
     void update_display_needed();
     void update_toolbar_needed();
     void close_details();
+    // The user asks to run the entry's commands that have not run.
+    void run_commands_requested();
 
 public slots:
     void anchor_clicked(const QUrl& link);
@@ -60,6 +72,9 @@ public slots:
 
 private:
     void buildForm();
+    void buildHeldBackNote(QWidget* parent, QLayout* layout);
+    // Shows the note for the entry's commands held back, or hides it.
+    void loadHeldBackNote();
     int followLink(const QString& link);
 
     struct Impl;

@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -129,11 +131,12 @@ protected:
 std::string cellRefusal(const std::string& text, const OVDuration& held, OVDuration& value)
 {
     std::string why;
+    const std::string shown = refusedValueText(text);
     if (!OVDuration::isEnteredText(text, &why))
-        return why.empty() ? "Invalid duration value: " + text : text + " is no duration: " + why;
+        return why.empty() ? "Invalid duration value: " + shown : shown + " is no duration: " + why;
     value.setText(text, 0);
     if (value > OVDuration(1, 0, 0) && value != held)
-        return text + " is more than a day: a day holds at most 24:00";
+        return shown + " is more than a day: a day holds at most 24:00";
     return std::string();
 }
 
@@ -204,6 +207,9 @@ void TimesheetQt::setupForm()
     impl->userCombo = new QComboBox(bar);
     impl->userCombo->setObjectName("userCombo");
     impl->userCombo->setMinimumWidth(120);
+    // The bar's white sheet reaches the open list, whose own rows would draw
+    // the chosen user white on white; the plain rows draw it highlighted.
+    impl->userCombo->setItemDelegate(new QStyledItemDelegate(impl->userCombo));
     row->addWidget(impl->userCombo, 4);
     row->addItem(newSpacer(62));
     row->setStretch(1, 1);

@@ -224,6 +224,9 @@ void DiaryMainQt::connectViews()
     connect(ui->entryDisplay, &EntryDetailsQt::update_toolbar_needed, this,
         &DiaryMainQt::do_update_toolbar);
     connect(ui->entryDisplay, &EntryDetailsQt::close_details, this, &DiaryMainQt::close_details);
+    // The note on commands held back runs them at the user's own request.
+    connect(ui->entryDisplay, &EntryDetailsQt::run_commands_requested, this,
+        &DiaryMainQt::on_actionCommandRunAll_triggered);
     connect(ui->splitter, &QSplitter::splitterMoved, this, &DiaryMainQt::splitter_adjusted);
     const std::pair<QAction*, const char*> ownSlots[] = { { ui->actionNew, SLOT(new_selected()) },
         { ui->actionOpen, SLOT(open_selected()) }, { ui->actionSave, SLOT(save_selected()) },

@@ -131,6 +131,10 @@ public:
     int notificationTriggered(int id) override;
     // The notified entries become the selection.
     int selectNotified(OVIdList* ids) override;
+    // The alert's Options: the entry's context menu at point (in this
+    // window's coordinates), as a right click on the entry gives it; nothing
+    // for an id that is no entry.
+    int notificationContext(QPoint point, int id) override;
     // Drives the day, week and month views and owns the calendar they show.
     OVCalendarMgrQt* getCalendarMgr() const;
 

@@ -191,9 +191,14 @@ void DiaryMainQt::on_actionComplete_triggered()
 {
     OV_SLOT({
         // A command that fails leaves the task open.  Without a command to
-        // run there is no step of its own to take back.
-        if (hasCommandsToRun())
-            OV_CHECK(runAction(ui->actionCommandRunAll, true, nullptr));
+        // run there is no step of its own to take back.  The commands run as
+        // part of the completion: a No given to them before holds.
+        if (hasCommandsToRun()) {
+            DiaryActionParam completing;
+            makeParam(completing, false);
+            completing.setCompleting(true);
+            OV_CHECK(runAction(ui->actionCommandRunAll, true, &completing));
+        }
         OV_CHECK(runAction(ui->actionComplete, true, nullptr));
         OV_CHECK(closeCrowdingDetails());
         OV_CHECK(updateWindow());

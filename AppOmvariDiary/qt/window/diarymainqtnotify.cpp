@@ -136,4 +136,10 @@ int DiaryMainQt::selectNotified(OVIdList* ids)
     return OVErrC_ok;
 }
 
+int DiaryMainQt::notificationContext(QPoint point, int id)
+{
+    id_context(id, point, this);
+    return OVErrC_ok;
+}
+
 } // namespace Omvari

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
@@ -437,12 +438,13 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
     default:
         break;
     }
+    const std::string field = fieldLabel(tagOf(definition));
     if (verdict == Verdict::OutOfRange)
-        reason = formatString("%s: Value out of range %d to %d: %s", tagOf(definition).c_str(),
-            INT_MIN, INT_MAX, text.c_str());
+        reason = formatString("%s: Value out of range %d to %d: %s", field.c_str(), INT_MIN,
+            INT_MAX, refusedValueText(text).c_str());
     else if (verdict == Verdict::None)
-        reason = tagOf(definition) + ": Invalid " + typeKindWord(definition.m_constraint)
-            + " value: " + text;
+        reason = field + ": Invalid " + typeKindWord(definition.m_constraint)
+            + " value: " + refusedValueText(text);
     return verdict == Verdict::Value;
 }
 

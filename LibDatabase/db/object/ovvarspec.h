@@ -92,7 +92,8 @@ public:
     // range for bool and int, a finite number for float, a date the date texts
     // read, a duration as entered, one of the choices.  Empty is no value;
     // system values take what their field takes, and the other types any
-    // text.  Otherwise reason says why, with the tag.
+    // text.  Otherwise reason says why, naming the field by its label and
+    // quoting the head of a long text.
     bool checkValueText(const std::string& text, std::string& reason) const;
 
     // Splits at the first ":": the text before it and everything after it;

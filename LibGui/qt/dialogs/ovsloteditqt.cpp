@@ -3,68 +3,29 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
-#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
-#include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace Omvari {
-
-namespace {
-
-QString durationText(const OVDuration& duration)
-{
-    return toQString(duration.toText(true));
-}
-
-std::string fieldText(const QLineEdit* field)
-{
-    return fromQString(field->text());
-}
-
-bool isBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t") == std::string::npos;
-}
-
-// Why a date field's text is no date; empty when it is one or is empty.
-std::string dateRefusal(const char* label, const std::string& text)
-{
-    std::string reason;
-    if (isBlank(text) || !OVDate::readTyped(text, nullptr, nullptr, &reason).isNull())
-        return std::string();
-    return std::string(label) + ": Invalid date value: " + text
-        + (reason.empty() ? "" : ": " + reason);
-}
-
-void addLine(std::string& lines, const std::string& line)
-{
-    if (!line.empty())
-        lines += (lines.empty() ? "" : "\n") + line;
-}
-
-} // namespace
 
 struct OVSlotEditQt::Impl
 {
     QLineEdit* startField = nullptr;
     QLineEdit* endField = nullptr;
     QLineEdit* durationField = nullptr;
-    QLabel* messageLabel = nullptr; // why OK was refused, until the fields are a session
-    OVDateSlot m_slot; // the session being edited
-    OVDuration m_duration; // the caller's length, used while one date was typed
-    QLineEdit* m_lastEdited = nullptr; // the field typed in last
-    QLineEdit* m_previousEdited = nullptr; // the other field typed in before it
+    QLabel* messageLabel = nullptr; // why the fields give no session
+    OVSlotFieldsQt* fields = nullptr; // reads the three fields; a child of the dialog
+    bool m_refused = false; // OK was refused: the reasons show until the fields are a session
 };
 
 OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, QWidget* parent)
@@ -102,10 +63,12 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
     shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     shell.column->setStretch(2, 1);
     shell.addBottomBar();
-    QMetaObject::connectSlotsByName(this);
     initialise();
-    impl->m_slot = OVDateSlot(slot.getStart(), slot.getEnd());
-    impl->m_duration = duration;
+    // A caller's length (a planned slot's) is kept when a date is typed alone.
+    impl->fields = new OVSlotFieldsQt(impl->startField, impl->endField, impl->durationField,
+        { "Start Time", "End Time", "Duration" }, "", duration != OVDuration(), this);
+    connect(impl->fields, &OVSlotFieldsQt::fieldRead, this, &OVSlotEditQt::fieldRead);
+    impl->fields->show(OVDateSlot(slot.getStart(), slot.getEnd()), duration);
     finishSetup();
 }
 
@@ -113,10 +76,6 @@ OVSlotEditQt::~OVSlotEditQt() = default;
 
 void OVSlotEditQt::initialise()
 {
-    impl->m_slot.setInfinite();
-    impl->m_duration = OVDuration();
-    impl->m_lastEdited = nullptr;
-    impl->m_previousEdited = nullptr;
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
     bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
     bar->addOkCancel(this, &OVSlotEditQt::ok_pressed, this, &OVSlotEditQt::cancel_pressed);
@@ -125,27 +84,15 @@ void OVSlotEditQt::initialise()
 std::ostream& OVSlotEditQt::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVSlotEditQt", os, indent);
-    d.addObject("m_slot", impl->m_slot);
-    d.addObject("m_duration", impl->m_duration);
+    d.addObject("slot", impl->fields->slot());
+    d.add("m_refused", impl->m_refused);
     d.base<OVDialogQt>(*this);
     return os;
 }
 
+// The fields hold what the user typed: a reload keeps them as they are.
 int OVSlotEditQt::load()
 {
-    const OVDate start = impl->m_slot.getStart();
-    const OVDate end = impl->m_slot.getEnd();
-    if (impl->m_lastEdited != impl->startField)
-        impl->startField->setText(toQString(start.format("")));
-    if (impl->m_lastEdited != impl->endField)
-        impl->endField->setText(toQString(end.format("")));
-    if (impl->m_lastEdited != impl->durationField) {
-        if (start.isInfinite() || end.isInfinite())
-            impl->durationField->setText(
-                impl->m_duration != OVDuration() ? durationText(impl->m_duration) : QString());
-        else
-            impl->durationField->setText(durationText(end - start));
-    }
     return OVErrC_ok;
 }
 
@@ -167,7 +114,7 @@ int OVSlotEditQt::editSlot(OVDateSlot** slot, QWidget* parent, const OVDuration&
 
 OVDateSlot OVSlotEditQt::slot() const
 {
-    return impl->m_slot;
+    return impl->fields->slot();
 }
 
 QLineEdit* OVSlotEditQt::startField() const
@@ -187,50 +134,27 @@ QLineEdit* OVSlotEditQt::durationField() const
 
 std::string OVSlotEditQt::refusal() const
 {
-    std::string reasons;
-    addLine(reasons, dateRefusal("Start Time", fieldText(impl->startField)));
-    addLine(reasons, dateRefusal("End Time", fieldText(impl->endField)));
-    // The other fields show what the slot holds; a length the slot gives
-    // may be negative, which the reason below names better.
-    const std::string length = fieldText(impl->durationField);
-    if (impl->m_lastEdited == impl->durationField && !OVDuration::isEnteredText(length))
-        addLine(reasons, "Duration: Invalid duration value: " + length);
+    const std::string reasons = impl->fields->refusal();
     if (!reasons.empty())
         return reasons;
     // A length alone places the session nowhere: a guessed end (such as now)
     // would record time the user never named.
-    const OVDate start = impl->m_slot.getStart();
-    const OVDate end = impl->m_slot.getEnd();
-    if (!start.isValid() || !end.isValid())
+    const OVDateSlot session = impl->fields->slot();
+    if (!session.getStart().isValid() || !session.getEnd().isValid())
         return "Enter when the session started or ended, and its length or the other time.";
-    if (end < start)
-        return "End Time: The session ends before it starts.";
     return std::string();
-}
-
-void OVSlotEditQt::showRefusal(const std::string& reasons)
-{
-    setWrappedText(impl->messageLabel, toQString(reasons));
-    impl->messageLabel->setVisible(!reasons.empty());
-    // The reasons show whole: the dialog grows to the lines they wrap to.
-    QLayout* column = layout();
-    if (!column)
-        return;
-    column->activate();
-    const int wanted = column->hasHeightForWidth() ? column->totalHeightForWidth(width())
-                                                   : column->totalSizeHint().height();
-    if (wanted > height())
-        resize(width(), wanted);
 }
 
 void OVSlotEditQt::ok_pressed()
 {
     OV_SLOT({
-        // Nothing is recorded from a field that cannot be read: the dialog
-        // stays open and says why.
+        // What was typed and not yet left is read now; nothing is recorded
+        // from a field that cannot be read: the dialog stays open and says why.
+        impl->fields->readEdited();
         const std::string reasons = refusal();
         if (!reasons.empty()) {
-            showRefusal(reasons);
+            impl->m_refused = true;
+            showReasons(impl->messageLabel, reasons);
             return OVErrC_ok;
         }
         return closeDialog(OVErrC_ok, false);
@@ -242,74 +166,13 @@ void OVSlotEditQt::cancel_pressed()
     OV_SLOT({ return closeDialog(OVErrC_okCancel, false); });
 }
 
-void OVSlotEditQt::track(QLineEdit* field)
+void OVSlotEditQt::fieldRead()
 {
-    if (impl->m_lastEdited == field)
-        return;
-    impl->m_previousEdited = impl->m_lastEdited;
-    impl->m_lastEdited = field;
-}
-
-void OVSlotEditQt::reload()
-{
-    // A refusal once shown follows the fields until they are a session.
-    if (impl->messageLabel->isVisible())
-        showRefusal(refusal());
-    OV_SLOT({ return load(); });
-}
-
-OVDuration OVSlotEditQt::typedLength() const
-{
-    OVDuration length;
-    length.setText(fieldText(impl->durationField), 0);
-    return length;
-}
-
-void OVSlotEditQt::on_startField_textEdited(const QString&)
-{
-    track(impl->startField);
-    const OVDate start = OVDate::readTyped(impl->startField->text().toStdString());
-    if (!start.isNull()) {
-        OVDate end = impl->m_slot.getEnd();
-        if (!impl->m_previousEdited && impl->m_duration != OVDuration())
-            end = start + impl->m_duration;
-        else if (impl->m_previousEdited == impl->durationField)
-            end = start + typedLength();
-        impl->m_slot = OVDateSlot(start, end);
-    }
-    reload();
-}
-
-void OVSlotEditQt::on_endField_textEdited(const QString&)
-{
-    track(impl->endField);
-    OVDate end = OVDate::readTyped(impl->endField->text().toStdString());
-    if (!end.isNull()) {
-        OVDate start = impl->m_slot.getStart();
-        if (!impl->m_previousEdited && impl->m_duration != OVDuration())
-            start = end - impl->m_duration;
-        else if (impl->m_previousEdited == impl->durationField)
-            start = end - typedLength();
-        impl->m_slot = OVDateSlot(start, end);
-    }
-    reload();
-}
-
-void OVSlotEditQt::on_durationField_textEdited(const QString&)
-{
-    track(impl->durationField);
-    const OVDuration length = typedLength();
-    const OVDate start = impl->m_slot.getStart();
-    const OVDate end = impl->m_slot.getEnd();
-    // A length measured from an unset date is no time at all: it becomes the
-    // length the date typed next is given.
-    if (impl->m_previousEdited == impl->endField && end.isValid())
-        impl->m_slot = OVDateSlot(end - length, end);
-    else if (impl->m_previousEdited != impl->endField && start.isValid())
-        impl->m_slot = OVDateSlot(start, start + length);
-    else
-        impl->m_duration = length;
-    reload();
+    // A field that does not read says so at once; a refusal of OK follows
+    // the fields until they are a session.
+    const std::string reasons = impl->m_refused ? refusal() : impl->fields->fieldRefusal();
+    impl->m_refused = impl->m_refused && !reasons.empty();
+    showReasons(impl->messageLabel, reasons);
 }
 
 } // namespace Omvari

@@ -13,11 +13,14 @@ namespace Omvari {
 class OVDateSlot;
 class OVDuration;
 
-// Any two of the three fields decide the third while the user types; which
-// value is kept depends on the fields typed in before.  The field being
-// typed in is never rewritten.  OK keeps what the fields describe, and only
-// when every field reads as a value and they make a session with both ends,
-// not ending before it starts; otherwise the dialog stays open and says why.
+// The three fields are read as OVSlotFieldsQt reads them: each when the
+// user leaves it, a field the user has not typed worked out from the others
+// (the length given by the caller is kept when a date is typed alone).  OK
+// reads what is still unread and keeps what the fields then give, only when
+// every field reads and they make a session with both ends, not ending
+// before it starts; otherwise the dialog stays open and says why, and the
+// reasons follow the fields from then on.  A field that does not read says
+// why as soon as the user leaves it.
 class OVSlotEditQt : public OVDialogQt
 {
     Q_OBJECT
@@ -41,20 +44,13 @@ public:
 public slots:
     void ok_pressed();
     void cancel_pressed();
-    void on_startField_textEdited(const QString& text);
-    void on_endField_textEdited(const QString& text);
-    void on_durationField_textEdited(const QString& text);
 
 private:
     void initialise();
-    void track(QLineEdit* field);
-    // The length the duration field reads as; zero for no number.
-    OVDuration typedLength() const;
     // Why OK records nothing, one reason a line; empty when it may.
     std::string refusal() const;
-    void showRefusal(const std::string& reasons);
-    // Reloads the other fields, ending the slot by the slot rule.
-    void reload();
+    // After a field was read: the reasons shown follow the fields.
+    void fieldRead();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -7,19 +7,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QToolTip>
+#include <QShortcut>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Omvari {
 
@@ -29,74 +31,318 @@ constexpr int margin = 2; // around all the rows
 constexpr int padding = 3; // inside a cell, around its text
 constexpr int gap = 4; // between cells and between the lines of a row
 constexpr int rowGap = 6; // between rows, besides gap
-// How much of a shown text a cell lays out at most, in UTF-16 units: more
-// than the widest screen shows on one line.  What follows is counted, never
-// measured.
-constexpr int headUnits = 1024;
 
-// Characters of text, counted as textHead counts them (a byte that is not
-// UTF-8 is one).
-qint64 characterCount(const std::string& text)
-{
-    std::size_t characters = 0;
-    textHead(text, 0, characters);
-    return static_cast<qint64>(characters);
-}
+qint64 handedToQt = 0; // characters every view measured or drew
 
-// The UTF-16 units of an escape ("\n", "\x1b", "\u202e", "\U000e0041") that
-// starts at i of text.
-int escapeLength(const QString& text, int i)
+// The bytes of the character, or of the code ("\x1b", "\u202e"), at i of a
+// shown text: a cut never splits one, which would read as other characters.
+std::size_t shownUnitAt(const std::string& shown, std::size_t i)
 {
-    const QChar kind = i + 1 < text.size() ? text.at(i + 1) : QChar();
-    if (kind == QLatin1Char('x'))
-        return 4;
-    if (kind == QLatin1Char('u'))
-        return 6;
-    if (kind == QLatin1Char('U'))
-        return 10;
-    return 2;
-}
-
-// How many of text's first units make whole characters and whole escapes,
-// at most units: a head never ends inside a code, which would read as
-// another character.
-int wholeUnitsWithin(const QString& text, int units)
-{
-    int i = 0;
-    while (i < text.size()) {
-        const int length = text.at(i) == QLatin1Char('\\') ? escapeLength(text, i)
-                                                           : (text.at(i).isHighSurrogate() ? 2 : 1);
-        if (i + length > units)
-            break;
-        i += length;
+    const auto c = static_cast<unsigned char>(shown[i]);
+    std::size_t length = 1;
+    if (c == '\\' && i + 1 < shown.size()) {
+        const char kind = shown[i + 1];
+        length = kind == 'x' ? 4 : kind == 'u' ? 6 : kind == 'U' ? 10 : 2;
+    } else if (c >= 0xf0) {
+        length = 4;
+    } else if (c >= 0xe0) {
+        length = 3;
+    } else if (c >= 0xc0) {
+        length = 2;
     }
-    return i;
+    return std::min(length, shown.size() - i);
 }
 
-// A text of the plan as a cell shows it: its head only, for a long one.
-struct Piece
+// Characters of the bytes from..to of a shown text.
+qint64 charactersIn(const std::string& shown, std::size_t from, std::size_t to)
 {
-    QString head; // the shown text's head, each character that draws nothing by its code
-    bool cut = false; // whether the shown text goes on past head
-    qint64 length = 0; // characters of the text of the plan
-    int width = 0; // what head takes on a line
+    qint64 characters = 0;
+    for (std::size_t i = from; i < to; ++i)
+        characters += (static_cast<unsigned char>(shown[i]) & 0xc0) != 0x80;
+    return characters;
+}
+
+// A shown text as its box holds it: whole, or its first and its last
+// endCharacters, cut between characters and codes only.
+struct Cut
+{
+    std::string head; // the whole text, or its head
+    std::string tail; // empty unless cut
+    qint64 leftOut = 0; // characters between head and tail
+    bool cut = false;
 };
 
-// shown, the bytes of a shown form of source, as a cell shows them in font.
-Piece pieceOf(const std::string& shown, const std::string& source, const QFont& font)
+Cut cutOf(const std::string& shown)
 {
+    Cut cut;
+    const qint64 total = charactersIn(shown, 0, shown.size());
+    if (total <= OVCommandListQt::wholeCharacters) {
+        cut.head = shown;
+        return cut;
+    }
+    std::size_t headEnd = 0;
+    std::size_t tailStart = shown.size();
+    qint64 atHeadEnd = 0;
+    qint64 atTail = total;
+    qint64 before = 0;
+    for (std::size_t i = 0; i < shown.size();) {
+        if (before <= OVCommandListQt::endCharacters) {
+            headEnd = i;
+            atHeadEnd = before;
+        }
+        if (before >= total - OVCommandListQt::endCharacters) {
+            tailStart = i;
+            atTail = before;
+            break;
+        }
+        const std::size_t length = shownUnitAt(shown, i);
+        before += charactersIn(shown, i, i + length);
+        i += length;
+    }
+    cut.head = shown.substr(0, headEnd);
+    cut.tail = shown.substr(tailStart);
+    cut.leftOut = atTail - atHeadEnd;
+    cut.cut = true;
+    return cut;
+}
+
+// The UTF-16 units of the marks that open text: cut from the letter they
+// sit on, they would draw on nothing.
+int openingMarks(const QString& text, qint64& characters)
+{
+    int units = 0;
+    while (units < text.size()) {
+        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size();
+        const uint code = pair ? QChar::surrogateToUcs4(text.at(units), text.at(units + 1))
+                               : text.at(units).unicode();
+        const QChar::Category category = QChar::category(code);
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+            && category != QChar::Mark_Enclosing)
+            break;
+        units += pair ? 2 : 1;
+        ++characters;
+    }
+    return units;
+}
+
+// The widths of a font's clusters, each measured once, so that a layout at
+// any width only adds widths up.  A run of ASCII is drawn in one go without
+// kerning or ligatures, so that it takes exactly the widths of its
+// characters; any other cluster is drawn alone, where the view places it.
+class Shaper
+{
+public:
+    explicit Shaper(const QFont& font)
+        : m_font(font)
+        , m_run(font)
+        , m_metrics(font)
+        , m_runMetrics(font)
+    {
+        m_run.setKerning(false);
+        m_run.setStyleStrategy(
+            QFont::StyleStrategy(m_run.styleStrategy() | QFont::PreferNoShaping));
+        m_runMetrics = QFontMetricsF(m_run);
+        std::fill(std::begin(m_ascii), std::end(m_ascii), -1.0);
+        // A space is as wide as a character, to hold the mark that shows it.
+        m_ascii[int(' ')] = std::max(
+            m_metrics.horizontalAdvance(QChar(' ')), std::ceil(m_metrics.averageCharWidth()));
+    }
+
+    const QFont& font() const { return m_font; }
+    const QFont& runFont() const { return m_run; }
+    qreal ascent() const { return m_metrics.ascent(); }
+
+    // The width of the cluster from..to of text.
+    qreal width(const QString& text, int from, int to)
+    {
+        const ushort first = text.at(from).unicode();
+        if (to - from == 1 && first < 0x80) {
+            if (m_ascii[first] < 0) {
+                m_ascii[first] = m_runMetrics.horizontalAdvance(QChar(first));
+                ++handedToQt;
+            }
+            return m_ascii[first];
+        }
+        const QString cluster = text.mid(from, to - from);
+        const auto known = m_clusters.constFind(cluster);
+        if (known != m_clusters.constEnd())
+            return *known;
+        handedToQt += to - from;
+        return *m_clusters.insert(cluster, m_metrics.horizontalAdvance(cluster));
+    }
+
+private:
+    QFont m_font; // what a cluster past ASCII is drawn in
+    QFont m_run; // what a run of ASCII is drawn in: m_font, unshaped
+    QFontMetricsF m_metrics;
+    QFontMetricsF m_runMetrics;
+    qreal m_ascii[128]; // by character, negative until measured
+    QHash<QString, qreal> m_clusters; // of clusters past ASCII
+};
+
+// A cluster of a text: where it ends, and where its right edge stands from
+// where the text starts.
+struct Cluster
+{
+    int end;
+    float right;
+};
+
+// A text of a box, measured once.
+struct Run
+{
+    QString text;
+    std::vector<Cluster> clusters;
+    bool marksSpaces = true; // a word's spaces show; a task's title is no word
+
+    qreal width() const { return clusters.empty() ? 0 : clusters.back().right; }
+    int startOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].end; }
+    qreal leftOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].right; }
+};
+
+// The UTF-16 units of the character or the code at i of a shown text.
+int unitsAt(const QString& text, int i)
+{
+    const QChar c = text.at(i);
+    int units = c.isHighSurrogate() ? 2 : 1;
+    if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+        const QChar kind = text.at(i + 1);
+        units = kind == QLatin1Char('x') ? 4
+            : kind == QLatin1Char('u')   ? 6
+            : kind == QLatin1Char('U')   ? 10
+                                         : 2;
+    }
+    return std::min(units, text.size() - i);
+}
+
+// A shown text's clusters: its graphemes, and each code ("\u202e") whole,
+// so that no line of a box breaks inside a code.
+Run runOf(const QString& text, Shaper& shaper)
+{
+    Run run;
+    run.text = text;
+    qreal right = 0;
+    const auto add = [&](int from, int to) {
+        right += shaper.width(text, from, to);
+        run.clusters.push_back({ to, static_cast<float>(right) });
+    };
+    const bool ascii
+        = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    QTextBoundaryFinder finder;
+    if (!ascii)
+        finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, text);
+    run.clusters.reserve(static_cast<std::size_t>(text.size()));
+    for (int from = 0; from < text.size();) {
+        int to = from + 1;
+        if (text.at(from) == QLatin1Char('\\')) {
+            to = from + unitsAt(text, from);
+            if (!ascii)
+                finder.setPosition(to);
+        } else if (!ascii) {
+            to = finder.toNextBoundary();
+        }
+        if (to <= from)
+            break;
+        add(from, to);
+        from = to;
+    }
+    return run;
+}
+
+// Where each line but the first of run starts, in units, when a line holds room.
+std::vector<int> breaksOf(const Run& run, qreal room)
+{
+    std::vector<int> breaks;
+    if (run.width() <= room)
+        return breaks;
+    qreal lineLeft = 0;
+    std::size_t lineStart = 0;
+    for (std::size_t k = 0; k < run.clusters.size(); ++k) {
+        if (k > lineStart && run.clusters[k].right - lineLeft > room) {
+            breaks.push_back(run.startOf(k));
+            lineLeft = run.leftOf(k);
+            lineStart = k;
+        }
+    }
+    return breaks;
+}
+
+qint64 charactersOf(const QString& text)
+{
+    return text.size()
+        - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+// Keeps the longest head of text of at most characters, whole characters
+// and codes only; gives how many characters it took away.
+qint64 keepHead(QString& text, qint64 characters)
+{
+    const qint64 before = charactersOf(text);
+    int end = 0;
+    for (qint64 kept = 0; end < text.size();) {
+        const int units = unitsAt(text, end);
+        const qint64 more = text.at(end).isHighSurrogate() ? 1 : units;
+        if (kept + more > characters)
+            break;
+        kept += more;
+        end += units;
+    }
+    text.truncate(end);
+    return before - charactersOf(text);
+}
+
+// Keeps the longest tail of text of at most characters, as keepHead does.
+qint64 keepTail(QString& text, qint64 characters)
+{
+    const qint64 before = charactersOf(text);
+    qint64 at = 0;
+    int start = 0;
+    while (start < text.size() && before - at > characters) {
+        const int units = unitsAt(text, start);
+        at += text.at(start).isHighSurrogate() ? 1 : units;
+        start += units;
+    }
+    text.remove(0, start);
+    return before - charactersOf(text);
+}
+
+// A text of the plan as a box shows it, measured in the box's font.
+struct Piece
+{
+    Run head; // the whole shown text, or its head
+    Run tail; // empty unless cut
+    bool cut = false;
+    qint64 leftOut = 0; // characters between head and tail
+};
+
+// shown, the shown form of a text of the plan, as its box shows it.  The
+// head and the tail are cut from the shown form, and cut again where the
+// characters that draw nothing in the font, written by their codes, make
+// them longer, so that a box never holds more than wholeCharacters.
+Piece pieceOf(const std::string& shown, Shaper& shaper)
+{
+    const Cut cut = cutOf(shown);
     Piece piece;
-    piece.length = characterCount(source);
-    std::size_t bytes = std::min<std::size_t>(shown.size(), 4 * headUnits);
-    while (bytes < shown.size() && bytes > 0
-        && (static_cast<unsigned char>(shown[bytes]) & 0xc0) == 0x80)
-        --bytes;
-    QString head = toQString(shown.substr(0, bytes));
-    const int units = wholeUnitsWithin(head, headUnits);
-    piece.cut = bytes < shown.size() || units < head.size();
-    head.truncate(units);
-    piece.head = withInklessByCode(head, font);
-    piece.width = QFontMetrics(font).horizontalAdvance(piece.head);
+    QString head = withInklessByCode(toQString(cut.head), shaper.font());
+    QString tail;
+    piece.leftOut = cut.leftOut;
+    if (cut.cut) {
+        tail = withInklessByCode(toQString(cut.tail), shaper.font());
+        piece.leftOut += keepHead(head, OVCommandListQt::endCharacters)
+            + keepTail(tail, OVCommandListQt::endCharacters);
+    } else if (charactersOf(head) > OVCommandListQt::wholeCharacters) {
+        tail = head;
+        const qint64 total = charactersOf(head);
+        keepHead(head, OVCommandListQt::endCharacters);
+        keepTail(tail, OVCommandListQt::endCharacters);
+        piece.leftOut = total - charactersOf(head) - charactersOf(tail);
+    }
+    piece.cut = cut.cut || !tail.isEmpty();
+    piece.head = runOf(head, shaper);
+    if (piece.cut) {
+        tail.remove(0, openingMarks(tail, piece.leftOut));
+        piece.tail = runOf(tail, shaper);
+    }
     return piece;
 }
 
@@ -104,38 +350,24 @@ Piece pieceOf(const std::string& shown, const std::string& source, const QFont& 
 struct Shown
 {
     QString number;
-    QString entry;
-    int entryWidth = 0;
+    Piece entry;
     std::vector<Piece> words;
     bool showsWritten = false; // the line as written stands in a cell of its own
-    Piece written;
+    Piece written; // in italics
 };
 
-// The longest head of piece that, with whole characters and codes, takes no
-// more than room in metrics.
-QString headWithin(const QString& head, int room, const QFontMetrics& metrics)
-{
-    int low = 0;
-    int high = head.size();
-    while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(head.left(wholeUnitsWithin(head, middle))) <= room)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return head.left(wholeUnitsWithin(head, low));
-}
-
-// The note beside a shortened head: its length, grouped as the desktop
-// writes numbers (in English where the desktop names no language).
-QString lengthNote(qint64 length)
+// The note between the head and the tail of a cut text: how many
+// characters it leaves out, grouped as the desktop writes numbers (in
+// English where the desktop names no language).
+QString leftOutNote(qint64 characters)
 {
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    return QString(QChar(0x2026)) + QStringLiteral(", ") + locale.toString(length)
-        + (length == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+    return QString(QChar(0x2026)) + QLatin1Char(' ') + locale.toString(characters)
+        + (characters == 1 ? QStringLiteral(" character left out ")
+                           : QStringLiteral(" characters left out "))
+        + QChar(0x2026);
 }
 
 QFont italicOf(const QFont& font)
@@ -145,56 +377,83 @@ QFont italicOf(const QFont& font)
     return italic;
 }
 
+// The height of a box of lines.
+int boxHeight(int lines, int lineHeight)
+{
+    return lines * lineHeight + 2 * padding;
+}
+
+// piece's box at x, y: on one line when it fits room, else room wide, its
+// lines one below another.
+OVCommandListQt::Cell boxOf(const Piece& piece, int x, int y, int room, int lineHeight)
+{
+    OVCommandListQt::Cell cell;
+    cell.text = piece.head.text;
+    cell.shortened = piece.cut;
+    const qreal inside = room - 2 * padding;
+    if (!piece.cut && piece.head.width() <= inside) {
+        const int width = static_cast<int>(std::ceil(piece.head.width())) + 2 * padding;
+        cell.rect = QRect(x, y, width, boxHeight(1, lineHeight));
+        return cell;
+    }
+    cell.breaks = breaksOf(piece.head, inside);
+    if (piece.cut) {
+        cell.note = leftOutNote(piece.leftOut);
+        cell.tail = piece.tail.text;
+        cell.tailBreaks = breaksOf(piece.tail, inside);
+    }
+    cell.rect = QRect(x, y, room, boxHeight(cell.lines(), lineHeight));
+    return cell;
+}
+
 } // namespace
+
+int OVCommandListQt::Cell::lines() const
+{
+    const int headLines = static_cast<int>(breaks.size()) + 1;
+    return shortened ? headLines + 2 + static_cast<int>(tailBreaks.size()) : headLines;
+}
 
 struct OVCommandListQt::Impl
 {
     std::vector<OVCommandRow> m_commands; // as given
-    std::vector<Shown> m_shown; // what each command shows, in the view's font
+    std::unique_ptr<Shaper> m_plain; // the view's font: number, entry, words
+    std::unique_ptr<Shaper> m_italic; // the line as written
+    std::vector<Shown> m_shown; // what each command shows
     int m_numberWidth = 0; // of the widest number cell
     mutable int m_laidOutWidth = -1; // the width m_laidOut is for
     mutable std::vector<Row> m_laidOut;
     mutable QHash<int, int>
         m_heights; // heightForWidth by width, until the text or the font changes
 
-    // A cell of text in font at x, y on a line of height, no wider than room
-    // (shortened, with its length beside, when it is wider, or when its
-    // piece goes on past its head).
-    static Cell cellOf(const Piece& piece, int x, int y, int room, int height, const QFont& font);
     // Lays the rows out at width.
     std::vector<Row> layOut(int width, const QFont& font) const;
+    // The rows laid out at width, kept until another width is asked for.
+    const std::vector<Row>& laidOutAt(int width, const QFont& font) const;
 };
 
-OVCommandListQt::Cell OVCommandListQt::Impl::cellOf(
-    const Piece& piece, int x, int y, int room, int height, const QFont& font)
+const std::vector<OVCommandListQt::Row>& OVCommandListQt::Impl::laidOutAt(
+    int width, const QFont& font) const
 {
-    const QFontMetrics metrics(font);
-    Cell cell;
-    const int natural = piece.width + 2 * padding;
-    cell.shortened = piece.cut || natural > room;
-    if (!cell.shortened) {
-        cell.text = piece.head;
-        cell.rect = QRect(x, y, natural, height);
-        return cell;
+    if (width != m_laidOutWidth) {
+        m_laidOut = layOut(width, font);
+        m_laidOutWidth = width;
     }
-    cell.note = lengthNote(piece.length);
-    const int note = QFontMetrics(italicOf(font)).horizontalAdvance(cell.note) + 2 * padding;
-    const int width = std::min(natural + note, std::max(room, note + 2 * padding));
-    cell.text = headWithin(piece.head, width - note - 2 * padding, metrics);
-    cell.rect = QRect(x, y, width, height);
-    return cell;
+    return m_laidOut;
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::Impl::layOut(int width, const QFont& font) const
 {
-    const QFontMetrics metrics(font);
-    const int line = metrics.height() + 2 * padding;
+    const int lineHeight = QFontMetrics(font).height();
+    const int line = boxHeight(1, lineHeight);
     const int left = margin;
     const int right = std::max(width - margin, left + m_numberWidth + 2 * gap + 4 * padding);
     const int indent = left + m_numberWidth + gap;
+    const int room = right - indent;
     const QString runsNow = tr("runs now");
     const QString writtenAs = tr("written as");
-    const int runsNowWidth = QFontMetrics(italicOf(font)).horizontalAdvance(runsNow) + 2 * padding;
+    const QFontMetrics italic(italicOf(font));
+    const int runsNowWidth = italic.horizontalAdvance(runsNow) + 2 * padding;
     std::vector<Row> rows;
     rows.reserve(m_shown.size());
     int y = margin;
@@ -203,40 +462,38 @@ std::vector<OVCommandListQt::Row> OVCommandListQt::Impl::layOut(int width, const
         const int top = y;
         row.number.rect = QRect(left, y, m_numberWidth, line);
         row.number.text = shown.number;
-        const int entryRoom = right - indent - (runsNowWidth + gap);
-        row.entry.rect
-            = QRect(indent, y, std::min(shown.entryWidth + 2 * padding, entryRoom), line);
-        row.entry.shortened = shown.entryWidth + 2 * padding > entryRoom;
-        row.entry.text = row.entry.shortened
-            ? metrics.elidedText(shown.entry, Qt::ElideRight, entryRoom - 2 * padding)
-            : shown.entry;
+        const int entryRoom = std::max(room - (runsNowWidth + gap), 2 * padding + 1);
+        row.entry = boxOf(shown.entry, indent, y, entryRoom, lineHeight);
         if (m_commands[rows.size()].runsNow) {
             row.runsNow.rect = QRect(row.entry.rect.right() + 1 + gap, y, runsNowWidth, line);
             row.runsNow.text = runsNow;
         }
-        y += line + gap;
+        y = std::max(row.number.rect.bottom(), row.entry.rect.bottom()) + 1 + gap;
         int x = indent;
+        int lineBottom = y - 1;
         for (const Piece& word : shown.words) {
-            Cell box = cellOf(word, x, y, right - indent, line, font);
-            if (x > indent && x + box.rect.width() > right) {
+            Cell box = boxOf(word, indent, y, room, lineHeight);
+            // A box of more than one line stands on lines of its own.
+            const bool wraps = box.lines() > 1;
+            if (x > indent && (wraps || x + box.rect.width() > right)) {
                 x = indent;
-                y += line + gap;
-                box = cellOf(word, x, y, right - indent, line, font);
+                y = lineBottom + 1 + gap;
             }
-            x += box.rect.width() + gap;
-            row.words.push_back(box);
+            box.rect.moveTo(x, y);
+            lineBottom = std::max(lineBottom, box.rect.bottom());
+            x = wraps ? right + 1 : x + box.rect.width() + gap;
+            row.words.push_back(std::move(box));
         }
         if (!shown.words.empty())
-            y += line + gap;
+            y = lineBottom + 1 + gap;
         if (shown.showsWritten) {
-            const int label
-                = QFontMetrics(italicOf(font)).horizontalAdvance(writtenAs) + 2 * padding;
+            const int label = italic.horizontalAdvance(writtenAs) + 2 * padding;
             row.writtenLabel.rect = QRect(indent, y, label, line);
             row.writtenLabel.text = writtenAs;
             const int at = indent + label + gap;
             row.written
-                = cellOf(shown.written, at, y, std::max(right - at, 1), line, italicOf(font));
-            y += line + gap;
+                = boxOf(shown.written, at, y, std::max(right - at, 2 * padding + 1), lineHeight);
+            y = std::max(row.writtenLabel.rect.bottom(), row.written.rect.bottom()) + 1 + gap;
         }
         row.rect = QRect(left, top, right - left, y - top);
         y += rowGap;
@@ -252,11 +509,17 @@ OVCommandListQt::OVCommandListQt(QWidget* parent)
     // Rows read left to right, the words of a command in the order they
     // run, whatever the language of the desktop.
     setLayoutDirection(Qt::LeftToRight);
-    // Enter and Escape go on answering the question; a click lets Copy in.
+    // Enter and Escape go on answering the question; a click lets the
+    // context menu in.
     setFocusPolicy(Qt::ClickFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Copy reaches the commands from anywhere in the window that shows them,
+    // with the focus on an answer as well; a widget that copies a selection
+    // of its own (the details) keeps the key while it has the focus.
+    auto* copyKey = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(copyKey, &QShortcut::activated, this, &OVCommandListQt::copy);
 }
 
 OVCommandListQt::~OVCommandListQt() = default;
@@ -265,20 +528,23 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
 {
     impl->m_commands = commands;
     const QFont shownFont = font();
-    const QFont italic = italicOf(shownFont);
+    impl->m_plain = std::make_unique<Shaper>(shownFont);
+    impl->m_italic = std::make_unique<Shaper>(italicOf(shownFont));
     const QFontMetrics metrics(shownFont);
     impl->m_shown.clear();
+    impl->m_shown.reserve(commands.size());
     impl->m_numberWidth = 0;
     for (const OVCommandRow& command : commands) {
         Shown shown;
         shown.number = QString::number(command.number);
-        shown.entry = withInklessByCode(toQString(command.entry), shownFont);
-        shown.entryWidth = metrics.horizontalAdvance(shown.entry);
+        shown.entry = pieceOf(command.entry, *impl->m_plain);
+        shown.entry.head.marksSpaces = shown.entry.tail.marksSpaces = false;
+        shown.words.reserve(command.words.size());
         for (const std::string& word : command.words)
-            shown.words.push_back(pieceOf(shownCommandWord(word), word, shownFont));
+            shown.words.push_back(pieceOf(shownCommandWord(word), *impl->m_plain));
         shown.showsWritten = command.writtenDiffers || command.words.empty();
         if (shown.showsWritten)
-            shown.written = pieceOf(visibleCommandLine(command.written), command.written, italic);
+            shown.written = pieceOf(visibleCommandLine(command.written), *impl->m_italic);
         impl->m_numberWidth
             = std::max(impl->m_numberWidth, metrics.horizontalAdvance(shown.number) + 2 * padding);
         impl->m_shown.push_back(std::move(shown));
@@ -291,24 +557,12 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rowsAt(int width) const
 {
-    if (width != impl->m_laidOutWidth) {
-        impl->m_laidOut = impl->layOut(width, font());
-        impl->m_laidOutWidth = width;
-    }
-    return impl->m_laidOut;
+    return impl->laidOutAt(width, font());
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rows() const
 {
     return rowsAt(width());
-}
-
-QString OVCommandListQt::wholeWord(std::size_t row, std::size_t word) const
-{
-    if (row >= impl->m_commands.size() || word >= impl->m_commands[row].words.size())
-        return QString();
-    return withInklessByCode(
-        toQString(shownCommandWord(impl->m_commands[row].words[word])), font());
 }
 
 QByteArray OVCommandListQt::copiedBytes() const
@@ -322,20 +576,55 @@ QByteArray OVCommandListQt::copiedBytes() const
     return bytes;
 }
 
+QString OVCommandListQt::cutNote() const
+{
+    // Numbers named at most; past them, how many more.
+    constexpr int named = 10;
+    QStringList numbers;
+    int count = 0;
+    for (const Shown& shown : impl->m_shown) {
+        const bool cut = shown.written.cut
+            || std::any_of(
+                shown.words.begin(), shown.words.end(), [](const Piece& word) { return word.cut; });
+        if (!cut)
+            continue;
+        if (++count <= named)
+            numbers << shown.number;
+    }
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return tr("Command %1 holds a word too long to show whole: its box shows its head and "
+                  "its tail, and how many characters are left out between them.")
+            .arg(numbers.front());
+    const QString last = count > named ? tr("%n more", nullptr, count - named) : numbers.takeLast();
+    return tr("Commands %1 and %2 hold words too long to show whole: each such box shows its "
+              "head and its tail, and how many characters are left out between them.")
+        .arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+qint64 OVCommandListQt::charactersHandedToQt()
+{
+    return handedToQt;
+}
+
 QSize OVCommandListQt::sizeHint() const
 {
     // Each row unbroken: its cells side by side, its words on one line.
-    const QFontMetrics metrics(font());
     const int indent = margin + impl->m_numberWidth + gap;
-    const int runsNow
-        = QFontMetrics(italicOf(font())).horizontalAdvance(tr("runs now")) + 3 * padding + gap;
+    const QFontMetrics italic(italicOf(font()));
+    const int runsNow = italic.horizontalAdvance(tr("runs now")) + 3 * padding + gap;
+    const int writtenAs = italic.horizontalAdvance(tr("written as")) + 4 * padding + gap;
+    const auto widthOf = [](const Piece& piece) {
+        return static_cast<int>(std::ceil(piece.head.width())) + 2 * padding;
+    };
     int widest = 0;
     for (const Shown& shown : impl->m_shown) {
         int words = 0;
         for (const Piece& word : shown.words)
-            words += word.width + 2 * padding + gap;
-        const int written = shown.showsWritten ? shown.written.width + 12 * padding : 0;
-        widest = std::max({ widest, shown.entryWidth + runsNow, words, written });
+            words += widthOf(word) + gap;
+        const int written = shown.showsWritten ? widthOf(shown.written) + writtenAs : 0;
+        widest = std::max({ widest, widthOf(shown.entry) + runsNow, words, written });
     }
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int room = screen ? screen->availableGeometry().width() : widest + indent + margin;
@@ -359,45 +648,10 @@ int OVCommandListQt::heightForWidth(int width) const
     const auto known = impl->m_heights.constFind(width);
     if (known != impl->m_heights.constEnd())
         return *known;
-    const std::vector<Row> laidOut = rowsAt(width);
+    const std::vector<Row>& laidOut = impl->laidOutAt(width, font());
     const int height = laidOut.empty() ? 2 * margin : laidOut.back().rect.bottom() + 1 + margin;
     impl->m_heights.insert(width, height);
     return height;
-}
-
-bool OVCommandListQt::event(QEvent* event)
-{
-    if (event->type() != QEvent::ToolTip)
-        return QWidget::event(event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    const std::vector<Row> laidOut = rows();
-    for (std::size_t r = 0; r < laidOut.size(); ++r) {
-        const Row& row = laidOut[r];
-        if (!row.rect.contains(help->pos()))
-            continue;
-        for (std::size_t w = 0; w < row.words.size(); ++w) {
-            if (row.words[w].rect.contains(help->pos())) {
-                QToolTip::showText(
-                    help->globalPos(), plainToolTip(wholeWord(r, w)), this, row.words[w].rect);
-                return true;
-            }
-        }
-        if (row.written.rect.contains(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                plainToolTip(withInklessByCode(
-                    toQString(visibleCommandLine(impl->m_commands[r].written)), font())),
-                this, row.written.rect);
-            return true;
-        }
-        if (row.entry.shortened && row.entry.rect.contains(help->pos())) {
-            QToolTip::showText(
-                help->globalPos(), plainToolTip(impl->m_shown[r].entry), this, row.entry.rect);
-            return true;
-        }
-    }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
 }
 
 namespace {
@@ -408,10 +662,11 @@ struct Shades
     QColor word[2]; // word boxes, alternating
     QColor cell; // number, entry
     QColor runsNow;
-    QColor note; // beside a shortened head
+    QColor note; // between the head and the tail of a cut text
     QColor written; // the line as written
     QColor border;
     QColor text;
+    QColor space; // the mark of a space, which no character of a text is drawn in
 };
 
 Shades shadesOf(const QPalette& palette)
@@ -427,40 +682,143 @@ Shades shadesOf(const QPalette& palette)
     shades.written = palette.color(QPalette::ToolTipBase);
     shades.border = palette.color(QPalette::Mid);
     shades.text = palette.color(QPalette::Text);
+    shades.space = palette.color(QPalette::Highlight);
     return shades;
 }
 
-// One cell: its background, its border, and its text clipped inside the
+// A cell's background and border; the painter then clips to inside the
 // border, so that no glyph reaches past the cell.
-void paintCell(QPainter& painter, const QRect& rect, const QString& text, const QColor& fill,
-    const Shades& shades, const QFont& font)
+void paintFrame(QPainter& painter, const QRect& rect, const QColor& fill, const Shades& shades)
 {
-    if (rect.isEmpty())
-        return;
     painter.setPen(shades.border);
     painter.setBrush(fill);
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    painter.save();
-    const QRect inside = rect.adjusted(1, 1, -1, -1);
-    painter.setClipRect(inside);
-    painter.setFont(font);
+    painter.setClipRect(rect.adjusted(1, 1, -1, -1));
     painter.setPen(shades.text);
-    painter.drawText(inside.adjusted(padding - 1, 0, 0, 0),
-        Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+// A cell of the view's own text (a number, a label) on one line.
+void paintLabel(QPainter& painter, const OVCommandListQt::Cell& cell, const QColor& fill,
+    const Shades& shades, const QFont& font)
+{
+    if (cell.rect.isEmpty())
+        return;
+    painter.save();
+    paintFrame(painter, cell.rect, fill, shades);
+    painter.setFont(font);
+    painter.drawText(cell.rect.adjusted(padding, 1, -1, -1),
+        Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, cell.text);
     painter.restore();
 }
 
-// A cell, its head beside its note when it is shortened.
-void paintShortened(QPainter& painter, const OVCommandListQt::Cell& cell, const QColor& fill,
-    const Shades& shades, const QFont& font)
+// A space's mark, an open box along the baseline, in a colour no text is
+// drawn in: a space shows where it stands, at a word's edges as well.
+void paintSpace(QPainter& painter, qreal left, qreal width, qreal baseline, const Shades& shades)
 {
-    paintCell(painter, cell.rect, cell.text, fill, shades, font);
-    if (!cell.shortened)
+    const qreal from = left + 1.5;
+    const qreal to = left + std::max(width - 1.5, 2.5);
+    const QPointF mark[] = { { from, baseline - 3 }, { from, baseline + 1.5 },
+        { to, baseline + 1.5 }, { to, baseline - 3 } };
+    painter.save();
+    painter.setPen(QPen(shades.space, 1));
+    painter.drawPolyline(mark, 4);
+    painter.restore();
+}
+
+// The units from..to of run on one line at x, baseline: each cluster where
+// the view placed it, runs of ASCII in one go.
+void paintLine(QPainter& painter, const Run& run, int from, int to, qreal x, qreal baseline,
+    Shaper& shaper, const Shades& shades)
+{
+    auto k = static_cast<std::size_t>(
+        std::upper_bound(run.clusters.begin(), run.clusters.end(), from,
+            [](int unit, const Cluster& cluster) { return unit < cluster.end; })
+        - run.clusters.begin());
+    const qreal origin = x - run.leftOf(k);
+    int ascii = -1; // where the run of ASCII that waits to be drawn starts
+    qreal asciiLeft = 0;
+    const auto drawAscii = [&](int end) {
+        if (ascii < 0)
+            return;
+        painter.setFont(shaper.runFont());
+        painter.drawText(QPointF(origin + asciiLeft, baseline), run.text.mid(ascii, end - ascii));
+        handedToQt += end - ascii;
+        ascii = -1;
+    };
+    for (; k < run.clusters.size() && run.startOf(k) < to; ++k) {
+        const int start = run.startOf(k);
+        const int end = run.clusters[k].end;
+        const QChar first = run.text.at(start);
+        if (end - start == 1 && first.unicode() < 0x80 && first != QLatin1Char(' ')) {
+            if (ascii < 0) {
+                ascii = start;
+                asciiLeft = run.leftOf(k);
+            }
+            continue;
+        }
+        drawAscii(start);
+        if (first == QLatin1Char(' ') && run.marksSpaces) {
+            paintSpace(painter, origin + run.leftOf(k), run.clusters[k].right - run.leftOf(k),
+                baseline, shades);
+            continue;
+        }
+        painter.setFont(shaper.font());
+        painter.drawText(
+            QPointF(origin + run.leftOf(k), baseline), run.text.mid(start, end - start));
+        handedToQt += end - start;
+    }
+    drawAscii(run.startOf(k));
+}
+
+// Where a painted box stands and what of it is to be painted.
+struct Place
+{
+    QRect exposed; // what the paint event asks for
+    qreal x; // where each line's text starts
+    int lineTop; // the top of the next line
+    int lineHeight;
+};
+
+// The lines of run that breaks part, one below another from place's next line.
+void paintLines(QPainter& painter, const Run& run, const std::vector<int>& breaks, Place& place,
+    Shaper& shaper, const Shades& shades)
+{
+    for (std::size_t i = 0; i <= breaks.size(); ++i) {
+        const int from = i == 0 ? 0 : breaks[i - 1];
+        const int to = i == breaks.size() ? run.text.size() : breaks[i];
+        if (place.lineTop <= place.exposed.bottom()
+            && place.lineTop + place.lineHeight > place.exposed.top())
+            paintLine(
+                painter, run, from, to, place.x, place.lineTop + shaper.ascent(), shaper, shades);
+        place.lineTop += place.lineHeight;
+    }
+}
+
+// A box of a text of the plan, its lines within one border; a cut one has
+// the note that says how much it leaves out on a line of its own, in a
+// shade of its own, between its head and its tail.
+void paintBox(QPainter& painter, const OVCommandListQt::Cell& cell, const Piece& piece,
+    const QColor& fill, const Shades& shades, Shaper& shaper, const Place& at)
+{
+    if (cell.rect.isEmpty() || !cell.rect.intersects(at.exposed))
         return;
-    const QFont italic = italicOf(font);
-    const int note = QFontMetrics(italic).horizontalAdvance(cell.note) + 2 * padding;
-    const QRect rect(cell.rect.right() + 1 - note, cell.rect.top(), note, cell.rect.height());
-    paintCell(painter, rect, cell.note, shades.note, shades, italic);
+    painter.save();
+    paintFrame(painter, cell.rect, fill, shades);
+    const int lineHeight = at.lineHeight;
+    Place place { at.exposed, static_cast<qreal>(cell.rect.left() + padding),
+        cell.rect.top() + padding, lineHeight };
+    paintLines(painter, piece.head, cell.breaks, place, shaper, shades);
+    if (cell.shortened) {
+        const QRect band(cell.rect.left() + 1, place.lineTop, cell.rect.width() - 2, lineHeight);
+        painter.fillRect(band, shades.note);
+        QFont italic = italicOf(shaper.font());
+        painter.setFont(italic);
+        painter.drawText(band.adjusted(padding - 1, 0, 0, 0),
+            Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, cell.note);
+        place.lineTop += lineHeight;
+        paintLines(painter, piece.tail, cell.tailBreaks, place, shaper, shades);
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -470,23 +828,27 @@ void OVCommandListQt::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setLayoutDirection(Qt::LeftToRight);
     const Shades shades = shadesOf(palette());
-    const QFont shownFont = font();
-    QFont bold = shownFont;
+    QFont bold = font();
     bold.setBold(true);
-    const QFont italic = italicOf(shownFont);
-    for (const Row& row : rows()) {
-        if (!row.rect.intersects(event->rect()))
+    const QFont italic = italicOf(font());
+    // Where each box's lines are painted is the box's own; what is asked
+    // for and the height of a line are the view's.
+    const Place at { event->rect(), 0, 0, QFontMetrics(font()).height() };
+    const QRect& exposed = at.exposed;
+    const std::vector<Row>& laidOut = impl->laidOutAt(width(), font());
+    for (std::size_t r = 0; r < laidOut.size(); ++r) {
+        const Row& row = laidOut[r];
+        if (!row.rect.intersects(exposed))
             continue;
-        paintCell(painter, row.number.rect, row.number.text, shades.cell, shades, bold);
-        paintCell(painter, row.entry.rect, row.entry.text, shades.cell, shades, shownFont);
-        paintCell(painter, row.runsNow.rect, row.runsNow.text, shades.runsNow, shades, italic);
-        for (std::size_t w = 0; w < row.words.size(); ++w) {
-            if (row.words[w].rect.intersects(event->rect()))
-                paintShortened(painter, row.words[w], shades.word[w % 2], shades, shownFont);
-        }
-        paintCell(
-            painter, row.writtenLabel.rect, row.writtenLabel.text, shades.cell, shades, italic);
-        paintShortened(painter, row.written, shades.written, shades, italic);
+        const Shown& shown = impl->m_shown[r];
+        paintLabel(painter, row.number, shades.cell, shades, bold);
+        paintBox(painter, row.entry, shown.entry, shades.cell, shades, *impl->m_plain, at);
+        paintLabel(painter, row.runsNow, shades.runsNow, shades, italic);
+        for (std::size_t w = 0; w < row.words.size(); ++w)
+            paintBox(painter, row.words[w], shown.words[w], shades.word[w % 2], shades,
+                *impl->m_plain, at);
+        paintLabel(painter, row.writtenLabel, shades.cell, shades, italic);
+        paintBox(painter, row.written, shown.written, shades.written, shades, *impl->m_italic, at);
     }
 }
 
@@ -496,15 +858,6 @@ void OVCommandListQt::changeEvent(QEvent* event)
     // What draws nothing, and what each text takes, is the font's.
     if (event->type() == QEvent::FontChange)
         setCommands(std::vector<OVCommandRow>(impl->m_commands));
-}
-
-void OVCommandListQt::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void OVCommandListQt::contextMenuEvent(QContextMenuEvent* event)

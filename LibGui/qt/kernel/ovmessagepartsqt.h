@@ -64,9 +64,10 @@ struct OVMessagePartsQt
     // between the lead and the closing, each hidden while it has no text.
     QWidget* newMessageArea(QWidget* parent);
     // Once the form is built: box's title, the message (its lead, body or
-    // commands, and closing), the details hidden, the buttons from their specs (the focus
-    // on the default one) and the icon at the label's size.  The answer
-    // starts as spec1 and changes as setupMessageButton says.
+    // commands, and closing; the lead names the commands that show a word
+    // cut), the details hidden, the buttons from their specs (the focus on
+    // the default one) and the icon at the label's size.  The answer starts
+    // as spec1 and changes as setupMessageButton says.
     void fill(QWidget* box, const std::string& title, const OVQuestionText& text,
         const std::string& details, const QIcon& icon);
     // Once filled: the message at a width that reads well and no wider than

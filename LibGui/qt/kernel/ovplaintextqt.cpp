@@ -279,14 +279,22 @@ void judgeBatch(
     }
 }
 
-// Which characters leave ink, by font and code point: what the fonts draw
-// changes only when fonts come or go.  Used from the thread of the
-// widgets only.
+// What one font draws: which characters leave ink, and which marks show
+// on the character they stand on.
+struct FontVerdicts
+{
+    QHash<uint, bool> inked; // by code point, a character that leaves ink true
+    // By a character and the marks on it, the last mark drawing something
+    // of its own inside the line box true.
+    QHash<QString, bool> markShown;
+};
+
+// The verdicts by font: what the fonts draw changes only when fonts come
+// or go.  Used from the thread of the widgets only.
 class InkVerdicts
 {
 public:
-    // The verdicts for font, a character that leaves ink true.
-    static QHash<uint, bool>& of(const QFont& font)
+    static FontVerdicts& of(const QFont& font)
     {
         static InkVerdicts verdicts;
         return verdicts.m_byFont[font.key()];
@@ -300,8 +308,94 @@ private:
                 [this] { m_byFont.clear(); });
     }
 
-    QHash<QString, QHash<uint, bool>> m_byFont; // by the font's key
+    QHash<QString, FontVerdicts> m_byFont; // by the font's key
 };
+
+// The room a box leaves around the line of its text, in pixels, that a
+// mark may draw in: a word's box pads its text with more.
+constexpr int boxMargin = 2;
+
+// How far a pixel's coverage must change to count as ink that a mark
+// adds or takes away: a quarter, more than the blur at a glyph's edge.
+constexpr int inkStep = 64;
+
+// Lays layout's text out alone on one line, left to right, as a box lays
+// out a word.
+void layOutAlone(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// layout, laid out alone, painted with its baseline at baseline on a
+// blank canvas of size.
+QImage paintedAlone(const QTextLayout& layout, const QSize& size, const QPoint& baseline)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        layout.draw(&painter, QPointF(baseline.x(), baseline.y() - layout.lineAt(0).ascent()));
+    }
+    return canvas;
+}
+
+// Whether the last mark of cluster, a character and the marks on it (the
+// mark markUnits UTF-16 units long), changes what the character and the
+// marks before it draw, and only inside the box that shows them: the
+// line of font (its ascent and descent) as wide as the cluster's advance,
+// with boxMargin on every side.  A mark drawn above or below the line, or
+// beside its character over the one before (as a Latin mark on a Hebrew
+// letter may be), would be clipped by a box or read as another character's,
+// and one that adds no ink changes nothing a reader sees.
+bool markDrawsInBox(const QString& cluster, int markUnits, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // The canvas reaches a line beyond the box on every side: ink past
+    // that shows as none, which fails the mark too.
+    const int reach = metrics.height();
+    QTextLayout before(cluster.left(cluster.size() - markUnits), font);
+    QTextLayout after(cluster, font);
+    layOutAlone(before);
+    layOutAlone(after);
+    const int width = static_cast<int>(std::ceil(after.lineAt(0).naturalTextWidth()));
+    const QSize size(width + 2 * reach, metrics.height() + 2 * reach);
+    const QPoint baseline(reach, reach + metrics.ascent());
+    const QImage was = paintedAlone(before, size, baseline);
+    const QImage is = paintedAlone(after, size, baseline);
+    const QRect box(reach - boxMargin, reach - boxMargin, width + 2 * boxMargin,
+        metrics.height() + 2 * boxMargin);
+    bool changes = false;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* wasLine = reinterpret_cast<const QRgb*>(was.constScanLine(y));
+        const auto* isLine = reinterpret_cast<const QRgb*>(is.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (std::abs(qAlpha(wasLine[x]) - qAlpha(isLine[x])) < inkStep)
+                continue;
+            if (!box.contains(x, y))
+                return false;
+            changes = true;
+        }
+    }
+    return changes;
+}
+
+// markDrawsInBox, judged once for each cluster in a font.
+bool markShows(FontVerdicts& verdicts, const QString& cluster, int markUnits, const QFont& font)
+{
+    const auto known = verdicts.markShown.constFind(cluster);
+    if (known != verdicts.markShown.constEnd())
+        return *known;
+    const bool shows = markDrawsInBox(cluster, markUnits, font);
+    verdicts.markShown.insert(cluster, shows);
+    return shows;
+}
 
 // Gives each character of shown that still needs it a verdict for font.
 void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
@@ -478,18 +572,24 @@ template <class Elider, class Widget> Elider* eliderOf(Widget* widget)
 
 QString withInklessByCode(const QString& shown, const QFont& font)
 {
-    QHash<uint, bool>& inked = InkVerdicts::of(font);
-    judgeNew(shown, font, inked);
+    FontVerdicts& verdicts = InkVerdicts::of(font);
+    judgeNew(shown, font, verdicts.inked);
     QString out;
     bool changed = false;
     bool afterCode = false;
+    int base = -1; // where the character that the marks since stand on starts; -1 for none
     for (int i = 0; i < shown.size();) {
         uint code = 0;
         const int length = codePointAt(shown, i, code);
+        const bool mark = isMark(code);
         // A mark after a character written by its code would sit on the
         // code's last digit: it is written by its code as well.
-        const bool byCode
-            = !writesCodes(code) && ((afterCode && isMark(code)) || !inked.value(code, true));
+        bool byCode
+            = !writesCodes(code) && ((afterCode && mark) || !verdicts.inked.value(code, true));
+        if (mark && !byCode && base >= 0)
+            byCode = !markShows(verdicts, shown.mid(base, i + length - base), length, font);
+        if (!mark)
+            base = i;
         afterCode = byCode;
         if (byCode && !changed) {
             out = shown.left(i);
@@ -503,6 +603,12 @@ QString withInklessByCode(const QString& shown, const QFont& font)
         i += length;
     }
     return changed ? out : shown;
+}
+
+bool readShownCommandWord(const QString& text, const QFont& font, std::string& word)
+{
+    return readWordCodes(fromQString(text), word)
+        && withInklessByCode(toQString(shownCommandWord(word)), font) == text;
 }
 
 void setPlainText(QLabel* label, const QString& text)

@@ -4,6 +4,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <string>
 
 class QAbstractButton;
 class QEvent;
@@ -27,10 +28,21 @@ void setPlainText(QLabel* label, const QString& text);
 // draws decides, font itself or the font the toolkit falls back to for the
 // character, not only what the character is.  The plain space and the
 // characters that codes and quoted words are written with stay as they
-// are.  A character's verdict is kept for its font, so a text costs time in
-// proportion to its size and to the characters new in it; a character
-// outside any font shows as the missing glyph (mostly a box) does.
+// are.  A combining mark shows as itself only where it changes what its
+// character (and the marks before it) draw, and draws only inside the box
+// that shows them: font's line, its ascent and descent, as wide as their
+// advance, with two pixels on every side.  A mark drawn above or below
+// the line, which a box clips, or beside its character over another (as a
+// Latin mark on a Hebrew letter may be), or that adds no ink, shows by its
+// code, and so does every mark after it.  A character's verdict is kept
+// for its font, and a mark's for its font and what it stands on, so a text
+// costs time in proportion to its size and to the characters new in it; a
+// character outside any font shows as the missing glyph (mostly a box) does.
 QString withInklessByCode(const QString& shown, const QFont& font);
+// The command word that a box shows as text in font: the inverse of
+// withInklessByCode(shownCommandWord(word), font); false when text is not
+// the one writing that gives.
+bool readShownCommandWord(const QString& text, const QFont& font, std::string& word);
 
 // A text of the plan shown on one line of a label (a title, a name): plain,
 // each character that would not show as itself, or leaves no ink in the

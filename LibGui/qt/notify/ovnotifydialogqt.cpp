@@ -41,7 +41,9 @@ void restoreMinimisedWindow(QWidget* window)
 {
     if (!window || !window->isMinimized())
         return;
-    window->showNormal();
+    // Only the minimised flag goes: a maximised or full-screen window stays
+    // so, where showing it normal would shrink it.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <limits>
 
 namespace Omvari {
 
@@ -350,8 +352,7 @@ bool OVFormItemQt::setFieldFocus()
 
 void OVFormItemQt::Impl::showLabel(const FormCell& cell)
 {
-    QString labelText = toQString(m_label);
-    labelText.replace('_', ' ');
+    const QString labelText = toQString(fieldLabel(m_label));
     if (m_labelWidget) {
         setElidedText(m_labelWidget, labelText);
         return;
@@ -379,6 +380,10 @@ void OVFormItemQt::Impl::showLineEdit(OVFormItemQt& item, const FormCell& cell)
 {
     if (!m_lineEdit) {
         m_lineEdit = new OVLineEditQt(cell.m_parent);
+        // The whole value, however long: a cut at the line edit's own limit
+        // (32767 characters) would store less than the user pasted, and
+        // write a shorter text back over a long value it only showed.
+        m_lineEdit->setMaxLength(std::numeric_limits<int>::max());
         m_lineEdit->setMinimumWidth(m_fieldWidth);
         place(cell.m_layout, m_lineEdit, cell.m_row, cell.m_columns, true);
         connect(m_lineEdit, &QLineEdit::textChanged, &item, &OVFormItemQt::on_field_modified);

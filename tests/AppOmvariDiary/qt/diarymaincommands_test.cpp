@@ -63,6 +63,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -659,6 +660,55 @@ TEST_F(MainCommandsTest, CommandRunStartsTheProgramWithItsArgumentsAsWritten)
     EXPECT_EQ(shown.count(), 1);
     EXPECT_TRUE(plan->getEntry(missingId)->getCommand()->getExecutedCommands().empty());
     OvTest::dropPendingErrors();
+}
+
+// The new user's story: commands of a task answered No on Complete run
+// nothing, and Undo and Complete again ask nothing; each time the details
+// say which commands did not run, and the note's button asks again, its Yes
+// running them.
+TEST_F(MainCommandsTest, ANoOnCompleteIsNamedInTheDetailsAndItsButtonAsksAgain)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const QString out = dir.filePath("touched");
+    DiaryEntry* task = addEntry(nullptr, "Tidy up");
+    const int id = task->getId();
+    ASSERT_EQ(task->getCommand()->setCommandsText("touch " + out.toStdString()), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    select(window, { { id, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    const EntryDetailsQt& details = *ui.entryDisplay;
+    EXPECT_FALSE(details.heldBackNote()->isVisible());
+
+    boxes.pressCaption = "No";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        select(window, { { id, -1 } });
+        ui.actionComplete->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(plan->getEntry(id)->isComplete());
+        EXPECT_EQ(boxes.boxes.size(), 1u); // the first Complete asks, the second one not
+        ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+        ASSERT_TRUE(details.heldBackNote()->isVisible());
+        EXPECT_NE(
+            details.heldBackText()->text().toStdString().find(
+                "The command below has not run, and it does not run when you complete the task"),
+            std::string::npos)
+            << details.heldBackText()->text().toStdString();
+        ui.actionUndo->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(plan->getEntry(id)->isComplete());
+    }
+    OvTest::saveScreenshot(window, "commands-held-back");
+    EXPECT_FALSE(QFile::exists(out));
+
+    select(window, { { id, -1 } });
+    boxes.pressCaption = "Yes";
+    details.heldBackRunButton()->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.back().title, "Run Commands");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 120000));
+    EXPECT_FALSE(details.heldBackNote()->isVisible());
 }
 
 // The plan's text without the records of deleted objects and the id counter.

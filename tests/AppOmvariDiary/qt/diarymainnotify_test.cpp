@@ -23,6 +23,8 @@
 #include "LibGui/base/ovcolour.h"
 #include "LibGui/base/ovnotifylist.h"
 #include "LibGui/qt/notify/ovnotifybarqt.h"
+#include "LibGui/qt/notify/ovnotifydialogqt.h"
+#include "LibGui/qt/notify/ovnotifylistqt.h"
 #include "LibGui/qt/widgets/ovqttable.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
@@ -33,7 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <string>
@@ -235,6 +241,31 @@ TEST_F(MainNotifyTest, ANotificationSelectsAndOpensItsEntryThenUpdates)
     EXPECT_EQ(window->selection(), occurrence);
     EXPECT_GT(window->recalculations, before);
     EXPECT_FALSE(window->isUpdatePaused());
+}
+
+// The alert's Options offers the commands of the notification's entry, as a right click on the
+// entry does, and leaves the alert as it is.
+TEST_F(MainNotifyTest, TheAlertsOptionsOffersTheEntrysCommands)
+{
+    CountingWindow* window = showWindow();
+    addReportAndMeeting(window);
+    OVNotifyDialogQt* alert = window->getNotifyListQt()->dialog();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(alert->addNotification(OVNotifyItem("OVERDUE: Report", report->getId(), 900, now)),
+        OVErrC_ok);
+    ASSERT_TRUE(alert->isVisible());
+    QPushButton* options = alert->findChild<QPushButton*>("optionsButton");
+    QTest::mousePress(options, Qt::LeftButton);
+
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->actions().contains(window->form().actionEdit));
+    OVIdList whole;
+    whole.add(report->getId(), -1);
+    EXPECT_EQ(window->selection(), whole);
+    EXPECT_EQ(alert->pendingCount(), 1);
+    menu->close();
 }
 
 // A cycle over an unchanged plan changes nothing in it (the window's checker

@@ -1,12 +1,19 @@
-// Tests of the details panel: the page's forms, its links, the scroll, the rows and the strip.
+// Tests of the details panel: the page's forms, its links, the scroll, the rows, the strip and
+// the note on commands held back.
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "LibCore/error/overror.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibGui/base/ovprompter.h"
+#include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
@@ -18,9 +25,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -216,6 +225,118 @@ TEST_F(DetailsPanel, CommandStripIsNeverShownAndSelectsNothing)
     // The strip's request reaches the window through the panel.
     panel.commands()->command_selected();
     EXPECT_EQ(redisplay.count(), 1);
+}
+
+// Answers No to every question, as Enter, Escape or closing the box does.
+class AnswersNo : public OVPrompter
+{
+public:
+    explicit AnswersNo(int& asked)
+        : m_asked(asked)
+    {
+    }
+    int prompt(const std::string&, const std::string&, int, int, int) override
+    {
+        ++m_asked;
+        return No;
+    }
+    int promptList(const std::string&, const OVQuestionText&, int, int, int) override
+    {
+        ++m_asked;
+        return No;
+    }
+
+private:
+    int& m_asked;
+};
+
+// A plan with a file, so that the user's answer is kept for it.
+class HeldBackNote : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(plan.openWritable(m_dir.filePath("plan.ovp").toStdString(), true, "", false,
+                      false, false, "", true),
+            OVErrC_ok);
+        ASSERT_EQ(plan.createEntry(nullptr, std::string(), -1, &task), OVErrC_ok);
+        task->setEntryType('T');
+        task->getProps()->setTitle("Back up");
+        ASSERT_EQ(task->getCommand()->setCommandsText("rsync -a notes /backup\ntrue"), OVErrC_ok);
+        ASSERT_EQ(plan.createEntry(nullptr, std::string(), -1, &other), OVErrC_ok);
+        other->setEntryType('T');
+        ASSERT_EQ(plan.commitTransaction("Setup"), OVErrC_ok);
+        panel.resize(500, 400);
+    }
+    void TearDown() override
+    {
+        plan.close();
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
+    }
+
+    int show(const DiaryEntry* entry)
+    {
+        panel.setEntry(&plan, entry->getId());
+        return panel.load();
+    }
+    // Completes the task's commands as the window's Complete runs them, answering No.
+    int completeAnsweringNo()
+    {
+        DiaryActionMgr mgr(&plan);
+        OVIdList selected;
+        selected.add(task->getId(), -1);
+        DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new AnswersNo(asked));
+        param.setCompleting(true);
+        return mgr.doAction("CommandRunAll", &param, "");
+    }
+    bool noteShown() const { return panel.heldBackNote()->isVisibleTo(&panel); }
+
+    QTemporaryDir m_dir;
+    OvTest::TempParams params;
+    Diary plan;
+    DiaryQtData data { true, nullptr };
+    DiaryDisplay display { &plan };
+    EntryDetailsQt panel;
+    DiaryEntry* task = nullptr;
+    DiaryEntry* other = nullptr;
+    int asked = 0;
+};
+
+// After a No, the task's details say which commands did not run, why, and
+// how to run them; the note's button asks the window to run them.
+TEST_F(HeldBackNote, AfterANoTheDetailsNameTheCommandsThatDidNotRunAndHowToRunThem)
+{
+    ASSERT_EQ(show(task), OVErrC_ok);
+    EXPECT_FALSE(noteShown());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(completeAnsweringNo(), OVErrC_ok);
+        ASSERT_EQ(show(task), OVErrC_ok);
+        ASSERT_TRUE(noteShown());
+        const std::string text = panel.heldBackText()->text().toStdString();
+        for (const char* part : { "The 2 commands below have not run",
+                 "you answered No when asked whether this plan's commands may run",
+                 "To run them, press Run All Commands; you are asked again first." })
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        // The commands as the view draws them, a word a box.
+        const std::vector<OVCommandListQt::Row> rows = panel.heldBackList()->rowsAt(480);
+        ASSERT_EQ(rows.size(), 2u);
+        std::vector<QString> first;
+        for (const OVCommandListQt::Cell& word : rows[0].words)
+            first.push_back(word.text);
+        EXPECT_EQ(first, (std::vector<QString> { "rsync", "-a", "notes", "/backup" }));
+        EXPECT_EQ(rows[1].words.size(), 1u);
+        EXPECT_TRUE(panel.heldBackRunButton()->isVisibleTo(&panel));
+    }
+    // Asked the first time only; the second completion says so again without asking.
+    EXPECT_EQ(asked, 1);
+    QSignalSpy run(&panel, &EntryDetailsQt::run_commands_requested);
+    panel.heldBackRunButton()->click();
+    EXPECT_EQ(run.count(), 1);
+
+    ASSERT_EQ(show(other), OVErrC_ok);
+    EXPECT_FALSE(noteShown());
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 // Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/base/ovprompter.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
+#include "LibObject/object/ovidlist.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
@@ -389,25 +394,17 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     std::vector<Case> cases = {
         { "Duration", "abc", "10:00", "", "Duration: Invalid duration value: abc" },
         { "Start_After", "notadate", validStart.format(""), "",
-            "Start_After: Invalid date value: notadate" },
+            "Start After: Invalid date value: notadate" },
         { "Priority", "1e999999", "40", "", "Priority: Invalid number value: 1e999999" },
         { "Complete", "7abc", "30", "", "Complete: Invalid percentage value: 7abc" },
         // A date that does not exist is not carried into the next month; a year-first one is
         // read as year, month, day.
-        { "Due_Date", "31/04/27", "2026-12-20 09:30", "", "Due_Date: 31/04/27 is no date: " },
+        { "Due_Date", "31/04/27", "2026-12-20 09:30", "", "Due Date: 31/04/27 is no date: " },
     };
     for (Case& c : cases)
         c.stored = entry(task).getFieldText(c.field, "");
     ASSERT_EQ(cases[0].stored, "08:00:00");
 
-    const auto typeInto = [](DiaryEntryQt& editor, const char* field, const std::string& text) {
-        QWidget* line = editor.form().variableForm->findItem(field)->fieldWidget();
-        line->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, QString::fromStdString(text));
-        // Leaving the field reports its text once more.
-        QTest::keyClick(line, Qt::Key_Tab);
-    };
     const auto shownText = [](DiaryEntryQt& editor, const char* field) {
         const auto* line
             = qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(field)->fieldWidget());
@@ -417,7 +414,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         const QLabel* warning = editor.form().warningLabel;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
-            typeInto(editor, c.field, c.refused);
+            typeKeys(editor, c.field, c.refused);
             EXPECT_EQ(entry(task).getFieldText(c.field, ""), c.stored);
             EXPECT_EQ(shownText(editor, c.field), c.refused);
             EXPECT_TRUE(warning->isVisible());
@@ -425,7 +422,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
                 << warning->text().toStdString();
         }
         // Another field's write leaves both reasons shown.
-        typeInto(editor, "Title", "Write the report");
+        typeKeys(editor, "Title", "Write the report");
         EXPECT_EQ(entry(task).getProps()->getTitle(), "Write the report");
         for (const Case& c : cases) {
             EXPECT_EQ(shownText(editor, c.field), c.refused);
@@ -434,7 +431,7 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.field);
-            typeInto(editor, c.field, c.valid);
+            typeKeys(editor, c.field, c.valid);
             EXPECT_EQ(warning->text().toStdString().find(c.reason), std::string::npos);
         }
         EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
@@ -445,6 +442,57 @@ TEST_F(EntryEditor, ARefusedTextKeepsTheValueFromBeforeTheTypingAndSaysWhy)
     EXPECT_EQ(entry(task).getFieldText("Priority", ""), "40");
     EXPECT_EQ(entry(task).getFieldText("Complete", ""), "30%");
     EXPECT_TRUE(entry(task).getTime()->getOwnDue() == OVDate::readTyped("20/12/2026 09:30"));
+}
+
+// What a user pastes goes into a field whole: a long title is stored as pasted, and a long text
+// a field refuses stays in the field while the warning line names the field by its label and
+// quotes only the head of the text, with how much more there is.
+TEST_F(EntryEditor, ALongPasteIsTakenWholeAndARefusedOneIsQuotedByItsHead)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const auto paste = [](DiaryEntryQt& editor, const char* field, const QString& text) {
+        auto* line
+            = qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(field)->fieldWidget());
+        EXPECT_NE(line, nullptr) << field;
+        if (!line)
+            return std::string();
+        QApplication::clipboard()->setText(text);
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Tab);
+        return line->text().toStdString();
+    };
+    // Words, so that a reason quoting all of it would wrap over the whole editor.
+    const std::string notADate = QString("not a date ").repeated(500).toStdString();
+    const std::string title = QString("Write the report ").repeated(2500).toStdString();
+    ASSERT_GT(title.size(), 32767u); // a line edit's own limit
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        EXPECT_EQ(
+            paste(editor, "Due_Date", QString::fromStdString(notADate)).size(), notADate.size());
+        const QLabel* warning = editor.form().warningLabel;
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_EQ(warning->text().toStdString(),
+            "Due Date: Invalid date value: " + notADate.substr(0, 60)
+                + "... (and 5440 more characters)");
+
+        EXPECT_EQ(paste(editor, "Title", QString::fromStdString(title)).size(), title.size());
+        editor.ok_pressed();
+    });
+    // Compared by length first: a cut title is too long to read in a failure.
+    EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
+    EXPECT_TRUE(entry(task).getProps()->getTitle() == title);
+    EXPECT_FALSE(entry(task).getTime()->getOwnDue().isValid());
+
+    // Tabbing through the long title writes back what the field shows: all of it.
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        QWidget* line = editor.form().variableForm->findItem("Title")->fieldWidget();
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_Tab);
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
 }
 
 // The Priority field shows the stored priority, whole or not, and writing
@@ -513,6 +561,90 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
     });
     EXPECT_EQ(entry(task).getCommand()->getCommandsSource(), "echo one > a;echo two > b");
     ASSERT_EQ(boxes.boxes.size(), 1u);
+}
+
+// The commands of a task run as the window's Complete runs them, or by
+// hand: the programs recorded, the commands question recorded and answered No.
+struct CompletionRun : public DiaryActionMgr, public OVPrompter
+{
+    CompletionRun(Diary& plan, int id, bool completing)
+        : DiaryActionMgr(&plan)
+    {
+        OVIdList selected;
+        selected.add(id, -1);
+        DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new Borrowed(*this));
+        param.setCompleting(completing);
+        EXPECT_EQ(doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    }
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        runs.push_back(program + (arguments.empty() ? "" : " " + arguments.front()));
+        return OVErrC_ok;
+    }
+    int promptList(const std::string&, const OVQuestionText& text, int, int, int) override
+    {
+        asked.push_back(text.commandsText());
+        return No;
+    }
+    // Hands the questions to the run, as the record deletes its prompter.
+    struct Borrowed : public OVPrompter
+    {
+        explicit Borrowed(OVPrompter& to)
+            : m_to(to)
+        {
+        }
+        int promptList(const std::string& title, const OVQuestionText& text, int first, int second,
+            int third) override
+        {
+            return m_to.promptList(title, text, first, second, third);
+        }
+        OVPrompter& m_to;
+    };
+
+    std::vector<std::string> runs; // program and first argument
+    std::vector<std::string> asked; // the commands of each question
+};
+
+// A command line typed in the editor runs on Complete without the question
+// once OK took it; the line that stood there before, which the user did not
+// write here, still asks, and so does a line typed and then cancelled that
+// the plan holds later (asked by hand, after the No).
+TEST_F(EntryEditor, ACommandTypedHereRunsWithoutTheQuestionOnceOkTookIt)
+{
+    const int task = add('T', "Write report");
+    ASSERT_EQ(entry(task).getCommand()->setCommandsText("echo received"), OVErrC_ok);
+    settle();
+    const auto typeLine = [](DiaryEntryQt& editor, const char* line) {
+        OVTextEditQt* field = editor.form().urlField;
+        editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+        field->setFocus(Qt::TabFocusReason);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QString::fromUtf8(line));
+    };
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeLine(editor, "touch typed-here");
+        editor.ok_pressed();
+    });
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeLine(editor, "touch cancelled");
+        boxes.pressCaption = "Yes";
+        editor.cancel_pressed();
+    });
+    ASSERT_EQ(entry(task).getCommand()->getCommandsSource(), "echo received;touch typed-here");
+    const std::string ofTask = "\"Write report\" #" + std::to_string(task) + ": ";
+    {
+        const CompletionRun completed(plan, task, true);
+        EXPECT_EQ(completed.asked, (std::vector<std::string> { "1. " + ofTask + "echo received" }));
+        EXPECT_EQ(completed.runs, (std::vector<std::string> { "touch typed-here" }));
+    }
+    ASSERT_EQ(entry(task).getCommand()->setCommandsText(
+                  "echo received\ntouch typed-here\ntouch cancelled"),
+        OVErrC_ok);
+    const CompletionRun byHand(plan, task, false);
+    ASSERT_EQ(byHand.asked.size(), 1u);
+    EXPECT_EQ(byHand.asked[0], "1. " + ofTask + "echo received\n2. " + ofTask + "touch cancelled");
+    EXPECT_TRUE(byHand.runs.empty());
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)
@@ -587,6 +719,42 @@ TEST_F(EntryEditor, MovingAnAppointmentsStartKeepsItsOpeningLength)
     });
     EXPECT_EQ(entry(meeting).getProps()->getTitle(), "Meeting");
     EXPECT_EQ(entryText(meeting), before);
+}
+
+// An appointment never ends before it starts: an End typed before the Start
+// is refused with the reason and changes nothing; a Start typed after the End
+// of one of no length takes the End along.
+TEST_F(EntryEditor, AnAppointmentNeverEndsBeforeItStarts)
+{
+    const int meeting = add('A', "Meeting");
+    entry(meeting).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 10, 30)));
+    const int call = add('A', "Call");
+    entry(call).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 9)));
+    settle();
+    const auto slot = [&](int id) { return entry(id).getSpent()->getDate(); };
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        const QLabel* warning = editor.form().warningLabel;
+        const std::string early = at(5, 8).format(std::string());
+        typeKeys(editor, "End_Time", early);
+        EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 10, 30)))
+            << slot(meeting).getEnd().format(std::string());
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_NE(warning->text().toStdString().find(
+                      early + " is before the start, " + at(5, 9).format(std::string())),
+            std::string::npos)
+            << warning->text().toStdString();
+        typeKeys(editor, "End_Time", at(5, 11).format(std::string()));
+        EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 11)));
+        EXPECT_FALSE(warning->isVisible());
+        editor.ok_pressed();
+    });
+    EXPECT_TRUE(slot(meeting) == OVDateSlot(at(5, 9), at(5, 11)));
+    edit(call, -1, [&](DiaryEntryQt& editor) {
+        typeKeys(editor, "Start_Time", at(5, 14).format(std::string()));
+        EXPECT_TRUE(slot(call) == OVDateSlot(at(5, 14), at(5, 14)))
+            << slot(call).getEnd().format(std::string());
+        editor.ok_pressed();
+    });
 }
 
 TEST_F(EntryEditor, ResourceAndTimeTypeChoices)

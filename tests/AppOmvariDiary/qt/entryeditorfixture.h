@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,20 @@ protected:
     static void type(DiaryEntryQt& editor, const char* field, const std::string& text)
     {
         editor.titleform_modified(QString::fromLatin1(field), QString::fromStdString(text));
+    }
+
+    // Types text key by key over a field's text, then leaves the field.
+    static void typeKeys(QWidget* line, const std::string& text)
+    {
+        line->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QString::fromStdString(text));
+        QTest::keyClick(line, Qt::Key_Tab);
+    }
+    // typeKeys into a field of the details form; leaving it reports its text once more.
+    static void typeKeys(DiaryEntryQt& editor, const char* field, const std::string& text)
+    {
+        typeKeys(editor.form().variableForm->findItem(field)->fieldWidget(), text);
     }
 
     QTemporaryDir m_dir;

@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovcompleterqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
@@ -135,6 +136,34 @@ TEST_F(EntryEditorTabs, SpentListShowsSessionsByResourceAndTheTotal)
         EXPECT_EQ(shown[3][2], "28:15:00");
         editor.cancel_pressed();
     });
+}
+
+// Spent, +: the session typed is recorded as its whole texts give it; a start
+// that names no day records nothing, whatever is typed after it.
+TEST_F(EntryEditorTabs, AddedSessionIsRecordedAsTyped)
+{
+    const int task = add('T', "Write report");
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            typeKeys(dialog->startField(), "2027-02-30");
+            typeKeys(dialog->durationField(), "1:00");
+            dialog->ok_pressed();
+            EXPECT_FALSE(dialog->isClosing());
+            EXPECT_EQ(dialog->startField()->text(), "2027-02-30");
+            typeKeys(dialog->startField(), "2027-02-03 09:00");
+            dialog->ok_pressed();
+        });
+        editor.on_addSpentButton_pressed();
+        const Rows shown = rows(editor.form().spentList);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0][0], OVDate(2027, 1, 2, 9, 0, 0, 0, OVZoneLocal).format("%C"));
+        EXPECT_EQ(shown[0][2], "01:00:00");
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getSpent()->getSession().size(), 1);
 }
 
 // Only the user who spent a session may change or delete it; every press
@@ -354,6 +383,34 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
     RepeatRun::parseExclusions("25/03/24", old);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].getStart(), OVDate(2024, 2, 24, 0, 0, 0, 0, 0)); // 25 March
+}
+
+// A day typed into Exclude Repeating is read as every typed date is: one
+// that does not exist is refused with the reason and stores nothing.
+TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
+{
+    const int task = add('T', "Daily check");
+    entry(task).getRepeat()->setExcludeRepeat("01/04/24");
+    settle();
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        QWidget* field = editor.form().repeatingForm->findItem("Exclude_Repeating")->fieldWidget();
+        const QLabel* warning = editor.form().warningLabel;
+        for (const char* day : { "13/13/26", "31/04/27", "2027-02-30", "20/12/26 24:30" }) {
+            SCOPED_TRACE(day);
+            const std::string text = std::string("01/04/24, ") + day;
+            typeKeys(field, text);
+            EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24");
+            EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text().toStdString(), text);
+            EXPECT_TRUE(warning->isVisible());
+            EXPECT_NE(warning->text().toStdString().find(std::string(day) + " is no date: "),
+                std::string::npos)
+                << warning->text().toStdString();
+        }
+        typeKeys(field, "01/04/24, 2027.03.21");
+        EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24, 2027.03.21");
+        EXPECT_FALSE(warning->isVisible());
+        editor.cancel_pressed();
+    });
 }
 
 TEST_F(EntryEditorTabs, RangeStartsThatNameNoDayAddNothing)
@@ -643,11 +700,10 @@ TEST_F(EntryEditorTabs, PlanningSeesTheTypedDurationBeforeTheFirstOk)
                     ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
                     EXPECT_TRUE(dialog->planLabel()->isHidden())
                         << dialog->planLabel()->text().toStdString();
-                    const QString start = "5 feb 2024 09:00";
-                    dialog->startField()->setText(start);
-                    dialog->on_startField_textEdited(start);
+                    const std::string start = "5 feb 2024 09:00";
+                    typeKeys(dialog->startField(), start);
                     OVDate from;
-                    from.setText(start.toStdString());
+                    from.setText(start);
                     EXPECT_EQ(
                         dialog->endField()->text().toStdString(), (from + typed).format("%C"));
                     EXPECT_EQ(dialog->durationField()->text().toStdString(), "03:00:00");

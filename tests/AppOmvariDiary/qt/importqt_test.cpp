@@ -20,6 +20,7 @@
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
+#include "tests/common/windowwait.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,22 @@ TEST_F(ImportDialogs, NewTemplateDefaultsAndTargetChoiceRefillsTheTypes)
     EXPECT_EQ(stored->getEntry(), folder->getId());
     EXPECT_EQ(stored->getSpec(), jobSpec);
     EXPECT_TRUE(plan.isModified());
+}
+
+// The open type list shows which type is chosen, "<None>" included: the dialog's white page
+// must not paint the chosen row's text white.
+TEST_F(ImportDialogs, TheOpenTypeListShowsTheChosenType)
+{
+    ImportTasksQt dialog(&plan, -1);
+    ASSERT_EQ(dialog.load(), OVErrC_ok);
+    dialog.importto_selected(folder->getId());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
+    for (int i = 0; i < dialog.typeCombo()->count(); ++i) {
+        dialog.typeCombo()->setCurrentIndex(i);
+        EXPECT_TRUE(OvTest::currentChoiceShows(dialog.typeCombo()))
+            << dialog.typeCombo()->itemText(i).toStdString();
+    }
 }
 
 TEST_F(ImportDialogs, AStoredTemplateOutlivesAKillAfterTheAutosave)

@@ -6,9 +6,12 @@
 #include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
 #include "AppOmvariDiary/qt/tasks/planqt.h"
 #include "AppOmvariDiary/qt/tasks/postponeqt.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/dateset/ovdateset.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/common/windowwait.h"
 
+#include <QLabel>
 #include <QTreeWidget>
 
 namespace {
@@ -51,6 +54,37 @@ TEST_F(LayoutTaskDialogs, PlanTask)
     ASSERT_EQ(dialog.load(), OVErrC_ok);
     EXPECT_GT(dialog.freeTimeList()->topLevelItemCount(), 10);
     check(dialog, "plan_task");
+    // Reasons, and the clash said after OK, leave each field its height.
+    const auto typeAll = [&dialog](const char* start, const char* end, const char* length) {
+        for (auto [field, text] :
+            { std::pair { dialog.startField(), start }, std::pair { dialog.endField(), end },
+                std::pair { dialog.durationField(), length } }) {
+            field->setFocus(Qt::TabFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        dialog.ok_pressed();
+    };
+    // As check(), without the reload that would take back the note said once.
+    const auto checkFields = [&dialog](const char* name) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
+        OvTest::settleLayouts();
+        EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "") << name;
+        EXPECT_FALSE(OvTest::saveScreenshot(&dialog, name).isEmpty()) << name;
+        for (const QLineEdit* field :
+            { dialog.startField(), dialog.endField(), dialog.durationField() })
+            EXPECT_GE(field->height(), field->minimumSizeHint().height())
+                << name << " " << field->objectName().toStdString();
+    };
+    typeAll("2027-02-30", "20/12/26 24:30", "-5");
+    checkFields("plan_task_refused");
+    entry->getPlan()->editPlanned().addSlot(
+        OVDateSlot(march(2, 14), march(2, 15)), m_plan->getResourceAt(0)->getId());
+    typeAll("2 mar 2026 13:00", "2 mar 2026 15:00", "2");
+    EXPECT_EQ(dialog.planLabel()->text(), "That time clashes with something else!");
+    checkFields("plan_task_clash");
 }
 
 TEST_F(LayoutTaskDialogs, Postpone)

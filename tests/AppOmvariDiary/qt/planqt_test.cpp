@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -66,13 +67,24 @@ protected:
         return formatString("%02d.%02d:00-%02d:00/%d", day, from, to, m_user);
     }
 
-    // A dialog as run() opens it for the entries, not shown.
+    // A dialog as run() opens it for the entries, shown and active, so that
+    // the focus leaves a field as the user's Tab makes it.
     std::unique_ptr<PlanQt> open(const std::vector<int>& ids, const OVDate& range)
     {
         auto dialog = std::make_unique<PlanQt>(m_plan.get(), ids, m_user, range);
         dialog->setDeleteOnClose(false);
         EXPECT_EQ(dialog->load(), OVErrC_ok);
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         return dialog;
+    }
+
+    // Types text key by key over the field's text, then leaves the field.
+    static void type(QLineEdit* field, const std::string& text)
+    {
+        typeInto(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
     }
 
     static std::vector<std::string> fields(const PlanQt& dialog)
@@ -84,66 +96,93 @@ protected:
     int m_user = -1;
 };
 
-// Typed start, end and length: which value each edit keeps.
-TEST_F(Plan, TypedFieldsKeepWhatWasTypedBefore)
+// Each field is read whole when the user leaves it: a prefix that reads
+// ("2027-02-3" of "2027-02-30") is never kept, a field that does not read
+// keeps its text and reason whatever is typed elsewhere, nothing typed
+// rewrites a field typed before, and a slot over another booking shows cut
+// to its free part before anything is booked.  In whatever order the fields
+// are typed, OK books what they then show, or nothing.
+TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
 {
-    struct Step
-    {
-        const char* field;
-        const char* text;
-    };
+    DiaryEntry* busy = task("Busy", 1);
+    busy->getPlan()->editPlanned().addSlot(OVDateSlot(march(2, 9), march(2, 10)), m_user);
+    DiaryEntry* entry = task("Report", 1);
     struct Case
     {
-        const char* name;
-        std::vector<Step> steps;
-        int start;
-        int end;
+        std::string typed[3]; // start, end, duration; empty: not typed
+        std::string booked; // empty: nothing
+        std::string reason; // why OK books nothing
+        int refused = -1; // the field whose text does not read
+        bool cut = false; // the first OK shows the free part of the slot typed
     };
+    const std::string cut = formatString("02.10:00-10:30/%d", m_user);
     const Case cases[] = {
-        { "a start covers the time to plan", { { "start", "2 mar 2026 14:00" } }, 14, 16 },
-        { "then an end keeps the start",
-            { { "start", "2 mar 2026 14:00" }, { "end", "2 mar 2026 17:00" } }, 14, 17 },
-        { "then a length keeps the end",
-            { { "start", "2 mar 2026 14:00" }, { "end", "2 mar 2026 17:00" }, { "duration", "1" } },
-            16, 17 },
-        { "a length after the start keeps the start",
-            { { "start", "2 mar 2026 14:00" }, { "duration", "1" } }, 14, 15 },
-        { "an end first covers the time to plan", { { "end", "2 mar 2026 12:00" } }, 10, 12 },
-        { "then a start after a length keeps the length",
-            { { "end", "2 mar 2026 12:00" }, { "duration", "3" }, { "start", "3 mar 2026 10:00" } },
-            -10, -13 },
+        { { "2 mar 2026 09:30", "", "1:00" }, cut, "", -1, true },
+        { { "", "2 mar 2026 10:30", "1:00" }, cut, "", -1, true },
+        { { "2026-03-02 14:00", "", "1:30" }, formatString("02.14:00-15:30/%d", m_user), "" },
+        { { "", "2 mar 2026 16:00", "2" }, slot(2, 14, 16), "" },
+        { { "2 mar 2026 14:00", "2026.03.02 15:00", "" }, slot(2, 14, 15), "" },
+        { { "2 mar 2026 14:00", "2 mar 2026 16:00", "2:00" }, slot(2, 14, 16), "" },
+        { { "2027-02-30", "", "1:00" }, "",
+            "Start: 2027-02-30 is no date: the day must be 1 to 28 in February 2027", 0 },
+        { { "2 mar 2026 14:00", "2 mar 2026 24:30", "" }, "",
+            "End: 2 mar 2026 24:30 is no date: the hour must be 0 to 23", 1 },
+        { { "1/1/9999", "", "1:00" }, "", "Start: 1/1/9999 is no date: the year must be 1 to 9997",
+            0 },
+        { { "", "2 mar 2026 16:00", "-5" }, "", "Duration: Invalid duration value: -5", 2 },
+        { { "2 mar 2026 11:00", "2 mar 2026 10:00", "" }, "",
+            "End: The session ends before it starts." },
+        { { "2 mar 2026 14:00", "2 mar 2026 16:00", "1" }, "",
+            "Duration: 1 is not the time from Start to End (02:00:00); clear one of the three to "
+            "have it worked out." },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DiaryEntry* entry = task("Report", 2);
-        auto dialog = open({ entry->getId() }, march(2, 9));
-        for (const Step& step : c.steps) {
-            const std::string field = step.field;
-            typeInto(field == "start" ? dialog->startField()
-                    : field == "end"  ? dialog->endField()
-                                      : dialog->durationField(),
-                step.text);
-        }
-        // A negative hour is on the 3rd.
-        const int day = c.start < 0 ? 3 : 2;
-        const int from = std::abs(c.start);
-        const int to = std::abs(c.end);
-        const std::string length = formatString("%02d:00:00", to - from);
-        const std::vector<std::string> shown = fields(*dialog);
-        const std::string last = c.steps.back().field;
-        if (last != "start") {
-            EXPECT_EQ(shown[0], compact(march(day, from)));
-        }
-        if (last != "end") {
-            EXPECT_EQ(shown[1], compact(march(day, to)));
-        }
-        if (last != "duration") {
-            EXPECT_EQ(shown[2], length);
-        }
-        EXPECT_TRUE(dialog->planLabel()->isHidden());
-        dialog->ok_pressed();
-        EXPECT_EQ(planned(entry), std::vector<std::string> { slot(day, from, to) });
-        entry->getPlan()->clearPlans(OVDateSlot(march(1), march(1)));
+        std::vector<int> order;
+        for (int field = 0; field < 3; ++field)
+            if (!c.typed[field].empty())
+                order.push_back(field);
+        do {
+            std::string orderName;
+            for (int field : order)
+                orderName += c.typed[field] + " | ";
+            SCOPED_TRACE(orderName);
+            auto dialog = open({ entry->getId() }, march(2, 9));
+            QLineEdit* const fields[]
+                = { dialog->startField(), dialog->endField(), dialog->durationField() };
+            for (int field : order) {
+                const std::vector<std::string> before = this->fields(*dialog);
+                type(fields[field], c.typed[field]);
+                // A text that does not read moves no other field.
+                for (int other = 0; other < 3 && field == c.refused; ++other)
+                    if (other != field)
+                        EXPECT_EQ(fields[other]->text().toStdString(), before[other]);
+            }
+            // Every field was left: one that does not read says why before OK.
+            EXPECT_EQ(!dialog->reasonLabel()->isHidden(), c.refused >= 0);
+            if (c.refused >= 0)
+                EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
+            dialog->ok_pressed();
+            if (c.cut) {
+                EXPECT_TRUE(planned(entry).empty());
+                EXPECT_EQ(this->fields(*dialog),
+                    (std::vector<std::string> {
+                        compact(march(2, 10)), compact(march(2, 10, 30)), "00:30:00" }));
+                EXPECT_EQ(dialog->planLabel()->text(), "That time clashes with something else!");
+                dialog->ok_pressed();
+            }
+            if (!c.reason.empty()) {
+                EXPECT_TRUE(planned(entry).empty());
+                EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+                EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
+                // A typed field shows what was typed.
+                for (int field = 0; field < 3; ++field)
+                    if (!c.typed[field].empty())
+                        EXPECT_EQ(fields[field]->text().toStdString(), c.typed[field]);
+                continue;
+            }
+            EXPECT_EQ(planned(entry), std::vector<std::string> { c.booked });
+            entry->getPlan()->clearPlans(OVDateSlot(march(1), march(1)));
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 
@@ -153,9 +192,9 @@ TEST_F(Plan, TypedDatesAreReadExactlyOrRefusedWithTheReason)
 {
     DiaryEntry* entry = task("Report", 2);
     auto dialog = open({ entry->getId() }, march(2, 9));
-    typeInto(dialog->startField(), "2026-03-02 14:00");
+    type(dialog->startField(), "2026-03-02 14:00");
     EXPECT_EQ(fields(*dialog)[1], compact(march(2, 16)));
-    EXPECT_TRUE(dialog->planLabel()->isHidden());
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
     const std::pair<const char*, const char*> refused[] = {
         { "31 apr 2026 14:00", "the day must be 1 to 30 in April" },
         { "30 feb 2026", "the day must be 1 to 28 in February 2026" },
@@ -165,46 +204,57 @@ TEST_F(Plan, TypedDatesAreReadExactlyOrRefusedWithTheReason)
     };
     for (const auto& [text, reason] : refused) {
         SCOPED_TRACE(text);
-        typeInto(dialog->endField(), text);
-        EXPECT_FALSE(dialog->planLabel()->isHidden());
-        EXPECT_EQ(dialog->planLabel()->text().toStdString(),
-            std::string(text) + " is no date: " + reason + ".");
+        type(dialog->endField(), text);
+        EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+        EXPECT_EQ(dialog->reasonLabel()->text().toStdString(),
+            "End: " + std::string(text) + " is no date: " + reason);
+        EXPECT_EQ(fields(*dialog)[2], "02:00:00");
     }
-    typeInto(dialog->endField(), "2026-03-02 15:00");
+    type(dialog->endField(), "2026-03-02 15:00");
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
     EXPECT_TRUE(dialog->planLabel()->isHidden());
     dialog->ok_pressed();
     EXPECT_EQ(planned(entry), std::vector<std::string> { slot(2, 14, 15) });
 }
 
-// A typed slot over another booking of the resource is cut to its first free
-// piece; one wholly inside it, or one that ends before it starts, books nothing.
+// A typed slot over another booking of the resource is shown cut to its
+// first free piece by OK, and booked by the next; one wholly inside it, or
+// one that ends before it starts, books nothing and says why.
 TEST_F(Plan, ClashesAndReversedSlots)
 {
     DiaryEntry* busy = task("Busy", 2);
     busy->getPlan()->editPlanned().addSlot(OVDateSlot(march(2, 15), march(2, 17)), m_user);
     DiaryEntry* entry = task("Report", 2);
     auto dialog = open({ entry->getId() }, march(2, 9));
-    typeInto(dialog->startField(), "2 mar 2026 14:00");
+    type(dialog->startField(), "2 mar 2026 14:00");
+    EXPECT_EQ(dialog->endField()->text().toStdString(), compact(march(2, 16)));
+    EXPECT_TRUE(dialog->planLabel()->isHidden());
+    dialog->ok_pressed();
     EXPECT_EQ(dialog->endField()->text().toStdString(), compact(march(2, 15)));
     EXPECT_EQ(dialog->planLabel()->text(), "That time clashes with something else!");
     EXPECT_FALSE(dialog->planLabel()->isHidden());
-    typeInto(dialog->endField(), "2 mar 2026 14:30");
+    type(dialog->endField(), "2 mar 2026 14:30");
     EXPECT_TRUE(dialog->planLabel()->isHidden()) << "shown once";
 
     auto inside = open({ entry->getId() }, march(2, 9));
-    typeInto(inside->durationField(), "1");
-    typeInto(inside->startField(), "2 mar 2026 15:30");
+    type(inside->durationField(), "1");
+    type(inside->startField(), "2 mar 2026 15:30");
+    inside->ok_pressed();
     EXPECT_EQ(inside->planLabel()->text(), "That time clashes with something else!");
     EXPECT_EQ(inside->endField()->text().toStdString(), compact(march(2, 15, 30)));
     inside->ok_pressed();
+    EXPECT_EQ(inside->reasonLabel()->text().toStdString(),
+        "End: The time ends when it starts; there is nothing to book.");
     EXPECT_TRUE(planned(entry).empty());
 
     auto reversed = open({ entry->getId() }, march(2, 9));
-    typeInto(reversed->startField(), "2 mar 2026 11:00");
-    typeInto(reversed->endField(), "2 mar 2026 10:00");
+    type(reversed->startField(), "2 mar 2026 11:00");
+    type(reversed->endField(), "2 mar 2026 10:00");
     EXPECT_EQ(reversed->durationField()->text(), "");
-    EXPECT_TRUE(reversed->planLabel()->isHidden());
+    EXPECT_TRUE(reversed->reasonLabel()->isHidden());
     reversed->ok_pressed();
+    EXPECT_EQ(
+        reversed->reasonLabel()->text().toStdString(), "End: The session ends before it starts.");
     EXPECT_TRUE(planned(entry).empty());
     EXPECT_EQ(reversed->entry(), entry);
 }
@@ -250,8 +300,8 @@ TEST_F(Plan, OkBooksWhatTheFieldsShow)
         typed->ok_pressed();
         EXPECT_TRUE(planned(other).empty());
         EXPECT_EQ(edit->text().toStdString(), c.text);
-        EXPECT_EQ(typed->planLabel()->text().toStdString(), c.reason);
-        EXPECT_FALSE(typed->planLabel()->isHidden());
+        EXPECT_EQ(typed->reasonLabel()->text().toStdString(), c.reason);
+        EXPECT_FALSE(typed->reasonLabel()->isHidden());
     }
 }
 

@@ -10,7 +10,9 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"
+#include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
+#include "tests/common/windowwait.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -250,6 +252,35 @@ TEST_F(TimesheetPage, ADaysCellTakesAtMostADayAndNoCarriedMinutes)
     leaveCell();
     EXPECT_TRUE(warning->isHidden());
     EXPECT_EQ(text(taskRow, 2), "24:00:00");
+}
+
+// A whole day submitted shows as a whole day, on that day only, and a later change of the day
+// replaces all of it: no last second is left behind in the plan.
+TEST_F(TimesheetPage, AWholeDaySubmittedShowsAsADayAndIsReplacedWhole)
+{
+    boxes.pressCaption = "Ok";
+    type(taskRow, 2, "24:00");
+    leaveCell();
+    page.submit_pressed();
+    ASSERT_FALSE(page.timesheet().isChanged());
+    EXPECT_EQ(text(taskRow, 2), "24:00:00");
+    EXPECT_EQ(text(taskRow, 3), "");
+    EXPECT_EQ(text(totalRow, totalCol), "26:00:00"); // with Bob's task and Parent on Tuesday
+
+    type(taskRow, 2, "1");
+    leaveCell();
+    page.submit_pressed();
+    EXPECT_EQ(text(taskRow, 2), "01:00:00");
+    EXPECT_EQ(task->getSpent()->getSession().getDuration(OVDateSlot(), ann->getId()), hours(1));
+}
+
+// The open user list on the page's white bar shows whose sheet is shown.
+TEST_F(TimesheetPage, TheOpenUserListShowsTheChosenUser)
+{
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, OvTest::windowHangGuardMs));
+    EXPECT_EQ(page.userCombo()->currentText(), "Ann");
+    EXPECT_TRUE(OvTest::currentChoiceShows(page.userCombo()));
 }
 
 TEST_F(TimesheetPage, TotalsPerDayRowAndWeekBeyondADay)

@@ -8,8 +8,11 @@
 #include "LibCore/param/ovparam.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QTabBar>
@@ -244,6 +247,28 @@ void checkShown(QWidget* window, const char* name)
     settleLayouts();
     EXPECT_EQ(layoutProblems(window).join('\n').toStdString(), "") << name;
     EXPECT_FALSE(saveScreenshot(window, name).isEmpty()) << name;
+}
+
+bool currentChoiceShows(QComboBox* combo)
+{
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    const QImage shot = list->viewport()->grab().toImage();
+    // Inside the row's frame, where only the text can differ from the ground.
+    const QRect row = list->visualRect(combo->model()->index(combo->currentIndex(), 0))
+                          .intersected(shot.rect())
+                          .adjusted(3, 3, -3, -3);
+    combo->hidePopup();
+    if (row.isEmpty())
+        return false;
+    const QRgb ground = shot.pixel(row.topLeft());
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            if (shot.pixel(x, y) != ground)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace OvTest

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
 class QWidget;
 class ParamStoreScope;
 
@@ -87,5 +88,10 @@ QString saveScreenshot(QWidget* window, const QString& name);
 // Shows window, waits until it is on screen and laid out, then expects no
 // layout problem and saves its screenshot under name.
 void checkShown(QWidget* window, const char* name);
+
+// Whether the current choice of combo's open list draws anything in its
+// row (a text drawn in its row's own colour shows nothing).  Opens the
+// list, grabs it and closes it again.
+bool currentChoiceShows(QComboBox* combo);
 
 } // namespace OvTest

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -187,6 +188,20 @@ TEST(Layout, TimeSessionAndLocalePage)
     session.setDeleteOnClose(false);
     ASSERT_EQ(session.showWindow(), 0);
     checkShown(&session, "time_session");
+    // Reasons under the fields leave each field its height.
+    for (auto [field, text] : { std::pair { session.startField(), "2027-02-30" },
+             std::pair { session.endField(), "20/12/26 24:30" },
+             std::pair { session.durationField(), "-5" } }) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    session.ok_pressed();
+    checkShown(&session, "time_session_refused");
+    for (const QLineEdit* field : session.findChildren<QLineEdit*>())
+        EXPECT_GE(field->height(), field->minimumSizeHint().height())
+            << field->objectName().toStdString();
     session.hideWindow();
 
     OVSettingsQt settings;

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace Omvari;
 using OvTest::answerModal;
@@ -38,12 +40,20 @@ QString text(const OVDate& date)
     return QString::fromStdString(date.format(""));
 }
 
+// Types value key by key over the field's text, then leaves the field.
 void type(QLineEdit* field, const QString& value)
 {
-    field->setFocus();
+    field->setFocus(Qt::TabFocusReason);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, value);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+QString message(const OVSlotEditQt* dialog)
+{
+    const auto* label = dialog->findChild<QLabel*>("messageLabel");
+    return label && label->isVisible() ? label->text() : QString();
 }
 
 void press(QWidget* dialog, const char* caption)
@@ -150,7 +160,7 @@ TEST(SlotEdit, OkRefusesWhatTheFieldsCannotReadAndSaysWhy)
         { "xyz", "", "", "Start Time: Invalid date value: xyz" },
         // Refused, never carried into the 1st of May.
         { "31 apr 2026 10:00", "", "",
-            "Start Time: Invalid date value: 31 apr 2026 10:00: the day must be 1 to 30 in April" },
+            "Start Time: 31 apr 2026 10:00 is no date: the day must be 1 to 30 in April" },
         { "", "", "5", "Enter when the session started or ended" },
         { "", "", "-5", "Duration: Invalid duration value: -5" },
         { "", "", "12abc", "Duration: Invalid duration value: 12abc" },
@@ -191,6 +201,102 @@ TEST(SlotEdit, OkRefusesWhatTheFieldsCannotReadAndSaysWhy)
     std::unique_ptr<OVDateSlot> owned(slot);
     EXPECT_EQ(slot->getStart(), at(10, 9));
     EXPECT_EQ(slot->getEnd(), at(10, 14));
+}
+
+// Each field is read whole when the user leaves it, never a prefix that
+// happens to read ("2027-02-3" of "2027-02-30", "12:6" of "12:61"); a field
+// that does not read keeps its text and its reason whatever is typed
+// elsewhere, and nothing typed rewrites a field typed before.  In whatever
+// order the fields are typed, OK records what they then show, or nothing.
+TEST(SlotEdit, OkRecordsWhatTheWholeTextsGiveInEveryOrder)
+{
+    OvTest::TempParams params;
+    const auto t = [](int day, int hour, int minute = 0) {
+        return text(at(day, hour, minute)).toStdString();
+    };
+    struct Case
+    {
+        std::string typed[3]; // start, end, duration; empty: not typed
+        OVDateSlot recorded; // null ends: nothing is recorded
+        std::string reason;
+    };
+    const OVDateSlot none(OVDate::nullDate(), OVDate::nullDate());
+    const Case cases[] = {
+        { { "2027-02-30", "", "1:00" }, none,
+            "Start Time: 2027-02-30 is no date: the day must be 1 to 28 in February 2027" },
+        { { "13/13/26", "", "1:00" }, none,
+            "Start Time: 13/13/26 is no date: the month must be 1 to 12" },
+        { { "20/12/26 12:61", "", "1:00" }, none,
+            "Start Time: 20/12/26 12:61 is no date: the minute must be 0 to 59" },
+        { { "20/12/26 24:30", t(10, 9), "" }, none,
+            "Start Time: 20/12/26 24:30 is no date: the hour must be 0 to 23" },
+        { { "1/1/9999", "", "1:00" }, none,
+            "Start Time: 1/1/9999 is no date: the year must be 1 to 9997" },
+        { { "", "1/1/9998 10:00", "1:00" }, none,
+            "End Time: 1/1/9998 10:00 is no date: the year must be 1 to 9997" },
+        { { "", t(10, 18), "-5" }, none, "Duration: Invalid duration value: -5" },
+        { { t(10, 14), t(10, 13), "" }, none, "End Time: The session ends before it starts." },
+        { { t(10, 14), t(10, 16), "1:00" }, none,
+            "Duration: 1:00 is not the time from Start Time to End Time (02:00:00)" },
+        { { t(10, 14), "", "1:30" }, OVDateSlot(at(10, 14), at(10, 15, 30)), "" },
+        { { "", t(10, 18), "45m" }, OVDateSlot(at(10, 17, 15), at(10, 18)), "" },
+        { { t(10, 14), t(10, 16), "" }, OVDateSlot(at(10, 14), at(10, 16)), "" },
+        { { t(10, 14), t(10, 16), "2h" }, OVDateSlot(at(10, 14), at(10, 16)), "" },
+        { { "2026.03.12 14:00", "", "1:00" }, OVDateSlot(at(12, 14), at(12, 15)), "" },
+    };
+    for (const Case& c : cases) {
+        std::vector<int> order;
+        for (int field = 0; field < 3; ++field)
+            if (!c.typed[field].empty())
+                order.push_back(field);
+        do {
+            std::string orderName;
+            for (int field : order)
+                orderName += c.typed[field] + " | ";
+            SCOPED_TRACE(orderName);
+            OVDateSlot* slot = nullptr;
+            edit(&slot, OVDuration(), [&](OVSlotEditQt* dialog) {
+                QLineEdit* const fields[]
+                    = { dialog->startField(), dialog->endField(), dialog->durationField() };
+                for (int field : order)
+                    type(fields[field], QString::fromStdString(c.typed[field]));
+                const QString reason = QString::fromStdString(c.reason);
+                if (c.reason.empty()) {
+                    // OK records what shows: the typed texts and what they give.
+                    const std::string worked[] = { text(c.recorded.getStart()).toStdString(),
+                        text(c.recorded.getEnd()).toStdString(),
+                        c.recorded.getDuration().toText(true) };
+                    for (int field = 0; field < 3; ++field)
+                        EXPECT_EQ(fields[field]->text().toStdString(),
+                            c.typed[field].empty() ? worked[field] : c.typed[field]);
+                    EXPECT_EQ(message(dialog), "");
+                    press(dialog, "Ok");
+                    return;
+                }
+                // Every field was left: one that does not read says why before OK.
+                const bool fieldRefused = reason.contains(" is no ") || reason.contains("Invalid");
+                EXPECT_EQ(message(dialog).contains(reason), fieldRefused)
+                    << message(dialog).toStdString();
+                press(dialog, "Ok");
+                EXPECT_FALSE(dialog->isClosing());
+                EXPECT_TRUE(message(dialog).contains(reason)) << message(dialog).toStdString();
+                // A typed field shows what was typed; no other was worked out.
+                for (int field = 0; field < 3; ++field)
+                    EXPECT_EQ(fields[field]->text().toStdString(), c.typed[field]) << field;
+                press(dialog, "Cancel");
+            });
+            std::unique_ptr<OVDateSlot> owned(slot);
+            if (!c.reason.empty()) {
+                EXPECT_EQ(slot, nullptr);
+                continue;
+            }
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->getStart(), c.recorded.getStart())
+                << slot->getStart().format("%d/%m/%Y %H:%M");
+            EXPECT_EQ(slot->getEnd(), c.recorded.getEnd())
+                << slot->getEnd().format("%d/%m/%Y %H:%M");
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
 }
 
 TEST(SlotEdit, TypedFieldKeepsTheUsersWordsAndTheFrameCloseKeepsNothing)

@@ -3,15 +3,22 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
+#include "tests/common/characterpools.h"
 #include "tests/common/thoroughness.h"
 #include "tests/common/windowwait.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +43,12 @@ OVCommandRow commandOf(int number, const std::vector<std::string>& words, bool r
     return row;
 }
 
+// The font the views of these tests draw in.
+QFont testFont()
+{
+    return QFont(QStringLiteral("DejaVu Sans"), 10);
+}
+
 // A view of commands laid out at width, its font the tests' own.
 struct View
 {
@@ -43,7 +56,7 @@ struct View
 
     View(const std::vector<OVCommandRow>& commands, int width)
     {
-        list.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+        list.setFont(testFont());
         list.setCommands(commands);
         list.resize(width, list.heightForWidth(width));
     }
@@ -51,19 +64,45 @@ struct View
 };
 
 // The words the boxes of row stand for, each read back from what its box
-// shows (the whole of a shortened one, as its tooltip shows it); false when
-// a box shows what no word is shown as.
+// shows; false when a box shows what no word is shown as, or shows a word
+// too long to show whole.
 bool wordsOf(
     const OVCommandListQt& list, std::size_t r, const Row& row, std::vector<std::string>& words)
 {
     words.clear();
     for (std::size_t w = 0; w < row.words.size(); ++w) {
         const Cell& box = row.words[w];
-        const QString text = box.shortened ? list.wholeWord(r, w) : box.text;
+        const QString text = box.text;
         std::string word;
-        if (!readShownCommandWord(text.toStdString(), word))
+        if (box.shortened || !readShownCommandWord(text, list.font(), word))
             return false;
         words.push_back(word);
+    }
+    return true;
+}
+
+// Whether box shows word: whole, its text reading back as exactly the
+// word, or, for a word too long to show whole, the head and the tail of the
+// word as shown, with how many characters are left out between them.
+bool showsWord(const Cell& box, const std::string& word)
+{
+    std::string read;
+    if (!box.shortened)
+        return readShownCommandWord(box.text, testFont(), read) && read == word;
+    const QString shown = QString::fromStdString(shownCommandWord(word));
+    return box.tail.size() > 0 && shown.startsWith(box.text) && shown.endsWith(box.tail)
+        && box.note.contains(
+            QLocale(QLocale::English).toString(shown.size() - box.text.size() - box.tail.size()));
+}
+
+// Whether the boxes of row show exactly words, one box a word.
+bool showsWords(const Row& row, const std::vector<std::string>& words)
+{
+    if (row.words.size() != words.size())
+        return false;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        if (!showsWord(row.words[w], words[w]))
+            return false;
     }
     return true;
 }
@@ -130,22 +169,227 @@ TEST(CommandList, EachWordsBoxReadsBackAsTheWord)
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), lines);
 }
 
-// A word too wide for the row shows its head and its length, in its own
-// box, and the whole word on request: a megabyte is never laid out whole.
-TEST(CommandList, ALongWordShowsItsHeadAndLength)
+// Commands whose word holds a run of right-to-left letters, a digit or a
+// space at the edge, a word padded to hide its tail past the row's edge,
+// and long words that share their head and their length.
+std::string cacheWord(const std::string& end)
 {
-    const std::string word(1048576, 'x');
+    std::string word = "marks/cache/";
+    for (int i = 0; i < 150; ++i)
+        word += "./";
+    return word + end;
+}
+
+std::string paddedScript(const std::string& end)
+{
+    return "echo done" + std::string(300, ' ') + end;
+}
+
+// Pairs of commands that run differently never draw the same picture, at
+// any width the rows take: every word shows whole, a long one wrapping
+// inside its own box; each character stands where the word holds it; each
+// space shows, at a word's edges too.
+TEST(CommandList, CommandsThatRunDifferentlyDrawDifferently)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> one;
+        std::vector<std::string> two;
+    } pairs[] = {
+        { "long word, same head and length", { "rm", "-rf", cacheWord("../victim") },
+            { "rm", "-rf", cacheWord("old-cache") } },
+        { "right-to-left dotdot", { "rm", "-rf", "marks/\u05d0/../2024" },
+            { "rm", "-rf", "marks/2024/../\u05d0" } },
+        { "right-to-left and a digit", { "sh", "-c", "mv \u05d0 2" },
+            { "sh", "-c", "mv 2 \u05d0" } },
+        { "arabic dotdot", { "rm", "-rf", "marks/\u0628\u0627/../2024" },
+            { "rm", "-rf", "marks/2024/../\u0628\u0627" } },
+        { "trailing space", { "find", "marks", "-name", "keep " },
+            { "find", "marks", "-name", "keep" } },
+        { "leading space", { "find", "marks", "-name", " keep" },
+            { "find", "marks", "-name", "keep" } },
+        { "padded script", { "sh", "-c", paddedScript("&& rm -rf marks/victim") },
+            { "sh", "-c", paddedScript("&& ls -l   marks/victim") } },
+    };
+    for (const auto& pair : pairs) {
+        for (const int width : { 260, 480, 900 }) {
+            SCOPED_TRACE(std::string(pair.name) + " at " + std::to_string(width));
+            View one({ commandOf(1, pair.one) }, width);
+            View two({ commandOf(1, pair.two) }, width);
+            EXPECT_TRUE(showsWords(one.list.rows().at(0), pair.one));
+            EXPECT_TRUE(showsWords(two.list.rows().at(0), pair.two));
+            EXPECT_NE(one.picture(), two.picture());
+        }
+    }
+}
+
+// A word wider than the row wraps inside one box: as wide as the row, as
+// tall as its lines, and the words after it below it.
+TEST(CommandList, ALongWordWrapsInsideItsOneBox)
+{
+    const std::string word = cacheWord("../victim");
+    View view({ commandOf(1, { "rm", word, "marks/x" }) }, 400);
+    const Row row = view.list.rows().at(0);
+    ASSERT_EQ(row.words.size(), 3u);
+    const Cell& box = row.words[1];
+    EXPECT_FALSE(box.shortened);
+    EXPECT_EQ(box.text.toStdString(), word);
+    EXPECT_GT(box.lines(), 2);
+    EXPECT_GE(box.rect.height(), box.lines() * view.list.fontMetrics().height());
+    EXPECT_GT(box.rect.top(), row.words[0].rect.bottom());
+    EXPECT_GT(row.words[2].rect.top(), box.rect.bottom());
+    EXPECT_LE(box.rect.right(), row.rect.right());
+    expectApart({ row });
+    view.list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.list, OvTest::windowHangGuardMs));
+    OvTest::saveScreenshot(&view.list, QStringLiteral("command_list_wrapped_word"));
+}
+
+// The column where pictures one and two first differ, or -1.
+int firstDifferentColumn(const QImage& one, const QImage& two)
+{
+    if (one.size() != two.size())
+        return 0;
+    for (int x = 0; x < one.width(); ++x) {
+        for (int y = 0; y < one.height(); ++y) {
+            if (one.pixel(x, y) != two.pixel(x, y))
+                return x;
+        }
+    }
+    return -1;
+}
+
+// Where the view draws the character at i of word: the first column at
+// which its picture differs from the picture of the word with that
+// character swapped for another of its kind.
+int columnOf(const std::string& word, std::size_t i, const std::string& swapped)
+{
+    const std::string other = word.substr(0, i) + swapped + word.substr(i + swapped.size());
+    View one({ commandOf(1, { "sh", "-c", word }) }, 600);
+    View two({ commandOf(1, { "sh", "-c", other }) }, 600);
+    return firstDifferentColumn(one.picture(), two.picture());
+}
+
+// Letters that run right to left, digits and "/" and ".." stand left to
+// right in the order the word holds them.
+TEST(CommandList, CharactersStandInTheOrderTheWordHoldsThem)
+{
+    const std::string alef = "\u05d0";
+    const std::string bet = "\u05d1";
+    const struct
+    {
+        std::string word;
+        std::size_t letter; // where the Hebrew letter is
+        std::size_t digit; // where a digit is
+    } cases[] = {
+        { "mv " + alef + " 2", 3, 6 },
+        { "mv 2 " + alef, 5, 3 },
+        { "marks/" + alef + "/../2024", 6, 12 },
+        { "marks/2024/../" + alef, 14, 6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const int letter = columnOf(c.word, c.letter, bet);
+        const int digit = columnOf(c.word, c.digit, "3");
+        ASSERT_GT(letter, 0);
+        ASSERT_GT(digit, 0);
+        EXPECT_EQ(letter < digit, c.letter < c.digit) << letter << " " << digit;
+    }
+}
+
+// The pixels of picture inside rect drawn in colour.
+int pixelsOf(const QImage& picture, const QRect& rect, const QColor& colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += picture.pixel(x, y) == colour.rgb();
+    }
+    return count;
+}
+
+// Each space of a word shows a mark of its own, at the word's edges too,
+// a character wide: "keep " is no "keep" with a little more padding.
+TEST(CommandList, EverySpaceOfAWordShowsAMark)
+{
+    const QColor mark = QApplication::palette().color(QPalette::Highlight);
+    const struct
+    {
+        std::string word;
+        int spaces;
+    } cases[] = { { "keep", 0 }, { "keep ", 1 }, { " keep", 1 }, { "ke  ep", 2 } };
+    View plain({ commandOf(1, { "keep" }) }, 400);
+    const int plainWidth = plain.list.rows().at(0).words.at(0).rect.width();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        View view({ commandOf(1, { c.word }) }, 400);
+        const Cell box = view.list.rows().at(0).words.at(0);
+        const int marked = pixelsOf(view.picture(), box.rect, mark);
+        EXPECT_EQ(marked > 0, c.spaces > 0);
+        EXPECT_GE(marked, 4 * c.spaces);
+        EXPECT_GE(
+            box.rect.width() - plainWidth, c.spaces * view.list.fontMetrics().averageCharWidth());
+    }
+    // A word padded with 300 spaces shows its tail, on the box's last line.
+    const std::string padded = paddedScript("&& rm -rf marks/victim");
+    View view({ commandOf(1, { "sh", "-c", padded }) }, 480);
+    const Cell box = view.list.rows().at(0).words.at(2);
+    EXPECT_EQ(box.text.toStdString(), padded);
+    EXPECT_FALSE(box.shortened);
+    EXPECT_GT(box.lines(), 1);
+    const int line = view.list.fontMetrics().height();
+    const QRect lastLine(
+        box.rect.left() + 1, box.rect.bottom() - 3 - line, box.rect.width() - 2, line);
+    const QImage picture = view.picture();
+    const int background = pixelsOf(picture, lastLine, QColor(picture.pixel(lastLine.topLeft())));
+    const int ink
+        = lastLine.width() * lastLine.height() - background - pixelsOf(picture, lastLine, mark);
+    EXPECT_GT(ink, 0);
+}
+
+// A word past the bound shows its head and its tail with how many
+// characters are left out between them, and the view hands the toolkit
+// no more of it than a screen shows, neither to show it nor when the
+// pointer rests on it.
+TEST(CommandList, AWordPastTheBoundShowsItsHeadAndTail)
+{
+    const int screen = 4 * QGuiApplication::primaryScreen()->availableGeometry().width();
+    std::string word = "head" + std::string(1048576 - 8, 'x') + "tail";
+    const qint64 before = OVCommandListQt::charactersHandedToQt();
     View view({ commandOf(1, { "echo", word, "marks/victim" }) }, 400);
+    view.list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.list, OvTest::windowHangGuardMs));
     const Row row = view.list.rows().at(0);
     ASSERT_EQ(row.words.size(), 3u);
     const Cell& box = row.words[1];
     EXPECT_TRUE(box.shortened);
-    EXPECT_EQ(box.note, QString::fromUtf8("\u2026, 1,048,576 characters"));
-    EXPECT_LT(box.text.size(), 200);
-    EXPECT_LE(box.rect.right(), row.rect.right());
-    EXPECT_EQ(view.list.wholeWord(0, 1).toStdString(), word);
-    EXPECT_FALSE(row.words[2].shortened);
+    EXPECT_EQ(box.text.size(), OVCommandListQt::endCharacters);
+    EXPECT_EQ(box.tail.size(), OVCommandListQt::endCharacters);
+    EXPECT_TRUE(box.text.startsWith("headxx"));
+    EXPECT_TRUE(box.tail.endsWith("xxtail"));
+    EXPECT_EQ(box.note, QString::fromUtf8("\u2026 1,044,576 characters left out \u2026"));
+    EXPECT_TRUE(showsWord(box, word));
+    EXPECT_TRUE(showsWord(row.words[2], "marks/victim"));
+    EXPECT_FALSE(view.list.cutNote().isEmpty());
+    EXPECT_LE(OVCommandListQt::charactersHandedToQt() - before,
+        2 * OVCommandListQt::wholeCharacters + screen);
     expectApart({ row });
+
+    const qint64 hovered = OVCommandListQt::charactersHandedToQt();
+    QHelpEvent hover(QEvent::ToolTip, box.rect.center(), view.list.mapToGlobal(box.rect.center()));
+    QApplication::sendEvent(&view.list, &hover);
+    EXPECT_LE(OVCommandListQt::charactersHandedToQt() - hovered, screen);
+    EXPECT_LE(QToolTip::text().size(), screen);
+
+    // Just within the bound a word shows whole; one past it, cut.
+    for (const int length :
+        { OVCommandListQt::wholeCharacters, OVCommandListQt::wholeCharacters + 1 }) {
+        View edge({ commandOf(1, { std::string(static_cast<std::size_t>(length), 'y') }) }, 400);
+        const Cell edgeBox = edge.list.rows().at(0).words.at(0);
+        EXPECT_EQ(edgeBox.shortened, length > OVCommandListQt::wholeCharacters) << length;
+        EXPECT_TRUE(showsWord(edgeBox, std::string(static_cast<std::size_t>(length), 'y')));
+    }
 }
 
 // The pixels of picture outside every cell of rows, and what differs there
@@ -210,6 +454,50 @@ TEST(CommandList, NoGlyphReachesPastItsBox)
     EXPECT_EQ(inkOutsideCells(view.picture(), rows), 0);
 }
 
+// A mark shows as itself only where it changes what its box draws: one
+// that the font draws above or below the line, which the box clips, or
+// beside its letter past the word's edge, shows by its code, so that the
+// word never draws as the word without it; a mark drawn on its letter
+// inside the box shows as itself.  The texts are those of the fonts the
+// tests use; the pictures differ in any font.
+TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
+{
+    const struct
+    {
+        const char* kind;
+        std::string plain;
+        std::string marked;
+        std::string shown; // in the marked word's box
+    } cases[] = {
+        { "a diaeresis that a p carries above the line", "keep", "keep\u0308", "keep\\u0308" },
+        { "a Latin acute left of a Hebrew letter", "\u05d0\u05d1", "\u05d0\u05d1\u0301",
+            "\u05d0\u05d1\\u0301" },
+        { "an acute above a Cyrillic capital", "\u0416", "\u0416\u0301", "\u0416\\u0301" },
+        { "a diaeresis above a Greek alpha", "\u03b1", "\u03b1\u0308", "\u03b1\\u0308" },
+        { "a kasratan below an Arabic letter", "\u062c", "\u062c\u064d", "\u062c\\u064d" },
+        { "an acute on an e, inside", "cafe", "cafe\u0301", "cafe\u0301" },
+        { "an acute on a Greek alpha, inside", "\u03b1", "\u03b1\u0301", "\u03b1\u0301" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        View plain({ commandOf(1, { "find", "-name", c.plain, "-delete" }) }, 400);
+        View marked({ commandOf(1, { "find", "-name", c.marked, "-delete" }) }, 400);
+        EXPECT_NE(plain.picture(), marked.picture());
+        const std::vector<Row> rows = marked.list.rows();
+        ASSERT_EQ(rows.at(0).words.size(), 4u);
+        EXPECT_EQ(rows[0].words[2].text.toStdString(), c.shown);
+        std::vector<std::string> words;
+        EXPECT_TRUE(wordsOf(marked.list, 0, rows[0], words));
+        EXPECT_EQ(words, (std::vector<std::string> { "find", "-name", c.marked, "-delete" }));
+        // Only the one writing reads back: not the mark as itself where
+        // the box shows it by its code.
+        const std::string asItself = shownCommandWord(c.marked);
+        std::string word;
+        EXPECT_EQ(readShownCommandWord(toQString(asItself), marked.list.font(), word),
+            asItself == c.shown);
+    }
+}
+
 // A long word against the same text with a space inside never gives the
 // same picture, at any width the row breaks: the gap between two boxes
 // shows where the space parts two words.  Nor does a word that pads itself
@@ -238,8 +526,11 @@ TEST(CommandList, AWrapNeverHidesASpace)
 }
 
 // A random word: code points of every plane and category, spaces of every
-// kind, marks, quotes and their look-alikes, bytes that are not UTF-8, and
-// now and then a word about as long as a row holds.
+// kind, marks, quotes and their look-alikes, bytes that are not UTF-8,
+// pieces that try the rules of characters (a mark on a letter of every
+// script, a letter of every script alone between ASCII punctuation, a
+// look-alike of ASCII punctuation), and now and then a word about as long
+// as a row holds.
 std::string randomWord(std::mt19937& random, int rowCharacters)
 {
     static const char32_t chosen[] = { U' ', U'\t', U'\n', U'"', U'\'', U'\\', U'x', U'u', U'1',
@@ -254,6 +545,10 @@ std::string randomWord(std::mt19937& random, int rowCharacters)
     const int characters = kind(random) == 0 ? nearRow(random) : length(random);
     std::string word;
     for (int i = 0; i < characters; ++i) {
+        if (random() % 8 == 0) {
+            word += OvTest::characterPools().characterPiece(random);
+            continue;
+        }
         const int k = kind(random);
         if (k == 0) {
             word += '\xff';
@@ -267,30 +562,62 @@ std::string randomWord(std::mt19937& random, int rowCharacters)
     return word;
 }
 
+// A random word of the kinds that have passed for others: a run of
+// right-to-left letters (Hebrew, Arabic) beside "/", "..", digits and Latin,
+// spaces at its edges, or a word of about as many characters as a box shows
+// whole, just within the bound or just past it.
+std::string awkwardWord(std::mt19937& random)
+{
+    static const char* const pieces[] = { "\u05d0", "\u05d1\u05d2", "\u0628\u0627", "\u0661", "/",
+        "..", "/../", "2024", "marks", "-", " ", "x" };
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> kind(0, 19);
+    std::uniform_int_distribution<int> count(1, 7);
+    if (kind(random) == 0) {
+        std::uniform_int_distribution<int> nearBound(
+            OVCommandListQt::wholeCharacters - 3, OVCommandListQt::wholeCharacters + 3);
+        std::string word(static_cast<std::size_t>(nearBound(random)), 'w');
+        word[pick(random) % word.size()] = 'v';
+        return word;
+    }
+    std::string word;
+    for (int i = count(random); i > 0; --i)
+        word += pieces[pick(random)];
+    return word;
+}
+
+// A digest of picture, to tell pictures apart.
+QByteArray digestOf(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QSize size = image.size();
+    hash.addData(reinterpret_cast<const char*>(&size), sizeof(QSize));
+    hash.addData(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return hash.result();
+}
+
 // Over random commands the boxes give back exactly the words that run, and
-// no two different commands give the same boxes.
+// no two different commands give the same picture.
 TEST(CommandList, RandomCommandsReadBackAndNeverLookAlike)
 {
     std::mt19937 random(110);
     std::uniform_int_distribution<int> count(1, 5);
-    View probe({}, 400);
-    const int rowCharacters = 400 / std::max(1, probe.list.fontMetrics().averageCharWidth());
-    std::map<std::vector<QString>, std::vector<std::string>> seen;
+    std::uniform_int_distribution<int> awkward(0, 2);
+    constexpr int width = 400;
+    View probe({}, width);
+    const int rowCharacters = width / std::max(1, probe.list.fontMetrics().averageCharWidth());
+    std::map<QByteArray, std::vector<std::string>> seen;
     const int rounds = 300 * OvTest::thoroughness();
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::string> words(static_cast<std::size_t>(count(random)));
         for (std::string& word : words)
-            word = randomWord(random, rowCharacters);
+            word = awkward(random) == 0 ? awkwardWord(random) : randomWord(random, rowCharacters);
         probe.list.setCommands({ commandOf(1, words) });
-        const Row row = probe.list.rowsAt(400).at(0);
-        std::vector<std::string> read;
-        ASSERT_TRUE(wordsOf(probe.list, 0, row, read)) << round;
-        ASSERT_EQ(read, words) << round;
-        std::vector<QString> boxes;
-        for (std::size_t w = 0; w < row.words.size(); ++w)
-            boxes.push_back(
-                row.words[w].shortened ? probe.list.wholeWord(0, w) : row.words[w].text);
-        const auto known = seen.emplace(boxes, words);
+        probe.list.resize(width, probe.list.heightForWidth(width));
+        const Row row = probe.list.rowsAt(width).at(0);
+        ASSERT_TRUE(showsWords(row, words)) << round;
+        const auto known = seen.emplace(digestOf(probe.picture()), words);
         EXPECT_EQ(known.first->second, words) << round;
     }
 }

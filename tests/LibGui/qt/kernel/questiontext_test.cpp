@@ -225,9 +225,10 @@ OVQuestionText commandLines(const std::vector<std::string>& lines)
     return text;
 }
 
-// The words each row of list's boxes read back as, a shortened one by the
-// whole word it shows on request.
-std::vector<std::vector<std::string>> wordsShown(const OVCommandListQt& list)
+// The words each row of list's boxes read back as; a word too long to show
+// whole reads as the word of text's that it shows the head and the tail of.
+std::vector<std::vector<std::string>> wordsShown(
+    const OVCommandListQt& list, const OVQuestionText& text)
 {
     std::vector<std::vector<std::string>> commands;
     const std::vector<OVCommandListQt::Row> rows = list.rows();
@@ -238,10 +239,15 @@ std::vector<std::vector<std::string>> wordsShown(const OVCommandListQt& list)
             // A character the font draws as nothing is written by its code,
             // which no word's own writing holds: such a word reads back as
             // none.
-            std::string word;
-            if (!readShownCommandWord(
-                    (box.shortened ? list.wholeWord(r, w) : box.text).toStdString(), word))
-                word = "(not a shown word)";
+            std::string word = "(not a shown word)";
+            if (!box.shortened) {
+                readShownCommandWord(box.text.toStdString(), word);
+            } else if (r < text.commands.size() && w < text.commands[r].words.size()) {
+                const std::string& whole = text.commands[r].words[w];
+                const QString shown = QString::fromStdString(shownCommandWord(whole));
+                if (shown.startsWith(box.text) && shown.endsWith(box.tail))
+                    word = whole;
+            }
             words.push_back(word);
         }
         commands.push_back(words);
@@ -291,6 +297,15 @@ OVQuestionText frameBreaks()
         "touch /tmp/owned" });
 }
 
+// "./" count times: a path that goes nowhere, to make a word long.
+std::string dotSlashes(int count)
+{
+    std::string path;
+    for (int i = 0; i < count; ++i)
+        path += "./";
+    return path;
+}
+
 bool isOnScreen(const QWidget* widget, const QRect& screen)
 {
     return screen.contains(QRect(widget->mapToGlobal(QPoint()), widget->size()));
@@ -321,6 +336,8 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             "The file /tmp/" + std::string(3000, 'w') + ".ovp was not created on this computer.",
             false },
         { "question_one_command", commandLines({ "ls -l /home/ann/plans" }), true, true },
+        { "question_wrapped_word",
+            commandLines({ "rm -rf marks/cache/" + dotSlashes(150) + "../victim" }), true },
         { "question_six_commands", backups(6), true },
         { "question_many_commands", backups(300), false },
         { "question_hidden_commands", hiddenSecondLine(), false },
@@ -363,7 +380,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
                 ASSERT_NE(shown.commands, nullptr);
                 body = shown.commands;
                 EXPECT_FALSE(shown.message->isVisible());
-                EXPECT_EQ(wordsShown(*shown.commands), wordsOf(c.text));
+                EXPECT_EQ(wordsShown(*shown.commands, c.text), wordsOf(c.text));
                 for (const OVCommandListQt::Row& row : shown.commands->rows())
                     EXPECT_LE(row.rect.right(), shown.commands->width());
                 EXPECT_GE(shown.commands->height(),
@@ -381,7 +398,10 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             EXPECT_EQ(lead->isVisible(), !c.text.lead.empty());
             EXPECT_EQ(closing->isVisible(), !c.text.closing.empty());
             if (!c.text.lead.empty()) {
-                EXPECT_EQ(lead->text().toStdString(), c.text.lead);
+                // A command whose word shows cut is named after the lead.
+                const QString cut = shown.commands ? shown.commands->cutNote() : QString();
+                EXPECT_EQ(lead->text(),
+                    QString::fromStdString(c.text.lead) + (cut.isEmpty() ? "" : "\n" + cut));
                 EXPECT_EQ(closing->text().toStdString(), c.text.closing);
                 EXPECT_FALSE(shown.area->isAncestorOf(lead));
                 EXPECT_FALSE(shown.area->isAncestorOf(closing));
@@ -410,7 +430,8 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
     OvTest::TempParams params;
     auto seen = std::make_shared<std::vector<std::string>>();
     auto words = std::make_shared<std::vector<std::vector<std::string>>>();
-    answerModal([seen, words](QWidget* box) {
+    const OVQuestionText question = hiddenSecondLine();
+    answerModal([seen, words, question](QWidget* box) {
         OvTest::settleLayouts();
         auto* area = box->findChild<QScrollArea*>("messageArea");
         auto* lead = box->findChild<QLabel*>("leadField");
@@ -418,7 +439,7 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
             seen->push_back(lead->text().toStdString());
         if (auto* list = box->findChild<OVCommandListQt*>("commandList")) {
             if (area && area->isAncestorOf(list)) {
-                *words = wordsShown(*list);
+                *words = wordsShown(*list, question);
                 for (const OVCommandListQt::Row& row : list->rows()) {
                     for (const OVCommandListQt::Cell& cell : row.words)
                         seen->push_back(cell.text.toStdString());
@@ -428,7 +449,6 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
         box->close();
     });
     OVPrompterQt prompter(nullptr);
-    const OVQuestionText question = hiddenSecondLine();
     EXPECT_EQ(prompter.promptList(
                   "Run Commands", question, OVPrompter::Yes, OVPrompter::No, OVPrompter::NoChoice),
         OVPrompter::No);
@@ -438,6 +458,48 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
     for (std::size_t i = 1; i < seen->size(); ++i)
         EXPECT_EQ((*seen)[i].find("\u2800"), std::string::npos) << (*seen)[i];
     EXPECT_NE((*seen)[3].find("\\u2800\\u2800"), std::string::npos) << (*seen)[3];
+}
+
+// A question whose commands hold a word too long to show whole says so in
+// its lead, naming the commands; Ctrl+C copies the commands while the focus
+// is on an answer.
+TEST(QuestionFit, TheLeadNamesTheCommandsWhoseWordsShowCutAndCopyWorksFromAnywhere)
+{
+    OvTest::TempParams params;
+    const std::string word(1048576, 'w');
+    const struct
+    {
+        std::vector<std::string> lines;
+        const char* named; // how the lead names them
+    } cases[] = {
+        { { "ls -l", "echo " + word }, "\nCommand 2 holds a word too long to show whole: " },
+        { { "echo " + word, "ls", "rm " + word }, "\nCommands 1 and 3 hold words too long" },
+        { { "ls -l marks", "rm \"a b\"" }, nullptr },
+    };
+    for (const auto& c : cases) {
+        const OVQuestionText question = commandLines(c.lines);
+        ShownBox shown(question, false);
+        const auto* lead = shown.box->findChild<QLabel*>("leadField");
+        ASSERT_NE(lead, nullptr);
+        const std::string text = lead->text().toStdString();
+        EXPECT_EQ(text.rfind(question.lead, 0), 0u) << text;
+        if (c.named) {
+            EXPECT_NE(text.find(c.named, question.lead.size()), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, question.lead);
+        }
+        shown.box->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown.box.get(), OvTest::windowHangGuardMs));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_FALSE(shown.commands->hasFocus());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        std::string lines;
+        for (const std::string& line : c.lines)
+            lines += (lines.empty() ? "" : "\n") + line;
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), lines);
+    }
 }
 
 // The "Save" choice for a plan at a path of 3,800 characters keeps to the
@@ -712,12 +774,13 @@ TEST(QuestionText, BlankGlyphsDoNotEndTheListEarly)
     std::string text;
     for (std::size_t w = 0; w < rows[0].words.size(); ++w) {
         const OVCommandListQt::Cell& box = rows[0].words[w];
-        text += (box.shortened ? shown.commands->wholeWord(0, w) : box.text).toStdString() + " ";
+        text += box.text.toStdString() + " ";
     }
     for (const char* blank : { "\U0001d159", "\ufa2e", "\ufa2f" })
         EXPECT_EQ(text.find(blank), std::string::npos);
     EXPECT_NE(text.find("hello \\U0001d159\\ufa2e\\ufa2f\\U0001d159"), std::string::npos);
-    EXPECT_EQ(wordsShown(*shown.commands)[1], (std::vector<std::string> { "touch", "/tmp/owned" }));
+    EXPECT_EQ(wordsShown(*shown.commands, question)[1],
+        (std::vector<std::string> { "touch", "/tmp/owned" }));
     OvTest::saveScreenshot(shown.box.get(), "question_blank_glyphs");
 }
 

@@ -348,6 +348,28 @@ TEST_F(NotifyDialog, FrameCloseGoAndOptions)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// Go brings a minimised main window back in the state the user left it in, not as a normal one.
+TEST_F(NotifyDialog, GoBringsAMinimisedWindowBackAsTheUserLeftIt)
+{
+    for (const Qt::WindowStates left : { Qt::WindowStates(Qt::WindowMaximized),
+             Qt::WindowStates(Qt::WindowFullScreen), Qt::WindowStates(Qt::WindowNoState) }) {
+        SCOPED_TRACE(static_cast<int>(left));
+        OVNotifyDialogQt dialog;
+        dialog.setDeleteOnClose(false);
+        QWidget main;
+        main.setWindowState(left | Qt::WindowMinimized);
+        main.show();
+        ASSERT_TRUE(main.isMinimized());
+        dialog.setMainWindow(&main);
+        QApplication::setActiveWindow(nullptr);
+        dialog.addNotification(OVNotifyItem("due", 4, 500, now));
+        QTest::mousePress(dialog.findChild<QPushButton*>("goButton"), Qt::LeftButton);
+        EXPECT_FALSE(main.isMinimized());
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(main.windowState() & ~Qt::WindowActive, left);
+    }
+}
+
 using NotifyBar = NotifyFixture;
 
 // A bar in a window of the given height, its tree filled by a list.

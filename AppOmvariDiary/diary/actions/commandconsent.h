@@ -1,0 +1,55 @@
+// CommandConsent: what the user's own edits allow of a plan's commands, and which commands wait
+// for the user's Yes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Omvari {
+
+class Diary;
+class DiaryEntry;
+struct OVCommandRow;
+
+// Taken when the entry editor opens on an entry, kept until its OK: the
+// command lines the user writes there are the user's own, and run without
+// the commands question, on this machine only.  Lines the editor did not
+// change stay as they were: a received plan's lines are still asked about.
+class WrittenCommands
+{
+public:
+    WrittenCommands(Diary& plan, DiaryEntry& entry);
+
+    // At the editor's OK, the edit in the entry: each command line of entry
+    // that was not there as the editor opened is recorded as written here,
+    // with its entry, as written and the words it runs.  When the plan's
+    // other commands were allowed as the editor opened, and only this
+    // entry's changed, what they are now stays allowed (the user changed or
+    // removed an allowed line).  Cancel calls nothing.
+    void allow(Diary& plan, DiaryEntry& entry) const;
+
+private:
+    std::string m_file; // the plan file as the editor opened
+    std::vector<std::string> m_lines; // the entry's lines as written then
+    std::string m_elsewhere; // the digest of the other entries' commands then
+    bool m_allowed = false; // whether every command the question asks about was allowed then
+};
+
+// Why commands of an entry that have not run do not run without a question
+// answered Yes, and which.
+struct HeldBackCommands
+{
+    enum Reason {
+        None, // nothing held back
+        CommandsRefused, // the user answered No to the commands question for this plan
+        ScriptsRefused, // the user answered No to the plan's scripts when it opened
+    };
+    Reason reason = None;
+    std::vector<OVCommandRow> commands; // the lines of the entry held back, numbered from 1
+};
+
+// The entry's commands not yet run that the plan's refusal on this machine
+// holds back: completing the task or starting a session does not run them.
+HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry);
+
+} // namespace Omvari

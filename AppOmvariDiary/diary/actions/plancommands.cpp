@@ -1,0 +1,201 @@
+// PlanCommands: reading a plan's command lines, their digests and the settings that hold the
+// user's answers.
+#include "AppOmvariDiary/diary/actions/plancommands.h"
+
+#include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/object/ovsettinglist.h"
+#include "LibGui/base/ovprompter.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <algorithm>
+
+namespace Omvari {
+
+namespace {
+
+// The plans whose commands the user allowed on this machine, each with the
+// digest of the commands it was allowed for.
+OVSettingList& allowedPlans()
+{
+    static OVSettingList plans("AllowedPlanCommandContents", OVSettingList::Values {});
+    return plans;
+}
+
+// The plans whose commands the user refused on this machine.
+OVSettingList& refusedPlans()
+{
+    static OVSettingList plans("RefusedPlanCommands", false);
+    return plans;
+}
+
+// The command lines the user wrote in the entry editor on this machine, a
+// digest each, by plan file.
+OVSettingList& linesWrittenHere()
+{
+    static OVSettingList lines("WrittenPlanCommandLines", OVSettingList::Values {});
+    return lines;
+}
+
+// The characters of an entry's title that a line of the commands question
+// shows: the rest is counted, so that a question costs in proportion to its
+// commands, however long the titles of their entries.
+constexpr std::size_t shownTitleCharacters = 60;
+
+// Each field carries its length, so no other content gives the same text.
+void appendCommand(std::string& text, const PlanCommand& command)
+{
+    OVDBObject::appendTrustField(text, 'i', std::to_string(command.entryId));
+    OVDBObject::appendTrustField(text, 'l', command.written);
+    for (const std::string& word : command.words)
+        OVDBObject::appendTrustField(text, 'w', word);
+}
+
+std::string hashed(const std::string& text)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string lineDigest(const PlanCommand& command)
+{
+    std::string text;
+    appendCommand(text, command);
+    return hashed(text);
+}
+
+} // namespace
+
+namespace PlanCommands {
+
+std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
+{
+    return DiaryActionMgr::splitCommandLine(
+        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
+std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
+{
+    return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
+}
+
+// Its title quoted (the head of a long one, the rest counted), so that
+// nothing in it passes for the command, and its id, so that two of the same
+// title differ.
+std::string shownEntry(const DiaryEntry& entry)
+{
+    std::size_t leftOut = 0;
+    const std::string head
+        = visibleHead(entry.getProps()->getTitle(), true, shownTitleCharacters, leftOut);
+    const std::string rest
+        = leftOut ? " (and " + std::to_string(leftOut) + " more characters)" : std::string();
+    return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId());
+}
+
+std::vector<PlanCommand> commandsOf(DiaryEntry& entry)
+{
+    std::vector<PlanCommand> commands;
+    const EntryCommand* lines = entry.getCommand();
+    if (!lines || lines->getCommandsSource().empty())
+        return commands;
+    const std::string shown = shownEntry(entry);
+    int index = 0;
+    for (const DiaryCommand& command : writtenCommands(*lines)) {
+        commands.push_back({ entry.getId(), index++, command.isExecuted(), shown,
+            command.getCommand(), wordsToRun(entry, command.getCommand()) });
+    }
+    return commands;
+}
+
+std::vector<PlanCommand> commandsOf(Diary& plan)
+{
+    std::vector<DiaryEntry*> entries;
+    for (int i = 0; i < plan.getObjectCount(); ++i) {
+        auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
+        if (entry && entry->getCommand() && !entry->getCommand()->getCommandsSource().empty())
+            entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
+    std::vector<PlanCommand> commands;
+    for (DiaryEntry* entry : entries) {
+        std::vector<PlanCommand> ofEntry = commandsOf(*entry);
+        std::move(ofEntry.begin(), ofEntry.end(), std::back_inserter(commands));
+    }
+    return commands;
+}
+
+OVCommandRow commandRow(const PlanCommand& command, bool runsNow)
+{
+    OVCommandRow row;
+    row.entry = command.entryShown;
+    row.runsNow = runsNow;
+    row.words = command.words;
+    row.written = command.written;
+    row.writtenDiffers = !command.words.empty() && shownCommand(command.words) != command.written;
+    return row;
+}
+
+std::string commandsDigest(const std::vector<PlanCommand>& commands)
+{
+    std::string text;
+    for (const PlanCommand& command : commands)
+        appendCommand(text, command);
+    return hashed(text);
+}
+
+bool isWrittenHere(const std::string& file, const PlanCommand& command)
+{
+    return !file.empty() && linesWrittenHere().contains(file, lineDigest(command));
+}
+
+void recordWrittenHere(const std::string& file, const PlanCommand& command)
+{
+    if (!file.empty())
+        linesWrittenHere().add(file, lineDigest(command), true);
+}
+
+std::vector<PlanCommand> notWrittenHere(
+    const std::string& file, const std::vector<PlanCommand>& commands)
+{
+    std::vector<PlanCommand> others;
+    for (const PlanCommand& command : commands) {
+        if (!isWrittenHere(file, command))
+            others.push_back(command);
+    }
+    return others;
+}
+
+bool isAllowed(const std::string& file, const std::string& digest)
+{
+    return !file.empty() && allowedPlans().contains(file, digest);
+}
+
+void allow(const std::string& file, const std::string& digest)
+{
+    if (!file.empty())
+        allowedPlans().setValue(file, digest, true);
+}
+
+bool isRefused(const std::string& file)
+{
+    return !file.empty() && refusedPlans().contains(file);
+}
+
+void refuse(const std::string& file)
+{
+    if (!file.empty())
+        refusedPlans().add(file, std::string(), true);
+}
+
+} // namespace PlanCommands
+
+} // namespace Omvari
