@@ -1,10 +1,12 @@
 // Task import from CSV files of 2,000 and 20,000 rows into a plan holding as many tasks: the
 // rows-per-second rate stays level when finding each row's task does not walk the plan; and
-// 10,000 rows that each carry a date, which is read once.
+// 10,000 rows of dates, of entry fields and of typed variables, each value read and checked once.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
+#include "LibDatabase/db/object/ovvarspec.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "bench/benchparams.h"
 #include "tests/AppOmvariDiary/jobplan.h"
 
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,14 +24,36 @@ using namespace Omvari;
 
 namespace {
 
+// Rows of the typed case: a variable of each type that reads its text.
+void addTypedVariables(OVObjectSpec& spec)
+{
+    const struct
+    {
+        const char* tag;
+        int type;
+        const char* param;
+    } typed[] = {
+        { "Hours", OVVarSpec::TypeFloat, "" },
+        { "Count", OVVarSpec::TypeInt, "" },
+        { "Review", OVVarSpec::TypeDate, "" },
+        { "Effort", OVVarSpec::TypeDuration, "" },
+        { "Stage", OVVarSpec::TypeChoice, "plan,build,test" },
+    };
+    for (const auto& t : typed)
+        spec.addVarSpec(new OVVarSpec(
+            t.tag, std::string(), false, false, false, false, false, t.type, t.param));
+}
+
 // A plan with a "Job" spec keyed by "Code" under one "Project" entry that
 // holds count jobs; the definition imports under the project.
-bool buildPlan(Diary& plan, ImportTasks& definition, int count)
+bool buildPlan(Diary& plan, ImportTasks& definition, int count, bool typed)
 {
     int jobSpec = -1;
     DiaryEntry* folder = OvTest::openJobPlan(plan, jobSpec);
     if (!folder)
         return false;
+    if (typed)
+        addTypedVariables(*plan.getObjectSpec(jobSpec));
     for (int i = 0; i < count; ++i) {
         DiaryEntry* task = nullptr;
         if (isError(plan.createEntry(folder, "E", jobSpec, &task)) || !task)
@@ -41,14 +66,15 @@ bool buildPlan(Diary& plan, ImportTasks& definition, int count)
     return !isError(plan.commitTransaction("Setup"));
 }
 
-// Imports the file of count rows into a plan of as many tasks, once per round.
-void importFile(benchmark::State& state, const std::string& csv, int count)
+// Imports the file of rows into a plan of tasks jobs, once per round.
+void importFile(
+    benchmark::State& state, const std::string& csv, int rows, int tasks, bool typed = false)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto plan = std::make_unique<Diary>();
         ImportTasks definition;
-        if (!buildPlan(*plan, definition, count))
+        if (!buildPlan(*plan, definition, tasks, typed))
             state.SkipWithError("no plan");
         definition.setFile(csv);
         state.ResumeTiming();
@@ -59,7 +85,23 @@ void importFile(benchmark::State& state, const std::string& csv, int count)
         state.ResumeTiming();
     }
     state.counters["rows"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A file of the header and count rows, the last task's first; row gives the
+// values after the key of task i.
+std::string writeFile(const QTemporaryDir& dir, const char* header, int count,
+    const std::function<void(std::ostream&, int)>& row)
+{
+    const std::string csv = dir.filePath("tasks.csv").toStdString();
+    std::ofstream out(csv, std::ios::binary);
+    out << header << '\n';
+    for (int i = count - 1; i >= 0; --i) {
+        out << 'T' << i;
+        row(out, i);
+        out << '\n';
+    }
+    return csv;
 }
 
 // Each row updates one of the plan's tasks, the last one first.
@@ -67,14 +109,9 @@ void importRows(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    const std::string csv = dir.filePath("tasks.csv").toStdString();
-    {
-        std::ofstream out(csv, std::ios::binary);
-        out << "Code,Owner\n";
-        for (int i = count - 1; i >= 0; --i)
-            out << 'T' << i << ",Kim\n";
-    }
-    importFile(state, csv, count);
+    const std::string csv
+        = writeFile(dir, "Code,Owner", count, [](std::ostream& out, int) { out << ",Kim"; });
+    importFile(state, csv, count, count);
 }
 
 // The same with a date for each task: every value is read and checked once
@@ -83,20 +120,56 @@ void importDatedRows(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    const std::string csv = dir.filePath("tasks.csv").toStdString();
-    {
-        std::ofstream out(csv, std::ios::binary);
-        out << "Code,Owner,Due_Date\n";
-        for (int i = count - 1; i >= 0; --i)
-            out << 'T' << i << ",Kim," << 1 + i % 28 << "-Mar-2027\n";
-    }
-    importFile(state, csv, count);
+    const std::string csv = writeFile(dir, "Code,Owner,Due_Date", count,
+        [](std::ostream& out, int i) { out << ",Kim," << 1 + i % 28 << "-Mar-2027"; });
+    importFile(state, csv, count, count);
+}
+
+// Rows that write entry fields of every kind the form reads (text, length,
+// dates, number, percentage): into as many tasks (argument 1) or into new
+// ones the rows make (argument 0).
+void importFieldRows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string csv
+        = writeFile(dir, "Code,Title,Duration,Start_After,Due_Date,Priority,Complete", count,
+            [](std::ostream& out, int i) {
+                out << ",Task " << i << ',' << 1 + i % 40 << "h," << 1 + i % 28 << "-Feb-2027,"
+                    << 1 + i % 28 << "-Mar-2027," << i % 1000 << ',' << i % 101;
+            });
+    importFile(state, csv, count, state.range(1) ? count : 0);
+}
+
+// Rows that write typed variables (float, int, date, duration, choice), into
+// tasks or new ones as importFieldRows.
+void importTypedRows(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const std::string csv = writeFile(
+        dir, "Code,Hours,Count,Review,Effort,Stage", count, [](std::ostream& out, int i) {
+            static const char* const stages[] = { "plan", "build", "test" };
+            out << ',' << i % 50 << ".5," << i << ',' << 1 + i % 28 << "-Apr-2027," << 1 + i % 9
+                << "d," << stages[i % 3];
+        });
+    importFile(state, csv, count, state.range(1) ? count : 0, true);
 }
 
 } // namespace
 
 BENCHMARK(importRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(importDatedRows)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(importFieldRows)
+    ->ArgNames({ "rows", "update" })
+    ->Args({ 10000, 0 })
+    ->Args({ 10000, 1 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(importTypedRows)
+    ->ArgNames({ "rows", "update" })
+    ->Args({ 10000, 0 })
+    ->Args({ 10000, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1197,7 +1197,11 @@ bool isRealNumberFormat(const std::string& format)
 int decimalsToReadBack(double value)
 {
     constexpr int mostDecimals = 17;
-    if (!std::isfinite(value))
+    // A whole number below 2^53 is written exactly without decimals: most
+    // values shown (priorities, counts) are, and every entry's fields are
+    // read back after each change.
+    constexpr double exactWhole = 9007199254740992.0;
+    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < exactWhole))
         return 0;
     for (int decimals = 0; decimals < mostDecimals; ++decimals) {
         const std::string format = "%." + std::to_string(decimals) + "f";

@@ -508,6 +508,24 @@ TEST_F(ImportTest, RowsFindCreateAndSkipObjectsByTheirKey)
     EXPECT_EQ(byCode("D1")->getProps()->getDetails(), "");
 }
 
+// Each object is asked for its own variables: one whose list lacks the column's variable, after
+// one that holds it, keeps its list as it was, and the objects around it take their values.
+TEST_F(ImportTest, AColumnWritesOnlyTheObjectsThatHaveItsVariable)
+{
+    const int owner = a2->findVariableIndex("Owner");
+    ASSERT_GE(owner, 0);
+    ASSERT_EQ(a2->removeVariable(owner), OVErrC_ok);
+    const int variables = a2->getVariableCount(false);
+
+    const OvTest::Raised raised = import("Code,Owner\nA1,Ann\nA2,Lee\nB1,Bob\n");
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    EXPECT_EQ(a1->getVariableText("Owner", false, false), "Ann");
+    EXPECT_LT(a2->findVariableIndex("Owner"), 0);
+    EXPECT_EQ(a2->getVariableCount(false), variables);
+    ASSERT_NE(byCode("B1"), nullptr);
+    EXPECT_EQ(byCode("B1")->getVariableText("Owner", false, false), "Bob");
+}
+
 TEST_F(ImportTest, RemainingHoursSetTheCompletion)
 {
     const struct

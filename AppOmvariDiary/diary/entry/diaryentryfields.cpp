@@ -654,6 +654,14 @@ Verdict verdictOf(const FieldRule& rule, const DiaryEntry& entry, const DiaryBas
     return verdict;
 }
 
+// The plan whose choices a verdict on entry's field of rule asks for.  Only a choice asks, and
+// finding the plan costs more than most verdicts: every field of every entry a plan makes is
+// written, and every value an import writes is checked.
+const DiaryBase* choicePlan(const FieldRule* rule, const DiaryEntry& entry)
+{
+    return rule && rule->kind == Kind::Choice ? entry.getDiary() : nullptr;
+}
+
 const char* kindWord(Kind kind)
 {
     switch (kind) {
@@ -677,6 +685,29 @@ const char* kindWord(Kind kind)
     return "text";
 }
 
+// Whether the field of rule (none: no field) takes value on entry, with plan's choices;
+// otherwise errorText says why.
+bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryBase* plan,
+    const std::string& tag, const std::string& value, std::string& errorText)
+{
+    if (!rule || !rule->write)
+        return true;
+    std::string why;
+    const Verdict verdict = verdictOf(*rule, entry, plan, value, why);
+    if (verdict == Verdict::Value)
+        return true;
+    // The field as the editor labels it, and no more of the text than a reason line holds.
+    const std::string field = fieldLabel(tag);
+    const std::string shown = refusedValueText(value);
+    if (verdict == Verdict::OutOfRange)
+        errorText = field + ": Value out of range 0 to 100: " + shown;
+    else if (!why.empty())
+        errorText = field + ": " + shown + " is no " + kindWord(rule->kind) + ": " + why;
+    else
+        errorText = field + ": Invalid " + kindWord(rule->kind) + " value: " + shown;
+    return false;
+}
+
 } // namespace
 
 std::string DiaryEntry::getFieldText(const std::string& tag, const std::string& /*assoc*/) const
@@ -694,7 +725,7 @@ int DiaryEntry::setFieldText(
     // A finite percentage beyond its range is limited by the write; a text
     // of no value leaves the field as it was.
     std::string why;
-    if (verdictOf(*rule, *this, getDiary(), value, why) == Verdict::None)
+    if (verdictOf(*rule, *this, choicePlan(rule, *this), value, why) == Verdict::None)
         return OVErrC_InvalidValue;
     rule->write(*this, value);
     return OVErrC_ok;
@@ -717,32 +748,17 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
     return rule && rule->lockedByChildren;
 }
 
-bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& assoc,
+bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
     const std::string& value, std::string& errorText) const
 {
-    return checkFieldValueIn(getDiary(), tag, assoc, value, errorText);
+    const FieldRule* rule = ruleOf(tag);
+    return checkRuleValue(rule, *this, choicePlan(rule, *this), tag, value, errorText);
 }
 
 bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag,
     const std::string& /*assoc*/, const std::string& value, std::string& errorText) const
 {
-    const FieldRule* rule = ruleOf(tag);
-    if (!rule || !rule->write)
-        return true;
-    std::string why;
-    const Verdict verdict = verdictOf(*rule, *this, plan, value, why);
-    if (verdict == Verdict::Value)
-        return true;
-    // The field as the editor labels it, and no more of the text than a reason line holds.
-    const std::string field = fieldLabel(tag);
-    const std::string shown = refusedValueText(value);
-    if (verdict == Verdict::OutOfRange)
-        errorText = field + ": Value out of range 0 to 100: " + shown;
-    else if (!why.empty())
-        errorText = field + ": " + shown + " is no " + kindWord(rule->kind) + ": " + why;
-    else
-        errorText = field + ": Invalid " + kindWord(rule->kind) + " value: " + shown;
-    return false;
+    return checkRuleValue(ruleOf(tag), *this, plan, tag, value, errorText);
 }
 
 bool DiaryEntry::checkAppointmentEnd(

@@ -75,11 +75,59 @@ std::string variableList(const OVObjectSpec& spec)
     return visibleText(list, false, false, shownListBytes);
 }
 
-// Whether the column writes the variable it names; the others are read by the import itself.
-bool isVariableColumn(const std::string& header)
+// What a column of the file gives: a variable's value, or one the import reads itself.
+enum class ColumnRole { Variable, Details, Resource, Remaining, Spent, SpentDate };
+
+ColumnRole roleOf(const std::string& header)
 {
-    return header != detailsColumn && header != resourceColumn && header != remainingColumn
-        && header != spentColumn && header != spentDateColumn;
+    const struct
+    {
+        const char* name;
+        ColumnRole role;
+    } ownColumns[] = { { detailsColumn, ColumnRole::Details },
+        { resourceColumn, ColumnRole::Resource }, { remainingColumn, ColumnRole::Remaining },
+        { spentColumn, ColumnRole::Spent }, { spentDateColumn, ColumnRole::SpentDate } };
+    for (const auto& own : ownColumns) {
+        if (header == own.name)
+            return own.role;
+    }
+    return ColumnRole::Variable;
+}
+
+// A column as the header names it, looked up once a run: every row reads it alike.
+struct Column
+{
+    std::string header;
+    ColumnRole role = ColumnRole::Variable;
+    // The spec's variable of that name, which an object the run makes has; null: none.
+    const OVVarSpec* varSpec = nullptr;
+    std::string tag; // the header before a ':', or all of it
+    std::string assoc; // the header after a ':'
+    // Where the last object looked at held its own variable of the column; -1: nowhere yet.
+    mutable int lastIndex = -1;
+};
+
+// Whether entry has a variable of its own for the column.  The objects of one spec list their
+// variables alike, so the place the last one held it is tried before the list is searched.
+bool hasOwnVariable(const DiaryEntry& entry, const Column& column)
+{
+    const int last = column.lastIndex;
+    if (last >= 0 && last < entry.getVariableCount(false)
+        && entry.getVariableTag(last) == column.header)
+        return true;
+    column.lastIndex = entry.findVariableIndex(column.header);
+    return column.lastIndex >= 0;
+}
+
+Column columnOf(const OVObjectSpec& spec, const std::string& header)
+{
+    Column column;
+    column.header = header;
+    column.role = roleOf(header);
+    column.varSpec = spec.findVarSpec(header);
+    column.tag = header;
+    OVVarSpec::splitTag(header, column.tag, column.assoc);
+    return column;
 }
 
 // A user error naming the row and saying why its value is refused.
@@ -91,30 +139,25 @@ int refusedValue(int row, const std::string& reason)
 
 // OVErrC_ok when the entry has no variable of the column or its field takes the value;
 // otherwise a user error naming the row and saying why, before anything is written.
-int checkColumn(
-    const DiaryEntry& entry, int row, const std::string& header, const std::string& value)
+int checkColumn(const DiaryEntry& entry, int row, const Column& column, const std::string& value)
 {
     std::string reason;
-    if (!entry.findVariable(header, false) || entry.checkFieldText(header, value, reason))
+    if (!hasOwnVariable(entry, column) || entry.checkFieldText(column.header, value, reason))
         return OVErrC_ok;
     return refusedValue(row, reason);
 }
 
-// checkColumn for an object the run will make of spec in plan: it has a variable of the column
-// when the spec has one; its field is checked on fresh, an entry outside the plan, against the
+// checkColumn for an object the run will make in plan: it has a variable of the column when
+// the spec has one; its field is checked on fresh, an entry outside the plan, against the
 // plan's choices, and a typed variable by its type.
-int checkNewColumn(const DiaryBase& plan, const OVObjectSpec& spec, const DiaryEntry& fresh,
-    int row, const std::string& header, const std::string& value)
+int checkNewColumn(const DiaryBase& plan, const DiaryEntry& fresh, int row, const Column& column,
+    const std::string& value)
 {
-    const OVVarSpec* varSpec = spec.findVarSpec(header);
-    if (!varSpec)
+    if (!column.varSpec)
         return OVErrC_ok;
-    std::string tag = header;
-    std::string assoc;
-    OVVarSpec::splitTag(header, tag, assoc);
     std::string reason;
-    if (fresh.checkFieldValueIn(&plan, tag, assoc, value, reason)
-        && varSpec->checkValueText(value, reason))
+    if (fresh.checkFieldValueIn(&plan, column.tag, column.assoc, value, reason)
+        && column.varSpec->checkValueText(value, reason))
         return OVErrC_ok;
     return refusedValue(row, reason);
 }
@@ -289,13 +332,15 @@ struct ImportTasks::Impl
     bool m_updateRemaining = true; // "Remaining" sets the completion of touched objects too
     bool m_preClose = true; // complete the untouched leaf objects of the spec first
     bool m_clearTime = false; // remove all spent time under the target first
-    std::vector<std::string> m_header; // the file's first row, during a run only
+    std::vector<Column> m_columns; // the file's first row, during a run only
 
     // The run's context.
     DiaryBase* plan = nullptr;
     DiaryEntry* target = nullptr; // null: the top level
     // Stands for the objects the run makes while their rows are checked.
     std::unique_ptr<DiaryEntry> m_fresh;
+    // The day time spent goes to when a row names none: the day the run began.
+    OVDate m_today;
 
     void copyStored(const Impl& other)
     {
@@ -340,7 +385,7 @@ struct ImportTasks::Impl
 
     std::string keyOf(DiaryEntry& entry) const
     {
-        return entry.getVariableText(m_header.front(), false, false);
+        return entry.getVariableText(m_columns.front().header, false, false);
     }
 
     // The objects of the spec under the target by their key, each key's in
@@ -425,7 +470,7 @@ struct ImportTasks::Impl
 
     void endRun()
     {
-        m_header.clear();
+        m_columns.clear();
         m_byKey.clear();
         m_fresh.reset();
     }
@@ -621,7 +666,7 @@ int ImportTasks::run(DiaryBase& plan)
 {
     impl->plan = &plan;
     impl->target = nullptr;
-    impl->m_header.clear();
+    impl->m_columns.clear();
     impl->m_byKey.clear();
     impl->m_indexStale = true;
     entryVisits = 0;
@@ -636,6 +681,7 @@ int ImportTasks::run(DiaryBase& plan)
         // row before the plan changes, then again to apply them.
         const std::string tag = impl->memberTag();
         impl->m_fresh = std::make_unique<DiaryEntry>();
+        impl->m_today = startOfDay(OVDate::now());
         OV_CHECK(
             impl->readFile([&](RowPlan& row) { return impl->checkRow(row, !tag.empty(), true); }));
 
@@ -674,7 +720,10 @@ int ImportTasks::Impl::apply(const std::string& tag)
         if (m_clearTime)
             root->clearSpentSessions();
     }
-    m_indexStale = true;
+    // The check pass changed nothing, so its index holds unless closing or clearing may have
+    // changed what a derived key reads.
+    if (m_preClose || m_clearTime)
+        m_indexStale = true;
     int lastRow = 1;
     OV_CHECK(readFile([&](RowPlan& row) {
         lastRow = row.row;
@@ -714,26 +763,30 @@ int ImportTasks::Impl::readHeader(std::istream& in)
 {
     std::string text;
     bool unclosed = false;
-    m_header.clear();
+    std::vector<std::string> header;
+    m_columns.clear();
     if (readRecordText(in, text, unclosed)) {
         std::istringstream record(text);
-        m_header = readCsvRecord(record);
+        header = readCsvRecord(record);
     }
     if (unclosed)
         return raiseUserError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Row 1: A quoted field is not closed.");
-    if (m_header.empty())
+    if (header.empty())
         return raiseUserError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Row 1: There are no columns in the CSV file.");
     const OVObjectSpec* spec = plan->getObjectSpec(m_spec);
     if (!spec)
         return raiseUserError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate that object spec.");
-    if (!spec->findVarSpec(m_header.front()))
+    if (!spec->findVarSpec(header.front()))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Row 1: Cannot find the %s variable in that spec. The first column must name one of "
             "the type's variables: %s; the other columns may also be %s.",
-            shownValue(m_header.front()).c_str(), variableList(*spec).c_str(), spentDateColumn);
+            shownValue(header.front()).c_str(), variableList(*spec).c_str(), spentDateColumn);
+    m_columns.reserve(header.size());
+    for (const std::string& name : header)
+        m_columns.push_back(columnOf(*spec, name));
     return OVErrC_ok;
 }
 
@@ -745,6 +798,8 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
     std::istream in(buffer.get());
     OV_CHECK(readHeader(in));
     std::string text;
+    // One stream for every record: making one per row costs more than reading the row.
+    std::istringstream record;
     for (int row = 2;; ++row) {
         bool unclosed = false;
         const bool more = readRecordText(in, text, unclosed);
@@ -758,12 +813,13 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
                 OVErrC_InvalidValue, OV_HERE, "Row %d: A quoted field is not closed.", row);
         if (!more)
             break;
-        std::istringstream record(text);
+        record.clear();
+        record.str(text);
         RowPlan plan;
         plan.fields = readCsvRecord(record);
         if (plan.fields.empty())
             break;
-        if (plan.fields.size() != m_header.size())
+        if (plan.fields.size() != m_columns.size())
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
                 "Row %d: Number of columns does not match Row 1.", row);
         if (row - 1 > ImportTasks::maxRows)
@@ -796,24 +852,24 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables
             "Row %d: Cannot create objects of that type at %s.", row.row, targetName().c_str());
     if (withVariables)
         OV_CHECK(checkVariables(row, found));
-    row.spentDate = startOfDay(OVDate::now());
+    row.spentDate = m_today;
     for (size_t column = 1; column < row.fields.size(); ++column) {
-        const std::string& header = m_header[column];
+        const ColumnRole role = m_columns[column].role;
         const std::string& field = row.fields[column];
-        if (isVariableColumn(header) || isBlank(field))
+        if (role == ColumnRole::Variable || isBlank(field))
             continue;
         bool valid = true;
-        if (header == remainingColumn) {
+        if (role == ColumnRole::Remaining) {
             valid = readNumber(field, row.remaining);
-        } else if (header == spentColumn) {
+        } else if (role == ColumnRole::Spent) {
             valid = row.spent.setText(field, -1) && row.spent.getTotalSeconds() >= 0;
-        } else if (header == spentDateColumn) {
+        } else if (role == ColumnRole::SpentDate) {
             valid = row.spentDate.setText("12:00AM " + field) && row.spentDate.isValid();
         }
         if (!valid)
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-                "Row %d: The %s value \"%s\" cannot be read.", row.row, shownValue(header).c_str(),
-                shownValue(field).c_str());
+                "Row %d: The %s value \"%s\" cannot be read.", row.row,
+                shownValue(m_columns[column].header).c_str(), shownValue(field).c_str());
     }
     return OVErrC_ok;
 }
@@ -822,19 +878,17 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables
 // and is checked as its spec makes it; found is the object it updates.
 int ImportTasks::Impl::checkVariables(const RowPlan& row, const DiaryEntry* found) const
 {
-    const OVObjectSpec* spec = plan->getObjectSpec(m_spec);
-    if (!found && spec)
-        OV_CHECK(
-            checkNewColumn(*plan, *spec, *m_fresh, row.row, m_header.front(), row.fields.front()));
+    if (!found)
+        OV_CHECK(checkNewColumn(*plan, *m_fresh, row.row, m_columns.front(), row.fields.front()));
     for (size_t column = 1; column < row.fields.size(); ++column) {
-        const std::string& header = m_header[column];
-        if (!isVariableColumn(header))
+        const Column& each = m_columns[column];
+        if (each.role != ColumnRole::Variable)
             continue;
         const std::string& field = row.fields[column];
         if (found)
-            OV_CHECK(checkColumn(*found, row.row, header, field));
-        else if (spec)
-            OV_CHECK(checkNewColumn(*plan, *spec, *m_fresh, row.row, header, field));
+            OV_CHECK(checkColumn(*found, row.row, each, field));
+        else
+            OV_CHECK(checkNewColumn(*plan, *m_fresh, row.row, each, field));
     }
     return OVErrC_ok;
 }
@@ -860,8 +914,8 @@ int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
     DiaryEntry* entry = row.found;
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
-        if (entry->findVariable(m_header.front(), false))
-            OV_CHECK(entry->setCheckedVariable(m_header.front(), key, false));
+        if (hasOwnVariable(*entry, m_columns.front()))
+            OV_CHECK(entry->setCheckedVariable(m_columns.front().header, key, false));
         // A new object comes last in the walk's order, after every one
         // indexed so far.
         if (!m_indexStale)
@@ -878,17 +932,17 @@ int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
 int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
 {
     for (size_t column = 1; column < row.fields.size(); ++column) {
-        const std::string& header = m_header[column];
+        const Column& each = m_columns[column];
         const std::string& field = row.fields[column];
-        if (header == detailsColumn) {
+        if (each.role == ColumnRole::Details) {
             if (m_details)
                 entry.getProps()->setDetails(field);
-        } else if (header == resourceColumn) {
+        } else if (each.role == ColumnRole::Resource) {
             if (!isBlank(field))
                 OV_CHECK(useResource(entry, field));
-        } else if (isVariableColumn(header)) {
-            if (entry.findVariable(header, false))
-                OV_CHECK(entry.setCheckedVariable(header, field, false));
+        } else if (each.role == ColumnRole::Variable) {
+            if (hasOwnVariable(entry, each))
+                OV_CHECK(entry.setCheckedVariable(each.header, field, false));
         }
     }
     const bool untouched = isUntouched(entry);
