@@ -384,7 +384,7 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         std::string message;
         EXPECT_FALSE(entry->checkFieldValue("Exclude_Repeating", "", list, message)) << r.text;
         EXPECT_EQ(message,
-            "Exclude_Repeating: " + list + " is no date list: " + r.text
+            "Exclude Repeating: " + list + " is no date list: " + r.text
                 + " is no date: " + r.reason);
         EXPECT_EQ(entry->setFieldText("Exclude_Repeating", "", list), OVErrC_InvalidValue);
     }
