@@ -5,7 +5,11 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QStringListModel>
+#include <QWindow>
 
 namespace Omvari {
 
@@ -97,6 +101,44 @@ std::vector<std::string> OVCompleterQt::matchingChoices(const std::string& text)
             found.push_back(choice);
     }
     return found;
+}
+
+namespace {
+
+// The press that closed the list, posted to the window under the pointer as the window system
+// would have sent it there: the window picks the widget, which takes the focus as on any click.
+// Only a widget of the field's own window takes it; a click elsewhere stays what closed the list.
+void passPressOn(const QMouseEvent& press, const QWidget* field)
+{
+    QWidget* target = QApplication::widgetAt(press.globalPos());
+    if (!target || !field || target->window() != field->window())
+        return;
+    QWindow* window = target->window()->windowHandle();
+    if (!window)
+        return;
+    const QPoint local = window->mapFromGlobal(press.globalPos());
+    QCoreApplication::postEvent(window,
+        new QMouseEvent(QEvent::MouseButtonPress, local, local, press.screenPos(), press.button(),
+            press.buttons(), press.modifiers(), press.source()));
+}
+
+} // namespace
+
+bool OVCompleterQt::eventFilter(QObject* watched, QEvent* event)
+{
+    // Besides its field the completer watches only its list, which exists once it is watched.
+    if (event->type() != QEvent::MouseButtonPress || watched == widget())
+        return QCompleter::eventFilter(watched, event);
+    QAbstractItemView* list = popup();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    if (watched != list || list->rect().contains(press->pos()))
+        return QCompleter::eventFilter(watched, event);
+    // The toolkit passes such a press on only when the list had grabbed the pointer, which
+    // the window system may refuse: it is passed on here, once, whichever way it came.
+    list->setAttribute(Qt::WA_NoMouseReplay);
+    list->hide();
+    passPressOn(*press, widget());
+    return true;
 }
 
 void OVCompleterQt::updateModel()
