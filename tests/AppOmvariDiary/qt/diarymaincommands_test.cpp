@@ -851,6 +851,67 @@ TEST_F(MainCommandsTest, TheEditMenuNamesTheStepsOfUndoAndRedo)
     EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
 }
 
+// A change typed into an entry's editor and discarded (Escape, then Yes) leaves no trace: a saved
+// plan needs no save, and the Edit menu offers the Undo and the Redo it offered before, also
+// after an Undo, whose reading of the plan again leaves its recalculation to the next step.
+TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    // A save at once would hide a step that the discarded change left to record.
+    plan->setAutoSave(false);
+    // Of the usual spec, whose fields hold what the editor writes.
+    ASSERT_NE(plan->findObjectSpec("Default"), nullptr);
+    DiaryEntry* entry
+        = addEntry(nullptr, "First", 'T', std::string(), plan->findObjectSpec("Default")->getId());
+    ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Add First"), OVErrC_ok);
+    const int id = entry->getId();
+    // Opens the entry with the Edit command, types a letter at the end of the title, and
+    // discards it.
+    const auto typeAndDiscard = [&] {
+        boxes.boxes.clear();
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+            EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "Firstx");
+            boxes.pressCaption = "Yes"; // discard what was typed
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = true;
+        });
+        select(window, { { id, -1 } });
+        ui.actionEdit->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+        EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "First");
+    };
+
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    const std::string undoText = ui.actionUndo->text().toStdString();
+    ASSERT_EQ(undoText, "&Undo Add First");
+    typeAndDiscard();
+    EXPECT_FALSE(plan->needsSave());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
+
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    typeAndDiscard();
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+}
+
 // A search result's cells are a copy of what the plan held when the search ran: none offers an
 // edit, which would look like a rename and store nothing.
 TEST_F(MainCommandsTest, ASearchResultsTitleOffersNoEdit)
