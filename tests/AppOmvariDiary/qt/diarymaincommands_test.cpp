@@ -1305,6 +1305,10 @@ TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
         auto* editor = qobject_cast<DiaryEntryQt*>(widget);
         ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
         edited = true;
+        // The title, typed where the editor opens, makes the new entry one.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+        QTest::keyClicks(QApplication::focusWidget(), "New step");
         editor->ok_pressed();
     });
     ASSERT_TRUE(ui.actionCreateChild->isEnabled());
