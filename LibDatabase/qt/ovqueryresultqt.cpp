@@ -34,6 +34,9 @@ OVQueryResultQt::OVQueryResultQt(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     impl->table = new OVTableWidgetQt(this);
     impl->table->setObjectName(QStringLiteral("table"));
+    // A cell is a copy of what the plan held when the search ran: a text typed into it would
+    // look stored and change nothing.
+    impl->table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(impl->table);
     QMetaObject::connectSlotsByName(this);
     setUseRowHeaders(false);

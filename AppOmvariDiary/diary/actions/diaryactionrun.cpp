@@ -187,7 +187,11 @@ int DiaryActionMgr::commitAction(const std::string& outerTransaction)
         return OVErrC_ok;
     // A dialog of the action may have committed its work already (the entry
     // editor does); an empty step after it would take one Undo of its own.
-    if (!impl->m_diary->hasUncommittedChanges())
+    // An action that changed nothing (an edit cancelled) takes no step either:
+    // what was left uncommitted before it (a reload's recalculation) waits
+    // for the next step, and the Redo list stays.
+    if (!impl->m_diary->hasUncommittedChanges()
+        || impl->m_changesBefore == impl->m_diary->getLastChangeCount())
         return OVErrC_ok;
     try {
         OV_CHECK(impl->m_diary->commitTransaction(impl->m_caption));

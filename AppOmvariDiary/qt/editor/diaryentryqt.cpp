@@ -493,6 +493,12 @@ void DiaryEntryQt::ok_pressed()
             showInformation("Commands", refused->second.reason, this);
             return OVErrC_ok;
         }
+        // A new entry left as it opened, without a title, is no entry: Ok (or an Enter meant for
+        // a list of places that a plan of one place never shows) stores nothing, as Cancel.
+        bool discards = false;
+        OV_CHECK(wouldDiscard(discards));
+        if (!discards && impl->m_entry->isNew() && impl->m_entry->getProps()->getTitle().empty())
+            return cancelDialog();
         OV_CHECK(apply(true));
         OV_CHECK(closeDialog(OVErrC_ok, false));
         return OVErrC_ok;

@@ -234,6 +234,8 @@ void DiaryMainQt::buildButtonBars()
         impl->m_sessionButton->setIconSize(QSize(0, 0));
         impl->m_sessionButton->setMinimumWidth(100);
         impl->m_sessionButton->setMaximumWidth(1000);
+        // It asks for its whole text and gives way to the least width where the bar is short.
+        impl->m_sessionButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         impl->m_sessionButton->setFlat(false);
     }
     ui->activeBox->addActionButton(

@@ -36,7 +36,9 @@ int OVDatabase::beginEdit(int id, bool isNew, int lockId)
     try {
         OVDBObject* object = nullptr;
         OV_CHECK(findEdited(*this, impl->m_isLoaded, id, &object));
+        const int countBefore = object->getLastUpdate();
         OV_CHECK(object->beginEdit(lockId, isNew));
+        impl->m_editCounts[id] = { countBefore, object->getLastUpdate() };
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -51,6 +53,7 @@ int OVDatabase::endEdit(int id, const std::string& caption)
         OV_CHECK(object->updateVariables());
         OV_CHECK(object->runTrigger(OVDBConst::EventEdit));
         OV_CHECK(object->endEdit());
+        impl->m_editCounts.erase(id);
         // The second pass sees what the first one calculated.
         OV_CHECK(recalculate());
         OV_CHECK(recalculate());
@@ -64,7 +67,9 @@ int OVDatabase::endEdit(int id, const std::string& caption)
 
 // A new object that no write has recorded yet goes as if it had never been
 // added; one recorded already (a pasted copy, or one written with a step
-// taken in place) is deleted in a step of its own.
+// taken in place) is deleted in a step of its own.  An object whose edit no
+// write recorded is, once restored, what the files hold: it leaves the plan
+// as unmodified as it was, and nothing for the next commit.
 int OVDatabase::cancelEdit(int id)
 {
     try {
@@ -73,7 +78,15 @@ int OVDatabase::cancelEdit(int id)
         const bool isNew = object->isNew();
         const bool unrecorded = isNew
             && impl->m_creation.holds(*object, impl->m_lastFullWrite, impl->m_lastPartialWrite);
+        const auto counts = impl->m_editCounts.find(id);
+        const bool editRecorded = counts == impl->m_editCounts.end()
+            || counts->second.second <= impl->m_lastPartialWrite;
+        const int countBefore = editRecorded ? 0 : counts->second.first;
+        if (counts != impl->m_editCounts.end())
+            impl->m_editCounts.erase(counts);
         OV_CHECK(object->cancelEdit());
+        if (!isNew && !editRecorded)
+            object->restoreModified(object->getModifyTime(), countBefore);
         if (unrecorded)
             OV_CHECK(discardCreation());
         OV_CHECK(recalculate());

@@ -102,6 +102,10 @@ struct OVDatabase::Impl
     bool m_reloading = false;
     // The plan before the last addition that no write has recorded yet.
     OVDBCreation m_creation;
+    // By the id of each object under edit: its change count before the edit
+    // and the one its begin gave it, so that an edit that no write recorded
+    // leaves nothing to record once it is cancelled.
+    std::unordered_map<int, std::pair<int, int>> m_editCounts;
     // The text the files give an object that a step taken in place recorded,
     // by id, so that the next such step on it reads no file; an object written
     // otherwise since, and every object after a read, is looked for again.

@@ -664,6 +664,12 @@ QString elidedSource(const QLabel* label)
     return elider ? elider->text() : QString();
 }
 
+QString elidedSource(const QAbstractButton* button)
+{
+    const auto* elider = button->findChild<ButtonElider*>(QString(), Qt::FindDirectChildrenOnly);
+    return elider ? elider->text() : QString();
+}
+
 void setElidedWindowTitle(QWidget* window, const QString& title)
 {
     const int width = availableWidth(window);

@@ -64,6 +64,8 @@ void setWrappedText(QLabel* label, const QString& text);
 // The whole text that setElidedText last gave the label, as it shows; empty
 // for a label it never had.
 QString elidedSource(const QLabel* label);
+// The same for a button.
+QString elidedSource(const QAbstractButton* button);
 // A window title that holds a text of the plan: shown by visibleLine and cut
 // with an ellipsis to the available width of the window's screen.
 void setElidedWindowTitle(QWidget* window, const QString& title);

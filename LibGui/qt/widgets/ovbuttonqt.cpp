@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovwindowqt.h"
 
 #include <QAction>
@@ -59,6 +60,21 @@ int OVButtonQt::updateFromAction()
     setEnabled(m_action->isEnabled());
     showAction();
     return OVErrC_ok;
+}
+
+QSize OVButtonQt::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    const QString whole = elidedSource(this);
+    if (whole.isEmpty())
+        return hint;
+    QString shown = text();
+    shown.replace(QLatin1String("&&"), QLatin1String("&"));
+    // No button is wider than its maximum: a long title is measured no further.
+    const QFontMetrics metrics = fontMetrics();
+    const int wholeWidth = metrics.horizontalAdvance(whole.left(maximumWidth()));
+    hint.setWidth(hint.width() + wholeWidth - metrics.horizontalAdvance(shown));
+    return hint;
 }
 
 void OVButtonQt::button_pressed()

@@ -27,6 +27,10 @@ public:
     QAction* action() const;
     // Visibility, icon or text and tool tip from the action.  OVErrC_ok.
     int updateFromAction();
+    // A text cut to the button's width (setElidedText) asks for the room of
+    // the whole text: the button is cut where its room ends, not where the
+    // last cut left it.
+    QSize sizeHint() const override;
 
 public slots:
     void button_pressed();

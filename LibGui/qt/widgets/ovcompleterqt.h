@@ -36,6 +36,11 @@ public:
     // The string-list model takes the choices; another model is left alone.
     void updateModel();
 
+protected:
+    // A press outside the open list closes it and goes on to the widget under the pointer,
+    // so that a click meant for another field lands there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyMatching();
 

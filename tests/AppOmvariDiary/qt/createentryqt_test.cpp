@@ -74,7 +74,8 @@ protected:
             list->visualItemRect(found.front()).center());
     }
 
-    // The editor opened for a new entry: which entry, and OK or Cancel.
+    // The editor opened for a new entry: which entry, and OK (after a title, which makes it an
+    // entry) or Cancel.
     void answerEditor(bool ok, int* editedId = nullptr)
     {
         OvTest::answerModal([this, ok, editedId](QWidget* widget) {
@@ -84,6 +85,7 @@ protected:
             if (editedId)
                 *editedId = lockedEntry();
             if (ok) {
+                type(*editor, "Title", "New entry");
                 editor->ok_pressed();
             } else {
                 boxes.pressCaption = "Yes";
@@ -243,6 +245,43 @@ TEST_F(CreateEntry, AClickOnATypeCreatesItAndTheEditorsResultReachesTheCaller)
         OVErrC_okCancel);
     EXPECT_EQ(receiver.value(), OVErrC_okCancel);
     EXPECT_EQ(childrenOf(folder).size(), 1u);
+}
+
+// Add Appointment in a plan of one place opens the editor at once, and an Enter typed then (meant
+// for a list of places) reaches its Ok: a new entry left as it opened, without a title, is no
+// entry, and nothing is created.  With a title typed the same Enter stores it.
+TEST_F(CreateEntry, EnterInTheEditorOfANewEntryLeftBlankCreatesNothing)
+{
+    settle();
+    const int topLevel = plan.getTopEntryCount();
+    const std::string undo = plan.getUndoText();
+    for (const std::string title : { "", "Dentist" }) {
+        SCOPED_TRACE(title);
+        bool closedByEnter = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ++editorsShown;
+            QWidget* field = editor->form().variableForm->findItem("Title")->fieldWidget();
+            QTest::keyClicks(field, QString::fromStdString(title));
+            QTest::keyClick(field, Qt::Key_Return);
+            closedByEnter = !editor->isVisible();
+            if (!closedByEnter)
+                editor->cancel_pressed();
+        });
+        EXPECT_EQ(
+            CreateEntryQt::runCreate(&plan, &data, &clipboard, 'A', -1, resultSlot(), nullptr),
+            OVErrC_okFinished);
+        EXPECT_TRUE(closedByEnter);
+    }
+    EXPECT_EQ(editorsShown, 2);
+    ASSERT_EQ(plan.getTopEntryCount(), topLevel + 1);
+    const DiaryEntry* stored = plan.getTopEntry(topLevel);
+    EXPECT_EQ(stored->getProps()->getTitle(), "Dentist");
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), undo);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // Two tasks with spent time, the first also with plans.

@@ -39,11 +39,13 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
+#include "LibGui/qt/widgets/ovtablewidgetqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
@@ -899,6 +901,118 @@ TEST_F(MainCommandsTest, TheEditMenuNamesTheStepsOfUndoAndRedo)
     EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo");
 }
 
+// A change typed into an entry's editor and discarded (Escape, then Yes) leaves no trace: a saved
+// plan needs no save, and the Edit menu offers the Undo and the Redo it offered before, also
+// after an Undo, whose reading of the plan again leaves its recalculation to the next step.
+TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    // A save at once would hide a step that the discarded change left to record.
+    plan->setAutoSave(false);
+    // Of the usual spec, whose fields hold what the editor writes.
+    ASSERT_NE(plan->findObjectSpec("Default"), nullptr);
+    DiaryEntry* entry
+        = addEntry(nullptr, "First", 'T', std::string(), plan->findObjectSpec("Default")->getId());
+    ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Add First"), OVErrC_ok);
+    const int id = entry->getId();
+    // Opens the entry with the Edit command, types a letter at the end of the title, and
+    // discards it.
+    const auto typeAndDiscard = [&] {
+        boxes.boxes.clear();
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+            EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "Firstx");
+            boxes.pressCaption = "Yes"; // discard what was typed
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = true;
+        });
+        select(window, { { id, -1 } });
+        ui.actionEdit->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+        EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "First");
+    };
+
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    const std::string undoText = ui.actionUndo->text().toStdString();
+    ASSERT_EQ(undoText, "&Undo Add First");
+    typeAndDiscard();
+    EXPECT_FALSE(plan->needsSave());
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
+
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    typeAndDiscard();
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), undoText);
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+}
+
+// A search result's cells are a copy of what the plan held when the search ran: none offers an
+// edit, which would look like a rename and store nothing.
+TEST_F(MainCommandsTest, ASearchResultsTitleOffersNoEdit)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    // Of the usual spec, whose fields a search shows.
+    ASSERT_NE(plan->findObjectSpec("Default"), nullptr);
+    DiaryEntry* task = addEntry(
+        nullptr, "Move day", 'T', std::string(), plan->findObjectSpec("Default")->getId());
+    // As the end of an edit gives the title to the field that a search reads.
+    ASSERT_EQ(task->updateVariables(), OVErrC_ok);
+    ui.searchField->tabCheckBox()->setChecked(true);
+    ASSERT_EQ(ui.searchField->openSearch(plan, "E", "Title", "Move"), OVErrC_ok);
+    QCoreApplication::processEvents();
+    auto* result = qobject_cast<OVQueryResultQt*>(ui.mainTab->currentWidget());
+    ASSERT_NE(result, nullptr);
+    QTableWidget* table = result->table();
+    ASSERT_EQ(table->rowCount(), 1);
+    const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
+    // What a key reaches: the cell's editor once one is open, else the table.
+    const auto typeAndEnter = [table] {
+        QWidget* target = table;
+        for (auto* field : table->findChildren<QLineEdit*>()) {
+            if (field->isVisible())
+                target = field;
+        }
+        QTest::keyClicks(target, " X");
+        QTest::keyClick(target, Qt::Key_Return);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> start;
+    } ways[] = {
+        { "a double click",
+            [&] { QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell); } },
+        { "F2", [&] { QTest::keyClick(table, Qt::Key_F2); } },
+        { "a typed key", [] {} },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        way.start();
+        typeAndEnter();
+        EXPECT_EQ(table->item(0, 0)->text().toStdString(), "Move day");
+        EXPECT_EQ(task->getProps()->getTitle(), "Move day");
+    }
+}
+
 // Create Child (Ctrl+L) with a title typed, then Cancel or Escape: the plan, its files and its
 // history stay byte for byte, no id is used, and Quit has nothing to save.  An existing
 // entry's editor closed by Escape without a change leaves the plan unmodified too.
@@ -1241,6 +1355,10 @@ TEST_F(MainCommandsTest, CreateChildLeavesTheParentOpenAndTheNewChildInView)
         auto* editor = qobject_cast<DiaryEntryQt*>(widget);
         ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
         edited = true;
+        // The title, typed where the editor opens, makes the new entry one.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+        QTest::keyClicks(QApplication::focusWidget(), "New step");
         editor->ok_pressed();
     });
     ASSERT_TRUE(ui.actionCreateChild->isEnabled());
@@ -1377,31 +1495,57 @@ TEST_F(MainCommandsTest, ATimesheetCellKeepsEveryTypedKey)
     EXPECT_EQ(addTasks, 1);
 }
 
-// The running session's bar names its task cut with an ellipsis where the bar ends, never clipped
-// mid-word, and holds no more of a long title than the bar can show.
-TEST_F(MainCommandsTest, TheSessionBarCutsALongTitleWithAnEllipsis)
+// The running session's bar names its task: a short title whole, a long one as far as the bar's
+// room holds it, cut with an ellipsis where the bar ends, never clipped mid-word; the bar holds
+// no more of a long title than it can show.
+TEST_F(MainCommandsTest, TheSessionBarShowsTheTitleAsFarAsItsRoomHolds)
 {
+    std::string longTitle;
+    while (longTitle.size() < 100000)
+        longTitle += "Quarterly report of the northern region ";
+    const struct
+    {
+        int width;
+        std::string title;
+        bool whole;
+    } cases[] = {
+        { 1280, "Call Anna", true },
+        { 1280, longTitle, false },
+        { 1920, longTitle, false },
+    };
     RecordingWindow* window = showWindow();
-    std::string title;
-    while (title.size() < 100000)
-        title += "Quarterly report of the northern region ";
-    DiaryEntry* task = addEntry(nullptr, title);
-    ASSERT_EQ(plan->startSession(task->getId(), -1), OVErrC_ok);
-    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-    OvTest::settleLayouts();
-    QPushButton* bar = nullptr;
-    for (auto* button : window->findChildren<OVButtonQt*>()) {
-        if (button->action() == window->form().actionGoToSession)
-            bar = button;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.whole ? " short" : " long"));
+        window->resize(c.width, 700);
+        DiaryEntry* task = addEntry(nullptr, c.title);
+        ASSERT_EQ(plan->startSession(task->getId(), -1), OVErrC_ok);
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        OvTest::settleLayouts();
+        QPushButton* bar = nullptr;
+        for (auto* button : window->findChildren<OVButtonQt*>()) {
+            if (button->action() == window->form().actionGoToSession)
+                bar = button;
+        }
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        const QString shown = bar->text();
+        const QString time = QString::fromStdString("["
+            + task->getSpent()->getCurrentSession().getSlot().getDuration().toText(true) + "] ");
+        ASSERT_TRUE(shown.startsWith(time)) << shown.toStdString();
+        const QString title = shown.mid(time.size());
+        if (c.whole) {
+            EXPECT_EQ(title.toStdString(), c.title);
+        } else {
+            // At least the first words, as the bar has room for many more.
+            EXPECT_TRUE(title.startsWith("Quarterly report of the northern region"))
+                << shown.toStdString();
+            EXPECT_TRUE(title.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LT(shown.size(), 1000);
+        }
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width());
+        OvTest::saveScreenshot(window, QString("session_title_%1").arg(c.width));
+        ASSERT_EQ(plan->stopSession(), OVErrC_ok);
     }
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->isVisible());
-    const QString shown = bar->text();
-    EXPECT_TRUE(shown.startsWith("[")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width());
-    EXPECT_LT(shown.size(), 1000);
-    OvTest::saveScreenshot(window, "session_long_title");
 }
 
 // A person deleted in the people list leaves the details of their task at once: the task shows

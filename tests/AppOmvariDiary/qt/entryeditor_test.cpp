@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QWindow>
 
 namespace {
 
@@ -518,6 +519,56 @@ TEST_F(EntryEditor, PriorityShowsTheStoredValueAndWritingItBackKeepsIt)
             editor.ok_pressed();
         });
         EXPECT_EQ(entry(task).getPriority()->getOwnPriority(), priority);
+    }
+}
+
+// A click on Priority while the completion list under Complete is open lands on Priority: the
+// list closes, the next key goes to Priority, and OK stores both fields as they show.  The click
+// goes to the window as the window system sends it, where the open list takes it first.
+TEST_F(EntryEditor, AClickOnAnotherFieldWhileTheCompletionListIsOpenLandsThere)
+{
+    const int task = add('T', "Write report");
+    // Values of the plan that the list offers for what is typed into Complete.
+    for (const double percent : { 10.0, 100.0 }) {
+        const int other = add('T', "Other");
+        entry(other).getTime()->setCompletion(percent);
+        ASSERT_EQ(entry(other).updateVariables(), OVErrC_ok);
+    }
+    entry(task).getPriority()->setPriority(40);
+    settle();
+    const struct
+    {
+        const char* typed;
+        const char* stored;
+    } cases[] = { { "0", "0%" }, { "0%", "0%" }, { "10", "10%" }, { "100", "100%" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            OVFormQt& form = *editor.form().variableForm;
+            auto* complete = qobject_cast<QLineEdit*>(form.findItem("Complete")->fieldWidget());
+            auto* priority = qobject_cast<QLineEdit*>(form.findItem("Priority")->fieldWidget());
+            ASSERT_TRUE(complete && priority);
+            complete->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(complete, c.typed);
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "no completion list shown";
+            QWindow* window = editor.windowHandle();
+            const QPoint at = priority->mapTo(&editor, priority->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            QCoreApplication::sendPostedEvents();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_TRUE(priority->hasFocus());
+            // The keys a user types to replace what the clicked field holds.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+            EXPECT_EQ(complete->text().toStdString(), c.stored);
+            EXPECT_EQ(priority->text().toStdString(), "5");
+            editor.ok_pressed();
+        });
+        EXPECT_EQ(entry(task).getFieldText("Complete", ""), c.stored);
+        EXPECT_EQ(entry(task).getPriority()->getOwnPriority(), 5.0);
+        entry(task).getPriority()->setPriority(40);
+        settle();
     }
 }
 
