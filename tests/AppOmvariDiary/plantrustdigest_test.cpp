@@ -260,6 +260,28 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 return commit(plain, "Plain text");
             },
             true },
+        // Resolving marks no spec changed: a spec that inherits a calculated
+        // value only once resolved again changes its record and its entry's
+        // all the same, with nothing else changed since the last digest.
+        { "the specs resolved again after a base they inherit was given a calculated value",
+            [&] {
+                auto* quiet = new OVObjectSpec("Quiet");
+                quiet->setText("$<Code> = init(\"\");\n");
+                auto* heir = new OVObjectSpec("Heir");
+                heir->setText("inherits Quiet;\n");
+                OV_CHECK(m_plan.addObjectSpec(quiet));
+                OV_CHECK(m_plan.addObjectSpec(heir));
+                OV_CHECK(m_plan.resolveAllSpecs(false));
+                DiaryEntry* added = nullptr;
+                OV_CHECK(m_plan.createEntry(m_plan.getEntry(m_phaseId), "", heir->getId(), &added));
+                OV_CHECK(m_plan.commitTransaction("Heir"));
+                quiet->setText("$<Code> = init(\"\");\n$<Rate> = eval(\"$=($<Stage> * 2)\");\n");
+                OV_CHECK(commit(quiet, "Quiet value"));
+                if (m_plan.scriptBearingDigest() != m_plan.scriptBearingDigest(true))
+                    return static_cast<int>(OVErrC_Error);
+                return m_plan.resolveAllSpecs(false);
+            },
+            true },
     };
     std::string before = m_plan.scriptBearingDigest();
     ASSERT_FALSE(before.empty());

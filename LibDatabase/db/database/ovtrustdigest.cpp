@@ -302,4 +302,15 @@ bool OVTrustDigest::isFormerDigest(const std::string& digest)
     return digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+std::string OVTrustDigest::takenOfSpec(const OVObjectSpec& spec)
+{
+    std::string own;
+    spec.appendScriptBearingText(own);
+    std::string text;
+    OVDBObject::appendTrustField(text, 'e', own);
+    OVDBObject::appendTrustField(text, 'h', spec.getName());
+    spec.appendDefinitionText(text);
+    return text;
+}
+
 } // namespace Omvari
