@@ -282,6 +282,20 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 return m_plan.resolveAllSpecs(false);
             },
             true },
+        // A new spec with nothing that runs changes no record but those of
+        // the specs that inherit its name.
+        { "a new spec taking the name that another spec inherits",
+            [&] {
+                OVObjectSpec* quiet = m_plan.findObjectSpec("Quiet");
+                quiet->setName("Silent");
+                OV_CHECK(commit(quiet, "Quiet renamed"));
+                if (m_plan.scriptBearingDigest() != m_plan.scriptBearingDigest(true))
+                    return static_cast<int>(OVErrC_Error);
+                auto* taker = new OVObjectSpec("Quiet");
+                taker->setText("$<Code> = init(\"\");\n");
+                return m_plan.addObjectSpec(taker);
+            },
+            true },
     };
     std::string before = m_plan.scriptBearingDigest();
     ASSERT_FALSE(before.empty());
@@ -305,6 +319,7 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
         OVErrC_ok);
     EXPECT_EQ(prompter.m_asked, 0);
     EXPECT_TRUE(again.mayRunScripts());
+    EXPECT_EQ(again.scriptBearingDigest(), again.scriptBearingDigest(true)) << "as opened";
     again.close();
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -377,18 +378,28 @@ int OVDatabase::applyAllSpecs()
         impl->m_checker.reset();
         OV_CHECK(ensureDefaultSpecs());
         // Created children join the table and are visited too.
-        bool firstSpecs = false;
-        for (int position = 0; position < getObjectCount(); ++position) {
-            OVDBObject* object = getObjectAt(position);
+        std::set<int> firstSpecs;
+        const auto applyNoting = [&](OVDBObject* object) {
             const bool hadNone = object->getSpecId() < 0;
             OV_CHECK(applySpec(object, object->getSpecId(), false));
-            firstSpecs = firstSpecs || (hadNone && object->getSpecId() >= 0);
-        }
-        const bool ownHadNone = getSpecId() < 0;
-        OV_CHECK(applySpec(ownPart(), getSpecId(), false));
-        // The spec an object follows is in its trust record, and a first
-        // spec is no change of the object: what is kept is made again.
-        if (firstSpecs || (ownHadNone && getSpecId() >= 0))
+            if (hadNone && object->getSpecId() >= 0)
+                firstSpecs.insert(object->getSpecId());
+            return static_cast<int>(OVErrC_ok);
+        };
+        for (int position = 0; position < getObjectCount(); ++position)
+            OV_CHECK(applyNoting(getObjectAt(position)));
+        OV_CHECK(applyNoting(ownPart()));
+        // A first spec is no change of the object, yet the spec an object
+        // follows is in its trust record when something of the spec runs:
+        // what is kept is then made again.
+        const auto runs = [this](int specId) {
+            const OVObjectSpec* spec = getObjectSpec(specId);
+            std::string text;
+            if (spec)
+                spec->appendScriptBearingText(text);
+            return !spec || !text.empty();
+        };
+        if (std::any_of(firstSpecs.begin(), firstSpecs.end(), runs))
             impl->m_trustDigest.forget();
         OV_CHECK(recalculate());
         setLastStructureChange(ownPart());
