@@ -201,7 +201,6 @@ void OVBlockPlaces::finish()
     const auto sameId = [](const Place& a, const Place& b) { return a.id == b.id; };
     const auto kept = std::unique(m_places.rbegin(), m_places.rend(), sameId);
     m_places.erase(m_places.begin(), kept.base());
-    m_places.shrink_to_fit();
 }
 
 void OVBlockPlaces::setFile(const std::string& file)
@@ -216,7 +215,7 @@ bool OVBlockPlaces::describes(const std::string& path) const
 
 void OVBlockPlaces::clear()
 {
-    std::vector<Place>().swap(m_places);
+    std::deque<Place>().swap(m_places);
     m_file.clear();
     m_unknown = false;
 }

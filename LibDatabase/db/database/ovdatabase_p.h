@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -63,7 +64,9 @@ private:
         std::uint32_t length = 0;
         std::int64_t offset = 0;
     };
-    std::vector<Place> m_places; // in order of id once finished
+    // In order of id once finished; in pieces, so that growing it while a
+    // large plan is read never holds it twice.
+    std::deque<Place> m_places;
     std::string m_file; // empty: the places describe no file
     bool m_unknown = false; // a place could not be told
 };
