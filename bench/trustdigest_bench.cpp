@@ -1,7 +1,8 @@
 // Benchmark of what an edit costs beside the plan's size: a committed rename and an in-place change
-// at 100,000 tasks against 1,000, a parent's value that commands read against a digest from
-// scratch, and deep plans of references (open, one new entry, save) against the same trees without
-// references; each printed as a ratio to its reference.
+// at 100,000 tasks against 1,000, the first in-place step on a task against a later one, a parent's
+// value that commands read against a digest from scratch, and deep plans of references (open, one
+// new entry, save) against the same trees without references; each printed as a ratio to its
+// reference.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
@@ -81,18 +82,40 @@ struct Taken
     double m_processor = 0;
 };
 
-// A step's times, the best of the iterations, by the benchmark's name.
-std::map<std::string, Taken>& figures()
+// A step's times over the iterations: the best, and the sum for the mean.
+struct Figure
 {
-    static std::map<std::string, Taken> taken;
+    Taken m_best { 1e9, 1e9 };
+    Taken m_sum;
+    int m_count = 0;
+
+    Taken mean() const
+    {
+        return m_count == 0 ? m_best
+                            : Taken { m_sum.m_wall / m_count, m_sum.m_processor / m_count };
+    }
+};
+
+// A step's figure by the benchmark's name.
+std::map<std::string, Figure>& figures()
+{
+    static std::map<std::string, Figure> taken;
     return taken;
+}
+
+void record(const std::string& name, const Taken& taken)
+{
+    Figure& figure = figures()[name];
+    figure.m_best.m_wall = std::min(figure.m_best.m_wall, taken.m_wall);
+    figure.m_best.m_processor = std::min(figure.m_best.m_processor, taken.m_processor);
+    figure.m_sum.m_wall += taken.m_wall;
+    figure.m_sum.m_processor += taken.m_processor;
+    ++figure.m_count;
 }
 
 void note(benchmark::State& state, const std::string& name, const Taken& taken)
 {
-    Taken& best = figures().emplace(name, Taken { 1e9, 1e9 }).first->second;
-    best.m_wall = std::min(best.m_wall, taken.m_wall);
-    best.m_processor = std::min(best.m_processor, taken.m_processor);
+    record(name, taken);
     state.SetIterationTime(taken.m_wall);
 }
 
@@ -171,6 +194,43 @@ void BM_CommittedRename(benchmark::State& state)
 void BM_InPlaceChange(benchmark::State& state)
 {
     measureTitleChanges(state, "in place", [](Diary& plan) { return plan.commitInPlace(); });
+}
+
+// --- The first in-place step on a task, against a later one ---------------
+
+// The title of a task changed and recorded in place.
+int retitleInPlace(Diary& plan, DiaryEntry& task, const std::string& title)
+{
+    task.getProps()->setTitle(title);
+    task.markModified();
+    return plan.commitInPlace();
+}
+
+// Each round takes a task that no step of this run touched: its first step
+// in place, then a second one on the same task.
+void BM_FirstInPlaceStep(benchmark::State& state)
+{
+    const int tasks = static_cast<int>(state.range(0));
+    std::unique_ptr<Diary> plan = openedWorkload(tasks);
+    if (!plan || plan->getTopEntryCount() < 2)
+        return state.SkipWithError("open");
+    const std::string size = std::to_string(tasks);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        DiaryEntry* task = plan->getTopEntry(round % plan->getTopEntryCount())->getChild(0);
+        int first = OVErrC_ok;
+        int later = OVErrC_ok;
+        const Taken firstTaken = timed(
+            [&] { first = retitleInPlace(*plan, *task, "First " + std::to_string(round)); });
+        const Taken laterTaken = timed(
+            [&] { later = retitleInPlace(*plan, *task, "Later " + std::to_string(round)); });
+        if (failed(state, first, "first step") || failed(state, later, "later step"))
+            return;
+        record("first in place " + size, firstTaken);
+        record("later in place " + size, laterTaken);
+        state.SetIterationTime(firstTaken.m_wall + laterTaken.m_wall);
+    }
 }
 
 // --- A parent's value that commands read, against a digest from scratch ----
@@ -401,20 +461,22 @@ void BM_DeepSave(benchmark::State& state)
     plan.close();
 }
 
-void printRatio(
-    const char* what, const std::string& measured, const std::string& reference, double within)
+// The best times of measured and reference, or (means) their means.
+void printRatio(const char* what, const std::string& measured, const std::string& reference,
+    double within, bool means = false)
 {
     const auto& taken = figures();
-    const auto a = taken.find(measured);
-    const auto b = taken.find(reference);
-    if (a == taken.end() || b == taken.end())
+    const auto found = taken.find(measured);
+    const auto base = taken.find(reference);
+    if (found == taken.end() || base == taken.end())
         return;
-    const double ratio = a->second.m_processor / b->second.m_processor;
+    const Taken a = means ? found->second.mean() : found->second.m_best;
+    const Taken b = means ? base->second.mean() : base->second.m_best;
+    const double ratio = a.m_processor / b.m_processor;
     std::printf("%-40s processor %9.3f ms / %8.3f ms = %7.3fx (aim: within %gx)%s | clock "
                 "%9.3f ms / %8.3f ms = %7.3fx\n",
-        what, a->second.m_processor * 1e3, b->second.m_processor * 1e3, ratio, within,
-        ratio <= within ? "" : " MISSED", a->second.m_wall * 1e3, b->second.m_wall * 1e3,
-        a->second.m_wall / b->second.m_wall);
+        what, a.m_processor * 1e3, b.m_processor * 1e3, ratio, within,
+        ratio <= within ? "" : " MISSED", a.m_wall * 1e3, b.m_wall * 1e3, a.m_wall / b.m_wall);
 }
 
 } // namespace
@@ -429,6 +491,12 @@ BENCHMARK(BM_InPlaceChange)
     ->Arg(1000)
     ->Arg(100000)
     ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstInPlaceStep)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadValueChange)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -470,6 +538,15 @@ int main(int argc, char** argv)
                 "processor time of the benchmark's thread, and the time on the clock):\n");
     printRatio("committed rename, 100,000 / 1,000 tasks", "rename 100000", "rename 1000", 3);
     printRatio("in-place change, 100,000 / 1,000 tasks", "in place 100000", "in place 1000", 3);
+    std::printf("\nMeans of the iterations, as ratios in the same run:\n");
+    printRatio("first / later in-place step, 10,000", "first in place 10000",
+        "later in place 10000", 2, true);
+    printRatio("first / later in-place step, 100,000", "first in place 100000",
+        "later in place 100000", 2, true);
+    printRatio(
+        "in-place change, 100,000 / 1,000 tasks", "in place 100000", "in place 1000", 3, true);
+    printRatio("committed rename, 100,000 / 1,000 tasks", "rename 100000", "rename 1000", 3, true);
+    std::printf("\nBest of the iterations, continued:\n");
     printRatio("deep plan open, references / plain", "open references", "open plain", 2);
     printRatio("one new entry, references / plain", "new entry references", "new entry plain", 2);
     printRatio("save, references / plain", "save references", "save plain", 2);

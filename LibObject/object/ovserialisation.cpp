@@ -392,15 +392,26 @@ public:
     std::string m_text;
     size_t m_piece = 0;
     std::function<int(std::string_view)> m_spill; // empty: the text is kept whole
+    size_t m_spilled = 0; // the characters handed to the spill so far
 
     int spill()
     {
         const int status = m_spill(m_text);
+        m_spilled += m_text.size();
         m_text.clear();
         return status;
     }
 
 protected:
+    // The position (tellp) counts the characters spilled and those held;
+    // the stream cannot seek.
+    pos_type seekoff(
+        off_type offset, std::ios_base::seekdir way, std::ios_base::openmode which) override
+    {
+        if (offset != 0 || way != std::ios_base::cur || which != std::ios_base::out)
+            return pos_type(off_type(-1));
+        return pos_type(static_cast<off_type>(m_spilled + m_text.size()));
+    }
     int_type overflow(int_type c) override
     {
         if (!traits_type::eq_int_type(c, traits_type::eof()))

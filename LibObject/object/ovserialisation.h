@@ -116,7 +116,9 @@ int readEntryView(OVTextLines& lines, OVEntryView& entry, OVEntryStore& store, b
 
 // An output stream that appends to a text of its own, which can be taken
 // without a copy: a whole plan is written into one buffer that goes to disk
-// in one write.  The line writers append to that text directly.
+// in one write.  The line writers append to that text directly.  Its
+// position (tellp) is the count of characters written, spilled ones
+// included, while nobody empties the text.
 class OVTextOutStream : public std::ostream
 {
 public:

@@ -260,6 +260,42 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
                 return commit(plain, "Plain text");
             },
             true },
+        // Resolving marks no spec changed: a spec that inherits a calculated
+        // value only once resolved again changes its record and its entry's
+        // all the same, with nothing else changed since the last digest.
+        { "the specs resolved again after a base they inherit was given a calculated value",
+            [&] {
+                auto* quiet = new OVObjectSpec("Quiet");
+                quiet->setText("$<Code> = init(\"\");\n");
+                auto* heir = new OVObjectSpec("Heir");
+                heir->setText("inherits Quiet;\n");
+                OV_CHECK(m_plan.addObjectSpec(quiet));
+                OV_CHECK(m_plan.addObjectSpec(heir));
+                OV_CHECK(m_plan.resolveAllSpecs(false));
+                DiaryEntry* added = nullptr;
+                OV_CHECK(m_plan.createEntry(m_plan.getEntry(m_phaseId), "", heir->getId(), &added));
+                OV_CHECK(m_plan.commitTransaction("Heir"));
+                quiet->setText("$<Code> = init(\"\");\n$<Rate> = eval(\"$=($<Stage> * 2)\");\n");
+                OV_CHECK(commit(quiet, "Quiet value"));
+                if (m_plan.scriptBearingDigest() != m_plan.scriptBearingDigest(true))
+                    return static_cast<int>(OVErrC_Error);
+                return m_plan.resolveAllSpecs(false);
+            },
+            true },
+        // A new spec with nothing that runs changes no record but those of
+        // the specs that inherit its name.
+        { "a new spec taking the name that another spec inherits",
+            [&] {
+                OVObjectSpec* quiet = m_plan.findObjectSpec("Quiet");
+                quiet->setName("Silent");
+                OV_CHECK(commit(quiet, "Quiet renamed"));
+                if (m_plan.scriptBearingDigest() != m_plan.scriptBearingDigest(true))
+                    return static_cast<int>(OVErrC_Error);
+                auto* taker = new OVObjectSpec("Quiet");
+                taker->setText("$<Code> = init(\"\");\n");
+                return m_plan.addObjectSpec(taker);
+            },
+            true },
     };
     std::string before = m_plan.scriptBearingDigest();
     ASSERT_FALSE(before.empty());
@@ -283,6 +319,7 @@ TEST_F(TrustDigestPlan, AfterEachEditTheDigestEqualsTheOneMadeFromScratch)
         OVErrC_ok);
     EXPECT_EQ(prompter.m_asked, 0);
     EXPECT_TRUE(again.mayRunScripts());
+    EXPECT_EQ(again.scriptBearingDigest(), again.scriptBearingDigest(true)) << "as opened";
     again.close();
 }
 

@@ -1,6 +1,7 @@
 // The edit cycle of a plan: begin, end and cancel, captioned commits, undo and redo.
 #include "dbplanfixture.h"
 
+#include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
@@ -353,6 +354,78 @@ TEST_F(DBEdit, AChangeMadeInPlaceStaysThroughUndoRedoAndReopening)
     ASSERT_EQ(openPlan(reopened, m_file), OVErrC_ok);
     EXPECT_EQ(namesOf(reopened), last);
     ASSERT_EQ(reopened.close(), OVErrC_ok);
+}
+
+// A step taken in place finds the text the files give its object wherever the last whole read or
+// write of the plan put the object's block: in the plan file as opened, in the base copy that a
+// save made of it, in a plan file that each save writes anew (a plan made in this session), after
+// an undo read the files again, and when the plan was read in pieces smaller than a block.  The
+// step records the one field it changed, and an undo of the step before it takes back that step
+// alone.
+TEST_F(DBEdit, AStepTakenInPlaceFindsTheCommittedTextWhereverTheFilesHoldIt)
+{
+    const struct
+    {
+        const char* name;
+        bool created; // made in this session: no base copy
+        bool saved; // a save between the steps moves the second user's block
+        bool readAgain; // an undo and a redo read the files again
+        size_t piece; // the piece a whole read takes at a time; 0: the usual
+    } cases[] = {
+        { "opened", false, false, false, 0 },
+        { "opened and saved", false, true, false, 0 },
+        { "made in this session and saved", true, true, false, 0 },
+        { "read again by an undo", false, true, true, 0 },
+        { "read in small pieces", false, true, true, 24 },
+    };
+    const auto hours = [](const OVDatabase& db, int id) {
+        const OVVariable* variable = db.getObject(id)->findVariable("Hours");
+        return variable ? variable->getValue() : std::string("none");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t usual = c.piece > 0 ? setPlanReadPiece(c.piece) : 0;
+        const std::string file = path(std::string(c.name) + ".ovp");
+        OVDatabase db("OmvariProject");
+        if (c.created) {
+            ASSERT_EQ(db.openWritable(file, true, "", false, false, false, "", true), OVErrC_ok);
+            ASSERT_GE(addUser(db, "Ann", "Add Ann"), 0);
+            ASSERT_GE(addUser(db, "Bob", "Add Bob"), 0);
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        } else {
+            ASSERT_EQ(
+                openPlan(db, makePlan(std::string(c.name) + ".ovp", { "Ann", "Bob" })), OVErrC_ok);
+        }
+        const Names users = namesOf(db);
+        ASSERT_EQ(users.size(), 2u);
+        const int ann = users.begin()->first;
+        const int bob = users.rbegin()->first;
+        ASSERT_EQ(renameUser(db, ann, "Annabelle Longer", "Rename Ann"), OVErrC_ok);
+        if (c.saved) {
+            ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+        }
+        if (c.readAgain) {
+            ASSERT_EQ(db.undo(), OVErrC_ok);
+            ASSERT_EQ(db.redo(), OVErrC_ok);
+        }
+        ASSERT_EQ(renameUser(db, bob, "Bea", "Rename Bob"), OVErrC_ok);
+        db.getObject(bob)->addVariable(new OVVariable("Hours", "3", true));
+        db.getObject(bob)->markModified();
+        ASSERT_EQ(db.commitInPlace(), OVErrC_ok);
+
+        const std::string partial = readFile(OVDatabase::makePartialPath(file));
+        const std::string step = partial.substr(partial.rfind("!Transaction!"));
+        EXPECT_NE(step.find("\n!FieldsOf!" + std::to_string(bob) + "\n"), std::string::npos)
+            << step;
+        EXPECT_EQ(step.find("!Field!", step.find("!Field!") + 1), std::string::npos) << step;
+        ASSERT_EQ(db.getUndoText(), "Rename Bob");
+        ASSERT_EQ(db.undo(), OVErrC_ok);
+        EXPECT_EQ(namesOf(db), (Names { { ann, "Annabelle Longer" }, { bob, "Bob" } }));
+        EXPECT_EQ(hours(db, bob), "3");
+        ASSERT_EQ(db.close(), OVErrC_ok);
+        if (c.piece > 0)
+            setPlanReadPiece(usual);
+    }
 }
 
 TEST_F(DBEdit, UndoAndRedoWithNothingToDoChangeNothing)

@@ -342,6 +342,30 @@ TEST(TextForm, WriteFailureIsReported)
     EXPECT_EQ(object.code, OVErrC_FileWrite);
 }
 
+// A whole plan is written through a text that goes to its file in pieces, and the writer notes
+// where each block lands by the stream's position: it counts what went to the file before.
+TEST(TextForm, TheTextStreamsPositionIsWhereItsNextBlockLandsInTheWholeOutput)
+{
+    std::string whole;
+    OVTextOutStream out;
+    out.spillEvery(16, [&](std::string_view piece) {
+        whole += piece;
+        return static_cast<int>(OVErrC_ok);
+    });
+    std::ostringstream one;
+    ASSERT_EQ(writeObjectMember("O", standardDayType(), one, 0), OVErrC_ok);
+    std::vector<std::streamoff> starts;
+    for (int i = 0; i < 3; ++i) {
+        starts.push_back(out.tellp());
+        ASSERT_EQ(writeObjectMember("O", standardDayType(), out, 0), OVErrC_ok);
+    }
+    const std::streamoff end = out.tellp();
+    ASSERT_EQ(out.spillRest(), OVErrC_ok);
+    ASSERT_EQ(end, static_cast<std::streamoff>(whole.size()));
+    for (const std::streamoff start : starts)
+        EXPECT_EQ(whole.substr(static_cast<size_t>(start), one.str().size()), one.str()) << start;
+}
+
 TEST(TextForm, CopyFromSerialisedAndSerialisedEquals)
 {
     const DayType source = standardDayType();

@@ -184,6 +184,7 @@ void OVDatabase::resetState(bool clearObjectPart)
     impl->m_lastPartialWrite = 0;
     impl->m_creation = OVDBCreation();
     impl->m_committedTexts.clear();
+    impl->m_blockPlaces.clear();
     impl->m_lastStructureChange = 0;
     impl->m_specsApplied = -1;
     impl->m_storage.reset();

@@ -14,6 +14,7 @@
 namespace Omvari {
 
 class OVActionMgr;
+class OVBlockPlaces;
 class OVDBChecker;
 class OVDBContainerBase;
 class OVDBIndex;
@@ -550,9 +551,16 @@ private:
     int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
     // writeDatabaseStream, with a "Transaction" entry exactly when opensStep
-    // (an empty caption then records a change made in place).
+    // (an empty caption then records a change made in place).  A whole write
+    // notes in places, when given, where each object's block lies in out.
     int writeStream(std::ostream& out, int since, bool newPartialFile, const std::string& caption,
-        bool opensStep);
+        bool opensStep, OVBlockPlaces* places = nullptr);
+    // After a full save wrote the plan file: the places of the file the
+    // committed texts now start from, kept (those of the plan file as it
+    // was, which a first save copies to the base) or written.
+    void keepBlockPlaces(OVBlockPlaces& kept, bool hadBase, OVBlockPlaces& written);
+    // After a failed check of a save: the previous plan file is put back.
+    int putPreviousPlanBack();
     // Full save and partial-change file (ovdatabase_save.cpp, ovdatabase_partial.cpp).
     int checkWritable() const;
     // savePartial, opening a step of the index exactly when opensStep.

@@ -180,6 +180,57 @@ size_t setPlanReadPiece(size_t bytes)
     return std::exchange(planReadPiece, bytes);
 }
 
+// ---------------------------------------------------------------------------
+// Where the blocks lie
+
+void OVBlockPlaces::add(int id, std::int64_t offset, std::int64_t length)
+{
+    if (offset < 0 || length < 0 || length > std::numeric_limits<std::uint32_t>::max()) {
+        m_unknown = true;
+        return;
+    }
+    m_places.push_back({ id, static_cast<std::uint32_t>(length), offset });
+}
+
+void OVBlockPlaces::finish()
+{
+    const auto byId = [](const Place& a, const Place& b) { return a.id < b.id; };
+    if (!std::is_sorted(m_places.begin(), m_places.end(), byId))
+        std::stable_sort(m_places.begin(), m_places.end(), byId);
+    // The last of equal ids stays: reversed, unique keeps the first.
+    const auto sameId = [](const Place& a, const Place& b) { return a.id == b.id; };
+    const auto kept = std::unique(m_places.rbegin(), m_places.rend(), sameId);
+    m_places.erase(m_places.begin(), kept.base());
+}
+
+void OVBlockPlaces::setFile(const std::string& file)
+{
+    m_file = m_unknown ? std::string() : file;
+}
+
+bool OVBlockPlaces::describes(const std::string& path) const
+{
+    return !m_file.empty() && m_file == path;
+}
+
+void OVBlockPlaces::clear()
+{
+    std::deque<Place>().swap(m_places);
+    m_file.clear();
+    m_unknown = false;
+}
+
+bool OVBlockPlaces::find(int id, std::int64_t& offset, std::int64_t& length) const
+{
+    const auto at = std::lower_bound(m_places.begin(), m_places.end(), id,
+        [](const Place& place, int wanted) { return place.id < wanted; });
+    if (at == m_places.end() || at->id != id)
+        return false;
+    offset = at->offset;
+    length = at->length;
+    return true;
+}
+
 namespace {
 
 // A block of a partial-change file waiting for its transaction to be whole:
@@ -191,6 +242,18 @@ struct PendingBlock
     int fieldsOf = -1;
     std::vector<std::string> tags; // the fields the record holds
 };
+
+// The object's member, and where it lies in out when places are kept.
+int writePlacedObject(const OVDBObject& object, std::ostream& out, int flags, OVBlockPlaces* places)
+{
+    if (!places)
+        return writeObjectMember(OVDBConst::ObjectTag, object, out, flags);
+    const std::int64_t start = static_cast<std::int64_t>(out.tellp());
+    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, object, out, flags));
+    const std::int64_t end = static_cast<std::int64_t>(out.tellp());
+    places->add(object.getId(), start, end < 0 ? -1 : end - start);
+    return OVErrC_ok;
+}
 
 // The fields of object whose entries differ from those of its committed
 // text; nothing when none do.  An object of another class is written whole.
@@ -253,6 +316,11 @@ struct OVDatabase::PlanText
     void committedTexts(
         const std::vector<const OVDBObject*>& changed, std::unordered_map<int, std::string>& texts);
     int findCommitted(std::string_view text, std::unordered_map<int, std::string>& texts);
+    // The texts of source, the file the committed texts start from.
+    int findInSource(const std::string& source, std::unordered_map<int, std::string>& texts);
+    // The blocks where the places say; placed false when one is not there.
+    int readPlacedBlocks(
+        const std::string& source, std::unordered_map<int, std::string>& texts, bool& placed);
     int findInWholeText(std::string_view text, std::unordered_map<int, std::string>& texts);
     int keepIfWanted(std::string_view block, std::unordered_map<int, std::string>& texts) const;
     int createBlockObject(std::string_view block, std::unique_ptr<OVDBObject>& out) const;
@@ -284,8 +352,13 @@ struct OVDatabase::PlanText
     std::vector<std::string> fieldTags;
     // Partial mode: the length of the text that holds only whole transactions.
     std::int64_t wholeEnd = 0;
-    // Partial mode: the stream position at which the text begins.
+    // The stream position at which the text being read begins.
     std::int64_t base = 0;
+    // A whole read: where the entry being taken lies in the stream, and the
+    // places of the object blocks taken.
+    std::int64_t entryStart = 0;
+    std::int64_t entryEnd = 0;
+    OVBlockPlaces places;
     OVEntryStore store; // texts the entry views need beyond the text
     // A whole read in pieces: more text follows the lines being read.
     bool moreText = false;
@@ -303,8 +376,8 @@ int OVDatabase::writeDatabaseStream(
     return writeStream(out, since, newPartialFile, caption, !caption.empty());
 }
 
-int OVDatabase::writeStream(
-    std::ostream& out, int since, bool newPartialFile, const std::string& caption, bool opensStep)
+int OVDatabase::writeStream(std::ostream& out, int since, bool newPartialFile,
+    const std::string& caption, bool opensStep, OVBlockPlaces* places)
 {
     OV_CHECK(checkNotReadOnly());
     const int flags = impl->m_appFileVersion;
@@ -326,8 +399,10 @@ int OVDatabase::writeStream(
             const OVDate cutoff = deletionCutoff();
             for (const OVDBObject* object : impl->m_object) {
                 if (!isDroppedFromWholeWrite(*object, cutoff))
-                    OV_CHECK(writeObjectMember(OVDBConst::ObjectTag, *object, out, flags));
+                    OV_CHECK(writePlacedObject(*object, out, flags, places));
             }
+            if (places)
+                places->finish();
         } else {
             std::vector<const OVDBObject*> changed;
             OV_CHECK(collectChangedObjects(since, changed));
@@ -503,8 +578,15 @@ int OVDatabase::readStream(
     reader.skipSaved = skipSaved;
     reader.skipping = partial && skipSaved && impl->m_storage.index().getLastSave() > 0;
     reader.nextId = impl->m_uniqueId;
-    reader.base = partial ? static_cast<std::int64_t>(in.tellg()) : 0;
+    reader.base = static_cast<std::int64_t>(in.tellg());
+    // A stream that knows no position gives places that describe nothing.
+    if (reader.base < 0 && !partial) {
+        reader.places.add(0, -1, 0);
+        reader.base = 0;
+    }
     reader.wholeEnd = reader.base;
+    if (!partial)
+        impl->m_blockPlaces.clear();
     bool damaged = false;
     try {
         if (partial) {
@@ -520,6 +602,7 @@ int OVDatabase::readStream(
                 if (damaged || reader.finished)
                     break;
                 text.readOn(reader.resumeAt);
+                reader.base += static_cast<std::int64_t>(reader.resumeAt);
             }
         }
     } catch (const OVErrDetails&) {
@@ -542,6 +625,11 @@ int OVDatabase::readStream(
         OV_CHECK(reader.finishRead());
     } catch (const OVErrDetails&) {
         OV_RETHROW();
+    }
+    // Which file was read only the caller knows: it names it.
+    if (!partial) {
+        reader.places.finish();
+        impl->m_blockPlaces = std::move(reader.places);
     }
     if (damaged)
         return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s",
@@ -588,6 +676,8 @@ int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
             OV_CHECK(applyPending());
             wholeEnd = start;
         }
+        entryStart = start;
+        entryEnd = base + static_cast<std::int64_t>(lines.position());
         OV_CHECK(takeEntry(entry));
     }
     finished = true;
@@ -626,6 +716,7 @@ int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
     }
     std::unique_ptr<OVDBObject> object;
     OV_CHECK(createBlockObject(entry.value, object));
+    places.add(object->getId(), entryStart, entryEnd - entryStart);
     OV_CHECK(takeObject(std::move(object), entry.value));
     return OVErrC_ok;
 }
@@ -676,13 +767,9 @@ int OVDatabase::PlanText::applyPending()
 
 int OVDatabase::PlanText::readCommitted(std::unordered_map<int, std::string>& texts)
 {
-    const OVDBStorage::FileNames& names = db.impl->m_storage.fileNames();
-    const std::string& source
-        = !names.base.empty() && fileExists(names.base) ? names.base : names.plan;
-    std::string text;
-    OV_CHECK(OVFileIO::readWholeFile(source, text));
     partial = false;
-    OV_CHECK(findCommitted(text, texts));
+    OV_CHECK(findInSource(db.impl->m_storage.committedSource(), texts));
+    std::string text;
     bool exists = false;
     OV_CHECK(db.impl->m_storage.readPartialFile(text, exists));
     partial = true;
@@ -736,6 +823,62 @@ int OVDatabase::PlanText::findCommitted(
         }
         pending.clear();
     }
+}
+
+// The blocks are read where the last whole read or write of the source put
+// them, one seek each, so that the first step on an object costs what a
+// later one costs.  A source whose places are not known, or whose blocks are
+// not where they were, is searched whole, and its places are given up.
+int OVDatabase::PlanText::findInSource(
+    const std::string& source, std::unordered_map<int, std::string>& texts)
+{
+    OVBlockPlaces& known = db.impl->m_blockPlaces;
+    if (known.describes(source)) {
+        bool placed = false;
+        OV_CHECK(readPlacedBlocks(source, texts, placed));
+        if (placed)
+            return OVErrC_ok;
+        known.clear();
+        for (auto& found : texts)
+            found.second.clear();
+    }
+    std::string text;
+    OV_CHECK(OVFileIO::readWholeFile(source, text));
+    return findInWholeText(text, texts);
+}
+
+// A block is taken only when it is one whole object entry of the wanted id.
+int OVDatabase::PlanText::readPlacedBlocks(
+    const std::string& source, std::unordered_map<int, std::string>& texts, bool& placed)
+{
+    placed = false;
+    std::ifstream in(source, std::ios::binary);
+    std::string span;
+    for (auto& [id, found] : texts) {
+        std::int64_t offset = 0;
+        std::int64_t length = 0;
+        // The file holds no block of it: the object is new since.
+        if (!db.impl->m_blockPlaces.find(id, offset, length))
+            continue;
+        span.resize(static_cast<size_t>(length));
+        if (!in.seekg(offset) || !in.read(span.data(), length))
+            return OVErrC_ok;
+        OVTextLines lines(span);
+        OVEntryView entry;
+        store.reset();
+        if (readEntryView(lines, entry, store) != OVErrC_ok
+            || entry.type != OVSerialisationEntry::Member || entry.tag != OVDBConst::ObjectTag
+            || lines.position() != span.size()
+            || entry.value.find("I!" + std::to_string(id) + "\n") == std::string_view::npos)
+            return OVErrC_ok;
+        std::unique_ptr<OVDBObject> object;
+        OV_CHECK(createBlockObject(entry.value, object));
+        if (object->getId() != id)
+            return OVErrC_ok;
+        found.assign(entry.value);
+    }
+    placed = true;
+    return OVErrC_ok;
 }
 
 // A whole plan holds each object once: a wanted id's line is looked for in

@@ -130,6 +130,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
         OV_RETHROW();
     }
     in.close();
+    impl->m_blockPlaces.setFile(plan);
     impl->m_isLoaded = true;
     impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
@@ -324,16 +325,14 @@ int OVDatabase::reload()
         fresh->setFileName(impl->m_storage.fileNames().plan);
         fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
         fresh->impl->m_storage.index() = impl->m_storage.index();
-        // A base copy that was never made (the plan did not exist before its
-        // first save) leaves the plan file as the source.
-        const std::string& base = impl->m_storage.fileNames().base;
-        const std::string& source
-            = !base.empty() && fileExists(base) ? base : impl->m_storage.fileNames().plan;
+        const std::string source = impl->m_storage.committedSource();
         OV_CHECK(readPlanFile(*fresh, source));
         fresh->impl->m_isLoaded = true;
         OV_CHECK(fresh->loadPartialFile(false));
 
         OV_CHECK(takeContentOf(*fresh));
+        impl->m_blockPlaces = std::move(fresh->impl->m_blockPlaces);
+        impl->m_blockPlaces.setFile(source);
         for (OVDBObject* object : impl->m_object) {
             const auto it = counters.find(object->getId());
             if (it != counters.end())

@@ -18,6 +18,8 @@
 #include "LibDate/date/ovdate.h"
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,43 @@ namespace Omvari {
 size_t setPlanReadPiece(size_t bytes);
 
 enum ScriptTrust { ScriptsTrusted, ScriptsRefused, ScriptsUndecided };
+
+// Where each object's block lies in one file of the plan, as the last whole
+// read or write of that file found it, so that an object's committed text
+// is read with one seek and never with the whole file.  The file's text is
+// not kept: 16 bytes an object.
+class OVBlockPlaces
+{
+public:
+    // The object with id has a block of length bytes from offset.  A place
+    // that cannot be told (a stream that knows no position) leaves the
+    // places describing no file.
+    void add(int id, std::int64_t offset, std::int64_t length);
+    // Done adding: the places in order of id; of an id met twice, the last
+    // block counts, as it does for a read.
+    void finish();
+    // The file the places lie in (a path as the storage names it).
+    void setFile(const std::string& file);
+    // Whether the places are those of the file at path.
+    bool describes(const std::string& path) const;
+    const std::string& file() const { return m_file; }
+    void clear();
+    // The block of id; false when the file holds none.
+    bool find(int id, std::int64_t& offset, std::int64_t& length) const;
+
+private:
+    struct Place
+    {
+        int id = 0;
+        std::uint32_t length = 0;
+        std::int64_t offset = 0;
+    };
+    // In order of id once finished; in pieces, so that growing it while a
+    // large plan is read never holds it twice.
+    std::deque<Place> m_places;
+    std::string m_file; // empty: the places describe no file
+    bool m_unknown = false; // a place could not be told
+};
 
 // The plan as it was before an object was added without a commit, so that a
 // cancelled creation leaves no trace: no id used, no step, no change.  It
@@ -110,6 +149,9 @@ struct OVDatabase::Impl
     // by id, so that the next such step on it reads no file; an object written
     // otherwise since, and every object after a read, is looked for again.
     std::unordered_map<int, std::string> m_committedTexts;
+    // Where the objects' blocks lie in the file the committed texts start
+    // from (OVDBStorage::committedSource), when known.
+    OVBlockPlaces m_blockPlaces;
 
     // --- The header's values: the text slice writes and reads them, open,
     // merge and import compare and take them. ---

@@ -48,9 +48,17 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
             }
         }
         bool existed = false;
+        // Until the write is known whole, nothing says where the blocks lie.
+        OVBlockPlaces kept = std::move(impl->m_blockPlaces);
+        impl->m_blockPlaces.clear();
+        const bool hadBase = impl->m_storage.committedSource() != plan;
+        OVBlockPlaces written;
         OV_CHECK(impl->m_storage.writePlanFile(
-            [this](std::ostream& out) { return writeDatabaseStream(out, 0, false, std::string()); },
+            [&](std::ostream& out) {
+                return writeStream(out, 0, false, std::string(), false, &written);
+            },
             existed));
+        keepBlockPlaces(kept, hadBase, written);
         recordScriptTrust();
         if (verifyWrites()) {
             int verified = OVErrC_ok;
@@ -60,14 +68,14 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
                 // A damaged new version must not stay the plan file, also
                 // when the check throws.
                 if (existed)
-                    OV_CHECK(impl->m_storage.putPreviousBack());
+                    OV_CHECK(putPreviousPlanBack());
                 OV_RETHROW();
             }
             if (isError(verified))
                 OV_TRACE();
             if (severityOf(verified) > OVSeverityWarning) {
                 if (existed)
-                    OV_CHECK(impl->m_storage.putPreviousBack());
+                    OV_CHECK(putPreviousPlanBack());
                 return verified;
             }
         }
@@ -81,6 +89,29 @@ int OVDatabase::saveDatabase(bool syncExternals, bool includeManual)
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    return OVErrC_ok;
+}
+
+void OVDatabase::keepBlockPlaces(OVBlockPlaces& kept, bool hadBase, OVBlockPlaces& written)
+{
+    const std::string& plan = impl->m_storage.fileNames().plan;
+    const std::string& source = impl->m_storage.committedSource();
+    if (source == plan) {
+        written.setFile(plan);
+        impl->m_blockPlaces = std::move(written);
+        return;
+    }
+    if (!hadBase && kept.file() == plan)
+        kept.setFile(source);
+    impl->m_blockPlaces = std::move(kept);
+}
+
+// The places of the text taken back go with it.
+int OVDatabase::putPreviousPlanBack()
+{
+    if (impl->m_storage.committedSource() == impl->m_storage.fileNames().plan)
+        impl->m_blockPlaces.clear();
+    OV_CHECK(impl->m_storage.putPreviousBack());
     return OVErrC_ok;
 }
 

@@ -13,7 +13,11 @@
 #include "LibDatabase/db/spec/ovdefinitionfile.h"
 
 #include <algorithm>
+#include <exception>
 #include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -74,6 +78,47 @@ public:
 
 private:
     OVDatabase& m_database; // the specs' owner
+};
+
+// What the trust records take of each spec of db, in the order held.
+std::vector<std::string> takenOfSpecs(const OVDatabase& db)
+{
+    std::vector<std::string> taken;
+    for (int i = 0; i < db.getObjectSpecCount(); ++i) {
+        const OVObjectSpec* spec = db.getObjectSpecAt(i);
+        taken.push_back(spec ? OVTrustDigest::takenOfSpec(*spec) : std::string());
+    }
+    return taken;
+}
+
+// Resolving marks no spec changed, yet what a spec inherits is in the trust
+// records of it, of the specs that inherit it and of their objects.  They
+// are made again when resolving changed what they take of a spec, and only
+// then, so that opening a plan makes the digest once.
+class SpecsResolving
+{
+public:
+    SpecsResolving(const OVDatabase& db, OVTrustDigest& digest)
+        : m_db(db)
+        , m_digest(digest)
+        , m_before(takenOfSpecs(db))
+        , m_thrown(std::uncaught_exceptions())
+    {
+    }
+    SpecsResolving(const SpecsResolving&) = delete;
+    SpecsResolving& operator=(const SpecsResolving&) = delete;
+    // A resolution thrown out of is not looked at again.
+    ~SpecsResolving()
+    {
+        if (std::uncaught_exceptions() > m_thrown || takenOfSpecs(m_db) != m_before)
+            m_digest.forget();
+    }
+
+private:
+    const OVDatabase& m_db; // whose specs are resolved
+    OVTrustDigest& m_digest; // the database's digest
+    const std::vector<std::string> m_before; // takenOfSpecs before resolving
+    const int m_thrown; // the exceptions in flight before resolving
 };
 
 // Gives each closed block to the object spec or query of its name, adding it when new.
@@ -333,18 +378,28 @@ int OVDatabase::applyAllSpecs()
         impl->m_checker.reset();
         OV_CHECK(ensureDefaultSpecs());
         // Created children join the table and are visited too.
-        bool firstSpecs = false;
-        for (int position = 0; position < getObjectCount(); ++position) {
-            OVDBObject* object = getObjectAt(position);
+        std::set<int> firstSpecs;
+        const auto applyNoting = [&](OVDBObject* object) {
             const bool hadNone = object->getSpecId() < 0;
             OV_CHECK(applySpec(object, object->getSpecId(), false));
-            firstSpecs = firstSpecs || (hadNone && object->getSpecId() >= 0);
-        }
-        const bool ownHadNone = getSpecId() < 0;
-        OV_CHECK(applySpec(ownPart(), getSpecId(), false));
-        // The spec an object follows is in its trust record, and a first
-        // spec is no change of the object: what is kept is made again.
-        if (firstSpecs || (ownHadNone && getSpecId() >= 0))
+            if (hadNone && object->getSpecId() >= 0)
+                firstSpecs.insert(object->getSpecId());
+            return static_cast<int>(OVErrC_ok);
+        };
+        for (int position = 0; position < getObjectCount(); ++position)
+            OV_CHECK(applyNoting(getObjectAt(position)));
+        OV_CHECK(applyNoting(ownPart()));
+        // A first spec is no change of the object, yet the spec an object
+        // follows is in its trust record when something of the spec runs:
+        // what is kept is then made again.
+        const auto runs = [this](int specId) {
+            const OVObjectSpec* spec = getObjectSpec(specId);
+            std::string text;
+            if (spec)
+                spec->appendScriptBearingText(text);
+            return !spec || !text.empty();
+        };
+        if (std::any_of(firstSpecs.begin(), firstSpecs.end(), runs))
             impl->m_trustDigest.forget();
         OV_CHECK(recalculate());
         setLastStructureChange(ownPart());
@@ -574,12 +629,9 @@ int OVDatabase::resolveSpecInheritance(OVObjectSpec* spec, int* line)
     if (!spec)
         return OVErrC_ok;
     try {
+        const SpecsResolving resolving(*this, impl->m_trustDigest);
         DatabaseSpecResolver resolver(*this);
         OV_CHECK(resolver.resolveSpecInheritance(*spec, line));
-        // What a spec inherits is in the trust records of it, of the specs
-        // that inherit it and of their objects, and resolving marks none of
-        // them changed: what is kept is made again.
-        impl->m_trustDigest.forget();
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -589,6 +641,7 @@ int OVDatabase::resolveSpecInheritance(OVObjectSpec* spec, int* line)
 int OVDatabase::resolveAllSpecs(bool continuePastUserErrors)
 {
     try {
+        const SpecsResolving resolving(*this, impl->m_trustDigest);
         // One resolver for all: a base many specs inherit is resolved once.
         DatabaseSpecResolver resolver(*this);
         for (int i = 0; i < getObjectSpecCount(); ++i) {
@@ -596,7 +649,6 @@ int OVDatabase::resolveAllSpecs(bool continuePastUserErrors)
             if (spec && stopsLoop(resolver.resolveOnce(*spec, nullptr), continuePastUserErrors))
                 return OV_TRACE();
         }
-        impl->m_trustDigest.forget(); // as after resolving one spec
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }

@@ -152,12 +152,27 @@ struct OVTrustDigest::Impl
     }
 
     // Whether a spec's name or definition, which the specs that inherit it
-    // by name take into their records, is no longer the one kept (a new
-    // spec may take a name that others inherit).
-    bool changesWhatInheritorsRead(const OVObjectSpec& spec)
+    // by name take into their records, is no longer the one kept.  A spec
+    // new to the records changes those of the specs that name it, if any (a
+    // new spec may take a name that others inherit).
+    bool changesWhatInheritorsRead(const OVObjectSpec& spec, const OVDBObjectTable& table,
+        const std::vector<const OVDBObject*>& changed) const
     {
         const auto kept = m_inherited.find(spec.getId());
-        return kept == m_inherited.end() || kept->second != inheritedFormOf(spec);
+        if (kept != m_inherited.end())
+            return kept->second != inheritedFormOf(spec);
+        const auto inherits = [&spec](const OVDBObject* object) {
+            const auto* other = dynamic_cast<const OVObjectSpec*>(object);
+            for (int i = 0; other && i < other->getInheritCount(); ++i) {
+                if (other->getInherit(i) == spec.getName())
+                    return true;
+            }
+            return false;
+        };
+        // The specs the records know, and those changed since, are all.
+        return std::any_of(m_inherited.begin(), m_inherited.end(), [&](const auto& known) {
+            return inherits(table.lookup(known.first));
+        }) || std::any_of(changed.begin(), changed.end(), inherits);
     }
 
     // The records of the changed objects made again, with those of the
@@ -184,8 +199,14 @@ struct OVTrustDigest::Impl
         // or name changed changes all their records.
         for (const OVDBObject* object : changed) {
             const auto* spec = dynamic_cast<const OVObjectSpec*>(object);
-            if (spec && (changesWhatItsObjectsRead(*spec) || changesWhatInheritorsRead(*spec)))
+            if (spec
+                && (changesWhatItsObjectsRead(*spec)
+                    || changesWhatInheritorsRead(*spec, table, changed)))
                 return false;
+        }
+        for (const OVDBObject* object : changed) {
+            if (const auto* spec = dynamic_cast<const OVObjectSpec*>(object))
+                m_inherited[spec->getId()] = inheritedFormOf(*spec);
         }
         if (ids.erase(own.getId()) > 0 || ownChanged)
             m_own = sha256OrEmpty(ownRecordOf(own));
@@ -300,6 +321,17 @@ std::string OVTrustDigest::formerDigest(const OVDBObject& own, const OVDBObjectT
 bool OVTrustDigest::isFormerDigest(const std::string& digest)
 {
     return digest.size() == 64 && digest.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string OVTrustDigest::takenOfSpec(const OVObjectSpec& spec)
+{
+    std::string own;
+    spec.appendScriptBearingText(own);
+    std::string text;
+    OVDBObject::appendTrustField(text, 'e', own);
+    OVDBObject::appendTrustField(text, 'h', spec.getName());
+    spec.appendDefinitionText(text);
+    return text;
 }
 
 } // namespace Omvari

@@ -8,6 +8,7 @@ namespace Omvari {
 
 class OVDBObject;
 class OVDBObjectTable;
+class OVObjectSpec;
 
 // Each object's trust text (OVDBObject::appendScriptBearingText) is hashed
 // into a record of its own, kept by id; the records are combined in a tree
@@ -43,6 +44,10 @@ public:
     static std::string formerDigest(const OVDBObject& own, const OVDBObjectTable& table);
     // Whether a stored digest has the form of a former one.
     static bool isFormerDigest(const std::string& digest);
+    // What the records take of spec: its own trust text, and its name and
+    // definition, which the specs that inherit it take.  A step that changes
+    // specs without marking them changed compares it before and after.
+    static std::string takenOfSpec(const OVObjectSpec& spec);
 
 private:
     struct Impl;

@@ -196,6 +196,14 @@ void OVDBStorage::setBaseFile(const std::string& path)
     impl->m_names.base = path;
 }
 
+// A base copy that was never made (the plan did not exist before its first
+// save) leaves the plan file as the source.
+const std::string& OVDBStorage::committedSource() const
+{
+    const FileNames& names = impl->m_names;
+    return !names.base.empty() && fileExists(names.base) ? names.base : names.plan;
+}
+
 bool OVDBStorage::hasPartialFile(const std::string& path) const
 {
     const std::string name = path.empty() ? impl->m_names.partial : makePartialPath(path);

@@ -45,6 +45,9 @@ public:
     // Puts names taken before back, the index's included.
     void restoreFileNames(const FileNames& names);
     void setBaseFile(const std::string& path);
+    // The file that the steps of the partial-change file apply to: the base
+    // copy when there is one, else the plan file.
+    const std::string& committedSource() const;
     // With usePartDirectory: the file name of path inside its part folder, a
     // folder of the cache location named after the plan's canonical absolute
     // path.  Otherwise path unchanged; an empty path gives an empty result.
