@@ -7,6 +7,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/LibGui/qt/guitest.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -137,15 +138,7 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
             "have it worked out." },
     };
     for (const Case& c : cases) {
-        std::vector<int> order;
-        for (int field = 0; field < 3; ++field)
-            if (!c.typed[field].empty())
-                order.push_back(field);
-        do {
-            std::string orderName;
-            for (int field : order)
-                orderName += c.typed[field] + " | ";
-            SCOPED_TRACE(orderName);
+        OvTest::forEachTypingOrder(c.typed, [&](const std::vector<int>& order) {
             auto dialog = open({ entry->getId() }, march(2, 9));
             QLineEdit* const fields[]
                 = { dialog->startField(), dialog->endField(), dialog->durationField() };
@@ -178,11 +171,11 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
                 for (int field = 0; field < 3; ++field)
                     if (!c.typed[field].empty())
                         EXPECT_EQ(fields[field]->text().toStdString(), c.typed[field]);
-                continue;
+                return;
             }
             EXPECT_EQ(planned(entry), std::vector<std::string> { c.booked });
             entry->getPlan()->clearPlans(OVDateSlot(march(1), march(1)));
-        } while (std::next_permutation(order.begin(), order.end()));
+        });
     }
 }
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -269,6 +271,23 @@ bool currentChoiceShows(QComboBox* combo)
         }
     }
     return false;
+}
+
+void forEachTypingOrder(
+    const std::string (&typed)[3], const std::function<void(const std::vector<int>& order)>& each)
+{
+    std::vector<int> order;
+    for (int field = 0; field < 3; ++field) {
+        if (!typed[field].empty())
+            order.push_back(field);
+    }
+    do {
+        std::string orderName;
+        for (const int field : order)
+            orderName += typed[field] + " | ";
+        SCOPED_TRACE(orderName);
+        each(order);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 } // namespace OvTest

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -88,6 +89,13 @@ QString saveScreenshot(QWidget* window, const QString& name);
 // Shows window, waits until it is on screen and laid out, then expects no
 // layout problem and saves its screenshot under name.
 void checkShown(QWidget* window, const char* name);
+
+// Calls each once for every order in which a user may type the fields
+// whose texts are not empty (a dialog's start, end and length, say), the
+// order named in a trace: what a dialog records must not hang on which
+// field was typed last.
+void forEachTypingOrder(
+    const std::string (&typed)[3], const std::function<void(const std::vector<int>& order)>& each);
 
 // Whether the current choice of combo's open list draws anything in its
 // row (a text drawn in its row's own colour shows nothing).  Opens the

@@ -245,15 +245,7 @@ TEST(SlotEdit, OkRecordsWhatTheWholeTextsGiveInEveryOrder)
         { { "2026.03.12 14:00", "", "1:00" }, OVDateSlot(at(12, 14), at(12, 15)), "" },
     };
     for (const Case& c : cases) {
-        std::vector<int> order;
-        for (int field = 0; field < 3; ++field)
-            if (!c.typed[field].empty())
-                order.push_back(field);
-        do {
-            std::string orderName;
-            for (int field : order)
-                orderName += c.typed[field] + " | ";
-            SCOPED_TRACE(orderName);
+        OvTest::forEachTypingOrder(c.typed, [&](const std::vector<int>& order) {
             OVDateSlot* slot = nullptr;
             edit(&slot, OVDuration(), [&](OVSlotEditQt* dialog) {
                 QLineEdit* const fields[]
@@ -288,14 +280,14 @@ TEST(SlotEdit, OkRecordsWhatTheWholeTextsGiveInEveryOrder)
             std::unique_ptr<OVDateSlot> owned(slot);
             if (!c.reason.empty()) {
                 EXPECT_EQ(slot, nullptr);
-                continue;
+                return;
             }
             ASSERT_NE(slot, nullptr);
             EXPECT_EQ(slot->getStart(), c.recorded.getStart())
                 << slot->getStart().format("%d/%m/%Y %H:%M");
             EXPECT_EQ(slot->getEnd(), c.recorded.getEnd())
                 << slot->getEnd().format("%d/%m/%Y %H:%M");
-        } while (std::next_permutation(order.begin(), order.end()));
+        });
     }
 }
 
