@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <set>
 
 namespace Omvari {
 
@@ -166,9 +167,12 @@ void recordWrittenHere(const std::string& file, const PlanCommand& command)
 std::vector<PlanCommand> notWrittenHere(
     const std::string& file, const std::vector<PlanCommand>& commands)
 {
+    // The list is read once for all the lines, not once a line.
+    const std::set<std::string> written
+        = file.empty() ? std::set<std::string>() : linesWrittenHere().secondsOf(file);
     std::vector<PlanCommand> others;
     for (const PlanCommand& command : commands) {
-        if (!isWrittenHere(file, command))
+        if (written.empty() || !written.count(lineDigest(command)))
             others.push_back(command);
     }
     return others;

@@ -93,6 +93,23 @@ bool OVSettingList::contains(const std::string& first, const std::string& second
     return impl->stored().count(entry) > 0;
 }
 
+std::set<std::string> OVSettingList::secondsOf(const std::string& first) const
+{
+    const std::string prefix = pathKey(first) + separator;
+    std::set<std::string> seconds;
+    const auto take = [&prefix, &seconds](const std::set<std::string>& entries) {
+        for (auto it = entries.lower_bound(prefix);
+             it != entries.end() && it->compare(0, prefix.size(), prefix) == 0; ++it)
+            seconds.insert(it->substr(prefix.size()));
+    };
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        take(impl->m_entries);
+    }
+    take(impl->stored());
+    return seconds;
+}
+
 void OVSettingList::add(const std::string& first, const std::string& second, bool keep)
 {
     const std::string firstKey = pathKey(first);

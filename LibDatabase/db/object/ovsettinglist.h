@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Omvari {
@@ -31,6 +32,9 @@ public:
 
     // second is ignored unless the list holds pairs.
     bool contains(const std::string& first, const std::string& second = std::string()) const;
+    // With pairs: every second that first holds, in this run or in the
+    // setting, for asking about many at the cost of one contains.
+    std::set<std::string> secondsOf(const std::string& first) const;
     // keep: also store it in the setting, so that it holds in later runs.
     void add(const std::string& first, const std::string& second, bool keep);
     // With values: the path's value from now on, replacing the one it had.
