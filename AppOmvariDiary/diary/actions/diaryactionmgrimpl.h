@@ -3,7 +3,9 @@
 
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 namespace Omvari {
@@ -31,6 +33,12 @@ struct DiaryActionMgr::Impl
     bool m_byHand = false;
     // The running action asked the commands question already.
     bool m_askedInAction = false;
+    // The lines the user wrote here for the plan file m_writtenFile, as the
+    // setting held them at m_writtenGeneration, so that running many lines
+    // reads the setting once.
+    std::set<std::string> m_written;
+    std::string m_writtenFile;
+    std::uint64_t m_writtenGeneration = UINT64_MAX;
 };
 
 // Whether action is one of names, compared exactly.

@@ -187,7 +187,13 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
     // A line the user wrote here runs as the entry editor's OK allowed it.
     const PlanCommand line { entry.getId(), 0, false, std::string(), written,
         PlanCommands::wordsToRun(entry, written) };
-    if (PlanCommands::isWrittenHere(file, line))
+    if (file != impl->m_writtenFile
+        || impl->m_writtenGeneration != PlanCommands::writtenLinesGeneration()) {
+        impl->m_writtenGeneration = PlanCommands::writtenLinesGeneration();
+        impl->m_written = PlanCommands::writtenLines(file);
+        impl->m_writtenFile = file;
+    }
+    if (PlanCommands::isWrittenHere(impl->m_written, line))
         return true;
     // A No holds for what runs on its own (a completion, a session's start,
     // a script); running commands by hand asks again, once an action.

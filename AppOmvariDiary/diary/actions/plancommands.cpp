@@ -158,6 +158,21 @@ bool isWrittenHere(const std::string& file, const PlanCommand& command)
     return !file.empty() && linesWrittenHere().contains(file, lineDigest(command));
 }
 
+std::set<std::string> writtenLines(const std::string& file)
+{
+    return file.empty() ? std::set<std::string>() : linesWrittenHere().secondsOf(file);
+}
+
+bool isWrittenHere(const std::set<std::string>& written, const PlanCommand& command)
+{
+    return !written.empty() && written.count(lineDigest(command)) > 0;
+}
+
+std::uint64_t writtenLinesGeneration()
+{
+    return linesWrittenHere().generation();
+}
+
 void recordWrittenHere(const std::string& file, const PlanCommand& command)
 {
     if (!file.empty())
@@ -168,11 +183,10 @@ std::vector<PlanCommand> notWrittenHere(
     const std::string& file, const std::vector<PlanCommand>& commands)
 {
     // The list is read once for all the lines, not once a line.
-    const std::set<std::string> written
-        = file.empty() ? std::set<std::string>() : linesWrittenHere().secondsOf(file);
+    const std::set<std::string> written = writtenLines(file);
     std::vector<PlanCommand> others;
     for (const PlanCommand& command : commands) {
-        if (written.empty() || !written.count(lineDigest(command)))
+        if (!isWrittenHere(written, command))
             others.push_back(command);
     }
     return others;

@@ -2,6 +2,8 @@
 // recorded about them.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,13 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.
 bool isWrittenHere(const std::string& file, const PlanCommand& command);
+// The same, for many lines: written holds the lines written here for the
+// plan file (writtenLines), read once.
+std::set<std::string> writtenLines(const std::string& file);
+bool isWrittenHere(const std::set<std::string>& written, const PlanCommand& command);
+// Counts the lines recorded in this process: while it stands, writtenLines
+// gives what it gave.
+std::uint64_t writtenLinesGeneration();
 void recordWrittenHere(const std::string& file, const PlanCommand& command);
 // The commands that the user did not write here: those the question asks about.
 std::vector<PlanCommand> notWrittenHere(

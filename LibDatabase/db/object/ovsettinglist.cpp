@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -25,6 +26,7 @@ struct OVSettingList::Impl
     bool m_values = false; // with m_pairs: the second is a value, not a path
     mutable std::mutex m_mutex; // the list is reached from any database of the process
     std::set<std::string> m_entries; // of this run: the paths joined by the separator
+    std::atomic<std::uint64_t> m_generation { 0 }; // additions and values set in this run
 
     std::string entryOf(const std::string& first, const std::string& second) const
     {
@@ -110,6 +112,11 @@ std::set<std::string> OVSettingList::secondsOf(const std::string& first) const
     return seconds;
 }
 
+std::uint64_t OVSettingList::generation() const
+{
+    return impl->m_generation;
+}
+
 void OVSettingList::add(const std::string& first, const std::string& second, bool keep)
 {
     const std::string firstKey = pathKey(first);
@@ -122,6 +129,7 @@ void OVSettingList::add(const std::string& first, const std::string& second, boo
         std::lock_guard<std::mutex> hold(impl->m_mutex);
         impl->m_entries.insert(entry);
     }
+    ++impl->m_generation;
     // A plan without a file has nothing to be known by in a later run.
     if (!keep || firstKey.empty())
         return;
@@ -147,6 +155,7 @@ void OVSettingList::setValue(const std::string& path, const std::string& value, 
         std::lock_guard<std::mutex> hold(impl->m_mutex);
         dropPath(impl->m_entries);
         impl->m_entries.insert(prefix + value);
+        ++impl->m_generation;
     }
     if (!keep || key.empty())
         return;

@@ -1,6 +1,7 @@
 // OVSettingList: a set of paths, or pairs of paths, kept in one setting and held for the run.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // With pairs: every second that first holds, in this run or in the
     // setting, for asking about many at the cost of one contains.
     std::set<std::string> secondsOf(const std::string& first) const;
+    // Counts the additions and values set in this process: while it stands,
+    // what secondsOf gave still holds, but for what another process stores.
+    std::uint64_t generation() const;
     // keep: also store it in the setting, so that it holds in later runs.
     void add(const std::string& first, const std::string& second, bool keep);
     // With values: the path's value from now on, replacing the one it had.
