@@ -186,6 +186,8 @@ TEST_F(SamplePlanTest, CreateEntryPutsEachTypeInItsFolder)
             auto* editor = qobject_cast<DiaryEntryQt*>(widget);
             ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
             editorTitle = editor->windowTitle().toStdString();
+            // A title makes it an entry: a new one left blank is created by nothing.
+            editor->titleform_modified(QStringLiteral("Title"), QStringLiteral("New entry"));
             editor->ok_pressed();
         });
         EXPECT_EQ(dialog.setTarget(folder->getId(), "", "", nullptr), OVErrC_okFinished);

@@ -146,14 +146,17 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
                 const std::vector<std::string> before = this->fields(*dialog);
                 type(fields[field], c.typed[field]);
                 // A text that does not read moves no other field.
-                for (int other = 0; other < 3 && field == c.refused; ++other)
-                    if (other != field)
+                for (int other = 0; other < 3 && field == c.refused; ++other) {
+                    if (other != field) {
                         EXPECT_EQ(fields[other]->text().toStdString(), before[other]);
+                    }
+                }
             }
             // Every field was left: one that does not read says why before OK.
             EXPECT_EQ(!dialog->reasonLabel()->isHidden(), c.refused >= 0);
-            if (c.refused >= 0)
+            if (c.refused >= 0) {
                 EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
+            }
             dialog->ok_pressed();
             if (c.cut) {
                 EXPECT_TRUE(planned(entry).empty());
@@ -168,9 +171,11 @@ TEST_F(Plan, OkBooksWhatTheWholeTextsGiveInEveryOrder)
                 EXPECT_FALSE(dialog->reasonLabel()->isHidden());
                 EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), c.reason);
                 // A typed field shows what was typed.
-                for (int field = 0; field < 3; ++field)
-                    if (!c.typed[field].empty())
+                for (int field = 0; field < 3; ++field) {
+                    if (!c.typed[field].empty()) {
                         EXPECT_EQ(fields[field]->text().toStdString(), c.typed[field]);
+                    }
+                }
                 return;
             }
             EXPECT_EQ(planned(entry), std::vector<std::string> { c.booked });
