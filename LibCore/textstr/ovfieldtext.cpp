@@ -30,4 +30,13 @@ std::string refusedValueText(const std::string& text)
     return head;
 }
 
+std::string refusalText(
+    const std::string& field, const std::string& text, const char* kind, const std::string& why)
+{
+    const std::string shown = refusedValueText(text);
+    if (why.empty())
+        return field + ": Invalid " + kind + " value: " + shown;
+    return field + ": " + shown + " is no " + kind + ": " + why;
+}
+
 } // namespace Omvari

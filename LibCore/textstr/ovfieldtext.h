@@ -15,4 +15,10 @@ std::string fieldLabel(const std::string& tag);
 // long paste still reads in a line or two.
 std::string refusedValueText(const std::string& text);
 
+// Why field (as its label names it) refuses text, no value of its kind
+// ("date", "duration"): the reader's reason when it gave one.  Every typed
+// field, in the entry and in a dialog, gives its reason in these words.
+std::string refusalText(
+    const std::string& field, const std::string& text, const char* kind, const std::string& why);
+
 } // namespace Omvari

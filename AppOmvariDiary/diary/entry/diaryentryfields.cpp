@@ -698,13 +698,10 @@ bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryB
         return true;
     // The field as the editor labels it, and no more of the text than a reason line holds.
     const std::string field = fieldLabel(tag);
-    const std::string shown = refusedValueText(value);
     if (verdict == Verdict::OutOfRange)
-        errorText = field + ": Value out of range 0 to 100: " + shown;
-    else if (!why.empty())
-        errorText = field + ": " + shown + " is no " + kindWord(rule->kind) + ": " + why;
+        errorText = field + ": Value out of range 0 to 100: " + refusedValueText(value);
     else
-        errorText = field + ": Invalid " + kindWord(rule->kind) + " value: " + shown;
+        errorText = refusalText(field, value, kindWord(rule->kind), why);
     return false;
 }
 
@@ -771,8 +768,8 @@ bool DiaryEntry::checkAppointmentEnd(
     const OVDate end = OVDate::readTyped(value);
     if (!start.isValid() || !end.isValid() || !(end < start))
         return true;
-    errorText = tag + ": " + value + " is before the start, " + dateText(start)
-        + ": an appointment cannot end before it starts";
+    errorText = fieldLabel(tag) + ": " + refusedValueText(value) + " is before the start, "
+        + dateText(start) + ": an appointment cannot end before it starts";
     return false;
 }
 

@@ -21,16 +21,6 @@ bool isBlank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// The reason a typed text is no value of its kind, as the entry's fields give it.
-std::string refusalLine(
-    const std::string& name, const std::string& text, const char* kind, const std::string& why)
-{
-    const std::string shown = refusedValueText(text);
-    if (why.empty())
-        return name + ": Invalid " + kind + " value: " + shown;
-    return name + ": " + shown + " is no " + kind + ": " + why;
-}
-
 void addLine(std::string& lines, const std::string& line)
 {
     if (!line.empty())
@@ -186,7 +176,7 @@ void OVSlotFieldsQt::readDate(Field& field, OVDate& value)
     std::string why;
     const OVDate date = OVDate::readTyped(text, nullptr, nullptr, &why);
     if (date.isNull()) {
-        field.refusal = refusalLine(field.name, text, "date", why);
+        field.refusal = refusalText(field.name, text, "date", why);
         return;
     }
     field.typed = true;
@@ -206,7 +196,7 @@ void OVSlotFieldsQt::readLength()
     // A negative length is no length (isEnteredText says why).
     std::string why;
     if (!OVDuration::isEnteredText(text, &why)) {
-        field.refusal = refusalLine(field.name, text, "duration", why);
+        field.refusal = refusalText(field.name, text, "duration", why);
         return;
     }
     field.typed = true;
