@@ -13,30 +13,35 @@ namespace Omvari {
 namespace {
 
 // The digest of the command lines of every entry but entryId.
-std::string digestElsewhere(Diary& plan, int entryId)
+std::string digestElsewhere(const std::vector<PlanCommand>& commands, int entryId)
 {
     std::vector<PlanCommand> elsewhere;
-    for (PlanCommand& command : PlanCommands::commandsOf(plan)) {
+    for (const PlanCommand& command : commands) {
         if (command.entryId != entryId)
-            elsewhere.push_back(std::move(command));
+            elsewhere.push_back(command);
     }
     return PlanCommands::commandsDigest(elsewhere);
 }
 
 // Whether the question would let every command of the plan run without asking.
-bool allAllowed(Diary& plan, const std::string& file)
+bool allAllowed(const std::string& file, const std::vector<PlanCommand>& asked)
 {
-    const std::vector<PlanCommand> asked
-        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan));
     return asked.empty() || PlanCommands::isAllowed(file, PlanCommands::commandsDigest(asked));
 }
 
 } // namespace
 
+// The plan's commands are gathered once for both what stands elsewhere and what is allowed.
 WrittenCommands::WrittenCommands(Diary& plan, DiaryEntry& entry)
-    : m_file(plan.getCompleteFile())
-    , m_elsewhere(digestElsewhere(plan, entry.getId()))
-    , m_allowed(allAllowed(plan, m_file))
+    : WrittenCommands(plan.getCompleteFile(), PlanCommands::commandsOf(plan), entry)
+{
+}
+
+WrittenCommands::WrittenCommands(
+    const std::string& file, const std::vector<PlanCommand>& commands, DiaryEntry& entry)
+    : m_file(file)
+    , m_elsewhere(digestElsewhere(commands, entry.getId()))
+    , m_allowed(allAllowed(file, PlanCommands::notWrittenHere(file, commands)))
 {
     for (const PlanCommand& command : PlanCommands::commandsOf(entry))
         m_lines.push_back(command.written);
@@ -58,10 +63,12 @@ void WrittenCommands::allow(Diary& plan, DiaryEntry& entry) const
         else
             PlanCommands::recordWrittenHere(file, command);
     }
-    if (!m_allowed || digestElsewhere(plan, entry.getId()) != m_elsewhere)
+    if (!m_allowed)
         return;
-    const std::vector<PlanCommand> asked
-        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan));
+    const std::vector<PlanCommand> commands = PlanCommands::commandsOf(plan);
+    if (digestElsewhere(commands, entry.getId()) != m_elsewhere)
+        return;
+    const std::vector<PlanCommand> asked = PlanCommands::notWrittenHere(file, commands);
     if (!asked.empty())
         PlanCommands::allow(file, PlanCommands::commandsDigest(asked));
 }
@@ -81,7 +88,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         held.reason = HeldBackCommands::ScriptsRefused;
     } else {
         waiting = PlanCommands::notWrittenHere(file, waiting);
-        if (waiting.empty() || !PlanCommands::isRefused(file) || allAllowed(plan, file))
+        if (waiting.empty() || !PlanCommands::isRefused(file)
+            || allAllowed(file, PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))))
             return held;
         held.reason = HeldBackCommands::CommandsRefused;
     }

@@ -9,6 +9,7 @@ namespace Omvari {
 
 class Diary;
 class DiaryEntry;
+struct PlanCommand;
 struct OVCommandRow;
 
 // Taken when the entry editor opens on an entry, kept until its OK: the
@@ -29,6 +30,9 @@ public:
     void allow(Diary& plan, DiaryEntry& entry) const;
 
 private:
+    WrittenCommands(
+        const std::string& file, const std::vector<PlanCommand>& commands, DiaryEntry& entry);
+
     std::string m_file; // the plan file as the editor opened
     std::vector<std::string> m_lines; // the entry's lines as written then
     std::string m_elsewhere; // the digest of the other entries' commands then
