@@ -449,9 +449,13 @@ QString headOf(const QString& text, int maxCharacters)
 }
 
 // Keeps a widget's one line cut to the widget's width: the widget's own text
-// is always the cut form of the whole one kept here.
+// is always the cut form of the whole one kept here.  Each elider declares
+// Q_OBJECT: a widget finds its elider among its children by type, and without
+// its own meta-object the look-up would match any child and write into it.
 class LineElider : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit LineElider(QWidget* widget)
         : QObject(widget)
@@ -504,6 +508,8 @@ private:
 
 class LabelElider : public LineElider
 {
+    Q_OBJECT
+
 public:
     explicit LabelElider(QLabel* label)
         : LineElider(label)
@@ -527,6 +533,8 @@ private:
 // with each one doubled, so that it shows as itself and makes no shortcut.
 class ButtonElider : public LineElider
 {
+    Q_OBJECT
+
 public:
     explicit ButtonElider(QAbstractButton* button)
         : LineElider(button)
@@ -564,6 +572,8 @@ private:
 // The elider of widget, made on its first text.
 template <class Elider, class Widget> Elider* eliderOf(Widget* widget)
 {
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<Elider>::Value,
+        "an elider is found by its type: it needs a meta-object of its own");
     auto* elider = widget->template findChild<Elider*>(QString(), Qt::FindDirectChildrenOnly);
     return elider ? elider : new Elider(widget);
 }
@@ -862,3 +872,5 @@ QSize OVWrappedTextQt::laidOutSize(int width) const
 }
 
 } // namespace Omvari
+
+#include "ovplaintextqt.moc"

@@ -331,7 +331,11 @@ struct LocaleFixture : ::testing::Test
         locale.setGroupSep(groupSep);
         locale.setDecimal(decimal);
     }
-    template <class T> T* control(const char* name) { return page.findChild<T*>(name); }
+    template <class T> T* control(const char* name)
+    {
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a control is found by its type");
+        return page.findChild<T*>(name);
+    }
 };
 
 TEST_F(LocaleFixture, UnknownDayFormatShowsTheFirstRowAndNamesFlagIsStoredNegated)
