@@ -514,7 +514,7 @@ void DiaryEntryQt::ok_pressed()
         if (refused != impl->m_refused.end()) {
             impl->ui.tabWidget->setCurrentWidget(impl->ui.scriptTab);
             impl->ui.urlField->setFocus(Qt::OtherFocusReason);
-            showInformation("Commands", refused->second.reason, this);
+            showInformation(fromQString(impl->ui.urlLabel->text()), refused->second.reason, this);
             return OVErrC_ok;
         }
         // A new entry left as it opened, without a title, is no entry: Ok (or an Enter meant for

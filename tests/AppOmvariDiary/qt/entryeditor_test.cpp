@@ -581,10 +581,13 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
     ASSERT_EQ(entry(task).getCommand()->setCommandsText("echo start"), OVErrC_ok);
     settle();
     const QString typed = QString::fromUtf8("sh -c \"echo one > a; echo two > b\"");
-    const std::string reason = "Commands: Line 2 holds a \";\"";
     edit(task, -1, [&](DiaryEntryQt& editor) {
         OVTextEditQt* field = editor.form().urlField;
         editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+        // The reason and its box name the field as its label on screen does.
+        ASSERT_TRUE(editor.form().urlLabel->isVisible());
+        const std::string label = editor.form().urlLabel->text().toStdString();
+        const std::string reason = label + ": Line 2 holds a \";\"";
         field->setFocus(Qt::TabFocusReason);
         field->moveCursor(QTextCursor::End);
         QTest::keyClick(field, Qt::Key_Return);
@@ -598,7 +601,7 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
         editor.ok_pressed();
         EXPECT_TRUE(editor.isVisible());
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].title, "Commands");
+        EXPECT_EQ(boxes.boxes[0].title, label);
         EXPECT_NE(boxes.boxes[0].text.find(reason), std::string::npos) << boxes.boxes[0].text;
         EXPECT_EQ(field->toPlainText(), QStringLiteral("echo start\n") + typed);
 
