@@ -121,7 +121,8 @@ bool EntryCommand::checkCommandsText(const std::string& text, std::string& reaso
             ++line;
         if (c != ';')
             continue;
-        reason = "Commands: Line " + std::to_string(line)
+        // Named as the entry editor labels the field that holds the lines.
+        reason = "URLs: Line " + std::to_string(line)
             + " holds a \";\": a command line cannot hold one, as the lines are stored apart"
               " by \";\". Put the command in a script file and run that, or write each part"
               " on a line of its own.";

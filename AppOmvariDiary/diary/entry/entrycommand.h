@@ -38,7 +38,8 @@ public:
     std::string getCommandsText() const;
     // Whether text, the editor's lines, can be stored as they stand: the
     // stored form parts the lines at each ";", so a line holding one would
-    // come back as two.  reason names the first such line.
+    // come back as two.  reason names the field by its label ("URLs") and
+    // the first such line.
     static bool checkCommandsText(const std::string& text, std::string& reason);
     // The editor's lines; parses and touches when the text changes.  Lines
     // that checkCommandsText refuses leave the commands as they were and give

@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/qt/editor/datefieldqt.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
@@ -21,13 +22,15 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
     }
     std::string reason;
     out = OVDate::readTyped(text, nullptr, nullptr, &reason);
-    if (out.isNull() && !reason.empty())
+    if (!out.isNull())
+        return OVErrC_ok;
+    // A long paste is quoted by its head, so that the reason still reads in a line or two.
+    const std::string shown = refusedValueText(text);
+    if (!reason.empty())
         return raiseUserError(OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date: %s.",
-            name.c_str(), text.c_str(), reason.c_str());
-    if (out.isNull())
-        return raiseUserError(
-            OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date.", name.c_str(), text.c_str());
-    return OVErrC_ok;
+            name.c_str(), shown.c_str(), reason.c_str());
+    return raiseUserError(
+        OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date.", name.c_str(), shown.c_str());
 }
 
 std::string fullYearDateTimeFormat()

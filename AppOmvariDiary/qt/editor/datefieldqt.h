@@ -15,7 +15,8 @@ class OVLineEditQt;
 // empty text gives the open (infinite) date, or the user error "The <name> is
 // empty." when required.  A text that does not read gives the user error
 // "The <name> "<text>" is not a date."; one that names no date
-// ("31/02/2027") says why after a colon.
+// ("31/02/2027") says why after a colon.  A long text is quoted by its head
+// (refusedValueText).
 int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
 
 // The locale's full date-and-time form with the year in full, so that the

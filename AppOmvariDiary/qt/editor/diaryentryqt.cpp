@@ -390,6 +390,8 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
             && entry.checkAppointmentEnd(tag, text, reason)) {
             impl->m_refused.erase(tag);
             OV_CHECK(writeField(tag, text, message));
+            if (!typing)
+                OV_CHECK(recheckRefused(tag, message));
         } else {
             impl->m_refused[tag] = { text, reason };
             const std::string& start = impl->m_editStart[tag];
@@ -421,6 +423,28 @@ int DiaryEntryQt::writeField(const std::string& tag, const std::string& text, st
         impl->m_moveToRepeat = entry.moveToRepeat(true);
     if (impl->m_moveToRepeat)
         entry.moveToRepeat(false);
+    return OVErrC_ok;
+}
+
+int DiaryEntryQt::recheckRefused(const std::string& changed, std::string& message)
+{
+    DiaryEntry& entry = *impl->m_entry;
+    // Copied: a text that now reads leaves the map.
+    const auto refused = impl->m_refused;
+    for (const auto& [tag, was] : refused) {
+        // The command lines are checked on their own; the field just written holds its text.
+        if (tag == changed || tag == commandLinesTag)
+            continue;
+        std::string reason;
+        if (entry.checkFieldText(tag, was.text, reason)
+            && entry.checkAppointmentEnd(tag, was.text, reason)) {
+            impl->m_refused.erase(tag);
+            OV_CHECK(writeField(tag, was.text, message));
+        } else {
+            // Still refused, but the reason may quote the other field's new value.
+            impl->m_refused[tag].reason = reason;
+        }
+    }
     return OVErrC_ok;
 }
 
@@ -490,7 +514,7 @@ void DiaryEntryQt::ok_pressed()
         if (refused != impl->m_refused.end()) {
             impl->ui.tabWidget->setCurrentWidget(impl->ui.scriptTab);
             impl->ui.urlField->setFocus(Qt::OtherFocusReason);
-            showInformation("Commands", refused->second.reason, this);
+            showInformation(fromQString(impl->ui.urlLabel->text()), refused->second.reason, this);
             return OVErrC_ok;
         }
         // A new entry left as it opened, without a title, is no entry: Ok (or an Enter meant for

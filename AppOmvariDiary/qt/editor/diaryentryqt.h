@@ -145,6 +145,10 @@ private:
     // Stores text in the field of tag, with what a write of a date or a start
     // brings along; message: why a variable of the entry fails its check.
     int writeField(const std::string& tag, const std::string& text, std::string& message);
+    // Reads again each refused text but that of changed, whose check may hang on the field
+    // just written (an appointment's end on its start): one that reads now is stored, the
+    // others keep their text with a reason of today.
+    int recheckRefused(const std::string& changed, std::string& message);
     // Stores the command field's lines, or keeps the commands from before the
     // typing and says why while a line cannot be stored.
     int writeCommandLines();

@@ -11,12 +11,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Omvari {
 
@@ -120,6 +122,8 @@ void OVNotifyDialogQt::buildForm()
     connect(impl->optionsButton, &QPushButton::pressed, this,
         &OVNotifyDialogQt::on_optionsButton_pressed);
     connect(impl->goButton, &QPushButton::pressed, this, &OVNotifyDialogQt::on_goButton_pressed);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+        &OVNotifyDialogQt::focus_window_changed);
 }
 
 void OVNotifyDialogQt::setUpWindow(bool finish)
@@ -182,11 +186,29 @@ int OVNotifyDialogQt::refreshDisplay()
             showWindow();
         return OVErrC_ok;
     }
+    giveWay();
+    return OVErrC_ok;
+}
+
+void OVNotifyDialogQt::giveWay()
+{
     // While the user works in the application its own list shows them.
     clearQueue();
     if (isVisible())
         hideWindow();
-    return OVErrC_ok;
+}
+
+void OVNotifyDialogQt::focus_window_changed(QWindow* window)
+{
+    // A window of the application that the user turns to, such as the editor that Options
+    // opened, would lie under the alert, which stays on top of every window: the alert gives
+    // way as it does when a notification comes while the application is active.  The alert
+    // itself (clicked) and the menus and tips it brings up are not such a window.
+    if (!window || !isVisible() || window == windowHandle())
+        return;
+    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        return;
+    giveWay();
 }
 
 int OVNotifyDialogQt::pendingCount() const

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QWindow;
 
 namespace Omvari {
 
@@ -19,8 +20,9 @@ void restoreMinimisedWindow(QWidget* window);
 // Shows the pending alerts one at a time, on top of other programs and
 // without taking the focus, but only while no window of this application is
 // active: while the user works here the notification list shows them, and
-// the dialog keeps nothing.  The queue is sorted by ascending kind id and,
-// within a kind, in the order added.
+// the dialog keeps nothing.  A window of the application that becomes active
+// while the dialog shows (an editor opened through Options) hides it so.  The queue is sorted by
+// ascending kind id and, within a kind, in the order added.
 class OVNotifyDialogQt : public OVDialogQt
 {
     Q_OBJECT
@@ -65,6 +67,9 @@ private:
     void buildForm();
     void clearQueue();
     void hideAndLowerMainWindow();
+    // Drops the queue and hides: the application's own list shows what is pending.
+    void giveWay();
+    void focus_window_changed(QWindow* window);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -581,10 +581,13 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
     ASSERT_EQ(entry(task).getCommand()->setCommandsText("echo start"), OVErrC_ok);
     settle();
     const QString typed = QString::fromUtf8("sh -c \"echo one > a; echo two > b\"");
-    const std::string reason = "Commands: Line 2 holds a \";\"";
     edit(task, -1, [&](DiaryEntryQt& editor) {
         OVTextEditQt* field = editor.form().urlField;
         editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+        // The reason and its box name the field as its label on screen does.
+        ASSERT_TRUE(editor.form().urlLabel->isVisible());
+        const std::string label = editor.form().urlLabel->text().toStdString();
+        const std::string reason = label + ": Line 2 holds a \";\"";
         field->setFocus(Qt::TabFocusReason);
         field->moveCursor(QTextCursor::End);
         QTest::keyClick(field, Qt::Key_Return);
@@ -598,7 +601,7 @@ TEST_F(EntryEditor, ACommandLineHoldingASemicolonIsRefusedWithItsReason)
         editor.ok_pressed();
         EXPECT_TRUE(editor.isVisible());
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].title, "Commands");
+        EXPECT_EQ(boxes.boxes[0].title, label);
         EXPECT_NE(boxes.boxes[0].text.find(reason), std::string::npos) << boxes.boxes[0].text;
         EXPECT_EQ(field->toPlainText(), QStringLiteral("echo start\n") + typed);
 
@@ -806,6 +809,46 @@ TEST_F(EntryEditor, AnAppointmentNeverEndsBeforeItStarts)
             << slot(call).getEnd().format(std::string());
         editor.ok_pressed();
     });
+}
+
+// An End refused for lying before the Start is read again when the Start changes: once the
+// Start is mended the End's text is taken and its reason goes; while it still lies before, its
+// reason names the Start that stands now.
+TEST_F(EntryEditor, AMendedStartTakesTheRefusedEndAndItsReasonGoes)
+{
+    const int meeting = add('A', "Meeting");
+    entry(meeting).getSpent()->setDate(OVDateSlot(at(5, 9), at(5, 10, 30)));
+    settle();
+    const auto slot = [&]() { return entry(meeting).getSpent()->getDate(); };
+    const auto shownEnd = [](DiaryEntryQt& editor) {
+        const auto* line = qobject_cast<QLineEdit*>(
+            editor.form().variableForm->findItem("End_Time")->fieldWidget());
+        return line ? line->text().toStdString() : std::string();
+    };
+    const auto shown = [](const OVDate& date) { return date.format(std::string()); };
+    edit(meeting, -1, [&](DiaryEntryQt& editor) {
+        const QLabel* warning = editor.form().warningLabel;
+        typeKeys(editor, "End_Time", shown(at(5, 8)));
+        ASSERT_TRUE(warning->isVisible());
+
+        // A Start still after the End: the End stays refused, its reason quoting the new Start.
+        typeKeys(editor, "Start_Time", shown(at(5, 8, 30)));
+        EXPECT_EQ(shownEnd(editor), shown(at(5, 8)));
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_NE(warning->text().toStdString().find("is before the start, " + shown(at(5, 8, 30))),
+            std::string::npos)
+            << warning->text().toStdString();
+        EXPECT_EQ(warning->text().toStdString().find(shown(at(5, 9))), std::string::npos)
+            << warning->text().toStdString();
+
+        typeKeys(editor, "Start_Time", shown(at(5, 7)));
+        EXPECT_FALSE(warning->isVisible()) << warning->text().toStdString();
+        EXPECT_EQ(warning->text().toStdString().find("before the start"), std::string::npos);
+        EXPECT_EQ(shownEnd(editor), shown(at(5, 8)));
+        EXPECT_TRUE(slot() == OVDateSlot(at(5, 7), at(5, 8))) << shown(slot().getEnd());
+        editor.ok_pressed();
+    });
+    EXPECT_TRUE(slot() == OVDateSlot(at(5, 7), at(5, 8))) << shown(slot().getEnd());
 }
 
 TEST_F(EntryEditor, ResourceAndTimeTypeChoices)

@@ -3,6 +3,8 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/qt/worktime/resourceqt.h"
+#include "LibGui/qt/app/overrhandlerqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -191,6 +193,45 @@ TEST_F(ResourceDialog, EditKeepsTypedNamesAndDatesAndCancelRestoresThem)
     // Nothing stays locked: the next edit begins.
     EXPECT_EQ(run(edited, [](ResourceQt* d) { d->close(); }), OVErrC_ok);
     EXPECT_EQ(zoe->getName(), typed);
+}
+
+// A long paste refused as a date is quoted in the error box by its head and how much more
+// follows, as every field's reason quotes it, so that the box stays readable.
+TEST_F(ResourceDialog, ARefusedLongDateIsQuotedByItsHead)
+{
+    Resource* zoe = addResource("Zoe");
+    const OVDate started = zoe->getStartDate();
+    // The program's error box, as the application installs it.
+    auto* errorBox = new OVErrHandlerQt();
+    OVError::instance()->addHandler(errorBox);
+    const std::string pasted = "12/03/2026 " + std::string(4989, '7');
+    ASSERT_EQ(pasted.size(), 5000u);
+    std::string title;
+    std::string shown; // the message as the box shows it
+    bool stayedOpen = false;
+    EXPECT_EQ(
+        run(zoe,
+            [&](ResourceQt* d) {
+                d->startField()->setText(QString::fromStdString(pasted));
+                OvTest::answerModal([&](QWidget* box) {
+                    title = box->windowTitle().toStdString();
+                    if (const auto* message = box->findChild<OVWrappedTextQt*>("messageField"))
+                        shown = message->text().toStdString();
+                    box->close();
+                });
+                d->ok_pressed();
+                stayedOpen = d->isVisible();
+                d->cancel_pressed();
+            }),
+        OVErrC_ok);
+    OVError::instance()->removeHandler(errorBox);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(title, "Warning");
+    EXPECT_NE(shown.find("The Start Date \"12/03/2026 777"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("more characters)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(pasted), std::string::npos);
+    EXPECT_LT(shown.size(), 400u) << shown;
+    EXPECT_EQ(zoe->getStartDate(), started);
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -346,6 +348,43 @@ TEST_F(NotifyDialog, FrameCloseGoAndOptions)
     EXPECT_FALSE(main.isVisible()); // not minimised: left alone
     EXPECT_EQ(dialog.pendingCount(), 0);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The alert stays above every window, so a window of the application that the user turns to,
+// such as the editor that Options opened, would lie under it: the alert gives way to that
+// window, keeping nothing, as the main window's list shows the same.  The menu that Options
+// brings up first leaves it as it is.
+TEST_F(NotifyDialog, GivesWayToTheEditorItsOptionsOpened)
+{
+    OVNotifyDialogQt dialog;
+    dialog.setDeleteOnClose(false);
+    dialog.addNotification(OVNotifyItem("Reminder: Call", 7, 700, now));
+    ASSERT_TRUE(dialog.isVisible());
+    bool alertWithMenu = false;
+    bool alertWithEditor = true;
+    QObject::connect(&dialog, &OVNotifyDialogQt::context_menu, [&](int, const QPoint& corner) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Edit..."));
+        menu.popup(corner);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, OvTest::windowHangGuardMs));
+        OvTest::settleLayouts();
+        alertWithMenu = dialog.isVisible();
+        menu.close();
+        // As the window opens the entry's editor, modally, over itself.
+        QDialog editor;
+        OvTest::answerModal([&](QWidget* modal) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal, OvTest::windowHangGuardMs));
+            OvTest::settleLayouts();
+            alertWithEditor = dialog.isVisible();
+            modal->close();
+        });
+        editor.exec();
+    });
+    QTest::mousePress(dialog.findChild<QPushButton*>("optionsButton"), Qt::LeftButton);
+    EXPECT_TRUE(alertWithMenu);
+    EXPECT_FALSE(alertWithEditor);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.pendingCount(), 0);
 }
 
 // Go brings a minimised main window back in the state the user left it in, not as a normal one.
