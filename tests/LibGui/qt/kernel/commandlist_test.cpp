@@ -11,17 +11,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <random>
@@ -498,6 +502,23 @@ TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
     }
 }
 
+// Whether every character of text has its glyph in the tests' font or a
+// font the toolkit falls back to.
+bool drawnByAFont(const QString& text)
+{
+    QTextLayout layout(text, testFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const uint code : text.toUcs4()) {
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (std::none_of(runs.begin(), runs.end(),
+                [code](const QGlyphRun& run) { return run.rawFont().supportsCharacter(code); }))
+            return false;
+    }
+    return true;
+}
+
 // A word that draws like another one it is not gives another picture: a
 // run of letters of one script that pass for ASCII ones (Cyrillic "copy",
 // Greek "ooo", Cyrillic "scope"), and a character that draws like ASCII
@@ -553,6 +574,11 @@ TEST(CommandList, ALookAlikeOfAnAsciiWordShowsByItsCodes)
         EXPECT_TRUE(wordsOf(one.list, 0, rows[0], read));
         EXPECT_EQ(read, words);
     }
+    std::vector<OVCommandRow> all;
+    for (const auto& c : cases)
+        all.push_back(commandOf(static_cast<int>(all.size()) + 1, { "sh", "-c", c.word }));
+    View shown(all, 600);
+    OvTest::saveScreenshot(&shown.list, QStringLiteral("command_list_look_alikes"));
 
     // Letters and digits of the common scripts that draw like no ASCII
     // punctuation show as themselves, in the view's font and the fonts it
@@ -571,12 +597,18 @@ TEST(CommandList, ALookAlikeOfAnAsciiWordShowsByItsCodes)
         "\u65e5\u672c\u8a9e", "\u4e2d\u6587", "\u5341\u4e8c", "\u738b", "\u53e3", "\u4e0b", // Han
         "\ud55c\uad6d\uc5b4", // Hangul
     };
-    std::vector<std::string> all(std::begin(words), std::end(words));
-    View view({ commandOf(1, all) }, 900);
+    const std::vector<std::string> ordinary(std::begin(words), std::end(words));
+    View view({ commandOf(1, ordinary) }, 900);
+    OvTest::saveScreenshot(&view.list, QStringLiteral("command_list_ordinary_letters"));
     const std::vector<Row> rows = view.list.rows();
-    ASSERT_EQ(rows.at(0).words.size(), all.size());
-    for (std::size_t w = 0; w < all.size(); ++w)
-        EXPECT_EQ(rows[0].words[w].text.toStdString(), all[w]) << w;
+    ASSERT_EQ(rows.at(0).words.size(), ordinary.size());
+    for (std::size_t w = 0; w < ordinary.size(); ++w) {
+        // Without a font that draws it (a machine without CJK fonts) a
+        // character shows by its code, as the missing glyph would draw it
+        // like any other missing one.
+        if (drawnByAFont(toQString(ordinary[w])))
+            EXPECT_EQ(rows[0].words[w].text.toStdString(), ordinary[w]) << w;
+    }
 }
 
 // A long word against the same text with a space inside never gives the
