@@ -660,6 +660,39 @@ bool passesForAny(const InkShape& shape, const QVector<InkShape>& punctuation, b
         [&](const InkShape& one) { return passesFor(shape, one, ownFont); });
 }
 
+// The room by which the extent a font gives for a glyph may differ from
+// the extent of its ink, in ems.
+constexpr qreal extentSlack = 0.06;
+
+// Whether a glyph of bounds, the extent its font gives at shapeEm, may pass
+// for punctuation by its place and size: the check that spares painting
+// the glyphs that cannot (most letters and ideographs).
+bool mayPassFor(const QRectF& bounds, const InkShape& punctuation, bool ownFont)
+{
+    if (!punctuation.inked)
+        return false;
+    const qreal top = -bounds.top() / shapeEm;
+    const qreal bottom = -bounds.bottom() / shapeEm;
+    const qreal width = bounds.width() / shapeEm;
+    const qreal height = bounds.height() / shapeEm;
+    const qreal apart
+        = std::max(std::abs(top - punctuation.top), std::abs(bottom - punctuation.bottom));
+    const bool small = width <= smallGlyph + extentSlack && height <= smallGlyph + extentSlack;
+    const bool punctuationSmall
+        = punctuation.width() <= smallGlyph && punctuation.height() <= smallGlyph;
+    if (punctuationSmall)
+        return small && apart <= smallPlace + extentSlack;
+    const qreal ratio = (ownFont ? ownFontSizeRatio : sizeRatio) + 4 * extentSlack;
+    return apart <= place + extentSlack && withinRatio(width, punctuation.width(), ratio)
+        && withinRatio(height, punctuation.height(), ratio);
+}
+
+bool mayPassForAny(const QRectF& bounds, const QVector<InkShape>& punctuation, bool ownFont)
+{
+    return std::any_of(punctuation.begin(), punctuation.end(),
+        [&](const InkShape& one) { return mayPassFor(bounds, one, ownFont); });
+}
+
 // Whether the character code draws like ASCII shell punctuation where font
 // draws it (in font itself or the font the toolkit falls back to for it),
 // against that punctuation as font draws it and as the character's own
@@ -679,13 +712,21 @@ bool drawsLikeShellPunctuation(const QFont& font, uint code)
         if (!own.supportsCharacter(code))
             continue;
         const QVector<quint32> glyphs = own.glyphIndexesForString(character);
-        const InkShape shape = glyphs.isEmpty() ? InkShape() : inkShapeOf(own, glyphs.first());
-        if (!shape.inked)
+        if (glyphs.isEmpty())
             return false;
         const QRawFont main = QRawFont::fromFont(font);
-        return passesForAny(shape, punctuationShapesOf(main), false)
-            || (own.familyName() != main.familyName()
-                && passesForAny(shape, punctuationShapesOf(own), true));
+        QRawFont sized = own;
+        sized.setPixelSize(shapeEm);
+        const QRectF bounds = sized.boundingRect(glyphs.first());
+        const bool mayPassForMain = mayPassForAny(bounds, punctuationShapesOf(main), false);
+        const bool mayPassForOwn = own.familyName() != main.familyName()
+            && mayPassForAny(bounds, punctuationShapesOf(own), true);
+        if (!mayPassForMain && !mayPassForOwn)
+            return false;
+        const InkShape shape = inkShapeOf(own, glyphs.first());
+        return shape.inked
+            && ((mayPassForMain && passesForAny(shape, punctuationShapesOf(main), false))
+                || (mayPassForOwn && passesForAny(shape, punctuationShapesOf(own), true)));
     }
     return true;
 }
