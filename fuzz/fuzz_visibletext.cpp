@@ -1,5 +1,5 @@
 // Fuzzes visibleText (what it gives shows whole), shownCommand and each word's box (what they give
-// reads back).
+// reads back, with no look-alike of ASCII as itself).
 #include "LibCore/textstr/ovtextstr.h"
 
 #include <QChar>
@@ -121,6 +121,54 @@ bool standsInCommandWords(const std::string& text)
     return true;
 }
 
+// Whether the skeleton of text, as ICU gives it, is ASCII only: text passes
+// for an ASCII text (Cyrillic "\u0441\u043e\u0440\u0443" for "copy").
+bool passesForAscii(const std::string& text)
+{
+    static USpoofChecker* const checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return uspoof_open(&status);
+    }();
+    std::string skeleton(4 * text.size() + 64, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t units
+        = uspoof_getSkeletonUTF8(checker, 0, text.data(), static_cast<int32_t>(text.size()),
+            skeleton.data(), static_cast<int32_t>(skeleton.size()), &status);
+    if (U_FAILURE(status))
+        std::abort();
+    return std::all_of(skeleton.data(), skeleton.data() + units,
+        [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
+// Whether no run of word (what stands between ASCII punctuation, spaces,
+// controls and bytes that are not UTF-8) that holds a character outside
+// ASCII and passes for ASCII as a whole shows such a character as itself.
+bool showsNoAsciiLookAlikeRun(const std::string& word)
+{
+    std::size_t start = 0;
+    bool outsideAscii = false;
+    for (std::size_t i = 0; i <= word.size();) {
+        char32_t c = 0;
+        const std::size_t length = i < word.size() ? decodeAt(word, i, c) : 0;
+        if (length > 0 && (c >= 0x80 || std::isalnum(static_cast<int>(c)))) {
+            outsideAscii = outsideAscii || c >= 0x80;
+            i += length;
+            continue;
+        }
+        if (outsideAscii) {
+            const std::string run = word.substr(start, i - start);
+            const std::string box = shownCommandWord(run);
+            if (passesForAscii(run)
+                && std::any_of(box.begin(), box.end(), [](char b) { return b & 0x80; }))
+                return false;
+        }
+        outsideAscii = false;
+        i += 1;
+        start = i;
+    }
+    return true;
+}
+
 // The input's words, taken apart at each unit separator byte.
 std::vector<std::string> wordsOf(const std::string& input)
 {
@@ -159,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string box = shownCommandWord(word);
         std::string back;
         if (!readShownCommandWord(box, back) || back != word || !showsWhole(box, false)
-            || !standsInCommandWords(box))
+            || !standsInCommandWords(box) || !showsNoAsciiLookAlikeRun(word))
             std::abort();
     }
     const std::string line = visibleCommandLine(input);

@@ -749,17 +749,28 @@ bool isAsciiPunctuation(UChar c)
         && !(c >= 'a' && c <= 'z');
 }
 
-// Whether the confusable skeleton of c alone (Unicode's security
-// mechanisms, as ICU gives it) holds ASCII punctuation: c passes for a
-// quote, a slash, a dot or a bracket (U+05D9 for "'", U+30CE for "/",
-// U+0660 for "."), whatever run it stands in, where the check of a run
-// lets it through when the run is that character alone.  True when ICU
-// cannot tell, so that a failure shows more by code, never less.
-bool skeletonHoldsAsciiPunctuation(char32_t c)
+// What the confusable skeleton of one character (Unicode's security
+// mechanisms, as ICU gives it) says of it.
+struct SkeletonVerdict
+{
+    // The skeleton holds ASCII punctuation: the character passes for a
+    // quote, a slash, a dot or a bracket (U+05D9 for "'", U+30CE for "/",
+    // U+0660 for "."), whatever run it stands in, where the check of a run
+    // lets it through when the run is that character alone.
+    bool punctuation = true;
+    // The skeleton is ASCII only: the character passes for ASCII (U+0441
+    // for "c", U+03BF for "o"), and a run of such characters for an ASCII
+    // word.
+    bool ascii = true;
+};
+
+// The skeleton verdict of c alone, asked of ICU.  Both true when ICU cannot
+// tell, so that a failure shows more by code, never less.
+SkeletonVerdict skeletonVerdictFromIcu(char32_t c)
 {
     const USpoofChecker* checker = spoofChecker();
     if (checker == nullptr)
-        return true;
+        return {};
     UChar character[2];
     int32_t length = 0;
     U16_APPEND_UNSAFE(character, length, static_cast<UChar32>(c));
@@ -767,25 +778,40 @@ bool skeletonHoldsAsciiPunctuation(char32_t c)
     UChar skeleton[64];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t units = uspoof_getSkeleton(checker, 0, character, length, skeleton, 64, &status);
-    return U_FAILURE(status) || std::any_of(skeleton, skeleton + units, isAsciiPunctuation);
+    if (U_FAILURE(status))
+        return {};
+    SkeletonVerdict verdict;
+    verdict.punctuation = std::any_of(skeleton, skeleton + units, isAsciiPunctuation);
+    verdict.ascii = std::all_of(skeleton, skeleton + units, [](UChar unit) { return unit < 0x80; });
+    return verdict;
 }
 
-// skeletonHoldsAsciiPunctuation, asked of ICU once for each code point in
-// the process: a word of a megabyte costs a look-up a character.  Two bits
-// a code point, the verdict and whether it is known, shared by every
+// skeletonVerdictFromIcu, asked of ICU once for each code point in the
+// process: a word of a megabyte costs a look-up a character.  Four bits a
+// code point, whether it is known and the two verdicts, shared by every
 // thread; a verdict found twice at once is the same verdict.
-bool looksLikeAsciiPunctuation(char32_t c)
+SkeletonVerdict skeletonVerdict(char32_t c)
 {
-    constexpr std::size_t perWord = 16;
+    constexpr std::size_t perWord = 8;
+    constexpr std::uint32_t known = 1u, punctuation = 2u, ascii = 4u;
     static std::atomic<std::uint32_t> verdicts[(0x110000 + perWord - 1) / perWord];
     std::atomic<std::uint32_t>& word = verdicts[c / perWord];
-    const unsigned shift = 2 * static_cast<unsigned>(c % perWord);
-    const std::uint32_t known = (word.load(std::memory_order_relaxed) >> shift) & 3u;
-    if (known & 1u)
-        return (known & 2u) != 0;
-    const bool holds = skeletonHoldsAsciiPunctuation(c);
-    word.fetch_or((1u | (holds ? 2u : 0u)) << shift, std::memory_order_relaxed);
-    return holds;
+    const unsigned shift = 4 * static_cast<unsigned>(c % perWord);
+    std::uint32_t bits = (word.load(std::memory_order_relaxed) >> shift) & 15u;
+    if (!(bits & known)) {
+        const SkeletonVerdict asked = skeletonVerdictFromIcu(c);
+        bits = known | (asked.punctuation ? punctuation : 0u) | (asked.ascii ? ascii : 0u);
+        word.fetch_or(bits << shift, std::memory_order_relaxed);
+    }
+    SkeletonVerdict verdict;
+    verdict.punctuation = (bits & punctuation) != 0;
+    verdict.ascii = (bits & ascii) != 0;
+    return verdict;
+}
+
+bool looksLikeAsciiPunctuation(char32_t c)
+{
+    return skeletonVerdict(c).punctuation;
 }
 
 // Whether a character outside ASCII in a run that passes the spoof check
@@ -839,13 +865,34 @@ std::size_t spoofRunEnd(const std::string& text, std::size_t i)
     return i;
 }
 
+// Whether the skeleton of the run from..to of text is ASCII only: the run
+// is a whole-script look-alike of an ASCII word (Cyrillic "\u0441\u043e\u0440\u0443"
+// of "copy", Greek "\u03bf\u03bf\u03bf" of "ooo"), which the check of mixed
+// scripts cannot see.  A skeleton maps each character of the run's
+// decomposition on its own and composes nothing, so the run's is ASCII
+// exactly when each character's is.
+bool skeletonIsAscii(const std::string& text, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to;) {
+        char32_t codePoint = 0;
+        const std::size_t length = codePointAt(text, i, codePoint);
+        if (length == 0)
+            return false;
+        if (codePoint >= 0x80 && !skeletonVerdict(codePoint).ascii)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // Which characters of a text, taken in order, show by their code: those
 // that do not show as themselves; a mark that does not follow a letter (at
 // the start, after a space, a quote, a digit or a character shown by its
 // code it would join what stands before it, or hide a word's start); each
 // combining mark past the few one letter may carry.  In a command word,
-// besides, each character outside ASCII whose run fails the spoof check,
-// and each one that may not stand in a command word.
+// besides, each character outside ASCII whose run fails the spoof check or
+// is a look-alike of an ASCII word, and each one that may not stand in a
+// command word.
 class ShownByCode
 {
 public:
@@ -882,14 +929,16 @@ public:
 private:
     // Whether the character c outside ASCII at i, of the given category,
     // may show as itself in the command word: one that may stand in one, in
-    // a run that passes the spoof check.  Each run is judged once.
+    // a run that passes the spoof check and does not pass for an ASCII
+    // word.  Each run is judged once.
     bool standsInCommandWordAt(std::size_t i, char32_t c, QChar::Category category)
     {
         if (!standsInCommandWord(c, category))
             return false;
         if (i >= m_runEnd) {
             m_runEnd = spoofRunEnd(*m_commandText, i);
-            m_runPasses = passesSpoofCheck(*m_commandText, m_runStart, m_runEnd);
+            m_runPasses = passesSpoofCheck(*m_commandText, m_runStart, m_runEnd)
+                && !skeletonIsAscii(*m_commandText, m_runStart, m_runEnd);
         }
         return m_runPasses;
     }

@@ -144,7 +144,10 @@ bool readsAsOneWord(const std::string& text);
 // alone by Unicode's security profile for identifiers (ICU's spoof checker,
 // highly restrictive: one script or a mix it allows, characters of its
 // recommended set, no invisible or hidden-overlay sequence, no digits of
-// two systems), as browsers judge each label of an address.  In a run that
+// two systems), as browsers judge each label of an address.  A run that
+// holds a character outside ASCII and whose confusable skeleton is ASCII
+// only fails as well: it is a whole-script look-alike of an ASCII word
+// (Cyrillic "\u0441\u043e\u0440\u0443" of "copy").  In a run that
 // fails, every character outside ASCII shows by its code.  In a run that
 // passes, a character outside ASCII shows as itself when it shows as itself
 // in plain text (visibleText; a mark only on a letter), is not a modifier

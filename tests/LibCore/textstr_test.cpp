@@ -751,6 +751,43 @@ TEST(CommandWords, ACharacterThatPassesForAsciiPunctuationShowsByItsCode)
         "\u05e9\u05dc\u05d5\u05dd/\u30b3\u30fc\u30d2\u30fc/\u0661\u0662");
 }
 
+// A run of letters outside ASCII whose confusable skeleton is ASCII only is
+// a whole-script look-alike of an ASCII word: each run passes the check of
+// mixed scripts alone, yet "\u0441\u043e\u0440\u0443" draws as "copy".  Such a
+// run shows by its codes, as a run of mixed scripts does; a run of the same
+// script with a letter that passes for no ASCII one shows as written.
+TEST(CommandWords, AWordOfLetterLookAlikesOfAsciiShowsByItsCodes)
+{
+    const struct
+    {
+        const char* kind;
+        std::string word;
+        std::string shown; // in the word's box; empty: as written
+    } cases[] = {
+        { "Cyrillic like copy", "\u0441\u043e\u0440\u0443", "\\u0441\\u043e\\u0440\\u0443" },
+        { "Greek like ooo after a dot", "keep.\u03bf\u03bf\u03bf", "keep.\\u03bf\\u03bf\\u03bf" },
+        { "Cyrillic like scope", "\u0455\u0441\u043e\u0440\u0435",
+            "\\u0455\\u0441\\u043e\\u0440\\u0435" },
+        { "only the run that looks like ASCII", "\u0441\u043e\u0440\u0443/\u0441\u043e\u043d",
+            "\\u0441\\u043e\\u0440\\u0443/\u0441\u043e\u043d" },
+        { "a Cyrillic word", "\u043e\u0442\u0447\u0451\u0442", "" },
+        { "a Greek word", "\u03bb\u03cc\u03b3\u03bf\u03c2", "" },
+        { "an accent makes it no look-alike", "caf\u00e9", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string shown = c.shown.empty() ? c.word : c.shown;
+        EXPECT_EQ(shownCommandWord(c.word), shown);
+        EXPECT_EQ(visibleCommandLine("x " + c.word), "x " + shown);
+        std::string read;
+        EXPECT_TRUE(readShownCommandWord(shown, read));
+        EXPECT_EQ(read, c.word);
+    }
+    EXPECT_EQ(shownCommand({ "find", "marks/data", "-mindepth", "1", "-not", "-name",
+                  "\u0441\u043e\u0440\u0443", "-delete" }),
+        "find marks/data -mindepth 1 -not -name \"\\u0441\\u043e\\u0440\\u0443\" -delete");
+}
+
 // Threads that show words at once, each character judged for the first
 // time by whichever comes first, all show them alike, and no look-alike of
 // ASCII punctuation shows as itself in any of them.
@@ -817,10 +854,11 @@ TEST(CommandWords, AWordInItsBoxReadsBackAsExactlyTheWord)
 // Over random words of every general category (marks at word starts,
 // quote-likes, every kind of space, both directions, bytes that are not
 // UTF-8, letters with marks and lone characters of every script, look-alikes
-// of ASCII punctuation): each word's box and the shown command read back as
-// the words, and nothing in the command that stands as itself is a non-ASCII
-// space, quote-like, bracket, mark that follows no letter or character that
-// passes for ASCII punctuation.
+// of ASCII punctuation, runs of one script that pass for ASCII words): each
+// word's box and the shown command read back as the words, no run of a box
+// that passes for an ASCII word shows as itself, and nothing in the command
+// that stands as itself is a non-ASCII space, quote-like, bracket, mark
+// that follows no letter or character that passes for ASCII punctuation.
 TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
 {
     const OvTest::CharacterPools& pools = OvTest::characterPools();
@@ -838,8 +876,10 @@ TEST(CommandWords, RandomWordsOfEveryCategoryReadBack)
         }
         for (const std::string& word : words) {
             std::string read;
-            ASSERT_TRUE(readShownCommandWord(shownCommandWord(word), read)) << word;
+            const std::string box = shownCommandWord(word);
+            ASSERT_TRUE(readShownCommandWord(box, read)) << word;
             ASSERT_EQ(read, word);
+            ASSERT_EQ(OvTest::asciiLookAlikeShownAsItself(word, box), "") << box;
         }
         const std::string shown = shownCommand(words);
         Texts read;

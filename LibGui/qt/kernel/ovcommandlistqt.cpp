@@ -318,16 +318,19 @@ struct Piece
 // shown, the shown form of a text of the plan, as its box shows it.  The
 // head and the tail are cut from the shown form, and cut again where the
 // characters that draw nothing in the font, written by their codes, make
-// them longer, so that a box never holds more than wholeCharacters.
-Piece pieceOf(const std::string& shown, Shaper& shaper)
+// them longer, so that a box never holds more than wholeCharacters.  The
+// words of a command, and the line as written, show the characters that
+// draw like shell punctuation by their codes as well.
+Piece pieceOf(const std::string& shown, Shaper& shaper, bool commandText = false)
 {
+    const auto inFont = commandText ? withShellLookAlikesByCode : withInklessByCode;
     const Cut cut = cutOf(shown);
     Piece piece;
-    QString head = withInklessByCode(toQString(cut.head), shaper.font());
+    QString head = inFont(toQString(cut.head), shaper.font());
     QString tail;
     piece.leftOut = cut.leftOut;
     if (cut.cut) {
-        tail = withInklessByCode(toQString(cut.tail), shaper.font());
+        tail = inFont(toQString(cut.tail), shaper.font());
         piece.leftOut += keepHead(head, OVCommandListQt::endCharacters)
             + keepTail(tail, OVCommandListQt::endCharacters);
     } else if (charactersOf(head) > OVCommandListQt::wholeCharacters) {
@@ -541,10 +544,10 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
         shown.entry.head.marksSpaces = shown.entry.tail.marksSpaces = false;
         shown.words.reserve(command.words.size());
         for (const std::string& word : command.words)
-            shown.words.push_back(pieceOf(shownCommandWord(word), *impl->m_plain));
+            shown.words.push_back(pieceOf(shownCommandWord(word), *impl->m_plain, true));
         shown.showsWritten = command.writtenDiffers || command.words.empty();
         if (shown.showsWritten)
-            shown.written = pieceOf(visibleCommandLine(command.written), *impl->m_italic);
+            shown.written = pieceOf(visibleCommandLine(command.written), *impl->m_italic, true);
         impl->m_numberWidth
             = std::max(impl->m_numberWidth, metrics.horizontalAdvance(shown.number) + 2 * padding);
         impl->m_shown.push_back(std::move(shown));

@@ -287,6 +287,26 @@ struct FontVerdicts
     // By a character and the marks on it, the last mark drawing something
     // of its own inside the line box true.
     QHash<QString, bool> markShown;
+    // By code point, a character that draws like ASCII shell punctuation true.
+    QHash<uint, bool> punctuationLike;
+};
+
+// What a glyph draws, as a reader takes it in at a glance: where its ink
+// stands on the line, how many pieces and enclosed holes it has, and its
+// outline over its own extent, coarsely.
+struct InkShape
+{
+    bool inked = false;
+    // The ink's extent from the pen's place on the baseline, in ems, up positive.
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    int pieces = 0;
+    int holes = 0;
+    // The ink on a square grid stretched over its extent, blurred, less its
+    // mean and of length 1: the dot product of two is their correlation.
+    std::vector<float> outline;
+
+    qreal width() const { return right - left; }
+    qreal height() const { return top - bottom; }
 };
 
 // The verdicts by font: what the fonts draw changes only when fonts come
@@ -294,21 +314,31 @@ struct FontVerdicts
 class InkVerdicts
 {
 public:
-    static FontVerdicts& of(const QFont& font)
+    static FontVerdicts& of(const QFont& font) { return instance().m_byFont[font.key()]; }
+    // The shapes of ASCII shell punctuation in a font, by the font's family
+    // and style; empty when not yet drawn.
+    static QVector<InkShape>& punctuationShapes(const QRawFont& font)
     {
-        static InkVerdicts verdicts;
-        return verdicts.m_byFont[font.key()];
+        return instance().m_punctuation[font.familyName() + QLatin1Char('\n') + font.styleName()];
     }
 
 private:
+    static InkVerdicts& instance()
+    {
+        static InkVerdicts verdicts;
+        return verdicts;
+    }
     InkVerdicts()
     {
         if (qGuiApp)
-            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
-                [this] { m_byFont.clear(); });
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [this] {
+                m_byFont.clear();
+                m_punctuation.clear();
+            });
     }
 
     QHash<QString, FontVerdicts> m_byFont; // by the font's key
+    QHash<QString, QVector<InkShape>> m_punctuation; // see punctuationShapes
 };
 
 // The room a box leaves around the line of its text, in pixels, that a
@@ -413,6 +443,303 @@ void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
     }
     for (int from = 0; from < unknown.size(); from += judgedTogether)
         judgeBatch(font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked);
+}
+
+// The ASCII characters that quote, part, join, redirect or expand the
+// words of a command line, or name a path: what no other character may
+// pass for where a command shows it.
+constexpr char shellPunctuation[] = "!\"#$&'()*;<>?[\\]`{|}~/.-";
+
+// The size of an em, in pixels, at which glyphs are compared: fine enough
+// for the strokes of an ideograph, small enough to cost little.
+constexpr int shapeEm = 64;
+// The side of the grid that outlines are compared on.
+constexpr int shapeGrid = 24;
+// A piece of ink or a hole smaller than this many pixels at shapeEm is the
+// blur of an edge, not a part of the glyph.
+constexpr int shapeSpeck = 12;
+// Ink as a reader takes it in, against the blur at a glyph's edge.
+constexpr int inkAlpha = 96;
+constexpr int solidAlpha = 128;
+
+// Gives shape the pieces of ink and the holes of mask (width by height,
+// true for ink), which has a blank border: a hole is blank that the
+// border's blank does not reach.
+void countPiecesAndHoles(const std::vector<char>& mask, int width, int height, InkShape& shape)
+{
+    std::vector<char> seen(mask.size(), 0);
+    std::vector<int> stack;
+    const auto fill = [&](int from) {
+        const char ink = mask[from];
+        int area = 0;
+        seen[from] = 1;
+        stack.assign(1, from);
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            ++area;
+            const int x = at % width;
+            const int y = at / width;
+            const int next[4] = { x > 0 ? at - 1 : -1, x + 1 < width ? at + 1 : -1,
+                y > 0 ? at - width : -1, y + 1 < height ? at + width : -1 };
+            for (const int n : next) {
+                if (n >= 0 && !seen[n] && mask[n] == ink) {
+                    seen[n] = 1;
+                    stack.push_back(n);
+                }
+            }
+        }
+        return area;
+    };
+    fill(0);
+    for (int at = 0; at < static_cast<int>(mask.size()); ++at) {
+        if (seen[at])
+            continue;
+        const bool ink = mask[at] != 0;
+        if (fill(at) >= shapeSpeck)
+            ++(ink ? shape.pieces : shape.holes);
+    }
+}
+
+// The outline of the ink of canvas within extent, on the grid, blurred so
+// that a stroke a cell aside still counts, less its mean and of length 1.
+std::vector<float> outlineOf(const QImage& canvas, const QRect& extent)
+{
+    const QImage grid = canvas.copy(extent).scaled(
+        shapeGrid, shapeGrid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::vector<float> ink(shapeGrid * shapeGrid, 0);
+    for (int y = 0; y < shapeGrid; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(grid.constScanLine(y));
+        for (int x = 0; x < shapeGrid; ++x)
+            ink[y * shapeGrid + x] = qAlpha(line[x]) > inkAlpha ? 1 : 0;
+    }
+    std::vector<float> outline(ink.size(), 0);
+    float sum = 0;
+    for (int y = 0; y < shapeGrid; ++y) {
+        for (int x = 0; x < shapeGrid; ++x) {
+            float value = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < shapeGrid && ny < shapeGrid)
+                        value += ink[ny * shapeGrid + nx] * (dx ? 1 : 2) * (dy ? 1 : 2);
+                }
+            }
+            outline[y * shapeGrid + x] = value;
+            sum += value;
+        }
+    }
+    const float mean = sum / static_cast<float>(outline.size());
+    float squares = 0;
+    for (float& value : outline) {
+        value -= mean;
+        squares += value * value;
+    }
+    const float length = std::sqrt(squares);
+    for (float& value : outline)
+        value = length > 0 ? value / length : 0;
+    return outline;
+}
+
+// What glyph of font draws, at shapeEm; not inked for a glyph without an
+// outline (a picture, as a colour emoji may be) or without ink.
+InkShape inkShapeOf(QRawFont font, quint32 glyph)
+{
+    InkShape shape;
+    font.setPixelSize(shapeEm);
+    const QRectF bounds = font.boundingRect(glyph);
+    if (bounds.isEmpty())
+        return shape;
+    // The toolkit's bounds may miss an edge by a pixel or two.
+    constexpr int margin = 4;
+    const QPoint pen(margin - static_cast<int>(std::floor(bounds.left())),
+        margin - static_cast<int>(std::floor(bounds.top())));
+    QImage canvas(static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1,
+        static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1,
+        QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(0, 0) });
+    {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        painter.drawGlyphRun(pen, run);
+    }
+    QRect extent;
+    std::vector<char> mask(static_cast<std::size_t>(canvas.width() * canvas.height()), 0);
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) > inkAlpha)
+                extent |= QRect(x, y, 1, 1);
+            mask[static_cast<std::size_t>(y * canvas.width() + x)] = qAlpha(line[x]) > solidAlpha;
+        }
+    }
+    if (extent.isEmpty())
+        return shape;
+    shape.inked = true;
+    shape.left = qreal(extent.left() - pen.x()) / shapeEm;
+    shape.right = qreal(extent.right() + 1 - pen.x()) / shapeEm;
+    shape.top = qreal(pen.y() - extent.top()) / shapeEm;
+    shape.bottom = qreal(pen.y() - extent.bottom() - 1) / shapeEm;
+    countPiecesAndHoles(mask, canvas.width(), canvas.height(), shape);
+    shape.outline = outlineOf(canvas, extent);
+    return shape;
+}
+
+// The shapes of shellPunctuation in font, drawn once for each font.
+const QVector<InkShape>& punctuationShapesOf(const QRawFont& font)
+{
+    QVector<InkShape>& shapes = InkVerdicts::punctuationShapes(font);
+    if (shapes.isEmpty()) {
+        for (const char* c = shellPunctuation; *c; ++c) {
+            const QVector<quint32> glyphs = font.glyphIndexesForString(QString(QLatin1Char(*c)));
+            shapes.append(glyphs.isEmpty() || glyphs.first() == 0
+                    ? InkShape()
+                    : inkShapeOf(font, glyphs.first()));
+        }
+    }
+    return shapes;
+}
+
+// How close a glyph must come to a punctuation glyph to pass for it, in
+// ems and ratios.  A glyph no larger than smallGlyph both ways is read by
+// its place alone (a speck high up is a quote, one low down a dot), so it
+// passes for a small punctuation glyph whose top and bottom lie within
+// smallPlace of its own.  A larger one passes where its top and bottom lie
+// within place, its width and height within a ratio of sizeRatio, its
+// pieces and holes are as many, and its outline correlates by
+// correlation.  Against the punctuation of its own font, drawn in the same
+// strokes but narrower where the font's letters are wide (an ideograph
+// and an ASCII "#"), the ratio and the correlation are those of
+// ownFontSizeRatio and ownFontCorrelation.  The figures keep ordinary
+// letters of the common scripts as they are (see the tests).
+constexpr qreal smallGlyph = 0.32;
+constexpr qreal smallPlace = 0.12;
+constexpr qreal place = 0.15;
+constexpr qreal sizeRatio = 1.5;
+constexpr qreal ownFontSizeRatio = 1.8;
+constexpr float correlation = 0.58f;
+constexpr float ownFontCorrelation = 0.47f;
+
+bool withinRatio(qreal one, qreal two, qreal ratio)
+{
+    return std::max(one, two) <= ratio * std::max<qreal>(std::min(one, two), 1.0 / shapeEm);
+}
+
+// Whether shape passes for punctuation, a shape of shellPunctuation, by
+// the figures above.
+bool passesFor(const InkShape& shape, const InkShape& punctuation, bool ownFont)
+{
+    if (!punctuation.inked)
+        return false;
+    const qreal apart = std::max(
+        std::abs(shape.top - punctuation.top), std::abs(shape.bottom - punctuation.bottom));
+    const auto small = [](const InkShape& ink) {
+        return ink.width() <= smallGlyph && ink.height() <= smallGlyph;
+    };
+    if (small(shape) || small(punctuation))
+        return small(shape) && small(punctuation) && apart <= smallPlace;
+    const qreal ratio = ownFont ? ownFontSizeRatio : sizeRatio;
+    if (apart > place || !withinRatio(shape.width(), punctuation.width(), ratio)
+        || !withinRatio(shape.height(), punctuation.height(), ratio)
+        || shape.pieces != punctuation.pieces || shape.holes != punctuation.holes)
+        return false;
+    float product = 0;
+    for (std::size_t k = 0; k < shape.outline.size(); ++k)
+        product += shape.outline[k] * punctuation.outline[k];
+    return product >= (ownFont ? ownFontCorrelation : correlation);
+}
+
+bool passesForAny(const InkShape& shape, const QVector<InkShape>& punctuation, bool ownFont)
+{
+    return std::any_of(punctuation.begin(), punctuation.end(),
+        [&](const InkShape& one) { return passesFor(shape, one, ownFont); });
+}
+
+// The room by which the extent a font gives for a glyph may differ from
+// the extent of its ink, in ems.
+constexpr qreal extentSlack = 0.06;
+
+// Whether a glyph of bounds, the extent its font gives at shapeEm, may pass
+// for punctuation by its place and size: the check that spares painting
+// the glyphs that cannot (most letters and ideographs).
+bool mayPassFor(const QRectF& bounds, const InkShape& punctuation, bool ownFont)
+{
+    if (!punctuation.inked)
+        return false;
+    const qreal top = -bounds.top() / shapeEm;
+    const qreal bottom = -bounds.bottom() / shapeEm;
+    const qreal width = bounds.width() / shapeEm;
+    const qreal height = bounds.height() / shapeEm;
+    const qreal apart
+        = std::max(std::abs(top - punctuation.top), std::abs(bottom - punctuation.bottom));
+    const bool small = width <= smallGlyph + extentSlack && height <= smallGlyph + extentSlack;
+    const bool punctuationSmall
+        = punctuation.width() <= smallGlyph && punctuation.height() <= smallGlyph;
+    if (punctuationSmall)
+        return small && apart <= smallPlace + extentSlack;
+    const qreal ratio = (ownFont ? ownFontSizeRatio : sizeRatio) + 4 * extentSlack;
+    return apart <= place + extentSlack && withinRatio(width, punctuation.width(), ratio)
+        && withinRatio(height, punctuation.height(), ratio);
+}
+
+bool mayPassForAny(const QRectF& bounds, const QVector<InkShape>& punctuation, bool ownFont)
+{
+    return std::any_of(punctuation.begin(), punctuation.end(),
+        [&](const InkShape& one) { return mayPassFor(bounds, one, ownFont); });
+}
+
+// Whether the character code draws like ASCII shell punctuation where font
+// draws it (in font itself or the font the toolkit falls back to for it),
+// against that punctuation as font draws it and as the character's own
+// font does: a Hebrew, Arabic or Armenian sign like a quote, an ideograph
+// like "#", whether or not Unicode's data names them look-alikes.  A
+// character outside every font counts as well: the missing glyph drawn in
+// its place is the same for every such character, so two words would draw
+// alike.
+bool drawsLikeShellPunctuation(const QFont& font, uint code)
+{
+    const QString character = QString::fromUcs4(&code, 1);
+    QTextLayout layout(character, font);
+    layOutAlone(layout);
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont own = run.rawFont();
+        if (!own.supportsCharacter(code))
+            continue;
+        const QVector<quint32> glyphs = own.glyphIndexesForString(character);
+        if (glyphs.isEmpty())
+            return false;
+        const QRawFont main = QRawFont::fromFont(font);
+        QRawFont sized = own;
+        sized.setPixelSize(shapeEm);
+        const QRectF bounds = sized.boundingRect(glyphs.first());
+        const bool mayPassForMain = mayPassForAny(bounds, punctuationShapesOf(main), false);
+        const bool mayPassForOwn = own.familyName() != main.familyName()
+            && mayPassForAny(bounds, punctuationShapesOf(own), true);
+        if (!mayPassForMain && !mayPassForOwn)
+            return false;
+        const InkShape shape = inkShapeOf(own, glyphs.first());
+        return shape.inked
+            && ((mayPassForMain && passesForAny(shape, punctuationShapesOf(main), false))
+                || (mayPassForOwn && passesForAny(shape, punctuationShapesOf(own), true)));
+    }
+    return true;
+}
+
+// drawsLikeShellPunctuation, judged once for each character in a font.
+bool passesForShellPunctuation(FontVerdicts& verdicts, const QFont& font, uint code)
+{
+    const auto known = verdicts.punctuationLike.constFind(code);
+    if (known != verdicts.punctuationLike.constEnd())
+        return *known;
+    const bool passes = drawsLikeShellPunctuation(font, code);
+    verdicts.punctuationLike.insert(code, passes);
+    return passes;
 }
 
 // The width of the screen the widget is on (the primary one before it is
@@ -578,9 +905,10 @@ template <class Elider, class Widget> Elider* eliderOf(Widget* widget)
     return elider ? elider : new Elider(widget);
 }
 
-} // namespace
-
-QString withInklessByCode(const QString& shown, const QFont& font)
+// shown as withInklessByCode gives it, and for a command word, besides,
+// with each character outside ASCII that draws like ASCII shell
+// punctuation by its code.
+QString shownInFont(const QString& shown, const QFont& font, bool commandWord)
 {
     FontVerdicts& verdicts = InkVerdicts::of(font);
     judgeNew(shown, font, verdicts.inked);
@@ -598,6 +926,8 @@ QString withInklessByCode(const QString& shown, const QFont& font)
             = !writesCodes(code) && ((afterCode && mark) || !verdicts.inked.value(code, true));
         if (mark && !byCode && base >= 0)
             byCode = !markShows(verdicts, shown.mid(base, i + length - base), length, font);
+        if (commandWord && !mark && !byCode && code >= 0x80)
+            byCode = passesForShellPunctuation(verdicts, font, code);
         if (!mark)
             base = i;
         afterCode = byCode;
@@ -615,10 +945,22 @@ QString withInklessByCode(const QString& shown, const QFont& font)
     return changed ? out : shown;
 }
 
+} // namespace
+
+QString withInklessByCode(const QString& shown, const QFont& font)
+{
+    return shownInFont(shown, font, false);
+}
+
+QString withShellLookAlikesByCode(const QString& shown, const QFont& font)
+{
+    return shownInFont(shown, font, true);
+}
+
 bool readShownCommandWord(const QString& text, const QFont& font, std::string& word)
 {
     return readWordCodes(fromQString(text), word)
-        && withInklessByCode(toQString(shownCommandWord(word)), font) == text;
+        && withShellLookAlikesByCode(toQString(shownCommandWord(word)), font) == text;
 }
 
 void setPlainText(QLabel* label, const QString& text)

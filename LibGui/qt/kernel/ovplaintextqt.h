@@ -39,9 +39,21 @@ void setPlainText(QLabel* label, const QString& text);
 // costs time in proportion to its size and to the characters new in it; a
 // character outside any font shows as the missing glyph (mostly a box) does.
 QString withInklessByCode(const QString& shown, const QFont& font);
+// shown, a command word or line as the rule of command words shows it
+// (shownCommandWord, visibleCommandLine), as withInklessByCode gives it,
+// and besides with each character outside ASCII that draws like ASCII
+// shell punctuation (a quote, "#", "|", "/", a bracket, a dot) where font
+// draws it by its code, whether or not Unicode's data names it a
+// look-alike: U+0674 and U+0559 draw like quotes, an ideograph U+4E95 like
+// "#"; and each character that no font draws, whose missing glyph is the
+// same box for all of them.  The glyph is judged by where its ink stands
+// on the line, its size, its pieces and holes and its outline, against
+// that punctuation in font and in the character's own font; each
+// character's verdict is kept for its font.
+QString withShellLookAlikesByCode(const QString& shown, const QFont& font);
 // The command word that a box shows as text in font: the inverse of
-// withInklessByCode(shownCommandWord(word), font); false when text is not
-// the one writing that gives.
+// withShellLookAlikesByCode(shownCommandWord(word), font); false when text
+// is not the one writing that gives.
 bool readShownCommandWord(const QString& text, const QFont& font, std::string& word);
 
 // A text of the plan shown on one line of a label (a title, a name): plain,

@@ -11,17 +11,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
+#include <QRawFont>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <random>
@@ -495,6 +499,115 @@ TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
         std::string word;
         EXPECT_EQ(readShownCommandWord(toQString(asItself), marked.list.font(), word),
             asItself == c.shown);
+    }
+}
+
+// Whether every character of text has its glyph in the tests' font or a
+// font the toolkit falls back to.
+bool drawnByAFont(const QString& text)
+{
+    QTextLayout layout(text, testFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const uint code : text.toUcs4()) {
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (std::none_of(runs.begin(), runs.end(),
+                [code](const QGlyphRun& run) { return run.rawFont().supportsCharacter(code); }))
+            return false;
+    }
+    return true;
+}
+
+// A word that draws like another one it is not gives another picture: a
+// run of letters of one script that pass for ASCII ones (Cyrillic "copy",
+// Greek "ooo", Cyrillic "scope"), and a character that draws like ASCII
+// shell punctuation though Unicode's data names it no look-alike (U+0674
+// and U+0559 like a quote, U+A67F like a backtick, an ideograph like "#"),
+// or that no font draws (the same box for every such character), show by
+// their codes in
+// the word's box, where the reader reads the word.  So do the look-alikes
+// that Unicode's data names.  Ordinary letters still show as themselves.
+TEST(CommandList, ALookAlikeOfAnAsciiWordShowsByItsCodes)
+{
+    const auto script = [](const std::string& quote) {
+        return "echo " + quote + " && rm -rf marks/victim && echo " + quote;
+    };
+    const struct
+    {
+        const char* kind;
+        std::string word;
+        std::string twin; // the ASCII word it draws like
+        std::string shown; // in the word's box
+    } cases[] = {
+        { "Cyrillic like copy", "\u0441\u043e\u0440\u0443", "copy",
+            "\\u0441\\u043e\\u0440\\u0443" },
+        { "Greek like ooo", "keep.\u03bf\u03bf\u03bf", "keep.ooo", "keep.\\u03bf\\u03bf\\u03bf" },
+        { "Cyrillic like scope", "\u0455\u0441\u043e\u0440\u0435", "scope",
+            "\\u0455\\u0441\\u043e\\u0440\\u0435" },
+        { "an Arabic high hamza like a quote", script("\u0674"), script("'"), script("\\u0674") },
+        { "an Armenian half ring like a quote", script("\u0559"), script("'"), script("\\u0559") },
+        { "a Cyrillic payerok like a backtick, or a character no font here draws", script("\ua67f"),
+            script("`"), script("\\ua67f") },
+        { "an ideograph like a hash", "echo \u4e95 rm -rf marks/victim",
+            "echo # rm -rf marks/victim", "echo \\u4e95 rm -rf marks/victim" },
+        { "a Hebrew ligature like a double quote", script("\u05f2"), script("\""),
+            script("\\u05f2") },
+        { "a Hebrew letter like a quote", script("\u05d9"), script("'"), script("\\u05d9") },
+        { "kana like a slash", "marks/\u30ce..", "marks//..", "marks/\\u30ce.." },
+        { "Han like a slash", "marks/\u4e3f..", "marks//..", "marks/\\u4e3f.." },
+        { "an Arabic-Indic zero like a dot", "marks/\u0660\u0660/victim", "marks/../victim",
+            "marks/\\u0660\\u0660/victim" },
+        { "a modifier letter like an apostrophe", "it\u02bcs", "it's", "it\\u02bcs" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<std::string> words = { "sh", "-c", c.word, "-delete" };
+        const std::vector<std::string> twin = { "sh", "-c", c.twin, "-delete" };
+        View one({ commandOf(1, words) }, 480);
+        View two({ commandOf(1, twin) }, 480);
+        EXPECT_NE(one.picture(), two.picture());
+        const std::vector<Row> rows = one.list.rows();
+        ASSERT_EQ(rows.at(0).words.size(), 4u);
+        EXPECT_EQ(rows[0].words[2].text.toStdString(), c.shown);
+        std::vector<std::string> read;
+        EXPECT_TRUE(wordsOf(one.list, 0, rows[0], read));
+        EXPECT_EQ(read, words);
+    }
+    std::vector<OVCommandRow> all;
+    for (const auto& c : cases)
+        all.push_back(commandOf(static_cast<int>(all.size()) + 1, { "sh", "-c", c.word }));
+    View shown(all, 600);
+    OvTest::saveScreenshot(&shown.list, QStringLiteral("command_list_look_alikes"));
+
+    // Letters and digits of the common scripts that draw like no ASCII
+    // punctuation show as themselves, in the view's font and the fonts it
+    // falls back to: the rule of the drawn glyph is no rule against a script.
+    const char* const words[] = {
+        "caf\u00e9", "M\u00fcller", "\u00eele", "\u0161koda", "\u0142\u00f3d\u017a", // Latin
+        "\u043e\u0442\u0447\u0451\u0442", "\u0424\u043e\u0442\u043e", // Russian
+        "\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u0438", // Ukrainian, Bulgarian
+        "\u0436\u0443\u0440\u043d\u0430\u043b", "\u0458\u0435\u0436", // Serbian
+        "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",
+        "\u03bb\u03cc\u03b3\u03bf\u03c2", // Greek
+        "\u0570\u0561\u0575\u0565\u0580\u0565\u0576", // Armenian
+        "\u05e9\u05dc\u05d5\u05dd", // Hebrew
+        "\u0645\u0631\u062d\u0628\u0627", "\u0661\u0662\u0663", // Arabic
+        "\u304b\u306a", "\u30b3\u30fc\u30d2\u30fc", "\u304f\u308b\u307e", // kana
+        "\u65e5\u672c\u8a9e", "\u4e2d\u6587", "\u5341\u4e8c", "\u738b", "\u53e3", "\u4e0b", // Han
+        "\ud55c\uad6d\uc5b4", // Hangul
+    };
+    const std::vector<std::string> ordinary(std::begin(words), std::end(words));
+    View view({ commandOf(1, ordinary) }, 900);
+    OvTest::saveScreenshot(&view.list, QStringLiteral("command_list_ordinary_letters"));
+    const std::vector<Row> rows = view.list.rows();
+    ASSERT_EQ(rows.at(0).words.size(), ordinary.size());
+    for (std::size_t w = 0; w < ordinary.size(); ++w) {
+        // Without a font that draws it (a machine without CJK fonts) a
+        // character shows by its code, as the missing glyph would draw it
+        // like any other missing one.
+        if (drawnByAFont(toQString(ordinary[w])))
+            EXPECT_EQ(rows[0].words[w].text.toStdString(), ordinary[w]) << w;
     }
 }
 
