@@ -865,24 +865,32 @@ std::size_t spoofRunEnd(const std::string& text, std::size_t i)
     return i;
 }
 
-// Whether the skeleton of the run from..to of text is ASCII only: the run
+// Whether the skeleton of the run from..to of text, which holds characters
+// beyond ASCII other than marks, is ASCII only: the run
 // is a whole-script look-alike of an ASCII word (Cyrillic "\u0441\u043e\u0440\u0443"
 // of "copy", Greek "\u03bf\u03bf\u03bf" of "ooo"), which the check of mixed
 // scripts cannot see.  A skeleton maps each character of the run's
 // decomposition on its own and composes nothing, so the run's is ASCII
-// exactly when each character's is.
+// exactly when each character's is.  Marks are passed over: one that shows
+// on a letter may stand on an ASCII letter as well ("co\u0301py"), and one
+// shown by its code stands apart from the letters, so neither tells the run
+// from an ASCII word.
 bool skeletonIsAscii(const std::string& text, std::size_t from, std::size_t to)
 {
+    bool lettersBeyondAscii = false; // an ASCII word with marks passes for nothing else
     for (std::size_t i = from; i < to;) {
         char32_t codePoint = 0;
         const std::size_t length = codePointAt(text, i, codePoint);
         if (length == 0)
             return false;
-        if (codePoint >= 0x80 && !skeletonVerdict(codePoint).ascii)
-            return false;
         i += length;
+        if (codePoint < 0x80 || isMark(QChar::category(static_cast<uint>(codePoint))))
+            continue;
+        if (!skeletonVerdict(codePoint).ascii)
+            return false;
+        lettersBeyondAscii = true;
     }
-    return true;
+    return lettersBeyondAscii;
 }
 
 // Which characters of a text, taken in order, show by their code: those
