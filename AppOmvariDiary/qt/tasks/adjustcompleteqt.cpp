@@ -75,6 +75,8 @@ struct AdjustCompleteQt::Impl
     bool m_totalEnabled = true; // the total may be edited
     bool m_totalEdited = false; // the user has typed a total
     bool m_remainingEdited = false; // the user has typed a remaining time
+    bool m_typed = false; // the user has typed in some field
+    bool m_switched = false; // run switched the task to manual progress inside the edit
 };
 
 AdjustCompleteQt::AdjustCompleteQt(Diary* diary, DiaryEntry* entry, QWidget* parent)
@@ -186,6 +188,7 @@ int AdjustCompleteQt::run(
     if (toManual)
         entry->getTime()->setAutoProgress(0);
     auto* dialog = new AdjustCompleteQt(diary, entry, parent);
+    dialog->impl->m_switched = toManual;
     slot.connect(dialog, SIGNAL(finished_closing(int)));
     const int prepared = dialog->prepare(quiet);
     if (isError(prepared)) {
@@ -245,7 +248,8 @@ int AdjustCompleteQt::recompute(bool initial)
         field->blockSignals(true);
     const OVDuration spent = spentOn(*m.m_entry);
     OVDuration total = m.m_entry->getTime()->getDuration();
-    OVDuration remaining = spent < total ? total - spent : OVDuration();
+    // A finished task has nothing left, whatever time was spent on it.
+    OVDuration remaining = spent < total && !m.m_entry->isComplete() ? total - spent : OVDuration();
     double percent = 0;
     const bool byPercent = m.m_lastEdited == m.percentageField;
     if (!initial) {
@@ -323,10 +327,25 @@ QLineEdit* AdjustCompleteQt::percentageField() const
     return impl->percentageField;
 }
 
+int AdjustCompleteQt::keepAsItWas()
+{
+    Impl& m = *impl;
+    // The switch to manual progress was the user's answer: it is the step.
+    if (m.m_switched)
+        OV_CHECK(m.m_diary->endEdit(m.m_entry->getId(), captionAdjust));
+    else
+        OV_CHECK(m.m_diary->cancelEdit(m.m_entry->getId()));
+    OV_CHECK(closeDialog(OVErrC_ok, false));
+    return OVErrC_ok;
+}
+
 void AdjustCompleteQt::ok_pressed()
 {
     OV_SLOT({
         Impl& m = *impl;
+        // The fields as opened are the task as it is: OK writes only what was typed.
+        if (!m.m_typed)
+            return keepAsItWas();
         OVDuration total = m.m_entry->getTime()->getDuration();
         if (!m.totalDurationField->text().isEmpty())
             total = readDuration(m.totalDurationField);
@@ -365,11 +384,13 @@ void AdjustCompleteQt::adjust_total_pressed()
 
 void AdjustCompleteQt::on_timeSpentField_textEdited(const QString&)
 {
+    impl->m_typed = true;
     OV_SLOT({ return recompute(false); });
 }
 
 void AdjustCompleteQt::on_timeRemainingField_textEdited(const QString&)
 {
+    impl->m_typed = true;
     impl->m_lastEdited = impl->timeRemainingField;
     impl->m_remainingEdited = true;
     OV_SLOT({ return recompute(false); });
@@ -377,6 +398,7 @@ void AdjustCompleteQt::on_timeRemainingField_textEdited(const QString&)
 
 void AdjustCompleteQt::on_totalDurationField_textEdited(const QString&)
 {
+    impl->m_typed = true;
     impl->m_lastEdited = impl->totalDurationField;
     impl->m_totalEdited = true;
     OV_SLOT({ return recompute(false); });
@@ -384,6 +406,7 @@ void AdjustCompleteQt::on_totalDurationField_textEdited(const QString&)
 
 void AdjustCompleteQt::on_percentageField_textEdited(const QString&)
 {
+    impl->m_typed = true;
     impl->m_lastEdited = impl->percentageField;
     OV_SLOT({ return recompute(false); });
 }

@@ -169,6 +169,41 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
     }
 }
 
+// The dialog opens on what the task holds, and OK with nothing typed leaves the task as it was:
+// no completion, total or modification time written, and no step in the history.
+TEST_F(AdjustComplete, OkWithNothingTypedChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double stored; // completion stored before the dialog opens
+        std::vector<std::string> opening; // spent, remaining, total, percent
+    };
+    const Case cases[] = {
+        { "a finished task", 100, { "04:00:00", "00:00:00", "10:00:00", "100" } },
+        { "an unfinished task", 90, { "04:00:00", "06:00:00", "10:00:00", "40" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = task(10, 4);
+        entry->setCompletion(c.stored, false);
+        ASSERT_EQ(m_plan->commitTransaction("Stored"), OVErrC_ok);
+        const OVDate modified = entry->getProps()->getModification();
+        OVClock::setFixed(march(1, 9).toTimeT() * 1000000);
+        auto dialog = open(entry);
+        EXPECT_EQ(shown(*dialog), c.opening);
+        QTest::mouseClick(buttonOf(dialog.get(), "Ok"), Qt::LeftButton);
+        EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
+        EXPECT_FALSE(entry->isLocked());
+        EXPECT_EQ(m_plan->getUndoText(), "Stored");
+        EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.stored);
+        EXPECT_EQ(entry->isComplete(), c.stored >= 100);
+        EXPECT_EQ(entry->getTime()->getDuration(), hours(10));
+        EXPECT_EQ(entry->getProps()->getModification(), modified);
+        OVClock::setFixed(march(1, 8).toTimeT() * 1000000);
+    }
+}
+
 // The run: the question, the switch inside the edit, Cancel, Escape and the
 // frame taking everything back, and a parent left alone.
 TEST_F(AdjustComplete, RunHoldsTheEditUntilItEnds)
