@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Omvari {
 
@@ -75,7 +76,6 @@ struct AdjustCompleteQt::Impl
     bool m_totalEnabled = true; // the total may be edited
     bool m_totalEdited = false; // the user has typed a total
     bool m_remainingEdited = false; // the user has typed a remaining time
-    bool m_typed = false; // the user has typed in some field
     bool m_switched = false; // run switched the task to manual progress inside the edit
 };
 
@@ -343,9 +343,6 @@ void AdjustCompleteQt::ok_pressed()
 {
     OV_SLOT({
         Impl& m = *impl;
-        // The fields as opened are the task as it is: OK writes only what was typed.
-        if (!m.m_typed)
-            return keepAsItWas();
         OVDuration total = m.m_entry->getTime()->getDuration();
         if (!m.totalDurationField->text().isEmpty())
             total = readDuration(m.totalDurationField);
@@ -360,6 +357,11 @@ void AdjustCompleteQt::ok_pressed()
                 total = OVDuration(1);
             percent = percentOf(total, remaining);
         }
+        // What the fields give is what the task holds already (a finished
+        // task opened and left alone): nothing to write, and no step.
+        const EntryTime& time = *m.m_entry->getTime();
+        if (std::fabs(percent - time.getCompletion()) < 1e-9 && total == time.getDuration())
+            return keepAsItWas();
         OV_CHECK(store(percent, total));
         return OVErrC_ok;
     });
@@ -384,13 +386,11 @@ void AdjustCompleteQt::adjust_total_pressed()
 
 void AdjustCompleteQt::on_timeSpentField_textEdited(const QString&)
 {
-    impl->m_typed = true;
     OV_SLOT({ return recompute(false); });
 }
 
 void AdjustCompleteQt::on_timeRemainingField_textEdited(const QString&)
 {
-    impl->m_typed = true;
     impl->m_lastEdited = impl->timeRemainingField;
     impl->m_remainingEdited = true;
     OV_SLOT({ return recompute(false); });
@@ -398,7 +398,6 @@ void AdjustCompleteQt::on_timeRemainingField_textEdited(const QString&)
 
 void AdjustCompleteQt::on_totalDurationField_textEdited(const QString&)
 {
-    impl->m_typed = true;
     impl->m_lastEdited = impl->totalDurationField;
     impl->m_totalEdited = true;
     OV_SLOT({ return recompute(false); });
@@ -406,7 +405,6 @@ void AdjustCompleteQt::on_totalDurationField_textEdited(const QString&)
 
 void AdjustCompleteQt::on_percentageField_textEdited(const QString&)
 {
-    impl->m_typed = true;
     impl->m_lastEdited = impl->percentageField;
     OV_SLOT({ return recompute(false); });
 }

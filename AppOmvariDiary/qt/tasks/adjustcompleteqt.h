@@ -20,7 +20,8 @@ class OVSlotQt;
 // the window frame cancel it, so the task leaves the dialog either
 // committed or exactly as it was.  The field being typed in keeps the
 // user's text; the others follow it.  A finished task opens with nothing
-// remaining, and OK with nothing typed changes nothing and leaves no step.
+// remaining, and OK on the values the task holds already changes nothing
+// and leaves no step.
 class AdjustCompleteQt : public OVDialogQt
 {
     Q_OBJECT

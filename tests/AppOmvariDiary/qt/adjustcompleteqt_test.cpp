@@ -133,7 +133,8 @@ TEST_F(AdjustComplete, DerivedDurationLocksTheTotal)
     ASSERT_EQ(derived->cancelDialog(), OVErrC_ok);
 }
 
-// What OK and Adjust Total leave in the task: one step "Adjust Completion", the lock released.
+// What OK and Adjust Total leave in the task: one step "Adjust Completion" when it changes, the
+// lock released.
 TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
 {
     struct Case
@@ -144,12 +145,15 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
         bool adjustTotal;
         double completion;
         double total;
+        const char* step; // the last step in the history
     };
     const Case cases[] = {
-        { "remaining", "remaining", "2", false, 80, 10 },
-        { "Adjust Total", "remaining", "2", true, 60, 5 },
-        { "a percentage over 100 completes", "percent", "150", false, 100, 10 },
-        { "a negative percentage stores none", "percent", "-5", false, 0, 10 },
+        { "remaining", "remaining", "2", false, 80, 10, "Adjust Completion" },
+        { "Adjust Total", "remaining", "2", true, 60, 5, "Adjust Completion" },
+        { "a percentage over 100 completes", "percent", "150", false, 100, 10,
+            "Adjust Completion" },
+        // Held at 0, which the task holds already: nothing changes.
+        { "a negative percentage stores none", "percent", "-5", false, 0, 10, "Spent" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,16 +166,16 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
             buttonOf(dialog.get(), c.adjustTotal ? "Adjust Total" : "Ok"), Qt::LeftButton);
         EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
         EXPECT_FALSE(entry->isLocked());
-        EXPECT_EQ(m_plan->getUndoText(), "Adjust Completion");
+        EXPECT_EQ(m_plan->getUndoText(), c.step);
         EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.completion);
         EXPECT_EQ(entry->getTime()->getDuration(), hours(c.total));
         EXPECT_EQ(entry->isComplete(), c.completion >= 100);
     }
 }
 
-// The dialog opens on what the task holds, and OK with nothing typed leaves the task as it was:
-// no completion, total or modification time written, and no step in the history.
-TEST_F(AdjustComplete, OkWithNothingTypedChangesNothing)
+// A finished task opens as finished, and OK on values the task holds already leaves it as it
+// was: no completion, total or modification time written, and no step in the history.
+TEST_F(AdjustComplete, OkOnWhatTheTaskHoldsChangesNothing)
 {
     struct Case
     {
@@ -181,7 +185,8 @@ TEST_F(AdjustComplete, OkWithNothingTypedChangesNothing)
     };
     const Case cases[] = {
         { "a finished task", 100, { "04:00:00", "00:00:00", "10:00:00", "100" } },
-        { "an unfinished task", 90, { "04:00:00", "06:00:00", "10:00:00", "40" } },
+        { "an unfinished task at its spent share", 40,
+            { "04:00:00", "06:00:00", "10:00:00", "40" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -389,6 +389,9 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
 // that does not exist is refused with the reason and stores nothing.
 TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
 {
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy", as the days typed below are written
     const int task = add('T', "Daily check");
     entry(task).getRepeat()->setExcludeRepeat("01/04/24");
     settle();
@@ -412,6 +415,7 @@ TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
         EXPECT_FALSE(warning->isVisible());
         editor.cancel_pressed();
     });
+    locale.setDateFormat(formatBefore);
 }
 
 // Days typed into Exclude Repeating in one Date Format stay excluded in
