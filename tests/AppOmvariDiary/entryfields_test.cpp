@@ -45,6 +45,10 @@ protected:
 // Each row writes a text and reads the field back; rows of one field run in order.
 TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
 {
+    // Excluded days show in the date format in force.
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
     const std::string monday = utc(2024, 3, 4, 9).format("");
     const std::string friday = utc(2024, 3, 8, 17).format("");
     struct Row
@@ -68,7 +72,7 @@ TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
         { "Repeat_Due", "+2 weeks", "+2 weeks" },
         { "Begin_Repeating", monday, monday },
         { "Finish_Repeating", friday, friday },
-        { "Exclude_Repeating", "01/04/24", "01/04/24" },
+        { "Exclude_Repeating", "01/04/24", "01/04/2024" },
         // Nothing entered yet: the computed durations read empty, and
         // writing them changes nothing.
         { "TotalDuration", "9h", "" },
@@ -109,6 +113,7 @@ TEST_F(EntryFields, EveryFieldReadsWhatWasWritten)
     write("Complete", "150");
     EXPECT_TRUE(entry->isComplete());
     EXPECT_EQ(read("Complete"), "100%");
+    locale.setDateFormat(formatBefore);
 }
 
 TEST_F(EntryFields, IdUsesTheLocalesGrouping)
@@ -244,8 +249,12 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
         for (const std::string& text : refused) {
             message.clear();
             EXPECT_FALSE(entry->checkFieldValue(field.name, "", text, message)) << text;
-            EXPECT_EQ(message,
-                fieldLabel(field.name) + ": Invalid " + field.kind->word + " value: " + text);
+            // A list names its item that is no date: the last one in each text here.
+            const std::string expected = field.kind == &days
+                ? fieldLabel(field.name) + ": " + text + " is no date list: "
+                    + text.substr(text.find_last_of(",&") + 1) + " is no date"
+                : fieldLabel(field.name) + ": Invalid " + field.kind->word + " value: " + text;
+            EXPECT_EQ(message, expected);
             EXPECT_EQ(entry->setFieldText(field.name, "", text), OVErrC_InvalidValue) << text;
             EXPECT_EQ(read(field.name), held) << text;
         }

@@ -22,6 +22,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 
@@ -204,6 +205,71 @@ TEST(PlanFile, EveryEntryKindReadsBackAndWritesTheSameText)
              "!dpd!", "!cd!", "!ex!", "!bd!", "!st!", "!pg!", "!ab!", "!rp!", "!rs!", "!rd!",
              "!rr!", "!er!", "!pr!", "@pl" })
         EXPECT_NE(written.find(tag), std::string::npos) << tag;
+}
+
+// Excluded repeat days keep their meaning whatever the Date Format: typed in
+// one format they are stored year first, read back as the same days in
+// another and shown in it; a plan written before, with the days as typed,
+// reads as it did and keeps its text until the user changes the list.
+TEST(PlanFile, ExcludedDaysKeepTheirMeaningAcrossDateFormats)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    const int dayFirst = 0; // "dd/mm/yy"
+    const int monthFirst = 4; // "mm/dd/yy"
+    const auto excluded = [](const Diary& plan, const char* day) {
+        EntryRepeat* repeat = plan.getTopEntry(0)->getRepeat();
+        repeat->buildExclusions();
+        return repeat->isExcluded(OVDate::readTyped(std::string(day) + " 12:00"));
+    };
+    const auto shown = [](const Diary& plan) {
+        return plan.getTopEntry(0)->getFieldText("Exclude_Repeating", "");
+    };
+
+    locale.setDateFormat(dayFirst);
+    Diary plan;
+    DiaryEntry* entry = addEntry(plan, nullptr, 'T', "Weekly");
+    ASSERT_EQ(
+        entry->setFieldText("Exclude_Repeating", "", "05/01/27, 17/12/26&18/12/26"), OVErrC_ok);
+    const std::string written = planText(plan);
+    EXPECT_NE(written.find("!er!2027-01-05,2026-12-17&2026-12-18\n"), std::string::npos) << written;
+    EXPECT_EQ(shown(plan), "05/01/2027, 17/12/2026&18/12/2026");
+
+    locale.setDateFormat(monthFirst);
+    Diary back;
+    ASSERT_EQ(readPlan(back, written), OVErrC_ok);
+    for (const char* day : { "2027-01-05", "2026-12-17", "2026-12-18" })
+        EXPECT_TRUE(excluded(back, day)) << day;
+    EXPECT_FALSE(excluded(back, "2027-05-01"));
+    EXPECT_EQ(shown(back), "01/05/2027, 12/17/2026&12/18/2026");
+    // The list shown, written back unchanged, leaves the stored text alone.
+    ASSERT_EQ(back.getTopEntry(0)->setFieldText("Exclude_Repeating", "", shown(back)), OVErrC_ok);
+    EXPECT_EQ(
+        back.getTopEntry(0)->getRepeat()->getExcludeRepeat(), "2027-01-05,2026-12-17&2026-12-18");
+
+    // Written before: the days as typed, read in the format in force.
+    locale.setDateFormat(dayFirst);
+    std::string old = written;
+    old.replace(old.find("2027-01-05,2026-12-17&2026-12-18"), 32, "17/12/26,05/01/27");
+    Diary before;
+    ASSERT_EQ(readPlan(before, old), OVErrC_ok);
+    EXPECT_TRUE(excluded(before, "2026-12-17"));
+    EXPECT_TRUE(excluded(before, "2027-01-05"));
+    EXPECT_FALSE(excluded(before, "2027-05-01"));
+    EXPECT_EQ(shown(before), "17/12/2026, 05/01/2027");
+    DiaryEntry* oldEntry = before.getTopEntry(0);
+    ASSERT_EQ(oldEntry->setFieldText("Exclude_Repeating", "", shown(before)), OVErrC_ok);
+    EXPECT_EQ(oldEntry->getRepeat()->getExcludeRepeat(), "17/12/26,05/01/27");
+    ASSERT_EQ(oldEntry->setFieldText("Exclude_Repeating", "", "17/12/2026, 06/01/2027"), OVErrC_ok);
+    EXPECT_EQ(oldEntry->getRepeat()->getExcludeRepeat(), "2026-12-17,2027-01-06");
+
+    // A list refused names its bad item.
+    std::string message;
+    EXPECT_FALSE(
+        oldEntry->checkFieldValue("Exclude_Repeating", "", "21/12/26, 12abc, 22/12/26", message));
+    EXPECT_EQ(
+        message, "Exclude Repeating: 21/12/26, 12abc, 22/12/26 is no date list: 12abc is no date");
+    locale.setDateFormat(formatBefore);
 }
 
 TEST(PlanFile, PlanBlockNamingAParentStillWritesAReadablePlan)

@@ -417,11 +417,18 @@ const FieldRule fieldRules[] = {
         },
         [](DiaryEntry& e, const std::string& v) { writeRepeatRangeEnd(e, v, false); }, false,
         Kind::Date },
+    // Kept year first, shown in the user's date format.  The text shown
+    // written back leaves the stored one as it is, so that a list stored
+    // before in another form is rewritten only when the user changes it.
     { Exclude_Repeating,
-        [](const DiaryEntry& e) { return e.getRepeat() ? e.getRepeat()->getExcludeRepeat() : ""; },
+        [](const DiaryEntry& e) {
+            return e.getRepeat() ? RepeatRun::shownExclusions(e.getRepeat()->getExcludeRepeat())
+                                 : "";
+        },
         [](DiaryEntry& e, const std::string& v) {
-            if (EntryRepeat* repeat = e.getRepeat())
-                repeat->setExcludeRepeat(v);
+            EntryRepeat* repeat = e.getRepeat();
+            if (repeat && v != RepeatRun::shownExclusions(repeat->getExcludeRepeat()))
+                repeat->setExcludeRepeat(RepeatRun::storedExclusions(v));
         },
         false, Kind::DateList },
     { Duration,

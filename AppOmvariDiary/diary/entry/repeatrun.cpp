@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovlocale.h"
 #include <utility>
 #include <vector>
 
@@ -134,7 +135,54 @@ OVDate exclusionDay(const std::string& text)
     return typed.isNull() ? OVDate::fromText(text) : typed;
 }
 
+// The day of one date of an item as stored: year first, which every date
+// format reads alike.  A text that is no typed date stays as it was.
+std::string storedDay(const std::string& typed)
+{
+    const OVDate day = OVDate::readTyped(typed);
+    return day.isValid() ? day.format("%Y-%m-%d") : typed;
+}
+
+// The day of one date of an item as the user reads it: the date format's
+// day order with the year in full (two digits would move a day 10 years
+// ahead back a century when read again), and no "," for the list to split
+// at.  A text that names no day is shown as stored.
+std::string shownDay(const std::string& stored)
+{
+    const OVDate day = exclusionDay(stored + " 12:00");
+    if (!day.isValid())
+        return stored;
+    std::string format = OVLocale::instance().getDayFormat(false);
+    format = replaceText(replaceText(format, "%y", "%Y"), ",", "");
+    return day.format(format);
+}
+
+// The items of text, each date rewritten by form, joined again.
+template <typename Form>
+std::string rewriteItems(const std::string& text, const char* separator, Form form)
+{
+    std::string out;
+    for (const auto& [first, last] : exclusionItems(text)) {
+        if (!out.empty())
+            out += separator;
+        out += form(first);
+        if (last != first)
+            out += "&" + form(last);
+    }
+    return out;
+}
+
 } // namespace
+
+std::string RepeatRun::storedExclusions(const std::string& typed)
+{
+    return rewriteItems(typed, ",", storedDay);
+}
+
+std::string RepeatRun::shownExclusions(const std::string& stored)
+{
+    return rewriteItems(stored, ", ", shownDay);
+}
 
 void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out)
 {
@@ -153,8 +201,10 @@ bool RepeatRun::isExclusionText(const std::string& text, std::string* reason)
             std::string why;
             if (!OVDate::readTyped(day, nullptr, nullptr, &why).isNull())
                 continue;
-            if (reason && !why.empty())
-                *reason = day + " is no date: " + why;
+            // The item is named whatever the reader says, so that a long
+            // list shows which of its items is wrong.
+            if (reason)
+                *reason = day + " is no date" + (why.empty() ? "" : ": " + why);
             return false;
         }
     }

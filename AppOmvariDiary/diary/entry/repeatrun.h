@@ -57,8 +57,19 @@ public:
     static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out);
     // Whether every item of text is read exactly as a typed date is
     // (OVDate::readTyped), so that parseExclusions reads the day the user
-    // meant; a refused item's reason goes to reason when the reader gives one.
+    // meant; otherwise reason names the first refused date, with the
+    // reader's reason when it gives one.
     static bool isExclusionText(const std::string& text, std::string* reason = nullptr);
+    // An exclusion text as typed, in the user's date format, rewritten as it
+    // is stored: each date year first ("2026-12-17"), which reads as the same
+    // day under every date format; items joined by "," and the ends of a run
+    // by "&".  A date that does not read stays as typed.
+    static std::string storedExclusions(const std::string& typed);
+    // A stored exclusion text as the user reads it: each date in the date
+    // format's day order with the year in full ("17/12/2026"), items joined
+    // by ", ".  A text stored before exclusions were kept year first reads
+    // in the date format in force, as it always did.
+    static std::string shownExclusions(const std::string& stored);
 };
 
 } // namespace Omvari

@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/error/overror.h"
@@ -219,7 +220,7 @@ private:
         if (!range.getEnd().isInfinite())
             add("End Repeat", dateText(range.getEnd()));
         if (!repeat.getExcludeRepeat().empty())
-            add("Exclude Repeat", repeat.getExcludeRepeat());
+            add("Exclude Repeat", RepeatRun::shownExclusions(repeat.getExcludeRepeat()));
     }
 
     // text, followed by " (" + extra + suffix + ")" when extra is above 0

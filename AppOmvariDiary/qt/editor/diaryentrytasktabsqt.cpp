@@ -23,7 +23,6 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
@@ -74,12 +73,6 @@ const char* const progressModes[] = {
     "Progress Match Time Spent",
     "Progress Match Time Range",
 };
-
-// The month names that the date parser reads in every locale, beside the
-// locale's own; the locale's short names can equal a weekday's (Spanish
-// "mar.") or another language's month.
-const char* const builtInMonths[]
-    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 // The start of a range being picked: the end picker opens from the start
 // picker's result, so the start waits here between the two.
@@ -176,13 +169,11 @@ void DiaryEntryQt::make_repeat()
 
 std::string DiaryEntryQt::exclusionDate(const OVDate& date)
 {
-    // Day, built-in month name and full year: nothing for the list to split
-    // at (the locale's "mmm dd, yyyy" has a ","), no day order for the
-    // locale's format to decide, no century for the parser to guess.
+    // The form exclusions are stored in: year first, which reads as the same
+    // day under every date format.
     if (!date.isValid())
         return std::string();
-    const OVDateDetails day(date, OVZoneKeep);
-    return formatString("%02d-%s-%04d", day.m_dayMonth + 1, builtInMonths[day.m_month], day.m_year);
+    return date.format("%Y-%m-%d");
 }
 
 void DiaryEntryQt::on_excludeDateButton_pressed()

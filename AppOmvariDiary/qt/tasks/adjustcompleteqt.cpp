@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Omvari {
 
@@ -75,6 +76,7 @@ struct AdjustCompleteQt::Impl
     bool m_totalEnabled = true; // the total may be edited
     bool m_totalEdited = false; // the user has typed a total
     bool m_remainingEdited = false; // the user has typed a remaining time
+    bool m_switched = false; // run switched the task to manual progress inside the edit
 };
 
 AdjustCompleteQt::AdjustCompleteQt(Diary* diary, DiaryEntry* entry, QWidget* parent)
@@ -186,6 +188,7 @@ int AdjustCompleteQt::run(
     if (toManual)
         entry->getTime()->setAutoProgress(0);
     auto* dialog = new AdjustCompleteQt(diary, entry, parent);
+    dialog->impl->m_switched = toManual;
     slot.connect(dialog, SIGNAL(finished_closing(int)));
     const int prepared = dialog->prepare(quiet);
     if (isError(prepared)) {
@@ -245,7 +248,8 @@ int AdjustCompleteQt::recompute(bool initial)
         field->blockSignals(true);
     const OVDuration spent = spentOn(*m.m_entry);
     OVDuration total = m.m_entry->getTime()->getDuration();
-    OVDuration remaining = spent < total ? total - spent : OVDuration();
+    // A finished task has nothing left, whatever time was spent on it.
+    OVDuration remaining = spent < total && !m.m_entry->isComplete() ? total - spent : OVDuration();
     double percent = 0;
     const bool byPercent = m.m_lastEdited == m.percentageField;
     if (!initial) {
@@ -323,6 +327,18 @@ QLineEdit* AdjustCompleteQt::percentageField() const
     return impl->percentageField;
 }
 
+int AdjustCompleteQt::keepAsItWas()
+{
+    Impl& m = *impl;
+    // The switch to manual progress was the user's answer: it is the step.
+    if (m.m_switched)
+        OV_CHECK(m.m_diary->endEdit(m.m_entry->getId(), captionAdjust));
+    else
+        OV_CHECK(m.m_diary->cancelEdit(m.m_entry->getId()));
+    OV_CHECK(closeDialog(OVErrC_ok, false));
+    return OVErrC_ok;
+}
+
 void AdjustCompleteQt::ok_pressed()
 {
     OV_SLOT({
@@ -341,6 +357,11 @@ void AdjustCompleteQt::ok_pressed()
                 total = OVDuration(1);
             percent = percentOf(total, remaining);
         }
+        // What the fields give is what the task holds already (a finished
+        // task opened and left alone): nothing to write, and no step.
+        const EntryTime& time = *m.m_entry->getTime();
+        if (std::fabs(percent - time.getCompletion()) < 1e-9 && total == time.getDuration())
+            return keepAsItWas();
         OV_CHECK(store(percent, total));
         return OVErrC_ok;
     });

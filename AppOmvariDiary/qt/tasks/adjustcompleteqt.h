@@ -19,7 +19,9 @@ class OVSlotQt;
 // OK and Adjust Total end it under "Adjust Completion", Cancel, Escape and
 // the window frame cancel it, so the task leaves the dialog either
 // committed or exactly as it was.  The field being typed in keeps the
-// user's text; the others follow it.
+// user's text; the others follow it.  A finished task opens with nothing
+// remaining, and OK on the values the task holds already changes nothing
+// and leaves no step.
 class AdjustCompleteQt : public OVDialogQt
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ private:
     void initDialog();
     // Writes percent and total into the task and ends the edit.
     int store(double percent, const OVDuration& total);
+    // Ends the edit leaving the task as the user found it (or as the switch
+    // to manual progress the user agreed to left it), and closes.
+    int keepAsItWas();
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -263,6 +263,9 @@ int PlanQt::fillFreeTime(bool select)
         const int shown = std::min(m.m_freeTime.size(), maxListedSlots);
         for (int i = 0; i < shown; ++i) {
             const OVDateSlot slot = m.m_freeTime.getEntry(i)->getSlot();
+            // An empty slot offers nothing to book.
+            if (!(slot.getStart() < slot.getEnd()))
+                continue;
             auto* row = new QTreeWidgetItem(list,
                 QStringList { toQString(slot.getStart().format("%C")),
                     toQString(slot.getEnd().format("%t")),
@@ -294,8 +297,9 @@ int PlanQt::load()
         m.startField->selectAll();
     }
     // A field that does not read says why as soon as the user leaves it.
+    // A length typed with no date is kept, and says at once what it lacks.
     std::string refusal = m.fields->fieldRefusal();
-    if (refusal.empty() && m.m_refused)
+    if (refusal.empty() && (m.m_refused || m.fields->isLengthAlone()))
         refusal = bookingRefusal();
     m.m_refused = m.m_refused && !refusal.empty();
     showReasons(m.reasonLabel, refusal);
@@ -320,12 +324,19 @@ std::string PlanQt::bookingRefusal() const
     const OVDateSlot slot = impl->fields->slot();
     const bool start = slot.getStart().isValid();
     const bool end = slot.getEnd().isValid();
-    if (!start && !end)
-        return std::string();
+    if (!start && !end) {
+        return impl->fields->isLengthAlone()
+            ? "Start: Enter when the time starts or ends; a Duration alone does not say when."
+            : std::string();
+    }
     if (!start || !end)
         return "Enter when the time starts or ends, and its length or the other time.";
     if (slot.getStart() == slot.getEnd())
         return "End: The time ends when it starts; there is nothing to book.";
+    // A slot wholly taken keeps what the fields show: an empty piece of it
+    // would be no time to offer.
+    if (slot.getStart() < slot.getEnd() && freePart(slot).getDuration() <= OVDuration())
+        return "That time clashes with something else, and none of it is free to book.";
     return std::string();
 }
 

@@ -29,7 +29,9 @@ class OVDuration;
 // straight into the entry's planned times; closing the dialog takes none of
 // them back.  OK books only what the fields show: a typed text that is no
 // value is refused with its reason, and a slot over another booking of the
-// resource is first shown cut back to its first free piece.
+// resource is first shown cut back to its first free piece (one with no free
+// piece is refused).  A length typed with neither date is kept and refused
+// until a date says when it lies.
 class PlanQt : public OVDialogQt
 {
     Q_OBJECT

@@ -126,6 +126,13 @@ OVDateSlot OVSlotFieldsQt::slot() const
     return OVDateSlot(impl->m_start, impl->m_end);
 }
 
+bool OVSlotFieldsQt::isLengthAlone() const
+{
+    const Impl& m = *impl;
+    return m.duration.typed && !m.m_start.isValid() && !m.m_end.isValid() && m.start.refusal.empty()
+        && m.end.refusal.empty();
+}
+
 std::string OVSlotFieldsQt::fieldRefusal() const
 {
     std::string lines;

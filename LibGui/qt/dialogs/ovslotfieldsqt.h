@@ -52,6 +52,9 @@ public:
     void readEdited();
     // The session the fields give; an end not given is infinite.
     OVDateSlot slot() const;
+    // The user typed a length that reads and neither date holds a value:
+    // nothing says when the time lies.
+    bool isLengthAlone() const;
     // A line for each field whose text does not read; empty when all read.
     std::string fieldRefusal() const;
     // fieldRefusal; else why three typed values disagree, or that the

@@ -133,7 +133,8 @@ TEST_F(AdjustComplete, DerivedDurationLocksTheTotal)
     ASSERT_EQ(derived->cancelDialog(), OVErrC_ok);
 }
 
-// What OK and Adjust Total leave in the task: one step "Adjust Completion", the lock released.
+// What OK and Adjust Total leave in the task: one step "Adjust Completion" when it changes, the
+// lock released.
 TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
 {
     struct Case
@@ -144,12 +145,15 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
         bool adjustTotal;
         double completion;
         double total;
+        const char* step; // the last step in the history
     };
     const Case cases[] = {
-        { "remaining", "remaining", "2", false, 80, 10 },
-        { "Adjust Total", "remaining", "2", true, 60, 5 },
-        { "a percentage over 100 completes", "percent", "150", false, 100, 10 },
-        { "a negative percentage stores none", "percent", "-5", false, 0, 10 },
+        { "remaining", "remaining", "2", false, 80, 10, "Adjust Completion" },
+        { "Adjust Total", "remaining", "2", true, 60, 5, "Adjust Completion" },
+        { "a percentage over 100 completes", "percent", "150", false, 100, 10,
+            "Adjust Completion" },
+        // Held at 0, which the task holds already: nothing changes.
+        { "a negative percentage stores none", "percent", "-5", false, 0, 10, "Spent" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,10 +166,46 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
             buttonOf(dialog.get(), c.adjustTotal ? "Adjust Total" : "Ok"), Qt::LeftButton);
         EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
         EXPECT_FALSE(entry->isLocked());
-        EXPECT_EQ(m_plan->getUndoText(), "Adjust Completion");
+        EXPECT_EQ(m_plan->getUndoText(), c.step);
         EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.completion);
         EXPECT_EQ(entry->getTime()->getDuration(), hours(c.total));
         EXPECT_EQ(entry->isComplete(), c.completion >= 100);
+    }
+}
+
+// A finished task opens as finished, and OK on values the task holds already leaves it as it
+// was: no completion, total or modification time written, and no step in the history.
+TEST_F(AdjustComplete, OkOnWhatTheTaskHoldsChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double stored; // completion stored before the dialog opens
+        std::vector<std::string> opening; // spent, remaining, total, percent
+    };
+    const Case cases[] = {
+        { "a finished task", 100, { "04:00:00", "00:00:00", "10:00:00", "100" } },
+        { "an unfinished task at its spent share", 40,
+            { "04:00:00", "06:00:00", "10:00:00", "40" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = task(10, 4);
+        entry->setCompletion(c.stored, false);
+        ASSERT_EQ(m_plan->commitTransaction("Stored"), OVErrC_ok);
+        const OVDate modified = entry->getProps()->getModification();
+        OVClock::setFixed(march(1, 9).toTimeT() * 1000000);
+        auto dialog = open(entry);
+        EXPECT_EQ(shown(*dialog), c.opening);
+        QTest::mouseClick(buttonOf(dialog.get(), "Ok"), Qt::LeftButton);
+        EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
+        EXPECT_FALSE(entry->isLocked());
+        EXPECT_EQ(m_plan->getUndoText(), "Stored");
+        EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.stored);
+        EXPECT_EQ(entry->isComplete(), c.stored >= 100);
+        EXPECT_EQ(entry->getTime()->getDuration(), hours(10));
+        EXPECT_EQ(entry->getProps()->getModification(), modified);
+        OVClock::setFixed(march(1, 8).toTimeT() * 1000000);
     }
 }
 

@@ -389,6 +389,9 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
 // that does not exist is refused with the reason and stores nothing.
 TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
 {
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy", as the days typed below are written
     const int task = add('T', "Daily check");
     entry(task).getRepeat()->setExcludeRepeat("01/04/24");
     settle();
@@ -399,7 +402,8 @@ TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
             SCOPED_TRACE(day);
             const std::string text = std::string("01/04/24, ") + day;
             typeKeys(field, text);
-            EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24");
+            // The day held before (kept year first once the field is typed in).
+            EXPECT_EQ(entry(task).getFieldText("Exclude_Repeating", ""), "01/04/2024");
             EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text().toStdString(), text);
             EXPECT_TRUE(warning->isVisible());
             EXPECT_NE(warning->text().toStdString().find(std::string(day) + " is no date: "),
@@ -407,10 +411,48 @@ TEST_F(EntryEditorTabs, ExcludedDaysThatDoNotExistAreRefused)
                 << warning->text().toStdString();
         }
         typeKeys(field, "01/04/24, 2027.03.21");
-        EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "01/04/24, 2027.03.21");
+        EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "2024-04-01,2027-03-21");
         EXPECT_FALSE(warning->isVisible());
         editor.cancel_pressed();
     });
+    locale.setDateFormat(formatBefore);
+}
+
+// Days typed into Exclude Repeating in one Date Format stay excluded in
+// another once the plan is read again, and the editor then shows them in the
+// new format.
+TEST_F(EntryEditorTabs, ExcludedDaysKeepTheirDaysWhenTheDateFormatChanges)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
+    const int task = add('T', "Daily check");
+    settle();
+    const auto fieldOf = [](DiaryEntryQt& editor) {
+        return qobject_cast<QLineEdit*>(
+            editor.form().repeatingForm->findItem("Exclude_Repeating")->fieldWidget());
+    };
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeKeys(fieldOf(editor), "05/01/27, 17/12/26");
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+
+    // The new format, and the plan read again as the next start reads it.
+    locale.setDateFormat(4); // "mm/dd/yy"
+    ASSERT_EQ(plan.reload(), OVErrC_ok);
+    std::string shownText;
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        shownText = fieldOf(editor)->text().toStdString();
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(shownText, "01/05/2027, 12/17/2026");
+    EntryRepeat* repeat = entry(task).getRepeat();
+    repeat->buildExclusions();
+    EXPECT_TRUE(repeat->isExcluded(OVDate::readTyped("2027-01-05 12:00")));
+    EXPECT_TRUE(repeat->isExcluded(OVDate::readTyped("2026-12-17 12:00")));
+    EXPECT_FALSE(repeat->isExcluded(OVDate::readTyped("2027-05-01 12:00")));
+    locale.setDateFormat(formatBefore);
 }
 
 TEST_F(EntryEditorTabs, RangeStartsThatNameNoDayAddNothing)

@@ -234,16 +234,21 @@ TEST_F(Plan, ClashesAndReversedSlots)
     type(dialog->endField(), "2 mar 2026 14:30");
     EXPECT_TRUE(dialog->planLabel()->isHidden()) << "shown once";
 
+    // Wholly inside the busy time: no empty slot is shown, the fields keep
+    // what they showed and the reason says why, at every OK.
     auto inside = open({ entry->getId() }, march(2, 9));
     type(inside->durationField(), "1");
     type(inside->startField(), "2 mar 2026 15:30");
-    inside->ok_pressed();
-    EXPECT_EQ(inside->planLabel()->text(), "That time clashes with something else!");
-    EXPECT_EQ(inside->endField()->text().toStdString(), compact(march(2, 15, 30)));
-    inside->ok_pressed();
-    EXPECT_EQ(inside->reasonLabel()->text().toStdString(),
-        "End: The time ends when it starts; there is nothing to book.");
-    EXPECT_TRUE(planned(entry).empty());
+    const std::vector<std::string> typed = { "2 mar 2026 15:30", compact(march(2, 16, 30)), "1" };
+    EXPECT_EQ(fields(*inside), typed);
+    for (int press = 0; press < 2; ++press) {
+        inside->ok_pressed();
+        EXPECT_EQ(fields(*inside), typed);
+        EXPECT_FALSE(inside->reasonLabel()->isHidden());
+        EXPECT_EQ(inside->reasonLabel()->text().toStdString(),
+            "That time clashes with something else, and none of it is free to book.");
+        EXPECT_TRUE(planned(entry).empty());
+    }
 
     auto reversed = open({ entry->getId() }, march(2, 9));
     type(reversed->startField(), "2 mar 2026 11:00");
@@ -255,6 +260,42 @@ TEST_F(Plan, ClashesAndReversedSlots)
         reversed->reasonLabel()->text().toStdString(), "End: The session ends before it starts.");
     EXPECT_TRUE(planned(entry).empty());
     EXPECT_EQ(reversed->entry(), entry);
+}
+
+// A Duration typed with both dates cleared is kept: leaving it, and OK, say
+// that a date is missing, and nothing is booked or put in its place.
+TEST_F(Plan, DurationAloneIsKeptAndAsksForADate)
+{
+    DiaryEntry* entry = task("Report", 4);
+    auto dialog = open({ entry->getId() }, march(2, 9));
+    ASSERT_FALSE(dialog->startField()->text().isEmpty()) << "the list's first slot shows";
+    const auto erase = [](QLineEdit* field) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Tab);
+    };
+    erase(dialog->startField());
+    erase(dialog->endField());
+    type(dialog->durationField(), "1:00");
+    const std::vector<std::string> typed = { "", "", "1:00" };
+    const std::string reason
+        = "Start: Enter when the time starts or ends; a Duration alone does not say when.";
+    EXPECT_EQ(fields(*dialog), typed);
+    EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+    EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), reason);
+    for (int press = 0; press < 2; ++press) {
+        dialog->ok_pressed();
+        EXPECT_EQ(fields(*dialog), typed);
+        EXPECT_EQ(dialog->reasonLabel()->text().toStdString(), reason);
+        EXPECT_FALSE(dialog->reasonLabel()->isHidden());
+        EXPECT_TRUE(planned(entry).empty());
+    }
+    // A start typed then books the typed length from it.
+    type(dialog->startField(), "2 mar 2026 14:00");
+    EXPECT_TRUE(dialog->reasonLabel()->isHidden());
+    dialog->ok_pressed();
+    EXPECT_EQ(planned(entry), std::vector<std::string> { slot(2, 14, 15) });
 }
 
 // OK books what the fields show: a typed start that the cut moved is first
