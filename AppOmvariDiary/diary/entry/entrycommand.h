@@ -40,7 +40,8 @@ public:
     // stored form parts the lines at each ";", so a line holding one would
     // come back as two.  reason names the first such line.
     static bool checkCommandsText(const std::string& text, std::string& reason);
-    // The editor's lines; parses and touches when the text changes.  Lines
+    // The editor's lines, parted by line feeds (a carriage return is a
+    // character of its line); parses and touches when the text changes.  Lines
     // that checkCommandsText refuses leave the commands as they were and give
     // OVErrC_InvalidValue.
     int setCommandsText(const std::string& text);
