@@ -12,6 +12,7 @@
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 
 #include <QCheckBox>
@@ -113,6 +114,7 @@ void OVDBSettingsFormQt::buildForm()
     grid->addWidget(backupsLabel, 1, 0);
     impl->backupsField = new QLineEdit(this);
     impl->backupsField->setObjectName(QStringLiteral("backupsField"));
+    pasteAsOneLine(impl->backupsField);
     // No validator: one would drop keys silently ("1e999999" would become
     // 199999); a text that is no count is refused with its reason on OK.
     impl->backupsField->setInputMethodHints(Qt::ImhDigitsOnly);

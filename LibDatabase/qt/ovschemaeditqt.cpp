@@ -10,6 +10,8 @@
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,6 +87,7 @@ void OVSchemaEditQt::buildForm(const Texts& texts)
     nameRow->addWidget(nameLabel);
     impl->nameField = new QLineEdit(this);
     impl->nameField->setObjectName(QString::fromUtf8(texts.nameField));
+    pasteAsOneLine(impl->nameField);
     nameRow->addWidget(impl->nameField, 1);
     body->addLayout(nameRow);
     impl->textField = new QTextEdit(this);
@@ -140,7 +143,7 @@ void OVSchemaEditQt::fillFields()
     const QSignalBlocker nameBlock(impl->nameField);
     const QSignalBlocker textBlock(impl->textField);
     impl->nameField->setText(qtText(editedName()));
-    impl->textField->setPlainText(qtText(editedText()));
+    setFieldText(impl->textField, editedText());
 }
 
 void OVSchemaEditQt::nameChanged(const QString& text)
@@ -151,7 +154,7 @@ void OVSchemaEditQt::nameChanged(const QString& text)
 
 void OVSchemaEditQt::textChanged()
 {
-    setEditedText(impl->textField->toPlainText().toStdString());
+    setEditedText(fieldText(impl->textField));
     impl->m_changed = true;
 }
 

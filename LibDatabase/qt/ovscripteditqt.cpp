@@ -14,6 +14,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
@@ -181,7 +182,7 @@ int OVScriptEditQt::load()
     const OVDBScript& script = *impl->m_script;
     impl->nameField->setText(qt(script.getName()));
     impl->shortcutField->setText(qt(script.getShortcut()));
-    impl->scriptField->setPlainText(qt(script.getScript()));
+    setFieldText(impl->scriptField, script.getScript());
     if (script.getErrorText().empty()) {
         impl->errorText->hide();
         return OVErrC_ok;
@@ -199,7 +200,7 @@ void OVScriptEditQt::ok_pressed()
     OVDBScript& script = *impl->m_script;
     script.setName(fromQt(impl->nameField->text()));
     script.setShortcut(fromQt(impl->shortcutField->text()));
-    script.setScript(fromQt(impl->scriptField->toPlainText()));
+    script.setScript(fieldText(impl->scriptField));
     script.clearError();
     closeDialog(OVErrC_ok, false);
 }
@@ -212,7 +213,7 @@ void OVScriptEditQt::cancel_pressed()
 void OVScriptEditQt::build_pressed()
 {
     const QScriptSyntaxCheckResult check
-        = QScriptEngine::checkSyntax(impl->scriptField->toPlainText());
+        = QScriptEngine::checkSyntax(qt(fieldText(impl->scriptField)));
     if (check.errorLineNumber() < 0) {
         impl->errorText->hide();
         return;
@@ -263,12 +264,12 @@ int OVScriptEditQt::externalEdit()
     // The editor starts from what the field shows, so nothing typed is lost;
     // only OK writes the script.
     std::optional<std::string> edited;
-    OV_CHECK(impl->m_external.edit(tempFilePath(), fromQt(impl->scriptField->toPlainText()),
+    OV_CHECK(impl->m_external.edit(tempFilePath(), fieldText(impl->scriptField),
         { impl->okButton, impl->buildButton, impl->editButton, impl->nameField, impl->shortcutField,
             impl->scriptField },
         edited));
     if (edited)
-        impl->scriptField->setPlainText(qt(*edited));
+        setFieldText(impl->scriptField, *edited);
     return OVErrC_ok;
 }
 

@@ -10,6 +10,7 @@
 #include "LibDatabase/db/spec/ovqueryresult.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -80,6 +81,7 @@ void OVSearchFieldQt::buildForm()
     row->setContentsMargins(5, 5, 5, 5);
     impl->searchField = new QLineEdit(impl->mainFrame);
     impl->searchField->setObjectName(QStringLiteral("searchField"));
+    pasteAsOneLine(impl->searchField);
     impl->searchField->setToolTip(QStringLiteral("The phrase to search for"));
     row->addWidget(impl->searchField, 1);
     // The application's own Find picture when it has one, else the toolkit's.

@@ -147,7 +147,7 @@ TEST(EntryCommand, EditorLinesAndFieldSetterTouchOnlyOnChange)
     EXPECT_EQ(command.getCommands().size(), 2u) << "the field setter leaves the parse to the entry";
     stamp = entry->getLastUpdate();
     command.setCommandsText("x\r\ny");
-    EXPECT_EQ(command.getCommandsSource(), "x;y");
+    EXPECT_EQ(command.getCommandsSource(), "x\r;y") << "a carriage return stays in its line";
     EXPECT_GT(entry->getLastUpdate(), stamp);
 }
 
@@ -167,7 +167,7 @@ TEST(EntryCommand, ALineHoldingASemicolonIsRefusedNotSplit)
         { "sh -c \"echo one > a; echo two > b\"", 1 },
         { "echo start\nsh -c \"a; b\"", 2 },
         { "a\r\nb\r\nc;", 3 },
-        { "a\rb;", 2 },
+        { "a\rb;", 1 },
         { ";", 1 },
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovupdatecounter.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -112,12 +113,10 @@ std::string EntryCommand::getCommandsText() const
 
 bool EntryCommand::checkCommandsText(const std::string& text, std::string& reason)
 {
-    // Every line break the editor's form may hold ends a line, as
-    // setCommandsText reads it: "\r\n" counts once.
+    // A line feed ends a line, as setCommandsText reads it.
     int line = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+    for (const char c : text) {
+        if (c == '\n')
             ++line;
         if (c != ';')
             continue;
@@ -136,11 +135,11 @@ int EntryCommand::setCommandsText(const std::string& text)
     std::string reason;
     if (!checkCommandsText(text, reason))
         return OVErrC_InvalidValue;
-    std::string commands = replaceText(text, "\r\n", ";");
-    for (char& c : commands) {
-        if (c == '\n' || c == '\r')
-            c = ';';
-    }
+    // Only a line feed parts lines: the editor's field gives every other
+    // character as stored (a carriage return shows there by its code), and a
+    // stored line that came back as two would pass for lines written here.
+    std::string commands = text;
+    std::replace(commands.begin(), commands.end(), '\n', ';');
     if (commands == impl->m_commands)
         return OVErrC_ok;
     impl->m_commands = commands;

@@ -41,7 +41,8 @@ public:
     // come back as two.  reason names the field by its label ("URLs") and
     // the first such line.
     static bool checkCommandsText(const std::string& text, std::string& reason);
-    // The editor's lines; parses and touches when the text changes.  Lines
+    // The editor's lines, parted by line feeds (a carriage return is a
+    // character of its line); parses and touches when the text changes.  Lines
     // that checkCommandsText refuses leave the commands as they were and give
     // OVErrC_InvalidValue.
     int setCommandsText(const std::string& text);

@@ -24,6 +24,7 @@
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibGui/qt/widgets/ovformqt.h"
 #include "LibGui/qt/widgets/ovscrollareaqt.h"
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
@@ -162,7 +163,7 @@ int DiaryEntryQt::loadDetailsFields()
     // move the cursor to the start.
     if (!ui.entryDetails->hasFocus()) {
         const QSignalBlocker blocker(ui.entryDetails);
-        ui.entryDetails->setPlainText(toQString(entry.getProps()->getDetails()));
+        setFieldText(ui.entryDetails, entry.getProps()->getDetails());
     }
     selectAssignment(ui.resourceCombo, entry.getProps()->getOwnResource());
     keepRefusedTexts(*ui.variableForm);
@@ -215,13 +216,13 @@ int DiaryEntryQt::loadCommandField()
     const EntryCommand* command = impl->m_entry->getCommand();
     // Lines that were refused stay as typed, with their reason, until they are valid.
     const auto refused = impl->m_refused.find(commandLinesTag);
-    const QString shown = refused != impl->m_refused.end() ? toQString(refused->second.text)
-        : command                                          ? toQString(command->getCommandsText())
-                                                           : QString();
+    const std::string shown = refused != impl->m_refused.end() ? refused->second.text
+        : command                                              ? command->getCommandsText()
+                                                               : std::string();
     // Set again only when it differs, so that the cursor stays where the user types.
-    if (field->toPlainText() != shown) {
+    if (fieldText(field) != shown) {
         const QSignalBlocker blocker(field);
-        field->setPlainText(shown);
+        setFieldText(field, shown);
     }
     field->setEnabled(!isOwnDerived(*impl->m_entry, "Command"));
     field->setToolTip(toQString(DiaryDisplay::getCommandHelp()));
@@ -331,7 +332,7 @@ void DiaryEntryQt::on_timeTypeCombo_currentIndexChanged(int index)
 void DiaryEntryQt::on_entryDetails_textChanged()
 {
     changeStep([this]() {
-        impl->m_entry->getProps()->setDetails(fromQString(impl->ui.entryDetails->toPlainText()));
+        impl->m_entry->getProps()->setDetails(fieldText(impl->ui.entryDetails));
         OV_CHECK(load());
         return OVErrC_ok;
     });
@@ -347,7 +348,9 @@ int DiaryEntryQt::writeCommandLines()
     EntryCommand* command = impl->m_entry->getCommand();
     if (!command)
         return OVErrC_ok;
-    const std::string text = fromQString(impl->ui.urlField->toPlainText());
+    // Read as stored wherever the user did not type: a line the field's own
+    // round trip changed would count as a line written here.
+    const std::string text = fieldText(impl->ui.urlField);
     // As for a typed field: refused lines bring back what was stored before
     // the typing, not a prefix stored on the way.
     impl->m_editStart.emplace(commandLinesTag, command->getCommandsText());

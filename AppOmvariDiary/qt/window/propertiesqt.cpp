@@ -75,6 +75,7 @@ void PropertiesQt::buildForm()
     grid->addWidget(label(this, "label", "Lookahead Time"), 1, 0);
     impl->lookaheadField = new QLineEdit(this);
     impl->lookaheadField->setObjectName("lookaheadField");
+    pasteAsOneLine(impl->lookaheadField);
     impl->lookaheadField->setToolTip(
         "How far ahead to do automatic planning (further ahead takes longer to calculate).");
     grid->addWidget(impl->lookaheadField, 1, 1);
@@ -82,6 +83,7 @@ void PropertiesQt::buildForm()
     grid->addWidget(label(this, "label_3", "Work Hours"), 2, 0);
     impl->workHoursField = new QLineEdit(this);
     impl->workHoursField->setObjectName("workHoursField");
+    pasteAsOneLine(impl->workHoursField);
     impl->workHoursField->setToolTip("The number of work hours in a day.");
     grid->addWidget(impl->workHoursField, 2, 1);
 

@@ -111,6 +111,7 @@ void WelcomeQt::buildForm()
     nameRow->addWidget(nameLabel);
     impl->nameField = new QLineEdit(mainFrame);
     impl->nameField->setObjectName("nameField");
+    pasteAsOneLine(impl->nameField);
     impl->nameField->setToolTip(
         "Enter your name here - This will mark you as the owner of this diary.");
     nameRow->addWidget(impl->nameField);

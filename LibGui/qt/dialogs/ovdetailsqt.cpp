@@ -8,6 +8,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
 
 #include <QTextBrowser>
@@ -128,7 +129,7 @@ std::ostream& OVDetailsEditQt::dump(std::ostream& os, int indent) const
 
 int OVDetailsEditQt::load()
 {
-    impl->detailsField->setPlainText(toQString(impl->m_modified));
+    setFieldText(impl->detailsField, impl->m_modified);
     if (impl->m_modified.empty())
         impl->detailsField->setPlaceholderText(toQString(impl->m_placeholder));
     return OVErrC_ok;
@@ -156,7 +157,7 @@ OVTextEditQt* OVDetailsEditQt::detailsField() const
 
 void OVDetailsEditQt::ok_pressed()
 {
-    impl->m_modified = impl->detailsField->toPlainText().toStdString();
+    impl->m_modified = fieldText(impl->detailsField);
     emit details_finished(impl->m_modified);
     OV_SLOT({ return closeDialog(OVErrC_ok, false); });
 }

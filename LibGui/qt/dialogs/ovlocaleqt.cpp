@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,6 +82,7 @@ OVLocaleQt::OVLocaleQt(QWidget* parent)
         row_->setObjectName(layoutName);
         auto* widget = new QLineEdit(this);
         widget->setObjectName(name);
+        pasteAsOneLine(widget);
         widget->setMaximumWidth(80);
         row_->addWidget(widget);
         row_->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -10,6 +10,7 @@
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
+#include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -48,6 +49,7 @@ OVSlotEditQt::OVSlotEditQt(const OVDateSlot& slot, const OVDuration& duration, Q
               grid->addWidget(label, row, 0);
               auto* field = new QLineEdit(this);
               field->setObjectName(fieldName);
+              pasteAsOneLine(field);
               grid->addWidget(field, row, 1);
               return field;
           };

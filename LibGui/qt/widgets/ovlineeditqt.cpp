@@ -8,10 +8,18 @@
 #include "LibGui/qt/widgets/ovcompleterqt.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -51,13 +59,131 @@ void hideIdleCompletion(const QLineEdit& field)
         completer->popup()->hide();
 }
 
+// A pasted text less the one line break that ends it ("\r\n" counts once).
+QString withoutTrailingLineBreak(QString text)
+{
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+// Inserts the clipboard's text as a paste does, less one trailing line break.
+void pasteOneLine(QLineEdit* field, QClipboard::Mode mode)
+{
+    if (field->isReadOnly())
+        return;
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (text.isEmpty() && !field->hasSelectedText())
+        return;
+    field->insert(withoutTrailingLineBreak(text));
+}
+
+// Takes every way a text is pasted or dropped into a line edit before the
+// line edit does: keys, middle button, the context menu's Paste, a drop.
+class OneLinePaste : public QObject
+{
+public:
+    explicit OneLinePaste(QLineEdit* field)
+        : QObject(field)
+        , m_field(field)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_field || m_passing)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return false;
+            pasteOneLine(m_field, QClipboard::Clipboard);
+            return true;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection()
+                || !m_field->rect().contains(mouse->pos()))
+                return false;
+            pasteOneLine(m_field, QClipboard::Selection);
+            return true;
+        }
+        case QEvent::ContextMenu:
+            return showMenu(static_cast<QContextMenuEvent*>(event));
+        case QEvent::Drop:
+            return drop(static_cast<QDropEvent*>(event));
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The field's own menu, whose Paste pastes as the keys do.
+    bool showMenu(const QContextMenuEvent* event)
+    {
+        if (m_field->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
+        QMenu* menu = m_field->createStandardContextMenu();
+        if (!menu)
+            return false;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The toolkit names the action by its text alone.
+        const QString pasteText = QLineEdit::tr("&Paste");
+        for (QAction* paste : menu->actions()) {
+            if (!paste->text().startsWith(pasteText))
+                continue;
+            QObject::disconnect(paste, nullptr, m_field, nullptr);
+            QLineEdit* field = m_field;
+            connect(paste, &QAction::triggered, field,
+                [field]() { pasteOneLine(field, QClipboard::Clipboard); });
+        }
+        menu->popup(event->globalPos());
+        return true;
+    }
+
+    // The drop again, with the dropped text less its trailing line break.
+    bool drop(QDropEvent* event)
+    {
+        const QMimeData* given = event->mimeData();
+        if (!given || !given->hasText())
+            return false;
+        QMimeData oneLine;
+        oneLine.setText(withoutTrailingLineBreak(given->text()));
+        QDropEvent again(event->posF(), event->possibleActions(), &oneLine, event->mouseButtons(),
+            event->keyboardModifiers(), event->type());
+        again.setDropAction(event->dropAction());
+        m_passing = true;
+        QCoreApplication::sendEvent(m_field, &again);
+        m_passing = false;
+        event->setDropAction(again.dropAction());
+        event->setAccepted(again.isAccepted());
+        return true;
+    }
+
+    QLineEdit* m_field; // the field watched, the filter's parent
+    bool m_passing = false; // the drop made again goes to the field
+};
+
+const char* const oneLinePasteMark = "ovOneLinePaste";
+
 } // namespace
+
+void pasteAsOneLine(QLineEdit* field)
+{
+    if (field->property(oneLinePasteMark).toBool())
+        return;
+    field->setProperty(oneLinePasteMark, true);
+    field->installEventFilter(new OneLinePaste(field));
+}
 
 OVLineEditQt::OVLineEditQt(QWidget* parent)
     : QLineEdit(parent)
     , OVGestureHandlerQt(true, this)
     , impl(std::make_unique<Impl>())
 {
+    pasteAsOneLine(this);
     connect(this, &QLineEdit::textChanged, this, &OVLineEditQt::text_changed);
     connect(this, &QLineEdit::cursorPositionChanged, this, &OVLineEditQt::cursor_moved);
     setPopupMenu(false);
@@ -190,7 +316,7 @@ void OVLineEditQt::copy_pressed()
 
 void OVLineEditQt::paste_pressed()
 {
-    paste();
+    pasteOneLine(this, QClipboard::Clipboard);
 }
 
 void OVLineEditQt::select_all_pressed()

@@ -16,7 +16,8 @@ class OVCompleterQt;
 
 // A line edit with completion choices, an optional button inside its right
 // end, select-on-focus, a read-only look, and Ctrl+Return passed on to the
-// surrounding dialog or form after the field has handled it.
+// surrounding dialog or form after the field has handled it.  A paste drops
+// one trailing line break (pasteAsOneLine).
 class OVLineEditQt : public QLineEdit, public OVGestureHandlerQt
 {
     Q_OBJECT
@@ -73,6 +74,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+// Makes field drop one trailing line break ("\n", "\r\n" or "\r") of a text
+// pasted or dropped into it (keys, the context menu, the middle button, a
+// drag; OVLineEditQt's touch Paste too): the line break a line copied whole
+// brings.  Every one-line field takes "50%\n" as "50%" and a pasted name as
+// one line, whatever its kind.  OVLineEditQt calls it; a plain line edit of a
+// dialog is given it where it is made.
+void pasteAsOneLine(QLineEdit* field);
 
 // The field's text as UTF-8, and back.
 std::string getLineEditText(const QLineEdit* field);

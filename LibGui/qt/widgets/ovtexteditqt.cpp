@@ -7,11 +7,13 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 #include "LibGui/qt/touch/ovswipegesture.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibMarkup/html/ovhtmlrenderer.h"
 
 #include <QFocusEvent>
 #include <QScrollBar>
 #include <QScroller>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace Omvari {
@@ -96,7 +98,14 @@ void OVTextEditQt::set_focus()
 
 void OVTextEditQt::details_finished(const std::string& text)
 {
-    setPlainText(toQString(text));
+    // The details editor's text stands in the field as one change, read back as written.
+    if (fieldText(this) != text) {
+        {
+            const QSignalBlocker blocker(this);
+            setFieldText(this, text);
+        }
+        emit textChanged();
+    }
     clearFocus();
     OVDialogQt* dialog = findParentDialog(this);
     if (!dialog)

@@ -22,6 +22,8 @@
 #include <QTextCursor>
 #include <QWindow>
 
+#include <random>
+
 namespace {
 
 using namespace Omvari;
@@ -699,6 +701,130 @@ TEST_F(EntryEditor, ACommandTypedHereRunsWithoutTheQuestionOnceOkTookIt)
     ASSERT_EQ(byHand.asked.size(), 1u);
     EXPECT_EQ(byHand.asked[0], "1. " + ofTask + "echo received\n2. " + ofTask + "touch cancelled");
     EXPECT_TRUE(byHand.runs.empty());
+}
+
+// A received line holding characters that a text document changes (U+00A0 reads back as a
+// space, U+2028, U+2029, U+FDD0 and U+FDD1 as line breaks, a carriage return parts a line, a
+// byte that is no UTF-8 becomes U+FFFD) stays byte for byte through the real editor, untouched
+// and beside a line the user types, in the commands and in the details: it still asks on
+// Complete, and only the typed line runs unasked.  Seeded random lines of those classes go
+// through the same round trip.
+TEST_F(EntryEditor, ReceivedLinesKeepEveryByteThroughTheEditorAndStillAsk)
+{
+    std::vector<std::string> received = { "echo hello", "touch\u00a0marks/nbsp",
+        "echo step\u2029touch marks/ps", "echo a\u2028touch marks/ls",
+        "echo \xef\xb7\x90 b\xef\xb7\x91", "echo cr\rtouch marks/cr", "echo \xff\xfe" };
+    std::mt19937 random(1191);
+    const char32_t pool[] = { 0xa0, 0x2028, 0x2029, 0xfdd0, 0xfdd1, 0x200e, 0x202e, 0xe000, 0x301,
+        0x5d0, 0x4e95, 0x1f600, 0x7, '\r', 0xfffe, ' ', 'x', '/' };
+    for (int i = 0; i < 4; ++i) {
+        std::string line = "echo r";
+        for (int k = 0; k < 10; ++k) {
+            const char32_t c = pool[random() % (sizeof pool / sizeof pool[0])];
+            line += QString::fromUcs4(&c, 1).toStdString();
+        }
+        received.push_back(line);
+    }
+    std::string commands;
+    for (const std::string& line : received)
+        commands += (commands.empty() ? "" : "\n") + line;
+    const std::string details = "Notes\u00a0kept\u2029not a paragraph\nx\xef\xb7\x90\u2028y\r\n";
+
+    const auto typeLine = [](OVTextEditQt* field, const char* line) {
+        field->setFocus(Qt::TabFocusReason);
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClicks(field, QString::fromUtf8(line));
+    };
+    for (const bool typing : { false, true }) {
+        SCOPED_TRACE(typing ? "a line typed" : "untouched");
+        const int task = add('T', "Received");
+        ASSERT_EQ(entry(task).getCommand()->setCommandsText(commands), OVErrC_ok);
+        entry(task).getProps()->setDetails(details);
+        settle();
+        const std::string before = entryText(task);
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            editor.form().tabWidget->setCurrentWidget(editor.form().scriptTab);
+            // Each stored line shows as one line of the field.
+            EXPECT_EQ(editor.form().urlField->document()->blockCount(),
+                static_cast<int>(received.size()));
+            if (typing) {
+                typeLine(editor.form().urlField, "touch typed-here");
+                editor.form().tabWidget->setCurrentWidget(editor.form().detailsTab);
+                typeLine(editor.form().entryDetails, "typed note");
+            }
+            editor.ok_pressed();
+        });
+        const std::string written = typing ? "\ntouch typed-here" : "";
+        EXPECT_EQ(entry(task).getCommand()->getCommandsText(), commands + written);
+        EXPECT_EQ(entry(task).getProps()->getDetails(), details + (typing ? "\ntyped note" : ""));
+        if (!typing)
+            EXPECT_EQ(entryText(task), before) << "an untouched editor wrote";
+
+        // Complete asks; after its No the plan's commands wait, and running them by hand asks.
+        const CompletionRun completed(plan, task, !typing);
+        ASSERT_EQ(completed.asked.size(), 1u);
+        // Every received line of this task asks, and none besides.
+        const std::string& asked = completed.asked[0];
+        const std::string ofTask = "\"Received\" #" + std::to_string(task) + ": ";
+        std::size_t rows = 0;
+        for (std::size_t at = asked.find(ofTask); at != std::string::npos;
+             at = asked.find(ofTask, at + 1))
+            ++rows;
+        EXPECT_EQ(rows, received.size()) << asked;
+        EXPECT_EQ(asked.find("typed-here"), std::string::npos) << asked;
+        EXPECT_EQ(completed.runs,
+            typing ? std::vector<std::string> { "touch typed-here" } : std::vector<std::string> {});
+    }
+}
+
+// A line copied whole brings its line break: pasted into any one-line field, whatever its kind,
+// the field shows and stores what typing the line gives (Complete took "50%\n" for no
+// percentage, a text field kept it as a second line).
+TEST_F(EntryEditor, APastedTrailingLineBreakIsDroppedInEveryOneLineField)
+{
+    const int task = add('T', "Write report");
+    settle();
+    const struct
+    {
+        const char* field;
+        const char* line;
+    } cases[] = {
+        { "Title", "Pasted title" },
+        { "Priority", "7" },
+        { "Duration", "2:30" },
+        { "Complete", "50%" },
+        { "Due_Date", "17/12/26" },
+    };
+    const auto fieldOf = [](DiaryEntryQt& editor, const char* tag) {
+        return qobject_cast<QLineEdit*>(editor.form().variableForm->findItem(tag)->fieldWidget());
+    };
+    for (const auto& c : cases) {
+        std::string typed;
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            QLineEdit* field = fieldOf(editor, c.field);
+            ASSERT_NE(field, nullptr) << c.field;
+            typeKeys(field, c.line);
+            editor.ok_pressed();
+        });
+        typed = entry(task).getFieldText(c.field, "");
+        for (const char* lineBreak : { "\n", "\r\n" }) {
+            SCOPED_TRACE(std::string(c.field) + (lineBreak[0] == '\n' ? " LF" : " CRLF"));
+            QApplication::clipboard()->setText(QString::fromUtf8(c.line) + lineBreak);
+            edit(task, -1, [&](DiaryEntryQt& editor) {
+                QLineEdit* field = fieldOf(editor, c.field);
+                field->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(field->text().toStdString(), c.line);
+                QTest::keyClick(field, Qt::Key_Tab);
+                EXPECT_TRUE(editor.form().warningLabel->text().isEmpty())
+                    << editor.form().warningLabel->text().toStdString();
+                editor.ok_pressed();
+            });
+            EXPECT_EQ(entry(task).getFieldText(c.field, ""), typed);
+        }
+    }
 }
 
 TEST_F(EntryEditor, CancelOfANewEntryDeletesIt)

@@ -9,6 +9,10 @@
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
 #include <functional>
 
 namespace {
@@ -145,6 +149,29 @@ TEST_F(ResourceDialog, UndoAndRedoKeepTheDayTypesThatAddingAPersonMade)
         ASSERT_EQ(m_plan->redo(), OVErrC_ok);
     EXPECT_EQ(calendars(*m_plan), added);
     EXPECT_NE(m_plan->findResource("Bo"), nullptr);
+}
+
+// A name copied as a whole line is pasted without its line break, as every one-line field
+// takes a paste: no two-line row of people.
+TEST_F(ResourceDialog, APastedNameDropsItsTrailingLineBreak)
+{
+    int round = 0;
+    for (const char* lineBreak : { "\n", "\r\n", "\r" }) {
+        const QString name = QStringLiteral("Ann Lee %1").arg(++round);
+        Resource* person = addResource("Person " + std::to_string(round));
+        QApplication::clipboard()->setText(name + QLatin1String(lineBreak));
+        Resource* edited = person;
+        EXPECT_EQ(run(edited,
+                      [&name](ResourceQt* d) {
+                          d->nameField()->setFocus(Qt::TabFocusReason);
+                          d->nameField()->selectAll();
+                          QTest::keyClick(d->nameField(), Qt::Key_V, Qt::ControlModifier);
+                          EXPECT_EQ(d->nameField()->text(), name);
+                          d->ok_pressed();
+                      }),
+            OVErrC_ok);
+        EXPECT_EQ(person->getName(), name.toStdString());
+    }
 }
 
 TEST_F(ResourceDialog, EditKeepsTypedNamesAndDatesAndCancelRestoresThem)

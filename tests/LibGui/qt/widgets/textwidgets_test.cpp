@@ -10,9 +10,13 @@
 #include "LibGui/qt/widgets/ovtexteditqt.h"
 #include "tests/common/windowwait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +25,10 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 using namespace Omvari;
 
@@ -194,6 +202,77 @@ TEST(TextBrowser, SelectionLeavesTypingInAnotherFieldWorking)
     field->setFocus();
     QTest::keyClicks(QApplication::focusWidget(), "typed");
     EXPECT_EQ(field->text(), "typed");
+}
+
+// A text pasted or dropped into a one-line field, the toolkit's or a plain one given the rule,
+// leaves out the one line break that ends it, whichever way it came: Ctrl+V, the context menu's
+// Paste, the touch Paste, a drop.  A line break inside the text stays as pasted.
+TEST(LineEdit, APasteOrDropLeavesOutOneTrailingLineBreakEveryWay)
+{
+    const struct
+    {
+        const char* pasted;
+        const char* shown;
+    } cases[] = {
+        { "50%\n", "50%" },
+        { "Ann Lee\r\n", "Ann Lee" },
+        { "a\r", "a" },
+        { "a\n\n", "a\n" },
+        { "a\nb", "a\nb" },
+        { "plain", "plain" },
+    };
+    OVLineEditQt toolkit;
+    QLineEdit plain;
+    pasteAsOneLine(&plain);
+    const std::vector<std::pair<const char*, std::function<void(QLineEdit&)>>> ways = {
+        { "keys",
+            [](QLineEdit& field) { QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier); } },
+        { "menu",
+            [](QLineEdit& field) {
+                QContextMenuEvent event(
+                    QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(&field, &event);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                const auto actions = menu->actions();
+                const auto paste
+                    = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                          return action->text().startsWith(QLineEdit::tr("&Paste"));
+                      });
+                ASSERT_NE(paste, actions.end());
+                (*paste)->trigger();
+                menu->close();
+            } },
+        { "drop",
+            [](QLineEdit& field) {
+                QMimeData data;
+                data.setText(QApplication::clipboard()->text());
+                const QPoint at(field.width() - 2, 5);
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &enter);
+                QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &event);
+            } },
+    };
+    for (QLineEdit* field : { static_cast<QLineEdit*>(&toolkit), &plain }) {
+        field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field, OvTest::windowHangGuardMs));
+        for (const auto& way : ways) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(way.first) + ": " + c.pasted);
+                field->clear();
+                field->setFocus();
+                QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+                way.second(*field);
+                EXPECT_EQ(field->text().toStdString(), c.shown);
+            }
+        }
+        field->hide();
+    }
+    QApplication::clipboard()->setText(QStringLiteral("touch\n"));
+    toolkit.clear();
+    toolkit.paste_pressed();
+    EXPECT_EQ(toolkit.text().toStdString(), "touch");
 }
 
 TEST(TextBrowser, ContextRequestsOnlyUnderTheDefaultPolicy)
