@@ -926,6 +926,21 @@ TEST_F(CommandRun, WhatRunsIsTheComputedWordTheQuestionShowed)
     for (std::size_t k = 0; k < shown.size(); ++k)
         EXPECT_EQ(mgr.m_runs[k], shown[k].words) << k;
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 3);
+
+    // The Yes held for the words shown: run again, the line computes
+    // another word, which is asked about before it runs.
+    for (const char* action : { "CommandClear", "CommandRun" }) {
+        auto param = record({ { a, -1 } });
+        OVIdList second;
+        second.add(1, -1);
+        param->setSelectedCmd(second);
+        questions.answers = { OVPrompter::Yes };
+        EXPECT_EQ(mgr.doAction(action, param.get(), ""), OVErrC_ok);
+    }
+    ASSERT_EQ(questions.lists.size(), 2u);
+    ASSERT_EQ(mgr.m_runs.size(), 4u);
+    EXPECT_EQ(mgr.m_runs[3], questions.lists[1].commands[0].words);
+    EXPECT_NE(mgr.m_runs[3], mgr.m_runs[1]);
 }
 
 // Answers the question whether a received plan may run its scripts.
