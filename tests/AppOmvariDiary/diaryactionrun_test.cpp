@@ -886,14 +886,61 @@ TEST_F(CommandRun, AnExpressionInACommandRunsOnlyWithItsCommand)
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
 }
 
-TEST_F(CommandRun, ARefusedPlanEvaluatesNoCommandExpression)
+// The question computes a "$=(" part once, to show the word it gives; a No
+// runs nothing and computes nothing more.
+TEST_F(CommandRun, ARefusedCommandsExpressionIsComputedOnlyForTheQuestion)
 {
     const long long before = OVDBScriptCache::evaluationCount();
-    commandsOf(a, "show $=((function(){ while (true) {} })())");
+    commandsOf(a, "show $=(String(6*7))");
     questions.answers = { OVPrompter::No };
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    ASSERT_EQ(questions.lists[0].commands.size(), 1u);
+    EXPECT_EQ(questions.lists[0].commands[0].words, (std::vector<std::string> { "show", "42" }));
     EXPECT_TRUE(mgr.m_runs.empty());
-    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+}
+
+// The question shows the words a program receives, each "$=(" part
+// computed, the expression only in the line as written beside them; what a
+// Yes runs is what was shown, each line computed once, so a script that
+// gives another word at each call cannot change what runs after the Yes.
+TEST_F(CommandRun, WhatRunsIsTheComputedWordTheQuestionShowed)
+{
+    const std::string random = "String(Math.random())";
+    ASSERT_NE(OVDBScriptCache().evaluate(random, 0), OVDBScriptCache().evaluate(random, 0));
+    const std::string deleting = "$=(String.fromCharCode(114,109)) -rf marks/victim";
+    commandsOf(a, deleting + "\nshow $=(" + random + ")\nshow again $=(" + random + ")");
+    const long long before = OVDBScriptCache::evaluationCount();
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const std::vector<OVCommandRow>& shown = questions.lists[0].commands;
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].words, (std::vector<std::string> { "rm", "-rf", "marks/victim" }));
+    EXPECT_EQ(shown[0].written, deleting);
+    EXPECT_TRUE(shown[0].writtenDiffers);
+    ASSERT_EQ(shown[1].words.size(), 2u);
+    EXPECT_EQ(shown[1].words[1].find("$=("), std::string::npos) << shown[1].words[1];
+    ASSERT_EQ(mgr.m_runs.size(), 3u);
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(mgr.m_runs[k], shown[k].words) << k;
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 3);
+
+    // The Yes held for the words shown: run again, the line computes
+    // another word, which is asked about before it runs.
+    for (const char* action : { "CommandClear", "CommandRun" }) {
+        auto param = record({ { a, -1 } });
+        OVIdList second;
+        second.add(1, -1);
+        param->setSelectedCmd(second);
+        questions.answers = { OVPrompter::Yes };
+        EXPECT_EQ(mgr.doAction(action, param.get(), ""), OVErrC_ok);
+    }
+    ASSERT_EQ(questions.lists.size(), 2u);
+    ASSERT_EQ(mgr.m_runs.size(), 4u);
+    EXPECT_EQ(mgr.m_runs[3], questions.lists[1].commands[0].words);
+    EXPECT_NE(mgr.m_runs[3], mgr.m_runs[1]);
 }
 
 // Answers the question whether a received plan may run its scripts.
@@ -945,6 +992,37 @@ TEST_F(CommandRun, AReceivedPlansCommandsRunNothingWhileItOpens)
             "show $=(new Array(3e8).join('ab'))");
         received.close();
     }
+}
+
+// Where the plan's scripts may not run, a command that computes a word
+// cannot run: its task's details say so beside its words, which show the
+// expression as written, and nothing runs or is computed.
+TEST_F(CommandRun, ACommandWhoseScriptMayNotRunSaysItCannotRun)
+{
+    commandsOf(b, "$=(String.fromCharCode(114,109)) -rf marks/victim\necho plain");
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    const QString copy = QDir(m_dir.path()).filePath("received.ovp");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
+    TrustAnswer trust(OVPrompter::No);
+    Diary received;
+    ASSERT_EQ(received.openWritable(copy.toStdString(), false, "", false, false, false, "", true),
+        OVErrC_ok);
+    ASSERT_FALSE(received.mayRunScripts());
+    const long long before = OVDBScriptCache::evaluationCount();
+    const HeldBackCommands held = heldBackCommands(received, *received.getEntry(b));
+    EXPECT_EQ(held.reason, HeldBackCommands::ScriptsRefused);
+    ASSERT_EQ(held.commands.size(), 2u);
+    EXPECT_EQ(held.commands[0].words,
+        (std::vector<std::string> { "$=(String.fromCharCode(114,109))", "-rf", "marks/victim" }));
+    EXPECT_NE(held.commands[0].entry.find("cannot run"), std::string::npos)
+        << held.commands[0].entry;
+    EXPECT_EQ(held.commands[1].entry.find("cannot run"), std::string::npos);
+
+    RecordingMgr user(&received, questions);
+    EXPECT_EQ(user.doNamedAction(nullptr, "", b, "CommandRunAll", "", "", "", ""), OVErrC_ok);
+    EXPECT_TRUE(user.m_runs.empty());
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    received.close();
 }
 
 // The sender's plan is the fixture's own; each version of it is copied to

@@ -100,17 +100,18 @@ private:
     // the question.  ran tells whether it did.
     int runEntryCommand(
         DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran);
-    // The same for a command line of the entry as written and as parsed.
-    int runCommandLine(DiaryEntry& entry, const std::string& written, const std::string& expanded,
-        const std::vector<int>& now, OVPrompter* prompter, bool& ran);
-    // Whether written, a command line of entry, may run: a line the user
-    // wrote in the entry editor here may; for the others asks once per plan
-    // and what they run, and remembers, naming the commands of entry at the
-    // indices now (about to run) and the plan's other command lines that the
-    // user did not write here.  A No holds until the user runs commands by
-    // hand, which asks again.
-    bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, const std::vector<int>& now,
-        const std::string& written);
+    // The same for the command line at index of the entry, as written and as parsed.
+    int runCommandLine(DiaryEntry& entry, int index, const std::string& written,
+        const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran);
+    // Whether written, the command line at index of entry, may run: a line
+    // the user wrote in the entry editor here may; for the others asks once
+    // per plan and what they run, and remembers, naming the commands of entry
+    // at the indices now (about to run) and the plan's other command lines
+    // that the user did not write here.  A No holds until the user runs
+    // commands by hand, which asks again.  words: what the line runs, each
+    // word computed once, as the question showed it (empty when it may not run).
+    bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
+        const std::string& written, const std::vector<int>& now, std::vector<std::string>& words);
     // While a script runs the action, asks the user before it reaches a file
     // or a program (what, and the command when it is one, shown as its own
     // row of words); a No is an error that fails the script's call.

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
+#include "AppOmvariDiary/diary/actions/plancommands.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 
@@ -28,6 +30,10 @@ struct DiaryActionMgr::Impl
     // The process-wide change count at which m_commandsDigest was last known
     // to tell what the commands run; another count: read them again.
     int m_commandsCheckedAt = -1;
+    // The plan's command lines by entry id and index, their words computed
+    // for m_commandsDigest at m_commandsCheckedAt: while that stands, a line
+    // runs these words, the ones the question showed, not computed again.
+    std::map<std::pair<int, int>, PlanCommand> m_computed;
     // The running action runs commands at the user's own request ("Run
     // Command", "Run All Commands" from the window): a No given before asks again.
     bool m_byHand = false;

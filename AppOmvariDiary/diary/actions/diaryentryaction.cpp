@@ -171,22 +171,33 @@ int changeCount()
 
 } // namespace
 
-bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
-    const std::vector<int>& now, const std::string& written)
+bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
+    const std::string& written, const std::vector<int>& now, std::vector<std::string>& words)
 {
+    words.clear();
     // A plan whose scripts may not run starts no program either.
     if (!impl->m_diary->mayRunScripts())
         return false;
     const std::string& file = impl->m_diary->getCompleteFile();
-    // Nothing changed since the answer was taken for what the commands run:
-    // it stands, without reading every command of the plan again.
+    // The line as the plan's lines were computed for the answer taken: while
+    // nothing changed, it runs the words computed then, which the question
+    // showed, and the answer stands without reading every command again.
+    const auto computed = impl->m_computed.find({ entry.getId(), index });
     const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
-        && impl->m_commandsCheckedAt == changeCount();
-    if (answered && impl->m_commandsAllowed == 1)
+        && impl->m_commandsCheckedAt == changeCount() && computed != impl->m_computed.end()
+        && computed->second.written == written;
+    const PlanCommand line
+        = answered ? computed->second : PlanCommands::computedCommand(entry, index, written);
+    // What runs is what was computed once, and only a line that can run.
+    auto runs = [&line, &words]() {
+        if (line.cannotRun)
+            return false;
+        words = line.words;
         return true;
+    };
+    if (answered && impl->m_commandsAllowed == 1)
+        return runs();
     // A line the user wrote here runs as the entry editor's OK allowed it.
-    const PlanCommand line { entry.getId(), 0, false, std::string(), written,
-        PlanCommands::wordsToRun(entry, written) };
     if (file != impl->m_writtenFile
         || impl->m_writtenGeneration != PlanCommands::writtenLinesGeneration()) {
         impl->m_writtenGeneration = PlanCommands::writtenLinesGeneration();
@@ -194,16 +205,20 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
         impl->m_writtenFile = file;
     }
     if (PlanCommands::isWrittenHere(impl->m_written, line))
-        return true;
+        return runs();
     // A No holds for what runs on its own (a completion, a session's start,
     // a script); running commands by hand asks again, once an action.
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
     if (answered && !askAgain)
         return false;
     const int checkedAt = changeCount();
+    // Each line is computed once: the one about to run as computed above.
+    const std::vector<PlanCommand> commands = PlanCommands::commandsOf(*impl->m_diary, &line);
+    impl->m_computed.clear();
+    for (const PlanCommand& command : commands)
+        impl->m_computed.emplace(std::make_pair(command.entryId, command.index), command);
     // The lines the user wrote here are not asked about, nor part of what a Yes allows.
-    const std::vector<PlanCommand> asked
-        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(*impl->m_diary));
+    const std::vector<PlanCommand> asked = PlanCommands::notWrittenHere(file, commands);
     const std::string digest = PlanCommands::commandsDigest(asked);
     impl->m_commandsCheckedAt = checkedAt;
     // The answer belongs to one plan file and what its commands run; the
@@ -214,10 +229,10 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
         impl->m_commandsAllowed = -1;
     }
     if (impl->m_commandsAllowed == 1 || (impl->m_commandsAllowed == 0 && !askAgain))
-        return impl->m_commandsAllowed == 1;
+        return impl->m_commandsAllowed == 1 && runs();
     if (PlanCommands::isAllowed(file, digest)) {
         impl->m_commandsAllowed = 1;
-        return true;
+        return runs();
     }
     if (PlanCommands::isRefused(file) && !askAgain) {
         impl->m_commandsAllowed = 0;
@@ -234,11 +249,12 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry,
               OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
-    if (yes)
-        PlanCommands::allow(file, digest);
-    else
+    if (!yes) {
         PlanCommands::refuse(file);
-    return yes;
+        return false;
+    }
+    PlanCommands::allow(file, digest);
+    return runs();
 }
 
 int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& action,
@@ -281,20 +297,20 @@ int DiaryActionMgr::runEntryCommand(
         || index >= static_cast<int>(written.size()))
         return OVErrC_ok;
     const std::string expandedText = expanded[static_cast<std::size_t>(index)].getCommand();
-    return runCommandLine(entry, written[static_cast<std::size_t>(index)].getCommand(),
+    return runCommandLine(entry, index, written[static_cast<std::size_t>(index)].getCommand(),
         expandedText, now, prompter, ran);
 }
 
-int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written,
+int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
     const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
-    if (!allowsCommands(prompter, entry, now, written))
+    // The words are taken from the line as written, each expanded on its
+    // own, and computed once: the question showed these, and no script is
+    // asked again between the answer and the run.
+    std::vector<std::string> words;
+    if (!allowsCommands(prompter, entry, index, written, now, words))
         return OVErrC_ok;
-    // The words are taken from the line as written and each is expanded on
-    // its own.
-    const std::vector<std::string> words = splitCommandLine(
-        written, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
     if (!words.empty()) {
         if (prompter) {
             OVCommandRow row;
@@ -511,7 +527,7 @@ struct DiaryActionMgr::EntryActionCall
         for (const int k : now) {
             bool ran = false;
             const auto at = static_cast<std::size_t>(k);
-            OV_CHECK(c.m_mgr.runCommandLine(c.m_entry, written[at].getCommand(),
+            OV_CHECK(c.m_mgr.runCommandLine(c.m_entry, k, written[at].getCommand(),
                 expanded[at].getCommand(), now, c.m_prompter, ran));
         }
         if (c.m_isLast)

@@ -9,6 +9,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibGui/base/ovprompter.h"
 
@@ -80,7 +81,24 @@ namespace PlanCommands {
 std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
 {
     return DiaryActionMgr::splitCommandLine(
-        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+        line, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
+}
+
+bool cannotRun(const DiaryEntry& entry, const std::string& line)
+{
+    const OVDatabase* plan = entry.getDatabase();
+    return plan && !plan->mayRunScripts() && line.find("$=(") != std::string::npos;
+}
+
+PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& line)
+{
+    PlanCommand command { entry.getId(), index, false, std::string(), line, {} };
+    command.cannotRun = cannotRun(entry, line);
+    // Held back, a "$=(" part shows as written, holding the values it would read.
+    command.words = command.cannotRun ? DiaryActionMgr::splitCommandLine(
+                        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); })
+                                      : wordsToRun(entry, line);
+    return command;
 }
 
 std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
@@ -101,7 +119,7 @@ std::string shownEntry(const DiaryEntry& entry)
     return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId());
 }
 
-std::vector<PlanCommand> commandsOf(DiaryEntry& entry)
+std::vector<PlanCommand> commandsOf(DiaryEntry& entry, const PlanCommand* known)
 {
     std::vector<PlanCommand> commands;
     const EntryCommand* lines = entry.getCommand();
@@ -109,14 +127,18 @@ std::vector<PlanCommand> commandsOf(DiaryEntry& entry)
         return commands;
     const std::string shown = shownEntry(entry);
     int index = 0;
-    for (const DiaryCommand& command : writtenCommands(*lines)) {
-        commands.push_back({ entry.getId(), index++, command.isExecuted(), shown,
-            command.getCommand(), wordsToRun(entry, command.getCommand()) });
+    for (const DiaryCommand& line : writtenCommands(*lines)) {
+        const bool isKnown = known && known->entryId == entry.getId() && known->index == index
+            && known->written == line.getCommand();
+        commands.push_back(isKnown ? *known : computedCommand(entry, index, line.getCommand()));
+        commands.back().executed = line.isExecuted();
+        commands.back().entryShown = shown;
+        ++index;
     }
     return commands;
 }
 
-std::vector<PlanCommand> commandsOf(Diary& plan)
+std::vector<PlanCommand> commandsOf(Diary& plan, const PlanCommand* known)
 {
     std::vector<DiaryEntry*> entries;
     for (int i = 0; i < plan.getObjectCount(); ++i) {
@@ -128,7 +150,7 @@ std::vector<PlanCommand> commandsOf(Diary& plan)
         [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
     std::vector<PlanCommand> commands;
     for (DiaryEntry* entry : entries) {
-        std::vector<PlanCommand> ofEntry = commandsOf(*entry);
+        std::vector<PlanCommand> ofEntry = commandsOf(*entry, known);
         std::move(ofEntry.begin(), ofEntry.end(), std::back_inserter(commands));
     }
     return commands;
@@ -138,6 +160,9 @@ OVCommandRow commandRow(const PlanCommand& command, bool runsNow)
 {
     OVCommandRow row;
     row.entry = command.entryShown;
+    if (command.cannotRun)
+        row.entry += " - cannot run: a word of it is computed by a script, and this plan's "
+                     "scripts may not run";
     row.runsNow = runsNow;
     row.words = command.words;
     row.written = command.written;

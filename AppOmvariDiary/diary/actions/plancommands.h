@@ -23,7 +23,13 @@ struct PlanCommand
     bool executed = false; // run or skipped already
     std::string entryShown; // the entry as a line of the question names it
     std::string written;
-    std::vector<std::string> words; // the program and its arguments
+    // The program and its arguments as they run: values expanded and "$=("
+    // parts evaluated, once.  What the question shows and what a Yes runs
+    // are these words, never computed again in between.
+    std::vector<std::string> words;
+    // A "$=(" part of the line needs a script and the plan's scripts may not
+    // run: words hold it as written, and the line cannot run.
+    bool cannotRun = false;
 };
 
 // The answers of the user on this machine live in settings of their own, by
@@ -36,23 +42,31 @@ struct PlanCommand
 // keeps the answer.
 namespace PlanCommands {
 
-// The words a line of entry runs, its "$=(" parts not yet evaluated.
+// The words a line of entry runs, computed as they run: each word's values
+// expanded and its "$=(" parts evaluated.  A script may give another value
+// at each call: the caller keeps these words for what it shows and runs.
 std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line);
+// Whether line holds a "$=(" part that entry's plan may not evaluate.
+bool cannotRun(const DiaryEntry& entry, const std::string& line);
+// The line of entry at index, computed (wordsToRun), or, when it cannot
+// run, with its "$=(" parts as written.
+PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& line);
 // The entry's command lines as written: the same split as its parsed
 // commands, so the indices agree, without expanding.
 std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands);
 // The entry as the question names it.
 std::string shownEntry(const DiaryEntry& entry);
-// The command lines of entry, in line order.
-std::vector<PlanCommand> commandsOf(DiaryEntry& entry);
+// The command lines of entry, in line order, each computed once; known,
+// when given, is a line computed already, taken as it is.
+std::vector<PlanCommand> commandsOf(DiaryEntry& entry, const PlanCommand* known = nullptr);
 // Every command line of the plan, by entry id and in line order.
-std::vector<PlanCommand> commandsOf(Diary& plan);
+std::vector<PlanCommand> commandsOf(Diary& plan, const PlanCommand* known = nullptr);
 // A command of a question: the entry it belongs to, the program and its
 // arguments as they will run, and the line as written beside them when
-// that reads otherwise.
+// that reads otherwise.  The entry of a line that cannot run says so.
 OVCommandRow commandRow(const PlanCommand& command, bool runsNow);
-// What the commands would run, each word with its values: an approval holds
-// for this content only.
+// What the commands would run, each word computed: an approval holds for
+// this content only, so a script that gives another word asks again.
 std::string commandsDigest(const std::vector<PlanCommand>& commands);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.

@@ -43,6 +43,7 @@
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
+#include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovtablewidgetqt.h"
@@ -1165,6 +1166,63 @@ TEST(CommandsQuestion, OnlyAPressOfYesRunsTheCommands)
         EXPECT_EQ(mgr.runs, c.runs);
         plan.close();
     }
+}
+
+// A word a "$=(" part computes shows in the real question as the program
+// receives it, and draws otherwise than the expression would: the reader
+// sees `rm` where Yes starts rm.
+TEST(CommandsQuestion, AComputedWordShowsAsItRuns)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    Diary plan;
+    ASSERT_EQ(plan.openWritable(dir.filePath("computed.ovp").toStdString(), true, "", false, false,
+                  false, "", true),
+        OVErrC_ok);
+    DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
+    ASSERT_NE(task, nullptr);
+    const std::string line = "$=(String.fromCharCode(114,109)) -rf marks/victim";
+    task->getCommand()->setCommandsText(line);
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    ProgramRecorder mgr(&plan);
+    OVIdList selection;
+    selection.add(task->getId(), -1);
+    DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+    std::vector<QString> words;
+    QImage computed;
+    QImage asWritten;
+    QRect program;
+    OvTest::answerModal([&](QWidget* box) {
+        auto* list = box->findChild<OVCommandListQt*>("commandList");
+        if (list) {
+            const std::vector<OVCommandListQt::Row> rows = list->rows();
+            if (!rows.empty()) {
+                for (const OVCommandListQt::Cell& word : rows[0].words)
+                    words.push_back(word.text);
+                program = rows[0].words[0].rect;
+            }
+            computed = list->grab().toImage();
+            // The same view drawing the expression as the word, as it would
+            // show uncomputed.
+            OVCommandRow row;
+            row.number = 1;
+            row.entry = "\"Task\" #" + std::to_string(task->getId());
+            row.runsNow = true;
+            row.words = { "$=(String.fromCharCode(114,109))", "-rf", "marks/victim" };
+            row.written = line;
+            list->setCommands({ row });
+            asWritten = list->grab().toImage();
+        }
+        QTest::mouseClick(box->findChild<QPushButton*>("button1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+    EXPECT_EQ(words, (std::vector<QString> { "rm", "-rf", "marks/victim" }));
+    EXPECT_EQ(mgr.runs, (std::vector<std::string> { "rm" }));
+    ASSERT_FALSE(program.isEmpty());
+    const qreal scale = computed.devicePixelRatio();
+    const QRect pixels(program.topLeft() * scale, program.size() * scale);
+    EXPECT_NE(computed.copy(pixels), asWritten.copy(pixels));
+    plan.close();
 }
 
 // The screen checks run by suite name under a real X server.
