@@ -477,10 +477,12 @@ TEST(CommandList, AMarkShowsAsItselfOnlyInsideItsBox)
         { "a Latin acute left of a Hebrew letter", "\u05d0\u05d1", "\u05d0\u05d1\u0301",
             "\u05d0\u05d1\\u0301" },
         { "an acute above a Cyrillic capital", "\u0416", "\u0416\u0301", "\u0416\\u0301" },
-        { "a diaeresis above a Greek alpha", "\u03b1", "\u03b1\u0308", "\u03b1\\u0308" },
+        { "a diaeresis above a Greek pi", "\u03c0", "\u03c0\u0308", "\u03c0\\u0308" },
         { "a kasratan below an Arabic letter", "\u062c", "\u062c\u064d", "\u062c\\u064d" },
         { "an acute on an e, inside", "cafe", "cafe\u0301", "cafe\u0301" },
-        { "an acute on a Greek alpha, inside", "\u03b1", "\u03b1\u0301", "\u03b1\u0301" },
+        { "an acute on a Greek epsilon, inside", "\u03b5", "\u03b5\u0301", "\u03b5\u0301" },
+        // An alpha passes for an ASCII a, with or without the same mark.
+        { "an acute on a Greek alpha", "a\u0301", "\u03b1\u0301", "\\u03b1\\u0301" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
