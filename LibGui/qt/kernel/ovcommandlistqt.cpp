@@ -34,9 +34,10 @@ qint64 handedToQt = 0; // characters every view measured or drew
 qint64 placed = 0; // clusters every view placed on lines
 
 // The widths of a font's clusters, each measured once, so that a layout at
-// any width only adds widths up.  A run of ASCII is drawn in one go without
-// kerning or ligatures, so that it takes exactly the widths of its
-// characters; any other cluster is drawn alone, where the view places it.
+// any width only adds widths up.  A run of ASCII, the codes that show
+// characters included, is drawn in one go without kerning or ligatures, so
+// that it takes exactly the widths of its characters; any other cluster is
+// drawn alone, where the view places it.
 class Shaper
 {
 public:
@@ -60,26 +61,44 @@ public:
     const QFont& runFont() const { return m_run; }
     qreal ascent() const { return m_metrics.ascent(); }
 
+    // Whether the cluster from..to of text is drawn in a run of ASCII: a
+    // character of ASCII alone, or a code ("\u2800"), which starts with the
+    // backslash that shows no character as itself.
+    static bool inAsciiRun(const QString& text, int from, int to)
+    {
+        const ushort first = text.at(from).unicode();
+        return first < 0x80 && (to - from == 1 || first == '\\');
+    }
+
     // The width of the cluster from..to of text.
     qreal width(const QString& text, int from, int to)
     {
-        const ushort first = text.at(from).unicode();
-        if (to - from == 1 && first < 0x80) {
-            if (m_ascii[first] < 0) {
-                m_ascii[first] = m_runMetrics.horizontalAdvance(QChar(first));
-                ++handedToQt;
-            }
-            return m_ascii[first];
+        if (inAsciiRun(text, from, to)) {
+            qreal width = 0;
+            for (int i = from; i < to; ++i)
+                width += asciiWidth(text.at(i).unicode());
+            return width;
         }
-        const QString cluster = text.mid(from, to - from);
+        // Looked up in place; copied only when it is new.
+        const QString cluster = QString::fromRawData(text.constData() + from, to - from);
         const auto known = m_clusters.constFind(cluster);
         if (known != m_clusters.constEnd())
             return *known;
         handedToQt += to - from;
-        return *m_clusters.insert(cluster, m_metrics.horizontalAdvance(cluster));
+        const QString copy(cluster.constData(), cluster.size());
+        return *m_clusters.insert(copy, m_metrics.horizontalAdvance(copy));
     }
 
 private:
+    qreal asciiWidth(ushort c)
+    {
+        if (m_ascii[c] < 0) {
+            m_ascii[c] = m_runMetrics.horizontalAdvance(QChar(c));
+            ++handedToQt;
+        }
+        return m_ascii[c];
+    }
+
     QFont m_font; // what a cluster past ASCII is drawn in
     QFont m_run; // what a run of ASCII is drawn in: m_font, unshaped
     QFontMetricsF m_metrics;
@@ -88,12 +107,12 @@ private:
     QHash<QString, qreal> m_clusters; // of clusters past ASCII
 };
 
-// A cluster of a text: where it ends, and where its right edge stands from
-// where the text starts.
+// A cluster of a text: where it ends, and how wide it is.  Positions are
+// added up along a line only, so that they stay exact however long the text.
 struct Cluster
 {
     int end;
-    float right;
+    float width;
 };
 
 // A text of a box, measured once.
@@ -101,11 +120,19 @@ struct Run
 {
     QString text;
     std::vector<Cluster> clusters;
+    qreal total = 0; // the width of all the clusters on one line
     bool marksSpaces = true; // a word's spaces show; a task's title is no word
 
-    qreal width() const { return clusters.empty() ? 0 : clusters.back().right; }
+    qreal width() const { return total; }
     int startOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].end; }
-    qreal leftOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].right; }
+    // The cluster that holds the UTF-16 unit at.
+    std::size_t clusterAt(int unit) const
+    {
+        return static_cast<std::size_t>(
+            std::upper_bound(clusters.begin(), clusters.end(), unit,
+                [](int u, const Cluster& cluster) { return u < cluster.end; })
+            - clusters.begin());
+    }
 };
 
 // The UTF-16 units of the character or the code at i of a shown text.
@@ -129,10 +156,10 @@ Run runOf(const QString& text, Shaper& shaper)
 {
     Run run;
     run.text = text;
-    qreal right = 0;
     const auto add = [&](int from, int to) {
-        right += shaper.width(text, from, to);
-        run.clusters.push_back({ to, static_cast<float>(right) });
+        const qreal width = shaper.width(text, from, to);
+        run.total += width;
+        run.clusters.push_back({ to, static_cast<float>(width) });
     };
     const bool ascii
         = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -165,23 +192,45 @@ std::vector<int> breaksOf(const Run& run, qreal room)
     placed += static_cast<qint64>(run.clusters.size());
     if (run.width() <= room)
         return breaks;
-    qreal lineLeft = 0;
+    qreal line = 0; // the width of the line so far
     std::size_t lineStart = 0;
     for (std::size_t k = 0; k < run.clusters.size(); ++k) {
-        if (k > lineStart && run.clusters[k].right - lineLeft > room) {
+        const qreal width = run.clusters[k].width;
+        if (k > lineStart && line + width > room) {
             breaks.push_back(run.startOf(k));
-            lineLeft = run.leftOf(k);
+            line = 0;
             lineStart = k;
         }
+        line += width;
     }
     return breaks;
+}
+
+// withInklessByCode(shown, font), with one probe of the characters a text
+// of ASCII holds, each once, instead of a pass over all of it: a character
+// of ASCII is no mark, so each shows by its code or as itself by its own
+// verdict, wherever it stands.
+QString inkedForm(const QString& shown, const QFont& font)
+{
+    bool held[128] = {};
+    QString characters;
+    for (const QChar c : shown) {
+        if (c.unicode() >= 0x80)
+            return withInklessByCode(shown, font);
+        if (!held[c.unicode()]) {
+            held[c.unicode()] = true;
+            characters += c;
+        }
+    }
+    return withInklessByCode(characters, font) == characters ? shown
+                                                             : withInklessByCode(shown, font);
 }
 
 // shown, the shown form of a text of the plan, as its box shows it: whole,
 // each character that draws nothing in the font by its code.
 Run shownRunOf(const std::string& shown, Shaper& shaper)
 {
-    return runOf(withInklessByCode(toQString(shown), shaper.font()), shaper);
+    return runOf(inkedForm(toQString(shown), shaper.font()), shaper);
 }
 
 // What one command shows, measured in the view's font.
@@ -560,42 +609,40 @@ void paintSpace(QPainter& painter, qreal left, qreal width, qreal baseline, cons
 void paintLine(QPainter& painter, const Run& run, int from, int to, qreal x, qreal baseline,
     Shaper& shaper, const Shades& shades)
 {
-    auto k = static_cast<std::size_t>(
-        std::upper_bound(run.clusters.begin(), run.clusters.end(), from,
-            [](int unit, const Cluster& cluster) { return unit < cluster.end; })
-        - run.clusters.begin());
-    const qreal origin = x - run.leftOf(k);
+    std::size_t k = run.clusterAt(from);
+    qreal left = x; // where cluster k starts
     int ascii = -1; // where the run of ASCII that waits to be drawn starts
     qreal asciiLeft = 0;
     const auto drawAscii = [&](int end) {
         if (ascii < 0)
             return;
         painter.setFont(shaper.runFont());
-        painter.drawText(QPointF(origin + asciiLeft, baseline), run.text.mid(ascii, end - ascii));
+        painter.drawText(QPointF(asciiLeft, baseline), run.text.mid(ascii, end - ascii));
         handedToQt += end - ascii;
         ascii = -1;
     };
     for (; k < run.clusters.size() && run.startOf(k) < to; ++k) {
         const int start = run.startOf(k);
         const int end = run.clusters[k].end;
+        const qreal width = run.clusters[k].width;
         const QChar first = run.text.at(start);
-        if (end - start == 1 && first.unicode() < 0x80 && first != QLatin1Char(' ')) {
+        const bool space = first == QLatin1Char(' ');
+        if (!space && Shaper::inAsciiRun(run.text, start, end)) {
             if (ascii < 0) {
                 ascii = start;
-                asciiLeft = run.leftOf(k);
+                asciiLeft = left;
             }
-            continue;
+        } else {
+            drawAscii(start);
+            if (space && run.marksSpaces) {
+                paintSpace(painter, left, width, baseline, shades);
+            } else {
+                painter.setFont(shaper.font());
+                painter.drawText(QPointF(left, baseline), run.text.mid(start, end - start));
+                handedToQt += end - start;
+            }
         }
-        drawAscii(start);
-        if (first == QLatin1Char(' ') && run.marksSpaces) {
-            paintSpace(painter, origin + run.leftOf(k), run.clusters[k].right - run.leftOf(k),
-                baseline, shades);
-            continue;
-        }
-        painter.setFont(shaper.font());
-        painter.drawText(
-            QPointF(origin + run.leftOf(k), baseline), run.text.mid(start, end - start));
-        handedToQt += end - start;
+        left += width;
     }
     drawAscii(run.startOf(k));
 }
