@@ -89,7 +89,7 @@ public:
         return *m_clusters.insert(copy, m_metrics.horizontalAdvance(copy));
     }
 
-private:
+    // The width of the character c of ASCII, measured once.
     qreal asciiWidth(ushort c)
     {
         if (m_ascii[c] < 0) {
@@ -98,7 +98,10 @@ private:
         }
         return m_ascii[c];
     }
+    // The widths of the characters of ASCII measured so far, by character.
+    const qreal* asciiWidths() const { return m_ascii; }
 
+private:
     QFont m_font; // what a cluster past ASCII is drawn in
     QFont m_run; // what a run of ASCII is drawn in: m_font, unshaped
     QFontMetricsF m_metrics;
@@ -118,20 +121,62 @@ struct Cluster
 // A text of a box, measured once.
 struct Run
 {
+    // A shown text of ASCII alone without a code, where each character is a
+    // cluster, is kept in bytes as the shown form came, with the widths of
+    // its characters (the table of the shaper that measured it, which lives
+    // as long as the run), and keeps no clusters: a word of a megabyte
+    // costs no copy and no table of its clusters.  Any other text is kept
+    // in text, with its clusters.
     QString text;
-    std::vector<Cluster> clusters;
+    std::string bytes;
+    const qreal* unitWidths = nullptr; // for a text kept in bytes
+    std::vector<Cluster> clusters; // for a text kept in text
     qreal total = 0; // the width of all the clusters on one line
     bool marksSpaces = true; // a word's spaces show; a task's title is no word
 
     qreal width() const { return total; }
-    int startOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].end; }
+    // The UTF-16 units of the text.
+    int size() const { return unitWidths ? static_cast<int>(bytes.size()) : text.size(); }
+    ushort unitAt(int i) const
+    {
+        return unitWidths ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)])
+                          : text.at(i).unicode();
+    }
+    // The units from..to of the text.
+    QString part(int from, int to) const
+    {
+        return unitWidths ? QString::fromLatin1(bytes.data() + from, to - from)
+                          : text.mid(from, to - from);
+    }
+    QString whole() const { return unitWidths ? part(0, size()) : text; }
+
+    std::size_t count() const
+    {
+        return unitWidths ? static_cast<std::size_t>(bytes.size()) : clusters.size();
+    }
+    int endOf(std::size_t k) const
+    {
+        return unitWidths ? static_cast<int>(k) + 1 : clusters[k].end;
+    }
+    int startOf(std::size_t k) const { return k == 0 ? 0 : endOf(k - 1); }
+    qreal widthOf(std::size_t k) const
+    {
+        return unitWidths ? unitWidths[static_cast<unsigned char>(bytes[k])] : clusters[k].width;
+    }
     // The cluster that holds the UTF-16 unit at.
     std::size_t clusterAt(int unit) const
     {
+        if (unitWidths)
+            return static_cast<std::size_t>(unit);
         return static_cast<std::size_t>(
             std::upper_bound(clusters.begin(), clusters.end(), unit,
                 [](int u, const Cluster& cluster) { return u < cluster.end; })
             - clusters.begin());
+    }
+    // Whether cluster k is drawn in a run of ASCII.
+    bool inAsciiRun(std::size_t k) const
+    {
+        return unitWidths || Shaper::inAsciiRun(text, startOf(k), endOf(k));
     }
 };
 
@@ -189,13 +234,13 @@ Run runOf(const QString& text, Shaper& shaper)
 std::vector<int> breaksOf(const Run& run, qreal room)
 {
     std::vector<int> breaks;
-    placed += static_cast<qint64>(run.clusters.size());
+    placed += static_cast<qint64>(run.count());
     if (run.width() <= room)
         return breaks;
     qreal line = 0; // the width of the line so far
     std::size_t lineStart = 0;
-    for (std::size_t k = 0; k < run.clusters.size(); ++k) {
-        const qreal width = run.clusters[k].width;
+    for (std::size_t k = 0; k < run.count(); ++k) {
+        const qreal width = run.widthOf(k);
         if (k > lineStart && line + width > room) {
             breaks.push_back(run.startOf(k));
             line = 0;
@@ -206,31 +251,36 @@ std::vector<int> breaksOf(const Run& run, qreal room)
     return breaks;
 }
 
-// withInklessByCode(shown, font), with one probe of the characters a text
-// of ASCII holds, each once, instead of a pass over all of it: a character
-// of ASCII is no mark, so each shows by its code or as itself by its own
-// verdict, wherever it stands.
-QString inkedForm(const QString& shown, const QFont& font)
-{
-    bool held[128] = {};
-    QString characters;
-    for (const QChar c : shown) {
-        if (c.unicode() >= 0x80)
-            return withInklessByCode(shown, font);
-        if (!held[c.unicode()]) {
-            held[c.unicode()] = true;
-            characters += c;
-        }
-    }
-    return withInklessByCode(characters, font) == characters ? shown
-                                                             : withInklessByCode(shown, font);
-}
-
 // shown, the shown form of a text of the plan, as its box shows it: whole,
-// each character that draws nothing in the font by its code.
-Run shownRunOf(const std::string& shown, Shaper& shaper)
+// each character that draws nothing in the font by its code.  A text of
+// ASCII alone asks for its characters' verdicts with one probe that holds
+// each of them once, as a character of ASCII is no mark and shows by its
+// code or as itself by its own verdict, wherever it stands.
+Run shownRunOf(std::string shown, Shaper& shaper)
 {
-    return runOf(inkedForm(toQString(shown), shaper.font()), shaper);
+    qint64 counts[128] = {};
+    for (const char c : shown) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return runOf(withInklessByCode(toQString(shown), shaper.font()), shaper);
+        ++counts[static_cast<unsigned char>(c)];
+    }
+    QString held;
+    for (ushort c = 0; c < 128; ++c) {
+        if (counts[c] > 0)
+            held += QChar(c);
+    }
+    if (withInklessByCode(held, shaper.font()) != held)
+        return runOf(withInklessByCode(toQString(shown), shaper.font()), shaper);
+    if (counts[int('\\')] > 0)
+        return runOf(toQString(shown), shaper);
+    Run run;
+    run.bytes = std::move(shown);
+    for (ushort c = 0; c < 128; ++c) {
+        if (counts[c] > 0)
+            run.total += static_cast<qreal>(counts[c]) * shaper.asciiWidth(c);
+    }
+    run.unitWidths = shaper.asciiWidths();
+    return run;
 }
 
 // What one command shows, measured in the view's font.
@@ -261,7 +311,6 @@ int boxHeight(int lines, int lineHeight)
 OVCommandListQt::Cell boxOf(const Run& run, int x, int y, int room, int lineHeight)
 {
     OVCommandListQt::Cell cell;
-    cell.text = run.text;
     const qreal inside = room - 2 * padding;
     cell.breaks = breaksOf(run, inside);
     const int width
@@ -454,7 +503,17 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rowsAt(int width) const
 {
-    return impl->laidOutAt(width, this->width(), font());
+    // A layout keeps no copy of the texts of the plan: they are given here.
+    std::vector<Row> rows = impl->laidOutAt(width, this->width(), font());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Shown& shown = impl->m_shown[r];
+        rows[r].entry.text = shown.entry.whole();
+        for (std::size_t w = 0; w < rows[r].words.size(); ++w)
+            rows[r].words[w].text = shown.words[w].whole();
+        if (shown.showsWritten)
+            rows[r].written.text = shown.written.whole();
+    }
+    return rows;
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rows() const
@@ -617,17 +676,16 @@ void paintLine(QPainter& painter, const Run& run, int from, int to, qreal x, qre
         if (ascii < 0)
             return;
         painter.setFont(shaper.runFont());
-        painter.drawText(QPointF(asciiLeft, baseline), run.text.mid(ascii, end - ascii));
+        painter.drawText(QPointF(asciiLeft, baseline), run.part(ascii, end));
         handedToQt += end - ascii;
         ascii = -1;
     };
-    for (; k < run.clusters.size() && run.startOf(k) < to; ++k) {
+    for (; k < run.count() && run.startOf(k) < to; ++k) {
         const int start = run.startOf(k);
-        const int end = run.clusters[k].end;
-        const qreal width = run.clusters[k].width;
-        const QChar first = run.text.at(start);
-        const bool space = first == QLatin1Char(' ');
-        if (!space && Shaper::inAsciiRun(run.text, start, end)) {
+        const int end = run.endOf(k);
+        const qreal width = run.widthOf(k);
+        const bool space = run.unitAt(start) == ' ';
+        if (!space && run.inAsciiRun(k)) {
             if (ascii < 0) {
                 ascii = start;
                 asciiLeft = left;
@@ -638,7 +696,7 @@ void paintLine(QPainter& painter, const Run& run, int from, int to, qreal x, qre
                 paintSpace(painter, left, width, baseline, shades);
             } else {
                 painter.setFont(shaper.font());
-                painter.drawText(QPointF(left, baseline), run.text.mid(start, end - start));
+                painter.drawText(QPointF(left, baseline), run.part(start, end));
                 handedToQt += end - start;
             }
         }
@@ -667,7 +725,7 @@ void paintLines(QPainter& painter, const OVCommandListQt::Cell& cell, const Run&
     for (int line = first; line < last; ++line) {
         const auto at = static_cast<std::size_t>(line);
         const int from = line == 0 ? 0 : cell.breaks[at - 1];
-        const int to = at == cell.breaks.size() ? run.text.size() : cell.breaks[at];
+        const int to = at == cell.breaks.size() ? run.size() : cell.breaks[at];
         paintLine(painter, run, from, to, x, top + line * exposed.lineHeight + shaper.ascent(),
             shaper, shades);
     }
