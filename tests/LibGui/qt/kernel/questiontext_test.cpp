@@ -497,11 +497,14 @@ TEST(QuestionFit, WhatTheMiddleOfALongWordRunsShowsWhereTheReaderScrolls)
         std::vector<std::string> two;
         std::size_t word; // the word that differs
         std::string middle; // where it differs in the first
+        const char* screenshot; // of the first, scrolled to its middle
     } cases[] = {
         { { "sh", "-c", "echo " + as + " && rm -rf marks/victim && echo " + bs },
-            { "sh", "-c", "echo " + as + " && ls -ld marks/victim && echo " + bs }, 2, "rm -rf" },
+            { "sh", "-c", "echo " + as + " && ls -ld marks/victim && echo " + bs }, 2, "rm -rf",
+            "question_long_middle_script" },
         { { "rm", "-rf", "marks/cache/" + dots + "../victim/" + dots },
-            { "rm", "-rf", "marks/cache/" + dots + "./keep-me/" + dots }, 2, "../victim/" },
+            { "rm", "-rf", "marks/cache/" + dots + "./keep-me/" + dots }, 2, "../victim/",
+            "question_long_middle_path" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.middle);
@@ -516,6 +519,7 @@ TEST(QuestionFit, WhatTheMiddleOfALongWordRunsShowsWhereTheReaderScrolls)
         const ScrolledTo seenTwo = scrolledTo(two, c.word, unit);
         ASSERT_EQ(seenOne.line, seenTwo.line);
         EXPECT_NE(seenOne.picture.copy(seenOne.line), seenTwo.picture.copy(seenTwo.line));
+        OvTest::saveScreenshot(one.box.get(), QString::fromLatin1(c.screenshot));
     }
 }
 
