@@ -10,14 +10,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -33,102 +31,13 @@ constexpr int gap = 4; // between cells and between the lines of a row
 constexpr int rowGap = 6; // between rows, besides gap
 
 qint64 handedToQt = 0; // characters every view measured or drew
-
-// The bytes of the character, or of the code ("\x1b", "\u202e"), at i of a
-// shown text: a cut never splits one, which would read as other characters.
-std::size_t shownUnitAt(const std::string& shown, std::size_t i)
-{
-    const auto c = static_cast<unsigned char>(shown[i]);
-    std::size_t length = 1;
-    if (c == '\\' && i + 1 < shown.size()) {
-        const char kind = shown[i + 1];
-        length = kind == 'x' ? 4 : kind == 'u' ? 6 : kind == 'U' ? 10 : 2;
-    } else if (c >= 0xf0) {
-        length = 4;
-    } else if (c >= 0xe0) {
-        length = 3;
-    } else if (c >= 0xc0) {
-        length = 2;
-    }
-    return std::min(length, shown.size() - i);
-}
-
-// Characters of the bytes from..to of a shown text.
-qint64 charactersIn(const std::string& shown, std::size_t from, std::size_t to)
-{
-    qint64 characters = 0;
-    for (std::size_t i = from; i < to; ++i)
-        characters += (static_cast<unsigned char>(shown[i]) & 0xc0) != 0x80;
-    return characters;
-}
-
-// A shown text as its box holds it: whole, or its first and its last
-// endCharacters, cut between characters and codes only.
-struct Cut
-{
-    std::string head; // the whole text, or its head
-    std::string tail; // empty unless cut
-    qint64 leftOut = 0; // characters between head and tail
-    bool cut = false;
-};
-
-Cut cutOf(const std::string& shown)
-{
-    Cut cut;
-    const qint64 total = charactersIn(shown, 0, shown.size());
-    if (total <= OVCommandListQt::wholeCharacters) {
-        cut.head = shown;
-        return cut;
-    }
-    std::size_t headEnd = 0;
-    std::size_t tailStart = shown.size();
-    qint64 atHeadEnd = 0;
-    qint64 atTail = total;
-    qint64 before = 0;
-    for (std::size_t i = 0; i < shown.size();) {
-        if (before <= OVCommandListQt::endCharacters) {
-            headEnd = i;
-            atHeadEnd = before;
-        }
-        if (before >= total - OVCommandListQt::endCharacters) {
-            tailStart = i;
-            atTail = before;
-            break;
-        }
-        const std::size_t length = shownUnitAt(shown, i);
-        before += charactersIn(shown, i, i + length);
-        i += length;
-    }
-    cut.head = shown.substr(0, headEnd);
-    cut.tail = shown.substr(tailStart);
-    cut.leftOut = atTail - atHeadEnd;
-    cut.cut = true;
-    return cut;
-}
-
-// The UTF-16 units of the marks that open text: cut from the letter they
-// sit on, they would draw on nothing.
-int openingMarks(const QString& text, qint64& characters)
-{
-    int units = 0;
-    while (units < text.size()) {
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size();
-        const uint code = pair ? QChar::surrogateToUcs4(text.at(units), text.at(units + 1))
-                               : text.at(units).unicode();
-        const QChar::Category category = QChar::category(code);
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
-            && category != QChar::Mark_Enclosing)
-            break;
-        units += pair ? 2 : 1;
-        ++characters;
-    }
-    return units;
-}
+qint64 placed = 0; // clusters every view placed on lines
 
 // The widths of a font's clusters, each measured once, so that a layout at
-// any width only adds widths up.  A run of ASCII is drawn in one go without
-// kerning or ligatures, so that it takes exactly the widths of its
-// characters; any other cluster is drawn alone, where the view places it.
+// any width only adds widths up.  A run of ASCII, the codes that show
+// characters included, is drawn in one go without kerning or ligatures, so
+// that it takes exactly the widths of its characters; any other cluster is
+// drawn alone, where the view places it.
 class Shaper
 {
 public:
@@ -152,24 +61,45 @@ public:
     const QFont& runFont() const { return m_run; }
     qreal ascent() const { return m_metrics.ascent(); }
 
+    // Whether the cluster from..to of text is drawn in a run of ASCII: a
+    // character of ASCII alone, or a code ("\u2800"), which starts with the
+    // backslash that shows no character as itself.
+    static bool inAsciiRun(const QString& text, int from, int to)
+    {
+        const ushort first = text.at(from).unicode();
+        return first < 0x80 && (to - from == 1 || first == '\\');
+    }
+
     // The width of the cluster from..to of text.
     qreal width(const QString& text, int from, int to)
     {
-        const ushort first = text.at(from).unicode();
-        if (to - from == 1 && first < 0x80) {
-            if (m_ascii[first] < 0) {
-                m_ascii[first] = m_runMetrics.horizontalAdvance(QChar(first));
-                ++handedToQt;
-            }
-            return m_ascii[first];
+        if (inAsciiRun(text, from, to)) {
+            qreal width = 0;
+            for (int i = from; i < to; ++i)
+                width += asciiWidth(text.at(i).unicode());
+            return width;
         }
-        const QString cluster = text.mid(from, to - from);
+        // Looked up in place; copied only when it is new.
+        const QString cluster = QString::fromRawData(text.constData() + from, to - from);
         const auto known = m_clusters.constFind(cluster);
         if (known != m_clusters.constEnd())
             return *known;
         handedToQt += to - from;
-        return *m_clusters.insert(cluster, m_metrics.horizontalAdvance(cluster));
+        const QString copy(cluster.constData(), cluster.size());
+        return *m_clusters.insert(copy, m_metrics.horizontalAdvance(copy));
     }
+
+    // The width of the character c of ASCII, measured once.
+    qreal asciiWidth(ushort c)
+    {
+        if (m_ascii[c] < 0) {
+            m_ascii[c] = m_runMetrics.horizontalAdvance(QChar(c));
+            ++handedToQt;
+        }
+        return m_ascii[c];
+    }
+    // The widths of the characters of ASCII measured so far, by character.
+    const qreal* asciiWidths() const { return m_ascii; }
 
 private:
     QFont m_font; // what a cluster past ASCII is drawn in
@@ -180,24 +110,74 @@ private:
     QHash<QString, qreal> m_clusters; // of clusters past ASCII
 };
 
-// A cluster of a text: where it ends, and where its right edge stands from
-// where the text starts.
+// A cluster of a text: where it ends, and how wide it is.  Positions are
+// added up along a line only, so that they stay exact however long the text.
 struct Cluster
 {
     int end;
-    float right;
+    float width;
 };
 
 // A text of a box, measured once.
 struct Run
 {
+    // A shown text of ASCII alone without a code, where each character is a
+    // cluster, is kept in bytes as the shown form came, with the widths of
+    // its characters (the table of the shaper that measured it, which lives
+    // as long as the run), and keeps no clusters: a word of a megabyte
+    // costs no copy and no table of its clusters.  Any other text is kept
+    // in text, with its clusters.
     QString text;
-    std::vector<Cluster> clusters;
+    std::string bytes;
+    const qreal* unitWidths = nullptr; // for a text kept in bytes
+    std::vector<Cluster> clusters; // for a text kept in text
+    qreal total = 0; // the width of all the clusters on one line
     bool marksSpaces = true; // a word's spaces show; a task's title is no word
 
-    qreal width() const { return clusters.empty() ? 0 : clusters.back().right; }
-    int startOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].end; }
-    qreal leftOf(std::size_t k) const { return k == 0 ? 0 : clusters[k - 1].right; }
+    qreal width() const { return total; }
+    // The UTF-16 units of the text.
+    int size() const { return unitWidths ? static_cast<int>(bytes.size()) : text.size(); }
+    ushort unitAt(int i) const
+    {
+        return unitWidths ? static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)])
+                          : text.at(i).unicode();
+    }
+    // The units from..to of the text.
+    QString part(int from, int to) const
+    {
+        return unitWidths ? QString::fromLatin1(bytes.data() + from, to - from)
+                          : text.mid(from, to - from);
+    }
+    QString whole() const { return unitWidths ? part(0, size()) : text; }
+
+    std::size_t count() const
+    {
+        return unitWidths ? static_cast<std::size_t>(bytes.size()) : clusters.size();
+    }
+    int endOf(std::size_t k) const
+    {
+        return unitWidths ? static_cast<int>(k) + 1 : clusters[k].end;
+    }
+    int startOf(std::size_t k) const { return k == 0 ? 0 : endOf(k - 1); }
+    qreal widthOf(std::size_t k) const
+    {
+        return unitWidths ? unitWidths[static_cast<unsigned char>(bytes[k])] : clusters[k].width;
+    }
+    // The cluster that holds the UTF-16 unit at.
+    std::size_t clusterAt(int unit) const
+    {
+        if (unitWidths)
+            return static_cast<std::size_t>(unit);
+        return static_cast<std::size_t>(
+            std::upper_bound(clusters.begin(), clusters.end(), unit,
+                [](int u, const Cluster& cluster) { return u < cluster.end; })
+            - clusters.begin());
+    }
+    // Whether cluster k is drawn in a run of ASCII.
+    bool inAsciiRun(std::size_t k) const
+    {
+        return unitWidths || Shaper::inAsciiRun(text, startOf(k), endOf(k));
+    }
 };
 
 // The UTF-16 units of the character or the code at i of a shown text.
@@ -221,10 +201,10 @@ Run runOf(const QString& text, Shaper& shaper)
 {
     Run run;
     run.text = text;
-    qreal right = 0;
     const auto add = [&](int from, int to) {
-        right += shaper.width(text, from, to);
-        run.clusters.push_back({ to, static_cast<float>(right) });
+        const qreal width = shaper.width(text, from, to);
+        run.total += width;
+        run.clusters.push_back({ to, static_cast<float>(width) });
     };
     const bool ascii
         = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -249,129 +229,72 @@ Run runOf(const QString& text, Shaper& shaper)
     return run;
 }
 
-// Where each line but the first of run starts, in units, when a line holds room.
+// Where each line but the first of run starts, in units, when a line holds
+// room: one pass over the clusters, whatever the text's length.
 std::vector<int> breaksOf(const Run& run, qreal room)
 {
     std::vector<int> breaks;
+    placed += static_cast<qint64>(run.count());
     if (run.width() <= room)
         return breaks;
-    qreal lineLeft = 0;
+    qreal line = 0; // the width of the line so far
     std::size_t lineStart = 0;
-    for (std::size_t k = 0; k < run.clusters.size(); ++k) {
-        if (k > lineStart && run.clusters[k].right - lineLeft > room) {
+    for (std::size_t k = 0; k < run.count(); ++k) {
+        const qreal width = run.widthOf(k);
+        if (k > lineStart && line + width > room) {
             breaks.push_back(run.startOf(k));
-            lineLeft = run.leftOf(k);
+            line = 0;
             lineStart = k;
         }
+        line += width;
     }
     return breaks;
 }
 
-qint64 charactersOf(const QString& text)
-{
-    return text.size()
-        - std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
-}
-
-// Keeps the longest head of text of at most characters, whole characters
-// and codes only; gives how many characters it took away.
-qint64 keepHead(QString& text, qint64 characters)
-{
-    const qint64 before = charactersOf(text);
-    int end = 0;
-    for (qint64 kept = 0; end < text.size();) {
-        const int units = unitsAt(text, end);
-        const qint64 more = text.at(end).isHighSurrogate() ? 1 : units;
-        if (kept + more > characters)
-            break;
-        kept += more;
-        end += units;
-    }
-    text.truncate(end);
-    return before - charactersOf(text);
-}
-
-// Keeps the longest tail of text of at most characters, as keepHead does.
-qint64 keepTail(QString& text, qint64 characters)
-{
-    const qint64 before = charactersOf(text);
-    qint64 at = 0;
-    int start = 0;
-    while (start < text.size() && before - at > characters) {
-        const int units = unitsAt(text, start);
-        at += text.at(start).isHighSurrogate() ? 1 : units;
-        start += units;
-    }
-    text.remove(0, start);
-    return before - charactersOf(text);
-}
-
-// A text of the plan as a box shows it, measured in the box's font.
-struct Piece
-{
-    Run head; // the whole shown text, or its head
-    Run tail; // empty unless cut
-    bool cut = false;
-    qint64 leftOut = 0; // characters between head and tail
-};
-
-// shown, the shown form of a text of the plan, as its box shows it.  The
-// head and the tail are cut from the shown form, and cut again where the
-// characters that draw nothing in the font, written by their codes, make
-// them longer, so that a box never holds more than wholeCharacters.  The
-// words of a command, and the line as written, show the characters that
-// draw like shell punctuation by their codes as well.
-Piece pieceOf(const std::string& shown, Shaper& shaper, bool commandText = false)
+// shown, the shown form of a text of the plan, as its box shows it: whole,
+// each character that draws nothing in the font by its code; the words of a
+// command, and the line as written, each character that draws like shell
+// punctuation as well.  A text of
+// ASCII alone asks for its characters' verdicts with one probe that holds
+// each of them once, as a character of ASCII is no mark and shows by its
+// code or as itself by its own verdict, wherever it stands.
+Run shownRunOf(std::string shown, Shaper& shaper, bool commandText = false)
 {
     const auto inFont = commandText ? withShellLookAlikesByCode : withInklessByCode;
-    const Cut cut = cutOf(shown);
-    Piece piece;
-    QString head = inFont(toQString(cut.head), shaper.font());
-    QString tail;
-    piece.leftOut = cut.leftOut;
-    if (cut.cut) {
-        tail = inFont(toQString(cut.tail), shaper.font());
-        piece.leftOut += keepHead(head, OVCommandListQt::endCharacters)
-            + keepTail(tail, OVCommandListQt::endCharacters);
-    } else if (charactersOf(head) > OVCommandListQt::wholeCharacters) {
-        tail = head;
-        const qint64 total = charactersOf(head);
-        keepHead(head, OVCommandListQt::endCharacters);
-        keepTail(tail, OVCommandListQt::endCharacters);
-        piece.leftOut = total - charactersOf(head) - charactersOf(tail);
+    qint64 counts[128] = {};
+    for (const char c : shown) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return runOf(inFont(toQString(shown), shaper.font()), shaper);
+        ++counts[static_cast<unsigned char>(c)];
     }
-    piece.cut = cut.cut || !tail.isEmpty();
-    piece.head = runOf(head, shaper);
-    if (piece.cut) {
-        tail.remove(0, openingMarks(tail, piece.leftOut));
-        piece.tail = runOf(tail, shaper);
+    QString held;
+    for (ushort c = 0; c < 128; ++c) {
+        if (counts[c] > 0)
+            held += QChar(c);
     }
-    return piece;
+    if (inFont(held, shaper.font()) != held)
+        return runOf(inFont(toQString(shown), shaper.font()), shaper);
+    if (counts[int('\\')] > 0)
+        return runOf(toQString(shown), shaper);
+    Run run;
+    run.bytes = std::move(shown);
+    for (ushort c = 0; c < 128; ++c) {
+        if (counts[c] > 0)
+            run.total += static_cast<qreal>(counts[c]) * shaper.asciiWidth(c);
+    }
+    run.unitWidths = shaper.asciiWidths();
+    return run;
 }
 
 // What one command shows, measured in the view's font.
 struct Shown
 {
     QString number;
-    Piece entry;
-    std::vector<Piece> words;
+    Run entry;
+    std::vector<Run> words;
     bool showsWritten = false; // the line as written stands in a cell of its own
-    Piece written; // in italics
+    Run written; // in italics
 };
-
-// The note between the head and the tail of a cut text: how many
-// characters it leaves out, grouped as the desktop writes numbers (in
-// English where the desktop names no language).
-QString leftOutNote(qint64 characters)
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    return QString(QChar(0x2026)) + QLatin1Char(' ') + locale.toString(characters)
-        + (characters == 1 ? QStringLiteral(" character left out ")
-                           : QStringLiteral(" characters left out "))
-        + QChar(0x2026);
-}
 
 QFont italicOf(const QFont& font)
 {
@@ -386,26 +309,16 @@ int boxHeight(int lines, int lineHeight)
     return lines * lineHeight + 2 * padding;
 }
 
-// piece's box at x, y: on one line when it fits room, else room wide, its
+// run's box at x, y: on one line when it fits room, else room wide, its
 // lines one below another.
-OVCommandListQt::Cell boxOf(const Piece& piece, int x, int y, int room, int lineHeight)
+OVCommandListQt::Cell boxOf(const Run& run, int x, int y, int room, int lineHeight)
 {
     OVCommandListQt::Cell cell;
-    cell.text = piece.head.text;
-    cell.shortened = piece.cut;
     const qreal inside = room - 2 * padding;
-    if (!piece.cut && piece.head.width() <= inside) {
-        const int width = static_cast<int>(std::ceil(piece.head.width())) + 2 * padding;
-        cell.rect = QRect(x, y, width, boxHeight(1, lineHeight));
-        return cell;
-    }
-    cell.breaks = breaksOf(piece.head, inside);
-    if (piece.cut) {
-        cell.note = leftOutNote(piece.leftOut);
-        cell.tail = piece.tail.text;
-        cell.tailBreaks = breaksOf(piece.tail, inside);
-    }
-    cell.rect = QRect(x, y, room, boxHeight(cell.lines(), lineHeight));
+    cell.breaks = breaksOf(run, inside);
+    const int width
+        = run.width() <= inside ? static_cast<int>(std::ceil(run.width())) + 2 * padding : room;
+    cell.rect = QRect(x, y, width, boxHeight(cell.lines(), lineHeight));
     return cell;
 }
 
@@ -413,8 +326,20 @@ OVCommandListQt::Cell boxOf(const Piece& piece, int x, int y, int room, int line
 
 int OVCommandListQt::Cell::lines() const
 {
-    const int headLines = static_cast<int>(breaks.size()) + 1;
-    return shortened ? headLines + 2 + static_cast<int>(tailBreaks.size()) : headLines;
+    return static_cast<int>(breaks.size()) + 1;
+}
+
+int OVCommandListQt::Cell::lineOf(int unit) const
+{
+    return static_cast<int>(std::upper_bound(breaks.begin(), breaks.end(), unit) - breaks.begin());
+}
+
+QString OVCommandListQt::Cell::lineText(int line) const
+{
+    const int from = line == 0 ? 0 : breaks.at(static_cast<std::size_t>(line - 1));
+    const int to = line < static_cast<int>(breaks.size()) ? breaks[static_cast<std::size_t>(line)]
+                                                          : text.size();
+    return text.mid(from, to - from);
 }
 
 struct OVCommandListQt::Impl
@@ -424,25 +349,47 @@ struct OVCommandListQt::Impl
     std::unique_ptr<Shaper> m_italic; // the line as written
     std::vector<Shown> m_shown; // what each command shows
     int m_numberWidth = 0; // of the widest number cell
-    mutable int m_laidOutWidth = -1; // the width m_laidOut is for
-    mutable std::vector<Row> m_laidOut;
+    // The rows laid out at a width, and the width; -1 before any.
+    struct LaidOut
+    {
+        int width = -1;
+        std::vector<Row> rows;
+    };
+    // At the view's own width, which paints use, and at the last other
+    // width a layout asked for, so that asking for another width's height
+    // never makes the next paint lay the view out again.
+    mutable LaidOut m_own;
+    mutable LaidOut m_other;
     mutable QHash<int, int>
         m_heights; // heightForWidth by width, until the text or the font changes
 
     // Lays the rows out at width.
     std::vector<Row> layOut(int width, const QFont& font) const;
-    // The rows laid out at width, kept until another width is asked for.
-    const std::vector<Row>& laidOutAt(int width, const QFont& font) const;
+    // The rows laid out at width, laid out once for each width while the
+    // view has it.
+    const std::vector<Row>& laidOutAt(int width, int ownWidth, const QFont& font) const;
+    // Forgets every layout, for another text or font.
+    void forgetLayouts();
 };
 
 const std::vector<OVCommandListQt::Row>& OVCommandListQt::Impl::laidOutAt(
-    int width, const QFont& font) const
+    int width, int ownWidth, const QFont& font) const
 {
-    if (width != m_laidOutWidth) {
-        m_laidOut = layOut(width, font);
-        m_laidOutWidth = width;
+    for (LaidOut* kept : { &m_own, &m_other }) {
+        if (kept->width == width)
+            return kept->rows;
     }
-    return m_laidOut;
+    LaidOut& into = width == ownWidth ? m_own : m_other;
+    into.rows = layOut(width, font);
+    into.width = width;
+    return into.rows;
+}
+
+void OVCommandListQt::Impl::forgetLayouts()
+{
+    m_own = LaidOut();
+    m_other = LaidOut();
+    m_heights.clear();
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::Impl::layOut(int width, const QFont& font) const
@@ -474,7 +421,7 @@ std::vector<OVCommandListQt::Row> OVCommandListQt::Impl::layOut(int width, const
         y = std::max(row.number.rect.bottom(), row.entry.rect.bottom()) + 1 + gap;
         int x = indent;
         int lineBottom = y - 1;
-        for (const Piece& word : shown.words) {
+        for (const Run& word : shown.words) {
             Cell box = boxOf(word, indent, y, room, lineHeight);
             // A box of more than one line stands on lines of its own.
             const bool wraps = box.lines() > 1;
@@ -540,27 +487,36 @@ void OVCommandListQt::setCommands(const std::vector<OVCommandRow>& commands)
     for (const OVCommandRow& command : commands) {
         Shown shown;
         shown.number = QString::number(command.number);
-        shown.entry = pieceOf(command.entry, *impl->m_plain);
-        shown.entry.head.marksSpaces = shown.entry.tail.marksSpaces = false;
+        shown.entry = shownRunOf(command.entry, *impl->m_plain);
+        shown.entry.marksSpaces = false;
         shown.words.reserve(command.words.size());
         for (const std::string& word : command.words)
-            shown.words.push_back(pieceOf(shownCommandWord(word), *impl->m_plain, true));
+            shown.words.push_back(shownRunOf(shownCommandWord(word), *impl->m_plain, true));
         shown.showsWritten = command.writtenDiffers || command.words.empty();
         if (shown.showsWritten)
-            shown.written = pieceOf(visibleCommandLine(command.written), *impl->m_italic, true);
+            shown.written = shownRunOf(visibleCommandLine(command.written), *impl->m_italic, true);
         impl->m_numberWidth
             = std::max(impl->m_numberWidth, metrics.horizontalAdvance(shown.number) + 2 * padding);
         impl->m_shown.push_back(std::move(shown));
     }
-    impl->m_laidOutWidth = -1;
-    impl->m_heights.clear();
+    impl->forgetLayouts();
     updateGeometry();
     update();
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rowsAt(int width) const
 {
-    return impl->laidOutAt(width, font());
+    // A layout keeps no copy of the texts of the plan: they are given here.
+    std::vector<Row> rows = impl->laidOutAt(width, this->width(), font());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Shown& shown = impl->m_shown[r];
+        rows[r].entry.text = shown.entry.whole();
+        for (std::size_t w = 0; w < rows[r].words.size(); ++w)
+            rows[r].words[w].text = shown.words[w].whole();
+        if (shown.showsWritten)
+            rows[r].written.text = shown.written.whole();
+    }
+    return rows;
 }
 
 std::vector<OVCommandListQt::Row> OVCommandListQt::rows() const
@@ -579,36 +535,21 @@ QByteArray OVCommandListQt::copiedBytes() const
     return bytes;
 }
 
-QString OVCommandListQt::cutNote() const
+QRect OVCommandListQt::lineRect(const Cell& cell, int line) const
 {
-    // Numbers named at most; past them, how many more.
-    constexpr int named = 10;
-    QStringList numbers;
-    int count = 0;
-    for (const Shown& shown : impl->m_shown) {
-        const bool cut = shown.written.cut
-            || std::any_of(
-                shown.words.begin(), shown.words.end(), [](const Piece& word) { return word.cut; });
-        if (!cut)
-            continue;
-        if (++count <= named)
-            numbers << shown.number;
-    }
-    if (count == 0)
-        return QString();
-    if (count == 1)
-        return tr("Command %1 holds a word too long to show whole: its box shows its head and "
-                  "its tail, and how many characters are left out between them.")
-            .arg(numbers.front());
-    const QString last = count > named ? tr("%n more", nullptr, count - named) : numbers.takeLast();
-    return tr("Commands %1 and %2 hold words too long to show whole: each such box shows its "
-              "head and its tail, and how many characters are left out between them.")
-        .arg(numbers.join(QStringLiteral(", ")), last);
+    const int lineHeight = QFontMetrics(font()).height();
+    return QRect(cell.rect.left() + padding, cell.rect.top() + padding + line * lineHeight,
+        cell.rect.width() - 2 * padding, lineHeight);
 }
 
 qint64 OVCommandListQt::charactersHandedToQt()
 {
     return handedToQt;
+}
+
+qint64 OVCommandListQt::clustersPlaced()
+{
+    return placed;
 }
 
 QSize OVCommandListQt::sizeHint() const
@@ -618,13 +559,12 @@ QSize OVCommandListQt::sizeHint() const
     const QFontMetrics italic(italicOf(font()));
     const int runsNow = italic.horizontalAdvance(tr("runs now")) + 3 * padding + gap;
     const int writtenAs = italic.horizontalAdvance(tr("written as")) + 4 * padding + gap;
-    const auto widthOf = [](const Piece& piece) {
-        return static_cast<int>(std::ceil(piece.head.width())) + 2 * padding;
-    };
+    const auto widthOf
+        = [](const Run& run) { return static_cast<int>(std::ceil(run.width())) + 2 * padding; };
     int widest = 0;
     for (const Shown& shown : impl->m_shown) {
         int words = 0;
-        for (const Piece& word : shown.words)
+        for (const Run& word : shown.words)
             words += widthOf(word) + gap;
         const int written = shown.showsWritten ? widthOf(shown.written) + writtenAs : 0;
         widest = std::max({ widest, widthOf(shown.entry) + runsNow, words, written });
@@ -651,7 +591,7 @@ int OVCommandListQt::heightForWidth(int width) const
     const auto known = impl->m_heights.constFind(width);
     if (known != impl->m_heights.constEnd())
         return *known;
-    const std::vector<Row>& laidOut = impl->laidOutAt(width, font());
+    const std::vector<Row>& laidOut = impl->laidOutAt(width, this->width(), font());
     const int height = laidOut.empty() ? 2 * margin : laidOut.back().rect.bottom() + 1 + margin;
     impl->m_heights.insert(width, height);
     return height;
@@ -665,7 +605,6 @@ struct Shades
     QColor word[2]; // word boxes, alternating
     QColor cell; // number, entry
     QColor runsNow;
-    QColor note; // between the head and the tail of a cut text
     QColor written; // the line as written
     QColor border;
     QColor text;
@@ -681,7 +620,6 @@ Shades shadesOf(const QPalette& palette)
         shades.word[1] = shades.word[0].darker(112);
     shades.cell = palette.color(QPalette::Button);
     shades.runsNow = palette.color(QPalette::Highlight).lighter(170);
-    shades.note = palette.color(QPalette::Midlight);
     shades.written = palette.color(QPalette::ToolTipBase);
     shades.border = palette.color(QPalette::Mid);
     shades.text = palette.color(QPalette::Text);
@@ -733,95 +671,86 @@ void paintSpace(QPainter& painter, qreal left, qreal width, qreal baseline, cons
 void paintLine(QPainter& painter, const Run& run, int from, int to, qreal x, qreal baseline,
     Shaper& shaper, const Shades& shades)
 {
-    auto k = static_cast<std::size_t>(
-        std::upper_bound(run.clusters.begin(), run.clusters.end(), from,
-            [](int unit, const Cluster& cluster) { return unit < cluster.end; })
-        - run.clusters.begin());
-    const qreal origin = x - run.leftOf(k);
+    std::size_t k = run.clusterAt(from);
+    qreal left = x; // where cluster k starts
     int ascii = -1; // where the run of ASCII that waits to be drawn starts
     qreal asciiLeft = 0;
     const auto drawAscii = [&](int end) {
         if (ascii < 0)
             return;
         painter.setFont(shaper.runFont());
-        painter.drawText(QPointF(origin + asciiLeft, baseline), run.text.mid(ascii, end - ascii));
+        painter.drawText(QPointF(asciiLeft, baseline), run.part(ascii, end));
         handedToQt += end - ascii;
         ascii = -1;
     };
-    for (; k < run.clusters.size() && run.startOf(k) < to; ++k) {
+    for (; k < run.count() && run.startOf(k) < to; ++k) {
         const int start = run.startOf(k);
-        const int end = run.clusters[k].end;
-        const QChar first = run.text.at(start);
-        if (end - start == 1 && first.unicode() < 0x80 && first != QLatin1Char(' ')) {
+        const int end = run.endOf(k);
+        const qreal width = run.widthOf(k);
+        const bool space = run.unitAt(start) == ' ';
+        if (!space && run.inAsciiRun(k)) {
             if (ascii < 0) {
                 ascii = start;
-                asciiLeft = run.leftOf(k);
+                asciiLeft = left;
             }
-            continue;
+        } else {
+            drawAscii(start);
+            if (space && run.marksSpaces) {
+                paintSpace(painter, left, width, baseline, shades);
+            } else {
+                painter.setFont(shaper.font());
+                painter.drawText(QPointF(left, baseline), run.part(start, end));
+                handedToQt += end - start;
+            }
         }
-        drawAscii(start);
-        if (first == QLatin1Char(' ') && run.marksSpaces) {
-            paintSpace(painter, origin + run.leftOf(k), run.clusters[k].right - run.leftOf(k),
-                baseline, shades);
-            continue;
-        }
-        painter.setFont(shaper.font());
-        painter.drawText(
-            QPointF(origin + run.leftOf(k), baseline), run.text.mid(start, end - start));
-        handedToQt += end - start;
+        left += width;
     }
     drawAscii(run.startOf(k));
 }
 
-// Where a painted box stands and what of it is to be painted.
-struct Place
+// What of the view a paint event asks for, and the height of a line.
+struct Exposed
 {
-    QRect exposed; // what the paint event asks for
-    qreal x; // where each line's text starts
-    int lineTop; // the top of the next line
+    QRect rect;
     int lineHeight;
 };
 
-// The lines of run that breaks part, one below another from place's next line.
-void paintLines(QPainter& painter, const Run& run, const std::vector<int>& breaks, Place& place,
-    Shaper& shaper, const Shades& shades)
+// The lines of cell, a box showing run, that meet what is exposed: the
+// first and the last of them found from their height, whatever the
+// number of lines.
+void paintLines(QPainter& painter, const OVCommandListQt::Cell& cell, const Run& run,
+    const Exposed& exposed, Shaper& shaper, const Shades& shades)
 {
-    for (std::size_t i = 0; i <= breaks.size(); ++i) {
-        const int from = i == 0 ? 0 : breaks[i - 1];
-        const int to = i == breaks.size() ? run.text.size() : breaks[i];
-        if (place.lineTop <= place.exposed.bottom()
-            && place.lineTop + place.lineHeight > place.exposed.top())
-            paintLine(
-                painter, run, from, to, place.x, place.lineTop + shaper.ascent(), shaper, shades);
-        place.lineTop += place.lineHeight;
+    const int top = cell.rect.top() + padding;
+    const int first = std::max(0, (exposed.rect.top() - top) / exposed.lineHeight);
+    const int last = std::min(cell.lines(), (exposed.rect.bottom() - top) / exposed.lineHeight + 1);
+    const qreal x = cell.rect.left() + padding;
+    for (int line = first; line < last; ++line) {
+        const auto at = static_cast<std::size_t>(line);
+        const int from = line == 0 ? 0 : cell.breaks[at - 1];
+        const int to = at == cell.breaks.size() ? run.size() : cell.breaks[at];
+        paintLine(painter, run, from, to, x, top + line * exposed.lineHeight + shaper.ascent(),
+            shaper, shades);
     }
 }
 
-// A box of a text of the plan, its lines within one border; a cut one has
-// the note that says how much it leaves out on a line of its own, in a
-// shade of its own, between its head and its tail.
-void paintBox(QPainter& painter, const OVCommandListQt::Cell& cell, const Piece& piece,
-    const QColor& fill, const Shades& shades, Shaper& shaper, const Place& at)
+// A box of a text of the plan, its lines within one border.
+void paintBox(QPainter& painter, const OVCommandListQt::Cell& cell, const Run& run,
+    const QColor& fill, const Shades& shades, Shaper& shaper, const Exposed& exposed)
 {
-    if (cell.rect.isEmpty() || !cell.rect.intersects(at.exposed))
+    if (cell.rect.isEmpty() || !cell.rect.intersects(exposed.rect))
         return;
     painter.save();
     paintFrame(painter, cell.rect, fill, shades);
-    const int lineHeight = at.lineHeight;
-    Place place { at.exposed, static_cast<qreal>(cell.rect.left() + padding),
-        cell.rect.top() + padding, lineHeight };
-    paintLines(painter, piece.head, cell.breaks, place, shaper, shades);
-    if (cell.shortened) {
-        const QRect band(cell.rect.left() + 1, place.lineTop, cell.rect.width() - 2, lineHeight);
-        painter.fillRect(band, shades.note);
-        QFont italic = italicOf(shaper.font());
-        painter.setFont(italic);
-        painter.drawText(band.adjusted(padding - 1, 0, 0, 0),
-            Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, cell.note);
-        place.lineTop += lineHeight;
-        paintLines(painter, piece.tail, cell.tailBreaks, place, shaper, shades);
-    }
+    paintLines(painter, cell, run, exposed, shaper, shades);
     painter.restore();
+}
+
+// The first of items, laid out top to bottom, that reaches down to y.
+template <class Items, class Rect> auto firstReaching(const Items& items, int y, Rect rectOf)
+{
+    return std::partition_point(
+        items.begin(), items.end(), [&](const auto& item) { return rectOf(item).bottom() < y; });
 }
 
 } // namespace
@@ -834,24 +763,27 @@ void OVCommandListQt::paintEvent(QPaintEvent* event)
     QFont bold = font();
     bold.setBold(true);
     const QFont italic = italicOf(font());
-    // Where each box's lines are painted is the box's own; what is asked
-    // for and the height of a line are the view's.
-    const Place at { event->rect(), 0, 0, QFontMetrics(font()).height() };
-    const QRect& exposed = at.exposed;
-    const std::vector<Row>& laidOut = impl->laidOutAt(width(), font());
-    for (std::size_t r = 0; r < laidOut.size(); ++r) {
-        const Row& row = laidOut[r];
-        if (!row.rect.intersects(exposed))
-            continue;
-        const Shown& shown = impl->m_shown[r];
-        paintLabel(painter, row.number, shades.cell, shades, bold);
-        paintBox(painter, row.entry, shown.entry, shades.cell, shades, *impl->m_plain, at);
-        paintLabel(painter, row.runsNow, shades.runsNow, shades, italic);
-        for (std::size_t w = 0; w < row.words.size(); ++w)
-            paintBox(painter, row.words[w], shown.words[w], shades.word[w % 2], shades,
-                *impl->m_plain, at);
-        paintLabel(painter, row.writtenLabel, shades.cell, shades, italic);
-        paintBox(painter, row.written, shown.written, shades.written, shades, *impl->m_italic, at);
+    const Exposed exposed { event->rect(), QFontMetrics(font()).height() };
+    const QRect& rect = exposed.rect;
+    const std::vector<Row>& laidOut = impl->laidOutAt(width(), width(), font());
+    // Rows, and the boxes of a row, stand top to bottom: only those that
+    // meet what is exposed are looked at.
+    for (auto row = firstReaching(laidOut, rect.top(), [](const Row& r) { return r.rect; });
+         row != laidOut.end() && row->rect.top() <= rect.bottom(); ++row) {
+        const Shown& shown = impl->m_shown[static_cast<std::size_t>(row - laidOut.begin())];
+        paintLabel(painter, row->number, shades.cell, shades, bold);
+        paintBox(painter, row->entry, shown.entry, shades.cell, shades, *impl->m_plain, exposed);
+        paintLabel(painter, row->runsNow, shades.runsNow, shades, italic);
+        const std::vector<Cell>& boxes = row->words;
+        for (auto box = firstReaching(boxes, rect.top(), [](const Cell& c) { return c.rect; });
+             box != boxes.end() && box->rect.top() <= rect.bottom(); ++box) {
+            const auto w = static_cast<std::size_t>(box - boxes.begin());
+            paintBox(
+                painter, *box, shown.words[w], shades.word[w % 2], shades, *impl->m_plain, exposed);
+        }
+        paintLabel(painter, row->writtenLabel, shades.cell, shades, italic);
+        paintBox(
+            painter, row->written, shown.written, shades.written, shades, *impl->m_italic, exposed);
     }
 }
 

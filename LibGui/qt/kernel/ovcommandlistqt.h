@@ -25,41 +25,35 @@ namespace Omvari {
 // cell's text is painted clipped to the cell, so no glyph reaches another
 // word, another row or the question around the view.
 //
-// A word shows whole: one too wide for the row wraps inside its one box,
-// which grows in height.  Only a text longer than wholeCharacters shows its
-// head and its tail, with how many characters are left out between them.
-// Each character is placed by the view, one cluster after another in the
-// order the text holds them, so that no run of right-to-left letters, digit
-// or mark moves another on the screen; each space is marked where it
-// stands, its edges included.  A word shows as shownCommandWord writes it,
-// each character that draws nothing in the view's font by its code.  Each
-// cluster is measured once for the view's font; a layout at any width only
-// places the widths kept, and only the rows in view are painted.
+// Every character shows: a word too wide for the row wraps inside its one
+// box, which grows in height, however long the word; a view taller than its
+// place scrolls.  Each character is placed by the view, one cluster after
+// another in the order the text holds them, so that no run of right-to-left
+// letters, digit or mark moves another on the screen; each space is marked
+// where it stands, its edges included.  A word shows as shownCommandWord
+// writes it, each character that draws nothing in the view's font by its
+// code.  Each cluster is measured once for the view's font; a layout at a
+// width places the widths kept, once for each cluster, and keeps where each
+// line of a box starts; a paint finds the lines in the exposed part from
+// that and draws only them.
 class OVCommandListQt : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Characters a text's box shows whole at most (as it is shown, a code as
-    // the characters it is written with): about a screenful at a reading
-    // width.  A longer one shows its first and its last endCharacters.
-    static constexpr int wholeCharacters = 4000;
-    static constexpr int endCharacters = 2000;
-
     // A cell or a word box as the view lays it out.
     struct Cell
     {
         QRect rect; // where it stands in the view; empty for a cell not shown
-        QString text; // what is drawn in it: the whole, or the head of a shortened one
-        bool shortened = false; // whether text is a head, then note and tail
-        QString note; // for a shortened one, how many characters it leaves out
-        QString tail; // for a shortened one, the end of the text
-        // Where in text, then in tail, each line but the first of each
-        // starts, in UTF-16 units: the box's lines are the text's lines, the
-        // note's, then the tail's.
+        QString text; // what is drawn in it, whole
+        // Where each line but the first starts in text, in UTF-16 units, in
+        // order: a line never breaks inside a character or a code.
         std::vector<int> breaks;
-        std::vector<int> tailBreaks;
         int lines() const;
+        // The line that holds the UTF-16 unit of text, from 0.
+        int lineOf(int unit) const;
+        // The part of text on line.
+        QString lineText(int line) const;
     };
     // A command as the view lays it out.
     struct Row
@@ -82,13 +76,14 @@ public:
     std::vector<Row> rows() const;
     // What Copy puts on the clipboard: each command's line as written, one a line.
     QByteArray copiedBytes() const;
-    // A sentence for the question's lead naming the commands that hold a
-    // word or a line too long to show whole, so that the reader knows the
-    // question shows less than runs; empty when every text shows whole.
-    QString cutNote() const;
+    // Where line of cell, a cell of this view's rows, stands in the view.
+    QRect lineRect(const Cell& cell, int line) const;
     // Characters the views have handed the toolkit to measure or to draw,
     // for tests that check that the cost follows what shows.
     static qint64 charactersHandedToQt();
+    // Clusters the views have placed on lines while laying out, for tests
+    // that check that a layout is linear and that only a new width lays out.
+    static qint64 clustersPlaced();
 
     // As wide as its widest row unbroken, up to the screen's available width.
     QSize sizeHint() const override;

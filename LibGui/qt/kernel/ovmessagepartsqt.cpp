@@ -165,17 +165,11 @@ void OVMessagePartsQt::fill(QWidget* box, const std::string& title, const OVQues
     // The message and the details carry file names, titles and values: they
     // show as written, a character that would hide or turn the text around
     // it by its code, and a long word wraps instead of widening the box.
-    std::string lead = text.lead;
-    if (text.commands.empty()) {
+    if (text.commands.empty())
         m_messageField->setText(toQString(visibleText(text.body, false, true)));
-    } else {
+    else
         showCommands(text.commands);
-        // The lead says where the question shows less than runs.
-        const QString cut = m_commandList->cutNote();
-        if (!cut.isEmpty())
-            lead += (lead.empty() ? "" : "\n") + fromQString(cut);
-    }
-    showQuestionPart(m_leadField, lead);
+    showQuestionPart(m_leadField, text.lead);
     showQuestionPart(m_closingField, text.closing);
     m_detailsField->setPlainText(
         withInklessByCode(toQString(visibleText(details, false, true)), m_detailsField->font()));

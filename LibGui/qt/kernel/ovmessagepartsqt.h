@@ -64,8 +64,7 @@ struct OVMessagePartsQt
     // between the lead and the closing, each hidden while it has no text.
     QWidget* newMessageArea(QWidget* parent);
     // Once the form is built: box's title, the message (its lead, body or
-    // commands, and closing; the lead names the commands that show a word
-    // cut), the details hidden, the buttons from their specs (the focus on
+    // commands, and closing), the details hidden, the buttons from their specs (the focus on
     // the default one) and the icon at the label's size.  The answer starts
     // as spec1 and changes as setupMessageButton says.
     void fill(QWidget* box, const std::string& title, const OVQuestionText& text,

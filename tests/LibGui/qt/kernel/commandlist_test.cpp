@@ -11,11 +11,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QEnterEvent>
 #include <QGlyphRun>
 #include <QHelpEvent>
 #include <QImage>
-#include <QLocale>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
@@ -68,8 +69,7 @@ struct View
 };
 
 // The words the boxes of row stand for, each read back from what its box
-// shows; false when a box shows what no word is shown as, or shows a word
-// too long to show whole.
+// shows; false when a box shows what no word is shown as.
 bool wordsOf(
     const OVCommandListQt& list, std::size_t r, const Row& row, std::vector<std::string>& words)
 {
@@ -78,25 +78,22 @@ bool wordsOf(
         const Cell& box = row.words[w];
         const QString text = box.text;
         std::string word;
-        if (box.shortened || !readShownCommandWord(text, list.font(), word))
+        if (!readShownCommandWord(text, list.font(), word))
             return false;
         words.push_back(word);
     }
     return true;
 }
 
-// Whether box shows word: whole, its text reading back as exactly the
-// word, or, for a word too long to show whole, the head and the tail of the
-// word as shown, with how many characters are left out between them.
+// Whether box shows word: its text reads back as exactly the word, and
+// its lines hold the text whole, each unit once, in order.
 bool showsWord(const Cell& box, const std::string& word)
 {
     std::string read;
-    if (!box.shortened)
-        return readShownCommandWord(box.text, testFont(), read) && read == word;
-    const QString shown = QString::fromStdString(shownCommandWord(word));
-    return box.tail.size() > 0 && shown.startsWith(box.text) && shown.endsWith(box.tail)
-        && box.note.contains(
-            QLocale(QLocale::English).toString(shown.size() - box.text.size() - box.tail.size()));
+    QString lines;
+    for (int line = 0; line < box.lines(); ++line)
+        lines += box.lineText(line);
+    return readShownCommandWord(box.text, testFont(), read) && read == word && lines == box.text;
 }
 
 // Whether the boxes of row show exactly words, one box a word.
@@ -189,6 +186,22 @@ std::string paddedScript(const std::string& end)
     return "echo done" + std::string(300, ' ') + end;
 }
 
+// A script whose long harmless ends hide what it does in its middle.
+std::string longMiddleScript(const std::string& middle)
+{
+    return "echo " + std::string(2100, 'a') + " && " + middle + " marks/victim && echo "
+        + std::string(2100, 'b');
+}
+
+// A path whose long runs of "./" hide where it climbs to in its middle.
+std::string longMiddlePath(const std::string& middle)
+{
+    std::string dots;
+    for (int i = 0; i < 1100; ++i)
+        dots += "./";
+    return "marks/cache/" + dots + middle + dots;
+}
+
 // Pairs of commands that run differently never draw the same picture, at
 // any width the rows take: every word shows whole, a long one wrapping
 // inside its own box; each character stands where the word holds it; each
@@ -215,6 +228,10 @@ TEST(CommandList, CommandsThatRunDifferentlyDrawDifferently)
             { "find", "marks", "-name", "keep" } },
         { "padded script", { "sh", "-c", paddedScript("&& rm -rf marks/victim") },
             { "sh", "-c", paddedScript("&& ls -l   marks/victim") } },
+        { "long script, its middle different", { "sh", "-c", longMiddleScript("rm -rf") },
+            { "sh", "-c", longMiddleScript("ls -ld") } },
+        { "long path, its middle different", { "rm", "-rf", longMiddlePath("../victim/") },
+            { "rm", "-rf", longMiddlePath("./keep-me/") } },
     };
     for (const auto& pair : pairs) {
         for (const int width : { 260, 480, 900 }) {
@@ -237,7 +254,6 @@ TEST(CommandList, ALongWordWrapsInsideItsOneBox)
     const Row row = view.list.rows().at(0);
     ASSERT_EQ(row.words.size(), 3u);
     const Cell& box = row.words[1];
-    EXPECT_FALSE(box.shortened);
     EXPECT_EQ(box.text.toStdString(), word);
     EXPECT_GT(box.lines(), 2);
     EXPECT_GE(box.rect.height(), box.lines() * view.list.fontMetrics().height());
@@ -340,7 +356,6 @@ TEST(CommandList, EverySpaceOfAWordShowsAMark)
     View view({ commandOf(1, { "sh", "-c", padded }) }, 480);
     const Cell box = view.list.rows().at(0).words.at(2);
     EXPECT_EQ(box.text.toStdString(), padded);
-    EXPECT_FALSE(box.shortened);
     EXPECT_GT(box.lines(), 1);
     const int line = view.list.fontMetrics().height();
     const QRect lastLine(
@@ -352,48 +367,93 @@ TEST(CommandList, EverySpaceOfAWordShowsAMark)
     EXPECT_GT(ink, 0);
 }
 
-// A word past the bound shows its head and its tail with how many
-// characters are left out between them, and the view hands the toolkit
-// no more of it than a screen shows, neither to show it nor when the
-// pointer rests on it.
-TEST(CommandList, AWordPastTheBoundShowsItsHeadAndTail)
+// The clusters of the words of commands, and of their entries, as a layout
+// places them: each UTF-16 unit of these words is a cluster of its own.
+qint64 clustersOf(const std::vector<OVCommandRow>& commands)
 {
-    const int screen = 4 * QGuiApplication::primaryScreen()->availableGeometry().width();
-    std::string word = "head" + std::string(1048576 - 8, 'x') + "tail";
-    const qint64 before = OVCommandListQt::charactersHandedToQt();
-    View view({ commandOf(1, { "echo", word, "marks/victim" }) }, 400);
-    view.list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view.list, OvTest::windowHangGuardMs));
+    qint64 clusters = 0;
+    for (const OVCommandRow& command : commands) {
+        clusters += static_cast<qint64>(command.entry.size());
+        for (const std::string& word : command.words)
+            clusters += static_cast<qint64>(word.size());
+    }
+    return clusters;
+}
+
+// The events of a pointer that comes to rest on point of widget and waits
+// there for a tooltip.
+void hover(QWidget* widget, const QPoint& point)
+{
+    const QPoint global = widget->mapToGlobal(point);
+    QEnterEvent enter(point, point, global);
+    QApplication::sendEvent(widget, &enter);
+    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QHelpEvent help(QEvent::ToolTip, point, global);
+    QApplication::sendEvent(widget, &help);
+}
+
+// A word of a megabyte shows whole, wrapped in its one box, each of its
+// characters on one of the box's lines and its tail on the last.  Laying
+// it out places each cluster once for a width; a paint hands the toolkit
+// the characters of the lines it exposes, wherever they stand, no more;
+// neither a paint nor a pointer resting on the word lays anything out.
+TEST(CommandList, AMegabyteWordShowsWholeAndAPaintDrawsOnlyTheExposedLines)
+{
+    const std::string head = "head" + std::string(1048576 - 8, 'x');
+    const std::vector<OVCommandRow> commands
+        = { commandOf(1, { "echo", head + "tail", "marks/x" }) };
+    const qint64 clusters = clustersOf(commands);
+    const qint64 placed = OVCommandListQt::clustersPlaced();
+    View view(commands, 400);
+    EXPECT_EQ(OVCommandListQt::clustersPlaced() - placed, clusters);
     const Row row = view.list.rows().at(0);
     ASSERT_EQ(row.words.size(), 3u);
     const Cell& box = row.words[1];
-    EXPECT_TRUE(box.shortened);
-    EXPECT_EQ(box.text.size(), OVCommandListQt::endCharacters);
-    EXPECT_EQ(box.tail.size(), OVCommandListQt::endCharacters);
-    EXPECT_TRUE(box.text.startsWith("headxx"));
-    EXPECT_TRUE(box.tail.endsWith("xxtail"));
-    EXPECT_EQ(box.note, QString::fromUtf8("\u2026 1,044,576 characters left out \u2026"));
-    EXPECT_TRUE(showsWord(box, word));
-    EXPECT_TRUE(showsWord(row.words[2], "marks/victim"));
-    EXPECT_FALSE(view.list.cutNote().isEmpty());
-    EXPECT_LE(OVCommandListQt::charactersHandedToQt() - before,
-        2 * OVCommandListQt::wholeCharacters + screen);
+    EXPECT_TRUE(showsWord(box, head + "tail"));
+    EXPECT_GT(box.lines(), 1000);
+    EXPECT_GT(row.words[2].rect.top(), box.rect.bottom());
+    EXPECT_GE(view.list.height(), row.rect.bottom());
     expectApart({ row });
 
-    const qint64 hovered = OVCommandListQt::charactersHandedToQt();
-    QHelpEvent hover(QEvent::ToolTip, box.rect.center(), view.list.mapToGlobal(box.rect.center()));
-    QApplication::sendEvent(&view.list, &hover);
-    EXPECT_LE(OVCommandListQt::charactersHandedToQt() - hovered, screen);
-    EXPECT_LE(QToolTip::text().size(), screen);
-
-    // Just within the bound a word shows whole; one past it, cut.
-    for (const int length :
-        { OVCommandListQt::wholeCharacters, OVCommandListQt::wholeCharacters + 1 }) {
-        View edge({ commandOf(1, { std::string(static_cast<std::size_t>(length), 'y') }) }, 400);
-        const Cell edgeBox = edge.list.rows().at(0).words.at(0);
-        EXPECT_EQ(edgeBox.shortened, length > OVCommandListQt::wholeCharacters) << length;
-        EXPECT_TRUE(showsWord(edgeBox, std::string(static_cast<std::size_t>(length), 'y')));
+    int longest = 0;
+    for (int line = 0; line < box.lines(); ++line)
+        longest = std::max(longest, static_cast<int>(box.lineText(line).size()));
+    const int height = 600;
+    const int exposedLines = height / view.list.fontMetrics().height() + 2;
+    for (const int top : { 0, box.rect.center().y(), view.list.height() - height }) {
+        SCOPED_TRACE(top);
+        const qint64 handed = OVCommandListQt::charactersHandedToQt();
+        const qint64 before = OVCommandListQt::clustersPlaced();
+        view.list.grab(QRect(0, top, view.list.width(), height));
+        const qint64 drawn = OVCommandListQt::charactersHandedToQt() - handed;
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn, exposedLines * longest + 64);
+        EXPECT_EQ(OVCommandListQt::clustersPlaced(), before);
     }
+
+    // The last line shows the tail: it draws otherwise than another tail's,
+    // while the first lines draw the same.
+    View other({ commandOf(1, { "echo", head + "tall", "marks/x" }) }, 400);
+    const Cell otherBox = other.list.rows().at(0).words.at(1);
+    ASSERT_EQ(otherBox.lines(), box.lines());
+    const auto lineOf = [](View& shown, const Cell& cell, int line) {
+        return shown.list.grab(shown.list.lineRect(cell, line)).toImage();
+    };
+    EXPECT_EQ(lineOf(view, box, 0), lineOf(other, otherBox, 0));
+    EXPECT_NE(lineOf(view, box, box.lines() - 1), lineOf(other, otherBox, box.lines() - 1));
+
+    const qint64 handed = OVCommandListQt::charactersHandedToQt();
+    const qint64 before = OVCommandListQt::clustersPlaced();
+    hover(&view.list, box.rect.center());
+    EXPECT_EQ(OVCommandListQt::charactersHandedToQt(), handed);
+    EXPECT_EQ(OVCommandListQt::clustersPlaced(), before);
+    EXPECT_TRUE(QToolTip::text().isEmpty());
+
+    // Another width lays the view out once more, each cluster once.
+    view.list.rowsAt(333);
+    view.list.rowsAt(333);
+    EXPECT_EQ(OVCommandListQt::clustersPlaced() - before, clusters);
 }
 
 // The pixels of picture outside every cell of rows, and what differs there
@@ -679,8 +739,8 @@ std::string randomWord(std::mt19937& random, int rowCharacters)
 
 // A random word of the kinds that have passed for others: a run of
 // right-to-left letters (Hebrew, Arabic) beside "/", "..", digits and Latin,
-// spaces at its edges, or a word of about as many characters as a box shows
-// whole, just within the bound or just past it.
+// spaces at its edges, or a word of about as many characters as a box
+// once showed whole, just within that bound or just past it.
 std::string awkwardWord(std::mt19937& random)
 {
     static const char* const pieces[] = { "\u05d0", "\u05d1\u05d2", "\u0628\u0627", "\u0661", "/",
@@ -689,8 +749,8 @@ std::string awkwardWord(std::mt19937& random)
     std::uniform_int_distribution<int> kind(0, 19);
     std::uniform_int_distribution<int> count(1, 7);
     if (kind(random) == 0) {
-        std::uniform_int_distribution<int> nearBound(
-            OVCommandListQt::wholeCharacters - 3, OVCommandListQt::wholeCharacters + 3);
+        constexpr int oldBound = 4000;
+        std::uniform_int_distribution<int> nearBound(oldBound - 3, oldBound + 3);
         std::string word(static_cast<std::size_t>(nearBound(random)), 'w');
         word[pick(random) % word.size()] = 'v';
         return word;

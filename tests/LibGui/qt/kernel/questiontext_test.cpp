@@ -14,13 +14,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
@@ -225,29 +228,18 @@ OVQuestionText commandLines(const std::vector<std::string>& lines)
     return text;
 }
 
-// The words each row of list's boxes read back as; a word too long to show
-// whole reads as the word of text's that it shows the head and the tail of.
-std::vector<std::vector<std::string>> wordsShown(
-    const OVCommandListQt& list, const OVQuestionText& text)
+// The words each row of list's boxes read back as.
+std::vector<std::vector<std::string>> wordsShown(const OVCommandListQt& list)
 {
     std::vector<std::vector<std::string>> commands;
-    const std::vector<OVCommandListQt::Row> rows = list.rows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (const OVCommandListQt::Row& row : list.rows()) {
         std::vector<std::string> words;
-        for (std::size_t w = 0; w < rows[r].words.size(); ++w) {
-            const OVCommandListQt::Cell& box = rows[r].words[w];
+        for (const OVCommandListQt::Cell& box : row.words) {
             // A character the font draws as nothing is written by its code,
             // which no word's own writing holds: such a word reads back as
             // none.
             std::string word = "(not a shown word)";
-            if (!box.shortened) {
-                readShownCommandWord(box.text.toStdString(), word);
-            } else if (r < text.commands.size() && w < text.commands[r].words.size()) {
-                const std::string& whole = text.commands[r].words[w];
-                const QString shown = QString::fromStdString(shownCommandWord(whole));
-                if (shown.startsWith(box.text) && shown.endsWith(box.tail))
-                    word = whole;
-            }
+            readShownCommandWord(box.text.toStdString(), word);
             words.push_back(word);
         }
         commands.push_back(words);
@@ -380,7 +372,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
                 ASSERT_NE(shown.commands, nullptr);
                 body = shown.commands;
                 EXPECT_FALSE(shown.message->isVisible());
-                EXPECT_EQ(wordsShown(*shown.commands, c.text), wordsOf(c.text));
+                EXPECT_EQ(wordsShown(*shown.commands), wordsOf(c.text));
                 for (const OVCommandListQt::Row& row : shown.commands->rows())
                     EXPECT_LE(row.rect.right(), shown.commands->width());
                 EXPECT_GE(shown.commands->height(),
@@ -398,10 +390,7 @@ TEST(QuestionFit, ALongWordOrListStaysOnTheScreen)
             EXPECT_EQ(lead->isVisible(), !c.text.lead.empty());
             EXPECT_EQ(closing->isVisible(), !c.text.closing.empty());
             if (!c.text.lead.empty()) {
-                // A command whose word shows cut is named after the lead.
-                const QString cut = shown.commands ? shown.commands->cutNote() : QString();
-                EXPECT_EQ(lead->text(),
-                    QString::fromStdString(c.text.lead) + (cut.isEmpty() ? "" : "\n" + cut));
+                EXPECT_EQ(lead->text().toStdString(), c.text.lead);
                 EXPECT_EQ(closing->text().toStdString(), c.text.closing);
                 EXPECT_FALSE(shown.area->isAncestorOf(lead));
                 EXPECT_FALSE(shown.area->isAncestorOf(closing));
@@ -439,7 +428,7 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
             seen->push_back(lead->text().toStdString());
         if (auto* list = box->findChild<OVCommandListQt*>("commandList")) {
             if (area && area->isAncestorOf(list)) {
-                *words = wordsShown(*list, question);
+                *words = wordsShown(*list);
                 for (const OVCommandListQt::Row& row : list->rows()) {
                     for (const OVCommandListQt::Cell& cell : row.words)
                         seen->push_back(cell.text.toStdString());
@@ -460,46 +449,154 @@ TEST(QuestionFit, ThePrompterKeepsTheCountOutsideTheList)
     EXPECT_NE((*seen)[3].find("\\u2800\\u2800"), std::string::npos) << (*seen)[3];
 }
 
-// A question whose commands hold a word too long to show whole says so in
-// its lead, naming the commands; Ctrl+C copies the commands while the focus
-// is on an answer.
-TEST(QuestionFit, TheLeadNamesTheCommandsWhoseWordsShowCutAndCopyWorksFromAnywhere)
+// The question of one command of words, each as it runs.
+OVQuestionText commandOfWords(const std::vector<std::string>& words)
+{
+    OVQuestionText text = commandLines({ "ls" });
+    text.commands[0].words = words;
+    text.commands[0].written = shownCommand(words);
+    return text;
+}
+
+// The question scrolled so that the line of the word's box that holds the
+// UTF-16 unit at is in view: that line, where the area's view shows it, and
+// what the area's view shows.
+struct ScrolledTo
+{
+    QRect line;
+    QImage picture;
+};
+
+ScrolledTo scrolledTo(ShownBox& shown, std::size_t word, int unit)
+{
+    const OVCommandListQt::Cell box = shown.commands->rows().at(0).words.at(word);
+    const QRect line = shown.commands->lineRect(box, box.lineOf(unit));
+    shown.area->ensureVisible(line.left(), line.center().y(), 0, line.height());
+    OvTest::settleLayouts();
+    QWidget* view = shown.area->viewport();
+    const QRect at(shown.commands->mapTo(view, line.topLeft()), line.size());
+    EXPECT_TRUE(view->rect().contains(at)) << at.y() << " in " << view->height();
+    return { at, view->grab().toImage() };
+}
+
+// A long word whose middle runs otherwise than the same word's (a script
+// that deletes between two long echoes, a path that climbs out between
+// long runs of "./") shows that middle: scrolled to it, the question shows
+// another picture on that very line.
+TEST(QuestionFit, WhatTheMiddleOfALongWordRunsShowsWhereTheReaderScrolls)
 {
     OvTest::TempParams params;
-    const std::string word(1048576, 'w');
+    std::string dots;
+    for (int i = 0; i < 1100; ++i)
+        dots += "./";
+    const std::string as(2100, 'a');
+    const std::string bs(2100, 'b');
     const struct
     {
-        std::vector<std::string> lines;
-        const char* named; // how the lead names them
+        std::vector<std::string> one;
+        std::vector<std::string> two;
+        std::size_t word; // the word that differs
+        std::string middle; // where it differs in the first
+        const char* screenshot; // of the first, scrolled to its middle
     } cases[] = {
-        { { "ls -l", "echo " + word }, "\nCommand 2 holds a word too long to show whole: " },
-        { { "echo " + word, "ls", "rm " + word }, "\nCommands 1 and 3 hold words too long" },
-        { { "ls -l marks", "rm \"a b\"" }, nullptr },
+        { { "sh", "-c", "echo " + as + " && rm -rf marks/victim && echo " + bs },
+            { "sh", "-c", "echo " + as + " && ls -ld marks/victim && echo " + bs }, 2, "rm -rf",
+            "question_long_middle_script" },
+        { { "rm", "-rf", "marks/cache/" + dots + "../victim/" + dots },
+            { "rm", "-rf", "marks/cache/" + dots + "./keep-me/" + dots }, 2, "../victim/",
+            "question_long_middle_path" },
     };
     for (const auto& c : cases) {
-        const OVQuestionText question = commandLines(c.lines);
-        ShownBox shown(question, false);
-        const auto* lead = shown.box->findChild<QLabel*>("leadField");
-        ASSERT_NE(lead, nullptr);
-        const std::string text = lead->text().toStdString();
-        EXPECT_EQ(text.rfind(question.lead, 0), 0u) << text;
-        if (c.named) {
-            EXPECT_NE(text.find(c.named, question.lead.size()), std::string::npos) << text;
-        } else {
-            EXPECT_EQ(text, question.lead);
-        }
-        shown.box->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(shown.box.get(), OvTest::windowHangGuardMs));
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        EXPECT_FALSE(shown.commands->hasFocus());
-        QApplication::clipboard()->clear();
-        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
-        std::string lines;
-        for (const std::string& line : c.lines)
-            lines += (lines.empty() ? "" : "\n") + line;
-        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), lines);
+        SCOPED_TRACE(c.middle);
+        ShownBox one(commandOfWords(c.one), false);
+        ShownBox two(commandOfWords(c.two), false);
+        ASSERT_NE(one.commands, nullptr);
+        ASSERT_NE(two.commands, nullptr);
+        const int unit = one.commands->rows().at(0).words.at(c.word).text.indexOf(
+            QString::fromStdString(c.middle));
+        ASSERT_GE(unit, 0) << "the box does not show the middle";
+        const ScrolledTo seenOne = scrolledTo(one, c.word, unit);
+        const ScrolledTo seenTwo = scrolledTo(two, c.word, unit);
+        ASSERT_EQ(seenOne.line, seenTwo.line);
+        EXPECT_NE(seenOne.picture.copy(seenOne.line), seenTwo.picture.copy(seenTwo.line));
+        OvTest::saveScreenshot(one.box.get(), QString::fromLatin1(c.screenshot));
     }
+}
+
+// The events of a pointer that comes to rest on point of widget and waits
+// there for a tooltip.
+void hover(QWidget* widget, const QPoint& point)
+{
+    const QPoint global = widget->mapToGlobal(point);
+    QEnterEvent enter(point, point, global);
+    QApplication::sendEvent(widget, &enter);
+    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QHelpEvent help(QEvent::ToolTip, point, global);
+    QApplication::sendEvent(widget, &help);
+}
+
+// A question about a word of a megabyte shows it whole and adds nothing to
+// its lead: scrolling the area brings each line of the word's box into
+// view, its first, its middle and its last, with the question on the
+// screen and its answers in reach.  What comes into view costs the
+// characters that fit there, wherever the area is scrolled to, and lays
+// nothing out; nor does the pointer resting on the word.  Ctrl+C copies
+// the commands while the focus is on an answer.
+TEST(QuestionFit, EveryCharacterOfAMegabyteWordCanBeScrolledToAndCopyWorksFromAnywhere)
+{
+    OvTest::TempParams params;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::string> lines = { "ls -l", "echo " + std::string(1048576, 'w') };
+    const OVQuestionText question = commandLines(lines);
+    ShownBox shown(question, false);
+    ASSERT_NE(shown.commands, nullptr);
+    const auto* lead = shown.box->findChild<QLabel*>("leadField");
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->text().toStdString(), question.lead);
+    EXPECT_TRUE(screen.contains(shown.box->frameGeometry()));
+    const OVCommandListQt::Cell box = shown.commands->rows().at(1).words.at(1);
+    QString held;
+    for (int line = 0; line < box.lines(); ++line)
+        held += box.lineText(line);
+    EXPECT_EQ(held.toStdString(), question.commands[1].words[1]);
+
+    QWidget* view = shown.area->viewport();
+    const QFontMetrics metrics = shown.commands->fontMetrics();
+    // More than the characters of the narrowest glyph that fit in the area.
+    const int fit
+        = view->width() * view->height() / (metrics.height() * metrics.horizontalAdvance('i'));
+    for (const int line : { 0, box.lines() / 2, box.lines() - 1 }) {
+        SCOPED_TRACE(line);
+        const qint64 handed = OVCommandListQt::charactersHandedToQt();
+        const qint64 placed = OVCommandListQt::clustersPlaced();
+        const QRect rect = shown.commands->lineRect(box, line);
+        shown.area->ensureVisible(rect.left(), rect.center().y(), 0, rect.height());
+        OvTest::settleLayouts();
+        const QRect at(shown.commands->mapTo(view, rect.topLeft()), rect.size());
+        EXPECT_TRUE(view->rect().contains(at)) << at.y() << " in " << view->height();
+        view->grab();
+        const qint64 drawn = OVCommandListQt::charactersHandedToQt() - handed;
+        EXPECT_GT(drawn, 0);
+        EXPECT_LE(drawn, 2 * fit);
+        EXPECT_EQ(OVCommandListQt::clustersPlaced(), placed);
+        for (const char* name : { "button1", "button2" })
+            EXPECT_TRUE(isOnScreen(shown.box->findChild<QPushButton*>(name), screen)) << name;
+    }
+    const qint64 handed = OVCommandListQt::charactersHandedToQt();
+    const qint64 placed = OVCommandListQt::clustersPlaced();
+    hover(shown.commands, shown.commands->lineRect(box, box.lines() - 1).center());
+    EXPECT_EQ(OVCommandListQt::charactersHandedToQt(), handed);
+    EXPECT_EQ(OVCommandListQt::clustersPlaced(), placed);
+
+    shown.box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.box.get(), OvTest::windowHangGuardMs));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(shown.commands->hasFocus());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), lines[0] + "\n" + lines[1]);
 }
 
 // The "Save" choice for a plan at a path of 3,800 characters keeps to the
@@ -779,8 +876,7 @@ TEST(QuestionText, BlankGlyphsDoNotEndTheListEarly)
     for (const char* blank : { "\U0001d159", "\ufa2e", "\ufa2f" })
         EXPECT_EQ(text.find(blank), std::string::npos);
     EXPECT_NE(text.find("hello \\U0001d159\\ufa2e\\ufa2f\\U0001d159"), std::string::npos);
-    EXPECT_EQ(wordsShown(*shown.commands, question)[1],
-        (std::vector<std::string> { "touch", "/tmp/owned" }));
+    EXPECT_EQ(wordsShown(*shown.commands)[1], (std::vector<std::string> { "touch", "/tmp/owned" }));
     OvTest::saveScreenshot(shown.box.get(), "question_blank_glyphs");
 }
 
