@@ -39,6 +39,8 @@ struct DiaryActionMgr::Impl
     std::set<std::string> m_written;
     std::string m_writtenFile;
     std::uint64_t m_writtenGeneration = UINT64_MAX;
+    // The command line whose program runProgram starts, while it does.
+    RunningCommand m_running;
 };
 
 // Whether action is one of names, compared exactly.

@@ -1,6 +1,7 @@
 // DiaryActionMgr: the actions on one selected entry, and running an entry's commands.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/actions/plancommands.h"
@@ -289,8 +290,12 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
     const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
-    if (!allowsCommands(prompter, entry, now, written))
+    const std::string& file = impl->m_diary->getCompleteFile();
+    // What was asked for and did not run stays named in the task's details.
+    if (!allowsCommands(prompter, entry, now, written)) {
+        CommandNotes::record(file, entry.getId(), written, CommandNote());
         return OVErrC_ok;
+    }
     // The words are taken from the line as written and each is expanded on
     // its own.
     const std::vector<std::string> words = splitCommandLine(
@@ -307,10 +312,14 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
-        OV_CHECK(
-            runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end())));
+        impl->m_running = { entry.getId(), written };
+        const int started
+            = runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+        impl->m_running = {};
+        OV_CHECK(started);
     }
     ran = true;
+    CommandNotes::forget(file, entry.getId(), written);
     const bool checked = impl->m_commandsCheckedAt == changeCount();
     bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
@@ -503,9 +512,17 @@ struct DiaryActionMgr::EntryActionCall
         EntryCommand& commands = *c.m_entry.getCommand();
         const std::vector<DiaryCommand> expanded = commands.getCommands();
         const std::vector<DiaryCommand> written = writtenCommands(commands);
+        // A command whose program failed runs again, though its run was recorded.
+        const std::string& file = c.plan().getCompleteFile();
+        const CommandNotes::Notes notes = CommandNotes::read(file);
+        const auto failed = [&](std::size_t k) {
+            const CommandNote* note
+                = CommandNotes::find(notes, c.m_entry.getId(), written[k].getCommand());
+            return note && note->kind == CommandNote::Failed;
+        };
         std::vector<int> now;
         for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
-            if (!expanded[k].isExecuted())
+            if (!expanded[k].isExecuted() || failed(k))
                 now.push_back(static_cast<int>(k));
         }
         for (const int k : now) {
@@ -524,9 +541,14 @@ struct DiaryActionMgr::EntryActionCall
         const int k = c.m_param.getSelectedCmdIndex();
         if (k >= 0 && k < static_cast<int>(commands.size())) {
             const std::string text = commands[k].getCommand();
-            if (c.is(A::CommandSkip))
+            if (c.is(A::CommandSkip)) {
                 OV_CHECK(c.m_entry.runCommand(text));
-            else
+                // A skipped command is dropped: nothing names it as not run any more.
+                const std::vector<DiaryCommand> written = writtenCommands(*c.m_entry.getCommand());
+                if (k < static_cast<int>(written.size()))
+                    CommandNotes::forget(c.plan().getCompleteFile(), c.m_entry.getId(),
+                        written[static_cast<std::size_t>(k)].getCommand());
+            } else
                 OV_CHECK(c.m_entry.getCommand()->clearCommand(text));
         }
         c.caption(c.is(A::CommandSkip) ? "Skip Command" : "Clear Command");
