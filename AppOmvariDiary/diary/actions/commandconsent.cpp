@@ -129,6 +129,7 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
     for (const PlanCommand& command : rows) {
         held.commands.push_back(PlanCommands::commandRow(command, false));
         held.commands.back().number = ++number;
+        held.indices.push_back(command.index);
     }
     return held;
 }

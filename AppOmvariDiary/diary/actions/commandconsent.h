@@ -56,6 +56,7 @@ struct HeldBackCommands
     bool allowedNow = false; // with HeldBefore: they run without the commands question
     // The lines of the entry held back, then those whose program failed, numbered from 1.
     std::vector<OVCommandRow> commands;
+    std::vector<int> indices; // of each of commands, its index among the entry's commands
     std::size_t heldBack = 0;
     std::vector<CommandNote> failures; // for each command after the first heldBack, in order
 };

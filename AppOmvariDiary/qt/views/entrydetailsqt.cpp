@@ -20,6 +20,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,7 @@ bool linkId(const QString& link, int& id)
 }
 
 const char* const runHeldBackCaption = "Run All Commands";
+const char* const skipHeldBackCaption = "Skip Without Running";
 // The held-back commands' list scrolls past this height, so that the page stays in view.
 constexpr int heldBackListHeight = 160;
 
@@ -109,10 +111,14 @@ std::string heldBackMessage(const HeldBackCommands& held, bool others)
 std::string failureMessage(const CommandNote& failure, std::size_t number, bool others)
 {
     std::string text = whichRows(number, 1, others) + " failed: " + failure.outcome + ".";
-    if (!failure.errorHead.empty()) {
+    // The line break that ends most error output is no part of what it says.
+    std::string head = failure.errorHead;
+    while (!head.empty() && (head.back() == '\n' || head.back() == '\r'))
+        head.pop_back();
+    if (!head.empty()) {
         std::size_t leftOut = 0;
         text += " Its error output begins: \""
-            + visibleHead(failure.errorHead, true, shownErrorCharacters, leftOut) + "\""
+            + visibleHead(head, true, shownErrorCharacters, leftOut) + "\""
             + (leftOut ? " ..." : "") + ".";
     }
     return text;
@@ -130,13 +136,12 @@ QString noteMessage(const HeldBackCommands& held)
         text += (text.empty() ? "" : "\n")
             + failureMessage(held.failures[i], held.heldBack + i + 1, !alone);
     }
-    if (held.reason == HeldBackCommands::ScriptsRefused)
-        return QString::fromStdString(text);
-    if (failed > 0)
+    if (failed > 0 && held.reason != HeldBackCommands::ScriptsRefused)
         text += std::string("\nTo run ") + (failed == 1 ? "it" : "them") + " again, press "
             + runHeldBackCaption + ".";
     // Skipping records a command as done without running it: nothing names it any more.
-    text += " To drop a command, select it in the task's commands and press Skip.";
+    text += std::string(" To drop ") + (held.commands.size() == 1 ? "it" : "them")
+        + " without running, press " + skipHeldBackCaption + ".";
     return QString::fromStdString(text);
 }
 
@@ -159,6 +164,8 @@ struct EntryDetailsQt::Impl
     QLabel* heldBackText = nullptr; // which commands, why, and how to run them
     OVCommandListQt* heldBackList = nullptr; // the commands held back, as rows of words
     QPushButton* heldBackRun = nullptr; // asks to run them
+    QPushButton* heldBackSkip = nullptr; // asks to skip them
+    std::vector<int> heldBackIndices; // the commands the note names, by index in the entry
 };
 
 EntryDetailsQt::EntryDetailsQt(QWidget* parent)
@@ -237,12 +244,20 @@ void EntryDetailsQt::buildHeldBackNote(QWidget* parent, QLayout* layout)
     impl->heldBackList->setObjectName("heldBackList");
     area->setWidget(impl->heldBackList);
     note->addWidget(area);
+    auto* buttons = new QHBoxLayout();
     impl->heldBackRun = new QPushButton(runHeldBackCaption, impl->heldBackNote);
     impl->heldBackRun->setObjectName("heldBackRun");
-    note->addWidget(impl->heldBackRun, 0, Qt::AlignLeft);
+    buttons->addWidget(impl->heldBackRun);
+    impl->heldBackSkip = new QPushButton(skipHeldBackCaption, impl->heldBackNote);
+    impl->heldBackSkip->setObjectName("heldBackSkip");
+    buttons->addWidget(impl->heldBackSkip);
+    buttons->addStretch(1);
+    note->addLayout(buttons);
     layout->addWidget(impl->heldBackNote);
     connect(
         impl->heldBackRun, &QPushButton::clicked, this, &EntryDetailsQt::run_commands_requested);
+    connect(
+        impl->heldBackSkip, &QPushButton::clicked, this, &EntryDetailsQt::skip_commands_requested);
     impl->heldBackNote->hide();
 }
 
@@ -296,6 +311,7 @@ void EntryDetailsQt::loadHeldBackNote()
     const HeldBackCommands held
         = entry ? heldBackCommands(*impl->m_diary, *entry) : HeldBackCommands();
     impl->heldBackNote->setVisible(!held.commands.empty());
+    impl->heldBackIndices = held.indices;
     if (held.commands.empty())
         return;
     impl->heldBackText->setText(noteMessage(held));
@@ -371,6 +387,16 @@ OVCommandListQt* EntryDetailsQt::heldBackList() const
 QPushButton* EntryDetailsQt::heldBackRunButton() const
 {
     return impl->heldBackRun;
+}
+
+QPushButton* EntryDetailsQt::heldBackSkipButton() const
+{
+    return impl->heldBackSkip;
+}
+
+const std::vector<int>& EntryDetailsQt::heldBackIndices() const
+{
+    return impl->heldBackIndices;
 }
 
 void EntryDetailsQt::anchor_clicked(const QUrl& link)

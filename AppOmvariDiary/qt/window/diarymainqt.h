@@ -248,6 +248,8 @@ public:
 public slots:
     void edit_completed(int result);
     void do_link();
+    // Skips the commands that the details' note names, each as Skip Command does.
+    void skip_held_back();
 
 private:
     // One run of a view action: what doViewAction was given, with the

@@ -283,6 +283,25 @@ void DiaryMainQt::on_actionCommandSkip_triggered()
     OV_SLOT({ return runCommandAction(ui->actionCommandSkip, true); });
 }
 
+void DiaryMainQt::skip_held_back()
+{
+    OV_SLOT({
+        OVIdList entry;
+        entry.add(ui->entryDisplay->entryId(), -1);
+        // A copy: each skip reloads the details.
+        const std::vector<int> indices = ui->entryDisplay->heldBackIndices();
+        for (const int index : indices) {
+            OVIdList command;
+            command.add(index, -1);
+            DiaryActionParam skipping;
+            skipping.setContext(entry, command, m_qtData->getUser(), m_calendarMgr->currentDay(),
+                new OVPrompterQt(this));
+            OV_CHECK(runAction(ui->actionCommandSkip, false, &skipping));
+        }
+        return updateWindow();
+    });
+}
+
 void DiaryMainQt::on_actionCommandClear_triggered()
 {
     OV_SLOT({ return runCommandAction(ui->actionCommandClear, false); });

@@ -774,7 +774,7 @@ TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReope
         ASSERT_TRUE(details.heldBackNote()->isVisible());
         const std::string text = details.heldBackText()->text().toStdString();
         for (const char* part : { "The command below has not run", why, "press Run All Commands",
-                 "To drop a command, select it in the task's commands and press Skip." })
+                 "To drop it without running, press Skip Without Running." })
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
         EXPECT_EQ(noteRows(details), heldRow);
         EXPECT_TRUE(details.heldBackRunButton()->isVisible());
@@ -816,7 +816,8 @@ TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReope
 // A command whose program fails is named in its task's details: which
 // command, how it ended and the head of its error output; Complete leaves
 // the task open.  The note's button runs it again, and a run that ends well
-// takes the note away.  A program that does not start is named the same way.
+// takes the note away.  A program that does not start is named the same way,
+// and the note's other button drops it without running it.
 TEST_F(MainCommandsTest, AFailedCommandIsNamedInTheDetailsAndLeavesTheTaskOpen)
 {
     RecordingWindow* window = showWindow();
@@ -876,6 +877,13 @@ TEST_F(MainCommandsTest, AFailedCommandIsNamedInTheDetailsAndLeavesTheTaskOpen)
         << details.heldBackText()->text().toStdString();
     EXPECT_EQ(reported.count(), 1);
     OvTest::dropPendingErrors();
+
+    // Dropped without running, it is named no more.
+    ASSERT_TRUE(details.heldBackSkipButton()->isVisible());
+    details.heldBackSkipButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(details.heldBackNote()->isVisible());
+    EXPECT_FALSE(plan->getEntry(missingId)->getCommand()->getExecutedCommands().empty());
 }
 
 // The plan's text without the records of deleted objects and the id counter.
