@@ -126,9 +126,18 @@ const CommandNote* find(const Notes& notes, int entryId, const std::string& writ
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note)
 {
+    record(file, entryId, std::vector<std::string> { written }, note);
+}
+
+void record(const std::string& file, int entryId, const std::vector<std::string>& lines,
+    const CommandNote& note)
+{
+    if (lines.empty())
+        return;
     std::lock_guard<std::mutex> hold(notesMutex());
     Notes notes = notesOf(file);
-    notes[lineKey(entryId, written)] = note;
+    for (const std::string& written : lines)
+        notes[lineKey(entryId, written)] = note;
     store(file, notes);
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -36,6 +37,9 @@ const CommandNote* find(const Notes& notes, int entryId, const std::string& writ
 // Takes the note, in place of the line's note before it.
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note);
+// The same for many lines of the entry, the setting written once.
+void record(const std::string& file, int entryId, const std::vector<std::string>& lines,
+    const CommandNote& note);
 // The line ran, or the user skipped it: its note goes.
 void forget(const std::string& file, int entryId, const std::string& written);
 

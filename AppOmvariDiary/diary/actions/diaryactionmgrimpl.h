@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -41,6 +43,8 @@ struct DiaryActionMgr::Impl
     std::uint64_t m_writtenGeneration = UINT64_MAX;
     // The command line whose program runProgram starts, while it does.
     RunningCommand m_running;
+    // The lines that the running entry action held back, by entry id, noted at its end at once.
+    std::map<int, std::vector<std::string>> m_heldBack;
 };
 
 // Whether action is one of names, compared exactly.

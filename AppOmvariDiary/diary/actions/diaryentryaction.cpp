@@ -293,7 +293,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, const std::string& written
     const std::string& file = impl->m_diary->getCompleteFile();
     // What was asked for and did not run stays named in the task's details.
     if (!allowsCommands(prompter, entry, now, written)) {
-        CommandNotes::record(file, entry.getId(), written, CommandNote());
+        impl->m_heldBack[entry.getId()].push_back(written);
         return OVErrC_ok;
     }
     // The words are taken from the line as written and each is expanded on
@@ -600,6 +600,18 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
+    // However the action ends, what it held back is noted, in one write an entry.
+    const struct HeldBackNoted
+    {
+        std::map<int, std::vector<std::string>>& lines;
+        const std::string& file;
+        ~HeldBackNoted()
+        {
+            for (const auto& [id, ofEntry] : lines)
+                CommandNotes::record(file, id, ofEntry, CommandNote());
+            lines.clear();
+        }
+    } noted { impl->m_heldBack, impl->m_diary->getCompleteFile() };
     try {
         OV_CHECK(handler(call));
     } catch (const OVErrDetails&) {
