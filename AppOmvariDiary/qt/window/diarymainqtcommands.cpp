@@ -182,7 +182,9 @@ void DiaryMainQt::programEnded(
 int DiaryMainQt::completeAfterPrograms()
 {
     OVIdList tasks;
-    for (int i = 0; i < impl->m_completeWhenEnded.count(); ++i) {
+    // The window may show another plan by now: its tasks are not those.
+    const bool samePlan = impl->m_completeFile == m_diary->getCompleteFile();
+    for (int i = 0; samePlan && i < impl->m_completeWhenEnded.count(); ++i) {
         const int id = impl->m_completeWhenEnded.getId(i);
         const DiaryEntry* task = m_diary->getEntry(id);
         if (task && !task->isComplete() && !impl->m_programFailed.count(id))

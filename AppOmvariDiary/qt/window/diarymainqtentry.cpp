@@ -210,6 +210,7 @@ void DiaryMainQt::on_actionComplete_triggered()
             if (impl->m_startedCompleting > 0) {
                 for (const OVIdSeq& pair : impl->m_selected)
                     impl->m_completeWhenEnded.add(pair.m_id, -1);
+                impl->m_completeFile = m_diary->getCompleteFile();
                 if (impl->m_programsRunning.empty())
                     return completeAfterPrograms();
                 return updateWindow();

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 class QPushButton;
 class QWidget;
@@ -38,6 +39,7 @@ struct DiaryMainQt::Impl
     // The tasks whose completion waits until the programs their commands started end, the
     // number of those programs still running by task, and the tasks whose program failed.
     OVIdList m_completeWhenEnded;
+    std::string m_completeFile; // the plan file those tasks belong to
     std::map<int, int> m_programsRunning;
     std::set<int> m_programFailed;
 };
