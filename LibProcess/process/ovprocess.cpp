@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -619,10 +620,23 @@ void takeFirstArgument(
     arguments.erase(arguments.begin());
 }
 
+namespace {
+
+// Watched programs still running when their manager went: kept, never
+// deleted, as deleting a QProcess kills its program.
+std::vector<QProcess*>& outlivingRuns()
+{
+    static auto* runs = new std::vector<QProcess*>();
+    return *runs;
+}
+
+} // namespace
+
 struct OVProcessMgr::Impl
 {
     OVPtrArray<OVProcess> m_processes { true }; // roles open; deleted with the manager
     OVPtrArray<OVProcess> m_finished { true };
+    std::vector<QProcess*> m_watched; // running watched programs, owned here
 };
 
 OVProcessMgr::OVProcessMgr()
@@ -630,7 +644,13 @@ OVProcessMgr::OVProcessMgr()
 {
 }
 
-OVProcessMgr::~OVProcessMgr() = default;
+OVProcessMgr::~OVProcessMgr()
+{
+    for (QProcess* run : impl->m_watched) {
+        run->disconnect();
+        outlivingRuns().push_back(run);
+    }
+}
 
 std::ostream& OVProcessMgr::dump(std::ostream& os, int indent) const
 {
@@ -646,6 +666,61 @@ int OVProcessMgr::startDetached(
     const int status = run->start(program, arguments, OVProcess::Detached, false);
     failure = run->status() == OVProcess::Failed ? run->errorText() : std::string();
     return isError(status) ? OV_TRACE() : OVErrC_ok;
+}
+
+void OVProcessMgr::startWatched(const std::string& program,
+    const std::vector<std::string>& arguments, std::string& failure,
+    std::function<void(const OVProgramEnd&)> ended)
+{
+    failure.clear();
+    auto* run = new QProcess();
+    QStringList qtArguments;
+    for (const std::string& argument : arguments)
+        qtArguments << qtText(argument);
+    run->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    run->setStandardInputFile(QProcess::nullDevice());
+    auto errorHead = std::make_shared<std::string>();
+    // Only the head is kept, however much the program writes.
+    QObject::connect(run, &QProcess::readyReadStandardError, run, [run, errorHead] {
+        const QByteArray bytes = run->readAllStandardError();
+        const auto room = static_cast<int>(errorHeadBytes - errorHead->size());
+        if (room > 0)
+            errorHead->append(
+                bytes.constData(), static_cast<std::size_t>(std::min(room, bytes.size())));
+    });
+    const auto finish = [this, run, ended, errorHead](const OVProgramEnd& end) {
+        auto& watched = impl->m_watched;
+        watched.erase(std::remove(watched.begin(), watched.end(), run), watched.end());
+        run->disconnect();
+        run->deleteLater();
+        if (ended)
+            ended(end);
+    };
+    QObject::connect(run, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), run,
+        [run, errorHead, finish](int exitCode, QProcess::ExitStatus status) {
+            const QByteArray rest = run->readAllStandardError();
+            const auto room = static_cast<int>(errorHeadBytes - errorHead->size());
+            if (room > 0)
+                errorHead->append(
+                    rest.constData(), static_cast<std::size_t>(std::min(room, rest.size())));
+            OVProgramEnd end;
+            end.how = status == QProcess::CrashExit ? OVProgramEnd::Crashed : OVProgramEnd::Exited;
+            end.exitCode = exitCode;
+            end.errorHead = *errorHead;
+            finish(end);
+        });
+    run->start(qtText(program), qtArguments, QIODevice::ReadOnly);
+    // Only the start is waited for: a program that runs long does not hold
+    // the caller, and one that cannot start is told at once.
+    if (program.empty() || !run->waitForStarted(30000)) {
+        const std::string reason = run->errorString().toStdString();
+        failure = "Could not execute " + program + (reason.empty() ? "" : ": " + reason);
+        run->disconnect();
+        run->kill();
+        delete run;
+        return;
+    }
+    impl->m_watched.push_back(run);
 }
 
 } // namespace Omvari

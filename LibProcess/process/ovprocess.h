@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QProcess>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +115,18 @@ private:
 void takeFirstArgument(
     const std::string& source, std::string& first, std::vector<std::string>& arguments);
 
-// Owns two lists of processes and deletes them with itself.
+// How a watched program ended: a failure when it crashed or
+// gave a non-zero exit code.
+struct OVProgramEnd
+{
+    enum How { Exited, Crashed };
+    How how = Exited;
+    int exitCode = 0; // with Exited
+    std::string errorHead; // the first bytes of its error output, or why it did not start
+    bool failed() const { return how != Exited || exitCode != 0; }
+};
+
+// Owns the runs it starts and deletes them with itself.
 class OVProcessMgr : public OVObject
 {
 public:
@@ -129,6 +141,17 @@ public:
     // run's end hook.
     int startDetached(const std::string& program, const std::vector<std::string>& arguments,
         std::string& failure);
+    // Starts program with the arguments as they are (no shell) and watches
+    // it without waiting: ended is called from the event loop when it ends,
+    // unless the manager is gone by then.  Its standard output goes where
+    // this process's goes; its error output is kept, the head of it for
+    // ended.  A program that does not start is told in failure at once, and
+    // ended is not called.  A program still running when the manager goes keeps
+    // running, as a detached one would.
+    void startWatched(const std::string& program, const std::vector<std::string>& arguments,
+        std::string& failure, std::function<void(const OVProgramEnd&)> ended);
+    // The bytes of error output that a watched run keeps.
+    static constexpr int errorHeadBytes = 1024;
 
 private:
     struct Impl;

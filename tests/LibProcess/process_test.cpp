@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,93 @@ TEST(ProcessRun, BlockingWaitKeepsTimersGoing)
         + "' ] && [ $i -lt 12000 ]; do sleep 0.01; i=$((i+1)); done");
     EXPECT_EQ(run.process.status(), 2);
     EXPECT_GE(ticks, 3) << "the timer stopped during the wait";
+}
+
+} // namespace
+
+namespace {
+
+// Handles events until done holds, or a generous limit stops a hang.
+template <class Done> bool waitFor(Done done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// A watched start returns before the program ends; the end says how it
+// ended, with the head of its error output; a program that does not start
+// is told at once; a program still running when its manager goes keeps
+// running.
+TEST(ProcessRun, AWatchedRunTellsHowItEndedWithoutWaitingForIt)
+{
+    QTemporaryDir dir;
+    const std::string go = dir.filePath("go").toStdString();
+    const std::string waitForGo = "while [ ! -e '" + go + "' ]; do sleep 0.01; done; ";
+    const struct
+    {
+        const char* name;
+        std::string script;
+        OVProgramEnd::How how;
+        int exitCode;
+        std::string errorHead;
+    } cases[] = {
+        { "ends well", waitForGo + "exit 0", OVProgramEnd::Exited, 0, "" },
+        { "exit code", waitForGo + "echo 'touch: oops' >&2; exit 3", OVProgramEnd::Exited, 3,
+            "touch: oops\n" },
+        { "killed", waitForGo + "kill -KILL $$", OVProgramEnd::Crashed, 0, "" },
+        { "long error output", waitForGo + "head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1",
+            OVProgramEnd::Exited, 1, std::string(OVProcessMgr::errorHeadBytes, 'x') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(go));
+        OVProcessMgr manager;
+        std::string failure;
+        int ends = 0;
+        OVProgramEnd end;
+        manager.startWatched("/bin/sh", { "-c", c.script }, failure, [&](const OVProgramEnd& e) {
+            ++ends;
+            end = e;
+        });
+        EXPECT_EQ(failure, "");
+        // The program waits for the file, which only this side makes.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ends, 0);
+        ASSERT_TRUE(QFile(QString::fromStdString(go)).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(waitFor([&] { return ends > 0; }));
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(end.how, c.how);
+        if (c.how == OVProgramEnd::Exited)
+            EXPECT_EQ(end.exitCode, c.exitCode);
+        EXPECT_EQ(end.errorHead, c.errorHead);
+        EXPECT_EQ(end.failed(), c.how != OVProgramEnd::Exited || c.exitCode != 0);
+    }
+
+    OVProcessMgr manager;
+    std::string failure;
+    bool ended = false;
+    manager.startWatched(
+        "/nonexistent/editor", {}, failure, [&](const OVProgramEnd&) { ended = true; });
+    EXPECT_EQ(failure.rfind("Could not execute /nonexistent/editor", 0), 0u) << failure;
+    EXPECT_FALSE(ended);
+
+    const QString done = dir.filePath("done");
+    QFile::remove(QString::fromStdString(go));
+    {
+        OVProcessMgr leaving;
+        leaving.startWatched("/bin/sh", { "-c", waitForGo + "touch '" + done.toStdString() + "'" },
+            failure, [&](const OVProgramEnd&) { ended = true; });
+        ASSERT_EQ(failure, "");
+    }
+    ASSERT_TRUE(QFile(QString::fromStdString(go)).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(done); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
 }
 
 } // namespace

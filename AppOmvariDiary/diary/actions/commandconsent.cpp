@@ -2,11 +2,16 @@
 #include "AppOmvariDiary/diary/actions/commandconsent.h"
 
 #include "AppOmvariDiary/diary/actions/plancommands.h"
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibGui/base/ovprompter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace Omvari {
 
@@ -77,28 +82,69 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
 {
     HeldBackCommands held;
     const std::string& file = plan.getCompleteFile();
-    std::vector<PlanCommand> waiting;
+    const CommandNotes::Notes notes = CommandNotes::read(file);
+    std::vector<PlanCommand> waiting; // not run yet
+    // Of each waiting line: whether a run asked for held it back.
+    std::vector<bool> noted;
+    std::vector<PlanCommand> failed;
     for (PlanCommand& command : PlanCommands::commandsOf(entry)) {
-        if (!command.executed && !command.written.empty())
+        if (command.written.empty())
+            continue;
+        const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
+        if (note && note->kind == CommandNote::Failed) {
+            held.failures.push_back(*note);
+            failed.push_back(std::move(command));
+        } else if (!command.executed) {
+            noted.push_back(note != nullptr);
             waiting.push_back(std::move(command));
+        }
     }
-    if (waiting.empty())
-        return held;
-    if (!plan.mayRunScripts()) {
+    std::vector<PlanCommand> rows;
+    if (!waiting.empty() && !plan.mayRunScripts()) {
         held.reason = HeldBackCommands::ScriptsRefused;
-    } else {
-        waiting = PlanCommands::notWrittenHere(file, waiting);
-        if (waiting.empty() || !PlanCommands::isRefused(file)
-            || allAllowed(file, PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan))))
-            return held;
-        held.reason = HeldBackCommands::CommandsRefused;
+        rows = waiting;
+    } else if (!waiting.empty()) {
+        const bool anyNoted = std::find(noted.begin(), noted.end(), true) != noted.end();
+        const bool refusedHere = PlanCommands::isRefused(file);
+        // Reading every command of the plan only where a note or a refusal may name one.
+        const bool allowed = (anyNoted || refusedHere)
+            && allAllowed(file, PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan)));
+        // A refusal holds back every line the user did not write here; a
+        // line held back when asked for stays named, whatever was answered since.
+        const bool refused = refusedHere && !allowed;
+        const std::set<std::string> written
+            = refused ? PlanCommands::writtenLines(file) : std::set<std::string>();
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (noted[i] || (refused && !PlanCommands::isWrittenHere(written, waiting[i])))
+                rows.push_back(waiting[i]);
+        }
+        held.reason = rows.empty() ? HeldBackCommands::None
+            : refused              ? HeldBackCommands::CommandsRefused
+                                   : HeldBackCommands::HeldBefore;
+        held.allowedNow = allowed;
     }
+    held.heldBack = rows.size();
+    std::move(failed.begin(), failed.end(), std::back_inserter(rows));
     int number = 0;
-    for (const PlanCommand& command : waiting) {
+    for (const PlanCommand& command : rows) {
         held.commands.push_back(PlanCommands::commandRow(command, false));
         held.commands.back().number = ++number;
+        held.indices.push_back(command.index);
     }
     return held;
+}
+
+bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index)
+{
+    const EntryCommand* commands = entry.getCommand();
+    if (!commands || index < 0)
+        return false;
+    const std::vector<DiaryCommand> written = PlanCommands::writtenCommands(*commands);
+    if (index >= static_cast<int>(written.size()))
+        return false;
+    const CommandNote* note = CommandNotes::find(CommandNotes::read(file), entry.getId(),
+        written[static_cast<std::size_t>(index)].getCommand());
+    return note && note->kind == CommandNote::Failed;
 }
 
 } // namespace Omvari

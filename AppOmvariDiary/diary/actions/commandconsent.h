@@ -2,6 +2,8 @@
 // for the user's Yes.
 #pragma once
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
+
 #include <string>
 #include <vector>
 
@@ -39,21 +41,34 @@ private:
     bool m_allowed = false; // whether every command the question asks about was allowed then
 };
 
-// Why commands of an entry that have not run do not run without a question
-// answered Yes, and which.
+// The commands of an entry that did not run as asked, and why: those held
+// back, that a run asked for, or would ask for, while the plan's commands
+// might not run, and those whose program ended with an error.
 struct HeldBackCommands
 {
     enum Reason {
         None, // nothing held back
         CommandsRefused, // the user answered No to the commands question for this plan
         ScriptsRefused, // the user answered No to the plan's scripts when it opened
+        HeldBefore, // held back when asked for; the plan's commands may run now
     };
-    Reason reason = None;
-    std::vector<OVCommandRow> commands; // the lines of the entry held back, numbered from 1
+    Reason reason = None; // why the first heldBack commands wait
+    bool allowedNow = false; // with HeldBefore: they run without the commands question
+    // The lines of the entry held back, then those whose program failed, numbered from 1.
+    std::vector<OVCommandRow> commands;
+    std::vector<int> indices; // of each of commands, its index among the entry's commands
+    std::size_t heldBack = 0;
+    std::vector<CommandNote> failures; // for each command after the first heldBack, in order
 };
 
-// The entry's commands not yet run that the plan's refusal on this machine
-// holds back: completing the task or starting a session does not run them.
+// The entry's commands that did not run as asked: held back while the
+// plan's refusal on this machine holds or since a run was asked for (until
+// they run or the user skips them), and those whose program failed (until
+// they run again).
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry);
+
+// Whether the program of the entry's command index failed the last time it
+// ran: the command counts as not run for running and skipping it.
+bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index);
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // DiaryActionMgr: construction, the dump, and whether an action can run for a selection.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
@@ -116,7 +117,7 @@ bool postponeAvailable(const DiaryEntry& entry, int sequence, std::string& reaso
     return true;
 }
 
-bool commandAvailable(const std::string& action, const DiaryEntry& entry,
+bool commandAvailable(const std::string& action, const Diary& plan, const DiaryEntry& entry,
     const DiaryActionParam& param, std::string& reason)
 {
     const std::vector<DiaryCommand>& commands = entry.getCommand()->getCommands();
@@ -125,7 +126,9 @@ bool commandAvailable(const std::string& action, const DiaryEntry& entry,
     const int selected = param.getSelectedCmdIndex();
     const bool selectedRan = selected >= 0 && selected < static_cast<int>(commands.size())
         && commands[selected].isExecuted();
-    if (selectedRan && isOneOf(action, { A::CommandRun, A::CommandSkip }))
+    // A command whose program failed may run again, or be skipped to drop it.
+    if (selectedRan && isOneOf(action, { A::CommandRun, A::CommandSkip })
+        && !lastRunFailed(plan.getCompleteFile(), entry, selected))
         return refuse(reason, "The command has already been run.");
     if (!selectedRan && action == A::CommandClear)
         return refuse(reason, "The command has not been run.");
@@ -173,7 +176,7 @@ bool answersForAnyEntry(const std::string& action, const Diary& plan, const Diar
         answer = plan.getSessionEntry() || refuse(reason, "There is no current active session.");
     } else if (isOneOf(
                    action, { A::CommandRun, A::CommandRunAll, A::CommandSkip, A::CommandClear })) {
-        answer = commandAvailable(action, entry, param, reason);
+        answer = commandAvailable(action, plan, entry, param, reason);
     } else {
         return false;
     }
@@ -269,6 +272,11 @@ Diary* DiaryActionMgr::getDiary() const
 const std::string& DiaryActionMgr::getCaption() const
 {
     return impl->m_caption;
+}
+
+const DiaryActionMgr::RunningCommand& DiaryActionMgr::runningCommand() const
+{
+    return impl->m_running;
 }
 
 bool DiaryActionMgr::isAvailable(

@@ -79,6 +79,16 @@ public:
     Diary* getDiary() const;
     const std::string& getCaption() const;
 
+    // While runProgram starts the program of an entry's command line: the
+    // entry's id and the line as written, so that the window can name the
+    // command when its program fails; entryId -1 otherwise.
+    struct RunningCommand
+    {
+        int entryId = -1;
+        std::string written;
+    };
+    const RunningCommand& runningCommand() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

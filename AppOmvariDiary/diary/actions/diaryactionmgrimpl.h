@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -45,6 +46,10 @@ struct DiaryActionMgr::Impl
     std::set<std::string> m_written;
     std::string m_writtenFile;
     std::uint64_t m_writtenGeneration = UINT64_MAX;
+    // The command line whose program runProgram starts, while it does.
+    RunningCommand m_running;
+    // The lines that the running entry action held back, by entry id, noted at its end at once.
+    std::map<int, std::vector<std::string>> m_heldBack;
 };
 
 // Whether action is one of names, compared exactly.

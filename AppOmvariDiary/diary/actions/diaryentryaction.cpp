@@ -1,6 +1,7 @@
 // DiaryActionMgr: the actions on one selected entry, and running an entry's commands.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/actions/plancommands.h"
@@ -305,12 +306,16 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
+    const std::string& file = impl->m_diary->getCompleteFile();
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
-    // asked again between the answer and the run.
+    // asked again between the answer and the run.  What was asked for and
+    // did not run stays named in the task's details.
     std::vector<std::string> words;
-    if (!allowsCommands(prompter, entry, index, written, now, words))
+    if (!allowsCommands(prompter, entry, index, written, now, words)) {
+        impl->m_heldBack[entry.getId()].push_back(written);
         return OVErrC_ok;
+    }
     if (!words.empty()) {
         if (prompter) {
             OVCommandRow row;
@@ -323,10 +328,14 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
-        OV_CHECK(
-            runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end())));
+        impl->m_running = { entry.getId(), written };
+        const int started
+            = runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
+        impl->m_running = {};
+        OV_CHECK(started);
     }
     ran = true;
+    CommandNotes::forget(file, entry.getId(), written);
     const bool checked = impl->m_commandsCheckedAt == changeCount();
     bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
@@ -519,9 +528,17 @@ struct DiaryActionMgr::EntryActionCall
         EntryCommand& commands = *c.m_entry.getCommand();
         const std::vector<DiaryCommand> expanded = commands.getCommands();
         const std::vector<DiaryCommand> written = writtenCommands(commands);
+        // A command whose program failed runs again, though its run was recorded.
+        const std::string& file = c.plan().getCompleteFile();
+        const CommandNotes::Notes notes = CommandNotes::read(file);
+        const auto failed = [&](std::size_t k) {
+            const CommandNote* note
+                = CommandNotes::find(notes, c.m_entry.getId(), written[k].getCommand());
+            return note && note->kind == CommandNote::Failed;
+        };
         std::vector<int> now;
         for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
-            if (!expanded[k].isExecuted())
+            if (!expanded[k].isExecuted() || failed(k))
                 now.push_back(static_cast<int>(k));
         }
         for (const int k : now) {
@@ -540,9 +557,14 @@ struct DiaryActionMgr::EntryActionCall
         const int k = c.m_param.getSelectedCmdIndex();
         if (k >= 0 && k < static_cast<int>(commands.size())) {
             const std::string text = commands[k].getCommand();
-            if (c.is(A::CommandSkip))
+            if (c.is(A::CommandSkip)) {
                 OV_CHECK(c.m_entry.runCommand(text));
-            else
+                // A skipped command is dropped: nothing names it as not run any more.
+                const std::vector<DiaryCommand> written = writtenCommands(*c.m_entry.getCommand());
+                if (k < static_cast<int>(written.size()))
+                    CommandNotes::forget(c.plan().getCompleteFile(), c.m_entry.getId(),
+                        written[static_cast<std::size_t>(k)].getCommand());
+            } else
                 OV_CHECK(c.m_entry.getCommand()->clearCommand(text));
         }
         c.caption(c.is(A::CommandSkip) ? "Skip Command" : "Clear Command");
@@ -594,6 +616,18 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
+    // However the action ends, what it held back is noted, in one write an entry.
+    const struct HeldBackNoted
+    {
+        std::map<int, std::vector<std::string>>& lines;
+        const std::string& file;
+        ~HeldBackNoted()
+        {
+            for (const auto& [id, ofEntry] : lines)
+                CommandNotes::record(file, id, ofEntry, CommandNote());
+            lines.clear();
+        }
+    } noted { impl->m_heldBack, impl->m_diary->getCompleteFile() };
     try {
         OV_CHECK(handler(call));
     } catch (const OVErrDetails&) {

@@ -9,6 +9,7 @@
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibGui/base/ovprompter.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
@@ -19,6 +20,7 @@
 #include "LibObject/object/ovidlist.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -51,26 +53,96 @@ bool linkId(const QString& link, int& id)
 }
 
 const char* const runHeldBackCaption = "Run All Commands";
+const char* const skipHeldBackCaption = "Skip Without Running";
 // The held-back commands' list scrolls past this height, so that the page stays in view.
 constexpr int heldBackListHeight = 160;
 
-// What the note says of commands held back: that they have not run, why,
-// and how to run them.
-QString heldBackMessage(const HeldBackCommands& held)
+// The characters of a failed program's error output that the note quotes.
+constexpr std::size_t shownErrorCharacters = 200;
+
+// "The command below" or "Command 2 below", and the like for several, for
+// the rows from first (numbered from 1) on; others: whether the note names
+// other rows too, which the numbers then tell apart.
+std::string whichRows(std::size_t first, std::size_t count, bool others)
 {
-    const std::size_t count = held.commands.size();
+    if (!others)
+        return count == 1 ? "The command below"
+                          : "The " + std::to_string(count) + " commands below";
+    if (count == 1)
+        return "Command " + std::to_string(first);
+    return "Commands " + std::to_string(first) + (count == 2 ? " and " : " to ")
+        + std::to_string(first + count - 1);
+}
+
+// What the note says of the commands held back: that they have not run,
+// why, how to run them and how to drop one.
+std::string heldBackMessage(const HeldBackCommands& held, bool others)
+{
+    const std::size_t count = held.heldBack;
     const bool one = count == 1;
-    const std::string which = one ? "The command below has not run"
-                                  : "The " + std::to_string(count) + " commands below have not run";
-    if (held.reason == HeldBackCommands::ScriptsRefused) {
-        return QString::fromStdString(which
+    const std::string which = whichRows(1, count, others) + (one ? " has" : " have") + " not run";
+    const std::string it = one ? "it" : "them";
+    switch (held.reason) {
+    case HeldBackCommands::ScriptsRefused:
+        return which
             + ", and no command of this plan runs: you answered No when asked whether this "
-              "plan's scripts may run. You are asked again when you open the plan again.");
+              "plan's scripts may run. You are asked again when you open the plan after starting "
+              "the program again.";
+    case HeldBackCommands::CommandsRefused:
+        return which + ", and " + (one ? "it does" : "they do")
+            + " not run when you complete the task or start a session on it: you answered No "
+              "when asked whether this plan's commands may run. To run "
+            + it + ", press " + runHeldBackCaption + "; you are asked again first.";
+    case HeldBackCommands::HeldBefore:
+        return which + ": " + (one ? "it was" : "they were") + " held back when "
+            + (one ? "it was" : "they were")
+            + " to run, as this plan's commands or scripts were not allowed then. To run " + it
+            + ", press " + runHeldBackCaption
+            + (held.allowedNow ? " (this plan's commands are allowed now)."
+                               : "; you are asked first.");
+    case HeldBackCommands::None:
+        break;
     }
-    return QString::fromStdString(which + ", and " + (one ? "it does" : "they do")
-        + " not run when you complete the task or start a session on it: you answered No when "
-          "asked whether this plan's commands may run. To run "
-        + (one ? "it" : "them") + ", press " + runHeldBackCaption + "; you are asked again first.");
+    return std::string();
+}
+
+// What the note says of one command whose program failed: how it ended and
+// the head of its error output, shown by code where it does not read as itself.
+std::string failureMessage(const CommandNote& failure, std::size_t number, bool others)
+{
+    std::string text = whichRows(number, 1, others) + " failed: " + failure.outcome + ".";
+    // The line break that ends most error output is no part of what it says.
+    std::string head = failure.errorHead;
+    while (!head.empty() && (head.back() == '\n' || head.back() == '\r'))
+        head.pop_back();
+    if (!head.empty()) {
+        std::size_t leftOut = 0;
+        text += " Its error output begins: \""
+            + visibleHead(head, true, shownErrorCharacters, leftOut) + "\""
+            + (leftOut ? " ..." : "") + ".";
+    }
+    return text;
+}
+
+// The whole note: the commands held back, then each that failed, how to
+// run them and how to drop one.
+QString noteMessage(const HeldBackCommands& held)
+{
+    const std::size_t failed = held.failures.size();
+    const bool others = held.heldBack > 0 && failed > 0;
+    std::string text = held.heldBack > 0 ? heldBackMessage(held, others) : std::string();
+    for (std::size_t i = 0; i < failed; ++i) {
+        const bool alone = failed == 1 && !others;
+        text += (text.empty() ? "" : "\n")
+            + failureMessage(held.failures[i], held.heldBack + i + 1, !alone);
+    }
+    if (failed > 0 && held.reason != HeldBackCommands::ScriptsRefused)
+        text += std::string("\nTo run ") + (failed == 1 ? "it" : "them") + " again, press "
+            + runHeldBackCaption + ".";
+    // Skipping records a command as done without running it: nothing names it any more.
+    text += std::string(" To drop ") + (held.commands.size() == 1 ? "it" : "them")
+        + " without running, press " + skipHeldBackCaption + ".";
+    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -92,6 +164,8 @@ struct EntryDetailsQt::Impl
     QLabel* heldBackText = nullptr; // which commands, why, and how to run them
     OVCommandListQt* heldBackList = nullptr; // the commands held back, as rows of words
     QPushButton* heldBackRun = nullptr; // asks to run them
+    QPushButton* heldBackSkip = nullptr; // asks to skip them
+    std::vector<int> heldBackIndices; // the commands the note names, by index in the entry
 };
 
 EntryDetailsQt::EntryDetailsQt(QWidget* parent)
@@ -170,12 +244,20 @@ void EntryDetailsQt::buildHeldBackNote(QWidget* parent, QLayout* layout)
     impl->heldBackList->setObjectName("heldBackList");
     area->setWidget(impl->heldBackList);
     note->addWidget(area);
+    auto* buttons = new QHBoxLayout();
     impl->heldBackRun = new QPushButton(runHeldBackCaption, impl->heldBackNote);
     impl->heldBackRun->setObjectName("heldBackRun");
-    note->addWidget(impl->heldBackRun, 0, Qt::AlignLeft);
+    buttons->addWidget(impl->heldBackRun);
+    impl->heldBackSkip = new QPushButton(skipHeldBackCaption, impl->heldBackNote);
+    impl->heldBackSkip->setObjectName("heldBackSkip");
+    buttons->addWidget(impl->heldBackSkip);
+    buttons->addStretch(1);
+    note->addLayout(buttons);
     layout->addWidget(impl->heldBackNote);
     connect(
         impl->heldBackRun, &QPushButton::clicked, this, &EntryDetailsQt::run_commands_requested);
+    connect(
+        impl->heldBackSkip, &QPushButton::clicked, this, &EntryDetailsQt::skip_commands_requested);
     impl->heldBackNote->hide();
 }
 
@@ -228,13 +310,14 @@ void EntryDetailsQt::loadHeldBackNote()
     DiaryEntry* entry = impl->m_diary ? impl->m_diary->getEntry(impl->m_entryId) : nullptr;
     const HeldBackCommands held
         = entry ? heldBackCommands(*impl->m_diary, *entry) : HeldBackCommands();
-    impl->heldBackNote->setVisible(held.reason != HeldBackCommands::None);
-    if (held.reason == HeldBackCommands::None)
+    impl->heldBackNote->setVisible(!held.commands.empty());
+    impl->heldBackIndices = held.indices;
+    if (held.commands.empty())
         return;
-    impl->heldBackText->setText(heldBackMessage(held));
+    impl->heldBackText->setText(noteMessage(held));
     impl->heldBackList->setCommands(held.commands);
     // With the plan's scripts refused, no run could start them.
-    impl->heldBackRun->setVisible(held.reason == HeldBackCommands::CommandsRefused);
+    impl->heldBackRun->setVisible(held.reason != HeldBackCommands::ScriptsRefused);
 }
 
 OVButtonBoxQt* EntryDetailsQt::getButtonBox(int index) const
@@ -304,6 +387,16 @@ OVCommandListQt* EntryDetailsQt::heldBackList() const
 QPushButton* EntryDetailsQt::heldBackRunButton() const
 {
     return impl->heldBackRun;
+}
+
+QPushButton* EntryDetailsQt::heldBackSkipButton() const
+{
+    return impl->heldBackSkip;
+}
+
+const std::vector<int>& EntryDetailsQt::heldBackIndices() const
+{
+    return impl->heldBackIndices;
 }
 
 void EntryDetailsQt::anchor_clicked(const QUrl& link)

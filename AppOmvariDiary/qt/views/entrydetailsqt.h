@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -24,8 +25,9 @@ class OVTextBrowserQt;
 // same entry.  Links switch the form or select another entry; the browser
 // itself never follows a link.  The window fills the three button rows and
 // the command strip's bar with its actions.  Commands of the entry that a
-// No to the plan's commands holds back are named in a note above the strip,
-// with a button that runs them (which asks again).
+// No to the plan's commands holds back, or whose program failed, are named
+// in a note above the strip, with a button that runs them (which asks again
+// where the plan's commands are not allowed) and one that skips them.
 class EntryDetailsQt : public OVWidgetQt
 {
     Q_OBJECT
@@ -55,6 +57,9 @@ public:
     QLabel* heldBackText() const;
     OVCommandListQt* heldBackList() const;
     QPushButton* heldBackRunButton() const;
+    QPushButton* heldBackSkipButton() const;
+    // The entry's commands that the note names, by their index among its commands.
+    const std::vector<int>& heldBackIndices() const;
 
 signals:
     void id_selected(const Omvari::OVIdList& selected);
@@ -63,6 +68,8 @@ signals:
     void close_details();
     // The user asks to run the entry's commands that have not run.
     void run_commands_requested();
+    // The user drops the commands the note names, without running them.
+    void skip_commands_requested();
 
 public slots:
     void anchor_clicked(const QUrl& link);

@@ -227,6 +227,8 @@ void DiaryMainQt::connectViews()
     // The note on commands held back runs them at the user's own request.
     connect(ui->entryDisplay, &EntryDetailsQt::run_commands_requested, this,
         &DiaryMainQt::on_actionCommandRunAll_triggered);
+    connect(ui->entryDisplay, &EntryDetailsQt::skip_commands_requested, this,
+        &DiaryMainQt::skip_held_back);
     connect(ui->splitter, &QSplitter::splitterMoved, this, &DiaryMainQt::splitter_adjusted);
     const std::pair<QAction*, const char*> ownSlots[] = { { ui->actionNew, SLOT(new_selected()) },
         { ui->actionOpen, SLOT(open_selected()) }, { ui->actionSave, SLOT(save_selected()) },

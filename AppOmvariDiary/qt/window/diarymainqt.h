@@ -26,6 +26,7 @@ class OVCalendarMgrQt;
 class OVDate;
 class OVIdList;
 class OVProcessMgr;
+struct OVProgramEnd;
 class TimesheetQt;
 class Ui_DiaryMainQt;
 template <class T> class OVPtrArray;
@@ -233,7 +234,9 @@ public slots:
 public:
     int doViewAction(const std::string& action, OVActionParam* param, int entryId, int sequence,
         bool isLast, bool& stop) override;
-    // Starts the program with its arguments as they are, never through a shell.
+    // Starts the program with its arguments as they are, never through a
+    // shell, and watches it: a command's program that fails, at its start or
+    // when it ends, is named in its task's details.
     int runProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     // Opens the entry editor on the first queued entry, taken out of the queue.
     int editNext(bool isNew);
@@ -245,6 +248,8 @@ public:
 public slots:
     void edit_completed(int result);
     void do_link();
+    // Skips the commands that the details' note names, each as Skip Command does.
+    void skip_held_back();
 
 private:
     // One run of a view action: what doViewAction was given, with the
@@ -257,6 +262,12 @@ private:
     // The view actions by name, built once.
     static const ViewTable& viewActions();
     int exportTree(const DiaryActionParam& param);
+    // A program that a command line started, of the plan file, ended.
+    void programEnded(
+        const std::string& file, const RunningCommand& command, const OVProgramEnd& end);
+    // Completes the tasks whose completion waited for their commands' programs, but those
+    // whose program failed.
+    int completeAfterPrograms();
     // Moves the calendar to the date on the calendar pages, then selects the item.
     int goToItem(int id, int sequence, const OVDate& date);
     int collapseToSelection();

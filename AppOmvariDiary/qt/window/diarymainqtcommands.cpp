@@ -2,6 +2,7 @@
 // clipboard, exports) and the start of the programs of entries.
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
@@ -29,9 +30,11 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
+#include "LibGui/qt/kernel/ovprompterqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovsetcursorqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibObject/object/ovidlist.h"
 #include "LibProcess/process/ovprocess.h"
 
@@ -39,6 +42,7 @@
 #include <QCursor>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -110,12 +114,91 @@ int DiaryMainQt::createEntry(int type, int parentId)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// How a program ended, in the words of a task's details.
+std::string programOutcome(const OVProgramEnd& end)
+{
+    if (end.how == OVProgramEnd::Crashed)
+        return "its program stopped abnormally (it crashed or was killed)";
+    return "its program ended with exit code " + std::to_string(end.exitCode);
+}
+
+} // namespace
+
 int DiaryMainQt::runProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
+    const RunningCommand command = runningCommand();
+    const std::string file = m_diary->getCompleteFile();
     std::string failure;
-    OV_CHECK(m_processMgr->startDetached(program, arguments, failure));
-    if (!failure.empty())
+    m_processMgr->startWatched(program, arguments, failure,
+        [this, file, command](const OVProgramEnd& end) { programEnded(file, command, end); });
+    if (!failure.empty()) {
+        if (command.entryId >= 0) {
+            CommandNote note;
+            note.kind = CommandNote::Failed;
+            note.outcome = "its program did not start";
+            note.errorHead = failure;
+            CommandNotes::record(file, command.entryId, command.written, note);
+            // The failure ends the action before its update: the details show the note after it.
+            QTimer::singleShot(0, this, [this] { OV_SLOT({ return updateWindow(); }); });
+        }
         return raiseUserError(OVErrC_Error, OV_HERE, "%s", failure.c_str());
+    }
+    if (impl->m_completing && command.entryId >= 0) {
+        ++impl->m_programsRunning[command.entryId];
+        ++impl->m_startedCompleting;
+    }
+    return OVErrC_ok;
+}
+
+void DiaryMainQt::programEnded(
+    const std::string& file, const RunningCommand& command, const OVProgramEnd& end)
+{
+    OV_SLOT({
+        if (end.failed() && command.entryId >= 0) {
+            CommandNote note;
+            note.kind = CommandNote::Failed;
+            note.outcome = programOutcome(end);
+            note.errorHead = end.errorHead;
+            CommandNotes::record(file, command.entryId, command.written, note);
+        }
+        // A program that a completion waits for: its task is completed only if all end well.
+        const auto running = impl->m_programsRunning.find(command.entryId);
+        if (running != impl->m_programsRunning.end()) {
+            if (end.failed())
+                impl->m_programFailed.insert(command.entryId);
+            if (--running->second <= 0)
+                impl->m_programsRunning.erase(running);
+        }
+        if (impl->m_programsRunning.empty() && impl->m_completeWhenEnded.count() > 0)
+            OV_CHECK(completeAfterPrograms());
+        else if (end.failed() && m_diary->getCompleteFile() == file)
+            OV_CHECK(updateWindow());
+        return OVErrC_ok;
+    });
+}
+
+int DiaryMainQt::completeAfterPrograms()
+{
+    OVIdList tasks;
+    // The window may show another plan by now: its tasks are not those.
+    const bool samePlan = impl->m_completeFile == m_diary->getCompleteFile();
+    for (int i = 0; samePlan && i < impl->m_completeWhenEnded.count(); ++i) {
+        const int id = impl->m_completeWhenEnded.getId(i);
+        const DiaryEntry* task = m_diary->getEntry(id);
+        if (task && !task->isComplete() && !impl->m_programFailed.count(id))
+            tasks.add(id, -1);
+    }
+    impl->m_completeWhenEnded = OVIdList();
+    impl->m_programFailed.clear();
+    if (tasks.count() > 0) {
+        DiaryActionParam completing;
+        completing.setContext(tasks, OVIdList(), m_qtData->getUser(), m_calendarMgr->currentDay(),
+            new OVPrompterQt(this));
+        OV_CHECK(runAction(ui->actionComplete, true, &completing));
+    }
+    OV_CHECK(updateWindow());
     return OVErrC_ok;
 }
 

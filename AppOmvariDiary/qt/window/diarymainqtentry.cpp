@@ -192,12 +192,29 @@ void DiaryMainQt::on_actionComplete_triggered()
     OV_SLOT({
         // A command that fails leaves the task open.  Without a command to
         // run there is no step of its own to take back.  The commands run as
-        // part of the completion: a No given to them before holds.
+        // part of the completion: a No given to them before holds.  The tasks
+        // whose commands started programs are completed when those end well;
+        // the window stays free meanwhile.
         if (hasCommandsToRun()) {
             DiaryActionParam completing;
             makeParam(completing, false);
             completing.setCompleting(true);
-            OV_CHECK(runAction(ui->actionCommandRunAll, true, &completing));
+            if (impl->m_programsRunning.empty())
+                impl->m_programFailed.clear();
+            impl->m_completing = true;
+            impl->m_startedCompleting = 0;
+            const int status = runAction(ui->actionCommandRunAll, true, &completing);
+            impl->m_completing = false;
+            OV_CHECK(status);
+            // A program may end while the action still runs: its failure counts all the same.
+            if (impl->m_startedCompleting > 0) {
+                for (const OVIdSeq& pair : impl->m_selected)
+                    impl->m_completeWhenEnded.add(pair.m_id, -1);
+                impl->m_completeFile = m_diary->getCompleteFile();
+                if (impl->m_programsRunning.empty())
+                    return completeAfterPrograms();
+                return updateWindow();
+            }
         }
         OV_CHECK(runAction(ui->actionComplete, true, nullptr));
         OV_CHECK(closeCrowdingDetails());
@@ -265,6 +282,25 @@ void DiaryMainQt::on_actionCommandRunAll_triggered()
 void DiaryMainQt::on_actionCommandSkip_triggered()
 {
     OV_SLOT({ return runCommandAction(ui->actionCommandSkip, true); });
+}
+
+void DiaryMainQt::skip_held_back()
+{
+    OV_SLOT({
+        OVIdList entry;
+        entry.add(ui->entryDisplay->entryId(), -1);
+        // A copy: each skip reloads the details.
+        const std::vector<int> indices = ui->entryDisplay->heldBackIndices();
+        for (const int index : indices) {
+            OVIdList command;
+            command.add(index, -1);
+            DiaryActionParam skipping;
+            skipping.setContext(entry, command, m_qtData->getUser(), m_calendarMgr->currentDay(),
+                new OVPrompterQt(this));
+            OV_CHECK(runAction(ui->actionCommandSkip, false, &skipping));
+        }
+        return updateWindow();
+    });
 }
 
 void DiaryMainQt::on_actionCommandClear_triggered()

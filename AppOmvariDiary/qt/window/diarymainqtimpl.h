@@ -8,6 +8,10 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <map>
+#include <set>
+#include <string>
+
 class QPushButton;
 class QWidget;
 
@@ -29,6 +33,15 @@ struct DiaryMainQt::Impl
     int m_linkFromId = -1; // the start of a link in progress; -1 for none
     double m_splitterPercentage = 0.65; // the tabs' share beside the details
     bool m_detailsView = false; // whether the details pane is shown
+    // While Complete runs its tasks' commands: the programs started count for the completion.
+    bool m_completing = false;
+    int m_startedCompleting = 0; // the programs that the running Complete started
+    // The tasks whose completion waits until the programs their commands started end, the
+    // number of those programs still running by task, and the tasks whose program failed.
+    OVIdList m_completeWhenEnded;
+    std::string m_completeFile; // the plan file those tasks belong to
+    std::map<int, int> m_programsRunning;
+    std::set<int> m_programFailed;
 };
 
 } // namespace Omvari

@@ -173,7 +173,9 @@ bool OVDatabase::decideScriptTrust(const std::string& source)
     const int answer = OVScriptPrompter::current().prompt("Scripts in a received plan",
         origin
             + " It holds scripts or calculated values, which run as programs on this computer. "
-              "Run them for this plan?",
+              "Run them for this plan? No also holds back every command of the plan's tasks: "
+              "none starts a program until you answer Yes, which you are asked again when you "
+              "open the plan after starting the program again.",
         OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice);
     if (answer != OVPrompter::Yes) {
         refusedPlans().add(plan, std::string(), false);

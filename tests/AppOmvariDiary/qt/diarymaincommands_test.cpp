@@ -64,6 +64,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -712,6 +713,177 @@ TEST_F(MainCommandsTest, ANoOnCompleteIsNamedInTheDetailsAndItsButtonAsksAgain)
     EXPECT_EQ(boxes.boxes.back().title, "Run Commands");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 120000));
     EXPECT_FALSE(details.heldBackNote()->isVisible());
+}
+
+// The words of each row that the details' note draws, a row a command.
+std::vector<std::vector<std::string>> noteRows(const EntryDetailsQt& details)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const OVCommandListQt::Row& row : details.heldBackList()->rowsAt(480)) {
+        rows.emplace_back();
+        for (const OVCommandListQt::Cell& word : row.words)
+            rows.back().push_back(word.text.toStdString());
+    }
+    return rows;
+}
+
+// A command held back by a No stays named in its task's details, with its
+// button, whatever is answered elsewhere since: another task's Run All
+// Commands answered Yes, and the plan closed and opened again.  Its button
+// runs it, and only then the note goes.
+TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReopen)
+{
+    RecordingWindow* window = showWindow();
+    const QString held = dir.filePath("held");
+    const QString later = dir.filePath("later");
+    DiaryEntry* first = addEntry(nullptr, "First");
+    const int firstId = first->getId();
+    ASSERT_EQ(first->getCommand()->setCommandsText("touch " + held.toStdString()), OVErrC_ok);
+    DiaryEntry* second = addEntry(nullptr, "Second");
+    const int secondId = second->getId();
+    ASSERT_EQ(
+        second->getCommand()->setCommandsText("touch " + dir.filePath("second-1").toStdString()
+            + "\ntouch " + dir.filePath("second-2").toStdString()),
+        OVErrC_ok);
+    DiaryEntry* third = addEntry(nullptr, "Third");
+    const int thirdId = third->getId();
+    ASSERT_EQ(third->getCommand()->setCommandsText("touch " + later.toStdString()), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+
+    boxes.pressCaption = "No";
+    select(window, { { firstId, -1 } });
+    window->form().actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(plan->getEntry(firstId)->isComplete());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+
+    // Another task's commands, run by hand and answered Yes: the question
+    // lists every command of the plan, and the Yes allows them all.
+    boxes.pressCaption = "Yes";
+    select(window, { { secondId, -1 } });
+    window->on_actionCommandRunAll_triggered();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.back().title, "Run Commands");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("second-2")); }, 120000));
+
+    const std::vector<std::vector<std::string>> heldRow { { "touch", held.toStdString() } };
+    const auto expectNamed = [&](RecordingWindow* shown, const char* why) {
+        select(shown, { { firstId, -1 } });
+        ASSERT_EQ(shown->showDetails(true, false), OVErrC_ok);
+        const EntryDetailsQt& details = *shown->form().entryDisplay;
+        ASSERT_TRUE(details.heldBackNote()->isVisible());
+        const std::string text = details.heldBackText()->text().toStdString();
+        for (const char* part : { "The command below has not run", why, "press Run All Commands",
+                 "To drop it without running, press Skip Without Running." })
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        EXPECT_EQ(noteRows(details), heldRow);
+        EXPECT_TRUE(details.heldBackRunButton()->isVisible());
+    };
+    expectNamed(window, "(this plan's commands are allowed now)");
+    EXPECT_FALSE(QFile::exists(held));
+
+    // The plan closed and opened again still names it.
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string file = plan->getCompleteFile();
+    DiaryMainQt::closeMainWindows();
+    plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    window = new RecordingWindow(plan, &hooks, true);
+    ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenExisting), OVErrC_ok);
+    window->resize(1200, 700);
+    ASSERT_EQ(window->showWindow(), OVErrC_ok);
+    window->show();
+    OvTest::settleLayouts();
+    expectNamed(window, "(this plan's commands are allowed now)");
+    // What a task never asked to run is not named.
+    select(window, { { thirdId, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    EXPECT_FALSE(window->form().entryDisplay->heldBackNote()->isVisible());
+
+    select(window, { { firstId, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    window->form().entryDisplay->heldBackRunButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(held); }, 120000));
+    // (Opening the plan again asked about auto-save.)
+    EXPECT_EQ(std::count_if(boxes.boxes.begin(), boxes.boxes.end(),
+                  [](const OvTest::AskedBox& box) { return box.title == "Run Commands"; }),
+        2)
+        << "allowed by the Yes given for the second task";
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    EXPECT_FALSE(window->form().entryDisplay->heldBackNote()->isVisible());
+}
+
+// A command whose program fails is named in its task's details: which
+// command, how it ended and the head of its error output; Complete leaves
+// the task open.  The note's button runs it again, and a run that ends well
+// takes the note away.  A program that does not start is named the same way,
+// and the note's other button drops it without running it.
+TEST_F(MainCommandsTest, AFailedCommandIsNamedInTheDetailsAndLeavesTheTaskOpen)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    const EntryDetailsQt& details = *ui.entryDisplay;
+    // touch gets "~" as it stands, without a shell to expand it: a folder that does not exist.
+    const QString target = dir.filePath("~/notes.txt");
+    DiaryEntry* task = addEntry(nullptr, "Write notes");
+    const int id = task->getId();
+    ASSERT_EQ(task->getCommand()->setCommandsText("touch " + target.toStdString()), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    boxes.pressCaption = "Yes";
+    select(window, { { id, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    ui.actionComplete->trigger();
+    const auto noteShown = [&] {
+        return window->showDetails(true, false) == OVErrC_ok && details.heldBackNote()->isVisible();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(noteShown, 120000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(plan->getEntry(id)->isComplete());
+    const std::string text = details.heldBackText()->text().toStdString();
+    for (const char* part : { "The command below failed: its program ended with exit code 1.",
+             "Its error output begins: \"", "cannot touch", "No such file or directory",
+             "To run it again, press Run All Commands." })
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_EQ(noteRows(details),
+        (std::vector<std::vector<std::string>> { { "touch", target.toStdString() } }));
+    OvTest::saveScreenshot(window, "command-failed");
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("~"));
+    const std::size_t asked = boxes.boxes.size();
+    details.heldBackRunButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 120000));
+    EXPECT_EQ(boxes.boxes.size(), asked);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->showDetails(true, false) == OVErrC_ok
+                && !details.heldBackNote()->isVisible();
+        },
+        120000));
+
+    DiaryEntry* missing = addEntry(nullptr, "Missing");
+    const int missingId = missing->getId();
+    ASSERT_EQ(missing->getCommand()->setCommandsText(dir.filePath("no-such-program").toStdString()),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    select(window, { { missingId, -1 } });
+    OvTest::DelayedHandlerCount reported;
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(plan->getEntry(missingId)->isComplete());
+    ASSERT_TRUE(details.heldBackNote()->isVisible());
+    EXPECT_NE(details.heldBackText()->text().toStdString().find(
+                  "The command below failed: its program did not start."),
+        std::string::npos)
+        << details.heldBackText()->text().toStdString();
+    EXPECT_EQ(reported.count(), 1);
+    OvTest::dropPendingErrors();
+
+    // Dropped without running, it is named no more.
+    ASSERT_TRUE(details.heldBackSkipButton()->isVisible());
+    details.heldBackSkipButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(details.heldBackNote()->isVisible());
+    EXPECT_FALSE(plan->getEntry(missingId)->getCommand()->getExecutedCommands().empty());
 }
 
 // The plan's text without the records of deleted objects and the id counter.

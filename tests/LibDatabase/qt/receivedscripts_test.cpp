@@ -4,8 +4,10 @@
 
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibGui/qt/app/ovdesktopqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -79,13 +81,22 @@ TEST_F(ReceivedScriptsTest, OnlyAPressOfYesTrustsTheScripts)
         // A plan refused is not asked about again in the run: each case has its own.
         const std::string file = receivedPlan(std::string(c.name) + ".ovp");
         std::string title;
-        OvTest::answerModal([&title, &c](QWidget* box) {
+        std::string shown;
+        OvTest::answerModal([&title, &shown, &c](QWidget* box) {
             title = box->windowTitle().toStdString();
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                shown += label->text().toStdString() + "\n";
+            for (const OVWrappedTextQt* view : box->findChildren<OVWrappedTextQt*>())
+                shown += view->text().toStdString() + "\n";
             c.answer(box);
         });
         OVDatabase db("OmvariProject");
         ASSERT_EQ(openPlan(db, file), OVErrC_ok);
         EXPECT_EQ(title, "Scripts in a received plan");
+        // The box says what its No holds back besides the scripts.
+        EXPECT_NE(
+            shown.find("No also holds back every command of the plan's tasks"), std::string::npos)
+            << shown;
         EXPECT_EQ(db.mayRunScripts(), c.trusted);
         db.close();
     }
