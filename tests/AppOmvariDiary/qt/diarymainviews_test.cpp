@@ -21,11 +21,14 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/calendar/ovcalendarquery.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovmonthviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -47,6 +50,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <functional>
@@ -619,6 +623,121 @@ TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
     EXPECT_EQ(window->linkFromId(), folderId);
     EXPECT_EQ(plan->getEntry(deepId)->getDepend()->getDependIdCount(), 0);
     OvTest::dropPendingErrors();
+}
+
+// The rows of the tree by their shown title, at every depth.
+QTreeWidgetItem* rowTitled(QTreeWidget* tree, const QString& title)
+{
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        if ((*it)->text(0) == title)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The titles of the rows the tree shows open, in the tree's order.
+std::vector<std::string> openRows(QTreeWidget* tree)
+{
+    std::vector<std::string> open;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->isExpanded())
+            open.push_back((*it)->text(0).toStdString());
+    }
+    return open;
+}
+
+// The user's open branches stay open through every command, however the row acted on was chosen
+// (in the tree, or in a calendar view while its branch was already open), and the row acted on
+// stays the current one and in view: a command never leaves another task under the pointer.
+TEST_F(MainViewsTest, TheTreeKeepsTheUsersOpenBranchesAndTheRowActedOnInView)
+{
+    RecordingWindow* window = nullptr;
+    QTreeWidget* tree = nullptr;
+    // A click on the row of a title, scrolled to first as the user would.
+    const auto click = [&](const QString& title) {
+        QTreeWidgetItem* row = rowTitled(tree, title);
+        ASSERT_NE(row, nullptr) << title.toStdString();
+        tree->scrollToItem(row);
+        // On the title: the row reaches past the viewport's right edge.
+        const QRect shown = tree->visualItemRect(row);
+        const QPoint at(std::max(shown.left(), 0) + 30, shown.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tree->currentItem(), rowTitled(tree, title)) << title.toStdString();
+    };
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        QCoreApplication::processEvents();
+    };
+    const auto trigger = [](QAction* action) {
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    };
+    const std::vector<std::string> userOpen = { "Alpha", "Alpha 2", "Beta", "Gamma" };
+    const struct
+    {
+        const char* name;
+        std::function<void(const Ui_DiaryMainQt&)> act; // on the current row
+    } actions[] = {
+        { "Start Session", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionStartSession); } },
+        { "Recalculate", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionRecalculate); } },
+        { "Refresh", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionRefresh); } },
+        { "Complete and Undo",
+            [&](const Ui_DiaryMainQt& ui) {
+                trigger(ui.actionComplete);
+                settle();
+                trigger(ui.actionUndo);
+            } },
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.name);
+        DiaryMainQt::closeMainWindows();
+        window = showWindow(1200);
+        const Ui_DiaryMainQt& ui = window->form();
+        tree = ui.treeView;
+        ui.mainTab->setCurrentWidget(ui.treeTab);
+        QCoreApplication::processEvents();
+        DiaryEntry* alpha = addEntry(nullptr, "Alpha");
+        const int alphaOne = addEntry(alpha, "Alpha 1")->getId();
+        addEntry(addEntry(alpha, "Alpha 2"), "Alpha 2a");
+        addEntry(addEntry(nullptr, "Beta"), "Beta 1");
+        for (int i = 1; i <= 30; ++i)
+            addEntry(nullptr, QString("Filler %1").arg(i, 2, 10, QChar('0')).toStdString());
+        DiaryEntry* gamma = addEntry(nullptr, "Gamma");
+        addEntry(gamma, "Gamma 1");
+        addEntry(gamma, "Gamma 2");
+        settle();
+        // The user opens the branches by hand.
+        for (const std::string& title : userOpen) {
+            QTreeWidgetItem* row = rowTitled(tree, QString::fromStdString(title));
+            ASSERT_NE(row, nullptr) << title;
+            row->setExpanded(true);
+            settle();
+        }
+        ASSERT_EQ(openRows(tree), userOpen);
+        // Alpha 1 chosen in a calendar view while its branch was open, then acted on.
+        window->selected_id_seq(alphaOne, 0);
+        settle();
+        action.act(ui);
+        settle();
+        EXPECT_EQ(openRows(tree), userOpen) << "after the command on Alpha 1";
+        // Then a row far below, chosen in the tree.
+        click("Gamma 1");
+        action.act(ui);
+        settle();
+        EXPECT_EQ(openRows(tree), userOpen) << "after the command on Gamma 1";
+        QTreeWidgetItem* current = tree->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0).toStdString(), "Gamma 1");
+        EXPECT_TRUE(current->isSelected());
+        const QRect shown = tree->visualItemRect(current);
+        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < tree->viewport()->height())
+            << "the current row is out of view: row at " << shown.y() << "+" << shown.height()
+            << ", viewport " << tree->viewport()->height();
+        EXPECT_EQ(window->selection().getFirstId(), current->data(0, Qt::UserRole).toInt());
+    }
 }
 
 TEST_F(LayoutMainViews, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)
