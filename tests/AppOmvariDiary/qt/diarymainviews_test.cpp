@@ -625,6 +625,119 @@ TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
     OvTest::dropPendingErrors();
 }
 
+// "day/month" of a date in universal time.
+std::string dayOf(const OVDate& date)
+{
+    const OVDateDetails fields(date, 0);
+    return std::to_string(fields.m_dayMonth + 1) + "/" + std::to_string(fields.m_month + 1);
+}
+
+// The days on which the week and the month view list an item of that title, as "week d/m" and
+// "month d/m".
+std::vector<std::string> daysShowing(
+    const Ui_DiaryMainQt& ui, OVCalendarMgrQt& manager, const OVDate& date, const QString& title)
+{
+    const auto show = [&](QWidget* tab) {
+        ui.mainTab->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        manager.setCurrentDate(date);
+        EXPECT_EQ(manager.refreshViews(), OVErrC_ok);
+    };
+    std::vector<std::string> days;
+    show(ui.weekTab);
+    for (int i = 0; i < 7; ++i) {
+        const OVDayViewQt* pane = ui.weekView->pane(i);
+        if (pane && pane->toPlainText().contains(title))
+            days.push_back(
+                "week " + dayOf(manager.weekQuery()->getSubQuery(i)->getRange().getStart()));
+    }
+    show(ui.monthTab);
+    for (int i = 0; i < 42; ++i) {
+        const OVDayViewQt* cell = ui.monthView->cell(i);
+        if (cell && !cell->isHidden() && cell->toPlainText().contains(title))
+            days.push_back(
+                "month " + dayOf(manager.monthQuery()->getSubQuery(i)->getRange().getStart()));
+    }
+    return days;
+}
+
+// A task's due date moves when its successor grows: the week and the month view draw the task
+// on the day the tree and the details show as its Due By, after the edit's recalculation and
+// after Recalculate.
+TEST_F(MainViewsTest, TheCalendarViewsShowTheDueDateTheTreeShows)
+{
+    const OVDate monday(2026, 11, 13, 8, 0, 0, 0, 0); // Monday 14 December 2026, 08:00
+    OVClock::setFixed(monday.toTimeT() * 1000000);
+    const struct ClockScope
+    {
+        ~ClockScope() { OVClock::clearFixed(); }
+    } clock;
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    const int owner = plan->getResourceAt(0)->getId();
+    window->getQtData()->setUser(owner);
+    const OVDate friday(2026, 11, 17, 17, 0, 0, 0, 0);
+    DiaryEntry* hire = addEntry(nullptr, "Hire movers");
+    DiaryEntry* pack = addEntry(nullptr, "Pack boxes");
+    for (DiaryEntry* task : { hire, pack }) {
+        task->getProps()->setResource(owner);
+        task->getTime()->setDuration(OVDuration(2 * 3600));
+    }
+    pack->getTime()->setDue(friday);
+    pack->getDepend()->addDepend(hire->getId());
+    ASSERT_EQ(plan->commitTransaction("Plan the move"), OVErrC_ok);
+    const int hireId = hire->getId();
+    const int packId = pack->getId();
+    ui.actionRecalculate->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+
+    int dueColumn = -1;
+    for (int c = 0; c < ui.treeView->columnCount(); ++c) {
+        if (ui.treeView->headerItem()->text(c) == "Due")
+            dueColumn = c;
+    }
+    ASSERT_GE(dueColumn, 0);
+    const auto treeDue = [&] {
+        ui.mainTab->setCurrentWidget(ui.treeTab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->updateWindow(), OVErrC_ok);
+        QTreeWidgetItem* row = ui.treeView->findItem(hireId, -1);
+        return row ? row->text(dueColumn).toStdString() : std::string("(no row)");
+    };
+    const auto expectAgreement = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const OVDate due = plan->getEntry(hireId)->getTime()->getDue();
+        ASSERT_FALSE(due.isInfinite());
+        // The tree shows the day as the details do, in the user's day/month/year form.
+        EXPECT_EQ(treeDue().rfind(dayOf(due) + "/", 0), 0u) << treeDue();
+        ui.mainTab->setCurrentWidget(ui.weekTab);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        const std::vector<std::string> expected = { "week " + dayOf(due), "month " + dayOf(due) };
+        EXPECT_EQ(daysShowing(ui, *window->getCalendarMgr(), due, "Hire movers"), expected);
+    };
+    expectAgreement("first recalculation");
+    const std::string before = treeDue();
+    const OVDate dueBefore = plan->getEntry(hireId)->getTime()->getDue();
+
+    // Packing now takes three days: the movers are due earlier.
+    plan->getEntry(packId)->getTime()->setDuration(OVDuration(24 * 3600));
+    ASSERT_EQ(plan->commitTransaction("Longer packing"), OVErrC_ok);
+    plan->requestPromptRecalculate();
+    ASSERT_EQ(window->OVDBManagerQt::update(), OVErrC_ok);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(plan->getEntry(hireId)->getTime()->getDue() < dueBefore)
+        << dayOf(plan->getEntry(hireId)->getTime()->getDue());
+    EXPECT_NE(treeDue(), before);
+    expectAgreement("after the edit");
+
+    ui.actionRecalculate->trigger();
+    QCoreApplication::processEvents();
+    expectAgreement("after Recalculate");
+}
+
 // The rows of the tree by their shown title, at every depth.
 QTreeWidgetItem* rowTitled(QTreeWidget* tree, const QString& title)
 {
