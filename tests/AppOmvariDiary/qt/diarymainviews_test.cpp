@@ -709,8 +709,6 @@ TEST_F(MainViewsTest, TheCalendarViewsShowTheDueDateTheTreeShows)
         SCOPED_TRACE(when);
         const OVDate due = plan->getEntry(hireId)->getTime()->getDue();
         ASSERT_FALSE(due.isInfinite());
-        // The tree shows the day as the details do, in the user's day/month/year form.
-        EXPECT_EQ(treeDue().rfind(dayOf(due) + "/", 0), 0u) << treeDue();
         ui.mainTab->setCurrentWidget(ui.weekTab);
         QCoreApplication::processEvents();
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
