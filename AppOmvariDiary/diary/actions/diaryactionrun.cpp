@@ -144,6 +144,17 @@ std::string hookCaption(const std::string& action)
     return std::string();
 }
 
+// The actions whose one change is a new entry, which the editor they open commits in a step of
+// its own or, cancelled, drops: whatever else changed while the editor was open (the running
+// session's time, a recalculation) is not theirs and waits for the next step, so that a
+// cancelled creation leaves no step and the Redo list stays.
+bool isCommittedByItsEditor(const std::string& action)
+{
+    return isOneOf(action,
+        { A::AddEntry, A::AddTask, A::AddAppointment, A::AddJournal, A::AddPerson, A::AddAddress,
+            A::CreateChild, A::CreateSibling });
+}
+
 // Hands a borrowed prompter to a record that deletes what it holds.
 class BorrowedPrompter : public OVPrompter
 {
@@ -183,7 +194,8 @@ int DiaryActionMgr::runProgram(const std::string&, const std::vector<std::string
 
 int DiaryActionMgr::commitAction(const std::string& outerTransaction)
 {
-    if (impl->m_caption.empty() || !outerTransaction.empty())
+    if (impl->m_caption.empty() || !outerTransaction.empty()
+        || isCommittedByItsEditor(impl->m_action))
         return OVErrC_ok;
     // A dialog of the action may have committed its work already (the entry
     // editor does); an empty step after it would take one Undo of its own.
@@ -229,6 +241,9 @@ int DiaryActionMgr::failAction(
     const std::string& action, int status, const std::string& outerTransaction)
 {
     if (!outerTransaction.empty() || impl->m_changesBefore == impl->m_diary->getLastChangeCount())
+        return status;
+    // A declined creation made nothing of its own.
+    if (!isError(status) && isCommittedByItsEditor(action))
         return status;
     if (impl->m_caption.empty())
         impl->m_caption = ownCaption(action);

@@ -128,7 +128,13 @@ int DiaryEntry::getShownSlots(std::vector<OVDateSlot>& out, int resourceId, cons
 {
     EntryRepeat* repeat = getRepeat();
     if (!repeat || !repeat->isRepeating()) {
-        getDateSlots(out, resourceId, range, kinds);
+        // The cache holds the dates of when it was built, and the passes after the allocation
+        // move them since (a due date pulled earlier by a successor that grew): the one
+        // occurrence is taken from the entry as it is now, as the details and the tree show it.
+        std::vector<OVDateSlot> current;
+        if (repeat && !repeat->getSlotCache().empty())
+            OV_CHECK(repeat->collectSlots(until, kinds, current));
+        appendDateSlots(*this, current, out, resourceId, range, kinds);
         return OVErrC_ok;
     }
     // The cache stays filled as the calendars have always left it, for the

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QResizeEvent>
 #include <QStringList>
 
 #include <unordered_map>
@@ -89,6 +90,13 @@ DiaryTreeQt::DiaryTreeQt(QWidget* parent)
     // refill must not delete the row while Qt still expands it.
     connect(
         this, &QTreeWidget::itemExpanded, this, &DiaryTreeQt::refreshDisplay, Qt::QueuedConnection);
+    // The fill opens rows with the signals blocked: what arrives here is the user's own.
+    const auto byHand = [this](QTreeWidgetItem* row) {
+        if (row)
+            impl->m_systemExpanded.remove(itemId(row), -1);
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, byHand);
+    connect(this, &QTreeWidget::itemCollapsed, this, byHand);
 }
 
 DiaryTreeQt::~DiaryTreeQt() = default;
@@ -130,6 +138,7 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
 {
     if (selection)
         m_selected = *selection;
+    const int inView = currentIdInView();
     // Rows made for other columns would keep cells of the old ones, and a
     // sorted tree does not keep its rows in the entries' order: both start
     // from an empty widget.
@@ -147,12 +156,40 @@ int DiaryTreeQt::fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* 
     const int ended = endFill(impl->m_rowsChanged);
     OV_CHECK(added);
     OV_CHECK(ended);
-    if (impl->m_scrollSelected && m_selected.count() > 0) {
-        if (QTreeWidgetItem* row = findItem(m_selected.getFirstId(), -1))
-            scrollToItem(row, QAbstractItemView::EnsureVisible);
-    }
+    if (impl->m_scrollSelected && m_selected.count() > 0)
+        keepInView(m_selected.getFirstId());
+    else if (inView >= 0)
+        keepInView(inView);
     impl->m_scrollSelected = false;
     return OVErrC_ok;
+}
+
+int DiaryTreeQt::currentIdInView() const
+{
+    const QTreeWidgetItem* row = currentItem();
+    if (!row)
+        return -1;
+    const QRect shown = visualItemRect(row);
+    return shown.isValid() && viewport()->rect().intersects(shown) ? itemId(row) : -1;
+}
+
+void DiaryTreeQt::resizeEvent(QResizeEvent* event)
+{
+    const QTreeWidgetItem* row = currentItem();
+    const QRect shown = row ? visualItemRect(row) : QRect();
+    // The viewport as it was: the rows keep their places while the size changes.
+    const QSize change = event->size() - event->oldSize();
+    const QRect before(viewport()->rect().topLeft(), viewport()->size() - change);
+    OVTreeWidgetQt::resizeEvent(event);
+    if (shown.isValid() && event->oldSize().isValid() && before.intersects(shown)
+        && !viewport()->rect().contains(shown))
+        scrollToItem(row, QAbstractItemView::EnsureVisible);
+}
+
+void DiaryTreeQt::keepInView(int id)
+{
+    if (QTreeWidgetItem* row = findItem(id, -1))
+        scrollToItem(row, QAbstractItemView::EnsureVisible);
 }
 
 int DiaryTreeQt::syncRows(QTreeWidgetItem* parent, const std::vector<DiaryEntry*>& entries,
@@ -289,6 +326,11 @@ void DiaryTreeQt::setSystemExpanded(int id, bool on)
         impl->m_systemExpanded.add(id, -1);
     else
         impl->m_systemExpanded.remove(id, -1);
+}
+
+bool DiaryTreeQt::isSystemExpanded(int id) const
+{
+    return impl->m_systemExpanded.contains(id, -1);
 }
 
 void DiaryTreeQt::clearExpanded(bool programOnly)

@@ -16,7 +16,11 @@ class DiaryQtData;
 // children shows the arrow alone, and expanding it by hand asks the owner,
 // queued, for the refill that adds them.  Rows the program opened (to show
 // a selection made elsewhere) are remembered apart from those the user
-// opened, so that the next selection can close them again.
+// opened, so that the next selection can close them again; a row the user
+// opens by hand is the user's from then on, and no selection closes it.
+// A refill keeps the current row in view when it was in view before, so
+// that rows moving or opening above it never leave another row under the
+// user's pointer and keys.
 class DiaryTreeQt : public OVTreeWidgetQt
 {
     Q_OBJECT
@@ -41,6 +45,8 @@ public:
     int fillTree(Diary& plan, const DiaryQtData& data, const OVIdList* selection = nullptr);
 
     void setSystemExpanded(int id, bool on);
+    // Whether the program, not the user, opened the row of id.
+    bool isSystemExpanded(int id) const;
     // programOnly: closes only the rows setSystemExpanded opened.
     void clearExpanded(bool programOnly);
     // The next fill scrolls to the first selected row.
@@ -49,6 +55,10 @@ public:
 signals:
     void refreshDisplay();
 
+protected:
+    // A viewport made smaller (a bar shown above the tree) keeps the current row in view.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // The rows under parent (the top level when null) become one per entry,
     // in the entries' order.
@@ -56,6 +66,10 @@ private:
         const DiaryQtData& data);
     int updateRow(DiaryEntry& entry, QTreeWidgetItem& row, Diary& plan, const DiaryQtData& data);
     void moveRow(QTreeWidgetItem* parent, QTreeWidgetItem* row, int position);
+    // The id of the current row when any of it shows in the viewport, else -1.
+    int currentIdInView() const;
+    // Shows the row of id in the viewport, scrolling as little as it takes.
+    void keepInView(int id);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -685,8 +685,9 @@ void DiaryMainQt::expandToSelection(bool keepOpen)
         const DiaryEntry* entry = m_diary->getEntry(pair.m_id);
         for (const DiaryEntry* parent = entry ? entry->getParentEntry() : nullptr; parent;
              parent = parent->getParentEntry()) {
-            // A row already open stays the user's, so that a later selection leaves it open.
-            if (!keepOpen || !tree->m_expanded.contains(parent->getId(), -1))
+            // A row still open here is the user's (the program's were closed above unless
+            // kept): it stays theirs, so that no later selection closes it.
+            if (!tree->m_expanded.contains(parent->getId(), -1))
                 tree->setSystemExpanded(parent->getId(), true);
         }
     }

@@ -186,35 +186,50 @@ int OVWindowQt::frameCorrection(const QRect& frame, const QRect& client)
 int OVWindowQt::restoreWindowGeometry(QWidget* window)
 {
     const std::string name = objectName(window);
-    if (storedInt(name + ".max") == 1) {
-        window->setWindowState(window->windowState() | Qt::WindowMaximized);
-        return OVErrC_ok;
-    }
+    const QRect area = QApplication::desktop()->availableGeometry(window);
+    const bool maximised = storedInt(name + ".max") == 1;
     const int width = storedInt(name + ".width");
     const int height = storedInt(name + ".height");
-    const QSize area = QApplication::desktop()->availableGeometry(window).size();
+    QRect normal;
     if (width < 0 || height < 0) {
-        window->resize(firstSize(window->size(), area));
-        return OVErrC_ok;
+        normal = QRect(window->pos(), firstSize(window->size(), area.size()));
+    } else {
+        // Where the area does not begin at the screen's corner (a panel above),
+        // the fitted place is moved into it.
+        normal = withinArea(
+            fitToArea(
+                QRect(storedInt(name + ".x"), storedInt(name + ".y"), width, height), area.size()),
+            area);
     }
-    const QRect stored(storedInt(name + ".x"), storedInt(name + ".y"), width, height);
-    const QRect fitted = fitToArea(stored, area);
-    window->resize(fitted.size());
-    window->move(fitted.topLeft());
+    // The geometry set here is the normal one that a maximised window is
+    // restored to: cut as a first show's, so that it comes back within the
+    // screen with its frame, never at the designed size or the whole area.
+    if (maximised)
+        normal = withinArea(QRect(normal.topLeft(), firstSize(normal.size(), area.size())), area);
+    window->resize(normal.size());
+    if ((width >= 0 && height >= 0) || maximised)
+        window->move(normal.topLeft());
+    if (maximised)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return OVErrC_ok;
 }
 
 int OVWindowQt::saveWindowGeometry(QWidget* window)
 {
     const std::string name = objectName(window);
+    const bool maximised = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const int correction = frameCorrection(window->frameGeometry(), window->geometry());
-    const QPoint position = window->pos();
+    // A maximised window keeps the place it is restored to; its frame lies
+    // where the client's offset from the frame puts it.
+    QRect normal = maximised ? window->normalGeometry() : window->geometry();
+    if (!normal.isValid())
+        normal = window->geometry();
+    const QPoint position = normal.topLeft() - (window->geometry().topLeft() - window->pos());
     OV_CHECK(writeWhenChanged(name + ".x", position.x()));
     OV_CHECK(writeWhenChanged(name + ".y", position.y() - correction));
-    OV_CHECK(writeWhenChanged(name + ".width", window->width()));
-    OV_CHECK(writeWhenChanged(name + ".height", window->height()));
+    OV_CHECK(writeWhenChanged(name + ".width", normal.width()));
+    OV_CHECK(writeWhenChanged(name + ".height", normal.height()));
 
-    const bool maximised = window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const std::string maxText = OVParam::instance()->systemValue(name + ".max");
     const bool storedMax = !maxText.empty() && std::atoi(maxText.c_str()) != 0;
     if (storedMax != maximised)

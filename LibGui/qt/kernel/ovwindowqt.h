@@ -42,13 +42,15 @@ public:
     OVWidgetMgrQt* widgetMgr() const;
     void setWidgetMgr(OVWidgetMgrQt* manager);
 
-    // Applies the stored geometry: maximised when ".max" is 1, else the
-    // stored size and position fitted to the screen's available area; when a
-    // size was never stored, the designed size cut to firstSize.  Always
+    // Applies the stored geometry: the stored size and position fitted to the
+    // screen's available area, or when a size was never stored the designed
+    // size cut to firstSize; then maximised when ".max" is 1, so that the
+    // window restored from maximised comes back within the screen.  Always
     // OVErrC_ok.
     static int restoreWindowGeometry(QWidget* window);
     // Writes the keys whose values changed; a failed write is answered and
-    // the keys after it are not written.
+    // the keys after it are not written.  A maximised window writes its
+    // normal geometry, the one it is restored to.
     static int saveWindowGeometry(QWidget* window);
     // The stored geometry (x, y, width, height) moved and cut to fit an area
     // of the given size: an edge past the area puts that coordinate at 0.

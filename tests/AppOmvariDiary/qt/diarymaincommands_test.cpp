@@ -1135,6 +1135,85 @@ TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
     EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
 }
 
+// A new entry cancelled while a session runs: the session's time, recorded every second while the
+// editor is open, does not turn the cancelled creation into a step, and the Redo list stays, as
+// the Edit menu shows them.
+TEST_F(MainCommandsTest, ANewEntryCancelledWhileASessionRunsLeavesNoStepAndKeepsRedo)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    plan->setAutoSave(false);
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    QCoreApplication::processEvents();
+    int taskSpec = -1;
+    DiaryEntry* folder = addTaskFolder(taskSpec);
+    const int folderId = folder->getId();
+    const int childId = addEntry(folder, "Child", 'T', std::string(), taskSpec)->getId();
+    const int otherId = addEntry(nullptr, "Other")->getId();
+    DiaryEntry* running = addEntry(nullptr, "Running");
+    ASSERT_EQ(plan->startSession(running->getId(), -1), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Start Session"), OVErrC_ok);
+    select(window, { { otherId, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    ASSERT_TRUE(ui.actionRedo->isEnabled());
+    ASSERT_NE(plan->getSessionEntry(), nullptr);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        { "Create Child",
+            [&] {
+                select(window, { { folderId, -1 } });
+                QTest::keyClick(ui.treeView, Qt::Key_L, Qt::ControlModifier);
+            } },
+        { "Create Sibling",
+            [&] {
+                select(window, { { childId, -1 } });
+                ui.actionCreateSibling->trigger();
+            } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const int childrenBefore = plan->getEntry(folderId)->getChildCount();
+        const QString undoBefore = ui.actionUndo->text();
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            // The session's own tick records its time while the editor is open.
+            const int ticked = plan->getSessionEntry()->getLastUpdate();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return plan->getSessionEntry()->getLastUpdate() != ticked; }, 120000));
+            QPushButton* cancel = nullptr;
+            for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+                if (button->text() == "Cancel" && button->isVisible())
+                    cancel = button;
+            }
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            closed = true;
+        });
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        EXPECT_EQ(plan->getEntry(folderId)->getChildCount(), childrenBefore);
+        EXPECT_EQ(ui.actionUndo->text().toStdString(), undoBefore.toStdString());
+        EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+        EXPECT_TRUE(ui.actionRedo->isEnabled());
+    }
+    EXPECT_NE(plan->getSessionEntry(), nullptr);
+}
+
 // A search result's cells are a copy of what the plan held when the search ran: none offers an
 // edit, which would look like a rename and store nothing.
 TEST_F(MainCommandsTest, ASearchResultsTitleOffersNoEdit)

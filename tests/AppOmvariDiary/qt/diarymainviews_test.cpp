@@ -21,11 +21,14 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/qt/ovsearchfieldqt.h"
+#include "LibDate/calendar/ovcalendarquery.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovmonthviewqt.h"
+#include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -47,6 +50,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <functional>
@@ -619,6 +623,232 @@ TEST_F(MainViewsTest, OneSelectionOpensTheTreeToItAndCompletesALink)
     EXPECT_EQ(window->linkFromId(), folderId);
     EXPECT_EQ(plan->getEntry(deepId)->getDepend()->getDependIdCount(), 0);
     OvTest::dropPendingErrors();
+}
+
+// "day/month" of a date in universal time.
+std::string dayOf(const OVDate& date)
+{
+    const OVDateDetails fields(date, 0);
+    return std::to_string(fields.m_dayMonth + 1) + "/" + std::to_string(fields.m_month + 1);
+}
+
+// The days on which the week and the month view list an item of that title, as "week d/m" and
+// "month d/m".
+std::vector<std::string> daysShowing(
+    const Ui_DiaryMainQt& ui, OVCalendarMgrQt& manager, const OVDate& date, const QString& title)
+{
+    const auto show = [&](QWidget* tab) {
+        ui.mainTab->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        manager.setCurrentDate(date);
+        EXPECT_EQ(manager.refreshViews(), OVErrC_ok);
+    };
+    std::vector<std::string> days;
+    show(ui.weekTab);
+    for (int i = 0; i < 7; ++i) {
+        const OVDayViewQt* pane = ui.weekView->pane(i);
+        if (pane && pane->toPlainText().contains(title))
+            days.push_back(
+                "week " + dayOf(manager.weekQuery()->getSubQuery(i)->getRange().getStart()));
+    }
+    show(ui.monthTab);
+    for (int i = 0; i < 42; ++i) {
+        const OVDayViewQt* cell = ui.monthView->cell(i);
+        if (cell && !cell->isHidden() && cell->toPlainText().contains(title))
+            days.push_back(
+                "month " + dayOf(manager.monthQuery()->getSubQuery(i)->getRange().getStart()));
+    }
+    return days;
+}
+
+// A task's due date moves when its successor grows: the week and the month view draw the task
+// on the day the tree and the details show as its Due By, after the edit's recalculation and
+// after Recalculate.
+TEST_F(MainViewsTest, TheCalendarViewsShowTheDueDateTheTreeShows)
+{
+    const OVDate monday(2026, 11, 13, 8, 0, 0, 0, 0); // Monday 14 December 2026, 08:00
+    OVClock::setFixed(monday.toTimeT() * 1000000);
+    const struct ClockScope
+    {
+        ~ClockScope() { OVClock::clearFixed(); }
+    } clock;
+    RecordingWindow* window = showWindow(1200);
+    const Ui_DiaryMainQt& ui = window->form();
+    const int owner = plan->getResourceAt(0)->getId();
+    window->getQtData()->setUser(owner);
+    const OVDate friday(2026, 11, 17, 17, 0, 0, 0, 0);
+    DiaryEntry* hire = addEntry(nullptr, "Hire movers");
+    DiaryEntry* pack = addEntry(nullptr, "Pack boxes");
+    for (DiaryEntry* task : { hire, pack }) {
+        task->getProps()->setResource(owner);
+        task->getTime()->setDuration(OVDuration(2 * 3600));
+    }
+    pack->getTime()->setDue(friday);
+    pack->getDepend()->addDepend(hire->getId());
+    ASSERT_EQ(plan->commitTransaction("Plan the move"), OVErrC_ok);
+    const int hireId = hire->getId();
+    const int packId = pack->getId();
+    ui.actionRecalculate->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+
+    int dueColumn = -1;
+    for (int c = 0; c < ui.treeView->columnCount(); ++c) {
+        if (ui.treeView->headerItem()->text(c) == "Due")
+            dueColumn = c;
+    }
+    ASSERT_GE(dueColumn, 0);
+    const auto treeDue = [&] {
+        ui.mainTab->setCurrentWidget(ui.treeTab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->updateWindow(), OVErrC_ok);
+        QTreeWidgetItem* row = ui.treeView->findItem(hireId, -1);
+        return row ? row->text(dueColumn).toStdString() : std::string("(no row)");
+    };
+    const auto expectAgreement = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const OVDate due = plan->getEntry(hireId)->getTime()->getDue();
+        ASSERT_FALSE(due.isInfinite());
+        ui.mainTab->setCurrentWidget(ui.weekTab);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        const std::vector<std::string> expected = { "week " + dayOf(due), "month " + dayOf(due) };
+        EXPECT_EQ(daysShowing(ui, *window->getCalendarMgr(), due, "Hire movers"), expected);
+    };
+    expectAgreement("first recalculation");
+    const std::string before = treeDue();
+    const OVDate dueBefore = plan->getEntry(hireId)->getTime()->getDue();
+
+    // Packing now takes three days: the movers are due earlier.
+    plan->getEntry(packId)->getTime()->setDuration(OVDuration(24 * 3600));
+    ASSERT_EQ(plan->commitTransaction("Longer packing"), OVErrC_ok);
+    plan->requestPromptRecalculate();
+    ASSERT_EQ(window->OVDBManagerQt::update(), OVErrC_ok);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(plan->getEntry(hireId)->getTime()->getDue() < dueBefore)
+        << dayOf(plan->getEntry(hireId)->getTime()->getDue());
+    EXPECT_NE(treeDue(), before);
+    expectAgreement("after the edit");
+
+    ui.actionRecalculate->trigger();
+    QCoreApplication::processEvents();
+    expectAgreement("after Recalculate");
+}
+
+// The rows of the tree by their shown title, at every depth.
+QTreeWidgetItem* rowTitled(QTreeWidget* tree, const QString& title)
+{
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it) {
+        if ((*it)->text(0) == title)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The titles of the rows the tree shows open, in the tree's order.
+std::vector<std::string> openRows(QTreeWidget* tree)
+{
+    std::vector<std::string> open;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->isExpanded())
+            open.push_back((*it)->text(0).toStdString());
+    }
+    return open;
+}
+
+// The user's open branches stay open through every command, however the row acted on was chosen
+// (in the tree, or in a calendar view while its branch was already open), and the row acted on
+// stays the current one and in view: a command never leaves another task under the pointer.
+TEST_F(MainViewsTest, TheTreeKeepsTheUsersOpenBranchesAndTheRowActedOnInView)
+{
+    RecordingWindow* window = nullptr;
+    QTreeWidget* tree = nullptr;
+    // A click on the row of a title, scrolled to first as the user would.
+    const auto click = [&](const QString& title) {
+        QTreeWidgetItem* row = rowTitled(tree, title);
+        ASSERT_NE(row, nullptr) << title.toStdString();
+        tree->scrollToItem(row);
+        // On the title: the row reaches past the viewport's right edge.
+        const QRect shown = tree->visualItemRect(row);
+        const QPoint at(std::max(shown.left(), 0) + 30, shown.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tree->currentItem(), rowTitled(tree, title)) << title.toStdString();
+    };
+    const auto settle = [&] {
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        QCoreApplication::processEvents();
+    };
+    const auto trigger = [](QAction* action) {
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    };
+    const std::vector<std::string> userOpen = { "Alpha", "Alpha 2", "Beta", "Gamma" };
+    const struct
+    {
+        const char* name;
+        std::function<void(const Ui_DiaryMainQt&)> act; // on the current row
+    } actions[] = {
+        { "Start Session", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionStartSession); } },
+        { "Recalculate", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionRecalculate); } },
+        { "Refresh", [&](const Ui_DiaryMainQt& ui) { trigger(ui.actionRefresh); } },
+        { "Complete and Undo",
+            [&](const Ui_DiaryMainQt& ui) {
+                trigger(ui.actionComplete);
+                settle();
+                trigger(ui.actionUndo);
+            } },
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.name);
+        DiaryMainQt::closeMainWindows();
+        window = showWindow(1200);
+        const Ui_DiaryMainQt& ui = window->form();
+        tree = ui.treeView;
+        ui.mainTab->setCurrentWidget(ui.treeTab);
+        QCoreApplication::processEvents();
+        DiaryEntry* alpha = addEntry(nullptr, "Alpha");
+        const int alphaOne = addEntry(alpha, "Alpha 1")->getId();
+        addEntry(addEntry(alpha, "Alpha 2"), "Alpha 2a");
+        addEntry(addEntry(nullptr, "Beta"), "Beta 1");
+        for (int i = 1; i <= 30; ++i)
+            addEntry(nullptr, QString("Filler %1").arg(i, 2, 10, QChar('0')).toStdString());
+        DiaryEntry* gamma = addEntry(nullptr, "Gamma");
+        addEntry(gamma, "Gamma 1");
+        addEntry(gamma, "Gamma 2");
+        settle();
+        // The user opens the branches by hand.
+        for (const std::string& title : userOpen) {
+            QTreeWidgetItem* row = rowTitled(tree, QString::fromStdString(title));
+            ASSERT_NE(row, nullptr) << title;
+            row->setExpanded(true);
+            settle();
+        }
+        ASSERT_EQ(openRows(tree), userOpen);
+        // Alpha 1 chosen in a calendar view while its branch was open, then acted on.
+        window->selected_id_seq(alphaOne, 0);
+        settle();
+        action.act(ui);
+        settle();
+        EXPECT_EQ(openRows(tree), userOpen) << "after the command on Alpha 1";
+        // Then a row far below, chosen in the tree.
+        click("Gamma 1");
+        action.act(ui);
+        settle();
+        EXPECT_EQ(openRows(tree), userOpen) << "after the command on Gamma 1";
+        QTreeWidgetItem* current = tree->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0).toStdString(), "Gamma 1");
+        EXPECT_TRUE(current->isSelected());
+        const QRect shown = tree->visualItemRect(current);
+        EXPECT_TRUE(shown.top() >= 0 && shown.bottom() < tree->viewport()->height())
+            << "the current row is out of view: row at " << shown.y() << "+" << shown.height()
+            << ", viewport " << tree->viewport()->height();
+        EXPECT_EQ(window->selection().getFirstId(), current->data(0, Qt::UserRole).toInt());
+    }
 }
 
 TEST_F(LayoutMainViews, EachSearchOpensAPageOfItsOwnAndTheSplitterKeepsAShare)

@@ -123,6 +123,62 @@ TEST(WindowGeometry, FirstShowFitsTheDesignedSizeToTheScreen)
     EXPECT_LE(window.height(), area.height() * 9 / 10);
 }
 
+// A window that starts maximised and is then restored comes back within the screen, whether
+// its normal size was never stored (the designed size is larger than the screen) or was stored
+// larger than this screen; and a maximised window saves the geometry it is restored to.
+TEST(WindowGeometry, RestoredFromMaximisedLiesWithinTheScreen)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    } cases[] = {
+        { "size never stored", { { "w.max", "1" } } },
+        { "stored larger than the screen",
+            { { "w.max", "1" }, { "w.x", "40" }, { "w.y", "30" }, { "w.width", "1359" },
+                { "w.height", "884" } } },
+    };
+    const auto restoreShowAndUnmaximise = [](QWidget& window, const char* name) {
+        window.setObjectName("w");
+        window.resize(1359, 884); // as designed, larger than the screen
+        ASSERT_EQ(OVWindowQt::restoreWindowGeometry(&window), OVErrC_ok) << name;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, OvTest::windowHangGuardMs)) << name;
+        ASSERT_TRUE(window.windowState() & Qt::WindowMaximized) << name;
+        const QRect maximised = window.geometry();
+        window.setWindowState(Qt::WindowNoState);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.geometry() != maximised; }, OvTest::windowHangGuardMs))
+            << name;
+    };
+    for (const auto& c : cases) {
+        TempParams params;
+        for (const auto& [tag, value] : c.keys)
+            params.set(tag, value);
+        QWidget window;
+        restoreShowAndUnmaximise(window, c.name);
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(window.frameGeometry()))
+            << c.name << ": " << window.frameGeometry().width() << "x"
+            << window.frameGeometry().height() << " at " << window.x() << "," << window.y();
+
+        // Maximised again and saved: the next start restores to the same place.
+        const QRect normal = window.geometry();
+        window.setWindowState(Qt::WindowMaximized);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.geometry() != normal; }, OvTest::windowHangGuardMs));
+        ASSERT_EQ(window.normalGeometry().size(), normal.size());
+        ASSERT_EQ(OVWindowQt::saveWindowGeometry(&window), OVErrC_ok);
+        EXPECT_EQ(params.value("w.max"), "1") << c.name;
+        EXPECT_EQ(params.value("w.width"), std::to_string(normal.width())) << c.name;
+        EXPECT_EQ(params.value("w.height"), std::to_string(normal.height())) << c.name;
+        QWidget next;
+        restoreShowAndUnmaximise(next, c.name);
+        EXPECT_EQ(next.size(), normal.size()) << c.name;
+        EXPECT_TRUE(area.contains(next.frameGeometry())) << c.name;
+    }
+}
+
 TEST(WindowGeometry, FrameCorrectionIsTheSideExcessOverTheTop)
 {
     EXPECT_EQ(OVWindowQt::frameCorrection(QRect(0, 0, 816, 608), QRect(8, 0, 800, 600)), 8);
