@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include <cstdint>
 #include <mutex>
 
 namespace Omvari {
@@ -38,6 +39,11 @@ std::string lineKey(int entryId, const std::string& written)
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
+}
+
+bool sameNote(const CommandNote& a, const CommandNote& b)
+{
+    return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead;
 }
 
 void appendField(std::string& out, const std::string& field)
@@ -94,17 +100,41 @@ void decodeInto(const std::string& value, Notes& notes)
     }
 }
 
-Notes notesOf(const std::string& file)
+// The notes last read, kept until a note is stored in this process: a run
+// of many commands reads the setting once, not once a command.
+struct ReadNotes
 {
+    std::string file;
+    std::uint64_t generation = 0;
+    bool valid = false;
     Notes notes;
+};
+
+ReadNotes& lastRead()
+{
+    static ReadNotes read;
+    return read;
+}
+
+const Notes& notesOf(const std::string& file)
+{
+    ReadNotes& read = lastRead();
+    const std::uint64_t generation = notesByPlan().generation();
+    if (read.valid && read.file == file && read.generation == generation)
+        return read.notes;
+    read.notes.clear();
     for (const std::string& value : notesByPlan().secondsOf(file))
-        decodeInto(value, notes);
-    return notes;
+        decodeInto(value, read.notes);
+    read.file = file;
+    read.generation = generation;
+    read.valid = true;
+    return read.notes;
 }
 
 void store(const std::string& file, const Notes& notes)
 {
     notesByPlan().setValue(file, encoded(notes), !file.empty());
+    lastRead().valid = false;
 }
 
 } // namespace
@@ -135,16 +165,27 @@ void record(const std::string& file, int entryId, const std::vector<std::string>
     if (lines.empty())
         return;
     std::lock_guard<std::mutex> hold(notesMutex());
-    Notes notes = notesOf(file);
-    for (const std::string& written : lines)
-        notes[lineKey(entryId, written)] = note;
-    store(file, notes);
+    const Notes& held = notesOf(file);
+    Notes notes = held;
+    bool changed = false;
+    for (const std::string& written : lines) {
+        const std::string key = lineKey(entryId, written);
+        const auto found = held.find(key);
+        changed = changed || found == held.end() || !sameNote(found->second, note);
+        notes[key] = note;
+    }
+    // A No asked again of the same lines writes the setting no more.
+    if (changed)
+        store(file, notes);
 }
 
 void forget(const std::string& file, int entryId, const std::string& written)
 {
     std::lock_guard<std::mutex> hold(notesMutex());
-    Notes notes = notesOf(file);
+    const Notes& held = notesOf(file);
+    if (held.empty())
+        return;
+    Notes notes = held;
     if (notes.erase(lineKey(entryId, written)) > 0)
         store(file, notes);
 }
