@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovfieldtext.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdateslot.h"
@@ -532,19 +533,15 @@ TEST_F(ImportTest, AColumnWritesOnlyTheObjectsThatHaveItsVariable)
 // imported day stays when the Date Format changes.
 TEST_F(ImportTest, ADateColumnKeepsItsDayWhenTheDateFormatChanges)
 {
-    auto* review = new OVObjectSpec("Review");
-    review->setText("$<Code> = init(\"\");\n$<Due> = init(\"\");\nconstrain $<Due> date;\n");
-    ASSERT_EQ(plan.addObjectSpec(review), OVErrC_ok);
-    ASSERT_EQ(plan.resolveSpecInheritance(review, nullptr), OVErrC_ok);
-    definition.setSpec(review->getId());
+    const OVVarSpec due("Due", "", false, false, false, false, false, OVVarSpec::TypeDate, "");
+    a1->addVariable(new OVVariable(due, "", true));
     OVLocale& locale = OVLocale::instance();
     const int formatBefore = locale.getDateFormatIndex();
     locale.setDateFormat(0); // "dd/mm/yy"
-    const OvTest::Raised raised = import("Code,Due\nR1,05/01/27 09:00\n");
+    const OvTest::Raised raised = import("Code,Due\nA1,05/01/27 09:00\n");
     ASSERT_EQ(status, OVErrC_ok) << raised.details;
     locale.setDateFormat(4); // "mm/dd/yy"
-    ASSERT_NE(byCode("R1"), nullptr);
-    EXPECT_EQ(OVDate::fromText(byCode("R1")->getVariableText("Due", false, false)),
+    EXPECT_EQ(OVDate::fromText(a1->getVariableText("Due", false, false)),
         OVDate(2027, 0, 4, 9, 0, 0, 0, OVZoneLocal));
     locale.setDateFormat(formatBefore);
 }
