@@ -7,7 +7,6 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbobject.h"
 #include "LibDatabase/db/object/ovvariable.h"
-#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovformqt.h"
@@ -54,7 +53,7 @@ int setTypedField(
         field->setChoice(tag, value, splitChoices(param));
         break;
     case OVVarSpec::TypeDate:
-        field->setDate(tag, value);
+        field->setDate(tag, var.shownValueText(value));
         break;
     case OVVarSpec::TypeFloat: {
         // Read as the variable holds it: a stored number in the C form, a
@@ -106,9 +105,8 @@ std::string storedForm(const OVVariable& var, const std::string& text)
     if (var.isSysValue() || text.empty())
         return text;
     double number = 0;
+    // Dates are put in their stored form by the object itself.
     switch (var.getConstraint()) {
-    case OVVarSpec::TypeDate:
-        return OVDate::fromText(text).format(std::string());
     case OVVarSpec::TypeFloat:
     case OVVarSpec::TypeInt:
         // The text passed the variable's check, so it reads as a number.
@@ -136,7 +134,7 @@ int addObjectVarField(OVDatabase* database, OVDBObject* object, unsigned options
         form->addItem(field);
     }
     if (var->isDerived() || object->isFieldReadOnly(tag) || (options & VarFieldReadOnly))
-        field->setReadOnlyText(tag, var->getValue());
+        field->setReadOnlyText(tag, var->shownValueText(var->getValue()));
     else
         OV_CHECK(setTypedField(database, *var, isNew, options & VarFieldNoChoices, field));
     if (!toolTip.empty())

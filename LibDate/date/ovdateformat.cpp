@@ -119,6 +119,12 @@ std::string formatDate(const OVDate& date, const std::string& format)
     return replaceZone(text, date);
 }
 
+std::string enteredDateFormat(bool withTime)
+{
+    const OVLocale& locale = OVLocale::instance();
+    return replaceText(withTime ? locale.getDateFormat() : locale.getDayFormat(false), "%y", "%Y");
+}
+
 std::string OVDate::format(const std::string& format) const
 {
     return formatDate(*this, format);

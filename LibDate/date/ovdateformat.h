@@ -13,4 +13,17 @@ class OVDate;
 // OVDate::format is this function.
 std::string formatDate(const OVDate& date, const std::string& format);
 
+// The forms in which a date that the user entered is kept: year first, which
+// the date reader reads as the same day under every date format, clock and
+// language ("2026-12-17", "2026-12-17 14:30:00"; the zone is named unless it
+// is the system's own).
+constexpr const char* storedDayFormat = "%Y-%m-%d";
+constexpr const char* storedDateTimeFormat = "%Y-%m-%d %H:%M:%S %z";
+
+// The locale's date format (withTime: its date-and-time format) with the year
+// in full, in which a kept date is shown to the user: it reads back as the
+// same day, where two digits would take a day more than ten years ahead back
+// a century.
+std::string enteredDateFormat(bool withTime);
+
 } // namespace Omvari

@@ -159,6 +159,7 @@ private:
     bool readNumber();
     bool readTime(int hour);
     bool readDate(int first);
+    bool readYearFirstOrDate(int first);
     bool readYearFirst(int year);
     bool readOrdinal(int n);
     bool readOffset();
@@ -452,7 +453,7 @@ bool DateTextParser::readNumber()
     if (m_tokens.takeChar(':'))
         return readTime(n);
     if (takeDateSeparator())
-        return m_typed && digits.size() == 4 ? readYearFirst(n) : readDate(n);
+        return digits.size() == 4 ? readYearFirstOrDate(n) : readDate(n);
     if (applyAmPm(m_tokens, n, m_cursor)) {
         m_cursor.m_minute = 0;
         m_cursor.m_second = 0;
@@ -538,6 +539,22 @@ bool DateTextParser::readDate(int first)
         return false;
     m_cursor.m_year = yearFromToken(m_tokens.take());
     return true;
+}
+
+// After "nnnn-": a year-first date, the form dates are stored in.  A typed
+// text is nothing else; a stored or composed one that is no whole year-first
+// date is read as readDate reads it, as it always was.
+bool DateTextParser::readYearFirstOrDate(int first)
+{
+    if (m_typed)
+        return readYearFirst(first);
+    const OVTokenSet tokens = m_tokens;
+    const OVDateDetails cursor = m_cursor;
+    if (readYearFirst(first))
+        return true;
+    m_tokens = tokens;
+    m_cursor = cursor;
+    return readDate(first);
 }
 
 // After "yyyy-": the month, as a number or a name, a separator and the day.

@@ -13,9 +13,11 @@ class OVWorkDayList;
 // The date a text denotes.  Relative items count from base when it is given
 // and valid, else from today 12:00 in the locale's default zone.  Working
 // days are those of workDays, or Monday to Friday without one.  An empty or
-// blank text gives the infinite date, an unreadable one the null date.  The
-// work of one call is bounded whatever the text and the work-day list say.
-// OVDate::parse is this function.
+// blank text gives the infinite date, an unreadable one the null date.  A
+// date that begins with a four-digit year ("2026-12-17 14:30:00", the form
+// dates the user entered are stored in) is read year first under every date
+// format.  The work of one call is bounded whatever the text and the
+// work-day list say.  OVDate::parse is this function.
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base);
 
 // A date text as a user typed it into a field, read as parseDate reads it

@@ -10,6 +10,7 @@
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibMarkup/html/ovhtmlrenderer.h"
 #include "LibMarkup/markup/ovmarkuppage.h"
@@ -159,6 +160,26 @@ TEST_F(DetailsPage, TaskRowsFollowTheirConditions)
     const Rows mixed = detailRows(display.getEntryDetails(open->getId(), anna, false));
     EXPECT_TRUE(hasLabel(mixed, "Time"));
     EXPECT_TRUE(hasLabel(mixed, "Priority"));
+}
+
+// A date variable, kept year first, shows in the date format in force with the year in full.
+TEST_F(DetailsPage, ADateVariableShowsInTheDateFormatInForce)
+{
+    DiaryEntry* entry = t.add("Review", nullptr, 'T');
+    const OVVarSpec when(
+        "Review_Date", "", false, false, false, false, false, OVVarSpec::TypeDate, "");
+    entry->addVariable(new OVVariable(when, "2027-01-05 09:00:00", true));
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    const bool clockBefore = locale.is24HourClock();
+    locale.set24HourClock(true);
+    locale.setDateFormat(4); // "mm/dd/yy"
+    const Rows rows = detailRows(display.getEntryDetails(entry->getId(), anna, false));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(),
+                  Rows::value_type("Review Date", "Tue 01/05/2027 09:00:00")),
+        1);
+    locale.setDateFormat(formatBefore);
+    locale.set24HourClock(clockBefore);
 }
 
 // The person is named as the entry editor names it, never by a bare id.

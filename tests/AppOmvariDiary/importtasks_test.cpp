@@ -10,9 +10,12 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovfieldtext.h"
+#include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "entrytestplan.h"
 #include "plantestsupport.h"
@@ -524,6 +527,23 @@ TEST_F(ImportTest, AColumnWritesOnlyTheObjectsThatHaveItsVariable)
     EXPECT_EQ(a2->getVariableCount(false), variables);
     ASSERT_NE(byCode("B1"), nullptr);
     EXPECT_EQ(byCode("B1")->getVariableText("Owner", false, false), "Bob");
+}
+
+// A column of a date variable is read in the user's date format and kept year first, so the
+// imported day stays when the Date Format changes.
+TEST_F(ImportTest, ADateColumnKeepsItsDayWhenTheDateFormatChanges)
+{
+    const OVVarSpec due("Due", "", false, false, false, false, false, OVVarSpec::TypeDate, "");
+    a1->addVariable(new OVVariable(due, "", true));
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
+    const OvTest::Raised raised = import("Code,Due\nA1,05/01/27 09:00\n");
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    locale.setDateFormat(4); // "mm/dd/yy"
+    EXPECT_EQ(OVDate::fromText(a1->getVariableText("Due", false, false)),
+        OVDate(2027, 0, 4, 9, 0, 0, 0, OVZoneLocal));
+    locale.setDateFormat(formatBefore);
 }
 
 TEST_F(ImportTest, RemainingHoursSetTheCompletion)

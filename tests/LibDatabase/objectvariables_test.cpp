@@ -758,7 +758,7 @@ TEST(TypedVariables, ATextThatIsNoValueOfTheTypeIsRefusedAndTheValueKept)
             { "abc", "1.5x", "1e400", "inf", "nan", "1.5 apples", "--1" },
             "Price: Invalid number value: abc" },
         { "Done", "1", { "0", "7" }, { "yes", "1x", "true" }, "Done: Invalid flag value: yes" },
-        { "When", "2024-03-05", {}, { "nonsense", "2024-03-05 junk" },
+        { "When", "2024-03-05 12:00:00", { "2024-03-05" }, { "nonsense", "2024-03-05 junk" },
             "When: Invalid date value: nonsense" },
         { "Length", "2h", { "1:30", "90 min" }, { "abc", "2h!", "5 apples", "-2h" },
             "Length: Invalid duration value: abc" },

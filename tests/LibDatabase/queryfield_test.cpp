@@ -6,6 +6,7 @@
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,24 @@ TEST(QueryField, MonthInWeeksGivesFiveInclusiveSlots)
     // The last slot reaches past the range end.
     EXPECT_EQ(formatDate(slots[4].getStart(), "%Y-%m-%d"), "2024-01-29");
     EXPECT_EQ(formatDate(slots[4].getEnd(), "%Y-%m-%d"), "2024-02-04");
+}
+
+// The columns are stepped through date texts that keep the century and read alike under every
+// date format: a range more than ten years ahead is divided as any other.
+TEST(QueryField, DivisionsFarAheadAndInEveryDateFormatAdvance)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    for (int format = 0; format < 7; ++format) {
+        locale.setDateFormat(format);
+        const auto slots = division("1-Jan-2050 00:00", "1-Mar-2050 00:00", "1 month");
+        ASSERT_EQ(slots.size(), 2u) << format;
+        EXPECT_EQ(formatDate(slots[1].getStart(), "%Y-%m-%d %H:%M"), "2050-02-01 00:00") << format;
+        const OVQueryField column("Feb", "E", "v", "", slots[1]);
+        EXPECT_EQ(parseDate(column.getMapValue("Start"), nullptr, nullptr), slots[1].getStart())
+            << format;
+    }
+    locale.setDateFormat(formatBefore);
 }
 
 TEST(QueryField, DivisionsThatCannotAdvanceGiveNoSlot)

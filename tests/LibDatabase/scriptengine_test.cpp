@@ -4,6 +4,7 @@
 #include "scriptfixture.h"
 
 #include "LibDatabase/db/script/ovdbscriptengineqt.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/base/ovactionmgr.h"
 #include "LibGui/base/ovscriptprompter.h"
 
@@ -350,6 +351,30 @@ TEST_F(ScriptEngine, DatesCompareAndEvaluate)
         " OVDateCompare('bad', '>', 'bad'), OVDateCompare('bad', '>=', 'bad'),"
         " OVDateEval('bad') == '', OVDateEval('1-Jan-2005') != ''].join(','));");
     EXPECT_EQ(out(*node), "1,1,0,0,0,0,0,0,true,true");
+}
+
+// A date variable typed under one Date Format reads as the same day in a script run under
+// another, and a date a script writes keeps its day too.
+TEST_F(ScriptEngine, ADateVariableReadsAsTheSameDayUnderEveryDateFormat)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    TestEntry* node = add();
+    for (const char* tag : { "When", "Then" }) {
+        const OVVarSpec date(tag, "", false, false, false, false, false, OVVarSpec::TypeDate, "");
+        node->addVariable(new OVVariable(date, "", true));
+    }
+    locale.setDateFormat(0); // "dd/mm/yy"
+    ASSERT_EQ(node->setVariable("When", "17/12/26 09:30"), OVErrC_ok);
+    runText(*node, "OVSet('Then', '05/01/27 18:00');");
+
+    locale.setDateFormat(4); // "mm/dd/yy"
+    runText(*node,
+        "OVSet('Out', [OVDateCompare(OVGet('When'), '==', '17 Dec 2026 09:30'),"
+        " OVDateCompare(OVGet('Then'), '==', '5 Jan 2027 18:00'),"
+        " OVDateCompare(OVGet('When'), '<', OVGet('Then'))].join(','));");
+    EXPECT_EQ(out(*node), "1,1,1");
+    locale.setDateFormat(formatBefore);
 }
 
 TEST_F(ScriptEngine, SetSpecOffersThePresentSpecAndThoseInheritingItDirectly)

@@ -111,7 +111,10 @@ TEST_F(DateParserTest, AbsoluteDatesAndTimes)
         { "5 nov", local(2024, 11, 5, 12, 0, 0) },
         { "5 NOVEMBER", local(2024, 11, 5, 12, 0, 0) },
         { "5 s", local(2024, 9, 5, 12, 0, 0) },
-        { "2024-03-15", local(2020, 9, 13, 12, 0, 0) },
+        { "2024-03-15", local(2024, 3, 15, 12, 0, 0) },
+        { "2024-Mar-15 14:30", local(2024, 3, 15, 14, 30, 0) },
+        // Not a whole year-first date: read as before, the first number the day.
+        { "2030-4", local(2024, 4, 2030, 12, 0, 0) },
         { "15/03/34", local(2034, 3, 15, 12, 0, 0) },
         { "15/03/35", local(1935, 3, 15, 12, 0, 0) },
         { "15.03.2024.", local(2024, 3, 15, 12, 0, 0) },
@@ -312,6 +315,40 @@ TEST_F(DateParserTest, FormattedDatesReadBack)
     }
 }
 
+// A date kept in its stored form reads as the same instant under every date
+// format and clock, and shown in the user's format with the year in full it
+// reads back as the same day, a century ahead or not.
+TEST_F(DateParserTest, StoredAndEnteredFormsReadBackUnderEveryDateFormat)
+{
+    const OVDate dates[] = { local(2026, 12, 17, 9, 30, 0), local(2027, 1, 5, 23, 59, 59),
+        local(2040, 5, 1, 0, 0, 0), inZone(-19800, 2026, 7, 4, 14, 5, 6),
+        inZone(0, 1999, 12, 31, 12, 0, 0) };
+    OVLocale& locale = OVLocale::instance();
+    for (int format = 0; format < 7; ++format) {
+        for (const bool clock24 : { true, false }) {
+            locale.setDateFormat(format);
+            locale.set24HourClock(clock24);
+            for (const OVDate& date : dates) {
+                const std::string stored = formatDate(date, storedDateTimeFormat);
+                EXPECT_EQ(parseDate(stored, nullptr, nullptr), date)
+                    << "format " << format << " stored \"" << stored << "\"";
+                const std::string day = formatDate(date, storedDayFormat);
+                EXPECT_EQ(formatDate(parseDate(day, nullptr, nullptr), "%Y%m%d"),
+                    formatDate(date, "%Y%m%d"))
+                    << "format " << format << " day \"" << day << "\"";
+                const std::string shown = formatDate(date, enteredDateFormat(true));
+                EXPECT_EQ(parseDate(shown, nullptr, nullptr), date)
+                    << "format " << format << " shown \"" << shown << "\"";
+            }
+        }
+    }
+    locale.setDateFormat(0);
+    locale.set24HourClock(true);
+    EXPECT_EQ(
+        formatDate(local(2026, 12, 17, 9, 30, 0), storedDateTimeFormat), "2026-12-17 09:30:00");
+    EXPECT_EQ(formatDate(local(2026, 12, 17, 9, 30, 0), enteredDateFormat(false)), "17/12/2026");
+}
+
 TEST_F(DateParserTest, DateTextOperations)
 {
     const OVDate base = local(2024, 1, 10, 15, 45, 0);
@@ -403,9 +440,9 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
         EXPECT_EQ(reason, c.reason) << c.text;
     }
     EXPECT_TRUE(OVDate::readTyped(" ").isInfinite());
-    // Stored and composed texts keep the plain reading.
+    // Stored and composed texts keep the plain reading, which carries.
     EXPECT_EQ(parseDate("31/04/27", nullptr, nullptr), local(2027, 5, 1, 12, 0, 0));
-    EXPECT_EQ(parseDate("2026-12-20", nullptr, nullptr), local(2026, 6, 18, 12, 0, 0));
+    EXPECT_EQ(parseDate("2027-02-30", nullptr, nullptr), local(2027, 3, 2, 12, 0, 0));
     // What the plain reader reads without carrying, the typed reader reads alike.
     for (const char* text :
         { "15/03/2024 14:30", "15 mar 2024 2:30pm", "march 15, 2025", "2nd tuesday", "1-Jan-2005",

@@ -2,7 +2,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovdateformat.h"
 #include <utility>
 #include <vector>
 
@@ -140,7 +140,7 @@ OVDate exclusionDay(const std::string& text)
 std::string storedDay(const std::string& typed)
 {
     const OVDate day = OVDate::readTyped(typed);
-    return day.isValid() ? day.format("%Y-%m-%d") : typed;
+    return day.isValid() ? day.format(storedDayFormat) : typed;
 }
 
 // The day of one date of an item as the user reads it: the date format's
@@ -152,9 +152,7 @@ std::string shownDay(const std::string& stored)
     const OVDate day = exclusionDay(stored + " 12:00");
     if (!day.isValid())
         return stored;
-    std::string format = OVLocale::instance().getDayFormat(false);
-    format = replaceText(replaceText(format, "%y", "%Y"), ",", "");
-    return day.format(format);
+    return day.format(replaceText(enteredDateFormat(false), ",", ""));
 }
 
 // The items of text, each date rewritten by form, joined again.

@@ -314,7 +314,7 @@ private:
             const OVVariable* variable = m_entry.getVariable(i, false);
             if (!variable || variable->isSysValue() || (variable->isPrivate() && !m_detailed))
                 continue;
-            add(labelOfTag(variable->getTag()), variable->getValue());
+            add(labelOfTag(variable->getTag()), variable->shownValueText(variable->getValue()));
         }
     }
 

@@ -23,6 +23,7 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
@@ -173,7 +174,7 @@ std::string DiaryEntryQt::exclusionDate(const OVDate& date)
     // day under every date format.
     if (!date.isValid())
         return std::string();
-    return date.format("%Y-%m-%d");
+    return date.format(storedDayFormat);
 }
 
 void DiaryEntryQt::on_excludeDateButton_pressed()

@@ -193,7 +193,9 @@ public:
     // variables for updating in any case.
     int removeVariable(int index);
     // Fixes the value of the variable found by tag (or of a new own one),
-    // writes the field of that tag and stamps the object.  A value the
+    // writes the field of that tag and stamps the object.  A date is kept year
+    // first (OVVarSpec::storedValueText); a text that is the value held, or
+    // the held value as shown, keeps the value as it is.  A value the
     // variable holds fixed already, with a field it leaves as it was, changes
     // nothing and stamps nothing.  A value the field check refuses changes
     // nothing either, and raises a user error whose text is checkFieldText's

@@ -199,6 +199,19 @@ bool holdsFixed(const OVVariable* variable, const std::string& value)
         && variable->getValue() == value;
 }
 
+// What variable keeps of a checked text: the value it holds when the text is
+// that value or shows as it, so that a value kept before in another form is
+// rewritten only when it changes; else the text in the variable's stored form.
+std::string keptText(const OVVariable* variable, const std::string& text)
+{
+    if (!variable)
+        return text;
+    const std::string& held = variable->getValue();
+    if (text == held || text == variable->shownValueText(held))
+        return held;
+    return variable->storedValueText(text);
+}
+
 // Writes the field of name (tag or tag:assoc) with a value its check took already.
 void writeCheckedField(OVDBObject& object, const std::string& name, const std::string& value)
 {
@@ -235,11 +248,12 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
 }
 
 int OVDBObject::setCheckedVariable(
-    const std::string& tag, const std::string& value, bool includeParents)
+    const std::string& tag, const std::string& text, bool includeParents)
 {
     // A form field reports its text again when it loses the focus: writing back what the
     // object holds is no change, and stamps nothing that an edit taken back would keep.
     OVVariable* variable = findVariable(tag, includeParents);
+    const std::string value = keptText(variable, text);
     if (holdsFixed(variable, value) && !writeFieldChanges(*this, tag, value))
         return OVErrC_ok;
     if (variable)

@@ -6,6 +6,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibObject/object/ovsrl.h"
@@ -446,6 +447,24 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
         reason = field + ": Invalid " + typeKindWord(definition.m_constraint)
             + " value: " + refusedValueText(text);
     return verdict == Verdict::Value;
+}
+
+// A date typed or kept: read as every stored date text is, so that a value
+// kept before in the user's format reads as it did.
+std::string OVVarSpec::storedValueText(const std::string& text) const
+{
+    if (m_definition->m_isSysValue || m_definition->m_constraint != TypeDate)
+        return text;
+    const OVDate date = OVDate::fromText(text);
+    return date.isValid() ? date.format(storedDateTimeFormat) : text;
+}
+
+std::string OVVarSpec::shownValueText(const std::string& value) const
+{
+    if (m_definition->m_isSysValue || m_definition->m_constraint != TypeDate)
+        return value;
+    const OVDate date = OVDate::fromText(value);
+    return date.isValid() ? date.format(enteredDateFormat(true)) : value;
 }
 
 bool OVVarSpec::splitTag(const std::string& fullTag, std::string& tag, std::string& assoc)

@@ -95,6 +95,15 @@ public:
     // text.  Otherwise reason says why, naming the field by its label and
     // quoting the head of a long text.
     bool checkValueText(const std::string& text, std::string& reason) const;
+    // The text a value that passed checkValueText is kept as: a date year
+    // first (storedDateTimeFormat), which reads as the same instant whatever
+    // the date format, clock or language; any other value as it is.
+    std::string storedValueText(const std::string& text) const;
+    // A kept value as the user reads it: a date in the locale's date-and-time
+    // format with the year in full, any other value as it is.  A date kept
+    // before dates were kept year first, in the user's format of then, reads
+    // in the format in force, as it always did.
+    std::string shownValueText(const std::string& value) const;
 
     // Splits at the first ":": the text before it and everything after it;
     // without one false, and both outputs are left unchanged.

@@ -20,7 +20,7 @@ constexpr size_t MaxDivisionSlots = 10000;
 
 std::string queryDateText(const OVDate& date)
 {
-    return formatDate(date, std::string());
+    return formatDate(date, storedDateTimeFormat);
 }
 
 struct OVQueryField::Impl

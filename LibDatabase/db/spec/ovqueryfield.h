@@ -63,7 +63,8 @@ private:
 };
 
 // The text a date range end is written in wherever it is read back by the
-// date parser: the locale's full date-and-time form, so times survive.
+// date parser: the stored date form, year first with the time, which keeps
+// the century and reads alike under every date format.
 std::string queryDateText(const OVDate& date);
 
 } // namespace Omvari

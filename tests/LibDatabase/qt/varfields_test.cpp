@@ -4,8 +4,12 @@
 
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovformqt.h"
+
+#include <QLineEdit>
 
 namespace OvDbQtTest {
 namespace {
@@ -164,6 +168,67 @@ TEST_F(VarFieldsTest, ShownValuesReadBackAndTextsOfNoValueAreRefused)
         EXPECT_EQ(value(c.tag), before);
     }
     EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
+// A date typed under one Date Format keeps its day when the format changes and the plan is read
+// again, and the form then shows it in the new format; a value kept before in the user's format
+// reads in the format in force, as it did, and keeps its text until the user changes it.
+TEST_F(VarFieldsTest, ADateKeepsItsDayAcrossDateFormatsAndShowsInTheFormatInForce)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    const bool clockBefore = locale.is24HourClock();
+    locale.set24HourClock(true);
+    const auto shownText = [](OVDatabase& plan, OVDBObject* object) {
+        OVFormQt shown;
+        EXPECT_EQ(addObjectVarField(&plan, object, VarFieldPlain, "When", "", &shown), OVErrC_ok);
+        EXPECT_EQ(shown.layoutItems(), OVErrC_ok);
+        return qobject_cast<QLineEdit*>(shown.findItem("When")->fieldWidget())
+            ->text()
+            .toStdString();
+    };
+    locale.setDateFormat(0); // "dd/mm/yy"
+    const char* const datedSpec = "$<When> = init(\"\");\nconstrain $<When> date;\n";
+    Entry* dated = entry(nullptr, "dated", "", spec("Dated", datedSpec));
+    const int id = dated->getId();
+    std::string error;
+    ASSERT_EQ(setObjectVarText("When", "05/01/27 14:30", dated, false, error), OVErrC_ok) << error;
+    EXPECT_EQ(shownText(db, dated), "Tue 05/01/2027 14:30:00");
+    ASSERT_EQ(db.commitTransaction("Edit"), OVErrC_ok);
+    ASSERT_EQ(db.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(db.close(), OVErrC_ok);
+
+    locale.setDateFormat(4); // "mm/dd/yy"
+    Plan again;
+    ASSERT_EQ(again.openWritable(m_file, false, "", false, false, false, "", true), OVErrC_ok);
+    ASSERT_EQ(again.initialise(false), OVErrC_ok);
+    OVDBObject* back = again.getObject(id);
+    ASSERT_NE(back, nullptr);
+    // The type comes with the spec, which the test plan does not keep in its file.
+    auto* typed = new OVObjectSpec("Dated");
+    typed->setText(datedSpec);
+    ASSERT_EQ(again.addObjectSpec(typed), OVErrC_ok);
+    ASSERT_EQ(again.resolveSpecInheritance(typed, nullptr), OVErrC_ok);
+    ASSERT_EQ(again.applySpec(back, typed->getId(), false), OVErrC_ok);
+    EXPECT_EQ(shownText(again, back), "Tue 01/05/2027 14:30:00");
+    // The text shown, written back, is the same day.
+    const std::string kept = back->findVariable("When")->getValue();
+    ASSERT_EQ(setObjectVarText("When", shownText(again, back), back, false, error), OVErrC_ok);
+    EXPECT_EQ(back->findVariable("When")->getValue(), kept);
+    EXPECT_EQ(OVDate::fromText(kept), OVDate(2027, 0, 4, 14, 30, 0, 0, OVZoneLocal));
+
+    // Kept before in the user's format of then, and read in the format in force.
+    locale.setDateFormat(0);
+    back->findVariable("When")->setValue("Tue 05/01/27 14:30:00", true);
+    EXPECT_EQ(shownText(again, back), "Tue 05/01/2027 14:30:00");
+    ASSERT_EQ(setObjectVarText("When", shownText(again, back), back, false, error), OVErrC_ok);
+    EXPECT_EQ(back->findVariable("When")->getValue(), "Tue 05/01/27 14:30:00");
+    ASSERT_EQ(setObjectVarText("When", "06/01/2027 14:30", back, false, error), OVErrC_ok);
+    EXPECT_EQ(OVDate::fromText(back->findVariable("When")->getValue()),
+        OVDate(2027, 0, 5, 14, 30, 0, 0, OVZoneLocal));
+    again.close();
+    locale.setDateFormat(formatBefore);
+    locale.set24HourClock(clockBefore);
 }
 
 } // namespace
