@@ -320,7 +320,13 @@ TEST_F(CreateEntry, ClosingTheEditorOfANewEntryWhileTheTitleListIsOpenCreatesNot
                 for (int i = 0; i < 2 && editor.isVisible(); ++i)
                     QTest::keyClick(editor.windowHandle(), Qt::Key_Escape);
             } },
-        { "window close", [](DiaryEntryQt& editor) { editor.windowHandle()->close(); } },
+        { "window close",
+            [](DiaryEntryQt& editor) {
+                // A press on the window's frame closes the list first, as any press outside it.
+                if (QWidget* list = QApplication::activePopupWidget())
+                    list->close();
+                editor.windowHandle()->close();
+            } },
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.way);
