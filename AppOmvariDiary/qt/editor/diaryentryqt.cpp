@@ -216,7 +216,12 @@ DiaryEntryQt::DiaryEntryQt(Diary* diary, DiaryEntry* entry, DiaryQtData* qtData,
     impl->ui.scriptForm->setObject(diary, entry);
 }
 
-DiaryEntryQt::~DiaryEntryQt() = default;
+DiaryEntryQt::~DiaryEntryQt()
+{
+    // The forms' fields go after the entry's parts: a text one of them reports as it goes
+    // (the focus it loses when the completion list goes) must not reach titleform_modified.
+    disconnectWidgets();
+}
 
 void DiaryEntryQt::initWindow(bool finish)
 {

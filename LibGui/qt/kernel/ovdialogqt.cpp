@@ -73,7 +73,16 @@ OVDialogQt::OVDialogQt(QWidget* parent, Qt::WindowFlags flags)
     connectParts();
 }
 
-OVDialogQt::~OVDialogQt() = default;
+OVDialogQt::~OVDialogQt()
+{
+    disconnectWidgets();
+}
+
+void OVDialogQt::disconnectWidgets()
+{
+    for (QObject* part : findChildren<QObject*>())
+        disconnect(part, nullptr, this, nullptr);
+}
 
 void OVDialogQt::connectParts()
 {

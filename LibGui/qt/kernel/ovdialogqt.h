@@ -108,6 +108,12 @@ protected:
     // A window opens within its screen (keepWithinScreen), whatever its
     // contents ask.
     void showEvent(QShowEvent* event) override;
+    // Cuts every connection from the dialog's widgets to the dialog.  A dialog's widgets are
+    // deleted after its own parts, and a widget may still report as it goes (a field that
+    // loses the focus reports its text): the report must not reach a half-destroyed dialog.
+    // The destructor calls it; a dialog whose own parts a report would reach calls it first
+    // in its destructor.
+    void disconnectWidgets();
 
 private:
     // The construction steps that finishSetup() repeats.

@@ -164,6 +164,13 @@ OVFormItemQt::OVFormItemQt(const std::string& label, const std::string& path, bo
 
 OVFormItemQt::~OVFormItemQt()
 {
+    // A widget that goes may still report (a field losing the focus reports its text): it
+    // must not reach the item, which is half gone by then.
+    for (QObject* widget : std::initializer_list<QObject*> {
+             impl->m_browseButton, impl->m_lineEdit, impl->m_comboBox, impl->m_checkBox }) {
+        if (widget)
+            disconnect(widget, nullptr, this, nullptr);
+    }
     delete impl->m_labelWidget;
     delete impl->m_browseButton;
     delete impl->m_lineEdit;
@@ -558,6 +565,8 @@ OVFormQt::OVFormQt(QWidget* parent)
 
 OVFormQt::~OVFormQt()
 {
+    // The form reports nothing while it goes: those it reports to may be going too.
+    blockSignals(true);
     // The items delete their widgets, which are still the form's children.
     impl->m_item.clear();
 }

@@ -27,7 +27,8 @@ namespace Omvari {
 
 struct OVLineEditQt::Impl
 {
-    OVCompleterQt m_completer; // the choices offered while typing
+    // The choices offered while typing; held apart so that the field can let it go first.
+    std::unique_ptr<OVCompleterQt> m_completer = std::make_unique<OVCompleterQt>();
     QPointer<QWidget> m_fieldButton; // at the right end; a child of the field
     QPointer<QPushButton> m_completerButton; // touch: opens the completion chooser
     int m_lastCursorPos = -1; // the old position of the last cursor move
@@ -190,26 +191,32 @@ OVLineEditQt::OVLineEditQt(QWidget* parent)
     if (isTouchMode())
         createCompleterButton();
     else
-        setCompleter(&impl->m_completer);
+        setCompleter(impl->m_completer.get());
 }
 
 OVLineEditQt::~OVLineEditQt()
 {
-    // The field must not reach for its completer while it goes.
+    // A field that goes reports nothing: the end of its completion list can take the focus
+    // from it (the list may be the application's active window), and the focus-out would
+    // report its text to a form or a dialog that is being torn down around it.
+    blockSignals(true);
+    // The field must not reach for its completer while it goes, and the list goes while the
+    // field is still whole, so that the focus-out it brings finds a whole field.
     setCompleter(nullptr);
+    impl->m_completer.reset();
 }
 
 std::ostream& OVLineEditQt::dump(std::ostream& os, int indent) const
 {
     OVDump d("OVLineEditQt", os, indent);
-    d.addObject("m_completer", impl->m_completer);
+    d.addObject("m_completer", *impl->m_completer);
     d.base<OVGestureHandlerQt>(*this);
     return os;
 }
 
 OVCompleterQt& OVLineEditQt::completer()
 {
-    return impl->m_completer;
+    return *impl->m_completer;
 }
 
 QPushButton* OVLineEditQt::setFieldButton(
@@ -263,7 +270,7 @@ void OVLineEditQt::placeButtons()
         used = button->width() + 4;
     }
     if (QPushButton* chooser = impl->m_completerButton.data()) {
-        if (impl->m_completer.count() < 1) {
+        if (impl->m_completer->count() < 1) {
             chooser->hide();
         } else {
             fitHeight(chooser, this);

@@ -6,10 +6,12 @@
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "tests/common/windowwait.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 
 #include <climits>
 
@@ -282,6 +284,78 @@ TEST_F(CreateEntry, EnterInTheEditorOfANewEntryLeftBlankCreatesNothing)
     ASSERT_EQ(plan.undo(), OVErrC_ok);
     EXPECT_EQ(plan.getUndoText(), undo);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A title typed key by key into a new entry's editor opens the list of the titles the plan
+// holds.  Cancel clicked, Escape or the window's close while the list is open ends the edit as
+// any cancel does: nothing is created, and the list going with the editor reports no text into it.
+TEST_F(CreateEntry, ClosingTheEditorOfANewEntryWhileTheTitleListIsOpenCreatesNothing)
+{
+    add('T', "Dentist");
+    settle();
+    const int topLevel = plan.getTopEntryCount();
+    const std::string undo = plan.getUndoText();
+    const struct
+    {
+        const char* way;
+        std::function<void(DiaryEntryQt&)> close;
+    } ways[] = {
+        { "Cancel",
+            [](DiaryEntryQt& editor) {
+                // Where the window system sends the click: the open list takes it first.
+                QPushButton* cancel = nullptr;
+                for (QPushButton* button : editor.findChildren<QPushButton*>()) {
+                    if (button->text() == "Cancel" && button->isVisible())
+                        cancel = button;
+                }
+                ASSERT_NE(cancel, nullptr);
+                const QPoint at = cancel->mapTo(&editor, cancel->rect().center());
+                QTest::mousePress(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                QCoreApplication::sendPostedEvents();
+                QTest::mouseRelease(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            } },
+        { "Escape",
+            [](DiaryEntryQt& editor) {
+                // The first Escape closes the list, the next one the editor.
+                for (int i = 0; i < 2 && editor.isVisible(); ++i)
+                    QTest::keyClick(editor.windowHandle(), Qt::Key_Escape);
+            } },
+        { "window close",
+            [](DiaryEntryQt& editor) {
+                // A press on the window's frame closes the list first, as any press outside it.
+                if (QWidget* list = QApplication::activePopupWidget())
+                    list->close();
+                editor.windowHandle()->close();
+            } },
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        bool listShown = false;
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            QWidget* field = editor->form().variableForm->findItem("Title")->fieldWidget();
+            field->setFocus(Qt::TabFocusReason);
+            for (const char key : std::string("Den"))
+                QTest::keyClick(QApplication::focusWidget(), key);
+            listShown = QApplication::activePopupWidget() != nullptr;
+            boxes.pressCaption = "Yes";
+            w.close(*editor);
+            closed = !editor->isVisible();
+            if (!closed)
+                editor->cancel_pressed();
+        });
+        EXPECT_EQ(
+            CreateEntryQt::runCreate(&plan, &data, &clipboard, 'T', -1, resultSlot(), nullptr),
+            OVErrC_okFinished);
+        EXPECT_TRUE(listShown);
+        EXPECT_TRUE(closed);
+        // The editor is deleted once the events of its close are through.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(plan.getTopEntryCount(), topLevel);
+        EXPECT_EQ(plan.getUndoText(), undo);
+    }
 }
 
 // Two tasks with spent time, the first also with plans.
