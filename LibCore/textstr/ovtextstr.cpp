@@ -1088,6 +1088,11 @@ bool readShownWord(const std::string& text, std::size_t& i, std::vector<std::str
 
 } // namespace
 
+std::size_t utf8CodePointAt(const std::string& text, std::size_t i, char32_t& codePoint)
+{
+    return codePointAt(text, i, codePoint);
+}
+
 std::string utf8Text(char32_t c)
 {
     const auto byte = [](char32_t bits) { return static_cast<char>(bits); };

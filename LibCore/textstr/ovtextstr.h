@@ -104,6 +104,10 @@ bool showsAsItself(char32_t c);
 std::string codeText(char32_t c);
 // The UTF-8 bytes of the code point c, up to U+10FFFF.
 std::string utf8Text(char32_t c);
+// The code point that starts at text[i] and the length of its UTF-8
+// sequence; 0 where no well-formed sequence starts (an overlong form, a
+// surrogate, past U+10FFFF, a cut sequence).
+std::size_t utf8CodePointAt(const std::string& text, std::size_t i, char32_t& codePoint);
 // text as a person reads it in a question: each character that does not
 // show as itself (showsAsItself), each combining mark that does not follow
 // a letter (at the start, after a space, a quote, a digit or a character

@@ -186,6 +186,20 @@ bool writesCodes(uint code)
         || c == 'U' || c == 'n' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// Clears canvas and draws the glyph of font on it alone, in black, its
+// origin at pen.
+void drawGlyphAlone(QImage& canvas, const QRawFont& font, quint32 glyph, const QPointF& pen)
+{
+    canvas.fill(Qt::transparent);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(0, 0) });
+    QPainter painter(&canvas);
+    painter.setPen(Qt::black);
+    painter.drawGlyphRun(pen, run);
+}
+
 // Whether painting glyph of font leaves a pixel that is not blank: the
 // test for a glyph whose extent the font does not tell, as for some drawn
 // from a picture (a colour emoji).  The square reaches a size of the font
@@ -195,16 +209,7 @@ bool paintsSomething(const QRawFont& font, quint32 glyph)
     const qreal size = std::max<qreal>(font.pixelSize(), 1);
     const int side = static_cast<int>(std::ceil(3 * size)) + 2;
     QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QGlyphRun run;
-    run.setRawFont(font);
-    run.setGlyphIndexes({ glyph });
-    run.setPositions({ QPointF(0, 0) });
-    {
-        QPainter painter(&canvas);
-        painter.setPen(Qt::black);
-        painter.drawGlyphRun(QPointF(size, 2 * size), run);
-    }
+    drawGlyphAlone(canvas, font, glyph, QPointF(size, 2 * size));
     for (int y = 0; y < side; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
         if (std::any_of(line, line + side, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
@@ -558,16 +563,7 @@ InkShape inkShapeOf(QRawFont font, quint32 glyph)
     QImage canvas(static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1,
         static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1,
         QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QGlyphRun run;
-    run.setRawFont(font);
-    run.setGlyphIndexes({ glyph });
-    run.setPositions({ QPointF(0, 0) });
-    {
-        QPainter painter(&canvas);
-        painter.setPen(Qt::black);
-        painter.drawGlyphRun(pen, run);
-    }
+    drawGlyphAlone(canvas, font, glyph, pen);
     QRect extent;
     std::vector<char> mask(static_cast<std::size_t>(canvas.width() * canvas.height()), 0);
     for (int y = 0; y < canvas.height(); ++y) {

@@ -23,46 +23,6 @@ constexpr int storedBytesProperty = QTextFormat::UserProperty + 0x4f56;
 // Marks an edit whose typing was made to stay out of the runs shown by code.
 const char* const plainTypingMark = "ovFieldTextPlainTyping";
 
-// The code point that starts at text[at] and its length in bytes; 0 when the
-// bytes there are no well-formed UTF-8 (an overlong form, a surrogate, past
-// U+10FFFF, a cut sequence).
-std::size_t decodeAt(const std::string& text, std::size_t at, char32_t& c)
-{
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        c = lead & 0x1f;
-        least = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        c = lead & 0x0f;
-        least = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        c = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length)
-        return 0;
-    for (std::size_t i = at + 1; i < at + length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80)
-            return 0;
-        c = (c << 6) | (byte(i) & 0x3f);
-    }
-    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        return 0;
-    return length;
-}
-
 // The characters a text document parts blocks at (a carriage return, U+2029,
 // and the frame marks U+FDD0 and U+FDD1) or draws as a line break inside a
 // block (U+2028): as themselves they would read back as line feeds, or look
@@ -86,7 +46,7 @@ std::vector<Piece> piecesOf(const std::string& text)
     std::vector<Piece> pieces;
     for (std::size_t at = 0; at < text.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeAt(text, at, c);
+        const std::size_t length = utf8CodePointAt(text, at, c);
         const bool byCode = length == 0 || showsByCode(c);
         const std::size_t taken = length == 0 ? 1 : length;
         if (pieces.empty() || pieces.back().byCode != byCode)
@@ -104,7 +64,7 @@ QString codesOf(const std::string& bytes)
     std::string shown;
     for (std::size_t at = 0; at < bytes.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeAt(bytes, at, c);
+        const std::size_t length = utf8CodePointAt(bytes, at, c);
         if (length == 0) {
             shown += formatString(
                 "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(bytes[at])));
