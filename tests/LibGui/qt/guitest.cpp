@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTest>
@@ -288,6 +291,17 @@ void forEachTypingOrder(
         SCOPED_TRACE(orderName);
         each(order);
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+void hover(QWidget* widget, const QPoint& point)
+{
+    const QPoint global = widget->mapToGlobal(point);
+    QEnterEvent enter(point, point, global);
+    QApplication::sendEvent(widget, &enter);
+    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QHelpEvent help(QEvent::ToolTip, point, global);
+    QApplication::sendEvent(widget, &help);
 }
 
 } // namespace OvTest

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QPoint;
 class QWidget;
 class ParamStoreScope;
 
@@ -101,5 +102,9 @@ void forEachTypingOrder(
 // row (a text drawn in its row's own colour shows nothing).  Opens the
 // list, grabs it and closes it again.
 bool currentChoiceShows(QComboBox* combo);
+
+// The events of a pointer that comes to rest on point of widget and waits
+// there for a tooltip.
+void hover(QWidget* widget, const QPoint& point);
 
 } // namespace OvTest

@@ -380,19 +380,6 @@ qint64 clustersOf(const std::vector<OVCommandRow>& commands)
     return clusters;
 }
 
-// The events of a pointer that comes to rest on point of widget and waits
-// there for a tooltip.
-void hover(QWidget* widget, const QPoint& point)
-{
-    const QPoint global = widget->mapToGlobal(point);
-    QEnterEvent enter(point, point, global);
-    QApplication::sendEvent(widget, &enter);
-    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QHelpEvent help(QEvent::ToolTip, point, global);
-    QApplication::sendEvent(widget, &help);
-}
-
 // A word of a megabyte shows whole, wrapped in its one box, each of its
 // characters on one of the box's lines and its tail on the last.  Laying
 // it out places each cluster once for a width; a paint hands the toolkit
@@ -445,7 +432,7 @@ TEST(CommandList, AMegabyteWordShowsWholeAndAPaintDrawsOnlyTheExposedLines)
 
     const qint64 handed = OVCommandListQt::charactersHandedToQt();
     const qint64 before = OVCommandListQt::clustersPlaced();
-    hover(&view.list, box.rect.center());
+    OvTest::hover(&view.list, box.rect.center());
     EXPECT_EQ(OVCommandListQt::charactersHandedToQt(), handed);
     EXPECT_EQ(OVCommandListQt::clustersPlaced(), before);
     EXPECT_TRUE(QToolTip::text().isEmpty());

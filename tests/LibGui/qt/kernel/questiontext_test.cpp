@@ -523,19 +523,6 @@ TEST(QuestionFit, WhatTheMiddleOfALongWordRunsShowsWhereTheReaderScrolls)
     }
 }
 
-// The events of a pointer that comes to rest on point of widget and waits
-// there for a tooltip.
-void hover(QWidget* widget, const QPoint& point)
-{
-    const QPoint global = widget->mapToGlobal(point);
-    QEnterEvent enter(point, point, global);
-    QApplication::sendEvent(widget, &enter);
-    QMouseEvent move(QEvent::MouseMove, point, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QHelpEvent help(QEvent::ToolTip, point, global);
-    QApplication::sendEvent(widget, &help);
-}
-
 // A question about a word of a megabyte shows it whole and adds nothing to
 // its lead: scrolling the area brings each line of the word's box into
 // view, its first, its middle and its last, with the question on the
@@ -585,7 +572,7 @@ TEST(QuestionFit, EveryCharacterOfAMegabyteWordCanBeScrolledToAndCopyWorksFromAn
     }
     const qint64 handed = OVCommandListQt::charactersHandedToQt();
     const qint64 placed = OVCommandListQt::clustersPlaced();
-    hover(shown.commands, shown.commands->lineRect(box, box.lines() - 1).center());
+    OvTest::hover(shown.commands, shown.commands->lineRect(box, box.lines() - 1).center());
     EXPECT_EQ(OVCommandListQt::charactersHandedToQt(), handed);
     EXPECT_EQ(OVCommandListQt::clustersPlaced(), placed);
 
