@@ -298,7 +298,7 @@ TEST(ProcessRun, AWatchedRunTellsHowItEndedWithoutWaitingForIt)
         QCoreApplication::processEvents();
         EXPECT_EQ(ends, 0);
         ASSERT_TRUE(QFile(QString::fromStdString(go)).open(QIODevice::WriteOnly));
-        ASSERT_TRUE(waitFor([&] { return ends > 0; }));
+        ASSERT_TRUE(waitFor([&] { return ends > 0; })) << "the program's end was never told";
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(end.how, c.how);
         if (c.how == OVProgramEnd::Exited)
@@ -324,7 +324,8 @@ TEST(ProcessRun, AWatchedRunTellsHowItEndedWithoutWaitingForIt)
         ASSERT_EQ(failure, "");
     }
     ASSERT_TRUE(QFile(QString::fromStdString(go)).open(QIODevice::WriteOnly));
-    EXPECT_TRUE(waitFor([&] { return QFile::exists(done); }));
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(done); }))
+        << "the program left running by its manager never made its file";
     QCoreApplication::processEvents();
     EXPECT_FALSE(ended);
 }
