@@ -320,11 +320,31 @@ class InkVerdicts
 {
 public:
     static FontVerdicts& of(const QFont& font) { return instance().m_byFont[font.key()]; }
+    static void forget() { instance().forgetAll(); }
     // The shapes of ASCII shell punctuation in a font, by the font's family
     // and style; empty when not yet drawn.
     static QVector<InkShape>& punctuationShapes(const QRawFont& font)
     {
-        return instance().m_punctuation[font.familyName() + QLatin1Char('\n') + font.styleName()];
+        return instance().m_punctuation[keyOf(font)];
+    }
+    // font at size, made once for each family and style and kept for a
+    // while: a font's copy at another size is a font engine of its own,
+    // which costs more than a glyph's comparison, and which keeps each
+    // glyph it draws.
+    static QRawFont sized(const QRawFont& font, int size)
+    {
+        InkVerdicts& verdicts = instance();
+        constexpr int uses = 256;
+        if (++verdicts.m_sizedUses > uses) {
+            verdicts.m_sized.clear();
+            verdicts.m_sizedUses = 0;
+        }
+        QRawFont& made = verdicts.m_sized[keyOf(font)];
+        if (!made.isValid()) {
+            made = font;
+            made.setPixelSize(size);
+        }
+        return made;
     }
 
 private:
@@ -336,14 +356,24 @@ private:
     InkVerdicts()
     {
         if (qGuiApp)
-            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [this] {
-                m_byFont.clear();
-                m_punctuation.clear();
-            });
+            QObject::connect(
+                qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [this] { forgetAll(); });
+    }
+    void forgetAll()
+    {
+        m_byFont.clear();
+        m_punctuation.clear();
+        m_sized.clear();
+    }
+    static QString keyOf(const QRawFont& font)
+    {
+        return font.familyName() + QLatin1Char('\n') + font.styleName();
     }
 
     QHash<QString, FontVerdicts> m_byFont; // by the font's key
     QHash<QString, QVector<InkShape>> m_punctuation; // see punctuationShapes
+    QHash<QString, QRawFont> m_sized; // see sized, by family and style
+    int m_sizedUses = 0; // of m_sized since it was last emptied
 };
 
 // The room a box leaves around the line of its text, in pixels, that a
@@ -467,44 +497,73 @@ constexpr int shapeSpeck = 12;
 constexpr int inkAlpha = 96;
 constexpr int solidAlpha = 128;
 
-// Gives shape the pieces of ink and the holes of mask (width by height,
-// true for ink), which has a blank border: a hole is blank that the
-// border's blank does not reach.
-void countPiecesAndHoles(const std::vector<char>& mask, int width, int height, InkShape& shape)
+// The regions of a picture, of solid ink or not, found by rows: the
+// picture is given as runs of equal pixels, row after row, and each run
+// joins the runs of the row above that share a column with it and are
+// alike.
+class SolidRegions
 {
-    std::vector<char> seen(mask.size(), 0);
-    std::vector<int> stack;
-    const auto fill = [&](int from) {
-        const char ink = mask[from];
-        int area = 0;
-        seen[from] = 1;
-        stack.assign(1, from);
-        while (!stack.empty()) {
-            const int at = stack.back();
-            stack.pop_back();
-            ++area;
-            const int x = at % width;
-            const int y = at / width;
-            const int next[4] = { x > 0 ? at - 1 : -1, x + 1 < width ? at + 1 : -1,
-                y > 0 ? at - width : -1, y + 1 < height ? at + width : -1 };
-            for (const int n : next) {
-                if (n >= 0 && !seen[n] && mask[n] == ink) {
-                    seen[n] = 1;
-                    stack.push_back(n);
-                }
+public:
+    void startRow() { m_rows.push_back(m_runs.size()); }
+    // The next run of the row, from its first column to the one past its last.
+    void addRun(int from, int to, bool ink) { m_runs.push_back({ from, to, ink }); }
+
+    // Gives shape the pieces of ink and the holes of the picture, which has
+    // a blank border: a hole is blank that the border's blank does not
+    // reach.  The region of the first pixel is the border's.
+    void count(InkShape& shape)
+    {
+        m_parent.resize(m_runs.size());
+        for (std::size_t k = 0; k < m_runs.size(); ++k)
+            m_parent[k] = k;
+        for (std::size_t row = 1; row < m_rows.size(); ++row)
+            joinRows(m_rows[row - 1], m_rows[row],
+                row + 1 < m_rows.size() ? m_rows[row + 1] : m_runs.size());
+        std::vector<int> area(m_runs.size(), 0);
+        for (std::size_t k = 0; k < m_runs.size(); ++k)
+            area[root(k)] += m_runs[k].to - m_runs[k].from;
+        const std::size_t border = m_runs.empty() ? 0 : root(0);
+        for (std::size_t k = 0; k < m_runs.size(); ++k) {
+            if (m_parent[k] == k && k != border && area[k] >= shapeSpeck)
+                ++(m_runs[k].ink ? shape.pieces : shape.holes);
+        }
+    }
+
+private:
+    struct Run
+    {
+        int from; // the first column
+        int to; // the column past the last
+        bool ink; // solid ink
+    };
+
+    // Joins each run of the row from row to end with the alike runs of the
+    // row from above to row that share a column with it.
+    void joinRows(std::size_t above, std::size_t row, std::size_t end)
+    {
+        for (std::size_t k = row; k < end; ++k) {
+            while (above < row && m_runs[above].to <= m_runs[k].from)
+                ++above;
+            for (std::size_t j = above; j < row && m_runs[j].from < m_runs[k].to; ++j) {
+                if (m_runs[j].ink == m_runs[k].ink)
+                    m_parent[root(j)] = root(k);
             }
         }
-        return area;
-    };
-    fill(0);
-    for (int at = 0; at < static_cast<int>(mask.size()); ++at) {
-        if (seen[at])
-            continue;
-        const bool ink = mask[at] != 0;
-        if (fill(at) >= shapeSpeck)
-            ++(ink ? shape.pieces : shape.holes);
     }
-}
+
+    std::size_t root(std::size_t k)
+    {
+        while (m_parent[k] != k) {
+            m_parent[k] = m_parent[m_parent[k]];
+            k = m_parent[k];
+        }
+        return k;
+    }
+
+    std::vector<Run> m_runs; // row after row, left to right
+    std::vector<std::size_t> m_rows; // by row, where its runs start in m_runs
+    std::vector<std::size_t> m_parent; // by run, a run of the same region
+};
 
 // The outline of the ink of canvas within extent, on the grid, blurred so
 // that a stroke a cell aside still counts, less its mean and of length 1.
@@ -547,55 +606,117 @@ std::vector<float> outlineOf(const QImage& canvas, const QRect& extent)
     return outline;
 }
 
-// What glyph of font draws, at shapeEm; not inked for a glyph without an
-// outline (a picture, as a colour emoji may be) or without ink.
-InkShape inkShapeOf(QRawFont font, quint32 glyph)
+// A glyph drawn alone at shapeEm, its rows read once for where its ink
+// stands; its pieces, holes and outline are read only when a comparison
+// gets that far, as most glyphs fail on their place or size.  Not inked
+// for a glyph without an outline (a picture, as a colour emoji may be) or
+// without ink.
+class DrawnGlyph
 {
-    InkShape shape;
-    font.setPixelSize(shapeEm);
-    const QRectF bounds = font.boundingRect(glyph);
-    if (bounds.isEmpty())
-        return shape;
-    // The toolkit's bounds may miss an edge by a pixel or two.
-    constexpr int margin = 4;
-    const QPoint pen(margin - static_cast<int>(std::floor(bounds.left())),
-        margin - static_cast<int>(std::floor(bounds.top())));
-    QImage canvas(static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1,
-        static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1,
-        QImage::Format_ARGB32_Premultiplied);
-    drawGlyphAlone(canvas, font, glyph, pen);
-    QRect extent;
-    std::vector<char> mask(static_cast<std::size_t>(canvas.width() * canvas.height()), 0);
-    for (int y = 0; y < canvas.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x) {
-            if (qAlpha(line[x]) > inkAlpha)
-                extent |= QRect(x, y, 1, 1);
-            mask[static_cast<std::size_t>(y * canvas.width() + x)] = qAlpha(line[x]) > solidAlpha;
-        }
+public:
+    // sized is the glyph's font at shapeEm.
+    DrawnGlyph(const QRawFont& sized, quint32 glyph)
+    {
+        const QRectF bounds = sized.boundingRect(glyph);
+        if (bounds.isEmpty())
+            return;
+        // The toolkit's bounds may miss an edge by a pixel or two.
+        constexpr int margin = 4;
+        const QPoint pen(margin - static_cast<int>(std::floor(bounds.left())),
+            margin - static_cast<int>(std::floor(bounds.top())));
+        m_width = static_cast<int>(std::ceil(bounds.width())) + 2 * margin + 1;
+        m_height = static_cast<int>(std::ceil(bounds.height())) + 2 * margin + 1;
+        m_canvas = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+        drawGlyphAlone(m_canvas, sized, glyph, pen);
+        readRows();
+        if (m_extent.isEmpty())
+            return;
+        m_shape.inked = true;
+        m_shape.left = qreal(m_extent.left() - pen.x()) / shapeEm;
+        m_shape.right = qreal(m_extent.right() + 1 - pen.x()) / shapeEm;
+        m_shape.top = qreal(pen.y() - m_extent.top()) / shapeEm;
+        m_shape.bottom = qreal(pen.y() - m_extent.bottom() - 1) / shapeEm;
     }
-    if (extent.isEmpty())
-        return shape;
-    shape.inked = true;
-    shape.left = qreal(extent.left() - pen.x()) / shapeEm;
-    shape.right = qreal(extent.right() + 1 - pen.x()) / shapeEm;
-    shape.top = qreal(pen.y() - extent.top()) / shapeEm;
-    shape.bottom = qreal(pen.y() - extent.bottom() - 1) / shapeEm;
-    countPiecesAndHoles(mask, canvas.width(), canvas.height(), shape);
-    shape.outline = outlineOf(canvas, extent);
-    return shape;
-}
+
+    // Where the ink stands, and what has been read of the rest.
+    const InkShape& shape() const { return m_shape; }
+    // With its pieces and holes.
+    const InkShape& withPiecesAndHoles()
+    {
+        if (m_shape.inked && !m_counted) {
+            m_regions.count(m_shape);
+            m_counted = true;
+        }
+        return m_shape;
+    }
+    // With its outline as well.
+    const InkShape& whole()
+    {
+        withPiecesAndHoles();
+        if (m_shape.inked && m_shape.outline.empty())
+            m_shape.outline = outlineOf(m_canvas, m_extent);
+        return m_shape;
+    }
+
+private:
+    // The extent of the ink and the runs of solid ink, one row at a time.
+    void readRows()
+    {
+        int left = m_width;
+        int right = -1;
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < m_height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(m_canvas.constScanLine(y));
+            m_regions.startRow();
+            bool solid = qAlpha(line[0]) > solidAlpha;
+            int from = 0;
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < m_width; ++x) {
+                const int alpha = qAlpha(line[x]);
+                if ((alpha > solidAlpha) != solid) {
+                    m_regions.addRun(from, x, solid);
+                    from = x;
+                    solid = !solid;
+                }
+                if (alpha > inkAlpha) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            m_regions.addRun(from, m_width, solid);
+            if (first < 0)
+                continue;
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        if (top >= 0)
+            m_extent = QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    int m_width = 0; // of the canvas
+    int m_height = 0;
+    QImage m_canvas; // the glyph drawn, with a blank border
+    QRect m_extent; // of the ink on the canvas; empty for none
+    SolidRegions m_regions; // of the canvas
+    InkShape m_shape; // as far as read
+    bool m_counted = false; // whether m_shape has its pieces and holes
+};
 
 // The shapes of shellPunctuation in font, drawn once for each font.
 const QVector<InkShape>& punctuationShapesOf(const QRawFont& font)
 {
     QVector<InkShape>& shapes = InkVerdicts::punctuationShapes(font);
     if (shapes.isEmpty()) {
+        const QRawFont sized = InkVerdicts::sized(font, shapeEm);
         for (const char* c = shellPunctuation; *c; ++c) {
             const QVector<quint32> glyphs = font.glyphIndexesForString(QString(QLatin1Char(*c)));
             shapes.append(glyphs.isEmpty() || glyphs.first() == 0
                     ? InkShape()
-                    : inkShapeOf(font, glyphs.first()));
+                    : DrawnGlyph(sized, glyphs.first()).whole());
         }
     }
     return shapes;
@@ -626,34 +747,40 @@ bool withinRatio(qreal one, qreal two, qreal ratio)
     return std::max(one, two) <= ratio * std::max<qreal>(std::min(one, two), 1.0 / shapeEm);
 }
 
-// Whether shape passes for punctuation, a shape of shellPunctuation, by
-// the figures above.
-bool passesFor(const InkShape& shape, const InkShape& punctuation, bool ownFont)
+bool isSmall(const InkShape& ink)
 {
+    return ink.width() <= smallGlyph && ink.height() <= smallGlyph;
+}
+
+// Whether glyph passes for punctuation, a shape of shellPunctuation, by
+// the figures above, reading no more of glyph than the verdict needs.
+bool passesFor(DrawnGlyph& glyph, const InkShape& punctuation, bool ownFont)
+{
+    const InkShape& shape = glyph.shape();
     if (!punctuation.inked)
         return false;
     const qreal apart = std::max(
         std::abs(shape.top - punctuation.top), std::abs(shape.bottom - punctuation.bottom));
-    const auto small = [](const InkShape& ink) {
-        return ink.width() <= smallGlyph && ink.height() <= smallGlyph;
-    };
-    if (small(shape) || small(punctuation))
-        return small(shape) && small(punctuation) && apart <= smallPlace;
+    if (isSmall(shape) || isSmall(punctuation))
+        return isSmall(shape) && isSmall(punctuation) && apart <= smallPlace;
     const qreal ratio = ownFont ? ownFontSizeRatio : sizeRatio;
     if (apart > place || !withinRatio(shape.width(), punctuation.width(), ratio)
-        || !withinRatio(shape.height(), punctuation.height(), ratio)
-        || shape.pieces != punctuation.pieces || shape.holes != punctuation.holes)
+        || !withinRatio(shape.height(), punctuation.height(), ratio))
         return false;
+    const InkShape& counted = glyph.withPiecesAndHoles();
+    if (counted.pieces != punctuation.pieces || counted.holes != punctuation.holes)
+        return false;
+    const InkShape& whole = glyph.whole();
     float product = 0;
-    for (std::size_t k = 0; k < shape.outline.size(); ++k)
-        product += shape.outline[k] * punctuation.outline[k];
+    for (std::size_t k = 0; k < whole.outline.size(); ++k)
+        product += whole.outline[k] * punctuation.outline[k];
     return product >= (ownFont ? ownFontCorrelation : correlation);
 }
 
-bool passesForAny(const InkShape& shape, const QVector<InkShape>& punctuation, bool ownFont)
+bool passesForAny(DrawnGlyph& glyph, const QVector<InkShape>& punctuation, bool ownFont)
 {
     return std::any_of(punctuation.begin(), punctuation.end(),
-        [&](const InkShape& one) { return passesFor(shape, one, ownFont); });
+        [&](const InkShape& one) { return passesFor(glyph, one, ownFont); });
 }
 
 // The room by which the extent a font gives for a glyph may differ from
@@ -674,9 +801,7 @@ bool mayPassFor(const QRectF& bounds, const InkShape& punctuation, bool ownFont)
     const qreal apart
         = std::max(std::abs(top - punctuation.top), std::abs(bottom - punctuation.bottom));
     const bool small = width <= smallGlyph + extentSlack && height <= smallGlyph + extentSlack;
-    const bool punctuationSmall
-        = punctuation.width() <= smallGlyph && punctuation.height() <= smallGlyph;
-    if (punctuationSmall)
+    if (isSmall(punctuation))
         return small && apart <= smallPlace + extentSlack;
     const qreal ratio = (ownFont ? ownFontSizeRatio : sizeRatio) + 4 * extentSlack;
     return apart <= place + extentSlack && withinRatio(width, punctuation.width(), ratio)
@@ -689,6 +814,20 @@ bool mayPassForAny(const QRectF& bounds, const QVector<InkShape>& punctuation, b
         [&](const InkShape& one) { return mayPassFor(bounds, one, ownFont); });
 }
 
+// The font that runs, laid out for the character code, draw its glyph
+// with; none (not valid) where no font has it.
+QRawFont ownFontOf(const QList<QGlyphRun>& runs, uint code)
+{
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        if (font.supportsCharacter(code))
+            return font;
+    }
+    return QRawFont();
+}
+
+} // namespace
+
 // Whether the character code draws like ASCII shell punctuation where font
 // draws it (in font itself or the font the toolkit falls back to for it),
 // against that punctuation as font draws it and as the character's own
@@ -696,36 +835,41 @@ bool mayPassForAny(const QRectF& bounds, const QVector<InkShape>& punctuation, b
 // like "#", whether or not Unicode's data names them look-alikes.  A
 // character outside every font counts as well: the missing glyph drawn in
 // its place is the same for every such character, so two words would draw
-// alike.
-bool drawsLikeShellPunctuation(const QFont& font, uint code)
+// alike.  Unless fully, the glyph's extent as its font gives it rules out
+// the punctuation it cannot pass for before it is drawn.
+bool drawsLikeShellPunctuation(const QFont& font, uint code, bool fully)
 {
     const QString character = QString::fromUcs4(&code, 1);
     QTextLayout layout(character, font);
     layOutAlone(layout);
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    for (const QGlyphRun& run : runs) {
-        const QRawFont own = run.rawFont();
-        if (!own.supportsCharacter(code))
-            continue;
-        const QVector<quint32> glyphs = own.glyphIndexesForString(character);
-        if (glyphs.isEmpty())
-            return false;
-        const QRawFont main = QRawFont::fromFont(font);
-        QRawFont sized = own;
-        sized.setPixelSize(shapeEm);
-        const QRectF bounds = sized.boundingRect(glyphs.first());
-        const bool mayPassForMain = mayPassForAny(bounds, punctuationShapesOf(main), false);
-        const bool mayPassForOwn = own.familyName() != main.familyName()
-            && mayPassForAny(bounds, punctuationShapesOf(own), true);
+    const QRawFont own = ownFontOf(layout.glyphRuns(), code);
+    if (!own.isValid())
+        return true;
+    const QVector<quint32> glyphs = own.glyphIndexesForString(character);
+    if (glyphs.isEmpty())
+        return false;
+    const quint32 glyph = glyphs.first();
+    const QRawFont main = QRawFont::fromFont(font);
+    const bool againstOwn = own.familyName() != main.familyName();
+    const QRawFont sized = InkVerdicts::sized(own, shapeEm);
+    bool mayPassForMain = true;
+    bool mayPassForOwn = againstOwn;
+    if (!fully) {
+        const QRectF bounds = sized.boundingRect(glyph);
+        mayPassForMain = mayPassForAny(bounds, punctuationShapesOf(main), false);
+        mayPassForOwn = againstOwn && mayPassForAny(bounds, punctuationShapesOf(own), true);
         if (!mayPassForMain && !mayPassForOwn)
             return false;
-        const InkShape shape = inkShapeOf(own, glyphs.first());
-        return shape.inked
-            && ((mayPassForMain && passesForAny(shape, punctuationShapesOf(main), false))
-                || (mayPassForOwn && passesForAny(shape, punctuationShapesOf(own), true)));
     }
-    return true;
+    DrawnGlyph drawn(sized, glyph);
+    if (fully)
+        drawn.whole();
+    return drawn.shape().inked
+        && ((mayPassForMain && passesForAny(drawn, punctuationShapesOf(main), false))
+            || (mayPassForOwn && passesForAny(drawn, punctuationShapesOf(own), true)));
 }
+
+namespace {
 
 // drawsLikeShellPunctuation, judged once for each character in a font.
 bool passesForShellPunctuation(FontVerdicts& verdicts, const QFont& font, uint code)
@@ -733,7 +877,7 @@ bool passesForShellPunctuation(FontVerdicts& verdicts, const QFont& font, uint c
     const auto known = verdicts.punctuationLike.constFind(code);
     if (known != verdicts.punctuationLike.constEnd())
         return *known;
-    const bool passes = drawsLikeShellPunctuation(font, code);
+    const bool passes = drawsLikeShellPunctuation(font, code, false);
     verdicts.punctuationLike.insert(code, passes);
     return passes;
 }
@@ -951,6 +1095,11 @@ QString withInklessByCode(const QString& shown, const QFont& font)
 QString withShellLookAlikesByCode(const QString& shown, const QFont& font)
 {
     return shownInFont(shown, font, true);
+}
+
+void forgetGlyphVerdicts()
+{
+    InkVerdicts::forget();
 }
 
 bool readShownCommandWord(const QString& text, const QFont& font, std::string& word)

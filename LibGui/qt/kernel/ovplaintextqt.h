@@ -51,6 +51,14 @@ QString withInklessByCode(const QString& shown, const QFont& font);
 // that punctuation in font and in the character's own font; each
 // character's verdict is kept for its font.
 QString withShellLookAlikesByCode(const QString& shown, const QFont& font);
+// Whether the character code draws like ASCII shell punctuation where font
+// draws it, judged anew, as withShellLookAlikesByCode judges it: with the
+// cheap tests first, or, when fully, comparing the glyph whole with every
+// punctuation glyph.  The two give the same verdict.
+bool drawsLikeShellPunctuation(const QFont& font, uint code, bool fully);
+// Forgets every verdict kept on what the fonts draw, as when fonts come or
+// go: the next text is judged anew, as on its first sight.
+void forgetGlyphVerdicts();
 // The command word that a box shows as text in font: the inverse of
 // withShellLookAlikesByCode(shownCommandWord(word), font); false when text
 // is not the one writing that gives.
