@@ -229,6 +229,18 @@ bool leavesInk(const QRawFont& font, quint32 glyph)
     return !font.boundingRect(glyph).isEmpty() || paintsSomething(font, glyph);
 }
 
+// The font that runs, laid out for the character code, draw its glyph
+// with; none (not valid) where no font has it.
+QRawFont ownFontOf(const QList<QGlyphRun>& runs, uint code)
+{
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        if (font.supportsCharacter(code))
+            return font;
+    }
+    return QRawFont();
+}
+
 // Whether character (the code point code) leaves ink where runs, the glyph
 // runs laid out for it, draw it: in the font that has it, its own glyph
 // there, or else the glyph drawn in its place (the missing glyph, mostly
@@ -237,12 +249,10 @@ bool leavesInk(const QRawFont& font, quint32 glyph)
 // mark whose glyph is empty draws nothing on any letter either.
 bool drawsInk(const QList<QGlyphRun>& runs, uint code, const QString& character)
 {
-    for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
-        if (!font.supportsCharacter(code))
-            continue;
-        const QVector<quint32> glyphs = font.glyphIndexesForString(character);
-        return !glyphs.isEmpty() && leavesInk(font, glyphs.first());
+    const QRawFont own = ownFontOf(runs, code);
+    if (own.isValid()) {
+        const QVector<quint32> glyphs = own.glyphIndexesForString(character);
+        return !glyphs.isEmpty() && leavesInk(own, glyphs.first());
     }
     for (const QGlyphRun& run : runs) {
         const QRawFont font = run.rawFont();
@@ -259,10 +269,26 @@ bool drawsInk(const QList<QGlyphRun>& runs, uint code, const QString& character)
 // goes through every run of its line.
 constexpr int judgedTogether = 64;
 
+// Whether the toolkit draws the character code in the same font among
+// other characters as alone: the fonts it falls back to go by the script
+// of the text, and a character of no script of its own (Common,
+// Inherited) takes the script of the characters beside it.
+bool fontIgnoresNeighbours(uint code)
+{
+    const QChar::Script script = QChar::script(code);
+    return script != QChar::Script_Common && script != QChar::Script_Inherited
+        && script != QChar::Script_Unknown;
+}
+
+// The font that draws each character, as far as found while judging a
+// text, by code point; not valid for a character that no font has.
+using OwnFonts = QHash<uint, QRawFont>;
+
 // Judges codes[from, to) in font, each apart from the others by a blank so
-// that none joins another, into inked.
-void judgeBatch(
-    const QFont& font, const QVector<uint>& codes, int from, int to, QHash<uint, bool>& inked)
+// that none joins another, into inked; and where owners is given, puts
+// there the font of each character whose font ignores its neighbours.
+void judgeBatch(const QFont& font, const QVector<uint>& codes, int from, int to,
+    QHash<uint, bool>& inked, OwnFonts* owners)
 {
     QString text;
     QVector<int> at;
@@ -279,8 +305,10 @@ void judgeBatch(
     layout.endLayout();
     for (int k = from; k < to; ++k) {
         const QString character = QString::fromUcs4(&codes[k], 1);
-        inked.insert(codes[k],
-            drawsInk(layout.glyphRuns(at[k - from], character.size()), codes[k], character));
+        const QList<QGlyphRun> runs = layout.glyphRuns(at[k - from], character.size());
+        inked.insert(codes[k], drawsInk(runs, codes[k], character));
+        if (owners && fontIgnoresNeighbours(codes[k]))
+            owners->insert(codes[k], ownFontOf(runs, codes[k]));
     }
 }
 
@@ -294,6 +322,7 @@ struct FontVerdicts
     QHash<QString, bool> markShown;
     // By code point, a character that draws like ASCII shell punctuation true.
     QHash<uint, bool> punctuationLike;
+    QRawFont main; // the font itself, once a character is compared in it
 };
 
 // What a glyph draws, as a reader takes it in at a glance: where its ink
@@ -462,8 +491,9 @@ bool markShows(FontVerdicts& verdicts, const QString& cluster, int markUnits, co
     return shows;
 }
 
-// Gives each character of shown that still needs it a verdict for font.
-void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
+// Gives each character of shown that still needs it a verdict for font;
+// and where owners is given, puts there the fonts that judgeBatch finds.
+void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked, OwnFonts* owners)
 {
     QVector<uint> unknown;
     uint last = 0;
@@ -477,7 +507,8 @@ void judgeNew(const QString& shown, const QFont& font, QHash<uint, bool>& inked)
         inked.insert(code, false); // not asked again in this text
     }
     for (int from = 0; from < unknown.size(); from += judgedTogether)
-        judgeBatch(font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked);
+        judgeBatch(
+            font, unknown, from, std::min(from + judgedTogether, unknown.size()), inked, owners);
 }
 
 // The ASCII characters that quote, part, join, redirect or expand the
@@ -814,42 +845,16 @@ bool mayPassForAny(const QRectF& bounds, const QVector<InkShape>& punctuation, b
         [&](const InkShape& one) { return mayPassFor(bounds, one, ownFont); });
 }
 
-// The font that runs, laid out for the character code, draw its glyph
-// with; none (not valid) where no font has it.
-QRawFont ownFontOf(const QList<QGlyphRun>& runs, uint code)
+// drawsLikeShellPunctuation where main is the font asked for and own the
+// font that draws the character.
+bool drawsLikeShellPunctuationIn(const QRawFont& main, const QRawFont& own, uint code, bool fully)
 {
-    for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
-        if (font.supportsCharacter(code))
-            return font;
-    }
-    return QRawFont();
-}
-
-} // namespace
-
-// Whether the character code draws like ASCII shell punctuation where font
-// draws it (in font itself or the font the toolkit falls back to for it),
-// against that punctuation as font draws it and as the character's own
-// font does: a Hebrew, Arabic or Armenian sign like a quote, an ideograph
-// like "#", whether or not Unicode's data names them look-alikes.  A
-// character outside every font counts as well: the missing glyph drawn in
-// its place is the same for every such character, so two words would draw
-// alike.  Unless fully, the glyph's extent as its font gives it rules out
-// the punctuation it cannot pass for before it is drawn.
-bool drawsLikeShellPunctuation(const QFont& font, uint code, bool fully)
-{
-    const QString character = QString::fromUcs4(&code, 1);
-    QTextLayout layout(character, font);
-    layOutAlone(layout);
-    const QRawFont own = ownFontOf(layout.glyphRuns(), code);
     if (!own.isValid())
         return true;
-    const QVector<quint32> glyphs = own.glyphIndexesForString(character);
+    const QVector<quint32> glyphs = own.glyphIndexesForString(QString::fromUcs4(&code, 1));
     if (glyphs.isEmpty())
         return false;
     const quint32 glyph = glyphs.first();
-    const QRawFont main = QRawFont::fromFont(font);
     const bool againstOwn = own.familyName() != main.familyName();
     const QRawFont sized = InkVerdicts::sized(own, shapeEm);
     bool mayPassForMain = true;
@@ -869,15 +874,42 @@ bool drawsLikeShellPunctuation(const QFont& font, uint code, bool fully)
             || (mayPassForOwn && passesForAny(drawn, punctuationShapesOf(own), true)));
 }
 
+} // namespace
+
+// Whether the character code draws like ASCII shell punctuation where font
+// draws it (in font itself or the font the toolkit falls back to for it),
+// against that punctuation as font draws it and as the character's own
+// font does: a Hebrew, Arabic or Armenian sign like a quote, an ideograph
+// like "#", whether or not Unicode's data names them look-alikes.  A
+// character outside every font counts as well: the missing glyph drawn in
+// its place is the same for every such character, so two words would draw
+// alike.  Unless fully, the glyph's extent as its font gives it rules out
+// the punctuation it cannot pass for before it is drawn.
+bool drawsLikeShellPunctuation(const QFont& font, uint code, bool fully)
+{
+    const QString character = QString::fromUcs4(&code, 1);
+    QTextLayout layout(character, font);
+    layOutAlone(layout);
+    return drawsLikeShellPunctuationIn(
+        QRawFont::fromFont(font), ownFontOf(layout.glyphRuns(), code), code, fully);
+}
+
 namespace {
 
-// drawsLikeShellPunctuation, judged once for each character in a font.
-bool passesForShellPunctuation(FontVerdicts& verdicts, const QFont& font, uint code)
+// drawsLikeShellPunctuation, judged once for each character in a font,
+// in the font that owners names for it where they do.
+bool passesForShellPunctuation(
+    FontVerdicts& verdicts, const QFont& font, uint code, const OwnFonts& owners)
 {
     const auto known = verdicts.punctuationLike.constFind(code);
     if (known != verdicts.punctuationLike.constEnd())
         return *known;
-    const bool passes = drawsLikeShellPunctuation(font, code, false);
+    const auto owner = owners.constFind(code);
+    if (!verdicts.main.isValid())
+        verdicts.main = QRawFont::fromFont(font);
+    const bool passes = owner != owners.constEnd()
+        ? drawsLikeShellPunctuationIn(verdicts.main, *owner, code, false)
+        : drawsLikeShellPunctuation(font, code, false);
     verdicts.punctuationLike.insert(code, passes);
     return passes;
 }
@@ -1051,7 +1083,8 @@ template <class Elider, class Widget> Elider* eliderOf(Widget* widget)
 QString shownInFont(const QString& shown, const QFont& font, bool commandWord)
 {
     FontVerdicts& verdicts = InkVerdicts::of(font);
-    judgeNew(shown, font, verdicts.inked);
+    OwnFonts owners;
+    judgeNew(shown, font, verdicts.inked, commandWord ? &owners : nullptr);
     QString out;
     bool changed = false;
     bool afterCode = false;
@@ -1067,7 +1100,7 @@ QString shownInFont(const QString& shown, const QFont& font, bool commandWord)
         if (mark && !byCode && base >= 0)
             byCode = !markShows(verdicts, shown.mid(base, i + length - base), length, font);
         if (commandWord && !mark && !byCode && code >= 0x80)
-            byCode = passesForShellPunctuation(verdicts, font, code);
+            byCode = passesForShellPunctuation(verdicts, font, code, owners);
         if (!mark)
             base = i;
         afterCode = byCode;
