@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Omvari {
 
@@ -535,6 +536,12 @@ constexpr int solidAlpha = 128;
 class SolidRegions
 {
 public:
+    // Makes room for rows of a few runs each.
+    void reserve(int rows)
+    {
+        m_rows.reserve(static_cast<std::size_t>(rows));
+        m_runs.reserve(static_cast<std::size_t>(rows) * 4);
+    }
     void startRow() { m_rows.push_back(m_runs.size()); }
     // The next run of the row, from its first column to the one past its last.
     void addRun(int from, int to, bool ink) { m_runs.push_back({ from, to, ink }); }
@@ -691,41 +698,44 @@ public:
 
 private:
     // The extent of the ink and the runs of solid ink, one row at a time.
+    // Solid ink is ink as well: a row without ink is one blank run.
     void readRows()
     {
+        const auto inked = [](QRgb pixel) { return qAlpha(pixel) > inkAlpha; };
         int left = m_width;
         int right = -1;
         int top = -1;
         int bottom = -1;
+        m_regions.reserve(m_height);
         for (int y = 0; y < m_height; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(m_canvas.constScanLine(y));
+            const QRgb* end = line + m_width;
             m_regions.startRow();
-            bool solid = qAlpha(line[0]) > solidAlpha;
-            int from = 0;
-            int first = -1;
-            int last = -1;
-            for (int x = 0; x < m_width; ++x) {
-                const int alpha = qAlpha(line[x]);
-                if ((alpha > solidAlpha) != solid) {
-                    m_regions.addRun(from, x, solid);
-                    from = x;
-                    solid = !solid;
-                }
-                if (alpha > inkAlpha) {
-                    first = first < 0 ? x : first;
-                    last = x;
-                }
-            }
-            m_regions.addRun(from, m_width, solid);
-            if (first < 0)
+            const QRgb* first = std::find_if(line, end, inked);
+            if (first == end) {
+                m_regions.addRun(0, m_width, false);
                 continue;
-            left = std::min(left, first);
-            right = std::max(right, last);
+            }
+            const auto last = std::find_if(std::reverse_iterator<const QRgb*>(end),
+                std::reverse_iterator<const QRgb*>(first), inked);
+            left = std::min(left, static_cast<int>(first - line));
+            right = std::max(right, static_cast<int>(last.base() - line) - 1);
             top = top < 0 ? y : top;
             bottom = y;
+            addSolidRuns(line);
         }
         if (top >= 0)
             m_extent = QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    void addSolidRuns(const QRgb* line)
+    {
+        for (int x = 0; x < m_width;) {
+            const int from = x;
+            const bool solid = qAlpha(line[x]) > solidAlpha;
+            while (++x < m_width && (qAlpha(line[x]) > solidAlpha) == solid) { }
+            m_regions.addRun(from, x, solid);
+        }
     }
 
     int m_width = 0; // of the canvas
