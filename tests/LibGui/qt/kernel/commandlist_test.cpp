@@ -660,6 +660,81 @@ TEST(CommandList, ALookAlikeOfAnAsciiWordShowsByItsCodes)
     }
 }
 
+// The characters of blocks that hold look-alikes of ASCII punctuation and
+// letters of the common scripts, or of the whole Basic Multilingual Plane
+// for a thorough run: each that shows as itself, past ASCII, and no mark.
+std::vector<char32_t> sampleOfCharacters()
+{
+    static const std::pair<char32_t, char32_t> blocks[] = {
+        { 0xa1, 0x24f }, // Latin-1 and Latin extended
+        { 0x2b0, 0x2ff }, // modifier letters
+        { 0x370, 0x58f }, // Greek, Cyrillic, Armenian
+        { 0x590, 0x6ff }, // Hebrew, Arabic
+        { 0x2000, 0x206f }, // general punctuation
+        { 0x3000, 0x312f }, // CJK symbols, kana, Bopomofo
+        { 0x4e00, 0x4fff }, // ideographs
+        { 0xa640, 0xa69f }, // Cyrillic extended
+        { 0xff00, 0xffef }, // full and half width forms
+    };
+    std::vector<std::pair<char32_t, char32_t>> ranges(std::begin(blocks), std::end(blocks));
+    if (OvTest::thoroughness() > 1)
+        ranges = { { 0xa1, 0xffff } };
+    std::vector<char32_t> sample;
+    for (const auto& range : ranges) {
+        for (char32_t c = range.first; c <= range.second; ++c) {
+            const QChar::Category category = QChar::category(c);
+            const bool mark = category == QChar::Mark_NonSpacing
+                || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+            if (!mark && showsAsItself(c))
+                sample.push_back(c);
+        }
+    }
+    return sample;
+}
+
+// Which characters of sample a text of all of them, each between dots,
+// shows by their codes through show: judged together and anew, as a first
+// question judges them.
+std::vector<bool> shownByCode(const std::vector<char32_t>& sample, const QFont& font,
+    QString (*show)(const QString&, const QFont&))
+{
+    QString text;
+    for (const char32_t c : sample)
+        text += QString::fromUcs4(&c, 1) + QLatin1Char('.');
+    forgetGlyphVerdicts();
+    const QStringList shown = show(text, font).split(QLatin1Char('.'));
+    std::vector<bool> byCode;
+    for (std::size_t k = 0; k < sample.size(); ++k)
+        byCode.push_back(shown.value(static_cast<int>(k)) != QString::fromUcs4(&sample[k], 1));
+    return byCode;
+}
+
+// The verdict that a question gives a character on its first sight, judged
+// with its neighbours and with the cheap tests first (the glyph's extent
+// before it is drawn, its place and size before its pieces and outline),
+// is the verdict of the character's glyph compared whole, alone, with
+// every punctuation glyph: no cheap test lets a look-alike through, nor
+// stops an ordinary letter.  Ideographs like "#" and "|", kana and
+// Bopomofo like "/" and "<", signs like quotes are in the sample.
+TEST(CommandList, TheGlyphRulesCheapTestsGiveTheVerdictOfTheWholeComparison)
+{
+    const QFont font = testFont();
+    const std::vector<char32_t> sample = sampleOfCharacters();
+    const std::vector<bool> inkless = shownByCode(sample, font, withInklessByCode);
+    const std::vector<bool> byCode = shownByCode(sample, font, withShellLookAlikesByCode);
+    int lookAlikes = 0;
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+        if (inkless[k])
+            continue;
+        const bool whole = drawsLikeShellPunctuation(font, sample[k], true);
+        EXPECT_EQ(byCode[k], whole) << std::hex << "U+" << static_cast<unsigned>(sample[k]);
+        lookAlikes += whole;
+    }
+    // The comparison has look-alikes to find (U+0674, U+0559 and U+05D9
+    // among them), on any machine.
+    EXPECT_GE(lookAlikes, 3);
+}
+
 // A long word against the same text with a space inside never gives the
 // same picture, at any width the row breaks: the gap between two boxes
 // shows where the space parts two words.  Nor does a word that pads itself
