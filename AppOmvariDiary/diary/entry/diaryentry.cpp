@@ -771,6 +771,14 @@ int DiaryEntry::getItemIndex(int itemId)
 
 std::string DiaryEntry::getFieldNotes(const std::string& fieldName) const
 {
+    const EntryPriority* priority = getPriority();
+    const EntryTime* time = getTime();
+    if (fieldName == "Priority" && priority)
+        return priority->getPriorityNotes();
+    if (fieldName == "Due_Date" && time)
+        return time->getDueNotes();
+    if (fieldName == "Start_After" && time)
+        return time->getStartAfterNotes();
     return std::string();
 }
 

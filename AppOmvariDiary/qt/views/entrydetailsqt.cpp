@@ -415,10 +415,11 @@ int EntryDetailsQt::followLink(const QString& link)
         // Not an entry: selecting id 0 would select an object nobody clicked.
         return OVErrC_ok;
     } else if (id >= 0) {
+        // The owner's answer to the selection comes last: what it shows wins.
+        setEntry(impl->m_diary, id);
         OVIdList selected;
         selected.add(id, -1);
         emit id_selected(selected);
-        impl->m_entryId = id;
     }
     OV_CHECK(load());
     return OVErrC_ok;

@@ -105,7 +105,7 @@ public:
     bool isActionShown(QAction* action) override;
     void buildContextMenu(QMenu& menu);
     // On the tree tab the selection becomes whole entries.
-    void selectWholeEntries();
+    int selectWholeEntries();
     // A link in progress made from its source to the first selected entry.
     int completeLink();
 
@@ -317,7 +317,13 @@ private:
     // The window's context for an action; the prompter may be null.
     void makeParam(DiaryActionParam& param, bool withPrompter);
     int fillCurrentPage();
-    void passSelection();
+    // The one way the selection changes: the views' highlights, the commands' availability and
+    // the details pane follow it in the same step, shown or hidden, so that the pane always
+    // shows the entry that its buttons and the window's entry commands act on.
+    int setSelection(const OVIdList& selected);
+    // The details pane pointed at the first selected entry that the plan still holds (none
+    // when it holds none) and loaded; every refresh ends here too.
+    int showSelectedDetails();
     // The selection's ancestors opened in the tree; unless keepOpen, the rows
     // the tree opened by itself for an earlier selection close first.
     void expandToSelection(bool keepOpen);

@@ -392,8 +392,7 @@ void DiaryMainQt::ViewRows::clipboard(ViewTable& table)
         { A::Cut,
             [](DiaryMainQt& w, ViewCall& c) {
                 OV_CHECK(w.getClipboard()->cutObject(w.impl->m_selected.getIds(), true));
-                w.ui->entryDisplay->setEntry(w.m_diary, -1);
-                return OVErrC_ok;
+                return w.showSelectedDetails();
             } },
         { A::Copy,
             [](DiaryMainQt& w, ViewCall& c) {

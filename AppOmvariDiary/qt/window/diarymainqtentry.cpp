@@ -86,7 +86,7 @@ void DiaryMainQt::on_actionCut_triggered()
                 "Cut Value", "Cutting entries can only be done from the tree view.", this);
             return OVErrC_ok;
         }
-        selectWholeEntries();
+        OV_CHECK(selectWholeEntries());
         return runAction(ui->actionCut, true, nullptr);
     });
 }
@@ -99,7 +99,7 @@ void DiaryMainQt::on_actionCopy_triggered()
                 "Copy Value", "Copying entries can only be done from the tree view.", this);
             return OVErrC_ok;
         }
-        selectWholeEntries();
+        OV_CHECK(selectWholeEntries());
         return runAction(ui->actionCopy, true, nullptr);
     });
 }
@@ -117,10 +117,9 @@ void DiaryMainQt::on_actionPasteAs_triggered()
 void DiaryMainQt::on_actionDelete_triggered()
 {
     OV_SLOT({
-        selectWholeEntries();
+        OV_CHECK(selectWholeEntries());
         OV_CHECK(runAction(ui->actionDelete, true, nullptr));
-        ui->entryDisplay->setEntry(m_diary, -1);
-        OV_CHECK(ui->entryDisplay->load());
+        OV_CHECK(showSelectedDetails());
         OV_CHECK(closeCrowdingDetails());
         return OVErrC_ok;
     });
@@ -129,7 +128,7 @@ void DiaryMainQt::on_actionDelete_triggered()
 void DiaryMainQt::on_actionEdit_triggered()
 {
     OV_SLOT({
-        selectWholeEntries();
+        OV_CHECK(selectWholeEntries());
         return runAction(ui->actionEdit, true, nullptr);
     });
 }
@@ -379,7 +378,7 @@ int DiaryMainQt::editNext(bool isNew)
 void DiaryMainQt::edit_id_seq(const OVIdList& activated)
 {
     OV_SLOT({
-        selectWholeEntries();
+        OV_CHECK(selectWholeEntries());
         for (const OVIdSeq& pair : activated)
             impl->m_pendingEdit.add(pair.m_id, pair.m_seq);
         return editNext(false);

@@ -322,7 +322,7 @@ int DiaryMainQt::updateWindow()
     OV_CHECK(showSessionTime());
     OV_CHECK(refreshTimesheetTab());
     refreshActions();
-    OV_CHECK(ui->entryDisplay->load());
+    OV_CHECK(showSelectedDetails());
     for (QAction* action : { ui->actionExportQuery, ui->actionExportTreeView,
              ui->menuExport->menuAction(), ui->actionGlobalScripts })
         action->setVisible(false);
@@ -646,11 +646,15 @@ void DiaryMainQt::id_context(int id, const QPoint& point, QWidget* widget)
 {
     if (!m_diary->getEntry(id))
         return;
-    impl->m_selected.clear();
-    impl->m_selected.add(id, -1);
-    expandToSelection(false);
-    ui->treeView->setScrollSelected();
-    runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
+    OVIdList selected;
+    selected.add(id, -1);
+    OV_SLOT({
+        OV_CHECK(setSelection(selected));
+        expandToSelection(false);
+        ui->treeView->setScrollSelected();
+        runContextMenu(this, widget ? widget->mapToGlobal(point) : point);
+        return OVErrC_ok;
+    });
 }
 
 void DiaryMainQt::on_treeView_customContextMenuRequested(const QPoint& point)
@@ -663,14 +667,16 @@ void DiaryMainQt::on_dayViewTree_customContextMenuRequested(const QPoint& point)
     runContextMenu(ui->dayViewTree, ui->dayViewTree->mapToGlobal(point));
 }
 
-void DiaryMainQt::selectWholeEntries()
+int DiaryMainQt::selectWholeEntries()
 {
     if (!ui->treeView->isVisible())
-        return;
+        return OVErrC_ok;
     OVIdList whole;
     for (const OVIdSeq& pair : impl->m_selected)
         whole.add(pair.m_id, -1);
-    impl->m_selected = whole;
+    if (whole == impl->m_selected)
+        return OVErrC_ok;
+    return setSelection(whole);
 }
 
 // ---------------------------------------------------------------------------
@@ -693,13 +699,23 @@ void DiaryMainQt::expandToSelection(bool keepOpen)
     }
 }
 
-void DiaryMainQt::passSelection()
+int DiaryMainQt::setSelection(const OVIdList& selected)
 {
+    impl->m_selected = selected;
     m_calendarMgr->calendar()->setHighlighted(impl->m_selected);
     ui->dayViewTree->selectIds(impl->m_selected);
     ui->summaryPage->selectIds(impl->m_selected);
     if (getNotifyListQt())
         getNotifyListQt()->selectIds(impl->m_selected);
+    refreshActions();
+    return showSelectedDetails();
+}
+
+int DiaryMainQt::showSelectedDetails()
+{
+    const int first = impl->m_selected.getFirstId();
+    ui->entryDisplay->setEntry(m_diary, m_diary->getEntry(first) ? first : -1);
+    return ui->entryDisplay->load();
 }
 
 void DiaryMainQt::selected_ids(const OVIdList& selected)
@@ -709,17 +725,13 @@ void DiaryMainQt::selected_ids(const OVIdList& selected)
 
 int DiaryMainQt::selectIds(const OVIdList& selected, bool keepOpen)
 {
-    impl->m_selected = selected;
+    OV_CHECK(setSelection(selected));
     expandToSelection(keepOpen);
-    passSelection();
     ui->treeView->setScrollSelected();
     OV_CHECK(showSelectionInTree());
-    ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
     raise();
     OV_CHECK(completeLink());
-    refreshActions();
     ui->treeView->activateWindow();
-    OV_CHECK(ui->entryDisplay->load());
     return OVErrC_ok;
 }
 
@@ -758,13 +770,9 @@ void DiaryMainQt::selected_id_seq(int id, int sequence)
 void DiaryMainQt::treeView_selectionChanged()
 {
     OV_SLOT({
-        impl->m_selected = ui->treeView->m_selected;
-        passSelection();
-        ui->entryDisplay->setEntry(m_diary, impl->m_selected.getFirstId());
-        OV_CHECK(ui->entryDisplay->load());
+        OV_CHECK(setSelection(ui->treeView->m_selected));
         OV_CHECK(showSessionTime());
         OV_CHECK(completeLink());
-        refreshActions();
         return OVErrC_ok;
     });
 }

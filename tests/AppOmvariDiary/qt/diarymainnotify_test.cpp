@@ -8,6 +8,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/views/entrydetailsqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
 #include "LibCore/base/ovclock.h"
@@ -25,7 +26,10 @@
 #include "LibGui/qt/notify/ovnotifybarqt.h"
 #include "LibGui/qt/notify/ovnotifydialogqt.h"
 #include "LibGui/qt/notify/ovnotifylistqt.h"
+#include "LibGui/qt/widgets/ovbuttonboxqt.h"
+#include "LibGui/qt/widgets/ovbuttonqt.h"
 #include "LibGui/qt/widgets/ovqttable.h"
+#include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -36,12 +40,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,7 +113,7 @@ protected:
         report = addEntry("Report", 'T');
         report->getTime()->setDuration(OVDuration(7200));
         report->getTime()->setDue(now - OVDuration(2 * 86400));
-        DiaryEntry* meeting = addEntry("Meeting", 'A');
+        meeting = addEntry("Meeting", 'A');
         const OVDate start = now + OVDuration(600);
         meeting->getSpent()->initDate(OVDateSlot(start, start + OVDuration(3600)));
         ASSERT_EQ(plan->commitTransaction("Add"), OVErrC_ok);
@@ -129,6 +136,7 @@ protected:
     QTemporaryDir dir;
     Diary* plan = nullptr;
     DiaryEntry* report = nullptr;
+    DiaryEntry* meeting = nullptr;
     int files = 0; // each window opens a new plan file
 };
 
@@ -266,6 +274,95 @@ TEST_F(MainNotifyTest, TheAlertsOptionsOffersTheEntrysCommands)
     EXPECT_EQ(window->selection(), whole);
     EXPECT_EQ(alert->pendingCount(), 1);
     menu->close();
+}
+
+// The reminder of an entry other than the one selected, used while the window is out of
+// sight: its Options, Edit, then Esc in the editor.  Back in sight, the details pane shows the
+// entry that the selection, the pane's pencil and the window's commands now act on.
+TEST_F(MainNotifyTest, TheDetailsFollowAnEntryTheAlertsOptionsSelectedOutOfSight)
+{
+    struct Case
+    {
+        const char* name;
+        void (*putAway)(QWidget*);
+    };
+    const Case cases[] = {
+        { "minimised", [](QWidget* window) { window->showMinimized(); } },
+        { "hidden", [](QWidget* window) { window->hide(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingWindow* window = showWindow();
+        addReportAndMeeting(window);
+        const Ui_DiaryMainQt& ui = window->form();
+        const auto shownPage
+            = [&] { return ui.entryDisplay->detailsField()->toPlainText().toStdString(); };
+        // Which entry the next editor opens on: the editor holds its entry locked.
+        const auto editorOpensOn = [&](const std::function<void()>& open) {
+            std::string title;
+            OvTest::answerModal([&](QWidget* modal) {
+                auto* editor = qobject_cast<DiaryEntryQt*>(modal);
+                ASSERT_NE(editor, nullptr) << modal->metaObject()->className();
+                for (DiaryEntry* entry : { report, meeting }) {
+                    if (entry->isLocked())
+                        title = entry->getProps()->getTitle();
+                }
+                QTest::keyClick(editor, Qt::Key_Escape);
+            });
+            open();
+            QCoreApplication::processEvents();
+            return title;
+        };
+
+        OVIdList task;
+        task.add(report->getId(), -1);
+        window->selected_ids(task);
+        ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+        ASSERT_NE(shownPage().find("Report"), std::string::npos) << shownPage();
+        c.putAway(window);
+        QApplication::processEvents();
+
+        OVNotifyDialogQt* alert = window->getNotifyListQt()->dialog();
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_EQ(alert->addNotification(
+                      OVNotifyItem("Reminder: Meeting at 12:10", meeting->getId(), 700, now)),
+            OVErrC_ok);
+        ASSERT_TRUE(alert->isVisible());
+        QTest::mousePress(alert->findChild<QPushButton*>("optionsButton"), Qt::LeftButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->actions().contains(ui.actionEdit));
+        EXPECT_EQ(editorOpensOn([&] {
+            // Clicked from within an event loop, as a user's click is: the menu deletes itself
+            // on closing, and only a loop below the editor's may carry that out.
+            QEventLoop loop;
+            QTimer::singleShot(0, menu, [&] {
+                QTest::mouseClick(
+                    menu, Qt::LeftButton, {}, menu->actionGeometry(ui.actionEdit).center());
+                loop.quit();
+            });
+            loop.exec();
+        }),
+            "Meeting");
+
+        window->showNormal();
+        OvTest::settleLayouts();
+        EXPECT_EQ(window->selection().getFirstId(), meeting->getId());
+        const std::string page = shownPage();
+        EXPECT_NE(page.find("Meeting"), std::string::npos) << page;
+        EXPECT_EQ(page.find("Report"), std::string::npos) << page;
+        OVButtonQt* pencil = nullptr;
+        for (auto* button : ui.entryDisplay->getButtonBox(0)->findChildren<OVButtonQt*>()) {
+            if (button->action() == ui.actionEdit)
+                pencil = button;
+        }
+        ASSERT_NE(pencil, nullptr);
+        ASSERT_TRUE(window->isDetailsShown());
+        ASSERT_TRUE(pencil->isVisible());
+        EXPECT_EQ(editorOpensOn([&] { QTest::mouseClick(pencil, Qt::LeftButton); }), "Meeting");
+        alert->close_single();
+        DiaryMainQt::closeMainWindows();
+    }
 }
 
 // A cycle over an unchanged plan changes nothing in it (the window's checker

@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/display/diarydisplay.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "AppOmvariDiary/diary/entry/entrypriority.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
@@ -122,6 +123,24 @@ TEST_F(DetailsPanel, ALongTitleHandsThePageItsHeadAndItsLength)
         EXPECT_LT(panel.detailsField()->document()->characterCount(), 2500 + int(shortPage));
     }
     OvTest::saveScreenshot(&panel, "details_long_word_title");
+}
+
+// The full page shows, beside the priority the planner orders by, the one the user gave and
+// where the one shown came from, as the panel's manual says.
+TEST_F(DetailsPanel, TheFullPageNamesTheOwnPriorityAndWhereTheShownOneCameFrom)
+{
+    second->getPriority()->setPriority(5);
+    second->setCompletion(100, false);
+    ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+    ASSERT_TRUE(second->isComplete());
+    panel.show();
+    ASSERT_EQ(show(second), OVErrC_ok);
+    EXPECT_FALSE(pageHas("came from")) << "the brief page keeps to the priority";
+    click("Show Details");
+    EXPECT_TRUE(pageHas("Own priority: 5.0")) << page();
+    EXPECT_TRUE(pageHas("Priority came from: Task marked as complete.")) << page();
+    ASSERT_EQ(show(first), OVErrC_ok);
+    EXPECT_TRUE(pageHas("Priority came from: Own task priority.")) << page();
 }
 
 TEST_F(DetailsPanel, FullFormSurvivesAnotherEntryAndTheScrollOnlyTheSameEntry)
