@@ -240,19 +240,27 @@ std::map<std::string, std::string> goneRecords(const std::string& folder)
 }
 
 // Beyond the bound, the records of plan files that are gone go, but for
-// the one of kept, which may not be saved yet.
+// the one of kept, which may not be saved yet.  Where more plan files than
+// the bound that still exist hold notes, the records are read again only
+// once a quarter of the bound more were made: a new record costs a few
+// records' reading, not all of them.
 void dropGoneRecords(const std::string& folder, const std::string& kept)
 {
-    const QStringList records
-        = QDir(toQt(folder)).entryList({ QStringLiteral("*.notes") }, QDir::Files);
-    if (static_cast<std::size_t>(records.size()) <= CommandNotes::keptPlanFiles)
+    static std::map<std::string, std::size_t> leftByFolder;
+    std::size_t& leftAtLastDrop = leftByFolder[folder];
+    const auto count = static_cast<std::size_t>(
+        QDir(toQt(folder)).entryList({ QStringLiteral("*.notes") }, QDir::Files).size());
+    if (count
+        <= std::max(CommandNotes::keptPlanFiles, leftAtLastDrop + CommandNotes::keptPlanFiles / 4))
         return;
+    std::size_t dropped = 0;
     for (const auto& [path, plan] : goneRecords(folder)) {
-        if (plan == kept)
+        if (plan == kept || !QFile::remove(toQt(path)))
             continue;
-        QFile::remove(toQt(path));
         known().erase(plan);
+        ++dropped;
     }
+    leftAtLastDrop = count - dropped;
 }
 
 // Writes the plan file's notes crash-safely; a record without notes is removed.
