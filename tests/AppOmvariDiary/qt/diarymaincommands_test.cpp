@@ -228,7 +228,8 @@ protected:
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
     // Closes the windows and opens file in a new one, as a restart does; null when it failed.
-    RecordingWindow* openAgain(const std::string& file)
+    // The name is a copy: the plan that the windows close may hold it.
+    RecordingWindow* openAgain(const std::string file)
     {
         DiaryMainQt::closeMainWindows();
         plan = new Diary();
@@ -851,7 +852,7 @@ private:
 // of the skip bring it back and take it away, the details reading so:
 // whether the command was held back by a No to the commands question, or
 // while the received plan's scripts were refused at its opening and they
-// were agreed to since, in the next run.
+// were agreed to since, at the plan's next opening.
 TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway)
 {
     for (const bool scriptsRefused : { false, true }) {
@@ -880,9 +881,14 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
         ASSERT_TRUE(plan->getEntry(id)->isComplete());
         ASSERT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos);
         if (scriptsRefused) {
+            // A refusal holds for the run; the plan, moved while closed, is asked about anew.
             ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+            const QString received = QString::fromStdString(plan->getCompleteFile());
+            const QString moved = dir.filePath(QString("moved %1.ovp").arg(files));
+            DiaryMainQt::closeMainWindows();
+            ASSERT_TRUE(QFile::rename(received, moved));
             TrustAnswer agreed(OVPrompter::Yes);
-            window = openAgain(plan->getCompleteFile());
+            window = openAgain(moved.toStdString());
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(plan->mayRunScripts());
             ASSERT_NE(
