@@ -907,6 +907,8 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
             EXPECT_NE(back.find("To drop it without running, press Skip Without Running."),
                 std::string::npos)
                 << back;
+            if (scriptsRefused && round == 0)
+                OvTest::saveScreenshot(window, "held-back-after-undo-of-skip");
             window->form().actionRedo->trigger();
             QCoreApplication::processEvents();
             EXPECT_EQ(shownNote(window, id), "");
