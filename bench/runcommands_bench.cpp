@@ -1,6 +1,7 @@
 // Benchmark of Run All on one entry of approved commands (1,000 and 2,000 commands against 100,
-// printed as the ratio of the time per command), and of the commands question of a received plan
-// whose entry has a long title.
+// printed as the ratio of the time per command), of the commands question of a received plan
+// whose entry has a long title, and of a refusal and a run beside 10,000 held-back lines of 100
+// other plan files against none.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
@@ -222,8 +223,118 @@ void printRatio(int count, int reference)
         count, reference, a->second * 1e6, b->second * 1e6, ratio, ratio <= 2 ? "" : " MISSED");
 }
 
+// The best time of a refusal and of a run, by the number of other held-back lines.
+struct NoteFigures
+{
+    double refusal = 1e9;
+    double run = 1e9;
+};
+
+std::map<int, NoteFigures>& noteFigures()
+{
+    static std::map<int, NoteFigures> figures;
+    return figures;
+}
+
+// Holds back 100 lines in each of 100 plan files, saved so that they stay,
+// each by one Run All answered No, as a user's refusals over many plans.
+bool holdBackElsewhere()
+{
+    static const bool done = [] {
+        std::string lines;
+        for (int i = 0; i < 100; ++i)
+            lines += "true other" + std::to_string(i) + " --quiet\n";
+        for (int p = 0; p < 100; ++p) {
+            Diary plan;
+            DiaryEntry* entry = newPlanWithEntry(plan, "other" + std::to_string(p) + ".ovp");
+            if (!entry)
+                return false;
+            entry->getCommand()->setCommandsText(lines);
+            const int id = entry->getId();
+            RefusingPrompter prompter;
+            QuietMgr mgr(&plan);
+            if (isError(plan.commitTransaction("Commands"))
+                || isError(mgr.doNamedAction(&prompter, "", id, "CommandRunAll", "", "", "", ""))
+                || isError(plan.saveDatabase(false, false)))
+                return false;
+            plan.close();
+        }
+        return true;
+    }();
+    return done;
+}
+
+// A refusal: Run All of two new lines of a plan answered No, which holds
+// them back; and a run: Run All of two approved lines of another plan.
+// With the argument 10,000, the lines held back elsewhere are recorded first.
+void BM_HeldBackNotes(benchmark::State& state)
+{
+    const int others = static_cast<int>(state.range(0));
+    if (others > 0 && !holdBackElsewhere())
+        return state.SkipWithError("hold back elsewhere");
+    const std::string tag = std::to_string(others);
+    Diary refusing;
+    DiaryEntry* refused = newPlanWithEntry(refusing, "refusing" + tag + ".ovp");
+    Diary running;
+    DiaryEntry* ran = newPlanWithEntry(running, "running" + tag + ".ovp");
+    if (!refused || !ran)
+        return state.SkipWithError("open");
+    const int refusedId = refused->getId();
+    const int ranId = ran->getId();
+    ran->getCommand()->setCommandsText("true first --quiet\ntrue second --quiet\n");
+    if (isError(running.commitTransaction("Commands")))
+        return state.SkipWithError("commit");
+    AllowingPrompter allowing;
+    QuietMgr runner(&running);
+    QuietMgr refuser(&refusing);
+    NoteFigures& figures = noteFigures()[others];
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string n = std::to_string(++round);
+        refusing.getEntry(refusedId)->getCommand()->setCommandsText(
+            "true refused" + n + "a\ntrue refused" + n + "b\n");
+        running.getEntry(ranId)->getCommand()->resetCommands();
+        if (isError(refusing.commitTransaction("Commands"))
+            || isError(running.commitTransaction("Reset")))
+            return state.SkipWithError("commit");
+        RefusingPrompter no;
+        state.ResumeTiming();
+        double start = threadSeconds();
+        int status = refuser.doNamedAction(&no, "", refusedId, "CommandRunAll", "", "", "", "");
+        const double refusal = threadSeconds() - start;
+        start = threadSeconds();
+        const int runs = runner.m_runs;
+        status = isError(status)
+            ? status
+            : runner.doNamedAction(&allowing, "", ranId, "CommandRunAll", "", "", "", "");
+        const double run = threadSeconds() - start;
+        if (isError(status) || no.m_bytes == 0 || runner.m_runs != runs + 2)
+            return state.SkipWithError("refuse and run");
+        figures.refusal = std::min(figures.refusal, refusal);
+        figures.run = std::min(figures.run, run);
+    }
+    refusing.close();
+    running.close();
+}
+
+void printNotes()
+{
+    const auto none = noteFigures().find(0);
+    const auto many = noteFigures().find(10000);
+    if (none == noteFigures().end() || many == noteFigures().end())
+        return;
+    const auto line = [](const char* what, double with, double without) {
+        std::printf("%s, 10,000 other held-back lines / none: %8.3f ms / %8.3f ms = %6.2fx\n", what,
+            with * 1e3, without * 1e3, with / without);
+    };
+    line("A refusal of 2 lines", many->second.refusal, none->second.refusal);
+    line("A run of 2 lines    ", many->second.run, none->second.run);
+}
+
 } // namespace
 
+BENCHMARK(BM_HeldBackNotes)->Arg(0)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunAllCommands)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -243,5 +354,8 @@ int main(int argc, char** argv)
     std::printf("\nThe commands question of a received plan, best of the iterations:\n");
     printQuestion(13);
     printQuestion(100000);
+    std::printf("\nHeld-back notes, best of the iterations, the processor time of the "
+                "benchmark's thread:\n");
+    printNotes();
     return status;
 }

@@ -8,9 +8,11 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
+#include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
@@ -642,6 +644,70 @@ TEST_F(CommandRun, TheCommandsANoHoldsBackAreNamedForTheirTask)
     EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
     EXPECT_EQ(mgr.m_runs.size(), 2u);
     EXPECT_EQ(heldBackCommands(plan, at(b)).reason, HeldBackCommands::None);
+}
+
+// The notes of plan files that are gone are dropped once more plan files
+// than the bound hold notes, as another plan file's first note is kept;
+// those of plan files that still exist stay, whatever their number.
+TEST_F(CommandRun, TheNotesOfPlanFilesThatAreGoneAreDroppedAtTheBound)
+{
+    const auto planFile = [this](std::size_t i) {
+        return QDir(m_dir.path()).filePath(QString("plan %1.ovp").arg(i)).toStdString();
+    };
+    const auto makeFile = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::WriteOnly);
+    };
+    const std::size_t gone = 3;
+    for (std::size_t i = 0; i < CommandNotes::keptPlanFiles; ++i) {
+        ASSERT_TRUE(makeFile(planFile(i)));
+        CommandNotes::record(planFile(i), 7, "echo " + std::to_string(i), CommandNote());
+    }
+    for (std::size_t i = 0; i < gone; ++i)
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(planFile(i))));
+    ASSERT_EQ(CommandNotes::read(planFile(0)).size(), 1u) << "kept until the next plan file's note";
+
+    const std::string next = planFile(CommandNotes::keptPlanFiles);
+    ASSERT_TRUE(makeFile(next));
+    CommandNotes::record(next, 7, "echo next", CommandNote());
+    for (std::size_t i = 0; i <= CommandNotes::keptPlanFiles; ++i) {
+        SCOPED_TRACE(i);
+        // A plan file made again at the path of one that was gone starts without notes.
+        ASSERT_TRUE(i < gone ? makeFile(planFile(i)) : true);
+        const CommandNotes::Notes notes = CommandNotes::read(planFile(i));
+        EXPECT_EQ(notes.size(), i < gone ? 0u : 1u);
+    }
+}
+
+// Notes kept in the one setting of before are read for a plan file without
+// a record of its own, and its first note takes them into its record.
+TEST_F(CommandRun, NotesKeptInTheSettingOfBeforeAreStillRead)
+{
+    // A held-back note and a failed one, as the setting held them.
+    std::string fields;
+    for (const std::string& field : { CommandNotes::lineKey(a, "echo held"), std::string("h"),
+             std::string(), std::string(), CommandNotes::lineKey(a, "false"), std::string("f"),
+             std::string("its program ended with exit code 1"), std::string("no") })
+        fields += std::to_string(field.size()) + ':' + field;
+    const std::string file = OVSettingList::pathKey(m_file);
+    ASSERT_EQ(OVParam::instance()->setSystemValue("PlanCommandNotes",
+                  file + '|' + QByteArray::fromStdString(fields).toBase64().toStdString()),
+        OVErrC_ok);
+    const auto expectKept = [&] {
+        const CommandNotes::Notes notes = CommandNotes::read(m_file);
+        const CommandNote* held = CommandNotes::find(notes, a, "echo held");
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->kind, CommandNote::HeldBack);
+        const CommandNote* failed = CommandNotes::find(notes, a, "false");
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->kind, CommandNote::Failed);
+        EXPECT_EQ(failed->outcome, "its program ended with exit code 1");
+        EXPECT_EQ(failed->errorHead, "no");
+    };
+    expectKept();
+    CommandNotes::record(m_file, b, "echo more", CommandNote());
+    expectKept();
+    EXPECT_NE(CommandNotes::find(CommandNotes::read(m_file), b, "echo more"), nullptr);
 }
 
 TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)

@@ -78,10 +78,20 @@ void WrittenCommands::allow(Diary& plan, DiaryEntry& entry) const
         PlanCommands::allow(file, PlanCommands::commandsDigest(asked));
 }
 
+// The keys of the plan's command lines, for finding the notes of a moved plan file.
+std::set<std::string> lineKeysOf(Diary& plan)
+{
+    std::set<std::string> keys;
+    for (const PlanCommand& command : PlanCommands::commandsOf(plan))
+        keys.insert(CommandNotes::lineKey(command.entryId, command.written));
+    return keys;
+}
+
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
 {
     HeldBackCommands held;
     const std::string& file = plan.getCompleteFile();
+    CommandNotes::followMove(file, [&plan] { return lineKeysOf(plan); });
     const CommandNotes::Notes notes = CommandNotes::read(file);
     std::vector<PlanCommand> waiting; // not run yet
     // Of each waiting line: whether a run asked for held it back.
@@ -91,6 +101,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         if (command.written.empty())
             continue;
         const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
+        if (note && !note->names(command.executed))
+            note = nullptr;
         if (note && note->kind == CommandNote::Failed) {
             held.failures.push_back(*note);
             failed.push_back(std::move(command));
@@ -144,7 +156,41 @@ bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index)
         return false;
     const CommandNote* note = CommandNotes::find(CommandNotes::read(file), entry.getId(),
         written[static_cast<std::size_t>(index)].getCommand());
-    return note && note->kind == CommandNote::Failed;
+    return note && note->kind == CommandNote::Failed && !note->whileOpen();
+}
+
+std::vector<std::string> ranLinesWithOpenNotes(const std::string& file, const DiaryEntry& entry)
+{
+    std::vector<std::string> keys;
+    const EntryCommand* commands = entry.getCommand();
+    if (!commands || commands->getCommands().empty())
+        return keys;
+    const CommandNotes::Notes notes = CommandNotes::read(file);
+    if (notes.empty())
+        return keys;
+    const std::vector<DiaryCommand>& parsed = commands->getCommands();
+    const std::vector<DiaryCommand> written = PlanCommands::writtenCommands(*commands);
+    for (std::size_t k = 0; k < parsed.size() && k < written.size(); ++k) {
+        const std::string key = CommandNotes::lineKey(entry.getId(), written[k].getCommand());
+        const auto note = notes.find(key);
+        if (parsed[k].isExecuted() && note != notes.end() && note->second.whileOpen())
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+void dropNotesOfReopened(
+    const std::string& file, const DiaryEntry& entry, const std::vector<std::string>& ranBefore)
+{
+    if (ranBefore.empty())
+        return;
+    const std::vector<std::string> stillRan = ranLinesWithOpenNotes(file, entry);
+    std::vector<std::string> reopened;
+    for (const std::string& key : ranBefore) {
+        if (std::find(stillRan.begin(), stillRan.end(), key) == stillRan.end())
+            reopened.push_back(key);
+    }
+    CommandNotes::forgetHeldBack(file, reopened);
 }
 
 } // namespace Omvari

@@ -71,4 +71,14 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry);
 // ran: the command counts as not run for running and skipping it.
 bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index);
 
+// The keys of the entry's lines that have run in the plan and hold a note
+// that speaks only while its line is open; taken before a step.
+std::vector<std::string> ranLinesWithOpenNotes(const std::string& file, const DiaryEntry& entry);
+// After the step: of the lines ranBefore, those that the step opened again
+// (Clear Command, the next occurrence of a repeat) lose their notes, which
+// told of an earlier asking.  Undo and Redo are no such step: they move the
+// notes' lines back and forth, and the notes with them.
+void dropNotesOfReopened(
+    const std::string& file, const DiaryEntry& entry, const std::vector<std::string>& ranBefore);
+
 } // namespace Omvari

@@ -1,11 +1,20 @@
-// CommandNotes: the notes on a plan's commands and the setting that keeps them.
+// CommandNotes: the notes on a plan's commands and the record per plan file that keeps them.
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
 
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
+#include "LibCore/param/ovparam.h"
+#include "LibCore/param/ovparamfile.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -13,37 +22,58 @@ namespace Omvari {
 
 namespace {
 
-// Each plan file's notes as one value: fields each written as their length,
-// ':' and their bytes, five to a note, the whole in base64 so that no
-// character of a program's output reaches the setting's own separators.
-OVSettingList& notesByPlan()
+using CommandNotes::Notes;
+
+// Where the notes were kept before they had a record per plan file: each
+// plan file's notes as one value of one setting, in base64.  Read for a plan
+// file without a record, and emptied once its record is written.
+OVSettingList& legacyNotes()
 {
     static OVSettingList plans("PlanCommandNotes", OVSettingList::Values {});
     return plans;
 }
 
-// The notes are read, changed and written back whole.
+// The notes are read, changed and written back by one thread at a time.
 std::mutex& notesMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-using CommandNotes::Notes;
-
-// A note is known by the digest of its entry's id and its line, so that a
-// line of any length costs the setting the same.
-std::string lineKey(int entryId, const std::string& written)
+std::string fromQt(const QString& text)
 {
-    const std::string text = std::to_string(entryId) + ':' + written;
-    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    return text.toUtf8().toStdString();
+}
+
+QString toQt(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// The folder of the records, beside the user's parameter file; empty when
+// there is none, and the notes live for this run only.
+std::string recordFolder()
+{
+    const OVParamFile* settings = OVParam::instance()->userConfigFile();
+    if (!settings || settings->fileName().empty())
+        return std::string();
+    const QFileInfo file(toQt(settings->fileName()));
+    return fromQt(file.absolutePath() + '/' + file.completeBaseName() + ".commandnotes");
+}
+
+// The record of the plan file of that path key: a name made of the key's
+// digest, so that any path makes one plain file name.
+std::string recordPath(const std::string& folder, const std::string& planKey)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray::fromStdString(planKey), QCryptographicHash::Sha256);
+    return folder + '/' + digest.toHex().left(32).toStdString() + ".notes";
 }
 
 bool sameNote(const CommandNote& a, const CommandNote& b)
 {
-    return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead;
+    return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead
+        && a.notStarted == b.notStarted;
 }
 
 void appendField(std::string& out, const std::string& field)
@@ -72,79 +102,262 @@ bool readField(const std::string& text, std::size_t& at, std::string& field)
     return true;
 }
 
+// A note's kind in the record: "h" held back, "f" failed, "n" did not start.
+const char* kindWord(const CommandNote& note)
+{
+    if (note.kind == CommandNote::HeldBack)
+        return "h";
+    return note.notStarted ? "n" : "f";
+}
+
+// The notes as fields, each written as its length, ':' and its bytes, four to a note.
 std::string encoded(const Notes& notes)
 {
     std::string text;
     for (const auto& [key, note] : notes) {
         appendField(text, key);
-        appendField(text, note.kind == CommandNote::Failed ? "f" : "h");
+        appendField(text, kindWord(note));
         appendField(text, note.outcome);
         appendField(text, note.errorHead);
     }
-    return QByteArray::fromStdString(text).toBase64().toStdString();
+    return text;
 }
 
-// Reads the notes of one value into notes; a damaged value adds what it
+// Reads the notes of text from at into notes; a damaged text adds what it
 // holds whole, the rest is dropped.
-void decodeInto(const std::string& value, Notes& notes)
+void decodeInto(const std::string& text, std::size_t at, Notes& notes)
 {
-    const std::string text = QByteArray::fromBase64(QByteArray::fromStdString(value)).toStdString();
-    std::size_t at = 0;
     std::string key;
     std::string kind;
     CommandNote note;
     while (readField(text, at, key) && readField(text, at, kind)
         && readField(text, at, note.outcome) && readField(text, at, note.errorHead)) {
-        note.kind = kind == "f" ? CommandNote::Failed : CommandNote::HeldBack;
+        note.kind = kind == "f" || kind == "n" ? CommandNote::Failed : CommandNote::HeldBack;
+        note.notStarted = kind == "n";
         notes[key] = note;
     }
 }
 
-// The notes last read, kept until a note is stored in this process: a run
-// of many commands reads the setting once, not once a command.
-struct ReadNotes
+// A record's text: the plan file's path first, so that the records of plan
+// files that are gone can be told, then its notes.
+std::string recordText(const std::string& planKey, const Notes& notes)
 {
-    std::string file;
-    std::uint64_t generation = 0;
-    bool valid = false;
+    std::string text;
+    appendField(text, planKey);
+    return text + encoded(notes);
+}
+
+// The plan file's path that a record names; empty for a text this code did not write.
+std::string recordPlan(const std::string& text, std::size_t& at)
+{
+    std::string plan;
+    at = 0;
+    return readField(text, at, plan) ? plan : std::string();
+}
+
+// What changed on disk since a record was read: its time and size, -1 when absent.
+std::int64_t stampOf(const std::string& path)
+{
+    const QFileInfo info(toQt(path));
+    if (!info.exists())
+        return -1;
+    return info.lastModified().toMSecsSinceEpoch() * 1000003 + info.size();
+}
+
+// A plan file's notes as this process last read or wrote them.
+struct KnownNotes
+{
     Notes notes;
+    std::string folder; // where the record was read: another parameter file keeps others
+    std::int64_t stamp = -2; // of the record when read; -2: never read
+    bool legacy = false; // read from the setting of before, not from a record
 };
 
-ReadNotes& lastRead()
+// By plan file path key; the empty key is the plan without a file.
+std::map<std::string, KnownNotes>& known()
 {
-    static ReadNotes read;
-    return read;
+    static std::map<std::string, KnownNotes> plans;
+    return plans;
 }
 
-const Notes& notesOf(const std::string& file)
+// The plan files whose move was looked for in this run.
+std::set<std::string>& movesLookedFor()
 {
-    ReadNotes& read = lastRead();
-    const std::uint64_t generation = notesByPlan().generation();
-    if (read.valid && read.file == file && read.generation == generation)
-        return read.notes;
-    read.notes.clear();
-    for (const std::string& value : notesByPlan().secondsOf(file))
-        decodeInto(value, read.notes);
-    read.file = file;
-    read.generation = generation;
-    read.valid = true;
-    return read.notes;
+    static std::set<std::string> plans;
+    return plans;
 }
 
-void store(const std::string& file, const Notes& notes)
+const Notes& notesOf(const std::string& planKey)
 {
-    notesByPlan().setValue(file, encoded(notes), !file.empty());
-    lastRead().valid = false;
+    KnownNotes& plan = known()[planKey];
+    const std::string folder = recordFolder();
+    if (planKey.empty() || folder.empty())
+        return plan.notes;
+    const std::string path = recordPath(folder, planKey);
+    const std::int64_t stamp = stampOf(path);
+    if (stamp == plan.stamp && folder == plan.folder)
+        return plan.notes;
+    plan = KnownNotes();
+    plan.folder = folder;
+    plan.stamp = stamp;
+    std::string text;
+    std::size_t at = 0;
+    if (stamp >= 0 && OVFileIO::readWholeFile(path, text) == OVErrC_ok) {
+        if (recordPlan(text, at) == planKey)
+            decodeInto(text, at, plan.notes);
+        return plan.notes;
+    }
+    if (stamp >= 0)
+        OVError::instance()->popPendingError(); // unreadable: no notes, the next write replaces it
+    for (const std::string& value : legacyNotes().secondsOf(planKey)) {
+        const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(value));
+        decodeInto(bytes.toStdString(), 0, plan.notes);
+        plan.legacy = plan.legacy || !value.empty();
+    }
+    return plan.notes;
+}
+
+// The records of plan files that no longer exist, by their record's path,
+// with their plan file's path key.
+std::map<std::string, std::string> goneRecords(const std::string& folder)
+{
+    std::map<std::string, std::string> gone;
+    const QFileInfoList records
+        = QDir(toQt(folder)).entryInfoList({ QStringLiteral("*.notes") }, QDir::Files);
+    for (const QFileInfo& record : records) {
+        std::string text;
+        const std::string path = fromQt(record.absoluteFilePath());
+        if (OVFileIO::readWholeFile(path, text) != OVErrC_ok) {
+            OVError::instance()->popPendingError();
+            continue;
+        }
+        std::size_t at = 0;
+        const std::string plan = recordPlan(text, at);
+        if (plan.empty() || !QFileInfo::exists(toQt(plan)))
+            gone[path] = plan;
+    }
+    return gone;
+}
+
+// Beyond the bound, the records of plan files that are gone go, but for
+// the one of kept, which may not be saved yet.  Where more plan files than
+// the bound that still exist hold notes, the records are read again only
+// once a quarter of the bound more were made: a new record costs a few
+// records' reading, not all of them.
+void dropGoneRecords(const std::string& folder, const std::string& kept)
+{
+    static std::map<std::string, std::size_t> leftByFolder;
+    std::size_t& leftAtLastDrop = leftByFolder[folder];
+    const auto count = static_cast<std::size_t>(
+        QDir(toQt(folder)).entryList({ QStringLiteral("*.notes") }, QDir::Files).size());
+    if (count
+        <= std::max(CommandNotes::keptPlanFiles, leftAtLastDrop + CommandNotes::keptPlanFiles / 4))
+        return;
+    std::size_t dropped = 0;
+    for (const auto& [path, plan] : goneRecords(folder)) {
+        if (plan == kept || !QFile::remove(toQt(path)))
+            continue;
+        known().erase(plan);
+        ++dropped;
+    }
+    leftAtLastDrop = count - dropped;
+}
+
+// Writes the plan file's notes crash-safely; a record without notes is removed.
+void store(const std::string& planKey, const Notes& notes)
+{
+    KnownNotes& plan = known()[planKey];
+    plan.notes = notes;
+    const std::string folder = recordFolder();
+    if (planKey.empty() || folder.empty())
+        return;
+    const std::string path = recordPath(folder, planKey);
+    const bool made = plan.stamp < 0 && !notes.empty();
+    if (notes.empty()) {
+        QFile::remove(toQt(path));
+    } else if (!QDir().mkpath(toQt(folder))
+        || isError(OVFileIO::replaceDurably(path, recordText(planKey, notes), OVSeverityWarning))) {
+        // As a setting that cannot be written: the notes hold for this run.
+        OVError::instance()->popPendingError();
+    }
+    if (plan.legacy) {
+        legacyNotes().setValue(planKey, std::string(), true);
+        plan.legacy = false;
+    }
+    plan.stamp = stampOf(path);
+    if (made)
+        dropGoneRecords(folder, planKey);
+}
+
+// Changes the plan file's notes by change, written once if any changed.
+template <typename Change> void update(const std::string& file, Change change)
+{
+    std::lock_guard<std::mutex> hold(notesMutex());
+    const std::string planKey = OVSettingList::pathKey(file);
+    Notes notes = notesOf(planKey);
+    if (change(notes))
+        store(planKey, notes);
+}
+
+// Sets note on key; false when it was there already.
+bool setNote(Notes& notes, const std::string& key, const CommandNote& note)
+{
+    const auto found = notes.find(key);
+    if (found == notes.end()) {
+        notes.emplace(key, note);
+        return true;
+    }
+    // A line whose program failed stays named as failed when a run of it is held back.
+    if (sameNote(found->second, note)
+        || (note.kind == CommandNote::HeldBack && found->second.kind == CommandNote::Failed))
+        return false;
+    found->second = note;
+    return true;
+}
+
+// Erases the note on key when kept tells it; whether it did.
+bool eraseIf(Notes& notes, const std::string& key, bool (*kept)(const CommandNote&))
+{
+    const auto found = notes.find(key);
+    if (found == notes.end() || kept(found->second))
+        return false;
+    notes.erase(found);
+    return true;
+}
+
+bool endedBadly(const CommandNote& note)
+{
+    return !note.whileOpen();
+}
+
+bool speaksWhileOpen(const CommandNote& note)
+{
+    return note.whileOpen();
+}
+
+bool never(const CommandNote&)
+{
+    return false;
 }
 
 } // namespace
 
 namespace CommandNotes {
 
+// A note is known by the digest of its entry's id and its line, so that a
+// line of any length costs the record the same.
+std::string lineKey(int entryId, const std::string& written)
+{
+    const std::string text = std::to_string(entryId) + ':' + written;
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
 Notes read(const std::string& file)
 {
     std::lock_guard<std::mutex> hold(notesMutex());
-    return notesOf(file);
+    return notesOf(OVSettingList::pathKey(file));
 }
 
 const CommandNote* find(const Notes& notes, int entryId, const std::string& written)
@@ -156,38 +369,85 @@ const CommandNote* find(const Notes& notes, int entryId, const std::string& writ
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note)
 {
-    record(file, entryId, std::vector<std::string> { written }, note);
+    update(file, [&](Notes& notes) { return setNote(notes, lineKey(entryId, written), note); });
 }
 
-void record(const std::string& file, int entryId, const std::vector<std::string>& lines,
-    const CommandNote& note)
+void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines)
 {
     if (lines.empty())
         return;
-    std::lock_guard<std::mutex> hold(notesMutex());
-    const Notes& held = notesOf(file);
-    Notes notes = held;
-    bool changed = false;
-    for (const std::string& written : lines) {
-        const std::string key = lineKey(entryId, written);
-        const auto found = held.find(key);
-        changed = changed || found == held.end() || !sameNote(found->second, note);
-        notes[key] = note;
-    }
-    // A No asked again of the same lines writes the setting no more.
-    if (changed)
-        store(file, notes);
+    update(file, [&](Notes& notes) {
+        bool changed = false;
+        for (const auto& [entryId, ofEntry] : lines) {
+            for (const std::string& written : ofEntry)
+                changed = setNote(notes, lineKey(entryId, written), CommandNote()) || changed;
+        }
+        return changed;
+    });
 }
 
 void forget(const std::string& file, int entryId, const std::string& written)
 {
-    std::lock_guard<std::mutex> hold(notesMutex());
-    const Notes& held = notesOf(file);
-    if (held.empty())
+    update(file, [&](Notes& notes) { return eraseIf(notes, lineKey(entryId, written), never); });
+}
+
+void forgetFailed(const std::string& file, int entryId, const std::string& written)
+{
+    update(file,
+        [&](Notes& notes) { return eraseIf(notes, lineKey(entryId, written), speaksWhileOpen); });
+}
+
+void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys)
+{
+    if (keys.empty())
         return;
-    Notes notes = held;
-    if (notes.erase(lineKey(entryId, written)) > 0)
-        store(file, notes);
+    update(file, [&](Notes& notes) {
+        bool changed = false;
+        for (const std::string& key : keys)
+            changed = eraseIf(notes, key, endedBadly) || changed;
+        return changed;
+    });
+}
+
+void copy(const std::string& from, const std::string& to)
+{
+    std::lock_guard<std::mutex> hold(notesMutex());
+    const std::string fromKey = OVSettingList::pathKey(from);
+    const std::string toKey = OVSettingList::pathKey(to);
+    if (fromKey == toKey)
+        return;
+    const Notes notes = notesOf(fromKey);
+    notesOf(toKey);
+    store(toKey, notes);
+}
+
+void followMove(const std::string& file, const std::function<std::set<std::string>()>& lineKeys)
+{
+    std::lock_guard<std::mutex> hold(notesMutex());
+    const std::string planKey = OVSettingList::pathKey(file);
+    const std::string folder = recordFolder();
+    if (planKey.empty() || folder.empty() || !movesLookedFor().insert(planKey).second
+        || !notesOf(planKey).empty() || !QFileInfo::exists(toQt(folder)))
+        return;
+    const std::map<std::string, std::string> gone = goneRecords(folder);
+    if (gone.empty())
+        return;
+    const std::set<std::string> held = lineKeys();
+    for (const auto& [path, plan] : gone) {
+        if (plan.empty())
+            continue;
+        const Notes& notes = notesOf(plan);
+        const bool moved = !notes.empty()
+            && std::all_of(
+                notes.begin(), notes.end(), [&](const auto& n) { return held.count(n.first) > 0; });
+        if (!moved)
+            continue;
+        const Notes taken = notes;
+        store(planKey, taken);
+        QFile::remove(toQt(path));
+        known().erase(plan);
+        return;
+    }
 }
 
 } // namespace CommandNotes

@@ -2,7 +2,10 @@
 // No or ended with an error, kept until they run or the user skips them.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,30 +21,65 @@ struct CommandNote
     Kind kind = HeldBack;
     std::string outcome; // Failed: how it ended, in words ("ended with exit code 1")
     std::string errorHead; // Failed: the head of its error output, as the program wrote it
+    // Failed: its program did not start, so that the line stays open in the plan.
+    bool notStarted = false;
+
+    // Whether the note speaks only while its line has not run in the plan:
+    // those of a line that the plan has not recorded as run, held back or
+    // whose program did not start.
+    bool whileOpen() const { return kind == HeldBack || notStarted; }
+    // Whether the note names the line, which has run in the plan or not: a
+    // failed program that ended names its line until it runs again or is
+    // skipped, the others while it is open.
+    bool names(bool ran) const { return !ran || !whileOpen(); }
 };
 
-// The notes live in a setting of this machine, by the plan file's path, so
-// that they outlast another task's Yes, the plan's reopening and the next
-// run of the program; a plan without a file keeps them for this run.  A
-// note is known by its entry's id and its line as written: a line that the
+// The notes live on this machine, in a small record per plan file beside
+// the user's parameter file, so that they outlast another task's Yes, the
+// plan's reopening and the next run of the program, and a note costs what
+// its own plan's notes cost; a plan without a file keeps them for this run.
+// A note is known by its entry's id and its line as written: a line that the
 // plan changes since is another command, and the old line's note no longer
-// applies.
+// applies.  A held-back note speaks only while its line has not run in the
+// plan, so that Undo and Redo of the step that ran or skipped the line bring
+// the note back and take it away; it goes when a later step opens the line
+// again (Clear Command, the next occurrence of a repeat).
 namespace CommandNotes {
+
+// Beyond this many plan files with notes, the records of plan files that no
+// longer exist are dropped when another plan file's record is made.
+constexpr std::size_t keptPlanFiles = 100;
 
 // A plan file's notes, each by its line's key.
 using Notes = std::map<std::string, CommandNote>;
+// The key of written, a command line of the entry entryId.
+std::string lineKey(int entryId, const std::string& written);
 // The plan file's notes, read once for many lines.
 Notes read(const std::string& file);
 // The note on written, a command line of the entry; null when it has none.
 const CommandNote* find(const Notes& notes, int entryId, const std::string& written);
-// Takes the note, in place of the line's note before it.
+// Takes the note, in place of the line's note before it; a held-back note
+// leaves a failed one as it is: the line stays named as failed, and Run All
+// Commands reaches it, until it runs well or is skipped.
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note);
-// The same for many lines of the entry, the setting written once.
-void record(const std::string& file, int entryId, const std::vector<std::string>& lines,
-    const CommandNote& note);
-// The line ran, or the user skipped it: its note goes.
+// Held-back notes for many lines of many entries, by entry id, the record written once.
+void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines);
+// The line ran well, or the user skipped it: its note goes.
 void forget(const std::string& file, int entryId, const std::string& written);
+// The same for a note on a program that ended badly; one that speaks while
+// the line is open stays, unheard while it has run.
+void forgetFailed(const std::string& file, int entryId, const std::string& written);
+// Drops the notes that speak while their line is open, of the lines keyed
+// by lineKey of one plan file: a later step opened those lines again.
+void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys);
+// The plan file from now on also holds the notes of from (Save As).
+void copy(const std::string& from, const std::string& to);
+// For a plan file without notes, opened from another place: the notes of a
+// plan file that no longer exists whose every line the plan holds (lineKeys,
+// by lineKey) move to file.  Once per file and run; lineKeys is called only
+// when such a record may exist.
+void followMove(const std::string& file, const std::function<std::set<std::string>()>& lineKeys);
 
 } // namespace CommandNotes
 

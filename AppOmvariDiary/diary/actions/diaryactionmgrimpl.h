@@ -48,8 +48,19 @@ struct DiaryActionMgr::Impl
     std::uint64_t m_writtenGeneration = UINT64_MAX;
     // The command line whose program runProgram starts, while it does.
     RunningCommand m_running;
-    // The lines that the running entry action held back, by entry id, noted at its end at once.
+    // The lines that the running action held back, by entry id, noted at its end at once.
     std::map<int, std::vector<std::string>> m_heldBack;
+    // How many doAction calls are running: an entry action run outside one notes what it held back.
+    int m_actionDepth = 0;
+};
+
+// Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.
+struct HeldBackNoted
+{
+    std::map<int, std::vector<std::string>>& lines;
+    const Diary& plan;
+    bool atEnd;
+    ~HeldBackNoted();
 };
 
 // Whether action is one of names, compared exactly.

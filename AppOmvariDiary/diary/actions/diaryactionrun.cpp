@@ -281,6 +281,13 @@ int DiaryActionMgr::doAction(
         bool& byHand;
         ~ByHandEnds() { byHand = false; }
     } byHandEnds { impl->m_byHand };
+    // What the action held back over all its entries is noted once, as it ends.
+    const struct ActionEnds
+    {
+        int& depth;
+        ~ActionEnds() { --depth; }
+    } actionEnds { ++impl->m_actionDepth };
+    const HeldBackNoted noted { impl->m_heldBack, *impl->m_diary, impl->m_actionDepth == 1 };
     try {
         const int status = dispatch(action, *record, *prompter);
         impl->m_outerTransaction.clear();

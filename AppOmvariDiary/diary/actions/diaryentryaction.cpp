@@ -1,6 +1,7 @@
 // DiaryActionMgr: the actions on one selected entry, and running an entry's commands.
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 
+#include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgrimpl.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
@@ -335,7 +336,8 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         OV_CHECK(started);
     }
     ran = true;
-    CommandNotes::forget(file, entry.getId(), written);
+    // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
+    CommandNotes::forgetFailed(file, entry.getId(), written);
     const bool checked = impl->m_commandsCheckedAt == changeCount();
     bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
@@ -534,7 +536,7 @@ struct DiaryActionMgr::EntryActionCall
         const auto failed = [&](std::size_t k) {
             const CommandNote* note
                 = CommandNotes::find(notes, c.m_entry.getId(), written[k].getCommand());
-            return note && note->kind == CommandNote::Failed;
+            return note && note->kind == CommandNote::Failed && !note->whileOpen();
         };
         std::vector<int> now;
         for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
@@ -559,10 +561,11 @@ struct DiaryActionMgr::EntryActionCall
             const std::string text = commands[k].getCommand();
             if (c.is(A::CommandSkip)) {
                 OV_CHECK(c.m_entry.runCommand(text));
-                // A skipped command is dropped: nothing names it as not run any more.
+                // A skipped command is dropped: nothing names it as not run
+                // any more, while the skip stands.
                 const std::vector<DiaryCommand> written = writtenCommands(*c.m_entry.getCommand());
                 if (k < static_cast<int>(written.size()))
-                    CommandNotes::forget(c.plan().getCompleteFile(), c.m_entry.getId(),
+                    CommandNotes::forgetFailed(c.plan().getCompleteFile(), c.m_entry.getId(),
                         written[static_cast<std::size_t>(k)].getCommand());
             } else
                 OV_CHECK(c.m_entry.getCommand()->clearCommand(text));
@@ -616,24 +619,28 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
-    // However the action ends, what it held back is noted, in one write an entry.
-    const struct HeldBackNoted
-    {
-        std::map<int, std::vector<std::string>>& lines;
-        const std::string& file;
-        ~HeldBackNoted()
-        {
-            for (const auto& [id, ofEntry] : lines)
-                CommandNotes::record(file, id, ofEntry, CommandNote());
-            lines.clear();
-        }
-    } noted { impl->m_heldBack, impl->m_diary->getCompleteFile() };
+    const std::string& file = impl->m_diary->getCompleteFile();
+    const std::vector<std::string> ranBefore = ranLinesWithOpenNotes(file, *entry);
+    // However the action ends, what it held back is noted: at the end of the
+    // action that runs it, in one write for all its entries.
+    const HeldBackNoted noted { impl->m_heldBack, *impl->m_diary, impl->m_actionDepth == 0 };
     try {
         OV_CHECK(handler(call));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
+    // The handlers keep the entry; only the plan's own removal drops one.
+    if (impl->m_diary->getEntry(entryId) == entry)
+        dropNotesOfReopened(file, *entry, ranBefore);
     return OVErrC_ok;
+}
+
+HeldBackNoted::~HeldBackNoted()
+{
+    if (!atEnd)
+        return;
+    CommandNotes::recordHeldBack(plan.getCompleteFile(), lines);
+    lines.clear();
 }
 
 } // namespace Omvari

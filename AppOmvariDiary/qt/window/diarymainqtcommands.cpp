@@ -139,6 +139,7 @@ int DiaryMainQt::runProgram(const std::string& program, const std::vector<std::s
             note.kind = CommandNote::Failed;
             note.outcome = "its program did not start";
             note.errorHead = failure;
+            note.notStarted = true;
             CommandNotes::record(file, command.entryId, command.written, note);
             // The failure ends the action before its update: the details show the note after it.
             QTimer::singleShot(0, this, [this] { OV_SLOT({ return updateWindow(); }); });

@@ -1,5 +1,6 @@
 // DiaryMainQt: the File and Help commands, Preferences, the application menu, the Tools commands
 // and the commands that no menu item reaches.
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -133,7 +134,14 @@ void DiaryMainQt::save_selected()
 
 void DiaryMainQt::saveas_selected()
 {
-    OV_SLOT({ return saveAs(); });
+    OV_SLOT({
+        // The plan under its new name holds the commands it held: their notes go with it.
+        const std::string before = m_diary->getCompleteFile();
+        OV_CHECK(saveAs());
+        if (m_diary->getCompleteFile() != before)
+            CommandNotes::copy(before, m_diary->getCompleteFile());
+        return OVErrC_ok;
+    });
 }
 
 void DiaryMainQt::recent_selected()

@@ -41,6 +41,7 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
+#include "LibGui/base/ovscriptprompter.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
@@ -226,6 +227,32 @@ protected:
         return param.getDayRange();
     }
     int transactions() const { return plan->getDBIndex().getTransactionCount(); }
+    // Closes the windows and opens file in a new one, as a restart does; null when it failed.
+    // The name is a copy: the plan that the windows close may hold it.
+    RecordingWindow* openAgain(const std::string file)
+    {
+        DiaryMainQt::closeMainWindows();
+        plan = new Diary();
+        DiaryMainQt::planDocuments().add(plan);
+        auto* window = new RecordingWindow(plan, &hooks, true);
+        if (window->openOrCreate(file, DiaryMainQt::OpenExisting) != OVErrC_ok)
+            return nullptr;
+        window->resize(1200, 700);
+        EXPECT_EQ(window->showWindow(), OVErrC_ok);
+        window->show();
+        OvTest::settleLayouts();
+        return window;
+    }
+    // The text of the note on commands that did not run, as the details show
+    // it for the entry; empty when no note shows.
+    std::string shownNote(RecordingWindow* window, int id)
+    {
+        select(window, { { id, -1 } });
+        EXPECT_EQ(window->showDetails(true, false), OVErrC_ok);
+        const EntryDetailsQt& details = *window->form().entryDisplay;
+        return details.heldBackNote()->isVisible() ? details.heldBackText()->text().toStdString()
+                                                   : std::string();
+    }
     std::string readFile(const QString& path) const
     {
         QFile file(path);
@@ -784,16 +811,8 @@ TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReope
 
     // The plan closed and opened again still names it.
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-    const std::string file = plan->getCompleteFile();
-    DiaryMainQt::closeMainWindows();
-    plan = new Diary();
-    DiaryMainQt::planDocuments().add(plan);
-    window = new RecordingWindow(plan, &hooks, true);
-    ASSERT_EQ(window->openOrCreate(file, DiaryMainQt::OpenExisting), OVErrC_ok);
-    window->resize(1200, 700);
-    ASSERT_EQ(window->showWindow(), OVErrC_ok);
-    window->show();
-    OvTest::settleLayouts();
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
     expectNamed(window, "(this plan's commands are allowed now)");
     // What a task never asked to run is not named.
     select(window, { { thirdId, -1 } });
@@ -811,6 +830,174 @@ TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReope
         << "allowed by the Yes given for the second task";
     ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
     EXPECT_FALSE(window->form().entryDisplay->heldBackNote()->isVisible());
+}
+
+// Answers the question whether a received plan's scripts may run.
+class TrustAnswer : public OVScriptPrompter
+{
+public:
+    explicit TrustAnswer(int answer)
+        : m_answer(answer)
+    {
+        install(this);
+    }
+    ~TrustAnswer() override { install(nullptr); }
+    int prompt(const std::string&, const std::string&, int, int, int) override { return m_answer; }
+
+private:
+    int m_answer;
+};
+
+// Skip Without Running drops a held-back command's note, and Undo and Redo
+// of the skip bring it back and take it away, the details reading so:
+// whether the command was held back by a No to the commands question, or
+// while the received plan's scripts were refused at its opening and they
+// were agreed to since, at the plan's next opening.
+TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway)
+{
+    for (const bool scriptsRefused : { false, true }) {
+        SCOPED_TRACE(scriptsRefused ? "scripts refused at opening" : "commands refused");
+        RecordingWindow* window = showWindow();
+        const QString out = dir.filePath(QString("held %1").arg(files));
+        DiaryEntry* task = addEntry(nullptr, "Held");
+        const int id = task->getId();
+        // A computed word makes the plan one whose scripts a receiver is asked about.
+        ASSERT_EQ(task->getCommand()->setCommandsText("touch $=('" + out.toStdString() + "')"),
+            OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+        boxes.pressCaption = "No";
+        if (scriptsRefused) {
+            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+            const QString received = dir.filePath(QString("received %1.ovp").arg(files));
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(plan->getCompleteFile()), received));
+            TrustAnswer refused(OVPrompter::No);
+            window = openAgain(received.toStdString());
+            ASSERT_NE(window, nullptr);
+            ASSERT_FALSE(plan->mayRunScripts());
+        }
+        select(window, { { id, -1 } });
+        window->form().actionComplete->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(plan->getEntry(id)->isComplete());
+        ASSERT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos);
+        if (scriptsRefused) {
+            // A refusal holds for the run; the plan, moved while closed, is asked about anew.
+            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+            const QString received = QString::fromStdString(plan->getCompleteFile());
+            const QString moved = dir.filePath(QString("moved %1.ovp").arg(files));
+            DiaryMainQt::closeMainWindows();
+            ASSERT_TRUE(QFile::rename(received, moved));
+            TrustAnswer agreed(OVPrompter::Yes);
+            window = openAgain(moved.toStdString());
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(plan->mayRunScripts());
+            ASSERT_NE(
+                shownNote(window, id).find("The command below has not run"), std::string::npos);
+        }
+
+        window->form().entryDisplay->heldBackSkipButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNote(window, id), "");
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            window->form().actionUndo->trigger();
+            QCoreApplication::processEvents();
+            const std::string back = shownNote(window, id);
+            EXPECT_NE(back.find("The command below has not run"), std::string::npos) << back;
+            EXPECT_NE(back.find("To drop it without running, press Skip Without Running."),
+                std::string::npos)
+                << back;
+            if (scriptsRefused && round == 0)
+                OvTest::saveScreenshot(window, "held-back-after-undo-of-skip");
+            window->form().actionRedo->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shownNote(window, id), "");
+        }
+        EXPECT_FALSE(QFile::exists(out));
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
+// A held-back command's note goes with its plan: saved under another name,
+// the plan names it when opened again, and so it does when its file was
+// moved while closed.
+TEST_F(MainCommandsTest, AHeldBackNoteGoesWithThePlanSavedAsAnotherNameOrMoved)
+{
+    RecordingWindow* window = showWindow();
+    DiaryEntry* task = addEntry(nullptr, "Held");
+    const int id = task->getId();
+    ASSERT_EQ(task->getCommand()->setCommandsText("touch " + dir.filePath("held").toStdString()),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    boxes.pressCaption = "No";
+    select(window, { { id, -1 } });
+    window->form().actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos);
+
+    const QString renamed = dir.filePath("renamed.ovp");
+    boxes.saveAnswer = renamed;
+    window->form().actionSaveAs->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QString::fromStdString(plan->getCompleteFile()), renamed);
+    window = openAgain(renamed.toStdString());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos)
+        << "saved as another name";
+
+    DiaryMainQt::closeMainWindows();
+    const QString moved = dir.filePath("moved.ovp");
+    ASSERT_TRUE(QFile::rename(renamed, moved));
+    window = openAgain(moved.toStdString());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos)
+        << "moved";
+}
+
+// A command whose program failed, asked about again because the plan's
+// commands changed since, and answered No: it stays named as failed, also
+// when the plan is opened again, and its button still runs it.
+TEST_F(MainCommandsTest, ANoToAFailedCommandsRunKeepsItNamedAsFailed)
+{
+    RecordingWindow* window = showWindow();
+    // touch gets "~" as it stands, without a shell to expand it: a folder that does not exist.
+    const QString target = dir.filePath("~/notes.txt");
+    DiaryEntry* task = addEntry(nullptr, "Write notes");
+    const int id = task->getId();
+    ASSERT_EQ(task->getCommand()->setCommandsText("touch " + target.toStdString()), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    boxes.pressCaption = "Yes";
+    select(window, { { id, -1 } });
+    window->form().actionComplete->trigger();
+    const std::string failed = "The command below failed: its program ended with exit code 1.";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownNote(window, id).find(failed) != std::string::npos; }, 120000));
+
+    // Another task's commands make what the plan runs another set, which asks again.
+    DiaryEntry* other = addEntry(nullptr, "Other");
+    ASSERT_EQ(other->getCommand()->setCommandsText("touch " + dir.filePath("other").toStdString()),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    const std::size_t asked = boxes.boxes.size();
+    boxes.pressCaption = "No";
+    ASSERT_NE(shownNote(window, id), "");
+    window->form().entryDisplay->heldBackRunButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), asked + 1);
+    EXPECT_EQ(boxes.boxes.back().title, "Run Commands");
+    EXPECT_NE(shownNote(window, id).find(failed), std::string::npos) << shownNote(window, id);
+
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(shownNote(window, id).find(failed), std::string::npos) << "opened again";
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("~"));
+    boxes.pressCaption = "Yes";
+    ASSERT_NE(shownNote(window, id), "");
+    window->form().entryDisplay->heldBackRunButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNote(window, id).empty(); }, 120000));
 }
 
 // A command whose program fails is named in its task's details: which
