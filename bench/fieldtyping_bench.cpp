@@ -92,6 +92,7 @@ public:
         if (isError(m_editor->init()))
             std::abort();
         m_editor->show();
+        QApplication::setActiveWindow(m_editor.get());
         QApplication::processEvents();
         m_field = m_editor->form().entryDetails;
         m_editor->form().tabWidget->setCurrentWidget(m_editor->form().detailsTab);
@@ -103,6 +104,8 @@ public:
             cursor.setPosition(m_field->document()->findBlockByNumber(lines / 2).position());
         m_field->setTextCursor(cursor);
         QApplication::processEvents();
+        if (!m_field->hasFocus())
+            std::abort();
     }
     ~TypingScene()
     {
