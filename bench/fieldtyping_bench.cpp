@@ -130,7 +130,7 @@ private:
     Diary m_plan;
     DiaryQtData m_data { true, nullptr };
     std::unique_ptr<DiaryEntryQt> m_editor;
-    QWidget* m_field = nullptr;
+    OVTextEditQt* m_field = nullptr;
 };
 
 void BM_KeyInNotes(benchmark::State& state)

@@ -135,9 +135,9 @@ TEST_F(Editors, TypedTextIsReadWholeOnlyWhenABuildNeedsItOrTheUserLeavesIt)
     EXPECT_TRUE(editor.changed());
     editor.build_pressed();
     EXPECT_EQ(spec->getText(), "baseOnly;\nbaseOnly;");
-    typeAtEnd("\n");
+    typeAtEnd(" ");
     editor.nameField()->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(spec->getText(), "baseOnly;\nbaseOnly;\n");
+    EXPECT_EQ(spec->getText(), "baseOnly;\nbaseOnly; ");
 
     typeAtEnd("late;");
     editor.cancel_pressed();
