@@ -13,6 +13,7 @@
 #include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,7 @@ struct OVSchemaEditQt::Impl
     Texts m_texts {};
     std::string m_buildResults; // the latest build result
     bool m_changed = false; // name or text changed, or edited outside
+    bool m_textTyped = false; // the text field changed since its text was last stored
     OVExternalEditQt m_external; // the editor program, while it runs
     QLineEdit* nameField = nullptr;
     QTextEdit* textField = nullptr;
@@ -94,6 +96,7 @@ void OVSchemaEditQt::buildForm(const Texts& texts)
     impl->textField->setObjectName(QString::fromUtf8(texts.textField));
     impl->textField->setAcceptRichText(false);
     impl->textField->setLineWrapMode(QTextEdit::NoWrap);
+    impl->textField->installEventFilter(this);
     impl->textField->setFont(QFont(QStringLiteral("Monospace")));
     body->addWidget(impl->textField, 1);
 
@@ -154,8 +157,26 @@ void OVSchemaEditQt::nameChanged(const QString& text)
 
 void OVSchemaEditQt::textChanged()
 {
-    setEditedText(fieldText(impl->textField));
     impl->m_changed = true;
+    impl->m_textTyped = true;
+    // A text set while the user is elsewhere is one change, stored now.
+    if (!impl->textField->hasFocus())
+        storeTypedText();
+}
+
+void OVSchemaEditQt::storeTypedText()
+{
+    if (!impl->m_textTyped)
+        return;
+    impl->m_textTyped = false;
+    setEditedText(fieldText(impl->textField));
+}
+
+bool OVSchemaEditQt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == impl->textField && event->type() == QEvent::FocusOut)
+        storeTypedText();
+    return OVDialogQt::eventFilter(watched, event);
 }
 
 OVDatabase* OVSchemaEditQt::database() const
@@ -170,6 +191,7 @@ int OVSchemaEditQt::objectId() const
 
 int OVSchemaEditQt::build()
 {
+    storeTypedText();
     int line = -1;
     const int status = runBuild(&line);
     if (isFatalError(status))
@@ -259,6 +281,8 @@ int OVSchemaEditQt::cancelDialog()
         if (answer != yes)
             return OVErrC_ok;
     }
+    // What was typed goes with the edit: the field's leaving must not store it again.
+    impl->m_textTyped = false;
     OV_CHECK(impl->m_database->cancelEdit(objectId()));
     return closeDialog(-1, false);
 }
@@ -280,6 +304,7 @@ void OVSchemaEditQt::edit_pressed()
 
 int OVSchemaEditQt::externalEdit()
 {
+    storeTypedText();
     std::optional<std::string> edited;
     OV_CHECK(impl->m_external.edit(tempFilePath(), editedText(),
         { impl->okButton, impl->buildButton, impl->editButton, impl->nameField, impl->textField },

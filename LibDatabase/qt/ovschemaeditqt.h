@@ -83,9 +83,14 @@ protected:
     void fillFields();
     void nameChanged(const QString& text);
     void textChanged();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm(const Texts& texts);
+    // Stores the text the user typed since it was last stored, if any: the text is read whole
+    // once, when the user leaves it or a build or an external edit needs it, so that a
+    // keystroke costs what it changes.
+    void storeTypedText();
     int endEditing();
     int externalEdit();
 

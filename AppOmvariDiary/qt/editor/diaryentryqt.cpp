@@ -265,6 +265,10 @@ void DiaryEntryQt::initWindow(bool finish)
     impl->m_duration = OVDuration();
 
     connect(ui.makeRepeatButton, &QPushButton::pressed, this, &DiaryEntryQt::make_repeat);
+    connect(ui.entryDetails, &OVTextEditQt::editing_finished, this, [this]() {
+        if (impl->m_entry && !isClosing())
+            changeStep([this]() { return storeTypedDetails(); });
+    });
 
     ui.buttonBox->setTouchBox(ui.mButtonBox);
     ui.buttonBox->addOkCancel(this, &DiaryEntryQt::ok_pressed, this, &DiaryEntryQt::cancel_pressed);
@@ -495,6 +499,7 @@ int DiaryEntryQt::keepLength()
 
 int DiaryEntryQt::apply(bool commit)
 {
+    OV_CHECK(storeTypedDetails());
     if (EntrySpent* spent = impl->m_entry->getSpent())
         spent->initDate(spent->getDate());
     if (commit) {
@@ -513,6 +518,7 @@ void DiaryEntryQt::ok_pressed()
     if (isClosing())
         return;
     OV_SLOT({
+        OV_CHECK(storeTypedDetails());
         // Commands that cannot be stored as typed are not dropped in silence:
         // the user mends them first (or cancels).
         const auto refused = impl->m_refused.find(commandLinesTag);
@@ -554,6 +560,8 @@ int DiaryEntryQt::wouldDiscard(bool& discards) const
 
 int DiaryEntryQt::cancelDialog()
 {
+    // Notes typed and not yet stored are changes that Cancel discards too.
+    OV_CHECK(storeTypedDetails());
     bool discards = false;
     OV_CHECK(wouldDiscard(discards));
     if (discards) {
@@ -659,7 +667,7 @@ Ui_DiaryEntryQt& DiaryEntryQt::form() const
 
 bool DiaryEntryQt::isModified() const
 {
-    return impl->m_modified;
+    return impl->m_modified || impl->m_detailsTyped;
 }
 
 const std::string& DiaryEntryQt::validationMessage() const

@@ -149,6 +149,10 @@ private:
     // just written (an appointment's end on its start): one that reads now is stored, the
     // others keep their text with a reason of today.
     int recheckRefused(const std::string& changed, std::string& message);
+    // Stores the notes the user typed since they were last stored, if any, and fills the tabs
+    // anew: the notes are read whole once, when the user leaves them or the edit ends, so that
+    // a keystroke costs what it changes.
+    int storeTypedDetails();
     // Stores the command field's lines, or keeps the commands from before the
     // typing and says why while a line cannot be stored.
     int writeCommandLines();

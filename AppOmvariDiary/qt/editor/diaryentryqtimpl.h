@@ -31,6 +31,7 @@ struct DiaryEntryQt::Impl
     bool m_moveToRepeat = false; // dates move to the repeat pattern's first occurrence
     OVDuration m_duration; // the entered slot's length when the editor was initialised
     bool m_modified = false; // the user changed something; Cancel asks
+    bool m_detailsTyped = false; // the notes changed since they were last stored
     std::string m_openForm; // the entry as stored before the first fill, unstamped; Cancel compares
     // A text that a field's check refused, and why.
     struct RefusedText

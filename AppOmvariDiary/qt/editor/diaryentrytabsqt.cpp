@@ -331,11 +331,22 @@ void DiaryEntryQt::on_timeTypeCombo_currentIndexChanged(int index)
 
 void DiaryEntryQt::on_entryDetails_textChanged()
 {
-    changeStep([this]() {
-        impl->m_entry->getProps()->setDetails(fieldText(impl->ui.entryDetails));
-        OV_CHECK(load());
+    impl->m_detailsTyped = true;
+    // A text set while the user is elsewhere (the details window's) is one change, stored now.
+    if (!impl->ui.entryDetails->hasFocus())
+        changeStep([this]() { return storeTypedDetails(); });
+}
+
+int DiaryEntryQt::storeTypedDetails()
+{
+    if (!impl->m_detailsTyped)
         return OVErrC_ok;
-    });
+    impl->m_detailsTyped = false;
+    impl->m_entry->getProps()->setDetails(fieldText(impl->ui.entryDetails));
+    // Stored at OK or Cancel too, where no change slot runs: Cancel must ask, and OK keep them.
+    impl->m_modified = true;
+    OV_CHECK(load());
+    return OVErrC_ok;
 }
 
 void DiaryEntryQt::on_urlField_textChanged()

@@ -12,11 +12,14 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <atomic>
 #include <vector>
 
 namespace Omvari {
 
 namespace {
+
+std::atomic<long long> linesRead { 0 }; // by fieldText
 
 // The stored bytes of a run shown by code, on the run's character format.
 constexpr int storedBytesProperty = QTextFormat::UserProperty + 0x4f56;
@@ -164,6 +167,7 @@ void setFieldText(QTextEdit* edit, const std::string& text)
 std::string fieldText(const QTextEdit* edit)
 {
     const QTextDocument* document = edit->document();
+    linesRead += document->blockCount();
     std::string text;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block != document->begin())
@@ -174,6 +178,11 @@ std::string fieldText(const QTextEdit* edit)
         }
     }
     return text;
+}
+
+long long fieldTextLinesRead()
+{
+    return linesRead;
 }
 
 } // namespace Omvari

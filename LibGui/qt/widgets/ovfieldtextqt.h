@@ -23,4 +23,8 @@ void setFieldText(QTextEdit* edit, const std::string& text);
 // lines parted by line feeds.  Text typed or pasted is read as it stands in the field.
 std::string fieldText(const QTextEdit* edit);
 
+// How many lines fieldText has read in this process, over all fields: what a keystroke costs is
+// counted by it, never timed.
+long long fieldTextLinesRead();
+
 } // namespace Omvari

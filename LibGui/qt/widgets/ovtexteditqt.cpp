@@ -130,6 +130,12 @@ void OVTextEditQt::focusInEvent(QFocusEvent* event)
     QTextEdit::focusInEvent(event);
 }
 
+void OVTextEditQt::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    emit editing_finished();
+}
+
 void setMarkupKeepScroll(QTextEdit* edit, const OVMarkupPage& page)
 {
     const int position = edit->verticalScrollBar()->value();

@@ -35,6 +35,9 @@ signals:
     void swipe_right();
     void swipe_up();
     void swipe_down();
+    // The field lost the focus: a dialog that reads a large field whole reads it then, once,
+    // not at every keystroke.
+    void editing_finished();
 
 public slots:
     void cut_pressed();
@@ -49,6 +52,7 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Impl;

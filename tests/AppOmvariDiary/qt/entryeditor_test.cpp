@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/base/ovprompter.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 #include "LibGui/qt/widgets/ovtexteditqt.h"
 #include "LibObject/object/ovidlist.h"
 
@@ -776,6 +777,66 @@ TEST_F(EntryEditor, ReceivedLinesKeepEveryByteThroughTheEditorAndStillAsk)
         EXPECT_EQ(completed.runs,
             typing ? std::vector<std::string> { "touch typed-here" } : std::vector<std::string> {});
     }
+}
+
+// A key typed in the notes costs what it changes: the notes are read whole when the user leaves
+// them (or at OK or Cancel), never at a key, and are stored then; typing beside a character shown
+// by its code keeps its bytes.  Cancel while the cursor is still in the notes asks, and Undo of
+// the OK takes the whole typing back.
+TEST_F(EntryEditor, TypedNotesAreReadWholeOnlyWhenTheUserLeavesThem)
+{
+    std::string rest;
+    for (int i = 0; i < 2000; ++i)
+        rest += "\nnote " + std::to_string(i);
+    const std::string notes = "head\u2029kept" + rest;
+    const std::string typed = "headed\u2029kept" + rest;
+    const int task = add('T', "Long notes");
+    entry(task).getProps()->setDetails(notes);
+    settle();
+    const std::string before = entryText(task);
+    const auto typeAfterHead = [&](DiaryEntryQt& editor) {
+        OVTextEditQt* field = editor.form().entryDetails;
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        field->moveCursor(QTextCursor::Start);
+        field->moveCursor(QTextCursor::EndOfWord);
+        const long long read = fieldTextLinesRead();
+        QTest::keyClicks(field, QStringLiteral("ed"));
+        EXPECT_EQ(fieldTextLinesRead(), read) << "a key read the notes";
+        EXPECT_EQ(entry(task).getProps()->getDetails(), notes) << "a key stored the notes";
+        EXPECT_TRUE(editor.isModified());
+    };
+
+    for (const char* answer : { "No", "Yes" }) {
+        boxes.boxes.clear();
+        boxes.pressCaption = answer;
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            typeAfterHead(editor);
+            editor.cancel_pressed();
+            ASSERT_EQ(boxes.boxes.size(), 1u) << "Cancel did not ask";
+            EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+            if (std::string(answer) == "No")
+                EXPECT_EQ(entry(task).getProps()->getDetails(), typed);
+        });
+        EXPECT_EQ(entryText(task), before);
+    }
+
+    edit(task, -1, [&](DiaryEntryQt& editor) {
+        typeAfterHead(editor);
+        const long long read = fieldTextLinesRead();
+        QTest::keyClick(editor.form().entryDetails, Qt::Key_Tab);
+        EXPECT_FALSE(editor.form().entryDetails->hasFocus());
+        // Read to be stored, and compared as the tabs are filled again.
+        EXPECT_GE(fieldTextLinesRead() - read, 2001);
+        EXPECT_LE(fieldTextLinesRead() - read, 2 * 2001 + 100)
+            << "leaving read the notes more than to store them";
+        EXPECT_EQ(entry(task).getProps()->getDetails(), typed);
+        editor.ok_pressed();
+    });
+    EXPECT_EQ(entry(task).getProps()->getDetails(), typed);
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(entryText(task), before);
 }
 
 // A line copied whole brings its line break: pasted into any one-line field, whatever its kind,

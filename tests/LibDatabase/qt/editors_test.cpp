@@ -4,11 +4,15 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovqueryeditqt.h"
 #include "LibDatabase/qt/ovspeceditqt.h"
+#include "LibGui/qt/widgets/ovfieldtextqt.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -102,6 +106,43 @@ TEST_F(Editors, CancelAsksOnlyAfterAChangeAndTheFrameAsksToo)
     editor.cancel_pressed();
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed[0][0].toInt(), -1);
+    EXPECT_EQ(spec->getText(), "baseOnly;\n");
+    EXPECT_FALSE(spec->isLocked());
+}
+
+// A key typed in the text costs what it changes: the text is read whole when the user leaves it
+// or a build needs it, never at a key.  Cancel takes back what was typed, also while the cursor is
+// still in the text: the field's leaving as the dialog closes stores nothing.
+TEST_F(Editors, TypedTextIsReadWholeOnlyWhenABuildNeedsItOrTheUserLeavesIt)
+{
+    OvTest::BoxRecorder boxes;
+    boxes.pressCaption = "Yes";
+    OVSpecEditQt editor(&db, spec);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QTextEdit* text = editor.textField();
+    const auto typeAtEnd = [&](const char* keys) {
+        text->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(text->hasFocus());
+        text->moveCursor(QTextCursor::End);
+        const long long read = fieldTextLinesRead();
+        QTest::keyClicks(text, QString::fromLatin1(keys));
+        EXPECT_EQ(fieldTextLinesRead(), read) << "a key read the text";
+    };
+
+    typeAtEnd("baseOnly;");
+    EXPECT_EQ(spec->getText(), "baseOnly;\n");
+    EXPECT_TRUE(editor.changed());
+    editor.build_pressed();
+    EXPECT_EQ(spec->getText(), "baseOnly;\nbaseOnly;");
+    typeAtEnd(" ");
+    editor.nameField()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(spec->getText(), "baseOnly;\nbaseOnly; ");
+
+    typeAtEnd("late;");
+    editor.cancel_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Cancel Edit");
     EXPECT_EQ(spec->getText(), "baseOnly;\n");
     EXPECT_FALSE(spec->isLocked());
 }
