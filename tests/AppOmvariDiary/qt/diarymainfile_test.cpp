@@ -449,8 +449,17 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
 {
     PlainNotifyPages notifyPages;
     OVLocale& locale = OVLocale::instance();
-    const int formatBefore = locale.getDateFormatIndex();
-    const bool clockBefore = locale.is24HourClock();
+    // The locale is the process's: the next test finds it as it was, also after a failure.
+    struct LocaleScope
+    {
+        int format = OVLocale::instance().getDateFormatIndex();
+        bool clock = OVLocale::instance().is24HourClock();
+        ~LocaleScope()
+        {
+            OVLocale::instance().setDateFormat(format);
+            OVLocale::instance().set24HourClock(clock);
+        }
+    } localeScope;
     locale.set24HourClock(true);
     const auto at = [](int month, int day, int hour) {
         return OVDate(2027, month - 1, day - 1, hour, 0, 0, 0, OVZoneLocal);
@@ -549,8 +558,6 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
         }
         DiaryMainQt::closeMainWindows();
     }
-    locale.setDateFormat(formatBefore);
-    locale.set24HourClock(clockBefore);
 }
 
 TEST_F(MainFileTest, PreferencesEndsOnTheCurrentWeekWhateverTheAnswer)
