@@ -491,7 +491,7 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
     const int ddmmyy = 0;
     const int mmddyy = 4;
     const int monthName = 6; // mmm dd, yyyy
-    for (const std::pair<int, int> way :
+    for (const std::pair<int, int>& way :
         { std::pair { ddmmyy, mmddyy }, std::pair { mmddyy, ddmmyy },
             std::pair { ddmmyy, monthName }, std::pair { monthName, ddmmyy } }) {
         const int from = way.first;
