@@ -150,9 +150,12 @@ private:
     OVDate ordinaryDate();
     bool readTypedItem();
     bool startsAbsoluteItem();
+    bool startsRelativeItem() const;
     bool settle();
     bool readItem();
     bool readWord();
+    bool nameDay(int day);
+    bool agreesWithNamedDay();
     bool readKeyword(const std::string& word);
     bool readRelative(int sign);
     bool readZoneOffset();
@@ -193,6 +196,8 @@ private:
     // until a relative item or the end, and refused when they name no date.
     bool m_typed = false;
     bool m_movedInItem = false; // the current item stepped the cursor from where it was
+    bool m_dateWritten = false; // this pass wrote a day, month or year
+    int m_namedDay = -1; // a typed weekday name not yet checked against its date
     std::string m_refusal; // why a typed text names no date
 };
 
@@ -250,6 +255,8 @@ OVDate DateTextParser::ordinaryDate()
 bool DateTextParser::readPass(const std::string& text)
 {
     m_tokens.clear();
+    m_dateWritten = false;
+    m_namedDay = -1;
     if (!tokeniseDateText(m_tokens, text) || !spend(m_tokens.count()))
         return false;
     m_tokens.skipSpaces();
@@ -261,7 +268,7 @@ bool DateTextParser::readPass(const std::string& text)
             m_cursor.normalise();
         m_monthCountdown = std::max(0, m_monthCountdown - 1);
     }
-    return !m_typed || settle();
+    return !m_typed || (settle() && agreesWithNamedDay());
 }
 
 // The parts an absolute item writes stay as written, unnormalised, so that
@@ -273,12 +280,25 @@ bool DateTextParser::readTypedItem()
     const bool absolute = startsAbsoluteItem();
     if (!absolute && !settle())
         return false;
+    // A weekday names the date written before any item moves from it.
+    if (startsRelativeItem() && !agreesWithNamedDay())
+        return false;
     m_movedInItem = false;
     if (!readItem())
         return false;
     if (!absolute || m_movedInItem)
         m_cursor.normalise();
     return true;
+}
+
+// An offset or a word other than a day or month name: it may move the cursor.
+bool DateTextParser::startsRelativeItem() const
+{
+    const std::string& token = m_tokens.front();
+    if (token == "+")
+        return true;
+    const OVLocale& locale = OVLocale::instance();
+    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) < 0;
 }
 
 // A number or a month name begins an item that writes the parts it names.
@@ -314,6 +334,22 @@ bool DateTextParser::settle()
     return true;
 }
 
+// A weekday typed with a date checks the date: a shown "Tue 05/01/27" read
+// in another day order names another day, and must not be taken for it.
+// The cursor is settled.
+bool DateTextParser::agreesWithNamedDay()
+{
+    const int named = std::exchange(m_namedDay, -1);
+    if (named < 0 || m_cursor.m_dayWeek == named)
+        return true;
+    const OVLocale& locale = OVLocale::instance();
+    m_refusal = std::to_string(m_cursor.m_dayMonth + 1) + " "
+        + locale.getMonthName(m_cursor.m_month, false) + " " + std::to_string(m_cursor.m_year)
+        + " is a " + locale.getDayName(m_cursor.m_dayWeek, false) + ", not a "
+        + locale.getDayName(named, false);
+    return false;
+}
+
 bool DateTextParser::readItem()
 {
     const std::string token = m_tokens.front();
@@ -332,18 +368,29 @@ bool DateTextParser::readWord()
     const OVLocale& locale = OVLocale::instance();
     const int day = locale.findDayName(word);
     if (day >= 0) {
-        m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
         dropDot();
-        return true;
+        return nameDay(day);
     }
     const int month = locale.findMonthName(word);
     if (month >= 0) {
         m_cursor.m_month = month;
+        m_dateWritten = true;
         m_monthCountdown = 2;
         dropDot();
         return true;
     }
     return readKeyword(word);
+}
+
+// A weekday alone moves to that day of the week; typed with a date, it is
+// that date's weekday, checked once the date is settled.
+bool DateTextParser::nameDay(int day)
+{
+    if (m_typed)
+        m_namedDay = day;
+    if (!m_typed || !m_dateWritten)
+        m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
+    return true;
 }
 
 bool DateTextParser::readKeyword(const std::string& word)
@@ -465,16 +512,19 @@ bool DateTextParser::readNumber()
     if (month >= 0) {
         m_cursor.m_dayMonth = n - 1;
         m_cursor.m_month = month;
+        m_dateWritten = true;
         dropDot();
         return true;
     }
     if (n > 1000) {
         m_cursor.m_year = n;
+        m_dateWritten = true;
         return true;
     }
     if (m_monthCountdown <= 0)
         return false; // a bare small number means nothing
     m_cursor.m_dayMonth = n - 1;
+    m_dateWritten = true;
     m_monthCountdown = 0;
     return true;
 }
@@ -533,6 +583,7 @@ bool DateTextParser::readDate(int first)
     } else {
         return false;
     }
+    m_dateWritten = true;
     if (!takeDateSeparator())
         return true;
     if (!nextIsNumber())
@@ -580,12 +631,14 @@ bool DateTextParser::readYearFirst(int year)
     m_cursor.m_year = year;
     m_cursor.m_month = month;
     m_cursor.m_dayMonth = numberValue(m_tokens.take()) - 1;
+    m_dateWritten = true;
     return true;
 }
 
 bool DateTextParser::readOrdinal(int n)
 {
     const int day = takeDayName();
+    m_dateWritten = true;
     if (day < 0) {
         m_cursor.m_dayMonth = n - 1;
         return true;

@@ -26,7 +26,9 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 // date, and four digits before a date separator are the year of a
 // year-first date ("2026-12-20", "2027-2-3", "2026/12/20", "2027.03.21").
 // Relative items ("now +2 weeks", "next friday", "+3d") still carry as date
-// arithmetic does.  A date outside the years of an ordinary date
+// arithmetic does.  A weekday written with a date must be that date's
+// ("Tue 05/01/27" is refused where 05/01/27 is a Saturday); alone, it is
+// that day of this week as parseDate reads it.  A date outside the years of an ordinary date
 // (OVDate::firstYear to lastYear, shown and in universal time) is refused,
 // so that nothing typed reads as "never" or "not set".  A refused text
 // gives the null date and, in reason, why it names

@@ -760,6 +760,10 @@ TEST(TypedVariables, ATextThatIsNoValueOfTheTypeIsRefusedAndTheValueKept)
         { "Done", "1", { "0", "7" }, { "yes", "1x", "true" }, "Done: Invalid flag value: yes" },
         { "When", "2024-03-05 12:00:00", { "2024-03-05" }, { "nonsense", "2024-03-05 junk" },
             "When: Invalid date value: nonsense" },
+        // A day or time out of range is no date, never carried into the next one.
+        { "When", "2024-03-05 12:00:00", {},
+            { "2027-04-31", "31/04/27", "2027-02-29 10:00", "2027-01-05 24:00" },
+            "When: Invalid date value: 2027-04-31: the day must be 1 to 30 in April" },
         { "Length", "2h", { "1:30", "90 min" }, { "abc", "2h!", "5 apples", "-2h" },
             "Length: Invalid duration value: abc" },
         { "Colour", "Green", { "Red" }, { "Blue", "Re", "Red,Green" },

@@ -452,6 +452,57 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
     }
 }
 
+// A weekday typed or shown beside a date checks it: a text shown under one
+// day order ("Tue 05/01/27" is 5 January) and read under another (1 May, a
+// Saturday) is refused, never taken for the other day.  A weekday alone
+// still moves to that day of the week.
+TEST_F(DateParserTest, TypedWeekdayMustAgreeWithItsDate)
+{
+    struct Case
+    {
+        int dateFormat; // index into the locale's table
+        const char* text;
+        OVDate expected; // null: refused
+        const char* reason;
+    };
+    const OVDate refused = OVDate::nullDate();
+    const char* const notTuesday = "1 May 2027 is a Saturday, not a Tuesday";
+    const char* const notSaturday = "5 January 2027 is a Tuesday, not a Saturday";
+    const Case cases[] = {
+        { 0, "Tue 05/01/27 13:00:00", local(2027, 1, 5, 13, 0, 0), "" },
+        { 0, "Sat 05/01/27 13:00", refused, notSaturday },
+        { 0, "05/01/27 14:00 Sat", refused, notSaturday },
+        { 0, "05/01/27 tuesday", local(2027, 1, 5, 12, 0, 0), "" },
+        { 0, "Saturday 1 may 2027", local(2027, 5, 1, 12, 0, 0), "" },
+        { 0, "Tue, May 1, 2027", refused, notTuesday },
+        { 0, "Tue 2027-01-05 14:00", local(2027, 1, 5, 14, 0, 0), "" },
+        { 0, "Wed 2027-01-05", refused, "5 January 2027 is a Tuesday, not a Wednesday" },
+        { 0, "Tue 31st", refused, "31 March 2024 is a Sunday, not a Tuesday" },
+        { 0, "Sat 05/01/27 +4d", refused, notSaturday },
+        { 0, "Tue 05/01/27 +4d", local(2027, 1, 9, 12, 0, 0), "" },
+        { 4, "Tue 05/01/27 14:00:00", refused, notTuesday },
+        { 4, "Sat 05/01/27 14:00:00", local(2027, 5, 1, 14, 0, 0), "" },
+        { 6, "Tue 05/01/27 14:00:00", refused, notTuesday },
+        { 6, "Tue Jan 05, 2027 14:00:00", local(2027, 1, 5, 14, 0, 0), "" },
+        { 6, "Sat Jan 05, 2027", refused, notSaturday },
+    };
+    OVLocale& locale = OVLocale::instance();
+    for (const Case& c : cases) {
+        locale.setDateFormat(c.dateFormat);
+        std::string reason = "unset";
+        const OVDate result = OVDate::readTyped(c.text, nullptr, nullptr, &reason);
+        EXPECT_EQ(result, c.expected)
+            << c.text << " gave " << formatDate(result, "%d/%m/%Y %H:%M:%S");
+        EXPECT_EQ(reason, c.reason) << c.text;
+    }
+    locale.setDateFormat(0);
+    // A weekday without a date reads as it always did.
+    for (const char* text : { "tue 13:00", "Saturday", "friday +1d", "sun 9am" })
+        EXPECT_EQ(OVDate::readTyped(text), parseDate(text, nullptr, nullptr)) << text;
+    // Stored and composed texts keep the plain reading.
+    EXPECT_EQ(parseDate("Sat 05/01/27 13:00", nullptr, nullptr), local(2027, 1, 5, 13, 0, 0));
+}
+
 // For random day, month, year, hour and minute, in range and out of it, a
 // date typed in the locale's own format is accepted exactly when it exists,
 // and then shows as it was typed.

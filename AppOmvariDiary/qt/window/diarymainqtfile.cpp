@@ -25,6 +25,7 @@
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/qt/ovglobalscriptqt.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/app/ovapppageqt.h"
 #include "LibGui/qt/dialogs/ovaboutboxqt.h"
@@ -53,6 +54,15 @@ void dropStatus(int status)
 {
     if (isError(status))
         OVError::instance()->popPendingError();
+}
+
+// How a date is written as the user reads it: a day with its day and month
+// names in the full date-and-time format.  Its day, month and year differ, so
+// that every order writes it differently.
+std::string dateWriting()
+{
+    const OVDate sample(2003, 1, 12, 13, 0, 0, 0, OVZoneLocal);
+    return sample.format("") + " " + sample.format("%A %B");
 }
 
 std::string planFilter(const DiaryQtData& data)
@@ -195,7 +205,12 @@ void DiaryMainQt::preferences_selected()
             delete settings;
             return OV_TRACE();
         }
+        const std::string writingBefore = dateWriting();
         OV_CHECK(settings->showSettings(1));
+        // The texts the plan's objects keep of their dates were written the
+        // old way, and a form showing one would read it as another day.
+        if (m_diary && dateWriting() != writingBefore)
+            m_diary->refreshAllSysValueTexts();
         // Whatever the answer: the settings may have moved today or the week.
         m_calendarMgr->setCurrentDate(OVDate::now());
         dropStatus(m_timesheet->showCurrentWeek());

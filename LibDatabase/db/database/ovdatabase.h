@@ -173,6 +173,9 @@ public:
     // own set-up steps), or an object's variables compute values, which may read what that
     // application's recalculation has changed since.  True before initialise.
     bool needsSpecsApplied() const;
+    // OVDBObject::refreshSysValueTexts on the plan's own object and every
+    // object of it, for a change of how dates are written with the plan open.
+    void refreshAllSysValueTexts();
     // By id: null when absent, deleted or of another class.  By position in
     // the order added: null out of range, raising nothing.  By name: the
     // first exact match in the order added.

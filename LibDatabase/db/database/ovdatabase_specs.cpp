@@ -423,6 +423,13 @@ bool OVDatabase::needsSpecsApplied() const
     return false;
 }
 
+void OVDatabase::refreshAllSysValueTexts()
+{
+    refreshSysValueTexts();
+    for (OVDBObject* object : impl->m_object)
+        object->refreshSysValueTexts();
+}
+
 // ---------------------------------------------------------------------------
 // Questions about specs
 

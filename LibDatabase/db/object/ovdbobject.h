@@ -220,6 +220,10 @@ public:
     virtual int applyObjectSpec(const OVObjectSpec& spec);
     // Brings the variables up to date (dependencies first) and clears the update mark.
     int updateVariables();
+    // Every fixed system value takes its field's text again.  The text it
+    // holds was written as dates were written then: after the date format or
+    // the clock changed, a form showing it would read it back as another day.
+    void refreshSysValueTexts();
     int computeVariable(OVVariable* variable);
     // Expands references, then (when all resolved) "$=(" expressions, in
     // place; OVErrC_okFinished or OVErrC_okNotFinished.  cache may be null.

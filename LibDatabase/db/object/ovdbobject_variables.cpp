@@ -351,6 +351,17 @@ int OVDBObject::updateVariables()
     return OVErrC_ok;
 }
 
+void OVDBObject::refreshSysValueTexts()
+{
+    if (!computesVariables())
+        return;
+    for (int i = 0; i < getVariableCount(false); ++i) {
+        OVVariable* variable = madeVariable(i);
+        if (variable && variable->isSysValue() && variable->isInitialised())
+            variable->setValue(getFieldTextByName(variable->getTag()), true);
+    }
+}
+
 namespace {
 // Whether the variable's value comes from a "$=(" part of its spec.
 bool needsScript(const OVVariable& variable)

@@ -416,6 +416,7 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
         return true;
     Verdict verdict = Verdict::Value;
     double number = 0;
+    std::string why; // what makes a date text name no date
     switch (definition.m_constraint) {
     case TypeBool:
     case TypeInt:
@@ -428,7 +429,9 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
         verdict = readNumber(text, number) ? Verdict::Value : Verdict::None;
         break;
     case TypeDate:
-        verdict = OVDate::fromText(text).isNull() ? Verdict::None : Verdict::Value;
+        // Read as typed: "31/04/27" is no date, not 1 May.
+        verdict = OVDate::readTyped(text, nullptr, nullptr, &why).isNull() ? Verdict::None
+                                                                           : Verdict::Value;
         break;
     case TypeDuration:
         verdict = OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
@@ -445,7 +448,7 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
             INT_MAX, refusedValueText(text).c_str());
     else if (verdict == Verdict::None)
         reason = field + ": Invalid " + typeKindWord(definition.m_constraint)
-            + " value: " + refusedValueText(text);
+            + " value: " + refusedValueText(text) + (why.empty() ? "" : ": " + why);
     return verdict == Verdict::Value;
 }
 

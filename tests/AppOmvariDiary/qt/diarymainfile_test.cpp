@@ -2,11 +2,15 @@
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/exchange/timesheet.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/plan/diaryfunctions.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
+#include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqt.h"
 #include "AppOmvariDiary/qt/window/diarymainqtform.h"
@@ -18,10 +22,15 @@
 #include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbscript.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/identityscope.h"
@@ -40,9 +49,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -429,6 +440,124 @@ TEST_F(MainFileTest, PreferencesRefusesHoursThatAreNoWorkingDayAndStaysOpen)
     EXPECT_EQ(plan->getSettings().getWorkHours(), 7.5);
     EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
     EXPECT_EQ(window->updates, 1);
+}
+
+// The texts a plan's entries keep of their dates are made again when the Date Format changes
+// with the plan open: each date field of the entry editor shows its day in the format in
+// force, and a change of only its time keeps the day, whichever way the format changed.
+TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
+{
+    PlainNotifyPages notifyPages;
+    OVLocale& locale = OVLocale::instance();
+    // The locale is the process's: the next test finds it as it was, also after a failure.
+    struct LocaleScope
+    {
+        int format = OVLocale::instance().getDateFormatIndex();
+        bool clock = OVLocale::instance().is24HourClock();
+        ~LocaleScope()
+        {
+            OVLocale::instance().setDateFormat(format);
+            OVLocale::instance().set24HourClock(clock);
+        }
+    } localeScope;
+    locale.set24HourClock(true);
+    const auto at = [](int month, int day, int hour) {
+        return OVDate(2027, month - 1, day - 1, hour, 0, 0, 0, OVZoneLocal);
+    };
+    // Each field's day is a day and a month of 12 or less, so that it reads as a date in
+    // either order; only its hour is edited.
+    struct Field
+    {
+        char type;
+        const char* tag;
+        OVDate (*read)(const DiaryEntry&);
+        OVDate was;
+        OVDate edited;
+    };
+    const auto startAfter = [](const DiaryEntry& e) { return e.getTime()->getOwnStartAfter(); };
+    const auto due = [](const DiaryEntry& e) { return e.getTime()->getOwnDue(); };
+    const auto start = [](const DiaryEntry& e) { return e.getSpent()->getDate().getStart(); };
+    const auto end = [](const DiaryEntry& e) { return e.getSpent()->getDate().getEnd(); };
+    // Each field in an editor of its own: the first write of an editor makes every field's
+    // text again.  An end is edited before its start, which moves it.
+    const Field fields[] = {
+        { 'T', "Start_After", startAfter, at(1, 4, 9), at(1, 4, 10) },
+        { 'T', "Due_Date", due, at(1, 5, 13), at(1, 5, 14) },
+        { 'J', "End_Time", end, at(2, 3, 11), at(2, 3, 12) },
+        { 'J', "Start_Time", start, at(2, 3, 8), at(2, 3, 9) },
+        { 'A', "End_Time", end, at(3, 6, 15), at(3, 6, 16) },
+        { 'A', "Start_Time", start, at(3, 6, 13), at(3, 6, 14) },
+    };
+    const int ddmmyy = 0;
+    const int mmddyy = 4;
+    const int monthName = 6; // mmm dd, yyyy
+    for (const std::pair<int, int>& way :
+        { std::pair { ddmmyy, mmddyy }, std::pair { mmddyy, ddmmyy },
+            std::pair { ddmmyy, monthName }, std::pair { monthName, ddmmyy } }) {
+        const int from = way.first;
+        const int to = way.second;
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        locale.setDateFormat(from);
+        CountingWindow* window = openWindow();
+        const int spec = plan->findObjectSpec("Default")->getId();
+        std::map<char, int> ids;
+        for (const char type : { 'T', 'J', 'A' })
+            ids[type] = OvPlanTest::addEntry(*plan, nullptr, type, "Dated", "", spec)->getId();
+        // Written as the editor writes them, in the format of then.
+        for (const Field& field : fields) {
+            DiaryEntry* entry = plan->getEntry(ids[field.type]);
+            ASSERT_EQ(entry->setVariable(field.tag, field.was.format("")), OVErrC_ok) << field.tag;
+            ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+        }
+        ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+        // Each field is edited after a change of its own: an entry's update, as the edit of
+        // another entry brings, writes its texts again.
+        const auto changeFormat = [&] {
+            locale.setDateFormat(from);
+            for (const auto& [type, id] : ids)
+                ASSERT_EQ(plan->getEntry(id)->updateVariables(), OVErrC_ok);
+            OvTest::answerModal([&](QWidget* modal) {
+                auto* settings = qobject_cast<OVSettingsQt*>(modal);
+                ASSERT_NE(settings, nullptr);
+                auto* combo = modal->findChild<QComboBox*>("dateCombo");
+                ASSERT_NE(combo, nullptr);
+                combo->setCurrentIndex(to);
+                settings->ok_pressed();
+            });
+            window->preferences_selected();
+            ASSERT_EQ(locale.getDateFormatIndex(), to);
+        };
+        for (const Field& field : fields) {
+            SCOPED_TRACE(field.tag);
+            changeFormat();
+            bool closed = false;
+            OvTest::answerModal([&](QWidget* modal) {
+                auto* editor = qobject_cast<DiaryEntryQt*>(modal);
+                ASSERT_NE(editor, nullptr) << modal->metaObject()->className();
+                auto* line = qobject_cast<QLineEdit*>(
+                    editor->form().variableForm->findItem(field.tag)->fieldWidget());
+                ASSERT_NE(line, nullptr);
+                const std::string shown = line->text().toStdString();
+                EXPECT_EQ(shown, field.was.format(""));
+                ASSERT_NE(shown.find(':'), std::string::npos);
+                // Only the hour changes, as the user would change it.
+                std::string typed = field.edited.format("");
+                typed.replace(0, typed.find(':') - 2, shown.substr(0, shown.find(':') - 2));
+                line->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(line, QString::fromStdString(typed));
+                QTest::keyClick(line, Qt::Key_Tab);
+                editor->ok_pressed();
+                closed = true;
+            });
+            window->edited_id(ids[field.type]);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+            QCoreApplication::processEvents();
+            const OVDate now = field.read(*plan->getEntry(ids[field.type]));
+            EXPECT_EQ(now, field.edited) << "is " << now.format("%d %B %Y %H:%M");
+        }
+        DiaryMainQt::closeMainWindows();
+    }
 }
 
 TEST_F(MainFileTest, PreferencesEndsOnTheCurrentWeekWhateverTheAnswer)
