@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -168,8 +168,17 @@ void importTypedRows(benchmark::State& state)
     importFile(state, csv, count, state.range(1) ? count : 0, true);
 }
 
-// Seconds of one import of csv into a fresh plan of tasks jobs with the variables given; a
-// failure stops the benchmark.
+// The process's processor time in seconds: on the shared machine, wall time
+// measures the other jobs as much as this one.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of one import of csv into a fresh plan of tasks jobs with the variables
+// given; a failure stops the benchmark.
 double timedImport(benchmark::State& state, const std::string& csv, int tasks, Variables variables)
 {
     auto plan = std::make_unique<Diary>();
@@ -177,10 +186,10 @@ double timedImport(benchmark::State& state, const std::string& csv, int tasks, V
     if (!buildPlan(*plan, definition, tasks, variables))
         state.SkipWithError("no plan");
     definition.setFile(csv);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processorSeconds();
     if (isError(definition.run(*plan)))
         state.SkipWithError("import failed");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return processorSeconds() - start;
 }
 
 // The typed rows into typed variables against the same rows into the same variables untyped
@@ -222,6 +231,7 @@ BENCHMARK(typedAgainstPlain)
     ->ArgNames({ "rows", "update" })
     ->Args({ 10000, 0 })
     ->Args({ 10000, 1 })
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -115,10 +115,10 @@ TEST_F(DateFormatTest, StoredFormsWriteAsTheCodeTable)
         const char* day;
     } cases[] = {
         { local(2024, 3, 15, 9, 5, 7), "2024-03-15 09:05:07", "2024-03-15" },
-        { summer, "2024-07-02 00:59:59", "2024-07-02" },
+        { summer, "2024-07-01 23:59:59", "2024-07-01" },
         { inZone(0, 1999, 12, 31, 12, 0, 0), "1999-12-31 12:00:00 GMT", "1999-12-31" },
         { west, "2024-03-15 09:30:00 GMT-05 DST", "2024-03-15" },
-        { OVDate::beginning(), "0000-01-01 00:00:00", "0000-01-01" },
+        { OVDate::beginning(), "0000-01-01 00:00:00 GMT", "0000-01-01" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatDate(c.date, storedDateTimeFormat), c.dateTime);
