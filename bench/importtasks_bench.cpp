@@ -1,6 +1,7 @@
 // Task import from CSV files of 2,000 and 20,000 rows into a plan holding as many tasks: the
 // rows-per-second rate stays level when finding each row's task does not walk the plan; and
-// 10,000 rows of dates, of entry fields and of typed variables, each value read and checked once.
+// 10,000 rows of dates, of entry fields and of typed variables, each value read and checked once;
+// the typed variables' import as a ratio to the same rows into untyped variables.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -24,36 +26,40 @@ using namespace Omvari;
 
 namespace {
 
-// Rows of the typed case: a variable of each type that reads its text.
-void addTypedVariables(OVObjectSpec& spec)
+// Rows of the typed case: a variable of each type that reads its text; untyped, the same
+// variables keep any text as it is.
+void addTypedVariables(OVObjectSpec& spec, bool typed)
 {
     const struct
     {
         const char* tag;
         int type;
         const char* param;
-    } typed[] = {
+    } variables[] = {
         { "Hours", OVVarSpec::TypeFloat, "" },
         { "Count", OVVarSpec::TypeInt, "" },
         { "Review", OVVarSpec::TypeDate, "" },
         { "Effort", OVVarSpec::TypeDuration, "" },
         { "Stage", OVVarSpec::TypeChoice, "plan,build,test" },
     };
-    for (const auto& t : typed)
-        spec.addVarSpec(new OVVarSpec(
-            t.tag, std::string(), false, false, false, false, false, t.type, t.param));
+    for (const auto& t : variables)
+        spec.addVarSpec(new OVVarSpec(t.tag, std::string(), false, false, false, false, false,
+            typed ? t.type : OVVarSpec::TypeNone, typed ? t.param : ""));
 }
+
+// The variables of the typed case: none, typed, or the same untyped.
+enum class Variables { None, Typed, Untyped };
 
 // A plan with a "Job" spec keyed by "Code" under one "Project" entry that
 // holds count jobs; the definition imports under the project.
-bool buildPlan(Diary& plan, ImportTasks& definition, int count, bool typed)
+bool buildPlan(Diary& plan, ImportTasks& definition, int count, Variables variables)
 {
     int jobSpec = -1;
     DiaryEntry* folder = OvTest::openJobPlan(plan, jobSpec);
     if (!folder)
         return false;
-    if (typed)
-        addTypedVariables(*plan.getObjectSpec(jobSpec));
+    if (variables != Variables::None)
+        addTypedVariables(*plan.getObjectSpec(jobSpec), variables == Variables::Typed);
     for (int i = 0; i < count; ++i) {
         DiaryEntry* task = nullptr;
         if (isError(plan.createEntry(folder, "E", jobSpec, &task)) || !task)
@@ -74,7 +80,7 @@ void importFile(
         state.PauseTiming();
         auto plan = std::make_unique<Diary>();
         ImportTasks definition;
-        if (!buildPlan(*plan, definition, tasks, typed))
+        if (!buildPlan(*plan, definition, tasks, typed ? Variables::Typed : Variables::None))
             state.SkipWithError("no plan");
         definition.setFile(csv);
         state.ResumeTiming();
@@ -141,19 +147,70 @@ void importFieldRows(benchmark::State& state)
     importFile(state, csv, count, state.range(1) ? count : 0);
 }
 
+// The file of the typed rows: a float, an int, a date, a duration and a choice each.
+std::string writeTypedFile(const QTemporaryDir& dir, int count)
+{
+    return writeFile(
+        dir, "Code,Hours,Count,Review,Effort,Stage", count, [](std::ostream& out, int i) {
+            static const char* const stages[] = { "plan", "build", "test" };
+            out << ',' << i % 50 << ".5," << i << ',' << 1 + i % 28 << "-Apr-2027," << 1 + i % 9
+                << "d," << stages[i % 3];
+        });
+}
+
 // Rows that write typed variables (float, int, date, duration, choice), into
 // tasks or new ones as importFieldRows.
 void importTypedRows(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    const std::string csv = writeFile(
-        dir, "Code,Hours,Count,Review,Effort,Stage", count, [](std::ostream& out, int i) {
-            static const char* const stages[] = { "plan", "build", "test" };
-            out << ',' << i % 50 << ".5," << i << ',' << 1 + i % 28 << "-Apr-2027," << 1 + i % 9
-                << "d," << stages[i % 3];
-        });
+    const std::string csv = writeTypedFile(dir, count);
     importFile(state, csv, count, state.range(1) ? count : 0, true);
+}
+
+// The process's processor time in seconds: on the shared machine, wall time
+// measures the other jobs as much as this one.
+double processorSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of one import of csv into a fresh plan of tasks jobs with the variables
+// given; a failure stops the benchmark.
+double timedImport(benchmark::State& state, const std::string& csv, int tasks, Variables variables)
+{
+    auto plan = std::make_unique<Diary>();
+    ImportTasks definition;
+    if (!buildPlan(*plan, definition, tasks, variables))
+        state.SkipWithError("no plan");
+    definition.setFile(csv);
+    const double start = processorSeconds();
+    if (isError(definition.run(*plan)))
+        state.SkipWithError("import failed");
+    return processorSeconds() - start;
+}
+
+// The typed rows into typed variables against the same rows into the same variables untyped
+// (kept as written, read by nothing), in turn in one process: the counter "typed/plain" is
+// what reading and keeping each typed value adds.
+void typedAgainstPlain(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int tasks = state.range(1) ? count : 0;
+    QTemporaryDir dir;
+    const std::string csv = writeTypedFile(dir, count);
+    double typed = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        typed += timedImport(state, csv, tasks, Variables::Typed);
+        plain += timedImport(state, csv, tasks, Variables::Untyped);
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["typed_ms"] = typed / rounds * 1000.0;
+    state.counters["plain_ms"] = plain / rounds * 1000.0;
+    state.counters["typed/plain"] = plain > 0 ? typed / plain : 0.0;
 }
 
 } // namespace
@@ -169,6 +226,12 @@ BENCHMARK(importTypedRows)
     ->ArgNames({ "rows", "update" })
     ->Args({ 10000, 0 })
     ->Args({ 10000, 1 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(typedAgainstPlain)
+    ->ArgNames({ "rows", "update" })
+    ->Args({ 10000, 0 })
+    ->Args({ 10000, 1 })
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -66,12 +66,62 @@ std::string replaceZone(std::string text, const OVDate& date)
     }
     return replaceText(text, "%Z", name);
 }
+
+// Writes value at out as printf's "%0*d" writes it: at least width characters,
+// the sign counted, zeros after the sign; gives the end of what it wrote.
+char* putPadded(char* out, int value, int width)
+{
+    char digits[12];
+    int count = 0;
+    long long rest = value < 0 ? -static_cast<long long>(value) : value;
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
+    }
+    for (; width > count; --width)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// A stored form (storedDayFormat, storedDateTimeFormat) written straight from
+// the date's fields, as the code table writes it: it holds no locale part and
+// nothing relative to today, and imports and forms write one per value.
+std::string formatStoredDate(const OVDate& date, bool withTime)
+{
+    const OVDateDetails d(date, OVZoneKeep);
+    char text[64];
+    char* end = putPadded(text, d.m_year, 4);
+    *end++ = '-';
+    end = putPadded(end, d.m_month + 1, 2);
+    *end++ = '-';
+    end = putPadded(end, d.m_dayMonth + 1, 2);
+    if (withTime) {
+        *end++ = ' ';
+        end = putPadded(end, d.m_hour, 2);
+        *end++ = ':';
+        end = putPadded(end, d.m_minute, 2);
+        *end++ = ':';
+        end = putPadded(end, d.m_second, 2);
+    }
+    std::string stored(text, end);
+    if (withTime && !sameStandardZone(date.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
+        stored += ' ' + timeZoneName(date.getTimeZone(), OVZoneKeep);
+    return stored;
+}
 } // namespace
 
 std::string formatDate(const OVDate& date, const std::string& format)
 {
     if (!date.isValid())
         return std::string();
+    if (format == storedDateTimeFormat || format == storedDayFormat)
+        return formatStoredDate(date, format == storedDateTimeFormat);
     const OVLocale& locale = OVLocale::instance();
     const OVDateDetails d(date, OVZoneKeep);
     const RelativeParts parts = relativeParts(d, OVDateDetails(OVDate::now(), OVZoneKeep));

@@ -530,7 +530,8 @@ TEST_F(ImportTest, AColumnWritesOnlyTheObjectsThatHaveItsVariable)
 }
 
 // A column of a date variable is read in the user's date format and kept year first, so the
-// imported day stays when the Date Format changes.
+// imported day stays when the Date Format changes; a text column of the same value keeps it as
+// written.
 TEST_F(ImportTest, ADateColumnKeepsItsDayWhenTheDateFormatChanges)
 {
     const OVVarSpec due("Due", "", false, false, false, false, false, OVVarSpec::TypeDate, "");
@@ -538,8 +539,10 @@ TEST_F(ImportTest, ADateColumnKeepsItsDayWhenTheDateFormatChanges)
     OVLocale& locale = OVLocale::instance();
     const int formatBefore = locale.getDateFormatIndex();
     locale.setDateFormat(0); // "dd/mm/yy"
-    const OvTest::Raised raised = import("Code,Due\nA1,05/01/27 09:00\n");
+    const OvTest::Raised raised = import("Code,Due,Owner\nA1,05/01/27 09:00,05/01/27 09:00\n");
     ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    EXPECT_EQ(a1->getVariableText("Due", false, false), "2027-01-05 09:00:00");
+    EXPECT_EQ(a1->getVariableText("Owner", false, false), "05/01/27 09:00");
     locale.setDateFormat(4); // "mm/dd/yy"
     EXPECT_EQ(OVDate::fromText(a1->getVariableText("Due", false, false)),
         OVDate(2027, 0, 4, 9, 0, 0, 0, OVZoneLocal));

@@ -100,6 +100,37 @@ TEST_F(DateFormatTest, ZoneShownOnlyAwayFromTheSystemZone)
     EXPECT_EQ(formatDate(west, "%H:%M %z %Z"), "09:30 GMT-05 DST GMT-05 DST");
 }
 
+// The stored forms are written without the code table; they must read as it
+// writes them, the zone named only away from the system's own.
+TEST_F(DateFormatTest, StoredFormsWriteAsTheCodeTable)
+{
+    OVDate summer = local(2024, 7, 1, 23, 59, 59);
+    summer.setTimeZone(7201);
+    OVDate west = local(2024, 3, 15, 14, 30, 0);
+    west.setTimeZone(-36001);
+    const struct
+    {
+        OVDate date;
+        const char* dateTime;
+        const char* day;
+    } cases[] = {
+        { local(2024, 3, 15, 9, 5, 7), "2024-03-15 09:05:07", "2024-03-15" },
+        { summer, "2024-07-01 23:59:59", "2024-07-01" },
+        { inZone(0, 1999, 12, 31, 12, 0, 0), "1999-12-31 12:00:00 GMT", "1999-12-31" },
+        { west, "2024-03-15 09:30:00 GMT-05 DST", "2024-03-15" },
+        { OVDate::beginning(), "0000-01-01 00:00:00 GMT", "0000-01-01" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatDate(c.date, storedDateTimeFormat), c.dateTime);
+        EXPECT_EQ(formatDate(c.date, storedDayFormat), c.day);
+        // A format the fast path does not know goes through the code table.
+        const std::string table = formatDate(c.date, std::string(storedDateTimeFormat) + "|");
+        EXPECT_EQ(table, std::string(c.dateTime) + "|");
+    }
+    EXPECT_EQ(formatDate(OVDate::nullDate(), storedDateTimeFormat), "");
+    EXPECT_EQ(formatDate(OVDate::infinite(), storedDayFormat), "");
+}
+
 TEST_F(DateFormatTest, LocaleLayouts)
 {
     OVLocale& locale = OVLocale::instance();

@@ -137,12 +137,16 @@ int refusedValue(int row, const std::string& reason)
         visibleText(reason, false, false, shownReasonBytes).c_str());
 }
 
-// OVErrC_ok when the entry has no variable of the column or its field takes the value;
-// otherwise a user error naming the row and saying why, before anything is written.
-int checkColumn(const DiaryEntry& entry, int row, const Column& column, const std::string& value)
+// OVErrC_ok when the entry has no variable of the column or its field takes the value, stored
+// then holding the other form the variable keeps it in, if any; otherwise a user error naming the
+// row and saying why, before anything is written.
+int checkColumn(const DiaryEntry& entry, int row, const Column& column, const std::string& value,
+    std::string& stored)
 {
+    stored.clear();
     std::string reason;
-    if (!hasOwnVariable(entry, column) || entry.checkFieldText(column.header, value, reason))
+    if (!hasOwnVariable(entry, column)
+        || entry.checkFieldText(column.header, value, reason, stored))
         return OVErrC_ok;
     return refusedValue(row, reason);
 }
@@ -151,13 +155,14 @@ int checkColumn(const DiaryEntry& entry, int row, const Column& column, const st
 // the spec has one; its field is checked on fresh, an entry outside the plan, against the
 // plan's choices, and a typed variable by its type.
 int checkNewColumn(const DiaryBase& plan, const DiaryEntry& fresh, int row, const Column& column,
-    const std::string& value)
+    const std::string& value, std::string& stored)
 {
+    stored.clear();
     if (!column.varSpec)
         return OVErrC_ok;
     std::string reason;
     if (fresh.checkFieldValueIn(&plan, column.tag, column.assoc, value, reason)
-        && column.varSpec->checkValueText(value, reason))
+        && column.varSpec->checkValueText(value, reason, stored))
         return OVErrC_ok;
     return refusedValue(row, reason);
 }
@@ -341,6 +346,10 @@ struct ImportTasks::Impl
     std::unique_ptr<DiaryEntry> m_fresh;
     // The day time spent goes to when a row names none: the day the run began.
     OVDate m_today;
+    // By column, each value the check pass read that its variable keeps in
+    // another form (a date year first), with that form: the apply pass
+    // writes it without reading the text again.
+    std::vector<std::unordered_map<std::string, std::string>> m_storedTexts;
 
     void copyStored(const Impl& other)
     {
@@ -471,14 +480,17 @@ struct ImportTasks::Impl
     void endRun()
     {
         m_columns.clear();
+        m_storedTexts.clear();
         m_byKey.clear();
         m_fresh.reset();
     }
 
     int readFile(const std::function<int(RowPlan&)>& eachRow);
     int readHeader(std::istream& in);
-    int checkRow(RowPlan& row, bool canCreate, bool withVariables) const;
-    int checkVariables(const RowPlan& row, const DiaryEntry* found) const;
+    int checkRow(RowPlan& row, bool canCreate, bool withVariables);
+    int checkVariables(const RowPlan& row, const DiaryEntry* found);
+    void keepStored(size_t column, const std::string& value, std::string&& stored);
+    const std::string* storedText(size_t column, const std::string& value) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
     int apply(const std::string& tag);
     void takeBack();
@@ -668,6 +680,7 @@ int ImportTasks::run(DiaryBase& plan)
     impl->target = nullptr;
     impl->m_columns.clear();
     impl->m_byKey.clear();
+    impl->m_storedTexts.clear();
     impl->m_indexStale = true;
     entryVisits = 0;
     if (impl->m_entry != plan.getId()) {
@@ -836,7 +849,7 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
 // row that the run will skip is not checked.  When withVariables holds, every
 // value the row writes into a variable is checked too, the key of an object
 // it makes included: the apply pass writes them without asking again.
-int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables) const
+int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables)
 {
     const std::string& key = row.fields.front();
     row.skipped = key.empty();
@@ -876,21 +889,42 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables
 
 // The values the row writes into variables: an object it makes gets the key
 // and is checked as its spec makes it; found is the object it updates.
-int ImportTasks::Impl::checkVariables(const RowPlan& row, const DiaryEntry* found) const
+int ImportTasks::Impl::checkVariables(const RowPlan& row, const DiaryEntry* found)
 {
+    std::string stored;
     if (!found)
-        OV_CHECK(checkNewColumn(*plan, *m_fresh, row.row, m_columns.front(), row.fields.front()));
+        OV_CHECK(checkNewColumn(
+            *plan, *m_fresh, row.row, m_columns.front(), row.fields.front(), stored));
     for (size_t column = 1; column < row.fields.size(); ++column) {
         const Column& each = m_columns[column];
         if (each.role != ColumnRole::Variable)
             continue;
         const std::string& field = row.fields[column];
         if (found)
-            OV_CHECK(checkColumn(*found, row.row, each, field));
+            OV_CHECK(checkColumn(*found, row.row, each, field, stored));
         else
-            OV_CHECK(checkNewColumn(*plan, *m_fresh, row.row, each, field));
+            OV_CHECK(checkNewColumn(*plan, *m_fresh, row.row, each, field, stored));
+        keepStored(column, field, std::move(stored));
     }
     return OVErrC_ok;
+}
+
+// Only a value kept in another form than its text (a date, year first) is noted.
+void ImportTasks::Impl::keepStored(size_t column, const std::string& value, std::string&& stored)
+{
+    if (stored.empty())
+        return;
+    if (m_storedTexts.size() <= column)
+        m_storedTexts.resize(column + 1);
+    m_storedTexts[column].try_emplace(value, std::move(stored));
+}
+
+const std::string* ImportTasks::Impl::storedText(size_t column, const std::string& value) const
+{
+    if (column >= m_storedTexts.size())
+        return nullptr;
+    const auto found = m_storedTexts[column].find(value);
+    return found == m_storedTexts[column].end() ? nullptr : &found->second;
 }
 
 int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
@@ -942,7 +976,8 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
                 OV_CHECK(useResource(entry, field));
         } else if (each.role == ColumnRole::Variable) {
             if (hasOwnVariable(entry, each))
-                OV_CHECK(entry.setCheckedVariable(each.header, field, false));
+                OV_CHECK(
+                    entry.setCheckedVariable(each.header, field, false, storedText(column, field)));
         }
     }
     const bool untouched = isUntouched(entry);

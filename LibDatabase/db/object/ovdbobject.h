@@ -203,9 +203,11 @@ public:
     int setVariable(const std::string& tag, const std::string& value, bool includeParents = false);
     // setVariable for a value that checkFieldText (or, for an object still
     // to be made, the same check by its spec) took already: it is written
-    // without being read and checked again.  Every other writer uses setVariable.
-    int setCheckedVariable(
-        const std::string& tag, const std::string& value, bool includeParents = false);
+    // without being checked again.  stored, when given, is the other form in
+    // which that check gave the value, so a date is not read again either.
+    // Every other writer uses setVariable.
+    int setCheckedVariable(const std::string& tag, const std::string& value,
+        bool includeParents = false, const std::string* stored = nullptr);
     bool isVariableDerived(const std::string& tag) const;
     // The variable's text ("$<tag>" when there is none); with advanceAuto an
     // auto counter hands out its number and moves on.
@@ -215,6 +217,11 @@ public:
     // name is tag or tag:assoc.
     bool checkFieldText(
         const std::string& name, const std::string& value, std::string& errorText) const;
+    // The same check; when its variable keeps a value it takes in another
+    // form (OVVarSpec::storedValueText: a date), stored gets that form from
+    // the same read, else stored is left empty.
+    bool checkFieldText(const std::string& name, const std::string& value, std::string& errorText,
+        std::string& stored) const;
     // The variables follow spec, are brought up to date, and spec's id
     // becomes the object's spec id.
     virtual int applyObjectSpec(const OVObjectSpec& spec);

@@ -201,15 +201,16 @@ bool holdsFixed(const OVVariable* variable, const std::string& value)
 
 // What variable keeps of a checked text: the value it holds when the text is
 // that value or shows as it, so that a value kept before in another form is
-// rewritten only when it changes; else the text in the variable's stored form.
-std::string keptText(const OVVariable* variable, const std::string& text)
+// rewritten only when it changes; else the text in the variable's stored form,
+// which stored gives when the check read it already.
+std::string keptText(const OVVariable* variable, const std::string& text, const std::string* stored)
 {
     if (!variable)
         return text;
     const std::string& held = variable->getValue();
     if (text == held || text == variable->shownValueText(held))
         return held;
-    return variable->storedValueText(text);
+    return stored ? *stored : variable->storedValueText(text);
 }
 
 // Writes the field of name (tag or tag:assoc) with a value its check took already.
@@ -248,12 +249,12 @@ int OVDBObject::setVariable(const std::string& tag, const std::string& value, bo
 }
 
 int OVDBObject::setCheckedVariable(
-    const std::string& tag, const std::string& text, bool includeParents)
+    const std::string& tag, const std::string& text, bool includeParents, const std::string* stored)
 {
     // A form field reports its text again when it loses the focus: writing back what the
     // object holds is no change, and stamps nothing that an edit taken back would keep.
     OVVariable* variable = findVariable(tag, includeParents);
-    const std::string value = keptText(variable, text);
+    const std::string value = keptText(variable, text, stored);
     if (holdsFixed(variable, value) && !writeFieldChanges(*this, tag, value))
         return OVErrC_ok;
     if (variable)
@@ -309,6 +310,14 @@ bool OVDBObject::validateVariables(std::string& errorText) const
 bool OVDBObject::checkFieldText(
     const std::string& name, const std::string& value, std::string& errorText) const
 {
+    std::string stored;
+    return checkFieldText(name, value, errorText, stored);
+}
+
+bool OVDBObject::checkFieldText(const std::string& name, const std::string& value,
+    std::string& errorText, std::string& stored) const
+{
+    stored.clear();
     std::string tag = name;
     std::string assoc;
     OVVarSpec::splitTag(name, tag, assoc);
@@ -320,7 +329,8 @@ bool OVDBObject::checkFieldText(
     const int index = locateVariable(holder, name, true);
     const OVVariable* variable = index >= 0 ? holder->madeVariable(index) : nullptr;
     std::string reason;
-    if (!variable || variable->getValue() == value || variable->checkValueText(value, reason))
+    if (!variable || variable->getValue() == value
+        || variable->checkValueText(value, reason, stored))
         return true;
     errorText = reason;
     return false;

@@ -411,6 +411,19 @@ bool OVVarSpec::readNumber(const std::string& text, double& value) const
 
 bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) const
 {
+    return judgeValueText(text, reason, nullptr);
+}
+
+bool OVVarSpec::checkValueText(
+    const std::string& text, std::string& reason, std::string& stored) const
+{
+    stored.clear();
+    return judgeValueText(text, reason, &stored);
+}
+
+bool OVVarSpec::judgeValueText(
+    const std::string& text, std::string& reason, std::string* stored) const
+{
     const Definition& definition = *m_definition;
     if (definition.m_isSysValue || text.empty())
         return true;
@@ -428,11 +441,14 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
     case TypeFloat:
         verdict = readNumber(text, number) ? Verdict::Value : Verdict::None;
         break;
-    case TypeDate:
+    case TypeDate: {
         // Read as typed: "31/04/27" is no date, not 1 May.
-        verdict = OVDate::readTyped(text, nullptr, nullptr, &why).isNull() ? Verdict::None
-                                                                           : Verdict::Value;
+        const OVDate date = OVDate::readTyped(text, nullptr, nullptr, &why);
+        verdict = date.isNull() ? Verdict::None : Verdict::Value;
+        if (stored && date.isValid())
+            *stored = date.format(storedDateTimeFormat);
         break;
+    }
     case TypeDuration:
         verdict = OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
         break;
@@ -442,14 +458,16 @@ bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) con
     default:
         break;
     }
+    if (verdict == Verdict::Value)
+        return true;
     const std::string field = fieldLabel(tagOf(definition));
     if (verdict == Verdict::OutOfRange)
         reason = formatString("%s: Value out of range %d to %d: %s", field.c_str(), INT_MIN,
             INT_MAX, refusedValueText(text).c_str());
-    else if (verdict == Verdict::None)
+    else
         reason = field + ": Invalid " + typeKindWord(definition.m_constraint)
             + " value: " + refusedValueText(text) + (why.empty() ? "" : ": " + why);
-    return verdict == Verdict::Value;
+    return false;
 }
 
 // A date typed or kept: read as every stored date text is, so that a value

@@ -95,6 +95,10 @@ public:
     // text.  Otherwise reason says why, naming the field by its label and
     // quoting the head of a long text.
     bool checkValueText(const std::string& text, std::string& reason) const;
+    // The same check; when a text it takes is kept in another form
+    // (storedValueText: a date), stored gets that form from the same read,
+    // else stored is left empty.
+    bool checkValueText(const std::string& text, std::string& reason, std::string& stored) const;
     // The text a value that passed checkValueText is kept as: a date year
     // first (storedDateTimeFormat), which reads as the same instant whatever
     // the date format, clock or language; any other value as it is.
@@ -139,6 +143,8 @@ private:
     // A system value that is neither derived nor prompt, with an empty text.
     static bool isBare(const Definition& record);
     static bool mirrorsField(const Definition& record);
+    // checkValueText; with stored, a date it takes is written there year first.
+    bool judgeValueText(const std::string& text, std::string& reason, std::string* stored) const;
     // Never null; counted by its sharers, deleted by the last.
     Definition* m_definition;
 };
