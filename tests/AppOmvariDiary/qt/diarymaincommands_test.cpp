@@ -776,6 +776,7 @@ TEST_F(MainCommandsTest, TheDetailsShowTheKeptWordsAndSayWhichRanOut)
     EXPECT_NE(rows[1].entry.text.toStdString().find(ranOut), std::string::npos)
         << rows[1].entry.text.toStdString();
     OvTest::saveScreenshot(window, "commands-ran-out");
+    OvTest::saveScreenshot(details.heldBackList(), "commands-ran-out-rows");
 }
 
 // A command held back by a No stays named in its task's details, with its
