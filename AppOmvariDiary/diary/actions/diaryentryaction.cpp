@@ -183,8 +183,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     const int checkedAt = changeCount();
     // The line as kept for the plan: while nothing changed, the words the
     // question showed, which it runs, and the answer stands for them.
-    const std::vector<PlanCommand> ofEntry = PlanCommands::commandsOf(entry);
-    const PlanCommand* kept = PlanCommands::findCommand(ofEntry, entry.getId(), index);
+    const PlanCommand* kept = PlanCommands::keptCommand(entry, index);
     const bool inPlan = kept && kept->written == written;
     PlanCommand line = inPlan ? *kept : PlanCommands::computedCommand(entry, index, written);
     const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
@@ -343,7 +342,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // completed the entry: the answer taken, and the words kept, still hold.
     if (completed)
         return OVErrC_ok;
-    PlanCommands::keepAfterRun(*impl->m_diary, entry, countBefore);
+    PlanCommands::keepAfterRun(*impl->m_diary, countBefore);
     if (checked)
         impl->m_commandsCheckedAt = changeCount();
     return OVErrC_ok;

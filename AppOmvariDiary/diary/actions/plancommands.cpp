@@ -181,7 +181,25 @@ std::vector<PlanCommand> commandsOf(DiaryEntry& entry)
     auto* plan = dynamic_cast<Diary*>(entry.getDiary());
     if (!plan || !isOwnEntry(*plan, entry))
         return computedCommandsOf(entry);
-    return keptLinesOf(keptFor(*plan), entry);
+    std::vector<PlanCommand> commands = keptLinesOf(keptFor(*plan), entry);
+    if (commands.empty())
+        return commands;
+    // A run recorded since keeps the words, not which lines ran.
+    const std::vector<DiaryCommand> lines = writtenCommands(*entry.getCommand());
+    for (PlanCommand& command : commands) {
+        const auto index = static_cast<std::size_t>(command.index);
+        if (index < lines.size())
+            command.executed = lines[index].isExecuted();
+    }
+    return commands;
+}
+
+const PlanCommand* keptCommand(DiaryEntry& entry, int index)
+{
+    auto* plan = dynamic_cast<Diary*>(entry.getDiary());
+    if (!plan || !isOwnEntry(*plan, entry))
+        return nullptr;
+    return findCommand(keptLinesOf(keptFor(*plan), entry), entry.getId(), index);
 }
 
 const std::vector<PlanCommand>& commandsOf(Diary& plan)
@@ -207,25 +225,11 @@ const std::vector<PlanCommand>& commandsOf(Diary& plan)
     return kept.all;
 }
 
-void keepAfterRun(Diary& plan, DiaryEntry& entry, int countBefore)
+void keepAfterRun(Diary& plan, int countBefore)
 {
     KeptCommands& kept = plan.keptCommands();
-    if (!kept.valid || kept.changeCount != countBefore || !entry.getCommand())
-        return;
-    kept.changeCount = OVUpdateCounter::getGlobalCount(false);
-    const std::vector<DiaryCommand> lines = writtenCommands(*entry.getCommand());
-    auto readRunState = [&lines](PlanCommand& command) {
-        const auto index = static_cast<std::size_t>(command.index);
-        if (index < lines.size())
-            command.executed = lines[index].isExecuted();
-    };
-    const auto ofEntry = kept.ofEntry.find(entry.getId());
-    if (ofEntry != kept.ofEntry.end())
-        std::for_each(ofEntry->second.begin(), ofEntry->second.end(), readRunState);
-    const auto byEntry = [](const PlanCommand& command, int id) { return command.entryId < id; };
-    for (auto at = std::lower_bound(kept.all.begin(), kept.all.end(), entry.getId(), byEntry);
-         at != kept.all.end() && at->entryId == entry.getId(); ++at)
-        readRunState(*at);
+    if (kept.valid && kept.changeCount == countBefore)
+        kept.changeCount = OVUpdateCounter::getGlobalCount(false);
 }
 
 const PlanCommand* findCommand(const std::vector<PlanCommand>& commands, int entryId, int index)

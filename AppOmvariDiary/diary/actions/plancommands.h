@@ -50,10 +50,15 @@ std::vector<PlanCommand> commandsOf(DiaryEntry& entry);
 // line whose words ran out of it says so and cannot run.  The reference
 // holds until the plan's lines are gathered again.
 const std::vector<PlanCommand>& commandsOf(Diary& plan);
-// A run of entry's lines was recorded: it changes nothing their words read,
+// The line of entry at index as kept for its plan, the entry's lines
+// computed first when they were not kept yet; null for an entry that is not
+// its plan's own, or no such line.
+const PlanCommand* keptCommand(DiaryEntry& entry, int index);
+// A run of a line was recorded: it changes nothing the plan's words read,
 // only which lines ran, so the lines kept at countBefore, the change count
-// before the record, stand with the entry's run state read again.
-void keepAfterRun(Diary& plan, DiaryEntry& entry, int countBefore);
+// before the record, stand (commandsOf(DiaryEntry&) reads the run state as
+// it is; the plan's list keeps the one of its gathering).
+void keepAfterRun(Diary& plan, int countBefore);
 // The line of commands (by entry id and in line order) at entryId and index; null if none.
 const PlanCommand* findCommand(const std::vector<PlanCommand>& commands, int entryId, int index);
 // A command of a question: the entry it belongs to, the program and its

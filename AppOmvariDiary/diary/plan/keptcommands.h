@@ -12,7 +12,7 @@ struct PlanCommand
 {
     int entryId = 0;
     int index = 0; // among the entry's commands
-    bool executed = false; // run or skipped already
+    bool executed = false; // run or skipped already, when the line was read
     std::string entryShown; // the entry as a line of the question names it
     std::string written;
     // The program and its arguments as they run: values expanded and "$=("
