@@ -14,6 +14,7 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -1007,6 +1008,125 @@ TEST_F(CommandRun, WhatRunsIsTheComputedWordTheQuestionShowed)
     ASSERT_EQ(mgr.m_runs.size(), 4u);
     EXPECT_EQ(mgr.m_runs[3], questions.lists[1].commands[0].words);
     EXPECT_NE(mgr.m_runs[3], mgr.m_runs[1]);
+}
+
+// The words of each line of a held-back note, a row a line.
+std::vector<std::vector<std::string>> heldBackWords(Diary& plan, DiaryEntry& entry)
+{
+    std::vector<std::vector<std::string>> words;
+    for (const OVCommandRow& row : heldBackCommands(plan, entry).commands)
+        words.push_back(row.words);
+    return words;
+}
+
+// The words of a plan's lines are computed once for each state of the plan
+// and kept: the details shown again and again, and the question asked
+// again, read what was kept, so a word that reads a random number shows the
+// same in both.
+TEST_F(CommandRun, TheDetailsAndTheQuestionReadTheWordsKeptForThePlan)
+{
+    commandsOf(a, "show $=(String(6*7))");
+    commandsOf(b, "show $=(String(Math.random()))");
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 1u);
+    ASSERT_EQ(questions.lists[0].commands.size(), 2u);
+    const std::vector<std::string> asked = questions.lists[0].commands[1].words;
+    const long long before = OVDBScriptCache::evaluationCount();
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_EQ(heldBackWords(plan, at(b)), (std::vector<std::vector<std::string>> { asked }));
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { b, -1 } }), OVErrC_ok);
+    ASSERT_EQ(questions.lists.size(), 2u);
+    EXPECT_EQ(questions.lists[1].commands[0].words, asked);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+}
+
+// What a word reads changes with the plan: a value it refers to, its line,
+// an undo and a redo each make the kept words computed again.
+TEST_F(CommandRun, AChangeOfThePlanComputesTheKeptWordsAgain)
+{
+    at(a).addVariable(new OVVariable("N", "6", true));
+    commandsOf(a, "show $=(String($<N>*7))");
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    const auto shown = [this]() {
+        const std::vector<std::vector<std::string>> rows = heldBackWords(plan, at(a));
+        return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::string("(none)");
+    };
+    ASSERT_EQ(shown(), "42");
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        const char* word;
+    } changes[] = {
+        { "a value it reads",
+            [this]() {
+                ASSERT_EQ(at(a).setVariable("N", "7"), OVErrC_ok);
+                ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
+            },
+            "49" },
+        { "its line",
+            [this]() {
+                commandsOf(a, "show $=(String($<N>*8))");
+                ASSERT_EQ(plan.commitTransaction("Line"), OVErrC_ok);
+            },
+            "56" },
+        { "undo", [this]() { ASSERT_EQ(plan.undo(), OVErrC_ok); }, "49" },
+        { "redo", [this]() { ASSERT_EQ(plan.redo(), OVErrC_ok); }, "56" },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        const long long before = OVDBScriptCache::evaluationCount();
+        EXPECT_EQ(shown(), change.word);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+    }
+}
+
+// Sets the total of an open's scripts for a test, then restores the default.
+class OpenBudget
+{
+public:
+    explicit OpenBudget(int ms) { OVScriptEvaluation::setOpenBudget(ms); }
+    ~OpenBudget() { OVScriptEvaluation::setOpenBudget(0); }
+    OpenBudget(const OpenBudget&) = delete;
+    OpenBudget& operator=(const OpenBudget&) = delete;
+};
+
+// The words of a plan's lines share one budget, as an open's scripts do:
+// lines that loop do not take an expression's whole time each, but the
+// first takes what is left and the others begin none.  A line whose word
+// ran out says so in the question and in the details, and never runs,
+// whatever is answered.
+TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
+{
+    const OpenBudget budget(100);
+    std::string lines;
+    for (int i = 0; i < 7; ++i)
+        lines += "run" + std::to_string(i) + " $=((function(){while(true){}})())\n";
+    commandsOf(a, lines);
+    commandsOf(b, "echo plain");
+    const long long before = OVDBScriptCache::evaluationCount();
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    ASSERT_EQ(questions.lists.size(), 1u);
+    const std::string ranOut = "cannot run: a word of it is computed by a script that ran out of "
+                               "time or memory before it gave its value";
+    const std::vector<OVCommandRow>& asked = questions.lists[0].commands;
+    ASSERT_EQ(asked.size(), 8u);
+    for (std::size_t k = 0; k < asked.size(); ++k)
+        EXPECT_EQ(asked[k].entry.find(ranOut) != std::string::npos, k < 7) << asked[k].entry;
+
+    const HeldBackCommands held = heldBackCommands(plan, at(a));
+    ASSERT_EQ(held.commands.size(), 7u);
+    for (const OVCommandRow& row : held.commands)
+        EXPECT_NE(row.entry.find(ranOut), std::string::npos) << row.entry;
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
 }
 
 // Answers the question whether a received plan may run its scripts.

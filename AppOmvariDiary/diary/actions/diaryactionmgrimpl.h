@@ -29,12 +29,9 @@ struct DiaryActionMgr::Impl
     std::string m_commandsFile;
     std::string m_commandsDigest;
     // The process-wide change count at which m_commandsDigest was last known
-    // to tell what the commands run; another count: read them again.
+    // to tell what the commands run, as the plan's kept lines computed them;
+    // another count: read them again.
     int m_commandsCheckedAt = -1;
-    // The plan's command lines by entry id and index, their words computed
-    // for m_commandsDigest at m_commandsCheckedAt: while that stands, a line
-    // runs these words, the ones the question showed, not computed again.
-    std::map<std::pair<int, int>, PlanCommand> m_computed;
     // The running action runs commands at the user's own request ("Run
     // Command", "Run All Commands" from the window): a No given before asks again.
     bool m_byHand = false;

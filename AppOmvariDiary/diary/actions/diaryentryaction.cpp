@@ -181,15 +181,14 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     if (!impl->m_diary->mayRunScripts())
         return false;
     const std::string& file = impl->m_diary->getCompleteFile();
-    // The line as the plan's lines were computed for the answer taken: while
-    // nothing changed, it runs the words computed then, which the question
-    // showed, and the answer stands without reading every command again.
-    const auto computed = impl->m_computed.find({ entry.getId(), index });
+    const int checkedAt = changeCount();
+    // The line as kept for the plan: while nothing changed, the words the
+    // question showed, which it runs, and the answer stands for them.
+    const PlanCommand* kept = PlanCommands::keptCommand(entry, index);
+    const bool inPlan = kept && kept->written == written;
+    PlanCommand line = inPlan ? *kept : PlanCommands::computedCommand(entry, index, written);
     const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
-        && impl->m_commandsCheckedAt == changeCount() && computed != impl->m_computed.end()
-        && computed->second.written == written;
-    const PlanCommand line
-        = answered ? computed->second : PlanCommands::computedCommand(entry, index, written);
+        && impl->m_commandsCheckedAt == checkedAt && inPlan;
     // What runs is what was computed once, and only a line that can run.
     auto runs = [&line, &words]() {
         if (line.cannotRun)
@@ -213,12 +212,11 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
     if (answered && !askAgain)
         return false;
-    const int checkedAt = changeCount();
-    // Each line is computed once: the one about to run as computed above.
-    const std::vector<PlanCommand> commands = PlanCommands::commandsOf(*impl->m_diary, &line);
-    impl->m_computed.clear();
-    for (const PlanCommand& command : commands)
-        impl->m_computed.emplace(std::make_pair(command.entryId, command.index), command);
+    const std::vector<PlanCommand>& commands = PlanCommands::commandsOf(*impl->m_diary);
+    // Gathered anew should the plan have changed meanwhile, the line runs as the question shows it.
+    const PlanCommand* shown = PlanCommands::findCommand(commands, entry.getId(), index);
+    if (shown && shown->written == written)
+        line = *shown;
     // The lines the user wrote here are not asked about, nor part of what a Yes allows.
     const std::vector<PlanCommand> asked = PlanCommands::notWrittenHere(file, commands);
     const std::string digest = PlanCommands::commandsDigest(asked);
@@ -338,12 +336,16 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     ran = true;
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
     CommandNotes::forgetFailed(file, entry.getId(), written);
-    const bool checked = impl->m_commandsCheckedAt == changeCount();
+    const int countBefore = changeCount();
+    const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
     // Recording the run changes nothing that the commands run, unless it
-    // completed the entry: the answer taken still holds for what they run.
-    if (checked && !completed)
+    // completed the entry: the answer taken, and the words kept, still hold.
+    if (completed)
+        return OVErrC_ok;
+    PlanCommands::keepAfterRun(*impl->m_diary, countBefore);
+    if (checked)
         impl->m_commandsCheckedAt = changeCount();
     return OVErrC_ok;
 }

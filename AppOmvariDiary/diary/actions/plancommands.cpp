@@ -11,6 +11,8 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibGui/base/ovprompter.h"
 
 #include <QByteArray>
@@ -74,6 +76,54 @@ std::string lineDigest(const PlanCommand& command)
     return hashed(text);
 }
 
+// The command lines of entry, in line order, each computed now.
+std::vector<PlanCommand> computedCommandsOf(DiaryEntry& entry)
+{
+    std::vector<PlanCommand> commands;
+    const EntryCommand* lines = entry.getCommand();
+    if (!lines || lines->getCommandsSource().empty())
+        return commands;
+    const std::string shown = PlanCommands::shownEntry(entry);
+    int index = 0;
+    for (const DiaryCommand& line : PlanCommands::writtenCommands(*lines)) {
+        commands.push_back(PlanCommands::computedCommand(entry, index, line.getCommand()));
+        commands.back().executed = line.isExecuted();
+        commands.back().entryShown = shown;
+        ++index;
+    }
+    return commands;
+}
+
+// The lines kept for plan, emptied first when the plan changed since they were computed.
+KeptCommands& keptFor(Diary& plan)
+{
+    KeptCommands& kept = plan.keptCommands();
+    const int count = OVUpdateCounter::getGlobalCount(false);
+    const bool scriptsRun = plan.mayRunScripts();
+    if (kept.valid && kept.changeCount == count && kept.scriptsRun == scriptsRun)
+        return kept;
+    kept = KeptCommands();
+    kept.valid = true;
+    kept.changeCount = count;
+    kept.scriptsRun = scriptsRun;
+    return kept;
+}
+
+// The lines of entry as kept, computed once: its words share one budget.
+const std::vector<PlanCommand>& keptLinesOf(KeptCommands& kept, DiaryEntry& entry)
+{
+    const auto found = kept.ofEntry.find(entry.getId());
+    if (found != kept.ofEntry.end())
+        return found->second;
+    OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
+    return kept.ofEntry.emplace(entry.getId(), computedCommandsOf(entry)).first->second;
+}
+
+bool isOwnEntry(Diary& plan, const DiaryEntry& entry)
+{
+    return plan.getEntry(entry.getId()) == &entry;
+}
+
 } // namespace
 
 namespace PlanCommands {
@@ -95,9 +145,16 @@ PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& lin
     PlanCommand command { entry.getId(), index, false, std::string(), line, {} };
     command.cannotRun = cannotRun(entry, line);
     // Held back, a "$=(" part shows as written, holding the values it would read.
-    command.words = command.cannotRun ? DiaryActionMgr::splitCommandLine(
-                        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); })
-                                      : wordsToRun(entry, line);
+    if (command.cannotRun) {
+        command.words = DiaryActionMgr::splitCommandLine(
+            line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+        return command;
+    }
+    // A part stopped or left out keeps its text, which is not what it would give.
+    const long long cutShort = OVScriptEvaluation::cutShortCount();
+    command.words = wordsToRun(entry, line);
+    command.ranOut = OVScriptEvaluation::cutShortCount() != cutShort;
+    command.cannotRun = command.ranOut;
     return command;
 }
 
@@ -119,27 +176,37 @@ std::string shownEntry(const DiaryEntry& entry)
     return "\"" + head + "\"" + rest + " #" + std::to_string(entry.getId());
 }
 
-std::vector<PlanCommand> commandsOf(DiaryEntry& entry, const PlanCommand* known)
+std::vector<PlanCommand> commandsOf(DiaryEntry& entry)
 {
-    std::vector<PlanCommand> commands;
-    const EntryCommand* lines = entry.getCommand();
-    if (!lines || lines->getCommandsSource().empty())
+    auto* plan = dynamic_cast<Diary*>(entry.getDiary());
+    if (!plan || !isOwnEntry(*plan, entry))
+        return computedCommandsOf(entry);
+    std::vector<PlanCommand> commands = keptLinesOf(keptFor(*plan), entry);
+    if (commands.empty())
         return commands;
-    const std::string shown = shownEntry(entry);
-    int index = 0;
-    for (const DiaryCommand& line : writtenCommands(*lines)) {
-        const bool isKnown = known && known->entryId == entry.getId() && known->index == index
-            && known->written == line.getCommand();
-        commands.push_back(isKnown ? *known : computedCommand(entry, index, line.getCommand()));
-        commands.back().executed = line.isExecuted();
-        commands.back().entryShown = shown;
-        ++index;
+    // A run recorded since keeps the words, not which lines ran.
+    const std::vector<DiaryCommand> lines = writtenCommands(*entry.getCommand());
+    for (PlanCommand& command : commands) {
+        const auto index = static_cast<std::size_t>(command.index);
+        if (index < lines.size())
+            command.executed = lines[index].isExecuted();
     }
     return commands;
 }
 
-std::vector<PlanCommand> commandsOf(Diary& plan, const PlanCommand* known)
+const PlanCommand* keptCommand(DiaryEntry& entry, int index)
 {
+    auto* plan = dynamic_cast<Diary*>(entry.getDiary());
+    if (!plan || !isOwnEntry(*plan, entry))
+        return nullptr;
+    return findCommand(keptLinesOf(keptFor(*plan), entry), entry.getId(), index);
+}
+
+const std::vector<PlanCommand>& commandsOf(Diary& plan)
+{
+    KeptCommands& kept = keptFor(plan);
+    if (kept.complete)
+        return kept.all;
     std::vector<DiaryEntry*> entries;
     for (int i = 0; i < plan.getObjectCount(); ++i) {
         auto* entry = dynamic_cast<DiaryEntry*>(plan.getObjectAt(i));
@@ -148,19 +215,42 @@ std::vector<PlanCommand> commandsOf(Diary& plan, const PlanCommand* known)
     }
     std::sort(entries.begin(), entries.end(),
         [](const DiaryEntry* a, const DiaryEntry* b) { return a->getId() < b->getId(); });
-    std::vector<PlanCommand> commands;
+    // One gathering shares one budget: an entry's lines computed already took theirs.
+    OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
     for (DiaryEntry* entry : entries) {
-        std::vector<PlanCommand> ofEntry = commandsOf(*entry, known);
-        std::move(ofEntry.begin(), ofEntry.end(), std::back_inserter(commands));
+        const std::vector<PlanCommand>& ofEntry = keptLinesOf(kept, *entry);
+        kept.all.insert(kept.all.end(), ofEntry.begin(), ofEntry.end());
     }
-    return commands;
+    kept.complete = true;
+    return kept.all;
+}
+
+void keepAfterRun(Diary& plan, int countBefore)
+{
+    KeptCommands& kept = plan.keptCommands();
+    if (kept.valid && kept.changeCount == countBefore)
+        kept.changeCount = OVUpdateCounter::getGlobalCount(false);
+}
+
+const PlanCommand* findCommand(const std::vector<PlanCommand>& commands, int entryId, int index)
+{
+    const auto found = std::lower_bound(commands.begin(), commands.end(),
+        std::make_pair(entryId, index), [](const PlanCommand& command, std::pair<int, int> key) {
+            return std::make_pair(command.entryId, command.index) < key;
+        });
+    if (found == commands.end() || found->entryId != entryId || found->index != index)
+        return nullptr;
+    return &*found;
 }
 
 OVCommandRow commandRow(const PlanCommand& command, bool runsNow)
 {
     OVCommandRow row;
     row.entry = command.entryShown;
-    if (command.cannotRun)
+    if (command.ranOut)
+        row.entry += " - cannot run: a word of it is computed by a script that ran out of time "
+                     "or memory before it gave its value";
+    else if (command.cannotRun)
         row.entry += " - cannot run: a word of it is computed by a script, and this plan's "
                      "scripts may not run";
     row.runsNow = runsNow;

@@ -2,6 +2,8 @@
 // recorded about them.
 #pragma once
 
+#include "AppOmvariDiary/diary/plan/keptcommands.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,23 +16,6 @@ class DiaryCommand;
 class DiaryEntry;
 class EntryCommand;
 struct OVCommandRow;
-
-// A command line of the plan, as written and as it would run.
-struct PlanCommand
-{
-    int entryId = 0;
-    int index = 0; // among the entry's commands
-    bool executed = false; // run or skipped already
-    std::string entryShown; // the entry as a line of the question names it
-    std::string written;
-    // The program and its arguments as they run: values expanded and "$=("
-    // parts evaluated, once.  What the question shows and what a Yes runs
-    // are these words, never computed again in between.
-    std::vector<std::string> words;
-    // A "$=(" part of the line needs a script and the plan's scripts may not
-    // run: words hold it as written, and the line cannot run.
-    bool cannotRun = false;
-};
 
 // The answers of the user on this machine live in settings of their own, by
 // the plan file's path: the digest of the lines the user allowed, the plans
@@ -56,14 +41,29 @@ PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& lin
 std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands);
 // The entry as the question names it.
 std::string shownEntry(const DiaryEntry& entry);
-// The command lines of entry, in line order, each computed once; known,
-// when given, is a line computed already, taken as it is.
-std::vector<PlanCommand> commandsOf(DiaryEntry& entry, const PlanCommand* known = nullptr);
-// Every command line of the plan, by entry id and in line order.
-std::vector<PlanCommand> commandsOf(Diary& plan, const PlanCommand* known = nullptr);
+// The command lines of entry, in line order: those kept for its plan (see
+// commandsOf(Diary&)), or, for an entry that is not its plan's own, computed.
+std::vector<PlanCommand> commandsOf(DiaryEntry& entry);
+// Every command line of the plan, by entry id and in line order, as kept
+// (KeptCommands): gathered again only once the plan changed, every word of
+// the gathering within one time budget, the one an open's scripts share.  A
+// line whose words ran out of it says so and cannot run.  The reference
+// holds until the plan's lines are gathered again.
+const std::vector<PlanCommand>& commandsOf(Diary& plan);
+// The line of entry at index as kept for its plan, the entry's lines
+// computed first when they were not kept yet; null for an entry that is not
+// its plan's own, or no such line.
+const PlanCommand* keptCommand(DiaryEntry& entry, int index);
+// A run of a line was recorded: it changes nothing the plan's words read,
+// only which lines ran, so the lines kept at countBefore, the change count
+// before the record, stand (commandsOf(DiaryEntry&) reads the run state as
+// it is; the plan's list keeps the one of its gathering).
+void keepAfterRun(Diary& plan, int countBefore);
+// The line of commands (by entry id and in line order) at entryId and index; null if none.
+const PlanCommand* findCommand(const std::vector<PlanCommand>& commands, int entryId, int index);
 // A command of a question: the entry it belongs to, the program and its
 // arguments as they will run, and the line as written beside them when
-// that reads otherwise.  The entry of a line that cannot run says so.
+// that reads otherwise.  The entry of a line that cannot run says so, and why.
 OVCommandRow commandRow(const PlanCommand& command, bool runsNow);
 // What the commands would run, each word computed: an approval holds for
 // this content only, so a script that gives another word asks again.

@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
+#include "AppOmvariDiary/diary/plan/keptcommands.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
@@ -85,6 +86,7 @@ struct Diary::Impl
     int m_sessionId = -1; // entry whose time-recording session runs; -1 none
     std::map<int, OVDate> m_startedDue; // resource -> latest due of work already under way
     RecalculateMgr m_recalcMgr; // when and where this plan is recalculated
+    KeptCommands m_keptCommands; // the command lines as last computed, with what they stand for
 };
 
 // ---------------------------------------------------------------------------
@@ -601,6 +603,11 @@ int Diary::getSessionId() const
 DiaryEntry* Diary::getSessionEntry() const
 {
     return impl->m_sessionId < 0 ? nullptr : getEntry(impl->m_sessionId);
+}
+
+KeptCommands& Diary::keptCommands()
+{
+    return impl->m_keptCommands;
 }
 
 void Diary::forgetPlanValues()

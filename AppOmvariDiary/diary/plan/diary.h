@@ -12,6 +12,7 @@ namespace Omvari {
 class DiaryEntry;
 class DiaryImport;
 class DiarySettings;
+struct KeptCommands;
 class OVDate;
 class OVDateSlot;
 class OVCalendar;
@@ -290,6 +291,10 @@ public:
     int getSessionId() const;
     // Null when no session runs.
     DiaryEntry* getSessionEntry() const;
+
+    // The plan's command lines as PlanCommands last computed them; a copy of the plan starts
+    // without any.
+    KeptCommands& keptCommands();
 
 protected:
     // Refuses an entry tree deeper than MaxEntryDepth.

@@ -60,6 +60,7 @@ struct BudgetClock
     int m_allowances = 0; // allowances alive
     long long m_allowanceEnd = 0; // end of the outermost allowance alive
     bool m_allowanceSpent = false; // an evaluation ran into its end
+    long long m_cutShort = 0; // evaluations stopped or left out so far
 
     long long elapsed()
     {
@@ -184,6 +185,7 @@ void OVScriptEvaluation::check()
     if (clock.m_allowances > 0 && now >= clock.m_allowanceEnd)
         clock.m_allowanceSpent = true;
     m_stopped = true;
+    ++clock.m_cutShort;
     m_stoppedLine = currentLine();
     m_engine.abortEvaluation();
 }
@@ -256,7 +258,13 @@ bool OVScriptEvaluation::mayBegin()
     if (clock.m_allowances == 0 || clock.now() < clock.m_allowanceEnd)
         return true;
     clock.m_allowanceSpent = true;
+    ++clock.m_cutShort;
     return false;
+}
+
+long long OVScriptEvaluation::cutShortCount()
+{
+    return budgetClock.m_cutShort;
 }
 
 OVScriptEvaluation::Pause::Pause()

@@ -84,6 +84,10 @@ public:
     // Whether an evaluation may begin: no allowance, or time left in it.  An
     // evaluation left out counts the allowance as spent.
     static bool mayBegin();
+    // Evaluations of this thread stopped for time or memory, or left out
+    // because the allowance was spent: a caller that reads it before and
+    // after its evaluations learns whether one of them gave no value of its own.
+    static long long cutShortCount();
 
     // While one lives, no budget of this thread runs down.
     class Pause

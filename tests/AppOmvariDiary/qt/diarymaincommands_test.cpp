@@ -30,7 +30,9 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -752,6 +754,56 @@ std::vector<std::vector<std::string>> noteRows(const EntryDetailsQt& details)
             rows.back().push_back(word.text.toStdString());
     }
     return rows;
+}
+
+// Sets the total of an open's scripts for a test, then restores the default.
+class OpenBudget
+{
+public:
+    explicit OpenBudget(int ms) { OVScriptEvaluation::setOpenBudget(ms); }
+    ~OpenBudget() { OVScriptEvaluation::setOpenBudget(0); }
+    OpenBudget(const OpenBudget&) = delete;
+    OpenBudget& operator=(const OpenBudget&) = delete;
+};
+
+// A held-back task's details show the words kept for the plan: selecting
+// the task again computes none of them again.  A line whose word ran out of
+// the budget its lines share says so, and its word shows as written.
+TEST_F(MainCommandsTest, TheDetailsShowTheKeptWordsAndSayWhichRanOut)
+{
+    const OpenBudget budget(100);
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    DiaryEntry* task = addEntry(nullptr, "Loops");
+    const int id = task->getId();
+    const std::string loop = "$=((function(){while(true){}})())";
+    ASSERT_EQ(task->getCommand()->setCommandsText("show $=(String(6*7))\nrun " + loop), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+    boxes.pressCaption = "No";
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    const EntryDetailsQt& details = *ui.entryDisplay;
+    ASSERT_TRUE(details.heldBackNote()->isVisible());
+    const long long before = OVDBScriptCache::evaluationCount();
+    for (int again = 0; again < 3; ++again) {
+        select(window, { { id, -1 } });
+        ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    }
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    EXPECT_EQ(noteRows(details),
+        (std::vector<std::vector<std::string>> { { "show", "42" }, { "run", loop } }));
+    const std::vector<OVCommandListQt::Row> rows = details.heldBackList()->rowsAt(480);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string ranOut = "cannot run: a word of it is computed by a script that ran out of "
+                               "time or memory before it gave its value";
+    EXPECT_EQ(rows[0].entry.text.toStdString().find("cannot run"), std::string::npos);
+    EXPECT_NE(rows[1].entry.text.toStdString().find(ranOut), std::string::npos)
+        << rows[1].entry.text.toStdString();
+    OvTest::saveScreenshot(window, "commands-ran-out");
+    OvTest::saveScreenshot(details.heldBackList(), "commands-ran-out-rows");
 }
 
 // A command held back by a No stays named in its task's details, with its
