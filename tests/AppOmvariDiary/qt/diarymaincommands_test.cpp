@@ -1236,6 +1236,7 @@ TEST_F(MainCommandsTest, ARunningSessionsClockMakesNoStepOfItsOwn)
     // Of the usual spec, whose fields hold what the editor writes.
     const auto addEdited = [&](const std::string& title) {
         DiaryEntry* entry = addEntry(nullptr, title, 'T', std::string(), spec);
+        entry->getTime()->setDuration(OVDuration(10 * 3600));
         EXPECT_EQ(entry->updateVariables(), OVErrC_ok);
         EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
         return entry->getId();
@@ -1295,14 +1296,18 @@ TEST_F(MainCommandsTest, ARunningSessionsClockMakesNoStepOfItsOwn)
         SCOPED_TRACE(plan->getEntry(id)->getProps()->getTitle());
         const std::string undoBefore = ui.actionUndo->text().toStdString();
         select(window, { { id, -1 } });
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<AdjustCompleteQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            clockMoves();
+            TaskDialogTest::typeInto(dialog->percentageField(), "40");
+            QTest::mouseClick(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            closed = true;
+        });
         ui.actionAdjustComplete->trigger();
-        AdjustCompleteQt* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (dialog = window->findChild<AdjustCompleteQt*>()) != nullptr; }, 60000));
-        clockMoves();
-        TaskDialogTest::typeInto(dialog->percentageField(), "40");
-        QTest::mouseClick(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
         clockMoves();
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
         EXPECT_DOUBLE_EQ(plan->getEntry(id)->getTime()->getCompletion(), 40);
