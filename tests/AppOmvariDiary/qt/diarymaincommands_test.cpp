@@ -68,6 +68,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1313,7 +1314,8 @@ TEST_F(MainCommandsTest, ARunningSessionsClockMakesNoStepOfItsOwn)
         EXPECT_DOUBLE_EQ(plan->getEntry(id)->getTime()->getCompletion(), 40);
         EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Adjust Completion");
 
-        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(ui.actionUndo->shortcut(), QKeySequence::Undo);
+        ui.actionUndo->trigger();
         QCoreApplication::processEvents();
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
         EXPECT_DOUBLE_EQ(plan->getEntry(id)->getTime()->getCompletion(), 0) << "one Undo";
