@@ -201,9 +201,10 @@ int DiaryActionMgr::commitAction(const std::string& outerTransaction)
     // editor does); an empty step after it would take one Undo of its own.
     // An action that changed nothing (an edit cancelled) takes no step either:
     // what was left uncommitted before it (a reload's recalculation) waits
-    // for the next step, and the Redo list stays.
+    // for the next step, and the Redo list stays.  A running session's time,
+    // recorded while the action ran, is no change of the action's.
     if (!impl->m_diary->hasUncommittedChanges()
-        || impl->m_changesBefore == impl->m_diary->getLastChangeCount())
+        || !impl->m_diary->hasOwnChangesSince(impl->m_changesBefore))
         return OVErrC_ok;
     try {
         OV_CHECK(impl->m_diary->commitTransaction(impl->m_caption));
@@ -240,7 +241,7 @@ int DiaryActionMgr::doNamedAction(OVPrompter* prompter, const std::string& outer
 int DiaryActionMgr::failAction(
     const std::string& action, int status, const std::string& outerTransaction)
 {
-    if (!outerTransaction.empty() || impl->m_changesBefore == impl->m_diary->getLastChangeCount())
+    if (!outerTransaction.empty() || !impl->m_diary->hasOwnChangesSince(impl->m_changesBefore))
         return status;
     // A declined creation made nothing of its own.
     if (!isError(status) && isCommittedByItsEditor(action))

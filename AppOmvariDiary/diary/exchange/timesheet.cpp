@@ -304,8 +304,10 @@ int Timesheet::save(DiaryBase& plan)
                 return OV_TRACE();
         }
     }
-    // Submitted time is no undo step, and no later step may take it back.
-    OV_CHECK(plan.commitInPlace());
+    // The submitted time is the user's step, named as the question that submits it; a plan
+    // not loaded from a file has no history to record it in.
+    if (plan.isLoaded())
+        OV_CHECK(plan.commitTransaction("Submit Timesheet"));
     return OVErrC_ok;
 }
 

@@ -542,13 +542,30 @@ int Diary::expandDependencies()
 // ---------------------------------------------------------------------------
 // Time-recording session
 
+namespace {
+
+// The running session's time, written into its entry by record, is the
+// clock's and no change of the user's: it makes, joins and names no step;
+// the stop records it in a step of its own.
+template <class Record>
+int recordClockTime(OVDatabase& plan, const DiaryEntry& entry, Record record)
+{
+    const int countBefore = entry.getLastUpdate();
+    OV_CHECK(record());
+    plan.noteUnownedChange(entry, countBefore);
+    return OVErrC_ok;
+}
+
+} // namespace
+
 int Diary::startSession(int entryId, int resourceId)
 {
     OV_CHECK(stopSession());
     DiaryEntry* entry = getEntry(entryId);
     if (!entry || !entry->getSpent())
         return OVErrC_ok;
-    OV_CHECK(entry->getSpent()->startSession(resourceId));
+    OV_CHECK(recordClockTime(
+        *this, *entry, [&] { return entry->getSpent()->startSession(resourceId); }));
     impl->m_sessionId = entry->getId();
     return OVErrC_ok;
 }
@@ -576,7 +593,8 @@ int Diary::resumeSession(int entryId, const OVDateSetEntry& running)
     DiaryEntry* entry = running.getSlot().getStart().isInfinite() ? nullptr : getEntry(entryId);
     if (!entry || !entry->getSpent())
         return OVErrC_ok;
-    OV_CHECK(entry->getSpent()->resumeSession(running));
+    OV_CHECK(
+        recordClockTime(*this, *entry, [&] { return entry->getSpent()->resumeSession(running); }));
     impl->m_sessionId = entryId;
     return OVErrC_ok;
 }
@@ -591,7 +609,8 @@ int Diary::updateSession()
         impl->m_sessionId = -1;
         return OVErrC_ok;
     }
-    OV_CHECK(entry->getSpent()->updateSession());
+    OV_CHECK(
+        recordClockTime(*this, *entry, [entry] { return entry->getSpent()->updateSession(); }));
     return OVErrC_ok;
 }
 

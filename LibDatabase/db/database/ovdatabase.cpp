@@ -98,7 +98,7 @@ public:
     bool mayRunScripts() const override { return m_db.mayRunScripts(); }
     void noteScriptHeldBack() override { m_db.noteScriptHeldBack(); }
     bool isLoaded() const override { return m_db.isLoaded(); }
-    bool hasChangedSince(int count) const override { return m_db.hasChangedSince(count); }
+    bool hasOwnChangesSince(int count) const override { return m_db.hasOwnChangesSince(count); }
     int commitTransaction(const std::string& caption) override
     {
         return m_db.commitTransaction(caption);
@@ -777,8 +777,38 @@ bool OVDatabase::hasUncommittedChanges() const
     const int since = impl->m_lastPartialWrite;
     std::vector<const OVDBObject*> changed;
     if (isChangedSince(since) || !impl->m_changes.list(since, impl->m_object, changed))
-        return hasChangedSince(since);
-    return !changed.empty();
+        return hasOwnChangesSince(since);
+    return std::any_of(changed.begin(), changed.end(),
+        [this, since](const OVDBObject* object) { return ownChangeCount(*object) > since; });
+}
+
+void OVDatabase::noteUnownedChange(const OVDBObject& object, int countBefore)
+{
+    std::pair<int, int>& counts = impl->m_unownedChanges[object.getId()];
+    // A change after earlier ones of the clock's keeps the user's change before those.
+    if (counts.second != countBefore)
+        counts.first = countBefore;
+    counts.second = object.getLastUpdate();
+}
+
+int OVDatabase::ownChangeCount(const OVDBObject& object) const
+{
+    const auto found = impl->m_unownedChanges.find(object.getId());
+    const int last = object.getLastUpdate();
+    return found != impl->m_unownedChanges.end() && found->second.second == last
+        ? found->second.first
+        : last;
+}
+
+bool OVDatabase::hasOwnChangesSince(int count) const
+{
+    if (isChangedSince(count))
+        return true;
+    for (const OVDBObject* object : impl->m_object) {
+        if (ownChangeCount(*object) > count)
+            return true;
+    }
+    return false;
 }
 
 void OVDatabase::enterObject(OVDBObject* object, int id)

@@ -121,8 +121,18 @@ public:
     bool isAncestor(int id, int ancestorId) const;
     bool hasChangedSince(int count) const;
     // Whether a commit now would record any change: something changed since
-    // the last commit (or the open).
+    // the last commit (or the open).  A change no user made (below) is none.
     bool hasUncommittedChanges() const;
+    // The change just made to the object, whose change count was
+    // countBefore, is no user's (a running session's clock): until the
+    // object changes again (or a cancelled edit gives it back this change's
+    // count), it counts as changed when it was before, for commits and for
+    // hasOwnChangesSince.
+    void noteUnownedChange(const OVDBObject& object, int countBefore);
+    // Whether the own part or an object changed after count, leaving out the
+    // objects whose last change no user made: what decides whether a
+    // command made a step.
+    bool hasOwnChangesSince(int count) const;
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
     // The digest of what in the plan runs as a program (specs' texts,
@@ -550,8 +560,12 @@ private:
     // Enters the object into the table under id.
     void enterObject(OVDBObject* object, int id);
     // The objects changed after since, from the change list when it can
-    // tell, else by a search of the table; the list restarts from them.
+    // tell, else by a search of the table, less those whose last change no
+    // user made; the list restarts from them.
     int collectChangedObjects(int since, std::vector<const OVDBObject*>& out);
+    // The change count of the object's last change that a user made, leaving
+    // out the changes after it that no user made (noteUnownedChange).
+    int ownChangeCount(const OVDBObject& object) const;
     int serialiseAppTypeAgain(std::istream* in, std::ostream* out, const std::string& prefix);
     // writeDatabaseStream, with a "Transaction" entry exactly when opensStep
     // (an empty caption then records a change made in place).  A whole write

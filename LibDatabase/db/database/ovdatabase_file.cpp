@@ -548,6 +548,10 @@ int OVDatabase::collectChangedObjects(int since, std::vector<const OVDBObject*>&
                 out.push_back(object);
         }
     }
+    out.erase(
+        std::remove_if(out.begin(), out.end(),
+            [this, since](const OVDBObject* object) { return ownChangeCount(*object) <= since; }),
+        out.end());
     if (since > 0)
         impl->m_changes.restart(since, out);
     return OVErrC_ok;

@@ -136,6 +136,7 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_lastFullWrite = impl->m_lastPartialWrite;
     impl->m_changes.restart(impl->m_lastPartialWrite, {});
     impl->m_committedTexts.clear();
+    impl->m_unownedChanges.clear();
 
     if (options.loadPartial && hasPartialFile(std::string()))
         recoverPartialFile();
@@ -345,6 +346,7 @@ int OVDatabase::reload()
         impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
         impl->m_changes.restart(impl->m_lastPartialWrite, {});
         impl->m_committedTexts.clear();
+        impl->m_unownedChanges.clear();
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;

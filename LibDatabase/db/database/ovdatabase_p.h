@@ -145,6 +145,13 @@ struct OVDatabase::Impl
     // and the one its begin gave it, so that an edit that no write recorded
     // leaves nothing to record once it is cancelled.
     std::unordered_map<int, std::pair<int, int>> m_editCounts;
+    // By the id of each object changed by what no user did (a running
+    // session's clock): the change count of its last change before those,
+    // and the count the last of them gave it.  While the object's count is
+    // the second, it counts as last changed at the first: no step is made
+    // of the changes after it, and none records them unless it records the
+    // object for a change of its own.
+    std::unordered_map<int, std::pair<int, int>> m_unownedChanges;
     // The text the files give an object that a step taken in place recorded,
     // by id, so that the next such step on it reads no file; an object written
     // otherwise since, and every object after a read, is looked for again.

@@ -17,7 +17,7 @@ public:
     // Something of the plan wanted to run and was held back; any thread.
     virtual void noteScriptHeldBack() = 0;
     virtual bool isLoaded() const = 0;
-    virtual bool hasChangedSince(int count) const = 0;
+    virtual bool hasOwnChangesSince(int count) const = 0;
     virtual int commitTransaction(const std::string& caption) = 0;
     // Not owned; may be null.
     virtual OVActionMgr* getActionMgr() const = 0;

@@ -95,7 +95,9 @@ int OVDBScript::run(OVDBObject* object)
         if (*alive)
             recordOutcome(evaluation, engine, result.toString().toStdString());
     }
-    if (!outermost || !db || !db->isLoaded() || !db->hasChangedSince(changesBefore))
+    // A running session's time, recorded while a prompt of the script was open, is not the
+    // script's.
+    if (!outermost || !db || !db->isLoaded() || !db->hasOwnChangesSince(changesBefore))
         return OVErrC_ok;
     try {
         OV_CHECK(db->commitTransaction(runCaption(name)));

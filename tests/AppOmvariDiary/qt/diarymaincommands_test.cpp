@@ -19,6 +19,7 @@
 #include "AppOmvariDiary/qt/base/diaryqtdata.h"
 #include "AppOmvariDiary/qt/base/entrycommandqt.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
+#include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
 #include "AppOmvariDiary/qt/tasks/planqt.h"
 #include "AppOmvariDiary/qt/tasks/postponeqt.h"
 #include "AppOmvariDiary/qt/views/diarytreeqt.h"
@@ -70,6 +71,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -502,7 +504,7 @@ TEST_F(MainCommandsTest, PagesCloseAndExportByTheirKind)
 
 // View > Close Tab, its shortcut and its button on the bar close the timesheet's tab only after
 // the leave question when hours are not submitted, hours still typed in a cell included: Cancel
-// keeps the tab and the hours, Submit records them and closes.
+// keeps the tab and the hours, Submit records them in a step of that name and closes.
 TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
 {
     RecordingWindow* window = showWindow();
@@ -574,6 +576,8 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
         // Reloaded from the plan after the submit.
         EXPECT_FALSE(sheet->timesheet().isChanged());
         EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Submit Timesheet");
     }
 }
 
@@ -1451,6 +1455,115 @@ TEST_F(MainCommandsTest, ANewEntryCancelledWhileASessionRunsLeavesNoStepAndKeeps
         EXPECT_TRUE(ui.actionRedo->isEnabled());
     }
     EXPECT_NE(plan->getSessionEntry(), nullptr);
+}
+
+// A running session's clock makes, joins and names no step, while the clock moves on: an
+// existing entry's editor, the session's own entry's included, cancelled with its change
+// discarded leaves the Undo and the Redo that the Edit menu offered; Adjust Completion is one
+// step, which one Undo takes back.
+TEST_F(MainCommandsTest, ARunningSessionsClockMakesNoStepOfItsOwn)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    plan->setAutoSave(false);
+    OVClock::setFixed(OVClock::nowMicroseconds());
+    struct ClockScope
+    {
+        ~ClockScope() { OVClock::clearFixed(); }
+    } clock;
+    ASSERT_NE(plan->findObjectSpec("Default"), nullptr);
+    const int spec = plan->findObjectSpec("Default")->getId();
+    // Of the usual spec, whose fields hold what the editor writes.
+    const auto addEdited = [&](const std::string& title) {
+        DiaryEntry* entry = addEntry(nullptr, title, 'T', std::string(), spec);
+        entry->getTime()->setDuration(OVDuration(10 * 3600));
+        EXPECT_EQ(entry->updateVariables(), OVErrC_ok);
+        EXPECT_EQ(plan->commitTransaction("Add " + title), OVErrC_ok);
+        return entry->getId();
+    };
+    const int firstId = addEdited("First");
+    const int runningId = addEdited("Running");
+    const int otherId = addEntry(nullptr, "Other")->getId();
+    ASSERT_EQ(plan->startSession(runningId, -1), OVErrC_ok);
+    select(window, { { otherId, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    // A minute passes, and the window's session timer records it.
+    const auto clockMoves = [&] {
+        OVClock::setFixed(OVClock::nowMicroseconds() + 60 * 1000000LL);
+        const int ticked = plan->getSessionEntry()->getLastUpdate();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return plan->getSessionEntry()->getLastUpdate() != ticked; }, 120000));
+    };
+
+    for (const int id : { firstId, runningId }) {
+        const std::string title = plan->getEntry(id)->getProps()->getTitle();
+        SCOPED_TRACE(title);
+        const std::string undoBefore = ui.actionUndo->text().toStdString();
+        boxes.boxes.clear();
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            ASSERT_NE(qobject_cast<DiaryEntryQt*>(widget), nullptr)
+                << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+            clockMoves();
+            boxes.pressCaption = "Yes"; // discard what was typed
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = true;
+        });
+        select(window, { { id, -1 } });
+        ui.actionEdit->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+        clockMoves();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), title);
+        EXPECT_EQ(ui.actionUndo->text().toStdString(), undoBefore);
+        EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+        EXPECT_TRUE(ui.actionRedo->isEnabled());
+    }
+
+    for (const int id : { firstId, runningId }) {
+        SCOPED_TRACE(plan->getEntry(id)->getProps()->getTitle());
+        const std::string undoBefore = ui.actionUndo->text().toStdString();
+        select(window, { { id, -1 } });
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<AdjustCompleteQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            clockMoves();
+            TaskDialogTest::typeInto(dialog->percentageField(), "40");
+            QTest::mouseClick(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            closed = true;
+        });
+        ui.actionAdjustComplete->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        clockMoves();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        EXPECT_DOUBLE_EQ(plan->getEntry(id)->getTime()->getCompletion(), 40);
+        EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Adjust Completion");
+
+        ASSERT_EQ(ui.actionUndo->shortcut(), QKeySequence::Undo);
+        ui.actionUndo->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        EXPECT_DOUBLE_EQ(plan->getEntry(id)->getTime()->getCompletion(), 0) << "one Undo";
+        EXPECT_EQ(ui.actionUndo->text().toStdString(), undoBefore);
+        EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Adjust Completion");
+        ui.actionRedo->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(plan->getSessionId(), runningId);
 }
 
 // A search result's cells are a copy of what the plan held when the search ran: none offers an
