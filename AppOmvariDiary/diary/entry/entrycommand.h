@@ -24,7 +24,7 @@ public:
     EntryCommand& operator=(const EntryCommand& other);
     ~EntryCommand() override;
 
-    // "cd" and "ex", each only when not empty.
+    // "cd", "ex" and "sf", each only when not empty.
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     std::ostream& dump(std::ostream& os, int indent) const override;
