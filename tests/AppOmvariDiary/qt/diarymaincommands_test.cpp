@@ -1017,7 +1017,8 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASettledFailedCommandBringItsNoteBackAndTa
         RecordingWindow* window = showWindow();
         const Ui_DiaryMainQt& ui = window->form();
         // touch gets "~" as it stands, without a shell to expand it: a folder that does not exist.
-        const QString folder = dir.filePath(QString("%1 %2").arg(c.name).arg(files));
+        // The command's words are parted at spaces: a folder name without any.
+        const QString folder = dir.filePath(QString("settled-%1").arg(files));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString target = folder + "/~/notes.txt";
         DiaryEntry* task = addEntry(nullptr, "Write notes");
