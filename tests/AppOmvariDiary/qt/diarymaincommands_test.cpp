@@ -1049,6 +1049,8 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASettledFailedCommandBringItsNoteBackAndTa
             QCoreApplication::processEvents();
             EXPECT_NE(shownNote(window, id).find(failed), std::string::npos)
                 << shownNote(window, id);
+            if (!c.runAgain && round == 0)
+                OvTest::saveScreenshot(window, "failed-note-after-undo-of-skip");
             ui.actionRedo->trigger();
             QCoreApplication::processEvents();
             EXPECT_EQ(shownNote(window, id), "");
