@@ -711,6 +711,41 @@ TEST_F(CommandRun, NotesKeptInTheSettingOfBeforeAreStillRead)
     EXPECT_NE(CommandNotes::find(CommandNotes::read(m_file), b, "echo more"), nullptr);
 }
 
+// Skipping a line whose program failed settles the failure in the plan: a
+// step of its own, whose Undo names the failure again and whose Redo does
+// not; the plan file keeps the settling, which holds when it is read again.
+TEST_F(CommandRun, SkippingAFailedLineIsAStepThatThePlanFileKeeps)
+{
+    commandsOf(a, "false");
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    questions.answers = { OVPrompter::Yes };
+    ASSERT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    CommandNote failed;
+    failed.kind = CommandNote::Failed;
+    failed.outcome = "its program ended with exit code 1";
+    CommandNotes::record(m_file, a, "false", failed);
+    const auto namedFailures = [&] { return heldBackCommands(plan, at(a)).failures.size(); };
+    ASSERT_EQ(namedFailures(), 1u);
+
+    auto param = record({ { a, -1 } });
+    OVIdList first;
+    first.add(0, -1);
+    param->setSelectedCmd(first);
+    ASSERT_EQ(mgr.doAction("CommandSkip", param.get(), ""), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Skip Command");
+    EXPECT_EQ(namedFailures(), 0u);
+    ASSERT_EQ(plan.undo(), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Run All Commands");
+    EXPECT_EQ(namedFailures(), 1u);
+    ASSERT_EQ(plan.redo(), OVErrC_ok);
+    EXPECT_EQ(namedFailures(), 0u);
+
+    ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(plan.close(), OVErrC_ok);
+    ASSERT_EQ(plan.openWritable(m_file, false, "", false, false, false, "", true), OVErrC_ok);
+    EXPECT_EQ(namedFailures(), 0u);
+}
+
 TEST_F(CommandRun, ScriptsAskBeforeFilesAndPrograms)
 {
     const std::string target = m_dir.path().toStdString() + "/tree.csv";

@@ -259,6 +259,17 @@ TEST(EntryCommand, StoredFormWritesOnlyWhatIsSetAndParsesAfterReading)
     ASSERT_EQ(copy.getCommand()->getCommands().size(), 2u);
     EXPECT_TRUE(copy.getCommand()->getCommands()[0].isExecuted());
     EXPECT_TRUE(copy.getCommand()->getCommands()[1].isAutoEnd());
+    EXPECT_EQ(text.find("sf"), std::string::npos);
+
+    // The settled failed runs are counted per line as written and read back.
+    entry->getCommand()->settleFailedRun("a");
+    entry->getCommand()->settleFailedRun("b c");
+    entry->getCommand()->settleFailedRun("a");
+    DiaryEntry settled;
+    ASSERT_EQ(settled.readFromText(textOf(*entry), 0), OVErrC_ok);
+    EXPECT_EQ(settled.getCommand()->settledRuns("a"), 2);
+    EXPECT_EQ(settled.getCommand()->settledRuns("b c"), 1);
+    EXPECT_EQ(settled.getCommand()->settledRuns("b"), 0);
 }
 
 } // namespace

@@ -101,7 +101,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         if (command.written.empty())
             continue;
         const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
-        if (note && !note->names(command.executed))
+        if (note
+            && !note->names(command.executed, entry.getCommand()->settledRuns(command.written)))
             note = nullptr;
         if (note && note->kind == CommandNote::Failed) {
             held.failures.push_back(*note);
@@ -154,9 +155,10 @@ bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index)
     const std::vector<DiaryCommand> written = PlanCommands::writtenCommands(*commands);
     if (index >= static_cast<int>(written.size()))
         return false;
-    const CommandNote* note = CommandNotes::find(CommandNotes::read(file), entry.getId(),
-        written[static_cast<std::size_t>(index)].getCommand());
-    return note && note->kind == CommandNote::Failed && !note->whileOpen();
+    const std::string& line = written[static_cast<std::size_t>(index)].getCommand();
+    const CommandNotes::Notes notes = CommandNotes::read(file);
+    const CommandNote* note = CommandNotes::find(notes, entry.getId(), line);
+    return note && note->failedAfterRun(commands->settledRuns(line));
 }
 
 std::vector<std::string> ranLinesWithOpenNotes(const std::string& file, const DiaryEntry& entry)

@@ -73,7 +73,7 @@ std::string recordPath(const std::string& folder, const std::string& planKey)
 bool sameNote(const CommandNote& a, const CommandNote& b)
 {
     return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead
-        && a.notStarted == b.notStarted;
+        && a.notStarted == b.notStarted && a.settledAt == b.settledAt;
 }
 
 void appendField(std::string& out, const std::string& field)
@@ -102,12 +102,28 @@ bool readField(const std::string& text, std::size_t& at, std::string& field)
     return true;
 }
 
-// A note's kind in the record: "h" held back, "f" failed, "n" did not start.
-const char* kindWord(const CommandNote& note)
+// A note's kind in the record: "h" held back, "f" failed, "n" did not start;
+// a failed one's settledAt follows "f" when it is not 0, so that records
+// written before read as they did.
+std::string kindWord(const CommandNote& note)
 {
     if (note.kind == CommandNote::HeldBack)
         return "h";
-    return note.notStarted ? "n" : "f";
+    if (note.notStarted)
+        return "n";
+    return note.settledAt > 0 ? "f" + std::to_string(note.settledAt) : "f";
+}
+
+// Reads a kind word into note; an unknown word reads as held back.
+void readKind(const std::string& kind, CommandNote& note)
+{
+    note.notStarted = kind == "n";
+    note.settledAt = 0;
+    const bool failed = !kind.empty() && kind[0] == 'f' && kind.size() <= 10
+        && std::all_of(kind.begin() + 1, kind.end(), [](char c) { return c >= '0' && c <= '9'; });
+    note.kind = failed || note.notStarted ? CommandNote::Failed : CommandNote::HeldBack;
+    if (failed && kind.size() > 1)
+        note.settledAt = std::stoi(kind.substr(1));
 }
 
 // The notes as fields, each written as its length, ':' and its bytes, four to a note.
@@ -132,8 +148,7 @@ void decodeInto(const std::string& text, std::size_t at, Notes& notes)
     CommandNote note;
     while (readField(text, at, key) && readField(text, at, kind)
         && readField(text, at, note.outcome) && readField(text, at, note.errorHead)) {
-        note.kind = kind == "f" || kind == "n" ? CommandNote::Failed : CommandNote::HeldBack;
-        note.notStarted = kind == "n";
+        readKind(kind, note);
         notes[key] = note;
     }
 }
@@ -330,11 +345,6 @@ bool endedBadly(const CommandNote& note)
     return !note.whileOpen();
 }
 
-bool speaksWhileOpen(const CommandNote& note)
-{
-    return note.whileOpen();
-}
-
 bool never(const CommandNote&)
 {
     return false;
@@ -389,12 +399,6 @@ void recordHeldBack(const std::string& file, const std::map<int, std::vector<std
 void forget(const std::string& file, int entryId, const std::string& written)
 {
     update(file, [&](Notes& notes) { return eraseIf(notes, lineKey(entryId, written), never); });
-}
-
-void forgetFailed(const std::string& file, int entryId, const std::string& written)
-{
-    update(file,
-        [&](Notes& notes) { return eraseIf(notes, lineKey(entryId, written), speaksWhileOpen); });
 }
 
 void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys)

@@ -23,15 +23,27 @@ struct CommandNote
     std::string errorHead; // Failed: the head of its error output, as the program wrote it
     // Failed: its program did not start, so that the line stays open in the plan.
     bool notStarted = false;
+    // Failed: how often the plan had settled a failed run of the line when
+    // this run began (EntryCommand::settledRuns).  The note names the line
+    // while the plan's count is still that: the step that runs the line again
+    // or skips it counts one more, and its Undo brings the note back.
+    int settledAt = 0;
 
     // Whether the note speaks only while its line has not run in the plan:
     // those of a line that the plan has not recorded as run, held back or
     // whose program did not start.
     bool whileOpen() const { return kind == HeldBack || notStarted; }
-    // Whether the note names the line, which has run in the plan or not: a
-    // failed program that ended names its line until it runs again or is
-    // skipped, the others while it is open.
-    bool names(bool ran) const { return !ran || !whileOpen(); }
+    // Whether the note names the line, which has run in the plan or not and
+    // whose failed runs the plan has settled settled times: a failed program
+    // that ended names its line until it runs again or is skipped, the others
+    // while it is open.
+    bool names(bool ran, int settled) const { return whileOpen() ? !ran : settledAt == settled; }
+    // Whether the line ran, its program ended badly and the plan has not
+    // settled that run since: Run All Commands runs it again.
+    bool failedAfterRun(int settled) const
+    {
+        return kind == Failed && !whileOpen() && settledAt == settled;
+    }
 };
 
 // The notes live on this machine, in a small record per plan file beside
@@ -43,7 +55,10 @@ struct CommandNote
 // applies.  A held-back note speaks only while its line has not run in the
 // plan, so that Undo and Redo of the step that ran or skipped the line bring
 // the note back and take it away; it goes when a later step opens the line
-// again (Clear Command, the next occurrence of a repeat).
+// again (Clear Command, the next occurrence of a repeat).  A failed note
+// stays when the line runs again or is skipped: the plan counts that step's
+// settling of it (CommandNote::settledAt), and the note speaks again when
+// the step is undone.
 namespace CommandNotes {
 
 // Beyond this many plan files with notes, the records of plan files that no
@@ -67,9 +82,6 @@ void record(
 void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines);
 // The line ran well, or the user skipped it: its note goes.
 void forget(const std::string& file, int entryId, const std::string& written);
-// The same for a note on a program that ended badly; one that speaks while
-// the line is open stays, unheard while it has run.
-void forgetFailed(const std::string& file, int entryId, const std::string& written);
 // Drops the notes that speak while their line is open, of the lines keyed
 // by lineKey of one plan file: a later step opened those lines again.
 void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys);

@@ -86,6 +86,7 @@ public:
     {
         int entryId = -1;
         std::string written;
+        int settledAt = 0; // the line's settled failed runs in the plan once this run stands
     };
     const RunningCommand& runningCommand() const;
 

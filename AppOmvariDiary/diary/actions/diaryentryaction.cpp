@@ -286,6 +286,19 @@ int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& a
     return raiseUserError(OVErrC_Error, OV_HERE, "The user did not allow \"%s\".", action.c_str());
 }
 
+namespace {
+
+// Whether a failed run of the line, a command line of entry as written, is
+// named and not yet settled in the plan.
+bool namedAsFailed(const std::string& file, DiaryEntry& entry, const std::string& written)
+{
+    const CommandNotes::Notes notes = CommandNotes::read(file);
+    const CommandNote* note = CommandNotes::find(notes, entry.getId(), written);
+    return note && note->failedAfterRun(entry.getCommand()->settledRuns(written));
+}
+
+} // namespace
+
 int DiaryActionMgr::runEntryCommand(
     DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
 {
@@ -315,6 +328,10 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         impl->m_heldBack[entry.getId()].push_back(written);
         return OVErrC_ok;
     }
+    // A failed run that this run settles is counted in the plan by the step
+    // of the run, after it: Undo of the step brings the failed note back.
+    const int settledBefore = entry.getCommand()->settledRuns(written);
+    const bool settles = namedAsFailed(file, entry, written);
     if (!words.empty()) {
         if (prompter) {
             OVCommandRow row;
@@ -327,7 +344,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
-        impl->m_running = { entry.getId(), written };
+        impl->m_running = { entry.getId(), written, settledBefore + (settles ? 1 : 0) };
         const int started
             = runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
         impl->m_running = {};
@@ -335,11 +352,12 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     }
     ran = true;
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
-    CommandNotes::forgetFailed(file, entry.getId(), written);
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
+    if (settles)
+        entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it
     // completed the entry: the answer taken, and the words kept, still hold.
     if (completed)
@@ -536,9 +554,9 @@ struct DiaryActionMgr::EntryActionCall
         const std::string& file = c.plan().getCompleteFile();
         const CommandNotes::Notes notes = CommandNotes::read(file);
         const auto failed = [&](std::size_t k) {
-            const CommandNote* note
-                = CommandNotes::find(notes, c.m_entry.getId(), written[k].getCommand());
-            return note && note->kind == CommandNote::Failed && !note->whileOpen();
+            const std::string& line = written[k].getCommand();
+            const CommandNote* note = CommandNotes::find(notes, c.m_entry.getId(), line);
+            return note && note->failedAfterRun(commands.settledRuns(line));
         };
         std::vector<int> now;
         for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
@@ -564,11 +582,15 @@ struct DiaryActionMgr::EntryActionCall
             if (c.is(A::CommandSkip)) {
                 OV_CHECK(c.m_entry.runCommand(text));
                 // A skipped command is dropped: nothing names it as not run
-                // any more, while the skip stands.
+                // or failed any more, while the skip stands.  Skipping a
+                // failed line that has run changes the plan only by settling
+                // it, which makes the skip a step of its own.
                 const std::vector<DiaryCommand> written = writtenCommands(*c.m_entry.getCommand());
-                if (k < static_cast<int>(written.size()))
-                    CommandNotes::forgetFailed(c.plan().getCompleteFile(), c.m_entry.getId(),
-                        written[static_cast<std::size_t>(k)].getCommand());
+                if (k < static_cast<int>(written.size())) {
+                    const std::string& line = written[static_cast<std::size_t>(k)].getCommand();
+                    if (namedAsFailed(c.plan().getCompleteFile(), c.m_entry, line))
+                        c.m_entry.getCommand()->settleFailedRun(line);
+                }
             } else
                 OV_CHECK(c.m_entry.getCommand()->clearCommand(text));
         }

@@ -17,6 +17,9 @@ struct EntryCommand::Impl
 {
     std::string m_commands; // the command lines, separated by ";"
     std::string m_executedCommands; // every command run or skipped, each followed by ";"
+    // Of each line whose failed run was settled: the count, a space and the
+    // line as written, each followed by ";" (a line holds no ";").
+    std::string m_settled;
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
     // What the parse looked up, so that recording a run need not parse again.
     DiaryCommand::ExecutedSet m_executed; // the pieces of m_executedCommands
@@ -70,6 +73,7 @@ int EntryCommand::serialise(
             m.m_parsedAt = Impl::noParse; // the texts read are not those parsed
         OV_CHECK(owner->serialiseString(in, out, prefix, "cd", m.m_commands, true));
         OV_CHECK(owner->serialiseString(in, out, prefix, "ex", m.m_executedCommands, true));
+        OV_CHECK(owner->serialiseString(in, out, prefix, "sf", m.m_settled, true));
         return OVErrC_ok;
     };
     return in ? impl.read(members, &readsCleared) : members(impl.forWriting());
@@ -80,6 +84,7 @@ std::ostream& EntryCommand::dump(std::ostream& os, int indent) const
     OVDump d("EntryCommand", os, indent);
     d.add("m_commands", impl->m_commands);
     d.add("m_executedCommands", impl->m_executedCommands);
+    d.add("m_settled", impl->m_settled);
     d.heading("Command Status");
     for (const DiaryCommand& command : impl->m_parsed)
         command.dump(os, indent + 1);
@@ -198,6 +203,48 @@ int EntryCommand::resetCommands()
     return OVErrC_ok;
 }
 
+namespace {
+
+// The count of a piece of the settled record that is for written; -1 for another line's.
+int settledCount(const std::string& piece, const std::string& written)
+{
+    const std::size_t space = piece.find(' ');
+    if (space == std::string::npos || space == 0 || space > 9
+        || piece.compare(space + 1, std::string::npos, written) != 0)
+        return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < space; ++i) {
+        if (piece[i] < '0' || piece[i] > '9')
+            return -1;
+        count = count * 10 + (piece[i] - '0');
+    }
+    return count;
+}
+
+} // namespace
+
+int EntryCommand::settledRuns(const std::string& written) const
+{
+    for (const std::string& piece : splitText(impl->m_settled, ';')) {
+        const int count = settledCount(piece, written);
+        if (count >= 0)
+            return count;
+    }
+    return 0;
+}
+
+void EntryCommand::settleFailedRun(const std::string& written)
+{
+    const int count = settledRuns(written) + 1;
+    std::string kept;
+    for (const std::string& piece : splitText(impl->m_settled, ';')) {
+        if (!piece.empty() && settledCount(piece, written) < 0)
+            kept += piece + ";";
+    }
+    impl->m_settled = kept + std::to_string(count) + ' ' + written + ";";
+    touchParsed();
+}
+
 void EntryCommand::markRun(const std::string& command)
 {
     Impl& m = *impl;
@@ -255,7 +302,7 @@ bool EntryCommand::hasRecord() const
 
 bool EntryCommand::readsCleared(const Impl& m)
 {
-    return m.m_commands.empty() && m.m_executedCommands.empty();
+    return m.m_commands.empty() && m.m_executedCommands.empty() && m.m_settled.empty();
 }
 
 void EntryCommand::dropRecordIfCleared()

@@ -24,7 +24,7 @@ public:
     EntryCommand& operator=(const EntryCommand& other);
     ~EntryCommand() override;
 
-    // "cd" and "ex", each only when not empty.
+    // "cd", "ex" and "sf", each only when not empty.
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     std::ostream& dump(std::ostream& os, int indent) const override;
@@ -57,6 +57,12 @@ public:
     int clearCommand(const std::string& command);
     // Every command open again (the entry moved to its next occurrence).
     int resetCommands();
+    // How often a failed run of the line as written (before expansion) was
+    // settled, by running it again or skipping it.  Kept in the plan, so that
+    // the step that settles it holds the settling, and its Undo takes it back.
+    int settledRuns(const std::string& written) const;
+    // Counts one more settling of the line's failed run; touches.
+    void settleFailedRun(const std::string& written);
     // Rebuilds the parsed commands, expanding variables through the entry.
     int parseCommands();
 

@@ -162,6 +162,7 @@ void DiaryMainQt::programEnded(
             note.kind = CommandNote::Failed;
             note.outcome = programOutcome(end);
             note.errorHead = end.errorHead;
+            note.settledAt = command.settledAt;
             CommandNotes::record(file, command.entryId, command.written, note);
         }
         // A program that a completion waits for: its task is completed only if all end well.

@@ -1056,6 +1056,65 @@ TEST_F(MainCommandsTest, ANoToAFailedCommandsRunKeepsItNamedAsFailed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownNote(window, id).empty(); }, 120000));
 }
 
+// A failed command's note follows the step that settles it: a run of it
+// that ends well, or a skip of it, is a step of its own, whose Undo brings
+// the failed note back and whose Redo takes it away, the Edit menu naming it.
+TEST_F(MainCommandsTest, UndoAndRedoOfASettledFailedCommandBringItsNoteBackAndTakeItAway)
+{
+    struct Case
+    {
+        const char* name;
+        bool runAgain; // else skipped
+        const char* undoCaption;
+    };
+    for (const Case& c : { Case { "run again", true, "&Undo Run All Commands" },
+             Case { "skipped", false, "&Undo Skip Command" } }) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow* window = showWindow();
+        const Ui_DiaryMainQt& ui = window->form();
+        // touch gets "~" as it stands, without a shell to expand it: a folder that does not exist.
+        // The command's words are parted at spaces: a folder name without any.
+        const QString folder = dir.filePath(QString("settled-%1").arg(files));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + "/~/notes.txt";
+        DiaryEntry* task = addEntry(nullptr, "Write notes");
+        const int id = task->getId();
+        ASSERT_EQ(task->getCommand()->setCommandsText("touch " + target.toStdString()), OVErrC_ok);
+        ASSERT_EQ(plan->commitTransaction("Command"), OVErrC_ok);
+        boxes.pressCaption = "Yes";
+        select(window, { { id, -1 } });
+        ui.actionComplete->trigger();
+        const std::string failed = "The command below failed: its program ended with exit code 1.";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return shownNote(window, id).find(failed) != std::string::npos; }, 120000));
+
+        if (c.runAgain) {
+            ASSERT_TRUE(QDir(folder).mkdir("~"));
+            ui.entryDisplay->heldBackRunButton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 120000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownNote(window, id).empty(); }, 120000));
+        } else {
+            ui.entryDisplay->heldBackSkipButton()->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shownNote(window, id), "");
+        }
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(ui.actionUndo->text().toStdString(), c.undoCaption);
+            ui.actionUndo->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_NE(shownNote(window, id).find(failed), std::string::npos)
+                << shownNote(window, id);
+            if (!c.runAgain && round == 0)
+                OvTest::saveScreenshot(window, "failed-note-after-undo-of-skip");
+            ui.actionRedo->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shownNote(window, id), "");
+        }
+        DiaryMainQt::closeMainWindows();
+    }
+}
+
 // A command whose program fails is named in its task's details: which
 // command, how it ended and the head of its error output; Complete leaves
 // the task open.  The note's button runs it again, and a run that ends well
