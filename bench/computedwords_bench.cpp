@@ -203,7 +203,7 @@ bool changeElsewhere(Plan& made, Elsewhere kind, int round)
 {
     Diary& plan = made.plan;
     if (kind == Elsewhere::recalculation)
-        return !isError(plan.recalculate()) && !isError(plan.recalculateStep());
+        return !isError(plan.recalculateAll()) && !isError(plan.recalculateStep());
     made.plan.getEntry(made.lineTask)->getProps()->setTitle("Renamed " + std::to_string(round));
     if (isError(plan.commitTransaction("Title")))
         return false;
