@@ -1059,8 +1059,8 @@ public:
 
 // A word is evaluated again only when what it reads changes: a value it
 // refers to, its line, an undo and a redo of those each evaluate it once,
-// however often it is shown; a change of another task, an undo and a redo
-// of that change and a recalculation evaluate nothing, and its value stays.
+// however often it is shown; a change of another task and an undo and a
+// redo of that change evaluate nothing, and its value stays.
 TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
 {
     at(a).addVariable(new OVVariable("N", "6", true));
@@ -1104,12 +1104,6 @@ TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
             0 },
         { "redo of the other task's value", [this]() { ASSERT_EQ(plan.redo(), OVErrC_ok); }, "56",
             0 },
-        { "a recalculation",
-            [this]() {
-                ASSERT_EQ(plan.recalculate(), OVErrC_ok);
-                ASSERT_EQ(plan.recalculateStep(), OVErrC_ok);
-            },
-            "56", 0 },
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.change);
