@@ -81,6 +81,7 @@ struct Plan
     Diary plan;
     int held = -1; // the task whose line is held back
     int other = -1; // a task without commands, whose title a change touches
+    int lineTask = -1; // another task with a command line, whose title a change touches
     ~Plan() { plan.close(); }
 };
 
@@ -105,6 +106,8 @@ std::unique_ptr<Plan> makePlan(bool computed)
                     : "report --task=" + std::to_string(2 * i) + " --id t" + n);
             if (made->held < 0)
                 made->held = entry->getId();
+            else if (made->lineTask < 0)
+                made->lineTask = entry->getId();
         } else if (made->other < 0) {
             made->other = entry->getId();
         }
@@ -169,7 +172,7 @@ void BM_Details(benchmark::State& state)
         = static_cast<double>(OVDBScriptCache::evaluationCount() - evaluations);
 }
 
-// The details after a change of another task's title: the kept words are computed again.
+// The details after a change of another task's title: the kept lines are gathered again.
 void BM_DetailsAfterAChange(benchmark::State& state)
 {
     const bool computed = state.range(0) != 0;
@@ -189,6 +192,59 @@ void BM_DetailsAfterAChange(benchmark::State& state)
         heldBackCommands(made->plan, *made->plan.getEntry(made->held));
         note("details after a change", computed, threadSeconds() - start);
     }
+}
+
+// What changes the plan elsewhere before the details are shown again: the
+// title of another task that holds a line, whose words do not read it; the
+// undo of that change; or a recalculation.
+enum class Elsewhere { lineTask, undo, recalculation };
+
+bool changeElsewhere(Plan& made, Elsewhere kind, int round)
+{
+    Diary& plan = made.plan;
+    if (kind == Elsewhere::recalculation)
+        return !isError(plan.recalculateAll()) && !isError(plan.recalculateStep());
+    made.plan.getEntry(made.lineTask)->getProps()->setTitle("Renamed " + std::to_string(round));
+    if (isError(plan.commitTransaction("Title")))
+        return false;
+    return kind != Elsewhere::undo || !isError(plan.undo());
+}
+
+const char* elsewhereName(Elsewhere kind)
+{
+    switch (kind) {
+    case Elsewhere::lineTask:
+        return "details after a change elsewhere";
+    case Elsewhere::undo:
+        return "details after an undo";
+    case Elsewhere::recalculation:
+        return "details after a recalculation";
+    }
+    return "";
+}
+
+// The details after a change elsewhere in the plan: only the values are filled in again.
+void BM_DetailsAfterAChangeElsewhere(benchmark::State& state)
+{
+    const bool computed = state.range(0) != 0;
+    const auto kind = static_cast<Elsewhere>(state.range(1));
+    Plan* made = planOf(computed);
+    if (!made)
+        return state.SkipWithError("plan");
+    heldBackCommands(made->plan, *made->plan.getEntry(made->held));
+    const long long evaluations = OVDBScriptCache::evaluationCount();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!changeElsewhere(*made, kind, ++round))
+            return state.SkipWithError("change");
+        state.ResumeTiming();
+        const double start = threadSeconds();
+        heldBackCommands(made->plan, *made->plan.getEntry(made->held));
+        note(elsewhereName(kind), computed, threadSeconds() - start);
+    }
+    state.counters["evaluations"]
+        = static_cast<double>(OVDBScriptCache::evaluationCount() - evaluations);
 }
 
 // The commands question of the held-back task's Run All Commands, answered No.
@@ -218,7 +274,7 @@ void printRatio(const std::string& what)
     if (computed == best().end() || plain == best().end())
         return;
     const double ratio = computed->second / plain->second;
-    std::printf("%-24s computed / plain words: %9.3f ms / %9.3f ms = %7.2fx\n", what.c_str(),
+    std::printf("%-34s computed / plain words: %9.3f ms / %9.3f ms = %7.2fx\n", what.c_str(),
         computed->second * 1e3, plain->second * 1e3, ratio);
 }
 
@@ -227,6 +283,10 @@ void printRatio(const std::string& what)
 BENCHMARK(BM_Details)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Question)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailsAfterAChange)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailsAfterAChangeElsewhere)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -252,5 +312,7 @@ int main(int argc, char** argv)
     printRatio("details");
     printRatio("question");
     printRatio("details after a change");
+    for (Elsewhere kind : { Elsewhere::lineTask, Elsewhere::undo, Elsewhere::recalculation })
+        printRatio(elsewhereName(kind));
     return 0;
 }

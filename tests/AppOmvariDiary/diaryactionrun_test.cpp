@@ -1012,7 +1012,9 @@ TEST_F(CommandRun, WhatRunsIsTheComputedWordTheQuestionShowed)
     const std::string random = "String(Math.random())";
     ASSERT_NE(OVDBScriptCache().evaluate(random, 0), OVDBScriptCache().evaluate(random, 0));
     const std::string deleting = "$=(String.fromCharCode(114,109)) -rf marks/victim";
-    commandsOf(a, deleting + "\nshow $=(" + random + ")\nshow again $=(" + random + ")");
+    at(a).addVariable(new OVVariable("K", "0", true));
+    commandsOf(
+        a, deleting + "\nshow $=(String(Math.random()+$<K>))\nshow again $=(" + random + ")");
     const long long before = OVDBScriptCache::evaluationCount();
     questions.answers = { OVPrompter::Yes };
     EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
@@ -1029,8 +1031,11 @@ TEST_F(CommandRun, WhatRunsIsTheComputedWordTheQuestionShowed)
         EXPECT_EQ(mgr.m_runs[k], shown[k].words) << k;
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 3);
 
-    // The Yes held for the words shown: run again, the line computes
-    // another word, which is asked about before it runs.
+    // The Yes held for the words shown: run again once the value it reads
+    // changed, the line computes another word, which is asked about before
+    // it runs.
+    ASSERT_EQ(at(a).setVariable("K", "1"), OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
     for (const char* action : { "CommandClear", "CommandRun" }) {
         auto param = record({ { a, -1 } });
         OVIdList second;
@@ -1077,50 +1082,6 @@ TEST_F(CommandRun, TheDetailsAndTheQuestionReadTheWordsKeptForThePlan)
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
 }
 
-// What a word reads changes with the plan: a value it refers to, its line,
-// an undo and a redo each make the kept words computed again.
-TEST_F(CommandRun, AChangeOfThePlanComputesTheKeptWordsAgain)
-{
-    at(a).addVariable(new OVVariable("N", "6", true));
-    commandsOf(a, "show $=(String($<N>*7))");
-    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
-    questions.answers = { OVPrompter::No };
-    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
-    const auto shown = [this]() {
-        const std::vector<std::vector<std::string>> rows = heldBackWords(plan, at(a));
-        return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::string("(none)");
-    };
-    ASSERT_EQ(shown(), "42");
-    const struct
-    {
-        const char* change;
-        std::function<void()> make;
-        const char* word;
-    } changes[] = {
-        { "a value it reads",
-            [this]() {
-                ASSERT_EQ(at(a).setVariable("N", "7"), OVErrC_ok);
-                ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
-            },
-            "49" },
-        { "its line",
-            [this]() {
-                commandsOf(a, "show $=(String($<N>*8))");
-                ASSERT_EQ(plan.commitTransaction("Line"), OVErrC_ok);
-            },
-            "56" },
-        { "undo", [this]() { ASSERT_EQ(plan.undo(), OVErrC_ok); }, "49" },
-        { "redo", [this]() { ASSERT_EQ(plan.redo(), OVErrC_ok); }, "56" },
-    };
-    for (const auto& change : changes) {
-        SCOPED_TRACE(change.change);
-        change.make();
-        const long long before = OVDBScriptCache::evaluationCount();
-        EXPECT_EQ(shown(), change.word);
-        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
-    }
-}
-
 // Sets the total of an open's scripts for a test, then restores the default.
 class OpenBudget
 {
@@ -1130,6 +1091,101 @@ public:
     OpenBudget(const OpenBudget&) = delete;
     OpenBudget& operator=(const OpenBudget&) = delete;
 };
+
+// A word is evaluated again only when what it reads changes: a value it
+// refers to, its line, an undo and a redo of those each evaluate it once,
+// however often it is shown; a change of another task and an undo and a
+// redo of that change evaluate nothing, and its value stays.
+TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
+{
+    at(a).addVariable(new OVVariable("N", "6", true));
+    at(b).addVariable(new OVVariable("M", "1", true));
+    commandsOf(a, "show $=(String($<N>*7))");
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    questions.answers = { OVPrompter::No };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    const auto shown = [this]() {
+        const std::vector<std::vector<std::string>> rows = heldBackWords(plan, at(a));
+        return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::string("(none)");
+    };
+    ASSERT_EQ(shown(), "42");
+    const auto valueOfB = [this](const char* value) {
+        ASSERT_EQ(at(b).setVariable("M", value), OVErrC_ok);
+        ASSERT_EQ(plan.commitTransaction("Other value"), OVErrC_ok);
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+        const char* word;
+        int evaluations;
+    } changes[] = {
+        { "a value it reads",
+            [this]() {
+                ASSERT_EQ(at(a).setVariable("N", "7"), OVErrC_ok);
+                ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
+            },
+            "49", 1 },
+        { "its line",
+            [this]() {
+                commandsOf(a, "show $=(String($<N>*8))");
+                ASSERT_EQ(plan.commitTransaction("Line"), OVErrC_ok);
+            },
+            "56", 1 },
+        { "undo", [this]() { ASSERT_EQ(plan.undo(), OVErrC_ok); }, "49", 1 },
+        { "redo", [this]() { ASSERT_EQ(plan.redo(), OVErrC_ok); }, "56", 1 },
+        { "another task's value", [&valueOfB]() { valueOfB("2"); }, "56", 0 },
+        { "undo of the other task's value", [this]() { ASSERT_EQ(plan.undo(), OVErrC_ok); }, "56",
+            0 },
+        { "redo of the other task's value", [this]() { ASSERT_EQ(plan.redo(), OVErrC_ok); }, "56",
+            0 },
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        const long long before = OVDBScriptCache::evaluationCount();
+        EXPECT_EQ(shown(), change.word);
+        EXPECT_EQ(shown(), change.word);
+        EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + change.evaluations);
+    }
+}
+
+// A word that ran out keeps its verdict while its text stands: a refresh
+// after a change elsewhere spends no budget on it, and it still cannot run;
+// once its text changes it is tried again.
+TEST_F(CommandRun, AWordThatRanOutKeepsItsVerdictUntilItsTextChanges)
+{
+    const OpenBudget budget(100);
+    at(a).addVariable(new OVVariable("N", "1", true));
+    commandsOf(a, "run $=((function(){while($<N>){}})())");
+    commandsOf(b, "echo plain");
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    const std::string says = "ran out of time or memory";
+    const auto ranOut = [this, &says]() {
+        const HeldBackCommands held = heldBackCommands(plan, at(a));
+        return !held.commands.empty() && held.commands[0].entry.find(says) != std::string::npos;
+    };
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    ASSERT_TRUE(ranOut());
+    commandsOf(b, "echo other");
+    ASSERT_EQ(plan.commitTransaction("Other line"), OVErrC_ok);
+    long long before = OVDBScriptCache::evaluationCount();
+    EXPECT_TRUE(ranOut());
+    questions.answers = { OVPrompter::Yes };
+    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_TRUE(mgr.m_runs.empty());
+    ASSERT_FALSE(questions.lists.empty());
+    ASSERT_FALSE(questions.lists.back().commands.empty());
+    EXPECT_NE(questions.lists.back().commands[0].entry.find(says), std::string::npos);
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
+    ASSERT_EQ(at(a).setVariable("N", "0"), OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
+    before = OVDBScriptCache::evaluationCount();
+    EXPECT_FALSE(ranOut());
+    EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+}
 
 // The words of a plan's lines share one budget, as an open's scripts do:
 // lines that loop do not take an expression's whole time each, but the

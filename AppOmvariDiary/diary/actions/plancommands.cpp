@@ -76,8 +76,8 @@ std::string lineDigest(const PlanCommand& command)
     return hashed(text);
 }
 
-// The command lines of entry, in line order, each computed now.
-std::vector<PlanCommand> computedCommandsOf(DiaryEntry& entry)
+// The command lines of entry, in line order, each computed now, through kept when given.
+std::vector<PlanCommand> computedCommandsOf(DiaryEntry& entry, KeptExpressions* kept = nullptr)
 {
     std::vector<PlanCommand> commands;
     const EntryCommand* lines = entry.getCommand();
@@ -86,7 +86,7 @@ std::vector<PlanCommand> computedCommandsOf(DiaryEntry& entry)
     const std::string shown = PlanCommands::shownEntry(entry);
     int index = 0;
     for (const DiaryCommand& line : PlanCommands::writtenCommands(*lines)) {
-        commands.push_back(PlanCommands::computedCommand(entry, index, line.getCommand()));
+        commands.push_back(PlanCommands::computedCommand(entry, index, line.getCommand(), kept));
         commands.back().executed = line.isExecuted();
         commands.back().entryShown = shown;
         ++index;
@@ -102,7 +102,11 @@ KeptCommands& keptFor(Diary& plan)
     const bool scriptsRun = plan.mayRunScripts();
     if (kept.valid && kept.changeCount == count && kept.scriptsRun == scriptsRun)
         return kept;
+    KeptExpressions expressions = std::move(kept.expressions);
+    expressions.keepFor(scriptsRun);
+    expressions.beginState();
     kept = KeptCommands();
+    kept.expressions = std::move(expressions);
     kept.valid = true;
     kept.changeCount = count;
     kept.scriptsRun = scriptsRun;
@@ -116,7 +120,8 @@ const std::vector<PlanCommand>& keptLinesOf(KeptCommands& kept, DiaryEntry& entr
     if (found != kept.ofEntry.end())
         return found->second;
     OVScriptEvaluation::Allowance allowance(OVScriptEvaluation::openBudget());
-    return kept.ofEntry.emplace(entry.getId(), computedCommandsOf(entry)).first->second;
+    return kept.ofEntry.emplace(entry.getId(), computedCommandsOf(entry, &kept.expressions))
+        .first->second;
 }
 
 bool isOwnEntry(Diary& plan, const DiaryEntry& entry)
@@ -128,10 +133,11 @@ bool isOwnEntry(Diary& plan, const DiaryEntry& entry)
 
 namespace PlanCommands {
 
-std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line)
+std::vector<std::string> wordsToRun(
+    DiaryEntry& entry, const std::string& line, KeptExpressions* kept)
 {
     return DiaryActionMgr::splitCommandLine(
-        line, [&entry](std::string& word) { entry.evaluateVariable(word, false, nullptr); });
+        line, [&entry, kept](std::string& word) { entry.evaluateVariable(word, false, kept); });
 }
 
 bool cannotRun(const DiaryEntry& entry, const std::string& line)
@@ -140,7 +146,8 @@ bool cannotRun(const DiaryEntry& entry, const std::string& line)
     return plan && !plan->mayRunScripts() && line.find("$=(") != std::string::npos;
 }
 
-PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& line)
+PlanCommand computedCommand(
+    DiaryEntry& entry, int index, const std::string& line, KeptExpressions* kept)
 {
     PlanCommand command { entry.getId(), index, false, std::string(), line, {} };
     command.cannotRun = cannotRun(entry, line);
@@ -152,8 +159,10 @@ PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& lin
     }
     // A part stopped or left out keeps its text, which is not what it would give.
     const long long cutShort = OVScriptEvaluation::cutShortCount();
-    command.words = wordsToRun(entry, line);
-    command.ranOut = OVScriptEvaluation::cutShortCount() != cutShort;
+    const long long ranOutKept = kept ? kept->ranOutGiven() : 0;
+    command.words = wordsToRun(entry, line, kept);
+    command.ranOut = OVScriptEvaluation::cutShortCount() != cutShort
+        || (kept && kept->ranOutGiven() != ranOutKept);
     command.cannotRun = command.ranOut;
     return command;
 }
@@ -221,6 +230,7 @@ const std::vector<PlanCommand>& commandsOf(Diary& plan)
         const std::vector<PlanCommand>& ofEntry = keptLinesOf(kept, *entry);
         kept.all.insert(kept.all.end(), ofEntry.begin(), ofEntry.end());
     }
+    kept.expressions.endGathering();
     kept.complete = true;
     return kept.all;
 }

@@ -28,14 +28,17 @@ struct OVCommandRow;
 namespace PlanCommands {
 
 // The words a line of entry runs, computed as they run: each word's values
-// expanded and its "$=(" parts evaluated.  A script may give another value
-// at each call: the caller keeps these words for what it shows and runs.
-std::vector<std::string> wordsToRun(DiaryEntry& entry, const std::string& line);
+// expanded and its "$=(" parts evaluated, through kept when given (the
+// results kept for the plan).  A script may give another value at each
+// call: the caller keeps these words for what it shows and runs.
+std::vector<std::string> wordsToRun(
+    DiaryEntry& entry, const std::string& line, KeptExpressions* kept = nullptr);
 // Whether line holds a "$=(" part that entry's plan may not evaluate.
 bool cannotRun(const DiaryEntry& entry, const std::string& line);
 // The line of entry at index, computed (wordsToRun), or, when it cannot
 // run, with its "$=(" parts as written.
-PlanCommand computedCommand(DiaryEntry& entry, int index, const std::string& line);
+PlanCommand computedCommand(
+    DiaryEntry& entry, int index, const std::string& line, KeptExpressions* kept = nullptr);
 // The entry's command lines as written: the same split as its parsed
 // commands, so the indices agree, without expanding.
 std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands);

@@ -28,8 +28,9 @@ public:
     void clear();
     // The result for expression in slot: the stored one when the slot holds
     // the same text, else a fresh evaluation on a plain engine.  An expression
-    // that throws or runs out of time yields its own text.
-    std::string evaluate(const std::string& expression, int slot);
+    // that throws or runs out of time yields its own text.  A cache that
+    // keeps results by other keys overrides it.
+    virtual std::string evaluate(const std::string& expression, int slot);
 
     // Evaluations made by every cache of the process (engines created).
     static long long evaluationCount();
