@@ -767,6 +767,7 @@ TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
     EXPECT_EQ(live.getRecalcCount(), 1);
     ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
     EXPECT_EQ(live.getRecalcCount(), 1) << "the waiting result is not taken over";
+    ASSERT_TRUE(waitUntil([&live] { return !live.isRecalculating(); }));
 
     // So is one written before the foreground run and finished after it.
     live.setGateOpen(false);
@@ -925,6 +926,8 @@ TEST_F(BackgroundRecalc, TakenOverCircleFindingsReplaceTheOldOnes)
         handOver();
         ASSERT_TRUE(waitForResult(live));
         ASSERT_EQ(mgr.applyResults(live), OVErrC_ok);
+        // A worker still leaving its run would refuse the next snapshot.
+        ASSERT_TRUE(waitUntil([&live] { return !live.isRecalculating(); }));
     };
     backgroundRun();
     const int found = circleFindings(live);
