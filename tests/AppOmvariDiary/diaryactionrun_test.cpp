@@ -14,11 +14,10 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
-#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
-#include "LibGui/base/ovscriptprompter.h"
+#include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/common/raisedcapture.h"
 
 #include <QFile>
@@ -1121,16 +1120,6 @@ TEST_F(CommandRun, AChangeOfThePlanComputesTheKeptWordsAgain)
     }
 }
 
-// Sets the total of an open's scripts for a test, then restores the default.
-class OpenBudget
-{
-public:
-    explicit OpenBudget(int ms) { OVScriptEvaluation::setOpenBudget(ms); }
-    ~OpenBudget() { OVScriptEvaluation::setOpenBudget(0); }
-    OpenBudget(const OpenBudget&) = delete;
-    OpenBudget& operator=(const OpenBudget&) = delete;
-};
-
 // The words of a plan's lines share one budget, as an open's scripts do:
 // lines that loop do not take an expression's whole time each, but the
 // first takes what is left and the others begin none.  A line whose word
@@ -1138,7 +1127,7 @@ public:
 // whatever is answered.
 TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
 {
-    const OpenBudget budget(100);
+    const OvScriptTest::OpenBudget budget(100);
     std::string lines;
     for (int i = 0; i < 7; ++i)
         lines += "run" + std::to_string(i) + " $=((function(){while(true){}})())\n";
@@ -1164,25 +1153,6 @@ TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
 }
 
-// Answers the question whether a received plan may run its scripts.
-class TrustAnswer : public OVScriptPrompter
-{
-public:
-    explicit TrustAnswer(int answer)
-        : m_answer(answer)
-    {
-        install(this);
-    }
-    ~TrustAnswer() override { install(nullptr); }
-    int prompt(const std::string&, const std::string&, int, int, int) override
-    {
-        ++m_asked;
-        return m_answer;
-    }
-    int m_answer;
-    int m_asked = 0;
-};
-
 // A received plan's commands run nothing while it is read and opened, the
 // question whether its scripts may run answered either way: their "$=("
 // parts keep their text until a command runs.
@@ -1198,7 +1168,7 @@ TEST_F(CommandRun, AReceivedPlansCommandsRunNothingWhileItOpens)
         SCOPED_TRACE(answer == OVPrompter::Yes ? "agreed" : "refused");
         const QString copy = QDir(m_dir.path()).filePath(QString("received %1.ovp").arg(answer));
         ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
-        TrustAnswer trust(answer);
+        OvScriptTest::TrustAnswer trust(answer);
         const long long before = OVDBScriptCache::evaluationCount();
         Diary received;
         ASSERT_EQ(
@@ -1224,7 +1194,7 @@ TEST_F(CommandRun, ACommandWhoseScriptMayNotRunSaysItCannotRun)
     ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
     const QString copy = QDir(m_dir.path()).filePath("received.ovp");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
-    TrustAnswer trust(OVPrompter::No);
+    OvScriptTest::TrustAnswer trust(OVPrompter::No);
     Diary received;
     ASSERT_EQ(received.openWritable(copy.toStdString(), false, "", false, false, false, "", true),
         OVErrC_ok);
@@ -1272,7 +1242,7 @@ protected:
     Outcome openAndRun(int id, bool save = false)
     {
         Outcome outcome;
-        TrustAnswer trust(OVPrompter::Yes);
+        OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
         Diary mine;
         // What an earlier open left unsaved is dropped, as a copy received
         // anew would not have it.
