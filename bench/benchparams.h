@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 // Settings over a file in a fresh temporary folder, as the application frame
 // and the tests set them up; without a store, every settings lookup of the
 // libraries prints an error dump between the figures.
@@ -22,6 +24,14 @@ private:
     QTemporaryDir m_dir;
     ParamStoreScope m_scope;
 };
+
+// A benchmark of widgets draws off screen unless its caller names a platform; call it before
+// the application object is made.
+inline void drawOffScreenUnlessAsked()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
 
 // The benchmark program's main: its settings set up, then every benchmark run.
 inline int runBenchmarks(int argc, char** argv)

@@ -174,8 +174,7 @@ BENCHMARK(BM_KeyInNotes)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    drawOffScreenUnlessAsked();
     QApplication application(argc, argv);
     const int status = runBenchmarks(argc, argv);
     std::printf("\nBest of the runs (processor time), as ratios to a key in short notes:\n");

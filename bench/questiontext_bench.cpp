@@ -229,8 +229,7 @@ BENCHMARK(BM_QuestionFirstSight)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    drawOffScreenUnlessAsked();
     QApplication application(argc, argv);
     const int status = runBenchmarks(argc, argv);
     std::printf("\nBest of the runs, as ratios to references in the same run:\n");

@@ -14,11 +14,10 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
-#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
-#include "LibGui/base/ovscriptprompter.h"
+#include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/common/raisedcapture.h"
 
 #include <QFile>
@@ -1082,16 +1081,6 @@ TEST_F(CommandRun, TheDetailsAndTheQuestionReadTheWordsKeptForThePlan)
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before);
 }
 
-// Sets the total of an open's scripts for a test, then restores the default.
-class OpenBudget
-{
-public:
-    explicit OpenBudget(int ms) { OVScriptEvaluation::setOpenBudget(ms); }
-    ~OpenBudget() { OVScriptEvaluation::setOpenBudget(0); }
-    OpenBudget(const OpenBudget&) = delete;
-    OpenBudget& operator=(const OpenBudget&) = delete;
-};
-
 // A word is evaluated again only when what it reads changes: a value it
 // refers to, its line, an undo and a redo of those each evaluate it once,
 // however often it is shown; a change of another task and an undo and a
@@ -1155,7 +1144,7 @@ TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
 // once its text changes it is tried again.
 TEST_F(CommandRun, AWordThatRanOutKeepsItsVerdictUntilItsTextChanges)
 {
-    const OpenBudget budget(100);
+    const OvScriptTest::OpenBudget budget(100);
     at(a).addVariable(new OVVariable("N", "1", true));
     commandsOf(a, "run $=((function(){while($<N>){}})())");
     commandsOf(b, "echo plain");
@@ -1194,7 +1183,7 @@ TEST_F(CommandRun, AWordThatRanOutKeepsItsVerdictUntilItsTextChanges)
 // whatever is answered.
 TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
 {
-    const OpenBudget budget(100);
+    const OvScriptTest::OpenBudget budget(100);
     std::string lines;
     for (int i = 0; i < 7; ++i)
         lines += "run" + std::to_string(i) + " $=((function(){while(true){}})())\n";
@@ -1220,25 +1209,6 @@ TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
 }
 
-// Answers the question whether a received plan may run its scripts.
-class TrustAnswer : public OVScriptPrompter
-{
-public:
-    explicit TrustAnswer(int answer)
-        : m_answer(answer)
-    {
-        install(this);
-    }
-    ~TrustAnswer() override { install(nullptr); }
-    int prompt(const std::string&, const std::string&, int, int, int) override
-    {
-        ++m_asked;
-        return m_answer;
-    }
-    int m_answer;
-    int m_asked = 0;
-};
-
 // A received plan's commands run nothing while it is read and opened, the
 // question whether its scripts may run answered either way: their "$=("
 // parts keep their text until a command runs.
@@ -1254,7 +1224,7 @@ TEST_F(CommandRun, AReceivedPlansCommandsRunNothingWhileItOpens)
         SCOPED_TRACE(answer == OVPrompter::Yes ? "agreed" : "refused");
         const QString copy = QDir(m_dir.path()).filePath(QString("received %1.ovp").arg(answer));
         ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
-        TrustAnswer trust(answer);
+        OvScriptTest::TrustAnswer trust(answer);
         const long long before = OVDBScriptCache::evaluationCount();
         Diary received;
         ASSERT_EQ(
@@ -1280,7 +1250,7 @@ TEST_F(CommandRun, ACommandWhoseScriptMayNotRunSaysItCannotRun)
     ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
     const QString copy = QDir(m_dir.path()).filePath("received.ovp");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(m_file), copy));
-    TrustAnswer trust(OVPrompter::No);
+    OvScriptTest::TrustAnswer trust(OVPrompter::No);
     Diary received;
     ASSERT_EQ(received.openWritable(copy.toStdString(), false, "", false, false, false, "", true),
         OVErrC_ok);
@@ -1328,7 +1298,7 @@ protected:
     Outcome openAndRun(int id, bool save = false)
     {
         Outcome outcome;
-        TrustAnswer trust(OVPrompter::Yes);
+        OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
         Diary mine;
         // What an earlier open left unsaved is dropped, as a copy received
         // anew would not have it.

@@ -33,7 +33,6 @@
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovvariable.h"
-#include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
@@ -44,7 +43,6 @@
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
-#include "LibGui/base/ovscriptprompter.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
 #include "LibGui/qt/kernel/ovactionmapperqt.h"
 #include "LibGui/qt/kernel/ovcommandlistqt.h"
@@ -57,6 +55,7 @@
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -256,6 +255,33 @@ protected:
         const EntryDetailsQt& details = *window->form().entryDisplay;
         return details.heldBackNote()->isVisible() ? details.heldBackText()->text().toStdString()
                                                    : std::string();
+    }
+    // Opens the entry with the Edit command, types a letter at the end of its title, calls
+    // whileTyped, and presses Escape with Yes to the question whether to discard the change;
+    // returns when the editor has closed after asking that one question.
+    void typeInTitleAndDiscard(
+        RecordingWindow* window, int id, const std::function<void()>& whileTyped)
+    {
+        boxes.boxes.clear();
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            ASSERT_NE(qobject_cast<DiaryEntryQt*>(widget), nullptr)
+                << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+            whileTyped();
+            boxes.pressCaption = "Yes"; // discard what was typed
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = true;
+        });
+        select(window, { { id, -1 } });
+        window->form().actionEdit->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
     }
     std::string readFile(const QString& path) const
     {
@@ -760,22 +786,12 @@ std::vector<std::vector<std::string>> noteRows(const EntryDetailsQt& details)
     return rows;
 }
 
-// Sets the total of an open's scripts for a test, then restores the default.
-class OpenBudget
-{
-public:
-    explicit OpenBudget(int ms) { OVScriptEvaluation::setOpenBudget(ms); }
-    ~OpenBudget() { OVScriptEvaluation::setOpenBudget(0); }
-    OpenBudget(const OpenBudget&) = delete;
-    OpenBudget& operator=(const OpenBudget&) = delete;
-};
-
 // A held-back task's details show the words kept for the plan: selecting
 // the task again computes none of them again.  A line whose word ran out of
 // the budget its lines share says so, and its word shows as written.
 TEST_F(MainCommandsTest, TheDetailsShowTheKeptWordsAndSayWhichRanOut)
 {
-    const OpenBudget budget(100);
+    const OvScriptTest::OpenBudget budget(100);
     RecordingWindow* window = showWindow();
     const Ui_DiaryMainQt& ui = window->form();
     DiaryEntry* task = addEntry(nullptr, "Loops");
@@ -888,22 +904,6 @@ TEST_F(MainCommandsTest, AHeldBackCommandStaysNamedAfterAnotherTasksYesAndAReope
     EXPECT_FALSE(window->form().entryDisplay->heldBackNote()->isVisible());
 }
 
-// Answers the question whether a received plan's scripts may run.
-class TrustAnswer : public OVScriptPrompter
-{
-public:
-    explicit TrustAnswer(int answer)
-        : m_answer(answer)
-    {
-        install(this);
-    }
-    ~TrustAnswer() override { install(nullptr); }
-    int prompt(const std::string&, const std::string&, int, int, int) override { return m_answer; }
-
-private:
-    int m_answer;
-};
-
 // Skip Without Running drops a held-back command's note, and Undo and Redo
 // of the skip bring it back and take it away, the details reading so:
 // whether the command was held back by a No to the commands question, or
@@ -926,7 +926,7 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
             ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
             const QString received = dir.filePath(QString("received %1.ovp").arg(files));
             ASSERT_TRUE(QFile::copy(QString::fromStdString(plan->getCompleteFile()), received));
-            TrustAnswer refused(OVPrompter::No);
+            OvScriptTest::TrustAnswer refused(OVPrompter::No);
             window = openAgain(received.toStdString());
             ASSERT_NE(window, nullptr);
             ASSERT_FALSE(plan->mayRunScripts());
@@ -943,7 +943,7 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
             const QString moved = dir.filePath(QString("moved %1.ovp").arg(files));
             DiaryMainQt::closeMainWindows();
             ASSERT_TRUE(QFile::rename(received, moved));
-            TrustAnswer agreed(OVPrompter::Yes);
+            OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
             window = openAgain(moved.toStdString());
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(plan->mayRunScripts());
@@ -1392,29 +1392,9 @@ TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
     ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
     ASSERT_EQ(plan->commitTransaction("Add First"), OVErrC_ok);
     const int id = entry->getId();
-    // Opens the entry with the Edit command, types a letter at the end of the title, and
-    // discards it.
     const auto typeAndDiscard = [&] {
-        boxes.boxes.clear();
-        bool closed = false;
-        OvTest::answerModal([&](QWidget* widget) {
-            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
-            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
-            EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "Firstx");
-            boxes.pressCaption = "Yes"; // discard what was typed
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            closed = true;
-        });
-        select(window, { { id, -1 } });
-        ui.actionEdit->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
-        QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+        ASSERT_NO_FATAL_FAILURE(typeInTitleAndDiscard(
+            window, id, [&] { EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "Firstx"); }));
         EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "First");
     };
 
@@ -1563,26 +1543,7 @@ TEST_F(MainCommandsTest, ARunningSessionsClockMakesNoStepOfItsOwn)
         const std::string title = plan->getEntry(id)->getProps()->getTitle();
         SCOPED_TRACE(title);
         const std::string undoBefore = ui.actionUndo->text().toStdString();
-        boxes.boxes.clear();
-        bool closed = false;
-        OvTest::answerModal([&](QWidget* widget) {
-            ASSERT_NE(qobject_cast<DiaryEntryQt*>(widget), nullptr)
-                << widget->metaObject()->className();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
-            clockMoves();
-            boxes.pressCaption = "Yes"; // discard what was typed
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            closed = true;
-        });
-        select(window, { { id, -1 } });
-        ui.actionEdit->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
-        QCoreApplication::processEvents();
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
+        ASSERT_NO_FATAL_FAILURE(typeInTitleAndDiscard(window, id, clockMoves));
         clockMoves();
         ASSERT_EQ(window->updateWindow(), OVErrC_ok);
         EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), title);
