@@ -46,15 +46,6 @@ template <class F> double timed(F&& work)
     return secondsSince(start);
 }
 
-// This thread's processor time: on a shared machine, steadier than the wall
-// clock for work of a few milliseconds, which a busy machine may interrupt.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The deferral timer's slot emits once per wall-clock second: each hand-over
 // gets a second of its own.
 void nextSecond()

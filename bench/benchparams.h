@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <ctime>
 
 // Settings over a file in a fresh temporary folder, as the application frame
 // and the tests set them up; without a store, every settings lookup of the
@@ -24,6 +25,16 @@ private:
     QTemporaryDir m_dir;
     ParamStoreScope m_scope;
 };
+
+// The processor time of this thread: on a shared, busy machine it moves far
+// less with the load than the time on the clock, and leaves out the waits
+// for the disk that every write makes alike.
+inline double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // A benchmark of widgets draws off screen unless its caller names a platform; call it before
 // the application object is made.

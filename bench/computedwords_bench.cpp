@@ -65,15 +65,6 @@ public:
     }
 };
 
-// The processor time of this thread, which moves far less with the load of
-// a shared machine than the time on the clock.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // A plan of taskCount tasks, every tenth with a command line, its commands
 // refused once, as the user did, so that the first task's line is held back.
 struct Plan

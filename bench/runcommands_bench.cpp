@@ -79,15 +79,6 @@ public:
     int m_runs = 0;
 };
 
-// The processor time of this thread, which moves far less with the load of
-// a shared machine than the time on the clock.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // plan opened anew as the file name in the bench's folder, without backups,
 // and its one new entry; null when either fails.
 DiaryEntry* newPlanWithEntry(Diary& plan, const std::string& name)

@@ -66,16 +66,6 @@ AgreeingPrompter& prompter()
     return agreeing;
 }
 
-// The processor time of this thread: on a shared, busy machine it moves far
-// less with the load than the time on the clock, and leaves out the waits
-// for the disk that every write makes alike.
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 struct Taken
 {
     double m_wall = 0;
