@@ -1,5 +1,5 @@
-// Changes the plan takes in place, outside any undo step, and a submitted timesheet, a step of its
-// own: they outlive the undo and redo of other steps, a full save between, and a reopening.
+// Changes the plan takes in place, outside any undo step: they outlive the undo and redo of
+// other steps, a full save between, and a reopening.
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"

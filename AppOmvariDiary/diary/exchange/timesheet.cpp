@@ -304,10 +304,8 @@ int Timesheet::save(DiaryBase& plan)
                 return OV_TRACE();
         }
     }
-    // The submitted time is the user's step, named as the question that submits it; a plan
-    // not loaded from a file has no history to record it in.
-    if (plan.isLoaded())
-        OV_CHECK(plan.commitTransaction("Submit Timesheet"));
+    // Submitted time is no undo step, and no later step may take it back.
+    OV_CHECK(plan.commitInPlace());
     return OVErrC_ok;
 }
 

@@ -55,8 +55,8 @@ public:
     bool isChanged() const;
     int clearChanges();
     // Each changed cell replaces the user's sessions of that day on that
-    // entry: all removals first, then the new values from midnight.  The
-    // change is one step of its own, "Submit Timesheet", that Undo takes back.
+    // entry: all removals first, then the new values from midnight.  Opens
+    // no transaction: the plan records the change in place, as no undo step.
     int save(DiaryBase& plan);
 
 private:

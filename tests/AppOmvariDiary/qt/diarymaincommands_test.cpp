@@ -530,7 +530,7 @@ TEST_F(MainCommandsTest, PagesCloseAndExportByTheirKind)
 
 // View > Close Tab, its shortcut and its button on the bar close the timesheet's tab only after
 // the leave question when hours are not submitted, hours still typed in a cell included: Cancel
-// keeps the tab and the hours, Submit records them in a step of that name and closes.
+// keeps the tab and the hours, Submit records them and closes.
 TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
 {
     RecordingWindow* window = showWindow();
@@ -602,8 +602,6 @@ TEST_F(MainCommandsTest, ClosingTheTimesheetTabAsksAboutUnsubmittedHours)
         // Reloaded from the plan after the submit.
         EXPECT_FALSE(sheet->timesheet().isChanged());
         EXPECT_EQ(sheet->timesheet().getRow(row)->getUpdated(0), OVDuration(hours * 3600));
-        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-        EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Submit Timesheet");
     }
 }
 
