@@ -345,11 +345,6 @@ bool endedBadly(const CommandNote& note)
     return !note.whileOpen();
 }
 
-bool never(const CommandNote&)
-{
-    return false;
-}
-
 } // namespace
 
 namespace CommandNotes {
@@ -394,11 +389,6 @@ void recordHeldBack(const std::string& file, const std::map<int, std::vector<std
         }
         return changed;
     });
-}
-
-void forget(const std::string& file, int entryId, const std::string& written)
-{
-    update(file, [&](Notes& notes) { return eraseIf(notes, lineKey(entryId, written), never); });
 }
 
 void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys)

@@ -80,8 +80,6 @@ void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note);
 // Held-back notes for many lines of many entries, by entry id, the record written once.
 void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines);
-// The line ran well, or the user skipped it: its note goes.
-void forget(const std::string& file, int entryId, const std::string& written);
 // Drops the notes that speak while their line is open, of the lines keyed
 // by lineKey of one plan file: a later step opened those lines again.
 void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys);
