@@ -139,15 +139,18 @@ TEST_F(CalendarEntry, EditingReplacesTheEventInPlaceAndCancelWritesNothing)
     {
         OvTest::DelayedHandlerCount shown;
         bool stayedOpen = false;
-        OvTest::answerModal([&stayedOpen](QWidget* modal) {
+        bool onTheField = false; // the refused field has the focus, for the user to correct
+        OvTest::answerModal([&stayedOpen, &onTheField](QWidget* modal) {
             auto* dialog = qobject_cast<ResourceCalEntryQt*>(modal);
             dialog->startField()->setText(QStringLiteral("31/02/2027"));
             dialog->ok_pressed();
             stayedOpen = dialog->isVisible();
+            onTheField = dialog->focusWidget() == dialog->startField();
             dialog->close();
         });
         EXPECT_EQ(ResourceCalEntryQt::run(m_plan.get(), &calendar(), 1, nullptr), OVErrC_ok);
         EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(onTheField);
         EXPECT_EQ(shown.count(), 1) << "the refusal is shown to the user";
         EXPECT_EQ(events(), before);
     }
