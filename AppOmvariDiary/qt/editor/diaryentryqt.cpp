@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -142,13 +143,14 @@ int openEditor(
     return result;
 }
 
-// Whether the user is still typing in the field of tag on the form that reported it: a field
-// reports every change, and its text once more when it loses the focus.
+// Whether the user is still typing in the field of tag on the form that reported it: a line
+// field reports every key, and its text once more when it loses the focus.  A list or a check
+// box reports a whole choice.
 bool isStillTyping(const QObject* reporter, const std::string& tag)
 {
     const auto* form = qobject_cast<const OVFormQt*>(reporter);
     const OVFormItemQt* item = form ? form->findItem(tag) : nullptr;
-    const QWidget* field = item ? item->fieldWidget() : nullptr;
+    const auto* field = item ? qobject_cast<const QLineEdit*>(item->fieldWidget()) : nullptr;
     return field && field->hasFocus();
 }
 
@@ -319,6 +321,7 @@ int DiaryEntryQt::init()
     // The forms are filled anew from the entry.
     impl->m_refused.clear();
     impl->m_editStart.clear();
+    impl->m_typedField.clear();
     impl->m_moveToRepeat = impl->m_entry->moveToRepeat(true);
     showTabsForType();
 
@@ -383,40 +386,75 @@ void DiaryEntryQt::titleform_modified(const QString& field, const QString& value
     if (isClosing())
         return;
     const std::string tag = fromQString(field);
-    const bool typing = isStillTyping(sender(), tag);
-    OV_SLOT({
-        DiaryEntry& entry = *impl->m_entry;
-        // A field reports its text again when it loses the focus, as it does
-        // when the user clicks Cancel: only a write that changed the entry
-        // is a change of the user's.
-        std::string before;
-        OV_CHECK(storedForm(entry, before));
-        const std::string text = fromQString(value);
-        impl->m_editStart.emplace(tag, entry.getFieldTextByName(tag));
-        std::string reason;
-        std::string message;
-        if (entry.checkFieldText(tag, text, reason)
-            && entry.checkAppointmentEnd(tag, text, reason)) {
-            impl->m_refused.erase(tag);
-            OV_CHECK(writeField(tag, text, message));
-            if (!typing)
-                OV_CHECK(recheckRefused(tag, message));
-        } else {
-            impl->m_refused[tag] = { text, reason };
-            const std::string& start = impl->m_editStart[tag];
-            if (entry.getFieldTextByName(tag) != start)
-                OV_CHECK(writeField(tag, start, message));
-        }
-        if (!typing)
-            impl->m_editStart.erase(tag);
-        impl->m_validationMessage = impl->warningText(message);
-        OV_CHECK(load());
-        std::string after;
-        OV_CHECK(storedForm(entry, after));
-        if (after != before)
-            impl->m_modified = true;
+    // What is typed is read whole, once: a prefix on the way may read as a value (a first
+    // letter as a day name) and is never stored.
+    if (isStillTyping(sender(), tag)) {
+        impl->m_typedField = tag;
+        return;
+    }
+    OV_SLOT({ return readField(tag, fromQString(value)); });
+}
+
+int DiaryEntryQt::readField(const std::string& tag, const std::string& text)
+{
+    // A field reports its text as it loses the focus, also when the user only passed over it.
+    // Its text as the editor put it in is no edit: written back, a text made for showing could
+    // name another value (two year digits read back in another century).
+    if (impl->m_typedField == tag)
+        impl->m_typedField.clear();
+    OVFormItemQt* item = formItem(tag);
+    if (item && item->isAsLoaded(text))
         return OVErrC_ok;
-    });
+    DiaryEntry& entry = *impl->m_entry;
+    // Only a write that changed the entry is a change of the user's.
+    std::string before;
+    OV_CHECK(storedForm(entry, before));
+    std::string reason;
+    std::string message;
+    if (entry.checkFieldText(tag, text, reason) && entry.checkAppointmentEnd(tag, text, reason)) {
+        impl->m_refused.erase(tag);
+        OV_CHECK(writeField(tag, text, message));
+        OV_CHECK(recheckRefused(tag, message));
+    } else {
+        // Nothing of the text was stored: the field keeps its value.
+        impl->m_refused[tag] = { text, reason };
+    }
+    // Read once: the same report again, as the field loses the focus after Ok or Cancel read
+    // it, is no new edit (a relative text would move the date once more).
+    if (item)
+        item->setTakenText(text);
+    impl->m_validationMessage = impl->warningText(message);
+    OV_CHECK(load());
+    std::string after;
+    OV_CHECK(storedForm(entry, after));
+    if (after != before)
+        impl->m_modified = true;
+    return OVErrC_ok;
+}
+
+int DiaryEntryQt::readTypedField()
+{
+    const OVFormItemQt* item = formItem(impl->m_typedField);
+    const auto* line = item ? qobject_cast<const QLineEdit*>(item->fieldWidget()) : nullptr;
+    if (!line)
+        return OVErrC_ok;
+    OV_CHECK(readField(item->label(), fromQString(line->text())));
+    return OVErrC_ok;
+}
+
+std::vector<OVFormQt*> DiaryEntryQt::fieldForms() const
+{
+    const Ui_DiaryEntryQt& ui = impl->ui;
+    return { ui.variableForm, ui.baselineForm, ui.repeatingForm };
+}
+
+OVFormItemQt* DiaryEntryQt::formItem(const std::string& tag) const
+{
+    for (const OVFormQt* form : fieldForms()) {
+        if (OVFormItemQt* item = form->findItem(tag))
+            return item;
+    }
+    return nullptr;
 }
 
 int DiaryEntryQt::writeField(const std::string& tag, const std::string& text, std::string& message)
@@ -433,6 +471,33 @@ int DiaryEntryQt::writeField(const std::string& tag, const std::string& text, st
     if (impl->m_moveToRepeat)
         entry.moveToRepeat(false);
     return OVErrC_ok;
+}
+
+OVFormItemQt* DiaryEntryQt::firstRefusedField() const
+{
+    for (const OVFormQt* form : fieldForms()) {
+        for (int i = 0; i < form->itemCount(); ++i) {
+            OVFormItemQt* item = form->item(i);
+            // A field that became read-only cannot be mended; it shows what the entry holds.
+            if (item->dataType() != 0 && item->fieldWidget()
+                && impl->m_refused.count(item->label()))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+void DiaryEntryQt::showField(OVFormItemQt& item)
+{
+    QWidget* field = item.fieldWidget();
+    QTabWidget* tabs = impl->ui.tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(field))
+            tabs->setCurrentIndex(i);
+    }
+    if (impl->ui.detailsScroll->isAncestorOf(field))
+        impl->ui.detailsScroll->ensureWidgetVisible(field);
+    item.setFieldFocus();
 }
 
 int DiaryEntryQt::recheckRefused(const std::string& changed, std::string& message)
@@ -519,6 +584,7 @@ void DiaryEntryQt::ok_pressed()
         return;
     OV_SLOT({
         OV_CHECK(storeTypedDetails());
+        OV_CHECK(readTypedField());
         // Commands that cannot be stored as typed are not dropped in silence:
         // the user mends them first (or cancels).
         const auto refused = impl->m_refused.find(commandLinesTag);
@@ -526,6 +592,12 @@ void DiaryEntryQt::ok_pressed()
             impl->ui.tabWidget->setCurrentWidget(impl->ui.scriptTab);
             impl->ui.urlField->setFocus(Qt::OtherFocusReason);
             showInformation(fromQString(impl->ui.urlLabel->text()), refused->second.reason, this);
+            return OVErrC_ok;
+        }
+        // Nor is a field's refused text: Ok stays on the field, whose reason the warning line
+        // shows, until the user mends the text or cancels.  Nothing is stored meanwhile.
+        if (OVFormItemQt* field = firstRefusedField()) {
+            showField(*field);
             return OVErrC_ok;
         }
         // A new entry left as it opened, without a title, is no entry: Ok (or an Enter meant for
@@ -560,8 +632,10 @@ int DiaryEntryQt::wouldDiscard(bool& discards) const
 
 int DiaryEntryQt::cancelDialog()
 {
-    // Notes typed and not yet stored are changes that Cancel discards too.
+    // Notes typed and not yet stored, and a field still being typed in, are changes that Cancel
+    // discards too.
     OV_CHECK(storeTypedDetails());
+    OV_CHECK(readTypedField());
     bool discards = false;
     OV_CHECK(wouldDiscard(discards));
     if (discards) {

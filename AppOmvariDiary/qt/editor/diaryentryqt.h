@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QResizeEvent;
 class QTreeWidgetItem;
@@ -16,6 +17,7 @@ class Diary;
 class OVDate;
 class DiaryEntry;
 class DiaryQtData;
+class OVFormItemQt;
 class OVFormQt;
 class OVSlotQt;
 class Ui_DiaryEntryQt;
@@ -142,6 +144,21 @@ private:
     int wouldDiscard(bool& discards) const;
     // The entered slot keeps the length it had at opening, from its new start.
     int keepLength();
+    // Reads the text a field of the forms reported as it was left (or as OK or Cancel came):
+    // nothing when it is the text the editor put in, else stored when valid, or kept as the
+    // field's refused text with its reason.
+    int readField(const std::string& tag, const std::string& text);
+    // Reads the form field typed in that no leaving has read yet: OK and Cancel may come from
+    // the keyboard, with the focus still in the field.
+    int readTypedField();
+    // The forms of the entry's fields, in the order of their tabs.
+    std::vector<OVFormQt*> fieldForms() const;
+    // The field of tag on any of those forms; null when none has it.
+    OVFormItemQt* formItem(const std::string& tag) const;
+    // The first field, in the forms' order, that shows a refused text; null when none does.
+    OVFormItemQt* firstRefusedField() const;
+    // Brings the field's tab to the front and gives the field the focus.
+    void showField(OVFormItemQt& item);
     // Stores text in the field of tag, with what a write of a date or a start
     // brings along; message: why a variable of the entry fails its check.
     int writeField(const std::string& tag, const std::string& text, std::string& message);

@@ -41,9 +41,11 @@ struct DiaryEntryQt::Impl
     };
     // The fields whose text was refused, by tag: each shows its text and reason until it is valid.
     std::map<std::string, RefusedText> m_refused;
-    // The fields being typed in, by tag: the value stored when the typing began, which a refused
-    // text brings back (a prefix typed on the way may have been stored).
+    // The command field while it is typed in, by its tag: the commands stored when the typing
+    // began, which refused lines bring back (lines typed on the way may have been stored).  The
+    // form fields store nothing while typed in, so they need none.
     std::map<std::string, std::string> m_editStart;
+    std::string m_typedField; // the form field typed in and not yet read, by tag; empty if none
     std::unique_ptr<OVUpdatePauseQt> m_pause; // holds the plan window's cycle while open
     std::unique_ptr<WrittenCommands> m_written; // the commands as the editor opened; OK allows
 

@@ -254,8 +254,12 @@ int DiaryEntryQt::loadPropertiesTab()
     setWrappedText(ui.removeLabel, toQString(removeText));
     ui.removeButton->setEnabled(!extra.empty());
 
-    const std::string warning = extra.empty() ? impl->m_validationMessage
-                                              : "This entry has extra fields (see properties).";
+    // A refused text's reason stays in view beside the note: Ok stays on the field for it.
+    std::string warning = impl->m_validationMessage;
+    if (!extra.empty()) {
+        warning += (warning.empty() ? "" : "; ");
+        warning += "This entry has extra fields (see properties).";
+    }
     setWrappedText(ui.warningLabel, toQString(warning));
     ui.warningLabel->setVisible(!warning.empty());
 

@@ -90,6 +90,7 @@ struct OVFormItemQt::Impl
     int m_dataType = 1; // see the class comment
     std::string m_label; // the key value_changed carries
     std::string m_value; // the value as text
+    std::string m_loaded; // the field's text as the owner last gave it or took it
     OVCompleterQt m_completer; // completion choices of a text item
     bool m_isFile = true; // a path browses for a file, else a directory
     std::string m_pathFilter; // name filter of the file dialog
@@ -118,6 +119,9 @@ struct OVFormItemQt::Impl
     void showValueLabel(const FormCell& cell);
     // The browse button in the line edit of a path item, made once.
     void addBrowseButton(OVFormItemQt& item);
+    // m_loaded after a build: a field the user is in keeps the text it was given before, unless
+    // what it holds is the owner's value.
+    void noteLoadedText();
 };
 
 OVFormItemQt::OVFormItemQt()
@@ -201,6 +205,7 @@ void OVFormItemQt::reset()
     impl->m_dataType = 1;
     impl->m_label.clear();
     impl->m_value.clear();
+    impl->m_loaded.clear();
     impl->m_completer = OVCompleterQt();
     impl->m_isFile = true;
     impl->m_pathFilter.clear();
@@ -280,6 +285,16 @@ void OVFormItemQt::setChoice(
 void OVFormItemQt::setValueText(const std::string& text)
 {
     impl->m_value = text;
+}
+
+bool OVFormItemQt::isAsLoaded(const std::string& text) const
+{
+    return fieldWidget() && text == impl->m_loaded;
+}
+
+void OVFormItemQt::setTakenText(const std::string& text)
+{
+    impl->m_loaded = text;
 }
 
 QWidget* OVFormItemQt::fieldWidget() const
@@ -461,6 +476,24 @@ void OVFormItemQt::Impl::addBrowseButton(OVFormItemQt& item)
     connect(m_browseButton, &QPushButton::pressed, &item, &OVFormItemQt::on_browse);
 }
 
+void OVFormItemQt::Impl::noteLoadedText()
+{
+    QWidget* field = nullptr;
+    QString held;
+    if (m_lineEdit) {
+        field = m_lineEdit;
+        held = m_lineEdit->text();
+    } else if (m_comboBox) {
+        field = m_comboBox;
+        held = m_comboBox->currentText();
+    } else if (m_checkBox) {
+        field = m_checkBox;
+        held = m_checkBox->isChecked() ? "1" : "0";
+    }
+    if (field && (!field->hasFocus() || held.toStdString() == m_value))
+        m_loaded = held.toStdString();
+}
+
 int OVFormItemQt::buildWidgets(
     QWidget* parent, OVDialogQt* dialog, QGridLayout* layout, int row, int columns)
 {
@@ -485,6 +518,7 @@ int OVFormItemQt::buildWidgets(
         break;
     }
     blockSignals(blocked);
+    impl->noteLoadedText();
     impl->addBrowseButton(*this);
     impl->m_dialog = dialog;
     return OVErrC_ok;

@@ -72,6 +72,13 @@ public:
     int buildWidgets(
         QWidget* parent, OVDialogQt* dialog, QGridLayout* layout, int row, int columns);
 
+    // Whether text is the one the owner last gave the field widget (put in by a build, or found
+    // there by one while the field had the focus): the field's report of it is no edit.
+    bool isAsLoaded(const std::string& text) const;
+    // The owner took text, as the field reported it, for its value (stored, or kept as a text it
+    // refused): until a build gives the field another text, a report of text is no edit either.
+    void setTakenText(const std::string& text);
+
     // The field widget built so far, or null.
     QWidget* fieldWidget() const;
     QWidget* labelWidget() const;

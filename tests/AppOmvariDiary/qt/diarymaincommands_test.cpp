@@ -1391,8 +1391,11 @@ TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
     ASSERT_EQ(plan->commitTransaction("Add First"), OVErrC_ok);
     const int id = entry->getId();
     const auto typeAndDiscard = [&] {
-        ASSERT_NO_FATAL_FAILURE(typeInTitleAndDiscard(
-            window, id, [&] { EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "Firstx"); }));
+        // What is typed is read whole when the field is left, or as here when Cancel comes.
+        ASSERT_NO_FATAL_FAILURE(typeInTitleAndDiscard(window, id, [&] {
+            EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text().toStdString(),
+                "Firstx");
+        }));
         EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "First");
     };
 

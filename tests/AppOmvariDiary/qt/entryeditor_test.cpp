@@ -482,7 +482,14 @@ TEST_F(EntryEditor, ALongPasteIsTakenWholeAndARefusedOneIsQuotedByItsHead)
                 + "... (and 5440 more characters)");
 
         EXPECT_EQ(paste(editor, "Title", QString::fromStdString(title)).size(), title.size());
+        // Ok stays on the refused date until it is mended: here taken out.
         editor.ok_pressed();
+        ASSERT_FALSE(editor.isClosing());
+        QWidget* due = editor.form().variableForm->findItem("Due_Date")->fieldWidget();
+        ASSERT_TRUE(due->hasFocus());
+        QTest::keyClick(due, Qt::Key_Delete);
+        editor.ok_pressed();
+        EXPECT_TRUE(editor.isClosing());
     });
     // Compared by length first: a cut title is too long to read in a failure.
     EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
