@@ -1,5 +1,7 @@
-// Fuzzes the date-text parser and the formatter: no crash, no hang, and the
-// work of one call stays bounded with a work-day list that never says yes.
+// Fuzzes the date-text parser and the formatter: no crash, no hang, the work
+// of one call stays bounded with a work-day list that never says yes, and a
+// date read as typed shows, under every date format, as a text that reads
+// back as its own day.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovworkdaylist.h"
 
 using namespace Omvari;
@@ -29,6 +32,25 @@ public:
 // Questions one call may ask at most: a search asks once per day stepped plus
 // once before it starts, and each of the 1,000 passes asks once at its end.
 constexpr long maxQuestions = 2 * 1000000 + 1000;
+
+constexpr int dateFormats = 7;
+
+// The day of date, shown in every date format, reads back as the same day by
+// the typed reader and the plain one.
+void checkShownDayReadsBack(const OVDate& date)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int before = locale.getDateFormatIndex();
+    const std::string day = formatDate(date, storedDayFormat);
+    for (int format = 0; format < dateFormats; ++format) {
+        locale.setDateFormat(format);
+        const std::string shown = formatDate(date, "");
+        if (formatDate(parseTypedDate(shown, nullptr, nullptr, nullptr), storedDayFormat) != day
+            || formatDate(parseDate(shown, nullptr, nullptr), storedDayFormat) != day)
+            std::abort();
+    }
+    locale.setDateFormat(before);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -48,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OVDate typed = parseTypedDate(text, &never, nullptr, &reason);
     if (never.m_asked > maxQuestions || (!reason.empty() && !typed.isNull()))
         std::abort();
+    if (typed.isValid())
+        checkShownDayReadsBack(typed);
 
     const OVDate base(2024, 1, 14, 23, 59, 59, 0, -36001);
     const OVDate fromBase = parseDate(text, nullptr, &base);

@@ -8,6 +8,8 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 
@@ -45,6 +47,17 @@ RelativeParts relativeParts(const OVDateDetails& date, const OVDateDetails& now)
     }
     parts.m_dayTime = parts.m_day + " " + parts.m_time;
     return parts;
+}
+
+// "%y": two digits while they read back as the date's own year, else the
+// year in full, so that a date shown in a two-digit-year format (2040, 1936,
+// 99) is read back as itself rather than moved a century.
+std::string shortYear(int year, int currentYear)
+{
+    const int digits = DayNumber::floorMod(year, 100);
+    if (yearOfTwoDigits(digits, currentYear) == year)
+        return formatString("%02d", digits);
+    return formatString("%04d", year);
 }
 
 int twelveHour(int hour)
@@ -124,7 +137,8 @@ std::string formatDate(const OVDate& date, const std::string& format)
         return formatStoredDate(date, format == storedDateTimeFormat);
     const OVLocale& locale = OVLocale::instance();
     const OVDateDetails d(date, OVZoneKeep);
-    const RelativeParts parts = relativeParts(d, OVDateDetails(OVDate::now(), OVZoneKeep));
+    const OVDateDetails now(OVDate::now(), OVZoneKeep);
+    const RelativeParts parts = relativeParts(d, now);
 
     // Each code is replaced throughout before the next, so the layouts
     // inserted by the first rows are expanded by the later ones.
@@ -158,7 +172,7 @@ std::string formatDate(const OVDate& date, const std::string& format)
         { "%U", [&] { return formatString("%02d.%06d", d.m_second, d.m_micro); } },
         { "%w", [&] { return formatString("%d", d.m_dayWeek); } },
         { "%W", [&] { return formatString("%03d", d.m_weekYear); } },
-        { "%y", [&] { return formatString("%02d", d.m_year % 100); } },
+        { "%y", [&] { return shortYear(d.m_year, now.m_year); } },
         { "%Y", [&] { return formatString("%04d", d.m_year); } },
     };
     std::string text = format.empty() ? locale.getDateFormat() : format;

@@ -81,16 +81,12 @@ int currentYear()
     return OVDateDetails(OVDate::now(), OVZoneKeep).m_year;
 }
 
-// A year written with two digits falls in the current century, or the one
-// before when that would put it more than ten years ahead.
+// A year written with two digits falls in the window around the current
+// year; any other count of digits is the year as written.
 int yearFromToken(const std::string& token)
 {
     const int value = numberValue(token);
-    if (token.size() != 2)
-        return value;
-    const int now = currentYear();
-    const int year = now - DayNumber::floorMod(now, 100) + value;
-    return year > now + 10 ? year - 100 : year;
+    return token.size() == 2 ? yearOfTwoDigits(value, currentYear()) : value;
 }
 
 // The digits after a decimal point as microseconds: exactly six digits are
@@ -516,7 +512,9 @@ bool DateTextParser::readNumber()
         dropDot();
         return true;
     }
-    if (n > 1000) {
+    // Four digits are a year, "0099" as much as "2099": a date of the first
+    // centuries is written with its zeros so that it reads back.
+    if (n > 1000 || digits.size() == 4) {
         m_cursor.m_year = n;
         m_dateWritten = true;
         return true;
@@ -564,8 +562,9 @@ bool DateTextParser::readDate(int first)
         m_cursor.m_month = month;
         dropDot();
     } else if (isNumberToken(token)) {
-        const int second = numberValue(m_tokens.take());
-        if (second > 100) {
+        const std::string secondDigits = m_tokens.take();
+        const int second = numberValue(secondDigits);
+        if (second > 100 || secondDigits.size() == 4) {
             m_cursor.m_year = second;
             if (m_monthCountdown > 0) {
                 m_cursor.m_dayMonth = first - 1;
@@ -795,6 +794,12 @@ bool DateTextParser::spend(std::int64_t units)
     return m_work <= maxWork;
 }
 } // namespace
+
+int yearOfTwoDigits(int digits, int currentYear)
+{
+    const int year = currentYear - DayNumber::floorMod(currentYear, 100) + digits;
+    return year > currentYear + 10 ? year - 100 : year;
+}
 
 bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
 {

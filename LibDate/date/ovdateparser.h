@@ -39,6 +39,12 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     std::string* reason);
 
+// The year that two written digits (0 to 99) stand for in currentYear: the
+// current century's, or the one before when that would put it more than ten
+// years ahead.  The reader and the formatter share it, so that a date is
+// written with two digits only when they read back as its own year.
+int yearOfTwoDigits(int digits, int currentYear);
+
 // Cuts a date text into tokens: a run of digits, a word (letters and
 // underscores beginning with a letter, upper-cased), one blank for a run of
 // white space, and every other byte alone.  False, with the set partly

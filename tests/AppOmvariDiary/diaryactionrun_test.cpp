@@ -16,7 +16,10 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/common/raisedcapture.h"
 
@@ -216,6 +219,83 @@ TEST_F(ActionRun, EntryActionsSetTheirCaptions)
     EXPECT_EQ(plan.getUndoText(), "Clear Session");
     ASSERT_EQ(plan.undo(), OVErrC_ok);
     EXPECT_EQ(at(c).sumTimeSpent(always, resource), OVDuration(7200));
+}
+
+// A script's session texts are read as written in every Date Format: a day out of its month,
+// a weekday not its date's, a text that is no date or a length that is none fails the call
+// with why, and neither adds nor clears a session; a date the format writes adds and clears
+// on its own day.
+TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
+{
+    const int ann = addResource("Ann");
+    const OVDate mayFirst(2027, 4, 0, 9, 0, 0, 0, OVZoneLocal);
+    at(a).getSpent()->editSession().addSlot(OVDateSlot(mayFirst, mayFirst + OVDuration(7200)), ann);
+    ASSERT_EQ(plan.commitTransaction("Sessions"), OVErrC_ok);
+    plan.setActionMgr(&mgr);
+    const auto call = [&](int id, const std::string& line) {
+        mgr.m_selection = OVIdList();
+        mgr.m_selection.add(id, -1);
+        OVDBScript script("Opened", line, "");
+        EXPECT_EQ(script.run(&at(id)), OVErrC_ok);
+        return script.getErrorText();
+    };
+    const auto addSession = [&](const std::string& date, const std::string& length) {
+        return call(c, "OVGuiCall('AddSession', '" + date + "', '" + length + "', 'Ann');");
+    };
+    OVDateSlot always;
+    always.setInfinite();
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    const auto formats = OVLocale::dateFormatTable();
+    for (int format = 0; format < static_cast<int>(formats.size()); ++format) {
+        const std::string& dayFormat = formats[format].m_dayFormat;
+        SCOPED_TRACE(formats[format].m_display);
+        locale.setDateFormat(format);
+        const std::string day = OVDate(2027, 0, 4, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
+        std::string april31 = OVDate(2027, 3, 29, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
+        april31.replace(april31.find("30"), 2, "31");
+        const struct
+        {
+            std::string date;
+            const char* length;
+            std::string error;
+        } refused[] = {
+            { april31 + " 09:00", "2h",
+                "Add Session: \"" + april31
+                    + " 09:00\" is no date: the day must be 1 to 30 in "
+                      "April." },
+            { "Mon " + day + " 09:00", "2h",
+                "is no date: 5 January 2027 is a Tuesday, not a Monday." },
+            { "junk", "2h", "Add Session: \"junk\" is no date." },
+            { "", "2h", "Add Session: \"\" is no date." },
+            { day + " 09:00", "junk", "Add Session: \"junk\" is no length." },
+            { day + " 09:00", "5 apples", "Add Session: \"5 apples\" is no length." },
+        };
+        const std::string before = OvPlanTest::planText(plan);
+        for (const auto& r : refused) {
+            SCOPED_TRACE(r.date + " for " + r.length);
+            const std::string error = addSession(r.date, r.length);
+            EXPECT_NE(error.find(r.error), std::string::npos) << error;
+            EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        }
+        const std::string error = call(a, "OVGuiCall('ClearSession', '" + april31 + "', 'Ann');");
+        EXPECT_NE(error.find("Clear Session: \"" + april31
+                      + "\" is no date: the day must be 1 to "
+                        "30 in April."),
+            std::string::npos)
+            << error;
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+
+        const OVDate start(2027, 0, 4, 9, 0, 0, 0, OVZoneLocal);
+        EXPECT_EQ(addSession("Tue " + day + " 09:00", "2h"), "");
+        EXPECT_EQ(
+            at(c).sumTimeSpent(OVDateSlot(start, start + OVDuration(7200)), ann), OVDuration(7200));
+        EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(7200));
+        EXPECT_EQ(call(c, "OVGuiCall('ClearSession', '" + day + "', 'Ann');"), "");
+        EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(0));
+    }
+    locale.setDateFormat(formatBefore);
+    plan.setActionMgr(nullptr);
 }
 
 TEST_F(ActionRun, AFailedActionIsItsOwnUndoStep)

@@ -385,6 +385,45 @@ TEST_F(EntryRepeatTest, RecalculationPlacesTheFirstOccurrenceAndCompletesAfterTh
     EXPECT_EQ(repeat.getRepeatRange(), OVDateSlot(OVDate::Infinite));
 }
 
+// A repeat that has not begun places its first occurrence by its rules read after its start.
+// A start in 2040 shown with two digits would read back as 1940 (more than ten years ahead of
+// now); the Date Format in force must not matter, for any form of rule the repeat dialog writes.
+TEST_F(EntryRepeatTest, ARepeatBeginningIn2040PlacesItsFirstOccurrenceIn2040UnderEveryDateFormat)
+{
+    const OVDate begins = local(2040, 1, 2, 12, 0, 0); // Monday 2 January 2040, as typed
+    struct Case
+    {
+        const char* rule;
+        OVDate first;
+    };
+    const Case cases[] = {
+        { "+1 Week", local(2040, 1, 9, 12, 0, 0) },
+        { "+1 Week Wed 09:00AM", local(2040, 1, 11, 9, 0, 0) },
+        { "+1 Day 08:30AM Workday", local(2040, 1, 3, 8, 30, 0) },
+        { "+1 Month 15th 10:00AM", local(2040, 2, 15, 10, 0, 0) },
+        { "1st +2 Months +-1 Day 11:59PM", local(2040, 2, 29, 23, 59, 0) },
+        { "+1 Year 02-Jan 12:00AM", local(2041, 1, 2, 0, 0, 0) },
+    };
+    OVLocale& locale = OVLocale::instance();
+    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
+        locale.setDateFormat(format);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display + " " + c.rule);
+            DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+            EntryRepeat& repeat = *entry->getRepeat();
+            repeat.setRepeating(true);
+            repeat.setStartRepeat(c.rule);
+            repeat.setDueRepeat(c.rule);
+            repeat.setRepeatRange(OVDateSlot(begins, OVDate::infinite()));
+            calculate(entry);
+            EXPECT_EQ(entry->getTime()->getOwnStartAfter(), c.first)
+                << entry->getTime()->getOwnStartAfter().format("%d %B %Y %H:%M");
+            EXPECT_EQ(entry->getTime()->getOwnDue(), c.first)
+                << entry->getTime()->getOwnDue().format("%d %B %Y %H:%M");
+        }
+    }
+}
+
 } // namespace
 
 namespace {

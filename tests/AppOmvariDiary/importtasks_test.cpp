@@ -604,6 +604,72 @@ TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
     EXPECT_EQ(plan.getUndoText(), "Import Tasks");
 }
 
+// A SpentDate is read as the user wrote it in every Date Format: a day out of its month, a
+// weekday not its date's or a text that is no date refuses the whole file, naming the row, the
+// column and why, and no row's time goes in; a day the format writes goes to its own date, a
+// bare or relative day from its midnight.
+TEST_F(ImportTest, ASpentDateIsReadExactlyInEveryDateFormat)
+{
+    OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    const auto formats = OVLocale::dateFormatTable();
+    for (int format = 0; format < static_cast<int>(formats.size()); ++format) {
+        const std::string& dayFormat = formats[format].m_dayFormat;
+        SCOPED_TRACE(formats[format].m_display);
+        locale.setDateFormat(format);
+        const std::string day = OVDate(2027, 0, 4, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
+        std::string april31 = OVDate(2027, 3, 29, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
+        april31.replace(april31.find("30"), 2, "31");
+        const struct
+        {
+            std::string text;
+            const char* reason;
+        } refused[] = {
+            { april31, ": the day must be 1 to 30 in April." },
+            { "Mon " + day, ": 5 January 2027 is a Tuesday, not a Monday." },
+            { "junk", "." },
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.text);
+            const std::string before = OvPlanTest::planText(plan);
+            const std::string step = plan.getUndoText();
+            const OvTest::Raised raised = import("Code,Resource,Spent,SpentDate\n"
+                                                 "A1,Kim,2h,2026-03-02\n"
+                                                 "B1,Kim,1h,\""
+                + c.text + "\"\n");
+            EXPECT_TRUE(isError(status));
+            EXPECT_EQ(raised.details,
+                "Row 3: The SpentDate value \"" + c.text + "\" cannot be read" + c.reason);
+            EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+            EXPECT_EQ(plan.getUndoText(), step);
+        }
+        const struct
+        {
+            std::string text;
+            OVDate start;
+        } read[] = {
+            { day, OVDate(2027, 0, 4, 0, 0, 0, 0, OVZoneLocal) },
+            { day + " 14:30", OVDate(2027, 0, 4, 14, 30, 0, 0, OVZoneLocal) },
+            { "Tue " + day, OVDate(2027, 0, 4, 0, 0, 0, 0, OVZoneLocal) },
+            { "yesterday", OVDate(2026, 2, 9, 0, 0, 0, 0, OVZoneLocal) },
+            { "+1 Day", OVDate(2026, 2, 11, 0, 0, 0, 0, OVZoneLocal) },
+        };
+        for (const auto& c : read) {
+            SCOPED_TRACE(c.text);
+            const OvTest::Raised raised
+                = import("Code,Resource,Spent,SpentDate\nA1,Kim,2h,\"" + c.text + "\"\n");
+            ASSERT_EQ(status, OVErrC_ok) << raised.details;
+            const OVDateSet& spent = a1->getSpent()->getSession();
+            ASSERT_EQ(spent.size(), 1);
+            EXPECT_EQ(spent.getEntry(0)->getSlot(), OVDateSlot(c.start, c.start + hours(2), true));
+            a1->clearSpentSessions();
+            ASSERT_EQ(plan.commitTransaction("Cleared"), OVErrC_ok);
+        }
+    }
+    locale.setDateFormat(formatBefore);
+}
+
 // A plan without a file has nothing to be taken back from: every value a row writes, the key of
 // an object it makes included, is checked before the plan changes, so a refused file leaves it
 // byte for byte as it was, with the row and the reason.  Values a new object takes go in.

@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 
 #include "LibCore/base/ovclock.h"
+#include "LibCore/error/overrorcodes.h"
 #include "LibDate/date/ovdate.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/readobject.h"
@@ -208,6 +209,81 @@ TEST(DayTypeEntry, TextAsSeconds)
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(DayTypeEntry::textToSeconds(text), seconds) << text;
     OVClock::clearFixed();
+}
+
+// What the slot dialog's time fields take: every time of day as typed, each time read exactly,
+// 24:00 only as an end; anything else gives its reason and leaves the seconds as they were.
+TEST(DayTypeEntry, TimeOfDayReadExactlyOrRefusedWithItsReason)
+{
+    using Edge = DayTypeEntry::Edge;
+    const std::string alone = "write the time alone, such as 9:30, 17:00 or 5pm";
+    struct Case
+    {
+        const char* text;
+        Edge edge;
+        int seconds; // -1: refused
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "17:00", Edge::Start, hm(17, 0), "" },
+        { "9:30", Edge::Start, hm(9, 30), "" },
+        { " 9:30 ", Edge::End, hm(9, 30), "" },
+        { "5pm", Edge::End, hm(17, 0), "" },
+        { "12AM", Edge::Start, 0, "" },
+        { "01:00:01", Edge::Start, 3601, "" },
+        { "23:59:59", Edge::End, 86399, "" },
+        { "24:00", Edge::End, 86400, "" },
+        { "24:00:00", Edge::End, 86400, "" },
+        { "25:00", Edge::Start, -1, "the hour must be 0 to 23" },
+        { "25:00", Edge::End, -1, "the hour must be 0 to 23" },
+        { "9:75", Edge::Start, -1, "the minute must be 0 to 59" },
+        { "9:30:60", Edge::End, -1, "the second must be 0 to 59" },
+        { "9:30:00.5", Edge::End, -1, "the seconds must be whole" },
+        { "24:01", Edge::End, -1, "24:00 is the latest time of a day" },
+        { "24:00:01", Edge::End, -1, "24:00 is the latest time of a day" },
+        { "24:75", Edge::End, -1, "the minute must be 0 to 59" },
+        { "24:00", Edge::Start, -1,
+            "24:00 is the end of the day, which can end a slot but not start one" },
+        { "junk", Edge::Start, -1, alone },
+        { "", Edge::End, -1, alone },
+        { "9", Edge::Start, -1, alone },
+        { "tomorrow 9:00", Edge::Start, -1, alone },
+        { "2026-03-15 9:00", Edge::Start, -1, alone },
+        { "monday", Edge::Start, -1, alone },
+        { "now", Edge::End, -1, alone },
+        { "+1h", Edge::End, -1, alone },
+        { "23:00 +2h", Edge::End, -1, alone },
+        { "9:00 +1h", Edge::End, hm(10, 0), "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.edge == Edge::End ? " (end)" : " (start)"));
+        int seconds = -7;
+        std::string reason = "left over";
+        const int status = DayTypeEntry::readTimeOfDay(c.text, c.edge, seconds, reason);
+        EXPECT_EQ(status, c.seconds < 0 ? OVErrC_InvalidValue : OVErrC_ok);
+        EXPECT_EQ(seconds, c.seconds < 0 ? -7 : c.seconds);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// Every time a slot can hold reads back from the text it is shown as.
+TEST(DayTypeEntry, ShownTimesReadBackAsTheirSeconds)
+{
+    for (int seconds = 0; seconds <= 86400; seconds += seconds < 86340 ? 61 : 1) {
+        const std::string shown = DayTypeEntry::secondsToText(seconds);
+        int read = -1;
+        std::string reason;
+        EXPECT_EQ(
+            DayTypeEntry::readTimeOfDay(shown, DayTypeEntry::Edge::End, read, reason), OVErrC_ok)
+            << shown << ": " << reason;
+        EXPECT_EQ(read, seconds) << shown;
+        if (seconds == 86400)
+            continue;
+        EXPECT_EQ(
+            DayTypeEntry::readTimeOfDay(shown, DayTypeEntry::Edge::Start, read, reason), OVErrC_ok)
+            << shown << ": " << reason;
+        EXPECT_EQ(read, seconds) << shown;
+    }
 }
 
 } // namespace

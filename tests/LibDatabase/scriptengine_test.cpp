@@ -351,6 +351,16 @@ TEST_F(ScriptEngine, DatesCompareAndEvaluate)
         " OVDateCompare('bad', '>', 'bad'), OVDateCompare('bad', '>=', 'bad'),"
         " OVDateEval('bad') == '', OVDateEval('1-Jan-2005') != ''].join(','));");
     EXPECT_EQ(out(*node), "1,1,0,0,0,0,0,0,true,true");
+
+    // Read exactly: an impossible day or a weekday not its date's names no date.
+    OVLocale& locale = OVLocale::instance();
+    const int formatBefore = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // "dd/mm/yy"
+    runText(*node,
+        "OVSet('Out', [OVDateEval('31/04/27'), OVDateEval('Mon 05/01/27'),"
+        " OVDateCompare('31/04/27', '==', '01/05/27'), OVDateEval('+1d') != ''].join('|'));");
+    EXPECT_EQ(out(*node), "||0|true");
+    locale.setDateFormat(formatBefore);
 }
 
 // A date variable typed under one Date Format reads as the same day in a script run under

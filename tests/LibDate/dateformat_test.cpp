@@ -1,9 +1,14 @@
 // Tests of date formatting: the code table, the relative parts and the zone.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "LibCore/idstring/ovidstring.h"
 #include "LibDate/date/ovdateformat.h"
 #include "tests/LibDate/datetextfixture.h"
+#include "tests/common/thoroughness.h"
 
 using namespace Omvari;
 
@@ -154,4 +159,50 @@ TEST_F(DateFormatTest, ZoneListNamesEveryHalfHour)
     EXPECT_EQ(zones.idAt(2), 86401);
     EXPECT_EQ(zones.nameAt(2), "GMT+12 DST");
     EXPECT_EQ(zones.nameAt(98), "GMT-12 DST");
+}
+
+// Whatever the date format and clock, a date shown with the locale's formats
+// reads back as the same instant, by the typed reader and the plain one: a
+// two-digit year that would read back in another century (the window is
+// 1935 to 2034 at the fixture's 2024) is written in full, and the years of
+// the first centuries keep their leading zeros.
+TEST_F(DateFormatTest, WhatTheLocaleFormatsShowReadsBackAsTheSameDate)
+{
+    OVLocale& locale = OVLocale::instance();
+    std::mt19937 random(20261216);
+    std::vector<int> years
+        = { 1, 9, 10, 99, 100, 999, 1000, 1934, 1935, 1999, 2024, 2034, 2035, 2040, 2100, 9997 };
+    for (int i = 0; i < 40 * OvTest::thoroughness(); ++i)
+        years.push_back(OVDate::firstYear + int(random() % (OVDate::lastYear - OVDate::firstYear)));
+    const int formats = 7;
+    for (int format = 0; format < formats; ++format) {
+        locale.setDateFormat(format);
+        for (const bool clock24 : { true, false }) {
+            locale.set24HourClock(clock24);
+            for (const int year : years) {
+                // Hours from 04:00 keep clear of the daylight-saving switch.
+                const OVDate date = local(year, 1 + int(random() % 12), 1 + int(random() % 28),
+                    4 + int(random() % 20), int(random() % 60), int(random() % 60));
+                for (const char* shown : { "", "%E %T", "%D %T" }) {
+                    const std::string text = formatDate(date, shown);
+                    SCOPED_TRACE("format " + std::to_string(format) + ": " + text);
+                    std::string reason;
+                    EXPECT_EQ(OVDate::readTyped(text, nullptr, nullptr, &reason), date) << reason;
+                    EXPECT_EQ(OVDate::parse(text), date);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DateFormatTest, TwoDigitsOnlyWhileTheyReadBackAsTheYear)
+{
+    const struct
+    {
+        int year;
+        const char* shown;
+    } cases[] = { { 2024, "24" }, { 2034, "34" }, { 1935, "35" }, { 2035, "2035" },
+        { 1934, "1934" }, { 2040, "2040" }, { 99, "0099" }, { 1, "0001" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatDate(local(c.year, 6, 15, 12, 0, 0), "%y"), c.shown) << c.year;
 }

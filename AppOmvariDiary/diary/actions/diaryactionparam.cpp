@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -28,6 +29,8 @@ struct DiaryActionParam::Impl
     std::string m_search; // text of "Find"
     OVDate m_date = OVDate::infinite(); // day of "AddSession" and "ClearSession"
     OVDuration m_duration; // length of "AddSession"
+    // Why the texts of "AddSession" or "ClearSession" name no session; empty when they do.
+    std::string m_sessionRefusal;
     bool m_completing = false; // the commands run as part of completing their task
     OVPrompter* m_prompter = nullptr; // owned; never shared with a copy
 
@@ -48,11 +51,45 @@ struct DiaryActionParam::Impl
         m_search = other.m_search;
         m_date = other.m_date;
         m_duration = other.m_duration;
+        m_sessionRefusal = other.m_sessionRefusal;
         m_completing = other.m_completing;
     }
 };
 
 namespace {
+
+// How much of a script's text a refusal shows: enough to find it in the script.
+constexpr std::size_t shownTextBytes = 60;
+
+// A script's text as a refusal shows it, between quotes.
+std::string shownText(const std::string& text)
+{
+    return "\"" + visibleText(text, true, false, shownTextBytes) + "\"";
+}
+
+// The day of a session as a script wrote it, read exactly: a day out of its month, a weekday
+// not its date's or a text that is no date is refused, never carried into another day; so is
+// an empty one, which names no day.  The answer is why, or empty.
+std::string readSessionDate(const std::string& caption, const std::string& text, OVDate& out)
+{
+    std::string why;
+    out = OVDate::readTyped(text, nullptr, nullptr, &why);
+    if (out.isValid())
+        return std::string();
+    return caption + ": " + shownText(text) + " is no date" + (why.empty() ? "" : ": " + why) + ".";
+}
+
+// The length of a session as a script wrote it; a text that is no length is refused rather
+// than read as a length it does not say.  The answer is why, or empty.
+std::string readSessionLength(const std::string& text, OVDuration& out)
+{
+    std::string why;
+    out = OVDuration::fromText(text);
+    if (OVDuration::isEnteredText(text, &why))
+        return std::string();
+    return "Add Session: " + shownText(text) + " is no length" + (why.empty() ? "" : ": " + why)
+        + ".";
+}
 
 // The decimal integer at the start of text; 0 when it starts with none.
 int leadingInteger(const std::string& text)
@@ -111,6 +148,7 @@ std::ostream& DiaryActionParam::dump(std::ostream& os, int indent) const
     OV_DUMP(d, impl->m_search);
     d.add("impl->m_date", impl->m_date);
     d.add("impl->m_duration", impl->m_duration.toText(true));
+    OV_DUMP(d, impl->m_sessionRefusal);
     OV_DUMP(d, impl->m_completing);
     d.base<OVActionParam>(*this);
     return os;
@@ -146,11 +184,12 @@ void DiaryActionParam::setFromAction(const std::string& action, const std::strin
     } else if (action == "Find") {
         impl->m_search = s1;
     } else if (action == "AddSession") {
-        impl->m_date = OVDate::fromText(s1);
-        impl->m_duration.setText(s2, 0);
+        const std::string date = readSessionDate("Add Session", s1, impl->m_date);
+        const std::string length = readSessionLength(s2, impl->m_duration);
+        impl->m_sessionRefusal = date.empty() ? length : date;
         impl->m_userName = s3;
     } else if (action == "ClearSession") {
-        impl->m_date = OVDate::fromText(s1);
+        impl->m_sessionRefusal = readSessionDate("Clear Session", s1, impl->m_date);
         impl->m_userName = s2;
     } else if (action == "GoID") {
         impl->m_selectedId.clear();
@@ -251,6 +290,11 @@ const OVDate& DiaryActionParam::getDate() const
 const OVDuration& DiaryActionParam::getDuration() const
 {
     return impl->m_duration;
+}
+
+const std::string& DiaryActionParam::getSessionRefusal() const
+{
+    return impl->m_sessionRefusal;
 }
 
 OVPrompter* DiaryActionParam::getPrompter() const

@@ -61,6 +61,9 @@ public:
     const std::string& getSearch() const;
     const OVDate& getDate() const;
     const OVDuration& getDuration() const;
+    // Why the texts last given to "AddSession" or "ClearSession" name no session (a date that
+    // names no day, a length that is none), for the action to refuse with; empty when they do.
+    const std::string& getSessionRefusal() const;
     OVPrompter* getPrompter() const;
     // Whether the commands the action runs are part of completing their
     // task rather than the user's own request to run them: a No given to the

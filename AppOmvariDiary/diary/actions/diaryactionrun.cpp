@@ -315,6 +315,10 @@ int DiaryActionMgr::dispatch(
 {
     Diary& plan = *impl->m_diary;
     bool stop = false;
+    // A session text that names no day or length changes nothing, on any entry.
+    const std::string& refusal = record.getSessionRefusal();
+    if (isOneOf(action, { A::AddSession, A::ClearSession }) && !refusal.empty())
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s", refusal.c_str());
     if (action == A::Plan)
         redoPlans(plan, record.getSelectedId(), prompter);
     if (isFileAction(action))

@@ -16,6 +16,7 @@
 #include "LibCore/error/overrorcodes.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovworkdaylist.h"
@@ -454,7 +455,11 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
     const OVDate rangeStart = range.calc.getStart();
     if (!rangeStart.isInfinite() && rangeStart > OVDate::now()) {
         // Repeating has not begun: the current occurrence is the first one.
-        const std::string base = rangeStart.format(std::string()) + " ";
+        // Each rule is read after the range's start in its stored form, which
+        // reads as the same instant under every date format and clock: a
+        // shown two-digit year would take a start ten years ahead back a
+        // century.
+        const std::string base = rangeStart.format(storedDateTimeFormat) + " ";
         if (!m.m_startRepeat.empty())
             time->setStartAfter(OVDate::fromText(base + m.m_startRepeat, getWorkDays()));
         if (!m.m_dueRepeat.empty())

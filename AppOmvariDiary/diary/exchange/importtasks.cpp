@@ -184,6 +184,15 @@ bool readNumber(const std::string& text, double& out)
     return true;
 }
 
+// The day and time a row's spent time goes to, read as the user wrote it: a day out of its
+// month or a weekday not its date's names no day, and is never carried into another.  A bare
+// day means its start: the midnight written first is read exactly too, and a time the field
+// names comes after it and holds.
+OVDate readSpentDate(const std::string& field, std::string& why)
+{
+    return OVDate::readTyped("12:00AM " + field, nullptr, nullptr, &why);
+}
+
 // What one data row asks for, read and checked before the plan changes.
 struct RowPlan
 {
@@ -195,6 +204,21 @@ struct RowPlan
     bool skipped = false; // an empty key, or a found object while updates are off
     DiaryEntry* found = nullptr; // the object of the key when the row was read
 };
+
+// Reads the field of one of the import's own columns into row; false when it cannot be read,
+// with why when a date says it.
+bool readOwnColumn(ColumnRole role, const std::string& field, RowPlan& row, std::string& why)
+{
+    if (role == ColumnRole::Remaining)
+        return readNumber(field, row.remaining);
+    if (role == ColumnRole::Spent)
+        return row.spent.setText(field, -1) && row.spent.getTotalSeconds() >= 0;
+    if (role == ColumnRole::SpentDate) {
+        row.spentDate = readSpentDate(field, why);
+        return row.spentDate.isValid();
+    }
+    return true;
+}
 
 // The test seam's step that fails (0: none).
 int failingStep = 0;
@@ -871,18 +895,15 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables
         const std::string& field = row.fields[column];
         if (role == ColumnRole::Variable || isBlank(field))
             continue;
-        bool valid = true;
-        if (role == ColumnRole::Remaining) {
-            valid = readNumber(field, row.remaining);
-        } else if (role == ColumnRole::Spent) {
-            valid = row.spent.setText(field, -1) && row.spent.getTotalSeconds() >= 0;
-        } else if (role == ColumnRole::SpentDate) {
-            valid = row.spentDate.setText("12:00AM " + field) && row.spentDate.isValid();
-        }
-        if (!valid)
+        std::string why; // what makes a date name no day
+        if (!readOwnColumn(role, field, row, why)) {
+            const std::string because
+                = why.empty() ? why : ": " + visibleText(why, false, false, shownReasonBytes);
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-                "Row %d: The %s value \"%s\" cannot be read.", row.row,
-                shownValue(m_columns[column].header).c_str(), shownValue(field).c_str());
+                "Row %d: The %s value \"%s\" cannot be read%s.", row.row,
+                shownValue(m_columns[column].header).c_str(), shownValue(field).c_str(),
+                because.c_str());
+        }
     }
     return OVErrC_ok;
 }

@@ -35,8 +35,20 @@ public:
     std::string getComment() const { return m_comment; }
     void setComment(const std::string& comment);
 
-    // A time of day as typed ("9:00", "5pm") in seconds from midnight; 0 for
-    // a text outside 0 .. 86,400.
+    // Which end of a slot a typed time is for: only an end may be 24:00, the
+    // next midnight.
+    enum class Edge { Start, End };
+
+    // A time of day as typed ("9:00", "17:30:15", "5pm", "12AM"), read
+    // exactly as a typed date's time is read: hours 0 to 23, minutes and
+    // seconds 0 to 59, and "24:00" for the end of the day as an End only.
+    // OVErrC_ok with seconds from midnight in seconds; otherwise
+    // OVErrC_InvalidValue, seconds untouched, and in reason why ("the minute
+    // must be 0 to 59").  A text that names a day or counts from the moment it
+    // is read ("tomorrow 9:00", "now", "+1h") is no time of day.
+    static int readTimeOfDay(const std::string& text, Edge edge, int& seconds, std::string& reason);
+    // readTimeOfDay of an end (0 .. 86,400), for callers that take 0 for a
+    // text that names no time of day.
     static int textToSeconds(const std::string& text);
     // "09:00", "24:00", "01:00:01": seconds only when not zero.
     static std::string secondsToText(int seconds);

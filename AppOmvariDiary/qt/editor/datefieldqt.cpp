@@ -33,6 +33,42 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
         OVErrC_Error, OV_HERE, "The %s \"%s\" is not a date.", name.c_str(), shown.c_str());
 }
 
+struct HeldDateField::Impl
+{
+    OVDate m_date; // the date the field was filled with
+    QString m_shown; // the text shown for it; empty: nothing held
+};
+
+HeldDateField::HeldDateField()
+    : impl(std::make_unique<Impl>())
+{
+}
+
+HeldDateField::~HeldDateField() = default;
+
+void HeldDateField::show(OVLineEditQt* field, const OVDate& date, const std::string& text)
+{
+    const QString shown = QString::fromUtf8(text.c_str());
+    impl->m_date = date;
+    // A null date is no date to give back: its text is read as typed.
+    impl->m_shown = date.isNull() ? QString() : shown;
+    field->setText(shown);
+}
+
+int HeldDateField::read(
+    OVLineEditQt* field, const std::string& name, bool required, OVDate& out) const
+{
+    // An empty field is read, so that a required one says it is empty.
+    if (!impl->m_shown.isEmpty() && field->text() == impl->m_shown) {
+        out = impl->m_date;
+        return OVErrC_ok;
+    }
+    const int status = readDateField(field, name, required, out);
+    if (isError(status))
+        field->setFocus(Qt::OtherFocusReason);
+    return status;
+}
+
 std::string fullYearDateTimeFormat()
 {
     return QString::fromStdString(OVLocale::instance().getDateFormat())

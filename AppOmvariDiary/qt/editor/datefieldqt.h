@@ -1,6 +1,7 @@
 // Date fields of the planner's forms: the day a typed text gives, or a user error naming the field.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QObject;
@@ -18,6 +19,32 @@ class OVLineEditQt;
 // ("31/02/2027") says why after a colon.  A long text is quoted by its head
 // (refusedValueText).
 int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
+
+// What a date field was filled with: the date the program holds and the text
+// shown for it.  The field's text is read only once it is another text, which
+// the user typed or picked: a shown form (a two-digit year, a zone left
+// unnamed, no microseconds) may read back as another day or century, and a
+// field the user did not change gives back the date it was filled with.
+class HeldDateField
+{
+public:
+    HeldDateField();
+    ~HeldDateField();
+    HeldDateField(const HeldDateField&) = delete;
+    HeldDateField& operator=(const HeldDateField&) = delete;
+
+    // Shows text in field and holds date as what it stands for; a null date
+    // holds nothing.
+    void show(OVLineEditQt* field, const OVDate& date, const std::string& text);
+    // The held date while field, the one shown in, still shows that text;
+    // else its text as readDateField reads it, a refused text taking the
+    // focus so that the user sees which field the reason is about.
+    int read(OVLineEditQt* field, const std::string& name, bool required, OVDate& out) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
 
 // The locale's full date-and-time form with the year in full, so that the
 // text reads back as the same day whatever the century.

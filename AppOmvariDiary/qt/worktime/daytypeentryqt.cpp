@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -27,6 +28,27 @@
 #include <vector>
 
 namespace Omvari {
+
+namespace {
+
+// The seconds from midnight that field's text gives, or a user error naming
+// the field and why.  A refused field takes the focus and keeps what was
+// typed, so that the user corrects it where the reason points.
+int readTimeField(OVLineEditQt* field, const char* name, DayTypeEntry::Edge edge, int& seconds)
+{
+    const std::string text = field->text().toUtf8().toStdString();
+    std::string reason;
+    if (DayTypeEntry::readTimeOfDay(text, edge, seconds, reason) == OVErrC_ok)
+        return OVErrC_ok;
+    field->setFocus(Qt::OtherFocusReason);
+    if (text.empty())
+        return raiseUserError(OVErrC_Error, OV_HERE, "The %s is empty.", name);
+    // A long paste is quoted by its head, so that the reason still reads in a line or two.
+    return raiseUserError(OVErrC_Error, OV_HERE, "The %s \"%s\" is refused: %s.", name,
+        refusedValueText(text).c_str(), reason.c_str());
+}
+
+} // namespace
 
 struct DayTypeEntryQt::Impl
 {
@@ -166,9 +188,13 @@ int DayTypeEntryQt::load()
 
 int DayTypeEntryQt::apply(bool final)
 {
+    int start = 0;
+    int end = 0;
+    OV_CHECK(readTimeField(impl->startField, "Start Time", DayTypeEntry::Edge::Start, start));
+    OV_CHECK(readTimeField(impl->endField, "End Time", DayTypeEntry::Edge::End, end));
     DayTypeEntry& entry = impl->m_entry;
-    entry.setStart(DayTypeEntry::textToSeconds(impl->startField->text().toStdString()));
-    entry.setEnd(DayTypeEntry::textToSeconds(impl->endField->text().toStdString()));
+    entry.setStart(start);
+    entry.setEnd(end);
     entry.setTimeType(currentComboId(impl->timeTypeCombo));
     entry.setComment(impl->commentField->text().toStdString());
     if (!final)

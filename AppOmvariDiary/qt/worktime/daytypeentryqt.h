@@ -12,10 +12,12 @@ class Diary;
 class OVComboBoxQt;
 class OVLineEditQt;
 
-// Works on a copy of the slot; Ok refuses a start at or after the end, and
-// otherwise adds the copy to the day type, or puts it in place of the slot
-// it was taken from, and sorts the day type's slots by start.  Overlaps
-// between slots are the day type dialog's concern.
+// Works on a copy of the slot; Ok refuses a time field that names no time of
+// day and a start at or after the end, and otherwise adds the copy to the
+// day type, or puts it in place of the slot it was taken from, and sorts the
+// day type's slots by start.  What the time fields show reads back as the
+// slot's times, 24:00 as the end of the day included.  Overlaps between
+// slots are the day type dialog's concern.
 class DayTypeEntryQt : public WorkTimeDialogQt
 {
     Q_OBJECT
@@ -30,7 +32,10 @@ public:
     // The fields from the working slot; the time types of the plan by name.
     int load() override;
     // The fields into the working slot; when final, the check and the write
-    // into the day type.  OVErrC_okCancel when the range was refused.
+    // into the day type.  OVErrC_okCancel when the range was refused.  A time
+    // field that names no time of day (DayTypeEntry::readTimeOfDay) is a user
+    // error that names the field and why; it takes the focus, keeps its text,
+    // and nothing is written.
     int apply(bool final) override;
 
     // Opens the dialog modally; OVErrC_ok once it has closed, whichever way.

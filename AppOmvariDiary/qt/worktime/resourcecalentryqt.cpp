@@ -9,6 +9,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
@@ -35,11 +36,19 @@ std::string fieldText(const OVLineEditQt* field)
     return field->text().toUtf8().toStdString();
 }
 
-// The picker's answer in the locale's date form; anything unreadable gives
-// an empty text.
-QString dayText(const QString& chosen)
+// The day the picker's answer names, at midday as a typed day reads; its
+// text carries the year in full.  Anything unreadable gives the null date.
+OVDate pickedDay(const QString& chosen)
 {
-    return QString::fromStdString(OVDate::fromText(chosen.toStdString()).format("%E"));
+    const OVDate picked = OVDate::readTyped(chosen.toStdString());
+    return picked.isValid() ? OVDate::readTyped(picked.format(storedDayFormat))
+                            : OVDate::nullDate();
+}
+
+// A date as the dialog shows it: the locale's day form.
+std::string shownDay(const OVDate& date)
+{
+    return date.format("%E");
 }
 
 } // namespace
@@ -54,6 +63,8 @@ struct ResourceCalEntryQt::Impl
     OVLineEditQt* m_commentField = nullptr;
     OVLineEditQt* m_startField = nullptr;
     OVLineEditQt* m_endField = nullptr;
+    HeldDateField m_start; // the start date shown in m_startField
+    HeldDateField m_end; // the end date shown in m_endField
     OVComboBoxQt* m_dayTypeCombo = nullptr;
     OVTreeWidgetQt* m_applicableList = nullptr;
 };
@@ -149,8 +160,8 @@ int ResourceCalEntryQt::load()
 {
     const ResourceCalEntry& entry = impl->m_entry;
     const OVDateSlot& dates = entry.getDate();
-    impl->m_startField->setText(QString::fromStdString(dates.getStart().format("%E")));
-    impl->m_endField->setText(QString::fromStdString(dates.getEnd().format("%E")));
+    impl->m_start.show(impl->m_startField, dates.getStart(), shownDay(dates.getStart()));
+    impl->m_end.show(impl->m_endField, dates.getEnd(), shownDay(dates.getEnd()));
     impl->m_commentField->setText(QString::fromStdString(entry.getComment()));
 
     OVComboBoxQt* combo = impl->m_dayTypeCombo;
@@ -180,11 +191,11 @@ int ResourceCalEntryQt::apply(bool final)
 {
     OVDate start;
     OVDate end;
-    OV_CHECK(readDateField(impl->m_startField, "Start Date", true, start));
+    OV_CHECK(impl->m_start.read(impl->m_startField, "Start Date", true, start));
     if (impl->m_endField->text().isEmpty())
         end = start;
     else
-        OV_CHECK(readDateField(impl->m_endField, "End Date", true, end));
+        OV_CHECK(impl->m_end.read(impl->m_endField, "End Date", true, end));
 
     ResourceCalEntry& entry = impl->m_entry;
     entry.setDate(OVDateSlot(start, end, true));
@@ -209,15 +220,17 @@ int ResourceCalEntryQt::storeForOk()
 
 void ResourceCalEntryQt::start_chosen(const QString& text)
 {
-    impl->m_startField->setText(dayText(text));
+    const OVDate day = pickedDay(text);
+    impl->m_start.show(impl->m_startField, day, shownDay(day));
     // A single day is the usual event: an empty end follows the start.
     if (impl->m_endField->text().isEmpty())
-        impl->m_endField->setText(impl->m_startField->text());
+        impl->m_end.show(impl->m_endField, day, shownDay(day));
 }
 
 void ResourceCalEntryQt::end_chosen(const QString& text)
 {
-    impl->m_endField->setText(dayText(text));
+    const OVDate day = pickedDay(text);
+    impl->m_end.show(impl->m_endField, day, shownDay(day));
 }
 
 OVLineEditQt* ResourceCalEntryQt::startField() const

@@ -34,8 +34,9 @@ public:
 
     int load() override;
     // Reads the widgets into the copy and, when final, into the calendar.  A
-    // date that does not read, or an empty start, is a user error naming the
-    // field, and nothing is written.
+    // date field whose text the user did not change gives the date it was
+    // filled with; a changed one that does not read exactly, or an empty
+    // start, is a user error naming the field, and nothing is written.
     int apply(bool final) override;
 
     OVLineEditQt* startField() const override;

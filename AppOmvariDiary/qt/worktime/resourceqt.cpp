@@ -59,6 +59,8 @@ struct ResourceQt::Impl
     OVLineEditQt* m_nameField = nullptr;
     OVLineEditQt* m_startField = nullptr;
     OVLineEditQt* m_endField = nullptr;
+    HeldDateField m_start; // the start date shown in m_startField
+    HeldDateField m_end; // the end date shown in m_endField
 };
 
 ResourceQt::ResourceQt(Diary* diary, Resource* resource, QWidget* parent)
@@ -139,8 +141,10 @@ int ResourceQt::load()
     const Resource& resource = *impl->m_resource;
     impl->m_nameField->setText(QString::fromUtf8(resource.getName().c_str()));
     const std::string form = fullYearDateTimeFormat();
-    impl->m_startField->setText(QString::fromStdString(resource.getStartDate().format(form)));
-    impl->m_endField->setText(QString::fromStdString(resource.getEndDate().format(form)));
+    const OVDate start = resource.getStartDate();
+    const OVDate end = resource.getEndDate();
+    impl->m_start.show(impl->m_startField, start, start.format(form));
+    impl->m_end.show(impl->m_endField, end, end.format(form));
     return OVErrC_ok;
 }
 
@@ -148,8 +152,8 @@ int ResourceQt::storeFields(bool commit)
 {
     OVDate start;
     OVDate end;
-    OV_CHECK(readDateField(impl->m_startField, "Start Date", false, start));
-    OV_CHECK(readDateField(impl->m_endField, "End Date", false, end));
+    OV_CHECK(impl->m_start.read(impl->m_startField, "Start Date", false, start));
+    OV_CHECK(impl->m_end.read(impl->m_endField, "End Date", false, end));
     Resource& resource = *impl->m_resource;
     resource.setName(fieldText(impl->m_nameField));
     resource.setStartDate(start);
@@ -179,12 +183,14 @@ int ResourceQt::storeForOk()
 // The picker's text carries the year in full, which reads back unambiguously.
 void ResourceQt::start_chosen(const QString& text)
 {
-    impl->m_startField->setText(text);
+    const std::string picked = text.toStdString();
+    impl->m_start.show(impl->m_startField, OVDate::readTyped(picked), picked);
 }
 
 void ResourceQt::end_chosen(const QString& text)
 {
-    impl->m_endField->setText(text);
+    const std::string picked = text.toStdString();
+    impl->m_end.show(impl->m_endField, OVDate::readTyped(picked), picked);
 }
 
 OVLineEditQt* ResourceQt::nameField() const

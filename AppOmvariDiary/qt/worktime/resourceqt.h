@@ -36,8 +36,9 @@ public:
 
     int load() override;
     // Writes the fields into the resource and, with commit, ends the edit.
-    // A date that does not read is a user error naming the field; an empty
-    // one is the open date.
+    // A date field whose text the user did not change gives the date it was
+    // filled with; a changed one that does not read exactly is a user error
+    // naming the field; an empty one is the open date.
     int storeFields(bool commit);
     // Cancels the edit, then closes; a failed cancel keeps the dialog open.
     int cancelDialog() override;

@@ -459,16 +459,19 @@ bool compareDates(const OVDate& a, const std::string& op, const OVDate& b)
     return false;
 }
 
+// A date a script hands over is read as a typed one: exactly, so that an
+// impossible day ("31/04/27") or a weekday that is not its date's names no
+// date instead of another one.
 QScriptValue ovDateCompare(Call& call)
 {
     const bool holds = compareDates(
-        OVDate::fromText(call.text(0)), call.text(1), OVDate::fromText(call.text(2)));
+        OVDate::readTyped(call.text(0)), call.text(1), OVDate::readTyped(call.text(2)));
     return QScriptValue(holds ? 1 : 0);
 }
 
 QScriptValue ovDateEval(Call& call)
 {
-    const OVDate date = OVDate::fromText(call.text(0));
+    const OVDate date = OVDate::readTyped(call.text(0));
     return Call::value(date.isValid() ? date.format(std::string()) : std::string());
 }
 

@@ -9,6 +9,8 @@
 #include "AppOmvariDiary/qt/worktime/daytypeqt.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "LibGui/qt/app/overrhandlerqt.h"
+#include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
@@ -156,6 +158,107 @@ TEST_F(TimeSlice, RangeCheckAddOrReplaceAndSort)
             EXPECT_TRUE(boxes.boxes.empty());
         }
     }
+}
+
+// A time field that names no time of day keeps the dialog open on that field, showing what was
+// typed, with its reason in the program's error box; the day type keeps its slots.
+TEST_F(TimeSlice, ARefusedTimeKeepsTheDialogOnItsFieldWithItsReason)
+{
+    struct Case
+    {
+        const char* start;
+        const char* end;
+        bool endRefused; // else the start is
+        const char* message; // as the error box shows it
+    };
+    const Case cases[] = {
+        { "25:00", "26:00", false,
+            "The Start Time \"25:00\" is refused: the hour must be 0 to 23." },
+        { "9:75", "12:00", false,
+            "The Start Time \"9:75\" is refused: the minute must be 0 to 59." },
+        { "junk", "12:00", false,
+            "The Start Time \"junk\" is refused: write the time alone, such as 9:30, 17:00 or "
+            "5pm." },
+        { "24:00", "24:00", false,
+            "The Start Time \"24:00\" is refused: 24:00 is the end of the day, which can end a "
+            "slot but not start one." },
+        { "18:00", "24:01", true,
+            "The End Time \"24:01\" is refused: 24:00 is the latest time of a day." },
+        { "18:00", "", true, "The End Time is empty." },
+    };
+    // The program's error box, as the application installs it; removing it deletes it.
+    auto* errorBox = new OVErrHandlerQt();
+    OVError::instance()->addHandler(errorBox);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + "-" + c.end);
+        DayType dayType;
+        dayType.addEntry(new DayTypeEntry(10 * 3600, 12 * 3600, work, "kept"));
+        const std::string before = slotText(dayType);
+        std::string message;
+        bool stayedOpen = false;
+        bool focusOnField = false;
+        std::string shown;
+        OvTest::answerModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<DayTypeEntryQt*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->startField()->setText(c.start);
+            dialog->endField()->setText(c.end);
+            OvTest::answerModal([&](QWidget* box) {
+                if (const auto* text = box->findChild<OVWrappedTextQt*>("messageField"))
+                    message = text->text().toStdString();
+                box->close();
+            });
+            press(dialog, "Ok");
+            stayedOpen = dialog->isVisible();
+            OVLineEditQt* refused = c.endRefused ? dialog->endField() : dialog->startField();
+            focusOnField = dialog->focusWidget() == refused;
+            shown = (dialog->startField()->text() + "-" + dialog->endField()->text()).toStdString();
+            press(dialog, "Cancel");
+        });
+        ASSERT_EQ(DayTypeEntryQt::run(&plan, &dayType, 0, nullptr), OVErrC_ok);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(focusOnField);
+        EXPECT_EQ(shown, std::string(c.start) + "-" + c.end) << "the fields keep what was typed";
+        EXPECT_EQ(slotText(dayType), before);
+    }
+    OVError::instance()->removeHandler(errorBox);
+}
+
+// What the dialog shows reads back as the slot it shows: a slot that ends at the end of the day
+// is kept by Ok unchanged, and 24:00 typed as an end is taken.
+TEST_F(TimeSlice, ASlotToTheEndOfTheDayIsKept)
+{
+    DayType dayType;
+    dayType.addEntry(new DayTypeEntry(18 * 3600, 24 * 3600, work, "evening"));
+    OvTest::BoxRecorder boxes;
+    std::string shown;
+    bool closed = false;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<DayTypeEntryQt*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = (dialog->startField()->text() + "-" + dialog->endField()->text()).toStdString();
+        press(dialog, "Ok");
+        closed = !dialog->isVisible();
+        if (!closed)
+            press(dialog, "Cancel");
+    });
+    ASSERT_EQ(DayTypeEntryQt::run(&plan, &dayType, 0, nullptr), OVErrC_ok);
+    EXPECT_EQ(shown, "18:00-24:00");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(slotText(dayType), "18:00-24:00 Work/evening");
+
+    OvTest::answerModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<DayTypeEntryQt*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->startField()->setText("5pm");
+        dialog->endField()->setText("24:00");
+        press(dialog, "Ok");
+    });
+    ASSERT_EQ(DayTypeEntryQt::run(&plan, &dayType, -1, nullptr), OVErrC_ok);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(slotText(dayType), "17:00-24:00 Bench; 18:00-24:00 Work/evening");
 }
 
 TEST_F(TimeSlice, TimeTypesInByteOrderOfTheirNames)

@@ -1,7 +1,9 @@
 // The planner main window's File, Help and Tools commands, Preferences and the application menu.
 #include "AppOmvariDiary/diary/base/diarysettings.h"
+#include "AppOmvariDiary/diary/base/recalcrequest.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/exchange/timesheet.h"
@@ -143,6 +145,33 @@ public:
         return OVErrC_ok;
     }
 };
+
+// The locale is the process's: the next test finds it as it was, also after a failure.
+struct LocaleScope
+{
+    int format = OVLocale::instance().getDateFormatIndex();
+    bool clock = OVLocale::instance().is24HourClock();
+    ~LocaleScope()
+    {
+        OVLocale::instance().setDateFormat(format);
+        OVLocale::instance().set24HourClock(clock);
+    }
+};
+
+// Picks the Date Format in Preferences, as the user does with the plan open.
+void chooseDateFormat(DiaryMainQt* window, int format)
+{
+    OvTest::answerModal([format](QWidget* modal) {
+        auto* settings = qobject_cast<OVSettingsQt*>(modal);
+        ASSERT_NE(settings, nullptr);
+        auto* combo = modal->findChild<QComboBox*>("dateCombo");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(format);
+        settings->ok_pressed();
+    });
+    window->preferences_selected();
+    ASSERT_EQ(OVLocale::instance().getDateFormatIndex(), format);
+}
 
 class MainFileTest : public ::testing::Test
 {
@@ -449,17 +478,7 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
 {
     PlainNotifyPages notifyPages;
     OVLocale& locale = OVLocale::instance();
-    // The locale is the process's: the next test finds it as it was, also after a failure.
-    struct LocaleScope
-    {
-        int format = OVLocale::instance().getDateFormatIndex();
-        bool clock = OVLocale::instance().is24HourClock();
-        ~LocaleScope()
-        {
-            OVLocale::instance().setDateFormat(format);
-            OVLocale::instance().set24HourClock(clock);
-        }
-    } localeScope;
+    const LocaleScope localeScope;
     locale.set24HourClock(true);
     const auto at = [](int month, int day, int hour) {
         return OVDate(2027, month - 1, day - 1, hour, 0, 0, 0, OVZoneLocal);
@@ -516,16 +535,7 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
             locale.setDateFormat(from);
             for (const auto& [type, id] : ids)
                 ASSERT_EQ(plan->getEntry(id)->updateVariables(), OVErrC_ok);
-            OvTest::answerModal([&](QWidget* modal) {
-                auto* settings = qobject_cast<OVSettingsQt*>(modal);
-                ASSERT_NE(settings, nullptr);
-                auto* combo = modal->findChild<QComboBox*>("dateCombo");
-                ASSERT_NE(combo, nullptr);
-                combo->setCurrentIndex(to);
-                settings->ok_pressed();
-            });
-            window->preferences_selected();
-            ASSERT_EQ(locale.getDateFormatIndex(), to);
+            chooseDateFormat(window, to);
         };
         for (const Field& field : fields) {
             SCOPED_TRACE(field.tag);
@@ -557,6 +567,51 @@ TEST_F(MainFileTest, AfterADateFormatChangeTheEditorsDateFieldsKeepTheirDays)
             EXPECT_EQ(now, field.edited) << "is " << now.format("%d %B %Y %H:%M");
         }
         DiaryMainQt::closeMainWindows();
+    }
+}
+
+// A Date Format change with the plan open, and nothing typed, leaves a repeating task where it
+// was: the recalculation after it places the first occurrence of a repeat that begins on
+// 1 January 2040 from that date, never from a text of it whose two digits read back as 1940.
+TEST_F(MainFileTest, AfterADateFormatChangeARepeatBeginningIn2040StaysIn2040)
+{
+    PlainNotifyPages notifyPages;
+    const LocaleScope localeScope;
+    struct FixedClock
+    {
+        FixedClock()
+        {
+            OVClock::setFixed(OVDate(2027, 0, 4, 9, 0, 0, 0, OVZoneLocal).toTimeT() * 1000000);
+        }
+        ~FixedClock() { OVClock::clearFixed(); }
+    } clock;
+    const int fullYear = 1; // dd/mmm/yyyy
+    OVLocale::instance().setDateFormat(fullYear);
+    CountingWindow* window = openWindow();
+    const int spec = plan->findObjectSpec("Default")->getId();
+    DiaryEntry* weekly = OvPlanTest::addEntry(*plan, nullptr, 'T', "Weekly", "", spec);
+    EntryRepeat& repeat = *weekly->getRepeat();
+    repeat.setStartRepeat("+1 Week");
+    repeat.setDueRepeat("+1 Week");
+    repeat.setRepeating(true);
+    repeat.setRepeatRange(
+        OVDateSlot(OVDate(2040, 0, 0, 12, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
+    ASSERT_EQ(plan->commitTransaction("Weekly"), OVErrC_ok);
+    const int id = weekly->getId();
+    const OVDate first(2040, 0, 7, 12, 0, 0, 0, OVZoneLocal);
+    const auto expectFirstAfterARecalculation = [&] {
+        plan->requestRecalculate(RecalcAvailability | RecalcTimeSlots, RecalcRun::Foreground);
+        ASSERT_EQ(window->OVDBManagerQt::update(), OVErrC_ok);
+        const EntryTime& time = *plan->getEntry(id)->getTime();
+        EXPECT_EQ(time.getOwnDue(), first) << time.getOwnDue().format("%d %B %Y %H:%M");
+        EXPECT_EQ(time.getOwnStartAfter(), first)
+            << time.getOwnStartAfter().format("%d %B %Y %H:%M");
+    };
+    expectFirstAfterARecalculation();
+    for (int to = 0; to < static_cast<int>(OVLocale::dateFormatTable().size()); ++to) {
+        SCOPED_TRACE(OVLocale::dateFormatTable()[to].m_display);
+        chooseDateFormat(window, to);
+        expectFirstAfterARecalculation();
     }
 }
 

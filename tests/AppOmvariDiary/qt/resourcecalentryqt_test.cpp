@@ -139,15 +139,18 @@ TEST_F(CalendarEntry, EditingReplacesTheEventInPlaceAndCancelWritesNothing)
     {
         OvTest::DelayedHandlerCount shown;
         bool stayedOpen = false;
-        OvTest::answerModal([&stayedOpen](QWidget* modal) {
+        bool onTheField = false; // the refused field has the focus, for the user to correct
+        OvTest::answerModal([&stayedOpen, &onTheField](QWidget* modal) {
             auto* dialog = qobject_cast<ResourceCalEntryQt*>(modal);
             dialog->startField()->setText(QStringLiteral("31/02/2027"));
             dialog->ok_pressed();
             stayedOpen = dialog->isVisible();
+            onTheField = dialog->focusWidget() == dialog->startField();
             dialog->close();
         });
         EXPECT_EQ(ResourceCalEntryQt::run(m_plan.get(), &calendar(), 1, nullptr), OVErrC_ok);
         EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(onTheField);
         EXPECT_EQ(shown.count(), 1) << "the refusal is shown to the user";
         EXPECT_EQ(events(), before);
     }
@@ -185,6 +188,70 @@ TEST_F(CalendarEntry, PickingAStartFillsAnEmptyEndOnly)
     pick(11);
     EXPECT_EQ(dialog.startField()->text(), QStringLiteral("11/03/26"));
     EXPECT_EQ(dialog.endField()->text(), QStringLiteral("10/03/26"));
+}
+
+// Days off kept in the plan go back as they were when only the comment is changed, and a day
+// picked is the day picked, under every Date Format: the dialog's own text of a day in 2040
+// with two digits would read back as 1940, and "mmm dd, yyyy" shows the year 99 where a day
+// is read.
+TEST_F(CalendarEntry, DatesOpenedOrPickedKeepTheirDayUnderEveryDateFormat)
+{
+    const OVDateSlot kept[]
+        = { OVDateSlot(OVDate(2040, 0, 5, 12, 0, 0, 0, 0), OVDate(2040, 0, 7, 12, 0, 0, 0, 0)),
+              OVDateSlot(OVDate(99, 6, 3, 12, 0, 0, 0, 0), OVDate(99, 6, 5, 12, 0, 0, 0, 0)) };
+    const auto okClosing = [](ResourceCalEntryQt* dialog) {
+        dialog->ok_pressed();
+        const bool refused = dialog->isVisible();
+        if (refused)
+            dialog->close();
+        EXPECT_FALSE(refused) << dialog->startField()->text().toStdString() << " to "
+                              << dialog->endField()->text().toStdString();
+    };
+    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
+        OVLocale::instance().setDateFormat(format);
+        SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display);
+        for (const OVDateSlot& dates : kept) {
+            while (calendar().getEntryCount() > 0)
+                calendar().removeEntry(0);
+            auto* entry = new ResourceCalEntry();
+            entry->setDate(dates);
+            entry->setComment("Days off");
+            entry->setDayType(calendar().getDayType(0)->getId());
+            ASSERT_EQ(calendar().addEntry(entry), OVErrC_ok);
+            OvTest::answerModal([&okClosing](QWidget* modal) {
+                auto* dialog = qobject_cast<ResourceCalEntryQt*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->commentField()->setText(QStringLiteral("Days off, booked"));
+                okClosing(dialog);
+            });
+            EXPECT_EQ(ResourceCalEntryQt::run(m_plan.get(), &calendar(), 0, nullptr), OVErrC_ok);
+            ASSERT_EQ(calendar().getEntryCount(), 1);
+            EXPECT_EQ(calendar().getEntry(0)->getComment(), "Days off, booked");
+            EXPECT_EQ(calendar().getEntry(0)->getDate(), dates)
+                << calendar().getEntry(0)->getDate().getStart().format("%d %B %Y");
+        }
+
+        // A new event of a day picked in the day picker, 6 January 2040.
+        while (calendar().getEntryCount() > 0)
+            calendar().removeEntry(0);
+        OvTest::answerModal([&okClosing](QWidget* modal) {
+            auto* dialog = qobject_cast<ResourceCalEntryQt*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            OvTest::answerModal([](QWidget* picker) {
+                auto* select = qobject_cast<OVDateTimeSelectQt*>(picker);
+                ASSERT_NE(select, nullptr);
+                select->calendarWidget()->setSelectedDate(QDate(2040, 1, 6));
+                select->ok_pressed();
+            });
+            dialog->browse_start();
+            okClosing(dialog);
+        });
+        EXPECT_EQ(ResourceCalEntryQt::run(m_plan.get(), &calendar(), -1, nullptr), OVErrC_ok);
+        ASSERT_EQ(calendar().getEntryCount(), 1);
+        const OVDate picked(2040, 0, 5, 12, 0, 0, 0, 0);
+        EXPECT_EQ(calendar().getEntry(0)->getDate(), OVDateSlot(picked, picked))
+            << calendar().getEntry(0)->getDate().getStart().format("%d %B %Y");
+    }
 }
 
 } // namespace

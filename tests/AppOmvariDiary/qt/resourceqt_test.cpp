@@ -3,6 +3,7 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalendar.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/qt/worktime/resourceqt.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
@@ -259,6 +260,43 @@ TEST_F(ResourceDialog, ARefusedLongDateIsQuotedByItsHead)
     EXPECT_EQ(shown.find(pasted), std::string::npos);
     EXPECT_LT(shown.size(), 400u) << shown;
     EXPECT_EQ(zoe->getStartDate(), started);
+}
+
+// A person's dates go back as they were when only the name is changed, under every Date Format,
+// whatever their shown text would read back as: "mmm dd, yyyy" shows the year 99 where a day
+// is read.
+TEST_F(ResourceDialog, DatesNotEditedKeepTheirDayUnderEveryDateFormat)
+{
+    const OVDateSlot kept[]
+        = { OVDateSlot(OVDate(2040, 0, 6, 12, 0, 0, 0, 0), OVDate(2040, 0, 8, 17, 30, 0, 0, 0)),
+              OVDateSlot(OVDate(99, 6, 3, 12, 0, 0, 0, 0), OVDate(99, 6, 5, 12, 0, 0, 0, 0)) };
+    Resource* person = addResource("Ann");
+    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
+        OVLocale::instance().setDateFormat(format);
+        SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display);
+        for (const OVDateSlot& dates : kept) {
+            person->setStartDate(dates.getStart());
+            person->setEndDate(dates.getEnd());
+            ASSERT_EQ(m_plan->commitTransaction("Dates"), OVErrC_ok);
+            const std::string name = "Ann " + std::to_string(dates.getStart().getYear());
+            Resource* edited = person;
+            EXPECT_EQ(run(edited,
+                          [&name](ResourceQt* d) {
+                              d->nameField()->setText(QString::fromStdString(name));
+                              d->ok_pressed();
+                              const bool refused = d->isVisible();
+                              if (refused)
+                                  d->cancel_pressed();
+                              EXPECT_FALSE(refused) << d->startField()->text().toStdString();
+                          }),
+                OVErrC_ok);
+            EXPECT_EQ(person->getName(), name);
+            EXPECT_EQ(person->getStartDate(), dates.getStart())
+                << person->getStartDate().format("%d %B %Y");
+            EXPECT_EQ(person->getEndDate(), dates.getEnd())
+                << person->getEndDate().format("%d %B %Y");
+        }
+    }
 }
 
 } // namespace
