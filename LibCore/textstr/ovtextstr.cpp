@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace Omvari {
@@ -1258,19 +1260,18 @@ bool isRealNumberFormat(const std::string& format)
 
 int decimalsToReadBack(double value)
 {
-    constexpr int mostDecimals = 17;
-    // A whole number below 2^53 is written exactly without decimals: most
-    // values shown (priorities, counts) are, and every entry's fields are
-    // read back after each change.
-    constexpr double exactWhole = 9007199254740992.0;
-    if (!std::isfinite(value) || (value == std::trunc(value) && std::fabs(value) < exactWhole))
+    if (!std::isfinite(value))
         return 0;
-    for (int decimals = 0; decimals < mostDecimals; ++decimals) {
-        const std::string format = "%." + std::to_string(decimals) + "f";
-        if (textToDouble(doubleToText(value, format, std::nan("")), 0) == value)
-            return decimals;
-    }
-    return mostDecimals;
+    // The shortest fixed form that reads back as value.  "%.Nf" with as many
+    // decimals writes the same digits: printf rounds to the nearest, and the
+    // nearest of N decimals reads back whenever one of them does.  A fixed
+    // form of any double fits: 309 digits before the point, 340 after at most.
+    char buffer[400];
+    const auto written
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
 std::string boolToText(bool value)

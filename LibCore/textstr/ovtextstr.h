@@ -199,7 +199,7 @@ std::string doubleToText(double value, const std::string& format, double emptyVa
 bool isRealNumberFormat(const std::string& format);
 // The fewest decimals N with which "%.Nf" writes value so that it reads back
 // as value: what a shown number needs so that writing it back changes
-// nothing.  At most 17; 0 for a value that is not finite.
+// nothing.  0 for a whole number and for a value that is not finite.
 int decimalsToReadBack(double value);
 std::string boolToText(bool value);
 

@@ -24,6 +24,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibObject/container/ovcalcpair.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace Omvari {
 
@@ -229,6 +231,10 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     if (!time || !spent)
         return;
     const OVDate date = OVDate::readTyped(value, &entry);
+    // The date the entry has already changes nothing: the spent slot is
+    // entered again only for a new date.
+    if (date == (startAfter ? time->getOwnStartAfter() : time->getOwnDue()))
+        return;
     if (startAfter)
         time->setStartAfter(date);
     else
@@ -269,7 +275,62 @@ void writeComplete(DiaryEntry& entry, const std::string& value)
         percent = 0;
     if (percent > 100)
         percent = 100;
+    // The completion the task has already: setting it would take the task's
+    // dates as if it were reopened.
+    const EntryTime* time = entry.getTime();
+    if (time && percent == time->getCompletion())
+        return;
     entry.setCompletion(percent, true);
+}
+
+// A title as the list writes it: in double quotes, inner ones doubled, when
+// it holds the separator or begins with a quote, so that it reads back whole.
+std::string listedTitle(const std::string& title)
+{
+    const bool plain = title.find(';') == std::string::npos && (title.empty() || title[0] != '"');
+    return (plain ? title : quoteText(title)) + ";";
+}
+
+// The title quoted at the start of text, up to a closing quote that ends the
+// text or stands before the separator; pos then moves past that quote.  False
+// for a text that is no such title: a list written before titles were quoted
+// reads as it always did.
+bool readQuotedTitle(const std::string& text, std::size_t& pos, std::string& title)
+{
+    std::string unquoted;
+    for (std::size_t at = pos + 1; at < text.size(); ++at) {
+        if (text[at] != '"') {
+            unquoted += text[at];
+        } else if (at + 1 < text.size() && text[at + 1] == '"') {
+            unquoted += '"';
+            ++at;
+        } else if (at + 1 == text.size() || text[at + 1] == ';') {
+            title = unquoted;
+            pos = at + 1;
+            return true;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The titles of a list, each ended by ';' (the last one's may be left out).
+std::vector<std::string> listedTitles(const std::string& text)
+{
+    std::vector<std::string> titles;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::string title;
+        if (text[pos] != '"' || !readQuotedTitle(text, pos, title)) {
+            const std::size_t end = std::min(text.find(';', pos), text.size());
+            title = text.substr(pos, end - pos);
+            pos = end;
+        }
+        titles.push_back(title);
+        ++pos; // past the separator
+    }
+    return titles;
 }
 
 std::string readDependTitles(const DiaryEntry& entry)
@@ -277,7 +338,7 @@ std::string readDependTitles(const DiaryEntry& entry)
     const EntryDepend* depend = entry.getDepend();
     std::string text;
     for (int i = 0; depend && i < depend->getDependTitleCount(); ++i)
-        text += depend->getDependTitle(i) + ";";
+        text += listedTitle(depend->getDependTitle(i));
     return text;
 }
 
@@ -288,7 +349,7 @@ void writeDependTitles(DiaryEntry& entry, const std::string& value)
         return;
     while (depend->getDependTitleCount() > 0)
         depend->removeDependTitle(depend->getDependTitle(0));
-    for (const std::string& title : splitText(value, ';'))
+    for (const std::string& title : listedTitles(value))
         depend->addDependTitle(title);
 }
 
@@ -303,6 +364,13 @@ std::string readResource(const DiaryEntry& entry)
     return intText(id);
 }
 
+// Whether id is a person's id or an assignment the entry holds without one:
+// the number the field shows for these reads back as the same id.
+bool isResourceAssignment(int id)
+{
+    return id > 0 || id == DiaryId::Unassigned || id == DiaryId::None;
+}
+
 // A resource's name or number; empty: the parent's.
 void writeResource(DiaryEntry& entry, const std::string& value)
 {
@@ -313,7 +381,7 @@ void writeResource(DiaryEntry& entry, const std::string& value)
     if (value.empty())
         return;
     const int id = leadingInt(value);
-    if (id > 0)
+    if (isResourceAssignment(id))
         props->setResource(id);
     const DiaryBase* plan = entry.getDiary();
     if (const Omvari::Resource* resource = plan ? plan->findResource(value) : nullptr)
@@ -337,12 +405,13 @@ void writeTimeType(DiaryEntry& entry, const std::string& value)
     }
 }
 
-// Whole priorities as whole numbers; a fraction with the decimals it takes
-// to read back, so that a form writing the text back keeps the priority.
-std::string priorityText(double priority)
+// Whole numbers as whole numbers; a fraction with the decimals it takes to
+// read back, so that a form or a script writing the text back keeps the value
+// (33.333333333333336%, not 33.3333%).  suffix follows the number.
+std::string readBackNumberText(double value, const char* suffix = "")
 {
-    const std::string format = "%0." + std::to_string(decimalsToReadBack(priority)) + "f";
-    return OVLocale::instance().formatNumber(priority, format);
+    const std::string format = "%0." + std::to_string(decimalsToReadBack(value)) + "f" + suffix;
+    return OVLocale::instance().formatNumber(value, format);
 }
 
 // Every field of EntryField::All.
@@ -468,9 +537,7 @@ const FieldRule fieldRules[] = {
         nullptr, false, Kind::Length },
     { Complete,
         [](const DiaryEntry& e) {
-            return e.getTime()
-                ? OVLocale::instance().formatNumber(e.getTime()->getCompletion(), "%g%%")
-                : "";
+            return e.getTime() ? readBackNumberText(e.getTime()->getCompletion(), "%%") : "";
         },
         writeComplete, true, Kind::Percent },
     { AutoProgress,
@@ -484,7 +551,7 @@ const FieldRule fieldRules[] = {
         false, Kind::Choice, isProgressMode },
     { Priority,
         [](const DiaryEntry& e) {
-            return e.getPriority() ? priorityText(e.getPriority()->getOwnPriority()) : "";
+            return e.getPriority() ? readBackNumberText(e.getPriority()->getOwnPriority()) : "";
         },
         [](DiaryEntry& e, const std::string& v) {
             if (EntryPriority* priority = e.getPriority())
@@ -750,6 +817,12 @@ bool DiaryEntry::isFieldReadOnly(const std::string& tag) const
         return false;
     const FieldRule* rule = ruleOf(tag);
     return rule && rule->lockedByChildren;
+}
+
+bool DiaryEntry::isFieldComputed(const std::string& tag)
+{
+    const FieldRule* rule = ruleOf(tag);
+    return rule && !rule->write;
 }
 
 bool DiaryEntry::checkFieldValue(const std::string& tag, const std::string& /*assoc*/,
