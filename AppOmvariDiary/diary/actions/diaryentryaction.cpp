@@ -94,7 +94,8 @@ using PlanCommands::writtenCommands;
 
 // The commands of the question, one for each command line of the plan that
 // runs something: those of entryId at the indices now (what the action runs
-// now) first, then every other in plan order.
+// now) first, those that can run before those that cannot, then every other
+// in plan order.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
@@ -109,16 +110,24 @@ QuestionLines questionLines(
         if (command.entryId == entryId)
             ofEntry.emplace(command.index, &command);
     }
-    QuestionLines question;
+    std::vector<const PlanCommand*> ofNow;
     std::set<int> listed;
     for (const int index : now) {
         const auto found = ofEntry.find(index);
         if (found == ofEntry.end() || found->second->written.empty()
             || !listed.insert(index).second)
             continue;
-        question.rows.push_back(commandRow(*found->second, true));
+        ofNow.push_back(found->second);
     }
-    question.runNow = question.rows.size();
+    // A line that cannot run does not run on Yes: the lines that do come
+    // first, in their order, so that the lead names them and no other.
+    std::stable_partition(
+        ofNow.begin(), ofNow.end(), [](const PlanCommand* command) { return !command->cannotRun; });
+    QuestionLines question;
+    for (const PlanCommand* command : ofNow) {
+        question.rows.push_back(commandRow(*command, !command->cannotRun));
+        question.runNow += command->cannotRun ? 0 : 1;
+    }
     for (const PlanCommand& command : commands) {
         if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
             continue;
