@@ -935,14 +935,18 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
         ASSERT_TRUE(plan->getEntry(id)->isComplete());
         ASSERT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos);
         if (scriptsRefused) {
-            // A refusal holds for the run; the plan, moved while closed, is asked about anew.
-            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-            const QString received = QString::fromStdString(plan->getCompleteFile());
-            const QString moved = dir.filePath(QString("moved %1.ovp").arg(files));
+            // A refusal holds for the run; the plan, saved under another name
+            // (which its notes go with), is asked about anew.  A received plan
+            // moved while closed takes over no notes: nobody was asked about
+            // what its lines compute now.
+            const QString renamed = dir.filePath(QString("renamed %1.ovp").arg(files));
+            boxes.saveAnswer = renamed;
+            window->form().actionSaveAs->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QString::fromStdString(plan->getCompleteFile()), renamed);
             DiaryMainQt::closeMainWindows();
-            ASSERT_TRUE(QFile::rename(received, moved));
             OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
-            window = openAgain(moved.toStdString());
+            window = openAgain(renamed.toStdString());
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(plan->mayRunScripts());
             ASSERT_NE(
