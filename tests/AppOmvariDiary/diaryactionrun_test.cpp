@@ -23,10 +23,18 @@
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/common/raisedcapture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
+#include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OvActionTest {
 namespace {
@@ -756,6 +764,253 @@ TEST_F(CommandRun, TheNotesOfPlanFilesThatAreGoneAreDroppedAtTheBound)
         ASSERT_TRUE(i < gone ? makeFile(planFile(i)) : true);
         const CommandNotes::Notes notes = CommandNotes::read(planFile(i));
         EXPECT_EQ(notes.size(), i < gone ? 0u : 1u);
+    }
+}
+
+// A plan at path made here, whose one task runs line, $<x> reading value;
+// more gives another task a line of its own.  The task's id.
+int makePlanWithLine(
+    Diary& other, const QString& path, const std::string& line, const std::string& value, bool more)
+{
+    EXPECT_EQ(
+        other.openWritable(path.toStdString(), true, "", false, false, false, "", true), OVErrC_ok);
+    DiaryEntry* task = nullptr;
+    EXPECT_EQ(other.createEntry(nullptr, std::string(), -1, &task), OVErrC_ok);
+    task->getProps()->setTitle("Mark");
+    task->setEntryType('T');
+    task->addVariable(new OVVariable("x", value, true));
+    task->getCommand()->setCommandsText(line);
+    if (more) {
+        DiaryEntry* another = nullptr;
+        EXPECT_EQ(other.createEntry(nullptr, std::string(), -1, &another), OVErrC_ok);
+        another->setEntryType('T');
+        another->getCommand()->setCommandsText("echo more");
+    }
+    EXPECT_EQ(other.commitTransaction("Setup"), OVErrC_ok);
+    EXPECT_EQ(other.saveDatabase(false, false), OVErrC_ok);
+    return task->getId();
+}
+
+// The note on a line held back in a plan file that is gone goes to another
+// plan file only where the user was asked about what it names: the plan
+// moved, its line running the words it was held back with.  A plan whose
+// line runs other words (a value of its own, a word a script computes
+// otherwise), and a plan received from elsewhere, though its line runs the
+// same words, take over nothing; a plan made here that runs the same words
+// does.
+TEST_F(CommandRun, AHeldBackNoteGoesOnlyToAPlanThatRunsTheWordsAskedAbout)
+{
+    enum Other { Moved, MadeHere, ReceivedCopy };
+    const struct
+    {
+        const char* name;
+        const char* line; // %1: the case's number, so that no case finds another's record
+        Other other;
+        const char* value; // of x in the other plan
+        bool more; // the other plan holds another line
+        bool takesOver;
+    } cases[] = {
+        { "moved", "touch marks/%1/$<x>", Moved, "safe", false, true },
+        { "moved, a word a script computes comes out otherwise",
+            "touch marks/%1/$=(String(Math.random()))", Moved, "safe", false, false },
+        { "made here, the same words", "touch marks/%1/$<x>", MadeHere, "safe", true, true },
+        { "made here, another value", "touch marks/%1/$<x>", MadeHere, "../victim-never-shown",
+            false, false },
+        { "received, the same words", "touch marks/%1/$<x>", ReceivedCopy, "safe", true, false },
+        { "received, another value", "touch marks/%1/$<x>", ReceivedCopy, "../victim-never-shown",
+            false, false },
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir dir(m_dir.path());
+        const QString folder = QString("case %1").arg(++number);
+        ASSERT_TRUE(dir.mkpath(folder + "/first") && dir.mkpath(folder + "/other"));
+        const std::string line = QString(c.line).arg(number).toStdString();
+        const QString first = dir.filePath(folder + "/first/plan.ovp");
+        QString other = dir.filePath(folder + "/other/plan.ovp");
+
+        // Held back in the first plan, by a No; the plan saved and closed.
+        std::vector<std::string> heldWords;
+        int id = -1;
+        {
+            Diary held;
+            id = makePlanWithLine(held, first, line, "safe", false);
+            RecordingMgr heldMgr(&held, questions);
+            questions.answers = { OVPrompter::No };
+            ASSERT_EQ(
+                heldMgr.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
+            ASSERT_FALSE(questions.lists.empty());
+            heldWords = questions.lists.back().commands.at(0).words;
+            const HeldBackCommands noted = heldBackCommands(held, *held.getEntry(id));
+            ASSERT_EQ(noted.reason, HeldBackCommands::CommandsRefused);
+            ASSERT_EQ(held.saveDatabase(false, false), OVErrC_ok);
+            held.close();
+        }
+
+        if (c.other == Moved) {
+            ASSERT_TRUE(QFile::rename(first, other));
+        } else {
+            Diary made;
+            ASSERT_EQ(makePlanWithLine(made, other, line, c.value, c.more), id);
+            made.close();
+            if (c.other == ReceivedCopy) {
+                const QString received = dir.filePath(folder + "/other/received.ovp");
+                ASSERT_TRUE(QFile::copy(other, received));
+                other = received;
+            }
+            ASSERT_TRUE(QFile::remove(first));
+        }
+
+        // Opened where the plan's scripts may run, so that a note taken over
+        // would speak for lines that may run now.
+        OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
+        Diary opened;
+        ASSERT_EQ(
+            opened.openWritable(other.toStdString(), false, "", false, false, false, "", true),
+            OVErrC_ok);
+        ASSERT_TRUE(opened.mayRunScripts());
+        ASSERT_NE(opened.getEntry(id), nullptr);
+        const HeldBackCommands held = heldBackCommands(opened, *opened.getEntry(id));
+        if (c.takesOver) {
+            EXPECT_EQ(held.reason, HeldBackCommands::HeldBefore);
+            ASSERT_EQ(held.commands.size(), 1u);
+            EXPECT_EQ(held.commands[0].words, heldWords);
+        } else {
+            EXPECT_EQ(held.reason, HeldBackCommands::None);
+            EXPECT_TRUE(held.commands.empty());
+        }
+        opened.close();
+    }
+}
+
+// The records of plan files in the folder of the notes.
+QStringList notesRecords(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*.notes") },
+        QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Reads the plan file's notes on a thread of its own; true once it has, or
+// false when it opened the FIFO for reading: the FIFO then gets a writer,
+// that it sees at once, which ends the read, so that the check fails and
+// does not hang.
+bool readWithoutOpening(const std::string& plan, const QString& fifo, CommandNotes::Notes& notes)
+{
+    // Shared with the reader, which a read stuck elsewhere leaves running.
+    struct Read
+    {
+        std::atomic<bool> done { false };
+        CommandNotes::Notes notes;
+    };
+    const auto read = std::make_shared<Read>();
+    std::thread reader([read, plan] {
+        read->notes = CommandNotes::read(plan);
+        read->done = true;
+    });
+    bool opened = false;
+    // A limit only for a read stuck elsewhere; it decides nothing.
+    QDeadlineTimer limit(600000);
+    while (!read->done && !opened && !limit.hasExpired()) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        opened = writer >= 0;
+        if (opened)
+            ::close(writer);
+        else
+            std::this_thread::yield();
+    }
+    if (!read->done && !opened) {
+        reader.detach();
+        return false;
+    }
+    reader.join();
+    notes = read->notes;
+    return !opened;
+}
+
+// What stands at a record's place and is no record this program wrote (a
+// FIFO, a folder, a link, a file larger than any record) is passed over
+// unread, and the plan file has no notes; the next note replaces it with a
+// record.  Opening a FIFO for reading would wait for a writer.
+TEST_F(CommandRun, WhatIsNoRecordIsPassedOverUnreadAndReplaced)
+{
+    enum Put { Fifo, Folder, Link, Large };
+    const struct
+    {
+        const char* name;
+        Put put;
+    } cases[] = {
+        { "a FIFO", Fifo },
+        { "a folder", Folder },
+        { "a link to a record", Link },
+        { "a file larger than any record", Large },
+    };
+    const QString folder = QDir(m_dir.path()).filePath("settings.commandnotes");
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plan
+            = QDir(m_dir.path()).filePath(QString("plan %1.ovp").arg(++number)).toStdString();
+        const QStringList before = notesRecords(folder);
+        CommandNotes::record(plan, a, "echo held", CommandNote());
+        ASSERT_NE(CommandNotes::find(CommandNotes::read(plan), a, "echo held"), nullptr);
+        QStringList made = notesRecords(folder);
+        for (const QString& name : before)
+            made.removeAll(name);
+        ASSERT_EQ(made.size(), 1);
+        const QString path = QDir(folder).filePath(made[0]);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        written.close();
+        ASSERT_TRUE(QFile::remove(path));
+
+        const QByteArray name = QFile::encodeName(path);
+        const QString elsewhere = QDir(m_dir.path()).filePath(QString("elsewhere %1").arg(number));
+        switch (c.put) {
+        case Fifo:
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+            break;
+        case Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Link: {
+            QFile target(elsewhere);
+            ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+            ASSERT_EQ(target.write(text), text.size());
+            target.close();
+            ASSERT_TRUE(QFile::link(elsewhere, path));
+            break;
+        }
+        case Large: {
+            QFile large(path);
+            ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+            ASSERT_EQ(large.write(text), text.size());
+            ASSERT_TRUE(large.resize(static_cast<qint64>(CommandNotes::maxRecordBytes) + 1));
+            large.close();
+            break;
+        }
+        }
+
+        CommandNotes::Notes notes;
+        if (c.put == Fifo)
+            ASSERT_TRUE(readWithoutOpening(plan, path, notes)) << "the FIFO was opened";
+        else
+            notes = CommandNotes::read(plan);
+        EXPECT_TRUE(notes.empty());
+
+        CommandNotes::record(plan, a, "echo again", CommandNote());
+        const QFileInfo replaced(path);
+        EXPECT_TRUE(replaced.isFile() && !replaced.isSymLink());
+        EXPECT_LE(replaced.size(), text.size() + 64);
+        notes = CommandNotes::read(plan);
+        EXPECT_EQ(notes.size(), 1u);
+        EXPECT_NE(CommandNotes::find(notes, a, "echo again"), nullptr);
+        if (c.put == Link) {
+            QFile target(elsewhere);
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), text) << "what the link leads to is not written";
+        }
     }
 }
 

@@ -78,20 +78,38 @@ void WrittenCommands::allow(Diary& plan, DiaryEntry& entry) const
         PlanCommands::allow(file, PlanCommands::commandsDigest(asked));
 }
 
-// The keys of the plan's command lines, for finding the notes of a moved plan file.
-std::set<std::string> lineKeysOf(Diary& plan)
+namespace {
+
+// The plan's command lines with the words each runs, for finding the notes of a moved plan file.
+std::set<std::string> movedLineKeysOf(Diary& plan)
 {
     std::set<std::string> keys;
-    for (const PlanCommand& command : PlanCommands::commandsOf(plan))
-        keys.insert(CommandNotes::lineKey(command.entryId, command.written));
+    for (const PlanCommand& command : PlanCommands::commandsOf(plan)) {
+        keys.insert(
+            CommandNotes::movedLineKey(CommandNotes::lineKey(command.entryId, command.written),
+                PlanCommands::wordsKey(command)));
+    }
     return keys;
 }
+
+// Whether the plan may take over the notes of the plan file at gone, which
+// no longer exists.  A plan that holds content received from elsewhere may
+// only when it is the plan this computer trusted there, moved: whatever its
+// lines, the user was asked nothing about a received plan's commands there.
+bool takesOverNotesOf(const Diary& plan, const std::string& gone)
+{
+    return !plan.holdsReceivedContent() || plan.isTrustedAs(gone);
+}
+
+} // namespace
 
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
 {
     HeldBackCommands held;
     const std::string& file = plan.getCompleteFile();
-    CommandNotes::followMove(file, [&plan] { return lineKeysOf(plan); });
+    CommandNotes::followMove(
+        file, [&plan] { return movedLineKeysOf(plan); },
+        [&plan](const std::string& gone) { return takesOverNotesOf(plan, gone); });
     const CommandNotes::Notes notes = CommandNotes::read(file);
     std::vector<PlanCommand> waiting; // not run yet
     // Of each waiting line: whether a run asked for held it back.

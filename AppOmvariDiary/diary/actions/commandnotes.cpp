@@ -15,8 +15,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Omvari {
 
@@ -73,7 +78,7 @@ std::string recordPath(const std::string& folder, const std::string& planKey)
 bool sameNote(const CommandNote& a, const CommandNote& b)
 {
     return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead
-        && a.notStarted == b.notStarted && a.settledAt == b.settledAt;
+        && a.notStarted == b.notStarted && a.settledAt == b.settledAt && a.words == b.words;
 }
 
 void appendField(std::string& out, const std::string& field)
@@ -126,12 +131,29 @@ void readKind(const std::string& kind, CommandNote& note)
         note.settledAt = std::stoi(kind.substr(1));
 }
 
+// A note's key in the record: its line's key, then, for a note that knows
+// its words, a space and their digest.  A record written before holds the
+// line's key alone, and a program of before takes a note with words for
+// another line's, which it never finds.
+std::string keyField(const std::string& key, const CommandNote& note)
+{
+    return note.words.empty() ? key : key + ' ' + note.words;
+}
+
+// Reads a key field into the note's key and its words.
+std::string readKeyField(const std::string& field, CommandNote& note)
+{
+    const std::size_t space = field.find(' ');
+    note.words = space == std::string::npos ? std::string() : field.substr(space + 1);
+    return field.substr(0, space);
+}
+
 // The notes as fields, each written as its length, ':' and its bytes, four to a note.
 std::string encoded(const Notes& notes)
 {
     std::string text;
     for (const auto& [key, note] : notes) {
-        appendField(text, key);
+        appendField(text, keyField(key, note));
         appendField(text, kindWord(note));
         appendField(text, note.outcome);
         appendField(text, note.errorHead);
@@ -149,7 +171,8 @@ void decodeInto(const std::string& text, std::size_t at, Notes& notes)
     while (readField(text, at, key) && readField(text, at, kind)
         && readField(text, at, note.outcome) && readField(text, at, note.errorHead)) {
         readKind(kind, note);
-        notes[key] = note;
+        const std::string line = readKeyField(key, note);
+        notes[line] = note;
     }
 }
 
@@ -170,13 +193,71 @@ std::string recordPlan(const std::string& text, std::size_t& at)
     return readField(text, at, plan) ? plan : std::string();
 }
 
-// What changed on disk since a record was read: its time and size, -1 when absent.
+// Whether what stands at a record's path is one this code may have written:
+// a regular file, not a link, of at most the bound.  It is asked before the
+// file is opened, since opening a FIFO for reading waits for a writer, and
+// reading a device or a huge file never ends or takes any memory.
+bool mayBeRecord(const QFileInfo& info)
+{
+    return info.isFile() && !info.isSymLink()
+        && info.size() <= static_cast<qint64>(CommandNotes::maxRecordBytes);
+}
+
+// Whether anything stands at the path, a link that leads nowhere included.
+bool standsThere(const QFileInfo& info)
+{
+    return info.exists() || info.isSymLink();
+}
+
+// What changed on disk since a record was read: its time and size, -1 when
+// absent, -3 for anything that is passed over unread.
 std::int64_t stampOf(const std::string& path)
 {
     const QFileInfo info(toQt(path));
-    if (!info.exists())
+    if (!standsThere(info))
         return -1;
+    if (!mayBeRecord(info))
+        return -3;
     return info.lastModified().toMSecsSinceEpoch() * 1000003 + info.size();
+}
+
+enum class RecordRead { Absent, Read, PassedOver };
+
+// Reads the record at path whole into text.  Anything else at its path (a
+// FIFO, a device, a folder, a link, a file larger than any record) is
+// passed over unread, as is a file that cannot be read: the next write
+// replaces it.  The file is opened without waiting and checked again once
+// open, should another have taken its place meanwhile.
+RecordRead readRecord(const std::string& path, std::string& text)
+{
+    text.clear();
+    const QFileInfo info(toQt(path));
+    if (!standsThere(info))
+        return RecordRead::Absent;
+    if (!mayBeRecord(info))
+        return RecordRead::PassedOver;
+    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return RecordRead::PassedOver;
+    struct stat status = {};
+    bool whole = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)
+        && static_cast<std::uint64_t>(status.st_size) <= CommandNotes::maxRecordBytes;
+    char chunk[65536];
+    while (whole) {
+        const ssize_t got = ::read(handle, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        whole = got > 0
+            && text.size() + static_cast<std::size_t>(got) <= CommandNotes::maxRecordBytes;
+        if (whole)
+            text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(handle);
+    if (!whole)
+        text.clear();
+    return whole ? RecordRead::Read : RecordRead::PassedOver;
 }
 
 // A plan file's notes as this process last read or wrote them.
@@ -217,13 +298,13 @@ const Notes& notesOf(const std::string& planKey)
     plan.stamp = stamp;
     std::string text;
     std::size_t at = 0;
-    if (stamp >= 0 && OVFileIO::readWholeFile(path, text) == OVErrC_ok) {
-        if (recordPlan(text, at) == planKey)
-            decodeInto(text, at, plan.notes);
+    const RecordRead read = readRecord(path, text);
+    if (read == RecordRead::Read && recordPlan(text, at) == planKey)
+        decodeInto(text, at, plan.notes);
+    // What stands there and is no record of this plan file holds no notes:
+    // the next write replaces it.
+    if (read != RecordRead::Absent)
         return plan.notes;
-    }
-    if (stamp >= 0)
-        OVError::instance()->popPendingError(); // unreadable: no notes, the next write replaces it
     for (const std::string& value : legacyNotes().secondsOf(planKey)) {
         const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(value));
         decodeInto(bytes.toStdString(), 0, plan.notes);
@@ -242,10 +323,8 @@ std::map<std::string, std::string> goneRecords(const std::string& folder)
     for (const QFileInfo& record : records) {
         std::string text;
         const std::string path = fromQt(record.absoluteFilePath());
-        if (OVFileIO::readWholeFile(path, text) != OVErrC_ok) {
-            OVError::instance()->popPendingError();
+        if (readRecord(path, text) != RecordRead::Read)
             continue;
-        }
         std::size_t at = 0;
         const std::string plan = recordPlan(text, at);
         if (plan.empty() || !QFileInfo::exists(toQt(plan)))
@@ -278,6 +357,18 @@ void dropGoneRecords(const std::string& folder, const std::string& kept)
     leftAtLastDrop = count - dropped;
 }
 
+// Writes a record crash-safely.  One that cannot be written, as a setting
+// that cannot, and one beyond the bound of what is read, is not: the notes
+// hold for this run, and what stood there stays.
+void writeRecord(const std::string& folder, const std::string& path, const std::string& text)
+{
+    if (text.size() > CommandNotes::maxRecordBytes)
+        return;
+    if (!QDir().mkpath(toQt(folder))
+        || isError(OVFileIO::replaceDurably(path, text, OVSeverityWarning)))
+        OVError::instance()->popPendingError();
+}
+
 // Writes the plan file's notes crash-safely; a record without notes is removed.
 void store(const std::string& planKey, const Notes& notes)
 {
@@ -288,13 +379,15 @@ void store(const std::string& planKey, const Notes& notes)
         return;
     const std::string path = recordPath(folder, planKey);
     const bool made = plan.stamp < 0 && !notes.empty();
-    if (notes.empty()) {
+    // The rename that writes the record takes the place of anything but a
+    // folder in one step; an empty folder in its place gives way first.
+    const QFileInfo there(toQt(path));
+    if (there.isDir() && !there.isSymLink())
+        QDir().rmdir(toQt(path));
+    if (notes.empty())
         QFile::remove(toQt(path));
-    } else if (!QDir().mkpath(toQt(folder))
-        || isError(OVFileIO::replaceDurably(path, recordText(planKey, notes), OVSeverityWarning))) {
-        // As a setting that cannot be written: the notes hold for this run.
-        OVError::instance()->popPendingError();
-    }
+    else
+        writeRecord(folder, path, recordText(planKey, notes));
     if (plan.legacy) {
         legacyNotes().setValue(planKey, std::string(), true);
         plan.legacy = false;
@@ -359,6 +452,22 @@ std::string lineKey(int entryId, const std::string& written)
         .toStdString();
 }
 
+// A digest too, so that any words cost the record the same.
+std::string wordsKey(const std::vector<std::string>& words, bool canRun)
+{
+    std::string text = canRun ? "r" : "n";
+    for (const std::string& word : words)
+        appendField(text, word);
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::string movedLineKey(const std::string& lineKey, const std::string& words)
+{
+    return lineKey + ' ' + words;
+}
+
 Notes read(const std::string& file)
 {
     std::lock_guard<std::mutex> hold(notesMutex());
@@ -377,15 +486,18 @@ void record(
     update(file, [&](Notes& notes) { return setNote(notes, lineKey(entryId, written), note); });
 }
 
-void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines)
+void recordHeldBack(const std::string& file, const std::map<int, std::vector<NotedLine>>& lines)
 {
     if (lines.empty())
         return;
     update(file, [&](Notes& notes) {
         bool changed = false;
         for (const auto& [entryId, ofEntry] : lines) {
-            for (const std::string& written : ofEntry)
-                changed = setNote(notes, lineKey(entryId, written), CommandNote()) || changed;
+            for (const NotedLine& line : ofEntry) {
+                CommandNote note;
+                note.words = line.words;
+                changed = setNote(notes, lineKey(entryId, line.written), note) || changed;
+            }
         }
         return changed;
     });
@@ -415,7 +527,8 @@ void copy(const std::string& from, const std::string& to)
     store(toKey, notes);
 }
 
-void followMove(const std::string& file, const std::function<std::set<std::string>()>& lineKeys)
+void followMove(const std::string& file, const std::function<std::set<std::string>()>& lines,
+    const std::function<bool(const std::string&)>& takesOver)
 {
     std::lock_guard<std::mutex> hold(notesMutex());
     const std::string planKey = OVSettingList::pathKey(file);
@@ -426,15 +539,19 @@ void followMove(const std::string& file, const std::function<std::set<std::strin
     const std::map<std::string, std::string> gone = goneRecords(folder);
     if (gone.empty())
         return;
-    const std::set<std::string> held = lineKeys();
+    const std::set<std::string> held = lines();
+    // A note names its line for the words the user was asked about: only a
+    // plan that runs those words, and that may take the record over, does.
+    const auto runsAsNoted = [&held](const auto& note) {
+        return !note.second.words.empty()
+            && held.count(movedLineKey(note.first, note.second.words)) > 0;
+    };
     for (const auto& [path, plan] : gone) {
         if (plan.empty())
             continue;
         const Notes& notes = notesOf(plan);
-        const bool moved = !notes.empty()
-            && std::all_of(
-                notes.begin(), notes.end(), [&](const auto& n) { return held.count(n.first) > 0; });
-        if (!moved)
+        const bool moved = !notes.empty() && std::all_of(notes.begin(), notes.end(), runsAsNoted);
+        if (!moved || !takesOver(plan))
             continue;
         const Notes taken = notes;
         store(planKey, taken);

@@ -28,6 +28,10 @@ struct CommandNote
     // while the plan's count is still that: the step that runs the line again
     // or skips it counts one more, and its Undo brings the note back.
     int settledAt = 0;
+    // The words the line ran, or was to run, when it was noted, as
+    // CommandNotes::wordsKey keeps them: what the user was asked about.
+    // Empty in a note written before notes kept them.
+    std::string words;
 
     // Whether the note speaks only while its line has not run in the plan:
     // those of a line that the plan has not recorded as run, held back or
@@ -52,23 +56,42 @@ struct CommandNote
 // its own plan's notes cost; a plan without a file keeps them for this run.
 // A note is known by its entry's id and its line as written: a line that the
 // plan changes since is another command, and the old line's note no longer
-// applies.  A held-back note speaks only while its line has not run in the
-// plan, so that Undo and Redo of the step that ran or skipped the line bring
-// the note back and take it away; it goes when a later step opens the line
-// again (Clear Command, the next occurrence of a repeat).  A failed note
-// stays when the line runs again or is skipped: the plan counts that step's
-// settling of it (CommandNote::settledAt), and the note speaks again when
-// the step is undone.
+// applies.  It keeps the words the line was to run too, so that the record
+// of a plan file that is gone goes to another plan file only where the same
+// lines run the same words (followMove).  A held-back note speaks only
+// while its line has not run in the plan, so that Undo and Redo of the step
+// that ran or skipped the line bring the note back and take it away; it goes
+// when a later step opens the line again (Clear Command, the next occurrence
+// of a repeat).  A failed note stays when the line runs again or is skipped:
+// the plan counts that step's settling of it (CommandNote::settledAt), and
+// the note speaks again when the step is undone.
 namespace CommandNotes {
 
 // Beyond this many plan files with notes, the records of plan files that no
 // longer exist are dropped when another plan file's record is made.
 constexpr std::size_t keptPlanFiles = 100;
+// The largest record read or written.  A note takes about 1.3 KB: its key
+// and its words' digest (129 bytes), its kind, how its program ended in a
+// few words and the head of its error output, which the process manager
+// keeps to 1 KiB.  So 64 MiB hold some 50,000 failed notes or 400,000
+// held-back ones, far beyond the command lines of any plan run from here.
+// No larger record is written (its notes are kept for this run only, as
+// where the folder cannot be written), so a larger file is none of ours.
+constexpr std::size_t maxRecordBytes = 64u << 20;
 
 // A plan file's notes, each by its line's key.
 using Notes = std::map<std::string, CommandNote>;
 // The key of written, a command line of the entry entryId.
 std::string lineKey(int entryId, const std::string& written);
+// The words a line runs as a note keeps them: a digest of each word and of
+// whether the line can run (a line that cannot shows its words as written).
+std::string wordsKey(const std::vector<std::string>& words, bool canRun);
+// A command line of an entry as a held-back note keeps it.
+struct NotedLine
+{
+    std::string written; // the line as written
+    std::string words; // what it was to run (wordsKey)
+};
 // The plan file's notes, read once for many lines.
 Notes read(const std::string& file);
 // The note on written, a command line of the entry; null when it has none.
@@ -79,17 +102,24 @@ const CommandNote* find(const Notes& notes, int entryId, const std::string& writ
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note);
 // Held-back notes for many lines of many entries, by entry id, the record written once.
-void recordHeldBack(const std::string& file, const std::map<int, std::vector<std::string>>& lines);
+void recordHeldBack(const std::string& file, const std::map<int, std::vector<NotedLine>>& lines);
 // Drops the notes that speak while their line is open, of the lines keyed
 // by lineKey of one plan file: a later step opened those lines again.
 void forgetHeldBack(const std::string& file, const std::vector<std::string>& keys);
 // The plan file from now on also holds the notes of from (Save As).
 void copy(const std::string& from, const std::string& to);
+// The key by which a plan's line is matched with a note of a record that
+// followMove may take over: its lineKey and the words it runs (wordsKey).
+std::string movedLineKey(const std::string& lineKey, const std::string& words);
 // For a plan file without notes, opened from another place: the notes of a
-// plan file that no longer exists whose every line the plan holds (lineKeys,
-// by lineKey) move to file.  Once per file and run; lineKeys is called only
-// when such a record may exist.
-void followMove(const std::string& file, const std::function<std::set<std::string>()>& lineKeys);
+// plan file that no longer exists move to file when the plan holds every
+// line they name, each running the words it was noted for (lines, by
+// movedLineKey), and it may take them over (takesOver, given the path of
+// the plan file that is gone).  A note written before notes kept their
+// words matches no line.  Once per file and run; lines and takesOver are
+// called only when such a record may exist.
+void followMove(const std::string& file, const std::function<std::set<std::string>()>& lines,
+    const std::function<bool(const std::string&)>& takesOver);
 
 } // namespace CommandNotes
 

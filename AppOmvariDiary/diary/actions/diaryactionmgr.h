@@ -16,6 +16,7 @@ class DiaryActionParam;
 class DiaryEntry;
 class OVPrompter;
 struct OVCommandRow;
+struct PlanCommand;
 
 // Every menu command and every script's OVGuiCall passes through here.  The
 // plan-level work is done here; dialogs, views, the clipboard and files are
@@ -87,6 +88,7 @@ public:
         int entryId = -1;
         std::string written;
         int settledAt = 0; // the line's settled failed runs in the plan once this run stands
+        std::string words; // the words it runs, as a note keeps them (CommandNotes::wordsKey)
     };
     const RunningCommand& runningCommand() const;
 
@@ -119,10 +121,11 @@ private:
     // per plan and what they run, and remembers, naming the commands of entry
     // at the indices now (about to run) and the plan's other command lines
     // that the user did not write here.  A No holds until the user runs
-    // commands by hand, which asks again.  words: what the line runs, each
-    // word computed once, as the question showed it (empty when it may not run).
+    // commands by hand, which asks again.  line: the line as the question
+    // showed it, or would show it, each word computed once: what it runs
+    // when it may, and what a note on it held back keeps.
     bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-        const std::string& written, const std::vector<int>& now, std::vector<std::string>& words);
+        const std::string& written, const std::vector<int>& now, PlanCommand& line);
     // While a script runs the action, asks the user before it reaches a file
     // or a program (what, and the command when it is one, shown as its own
     // row of words); a No is an error that fails the script's call.

@@ -1,6 +1,7 @@
 // DiaryActionMgr's private record, shared by the files of the action manager.
 #pragma once
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/plancommands.h"
 
@@ -46,7 +47,7 @@ struct DiaryActionMgr::Impl
     // The command line whose program runProgram starts, while it does.
     RunningCommand m_running;
     // The lines that the running action held back, by entry id, noted at its end at once.
-    std::map<int, std::vector<std::string>> m_heldBack;
+    std::map<int, std::vector<CommandNotes::NotedLine>> m_heldBack;
     // How many doAction calls are running: an entry action run outside one notes what it held back.
     int m_actionDepth = 0;
 };
@@ -54,7 +55,7 @@ struct DiaryActionMgr::Impl
 // Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.
 struct HeldBackNoted
 {
-    std::map<int, std::vector<std::string>>& lines;
+    std::map<int, std::vector<CommandNotes::NotedLine>>& lines;
     const Diary& plan;
     bool atEnd;
     ~HeldBackNoted();

@@ -94,7 +94,8 @@ using PlanCommands::writtenCommands;
 
 // The commands of the question, one for each command line of the plan that
 // runs something: those of entryId at the indices now (what the action runs
-// now) first, then every other in plan order.
+// now) first, those that can run before those that cannot, then every other
+// in plan order.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
@@ -109,16 +110,24 @@ QuestionLines questionLines(
         if (command.entryId == entryId)
             ofEntry.emplace(command.index, &command);
     }
-    QuestionLines question;
+    std::vector<const PlanCommand*> ofNow;
     std::set<int> listed;
     for (const int index : now) {
         const auto found = ofEntry.find(index);
         if (found == ofEntry.end() || found->second->written.empty()
             || !listed.insert(index).second)
             continue;
-        question.rows.push_back(commandRow(*found->second, true));
+        ofNow.push_back(found->second);
     }
-    question.runNow = question.rows.size();
+    // A line that cannot run does not run on Yes: the lines that do come
+    // first, in their order, so that the lead names them and no other.
+    std::stable_partition(
+        ofNow.begin(), ofNow.end(), [](const PlanCommand* command) { return !command->cannotRun; });
+    QuestionLines question;
+    for (const PlanCommand* command : ofNow) {
+        question.rows.push_back(commandRow(*command, !command->cannotRun));
+        question.runNow += command->cannotRun ? 0 : 1;
+    }
     for (const PlanCommand& command : commands) {
         if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
             continue;
@@ -174,28 +183,22 @@ int changeCount()
 } // namespace
 
 bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-    const std::string& written, const std::vector<int>& now, std::vector<std::string>& words)
+    const std::string& written, const std::vector<int>& now, PlanCommand& line)
 {
-    words.clear();
-    // A plan whose scripts may not run starts no program either.
-    if (!impl->m_diary->mayRunScripts())
-        return false;
-    const std::string& file = impl->m_diary->getCompleteFile();
     const int checkedAt = changeCount();
     // The line as kept for the plan: while nothing changed, the words the
     // question showed, which it runs, and the answer stands for them.
     const PlanCommand* kept = PlanCommands::keptCommand(entry, index);
     const bool inPlan = kept && kept->written == written;
-    PlanCommand line = inPlan ? *kept : PlanCommands::computedCommand(entry, index, written);
+    line = inPlan ? *kept : PlanCommands::computedCommand(entry, index, written);
+    // A plan whose scripts may not run starts no program either.
+    if (!impl->m_diary->mayRunScripts())
+        return false;
+    const std::string& file = impl->m_diary->getCompleteFile();
     const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
         && impl->m_commandsCheckedAt == checkedAt && inPlan;
     // What runs is what was computed once, and only a line that can run.
-    auto runs = [&line, &words]() {
-        if (line.cannotRun)
-            return false;
-        words = line.words;
-        return true;
-    };
+    auto runs = [&line]() { return !line.cannotRun; };
     if (answered && impl->m_commandsAllowed == 1)
         return runs();
     // A line the user wrote here runs as the entry editor's OK allowed it.
@@ -322,12 +325,13 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
     // asked again between the answer and the run.  What was asked for and
-    // did not run stays named in the task's details.
-    std::vector<std::string> words;
-    if (!allowsCommands(prompter, entry, index, written, now, words)) {
-        impl->m_heldBack[entry.getId()].push_back(written);
+    // did not run stays named in the task's details, with the words it was to run.
+    PlanCommand line;
+    if (!allowsCommands(prompter, entry, index, written, now, line)) {
+        impl->m_heldBack[entry.getId()].push_back({ written, PlanCommands::wordsKey(line) });
         return OVErrC_ok;
     }
+    const std::vector<std::string>& words = line.words;
     // A failed run that this run settles is counted in the plan by the step
     // of the run, after it: Undo of the step brings the failed note back.
     const int settledBefore = entry.getCommand()->settledRuns(written);
@@ -344,7 +348,8 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         } else if (!impl->m_outerTransaction.empty()) {
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", "No prompter supplied.");
         }
-        impl->m_running = { entry.getId(), written, settledBefore + (settles ? 1 : 0) };
+        impl->m_running = { entry.getId(), written, settledBefore + (settles ? 1 : 0),
+            PlanCommands::wordsKey(line) };
         const int started
             = runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
         impl->m_running = {};

@@ -2,6 +2,7 @@
 // user's answers.
 #include "AppOmvariDiary/diary/actions/plancommands.h"
 
+#include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
@@ -276,6 +277,11 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands)
     for (const PlanCommand& command : commands)
         appendCommand(text, command);
     return hashed(text);
+}
+
+std::string wordsKey(const PlanCommand& command)
+{
+    return CommandNotes::wordsKey(command.words, !command.cannotRun);
 }
 
 bool isWrittenHere(const std::string& file, const PlanCommand& command)

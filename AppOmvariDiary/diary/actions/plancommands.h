@@ -71,6 +71,8 @@ OVCommandRow commandRow(const PlanCommand& command, bool runsNow);
 // What the commands would run, each word computed: an approval holds for
 // this content only, so a script that gives another word asks again.
 std::string commandsDigest(const std::vector<PlanCommand>& commands);
+// The words of command as a note on it keeps them (CommandNotes::wordsKey).
+std::string wordsKey(const PlanCommand& command);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.
 bool isWrittenHere(const std::string& file, const PlanCommand& command);

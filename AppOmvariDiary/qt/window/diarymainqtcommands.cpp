@@ -140,6 +140,7 @@ int DiaryMainQt::runProgram(const std::string& program, const std::vector<std::s
             note.outcome = "its program did not start";
             note.errorHead = failure;
             note.notStarted = true;
+            note.words = command.words;
             CommandNotes::record(file, command.entryId, command.written, note);
             // The failure ends the action before its update: the details show the note after it.
             QTimer::singleShot(0, this, [this] { OV_SLOT({ return updateWindow(); }); });
@@ -163,6 +164,7 @@ void DiaryMainQt::programEnded(
             note.outcome = programOutcome(end);
             note.errorHead = end.errorHead;
             note.settledAt = command.settledAt;
+            note.words = command.words;
             CommandNotes::record(file, command.entryId, command.written, note);
         }
         // A program that a completion waits for: its task is completed only if all end well.

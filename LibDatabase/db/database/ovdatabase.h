@@ -318,6 +318,15 @@ public:
     void noteScriptHeldBack();
     // A copy of a plan (the recalculation worker's) may run what the plan may.
     void takeScriptTrustFrom(const OVDatabase& plan);
+    // Whether the plan holds content received from elsewhere: its content as
+    // opened was not trusted on this computer for its file (the question
+    // whether its scripts may run was to be asked, whatever the answer), or
+    // it took in such content since.  A plan created here is not.
+    bool holdsReceivedContent() const;
+    // Whether this computer trusts the plan's content, as read or last
+    // saved, for the plan file at path, which may be gone: the plan is the
+    // one trusted there, moved or copied.
+    bool isTrustedAs(const std::string& path) const;
 
     // --- External databases (ovdatabase_external.cpp) ---------------------------------------
     // mode 1 takes the external data, 0 gives it ours, others merge both ways.

@@ -179,6 +179,8 @@ struct OVDatabase::Impl
     std::atomic<int> m_scriptTrust { ScriptsTrusted };
     // Something wanted to run while the trust was undecided; any thread.
     std::atomic<bool> m_scriptHeldBack { false };
+    // The content as opened was not trusted here, or received content came in since.
+    bool m_holdsReceived = false;
     // The digest of the script-bearing content as read or last saved.
     std::string m_scriptDigest;
     // The records the digest is combined from, made again as objects change; any thread.

@@ -76,6 +76,17 @@ bool OVDatabase::trustsContent(OVSettingList& list, const std::string& path) con
     return true;
 }
 
+bool OVDatabase::holdsReceivedContent() const
+{
+    return impl->m_holdsReceived;
+}
+
+bool OVDatabase::isTrustedAs(const std::string& path) const
+{
+    return !path.empty() && !impl->m_scriptDigest.empty()
+        && (trustsContent(trustedPlans(), path) || trustsContent(trustedChanges(), path));
+}
+
 void OVDatabase::holdScriptsWhileReading()
 {
     impl->m_scriptTrust = ScriptsUndecided;
@@ -104,6 +115,7 @@ void OVDatabase::takeScriptTrustOfFile()
         impl->m_scriptTrust = ScriptsRefused;
     else
         impl->m_scriptTrust = ScriptsUndecided;
+    impl->m_holdsReceived = impl->m_scriptTrust != ScriptsTrusted;
 }
 
 void OVDatabase::trustCreatedPlan(const std::string& templatePath)
@@ -113,6 +125,7 @@ void OVDatabase::trustCreatedPlan(const std::string& templatePath)
         return;
     }
     impl->m_scriptTrust = ScriptsTrusted;
+    impl->m_holdsReceived = false;
 }
 
 void OVDatabase::recordScriptTrust(bool partial)
@@ -195,6 +208,7 @@ int OVDatabase::takeInReceivedScripts(const std::string& digestBefore, const std
         return OVErrC_ok;
     impl->m_scriptTrust = ScriptsUndecided;
     impl->m_scriptHeldBack = true;
+    impl->m_holdsReceived = true;
     OV_CHECK(askScriptTrustFor(source, true));
     return OVErrC_ok;
 }

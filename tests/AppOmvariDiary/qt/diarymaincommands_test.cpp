@@ -935,14 +935,18 @@ TEST_F(MainCommandsTest, UndoAndRedoOfASkipBringTheHeldBackNoteBackAndTakeItAway
         ASSERT_TRUE(plan->getEntry(id)->isComplete());
         ASSERT_NE(shownNote(window, id).find("The command below has not run"), std::string::npos);
         if (scriptsRefused) {
-            // A refusal holds for the run; the plan, moved while closed, is asked about anew.
-            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-            const QString received = QString::fromStdString(plan->getCompleteFile());
-            const QString moved = dir.filePath(QString("moved %1.ovp").arg(files));
+            // A refusal holds for the run; the plan, saved under another name
+            // (which its notes go with), is asked about anew.  A received plan
+            // moved while closed takes over no notes: nobody was asked about
+            // what its lines compute now.
+            const QString renamed = dir.filePath(QString("renamed %1.ovp").arg(files));
+            boxes.saveAnswer = renamed;
+            window->form().actionSaveAs->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QString::fromStdString(plan->getCompleteFile()), renamed);
             DiaryMainQt::closeMainWindows();
-            ASSERT_TRUE(QFile::rename(received, moved));
             OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
-            window = openAgain(moved.toStdString());
+            window = openAgain(renamed.toStdString());
             ASSERT_NE(window, nullptr);
             ASSERT_TRUE(plan->mayRunScripts());
             ASSERT_NE(
@@ -1847,6 +1851,70 @@ TEST(CommandsQuestion, AComputedWordShowsAsItRuns)
     const QRect pixels(program.topLeft() * scale, program.size() * scale);
     EXPECT_NE(computed.copy(pixels), asWritten.copy(pixels));
     plan.close();
+}
+
+// The real question says truly what Yes does: a line whose computed word
+// ran out of time cannot run, so it is not marked "runs now" and the lead
+// does not count it among the lines that run now; those that can run come
+// first and are the ones named, and the ones Yes runs.
+TEST(CommandsQuestion, ALineThatCannotRunIsNotSaidToRunNow)
+{
+    OvTest::TempParams params;
+    QTemporaryDir dir;
+    const OvScriptTest::OpenBudget budget(100);
+    const std::string loops = "$=((function(){while(true){}})())";
+    const struct
+    {
+        const char* name;
+        std::string lines;
+        const char* runNow; // the lead's words on what runs now
+        std::vector<bool> rowsRunNow; // whether each row shows "runs now"
+        std::vector<std::string> runs; // the programs Yes starts
+    } cases[] = {
+        { "none can run", "one " + loops + "\ntwo " + loops + "\nthree " + loops,
+            "None of them runs now.", { false, false, false }, {} },
+        { "some can run", "first\nloops " + loops + "\nsecond", "Commands 1 and 2 run now.",
+            { true, true, false }, { "first", "second" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Diary plan;
+        ASSERT_EQ(plan.openWritable(dir.filePath(QString(c.name) + ".ovp").toStdString(), true, "",
+                      false, false, false, "", true),
+            OVErrC_ok);
+        DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
+        ASSERT_NE(task, nullptr);
+        task->getCommand()->setCommandsText(c.lines);
+        ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+        ProgramRecorder mgr(&plan);
+        OVIdList selection;
+        selection.add(task->getId(), -1);
+        DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
+        std::string lead;
+        std::vector<std::string> runsNow;
+        std::vector<std::string> programs;
+        OvTest::answerModal([&](QWidget* box) {
+            if (const auto* label = box->findChild<QLabel*>("leadField"))
+                lead = label->text().toStdString();
+            if (const auto* list = box->findChild<OVCommandListQt*>("commandList")) {
+                for (const OVCommandListQt::Row& row : list->rows()) {
+                    runsNow.push_back(row.runsNow.rect.isEmpty() ? std::string()
+                                                                 : row.runsNow.text.toStdString());
+                    programs.push_back(
+                        row.words.empty() ? std::string() : row.words[0].text.toStdString());
+                }
+            }
+            QTest::mouseClick(box->findChild<QPushButton*>("button1"), Qt::LeftButton);
+        });
+        EXPECT_EQ(mgr.doAction("CommandRunAll", &param, ""), OVErrC_ok);
+        EXPECT_NE(lead.find(c.runNow), std::string::npos) << lead;
+        ASSERT_EQ(runsNow.size(), c.rowsRunNow.size());
+        for (std::size_t k = 0; k < runsNow.size(); ++k)
+            EXPECT_EQ(runsNow[k], std::string(c.rowsRunNow[k] ? "runs now" : ""))
+                << k << " " << programs[k];
+        EXPECT_EQ(mgr.runs, c.runs);
+        plan.close();
+    }
 }
 
 // The screen checks run by suite name under a real X server.
