@@ -103,6 +103,9 @@ private:
     int stopSessionSteps(DiaryActionParam& param);
     void linkSteps(const DiaryActionParam& param);
     int walkSelection(const std::string& action, DiaryActionParam& param);
+    // "Postpone" or "PostponeDay": a text that names no date for one of the
+    // selected items is a user error that says why, before any item moves.
+    int checkPostpone(const std::string& action, const DiaryActionParam& param) const;
     // One doEntryAction call as its handler sees it.
     struct EntryActionCall;
     using EntryActionHandler = int (*)(EntryActionCall& call);

@@ -356,6 +356,9 @@ int DiaryActionMgr::dispatch(
         if (action == A::Complete && plan.getSessionEntry()
             && record.getSelectedId().contains(plan.getSessionId(), -1))
             OV_CHECK(plan.stopSession());
+        // What one item refuses moves none of them.
+        if (action == A::Postpone || action == A::PostponeDay)
+            OV_CHECK(checkPostpone(action, record));
         OV_CHECK(walkSelection(action, record));
     }
     return OVErrC_ok;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace Omvari {
 
@@ -44,6 +45,15 @@ OVDateSlot allTime()
 int timeItem(int sequence)
 {
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
+}
+
+// The new start and end texts of "Postpone" (as the caller gave them) or "PostponeDay".
+std::pair<std::string, std::string> postponeTexts(
+    const std::string& action, const DiaryActionParam& param)
+{
+    if (action == A::Postpone)
+        return { param.getPostponeStart(), param.getPostponeEnd() };
+    return { "+1 day", "+1 day" };
 }
 
 } // namespace
@@ -480,15 +490,9 @@ struct DiaryActionMgr::EntryActionCall
     }
     static int postpone(EntryActionCall& c)
     {
-        c.m_entry.setTimeItem(
-            c.m_param.getPostponeStart(), c.m_param.getPostponeEnd(), timeItem(c.m_sequence));
-        c.caption("Postpone");
-        return OVErrC_ok;
-    }
-    static int postponeDay(EntryActionCall& c)
-    {
-        c.m_entry.setTimeItem("+1 day", "+1 day", timeItem(c.m_sequence));
-        c.caption("Postpone 1 Day");
+        const auto [start, end] = postponeTexts(c.m_action, c.m_param);
+        OV_CHECK(c.m_entry.setTimeItem(start, end, timeItem(c.m_sequence)));
+        c.caption(c.is(A::Postpone) ? "Postpone" : "Postpone 1 Day");
         return OVErrC_ok;
     }
     static int baseline(EntryActionCall& c)
@@ -614,7 +618,7 @@ DiaryActionMgr::EntryActionHandler DiaryActionMgr::findEntryAction(const std::st
         { A::Complete, &Call::complete },
         { A::Compact, &Call::compact },
         { A::Postpone, &Call::postpone },
-        { A::PostponeDay, &Call::postponeDay },
+        { A::PostponeDay, &Call::postpone },
         { A::AdjComplete, &Call::adjustComplete },
         { A::BaselineHours, &Call::baseline },
         { A::BaselineDate, &Call::baseline },
@@ -638,6 +642,23 @@ DiaryActionMgr::EntryActionHandler DiaryActionMgr::findEntryAction(const std::st
     };
     const auto found = handlers.find(action);
     return found == handlers.end() ? nullptr : found->second;
+}
+
+int DiaryActionMgr::checkPostpone(const std::string& action, const DiaryActionParam& param) const
+{
+    const auto [startText, endText] = postponeTexts(action, param);
+    const OVIdList& selection = param.getSelectedId();
+    for (int i = 0; i < selection.count(); ++i) {
+        const DiaryEntry* entry = impl->m_diary->getEntry(selection.getId(i));
+        OVDate start;
+        OVDate end;
+        std::string reason;
+        if (entry
+            && !entry->readTimeItem(
+                startText, endText, timeItem(selection.getSeq(i)), start, end, reason))
+            return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
+    }
+    return OVErrC_ok;
 }
 
 int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& param, int entryId,

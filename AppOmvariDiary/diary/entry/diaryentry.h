@@ -303,9 +303,21 @@ public:
     // when given, tells whether it did.
     int runCommand(const std::string& command, bool* completed = nullptr);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
-    // planned slot or session.  Texts are read after the current date; a
-    // "+" text is an offset from it.
-    void setTimeItem(const std::string& startText, const std::string& endText, int itemId);
+    // planned slot or session.  Each text is read after its present date
+    // (readItemDate).  A text that names no date is a user error naming the
+    // field and why, and nothing changes.
+    int setTimeItem(const std::string& startText, const std::string& endText, int itemId);
+    // The new start and end that setTimeItem would store; the entry does not
+    // change.  A text that names no date gives false and, in reason, why.
+    bool readTimeItem(const std::string& startText, const std::string& endText, int itemId,
+        OVDate& start, OVDate& end, std::string& reason) const;
+    // A date typed for a time item, read exactly (OVDate::readTyped) after
+    // present, the item's date as a value: an offset ("+1 Day") moves it, a
+    // time alone keeps its day, a date wins.  An empty text, or an offset
+    // with no present date, leaves present.  A text that names no date gives
+    // false and, in reason, why, the field named as name (refusalText).
+    static bool readItemDate(const OVDate& present, const std::string& text,
+        const std::string& name, OVDate& out, std::string& reason);
     int deleteTimeItem(int itemId);
     // Folds the children of a complete entry into it.  When a child may not
     // be folded, nothing of this entry changes.

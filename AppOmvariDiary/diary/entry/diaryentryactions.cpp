@@ -14,6 +14,7 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
@@ -68,18 +69,9 @@ OVDate nextOccurrenceBase(const DiaryEntry& entry, const OVDate& date)
     return occurrence.isValid() && occurrence > date ? occurrence : date;
 }
 
-// A date text read after the current date: "+" texts are offsets from it and
-// a date or time in the text wins over the current one.
-OVDate applyDateText(const OVDate& current, const std::string& text)
-{
-    if (!current.isValid() && text.compare(0, 1, "+") == 0)
-        return current;
-    return OVDate::fromText(current.format("%E %T ") + text);
-}
-
 // The planned slot or session that an item id names; null for another kind
 // or an index out of range.  Asking for change touches the entry.
-OVDateSetEntry* itemSlot(DiaryEntry& entry, int itemId, bool forChange)
+OVDateSetEntry* itemSlot(const DiaryEntry& entry, int itemId, bool forChange)
 {
     const int kind = DiaryEntry::getItemKind(itemId);
     const int index = DiaryEntry::getItemIndex(itemId);
@@ -95,6 +87,26 @@ OVDateSetEntry* itemSlot(DiaryEntry& entry, int itemId, bool forChange)
     OVDateSet& changed
         = kind == 'p' ? entry.getPlan()->editPlanned() : entry.getSpent()->editSession();
     return changed.getEntry(index);
+}
+
+// Where the dates of a time item are kept.
+enum class ItemPlace {
+    None, // an entry of another type, or an item index out of range
+    OwnSlot, // an appointment's or journal note's own date slot
+    TaskDates, // a task's own start-after and due
+    ItemSlot, // a planned slot or a session
+};
+
+ItemPlace itemPlace(const DiaryEntry& entry, int itemId)
+{
+    const char type = entry.getEntryType();
+    if (itemId >= 1)
+        return itemSlot(entry, itemId, false) ? ItemPlace::ItemSlot : ItemPlace::None;
+    if ((type == 'J' || type == 'A') && entry.getSpent())
+        return ItemPlace::OwnSlot;
+    if (type == 'T' && entry.getTime())
+        return ItemPlace::TaskDates;
+    return ItemPlace::None;
 }
 
 } // namespace
@@ -182,38 +194,72 @@ int DiaryEntry::runCommand(const std::string& command, bool* completed)
     return OVErrC_ok;
 }
 
-void DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)
+bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
+    const std::string& name, OVDate& out, std::string& reason)
 {
-    EntrySpent* spent = getSpent();
-    EntryTime* time = getTime();
-    const char type = getEntryType();
-    const bool own = itemId < 1;
-    const bool dated = type == 'J' || type == 'A';
-    OVDate start = OVDate::beginning();
-    OVDate end = OVDate::beginning();
-    const OVDateSetEntry* item = own ? nullptr : itemSlot(*this, itemId, false);
-    if (own && dated && spent) {
-        start = spent->getDate().getStart();
-        end = spent->getDate().getEnd();
-    } else if (own && type == 'T' && time) {
-        start = time->getOwnStartAfter();
-        end = time->getOwnDue();
-    } else if (item) {
-        start = item->getSlot().getStart();
-        end = item->getSlot().getEnd();
+    // The beginning of time is no day to count from: an offset leaves it, as
+    // it leaves no date at all.
+    const bool dated = present.isValid() && !present.isBeginning();
+    if (!dated && text.compare(0, 1, "+") == 0) {
+        out = present;
+        return true;
     }
-    start = applyDateText(start, startText);
-    end = applyDateText(end, endText);
-    if (own && dated && spent) {
-        spent->setDate(OVDateSlot(start, end, true));
-    } else if (own && type == 'T' && time) {
-        time->setStartAfter(start);
-        time->setDue(end);
-    } else if (item) {
+    // The present date goes in as a value: written out and read back, a
+    // two-digit year would take a date decades away into another century.
+    std::string why;
+    const OVDate read = OVDate::readTyped(text, nullptr, dated ? &present : nullptr, &why);
+    if (read.isNull()) {
+        reason = refusalText(name, text, "date", why);
+        return false;
+    }
+    out = read.isInfinite() ? present : read;
+    return true;
+}
+
+bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& endText, int itemId,
+    OVDate& start, OVDate& end, std::string& reason) const
+{
+    start = OVDate::beginning();
+    end = OVDate::beginning();
+    const ItemPlace place = itemPlace(*this, itemId);
+    if (place == ItemPlace::OwnSlot) {
+        start = getSpent()->getDate().getStart();
+        end = getSpent()->getDate().getEnd();
+    } else if (place == ItemPlace::TaskDates) {
+        start = getTime()->getOwnStartAfter();
+        end = getTime()->getOwnDue();
+    } else if (place == ItemPlace::ItemSlot) {
+        const OVDateSlot slot = itemSlot(*this, itemId, false)->getSlot();
+        start = slot.getStart();
+        end = slot.getEnd();
+    } else {
+        return true; // nothing is stored, so nothing is read
+    }
+    // Named as the postpone dialog labels its fields.
+    const bool task = place == ItemPlace::TaskDates;
+    return readItemDate(start, startText, task ? "After" : "Start", start, reason)
+        && readItemDate(end, endText, task ? "Due" : "End", end, reason);
+}
+
+int DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)
+{
+    OVDate start;
+    OVDate end;
+    std::string reason;
+    if (!readTimeItem(startText, endText, itemId, start, end, reason))
+        return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
+    const ItemPlace place = itemPlace(*this, itemId);
+    if (place == ItemPlace::OwnSlot) {
+        getSpent()->setDate(OVDateSlot(start, end, true));
+    } else if (place == ItemPlace::TaskDates) {
+        getTime()->setStartAfter(start);
+        getTime()->setDue(end);
+    } else if (place == ItemPlace::ItemSlot) {
         itemSlot(*this, itemId, true)->setSlot(OVDateSlot(start, end, true));
     }
     markModified();
     markChanged(true);
+    return OVErrC_ok;
 }
 
 int DiaryEntry::deleteTimeItem(int itemId)

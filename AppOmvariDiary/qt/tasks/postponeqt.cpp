@@ -7,15 +7,17 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
 #include "LibGui/qt/widgets/ovbuttonboxqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovdialogframeqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
-#include "LibGui/qt/widgets/ovqtdate.h"
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovidlist.h"
 
@@ -31,12 +33,13 @@ namespace Omvari {
 
 namespace {
 
-// The form in which a date goes back to be parsed: the locale's day with the
-// year in full, so that a date decades away is not read into the wrong
-// century, and the time with seconds.
-std::string parseableText(const OVDate& date)
+// The form in which a date the dialog holds as a value goes back: the stored
+// form, which reads as the same instant under every date format, where a
+// shown form's two-digit year would take a date decades away into another
+// century.
+std::string handedBackText(const OVDate& date)
 {
-    return date.format(fullYearDayFormat() + " %T");
+    return date.format(storedDateTimeFormat);
 }
 
 // The buttons that move the dates by an hour, a day, a week, a month or a year.
@@ -94,13 +97,22 @@ struct PostponeQt::Impl
     QRadioButton* endRadio = nullptr;
     QRadioButton* bothRadio = nullptr;
     QCheckBox* backCheckbox = nullptr;
+    QLabel* reasonLabel = nullptr; // why a typed text names no date; hidden while none does
     OVDate m_startDate; // the start as a value; infinite once the field's text is the start
     std::string m_startText; // the start text shown, and handed back
     OVDate m_endDate; // the due or end, as m_startDate
     std::string m_endText; // the due or end text, as m_startText
+    // The entry's start and due (or end) as it opened, after which the action
+    // reads the texts; infinite without an entry.
+    OVDate m_startPresent;
+    OVDate m_endPresent;
 
     // The start and end fields.
     QFrame* newTimeGroup(QWidget* parent);
+    QLabel* newReasonLabel(QWidget* parent);
+    // Why the texts typed name no date, a line for each field, read as the
+    // action reads them; refusedField gets the first field refused, or null.
+    std::string refusal(QLineEdit*& refusedField) const;
     // Which dates move, the buttons that move them, and the direction.
     QGroupBox* newAdjustGroup(QWidget* parent);
     QGroupBox* newChangeGroup(QWidget* parent);
@@ -129,6 +141,40 @@ QFrame* PostponeQt::Impl::newTimeGroup(QWidget* parent)
         = addField(0, "startLabel", "startField", "The new start time for the task.", &startLabel);
     endField = addField(1, "endLabel", "endField", "The new due date for the task.", &endLabel);
     return timeGroup;
+}
+
+QLabel* PostponeQt::Impl::newReasonLabel(QWidget* parent)
+{
+    reasonLabel = new QLabel(parent);
+    reasonLabel->setObjectName("reasonLabel");
+    reasonLabel->setIndent(6);
+    // As the entry editor shows why a field's text was refused.
+    reasonLabel->setStyleSheet("background: rgb(255,255,150);\ncolor: rgb(255,0,0);");
+    reasonLabel->hide();
+    return reasonLabel;
+}
+
+std::string PostponeQt::Impl::refusal(QLineEdit*& refusedField) const
+{
+    refusedField = nullptr;
+    std::string reasons;
+    const auto check
+        = [&](QLineEdit* field, const QLabel* label, const OVDate& value, const OVDate& present) {
+              // A date held as a value is the field's text; only typing can refuse.
+              if (value.isValid())
+                  return;
+              OVDate read;
+              std::string reason;
+              if (DiaryEntry::readItemDate(
+                      present, getLineEditText(field), fromQString(label->text()), read, reason))
+                  return;
+              reasons += (reasons.empty() ? "" : "\n") + reason;
+              if (!refusedField)
+                  refusedField = field;
+          };
+    check(startField, startLabel, m_startDate, m_startPresent);
+    check(endField, endLabel, m_endDate, m_endPresent);
+    return reasons;
 }
 
 QGroupBox* PostponeQt::Impl::newAdjustGroup(QWidget* parent)
@@ -192,6 +238,7 @@ void PostponeQt::buildForm()
     OVDialogFrameQt shell = newDialogFrame(this, "verticalLayout");
 
     shell.column->addWidget(impl->newTimeGroup(this));
+    shell.column->addWidget(impl->newReasonLabel(this));
     shell.column->addWidget(impl->newAdjustGroup(this));
     shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     shell.addBottomBar();
@@ -224,6 +271,8 @@ void PostponeQt::initDialog(DiaryEntry* entry)
     }
     m.m_startText = m.m_startDate.format("%C");
     m.m_endText = m.m_endDate.format("%C");
+    m.m_startPresent = m.m_startDate.isValid() ? m.m_startDate : OVDate::infinite();
+    m.m_endPresent = m.m_endDate.isValid() ? m.m_endDate : OVDate::infinite();
 
     auto* bar = findChild<OVButtonBoxQt*>("buttonBox");
     bar->setTouchBox(findChild<OVButtonBoxQt*>("mButtonBox"));
@@ -234,6 +283,16 @@ void PostponeQt::initDialog(DiaryEntry* entry)
     m.endField->setFieldButton(":/LibGui/images/32/Expand.png", SLOT(browse_end()), this);
     connect(m.startField, &QLineEdit::textChanged, this, &PostponeQt::start_changed);
     connect(m.endField, &QLineEdit::textChanged, this, &PostponeQt::end_changed);
+    // A field's whole text is read when the user leaves it, so that its reason
+    // shows, or goes, before OK.
+    for (QLineEdit* field : { m.startField, m.endField })
+        connect(field, &QLineEdit::editingFinished, this, [this] {
+            OV_SLOT({
+                QLineEdit* refused = nullptr;
+                showReasons(impl->reasonLabel, impl->refusal(refused));
+                return OVErrC_ok;
+            });
+        });
 }
 
 std::ostream& PostponeQt::dump(std::ostream& os, int indent) const
@@ -310,10 +369,18 @@ void PostponeQt::ok_pressed()
 {
     OV_SLOT({
         Impl& m = *impl;
-        m.m_startText = m.m_startDate.isValid() ? parseableText(m.m_startDate)
+        // A text the action would refuse keeps the dialog open on its field,
+        // so that nothing typed is dropped or wipes a date.
+        QLineEdit* refused = nullptr;
+        showReasons(m.reasonLabel, m.refusal(refused));
+        if (refused) {
+            refused->setFocus(Qt::OtherFocusReason);
+            return OVErrC_ok;
+        }
+        m.m_startText = m.m_startDate.isValid() ? handedBackText(m.m_startDate)
                                                 : getLineEditText(m.startField);
         m.m_endText
-            = m.m_endDate.isValid() ? parseableText(m.m_endDate) : getLineEditText(m.endField);
+            = m.m_endDate.isValid() ? handedBackText(m.m_endDate) : getLineEditText(m.endField);
         return closeDialog(OVErrC_ok, false);
     });
 }
@@ -329,7 +396,7 @@ int PostponeQt::adjust(const char* unit)
     const std::string phrase = std::string(m.backCheckbox->isChecked() ? "+-1 " : "+1 ") + unit;
     const auto move = [&phrase](OVDate& date, std::string& text) {
         if (date.isValid()) {
-            date = OVDate::fromText(parseableText(date) + " " + phrase);
+            date = OVDate::fromText(phrase, nullptr, &date);
             text = date.format("%C");
         } else {
             text += " " + phrase;
@@ -371,7 +438,12 @@ int PostponeQt::browse(bool start)
 {
     Impl& m = *impl;
     QLineEdit* field = start ? m.startField : m.endField;
-    const OVDate shown = OVDate::fromText(getLineEditText(field));
+    // A date held as a value opens the picker as it is: the compact text
+    // shown for it may lack its year.  A typed one is read as the action reads it.
+    const OVDate& value = start ? m.m_startDate : m.m_endDate;
+    const OVDate& present = start ? m.m_startPresent : m.m_endPresent;
+    const OVDate shown
+        = value.isValid() ? value : OVDate::readTyped(getLineEditText(field), nullptr, &present);
     const OVDate chosen = OVDateTimeSelectQt::chooseDate(true, shown, this);
     if (!chosen.isValid())
         return OVErrC_ok;

@@ -18,8 +18,11 @@ class OVIdList;
 // The dialog changes nothing itself: it hands the caller two date texts that
 // the postpone action reads after each entry's present date.  A date the
 // dialog knows as a value (the entry's own, after quick adjustments, picked
-// with the browse button) goes back with the year in full; a typed text goes
+// with the browse button) goes back in its stored form; a typed text goes
 // back as typed; without an entry the adjustments collect as relative text.
+// A typed text is read as the action reads it, when the user leaves its field
+// and on OK: one that names no date shows why under the fields, and OK then
+// keeps the dialog open on that field.
 class PostponeQt : public OVDialogQt
 {
     Q_OBJECT

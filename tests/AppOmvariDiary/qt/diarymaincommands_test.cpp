@@ -41,6 +41,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
@@ -52,6 +53,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
@@ -358,6 +360,48 @@ TEST_F(MainCommandsTest, TheEntryCommandsPrepareTheirSelection)
     window->edited_id(-1);
     EXPECT_EQ(window->selection().count(), 0);
     EXPECT_EQ(window->pendingEdit().count(), 0);
+}
+
+// Postpone's 1 Day button moves tasks due in 2040 a day on within 2040 under every Date Format:
+// for one task, whose dates the dialog holds as values, and for two, for which the button's
+// offset is read after each task's own dates.
+TEST_F(MainCommandsTest, PostponeOneDayKeepsADueIn2040UnderEveryDateFormat)
+{
+    OvDateFormatTest::DateFormatScope scope;
+    RecordingWindow* window = showWindow();
+    const auto january
+        = [](int day, int hour) { return OVDate(2040, 0, day - 1, hour, 0, 0, 0, OVZoneLocal); };
+    const auto dates = [this](int id) {
+        const EntryTime& time = *plan->getEntry(id)->getTime();
+        return time.getOwnStartAfter().format("%Y-%m-%d %H:%M") + " to "
+            + time.getOwnDue().format("%Y-%m-%d %H:%M");
+    };
+    for (int format = 0; format < scope.count(); ++format) {
+        SCOPED_TRACE(scope.name(format));
+        OVLocale::instance().setDateFormat(format);
+        const int a = addEntry(nullptr, "A")->getId();
+        const int b = addEntry(nullptr, "B")->getId();
+        for (const int id : { a, b }) {
+            plan->getEntry(id)->getTime()->setStartAfter(january(2, 9));
+            plan->getEntry(id)->getTime()->setDue(january(5, 10));
+        }
+        ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+        const auto postponeOneDay = [&](std::initializer_list<std::pair<int, int>> pairs) {
+            select(window, pairs);
+            OvTest::answerModal([](QWidget* widget) {
+                auto* dialog = qobject_cast<PostponeQt*>(widget);
+                ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                QTest::mousePress(dialog->button("dayButton"), Qt::LeftButton);
+                QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            });
+            window->on_actionPostpone_triggered();
+        };
+        postponeOneDay({ { a, -1 } });
+        EXPECT_EQ(dates(a), "2040-01-03 09:00 to 2040-01-06 10:00");
+        postponeOneDay({ { a, -1 }, { b, -1 } });
+        EXPECT_EQ(dates(a), "2040-01-04 09:00 to 2040-01-07 10:00");
+        EXPECT_EQ(dates(b), "2040-01-03 09:00 to 2040-01-06 10:00");
+    }
 }
 
 TEST_F(MainCommandsTest, EditQueuesTheSelectionAndOpensOneEditorAfterTheOther)

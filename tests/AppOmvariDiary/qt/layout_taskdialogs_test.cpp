@@ -94,6 +94,24 @@ TEST_F(LayoutTaskDialogs, Postpone)
     PostponeQt dialog(task());
     dialog.setDeleteOnClose(false);
     check(dialog, "postpone");
+    // The reasons for two refused texts, shown after OK, leave each field its height.
+    dialog.show();
+    for (auto [field, text] : { std::pair { dialog.startField(), "31/04/2027 18:00" },
+             std::pair { dialog.endField(), "Mon 05/01/2027 18:00" } }) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    dialog.ok_pressed();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, OvTest::windowHangGuardMs));
+    OvTest::settleLayouts();
+    const auto* reason = dialog.findChild<QLabel*>("reasonLabel");
+    EXPECT_TRUE(reason && reason->isVisible());
+    EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
+    EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "postpone_refused").isEmpty());
+    for (const QLineEdit* field : { dialog.startField(), dialog.endField() })
+        EXPECT_GE(field->height(), field->minimumSizeHint().height())
+            << field->objectName().toStdString();
 }
 
 TEST_F(LayoutTaskDialogs, Repeat)

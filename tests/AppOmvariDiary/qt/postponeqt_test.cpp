@@ -8,6 +8,7 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 
 #include <QAbstractButton>
@@ -215,6 +216,54 @@ TEST_F(Postpone, OnlyOkHandsBackTexts)
         });
         EXPECT_EQ(texts.first, "");
         EXPECT_EQ(texts.second, "");
+    }
+}
+
+// A typed text that names no date (unreadable, an impossible day, a weekday
+// that is not the date's), written in each Date Format, is read as the action
+// reads it: OK keeps the dialog open on its field, with why shown under the
+// fields.  Once the text reads, leaving the field takes the reason away and
+// OK hands the text back.
+TEST_F(Postpone, OkWithATextThatNamesNoDateStaysOpenOnItsFieldAndSaysWhy)
+{
+    using OvDateFormatTest::writtenDay;
+    OvDateFormatTest::DateFormatScope scope;
+    DiaryEntry* entry = task(january(10, 9));
+    for (int format = 0; format < scope.count(); ++format) {
+        SCOPED_TRACE(scope.name(format));
+        OVLocale::instance().setDateFormat(format);
+        const std::string impossible = writtenDay(31, 4, 2027) + " 18:00";
+        const std::string wrongDay = "Mon " + writtenDay(5, 1, 2027) + " 18:00"; // a Tuesday
+        const struct
+        {
+            bool start;
+            std::string text;
+            std::string reason;
+        } cases[] = {
+            { false, "soonish", "Due: Invalid date value: soonish" },
+            { true, impossible,
+                "After: " + impossible + " is no date: the day must be 1 to 30 in April" },
+            { false, wrongDay,
+                "Due: " + wrongDay + " is no date: 5 January 2027 is a Tuesday, not a Monday" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            const auto texts = run(whole(entry), [&c](PostponeQt* dialog) {
+                QLineEdit* field = c.start ? dialog->startField() : dialog->endField();
+                typeInto(field, c.text);
+                ok(dialog);
+                const auto* reason = dialog->findChild<QLabel*>("reasonLabel");
+                EXPECT_TRUE(dialog->isVisible());
+                EXPECT_TRUE(reason && reason->isVisible());
+                EXPECT_EQ(reason ? reason->text().toStdString() : std::string(), c.reason);
+                EXPECT_EQ(dialog->focusWidget(), field);
+                typeInto(field, "+1 Day");
+                QTest::keyClick(field, Qt::Key_Tab);
+                EXPECT_TRUE(reason && !reason->isVisible());
+                ok(dialog);
+            });
+            EXPECT_EQ(c.start ? texts.first : texts.second, "+1 Day");
+        }
     }
 }
 
