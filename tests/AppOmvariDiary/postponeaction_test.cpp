@@ -156,5 +156,20 @@ TEST_F(PostponeAction, ATextOneEntryRefusesMovesNone)
     EXPECT_EQ(plan.getUndoText(), "Postpone");
 }
 
+// An offset counts from the date it moves: a task without a start-after keeps none, however the
+// offset is written (the dialog joins a quick move for several entries with a leading blank).
+TEST_F(PostponeAction, AnOffsetLeavesADateThatIsNotSet)
+{
+    for (const char* offset : { "+1 Day", " +1 Day", "\t+1 Day" }) {
+        SCOPED_TRACE(offset);
+        const int id = add("Undated start");
+        at(id).getTime()->setDue(january(2027, 5, 10));
+        ASSERT_EQ(plan.commitTransaction("Dates"), OVErrC_ok);
+        EXPECT_EQ(postpone("Postpone", { id }, offset, offset), OVErrC_ok);
+        EXPECT_FALSE(startAfter(id).isValid()) << shown(startAfter(id));
+        EXPECT_EQ(shown(due(id)), shown(january(2027, 6, 10)));
+    }
+}
+
 } // namespace
 } // namespace OvActionTest

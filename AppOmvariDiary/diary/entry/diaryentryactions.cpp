@@ -198,9 +198,11 @@ bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
     const std::string& name, OVDate& out, std::string& reason)
 {
     // The beginning of time is no day to count from: an offset leaves it, as
-    // it leaves no date at all.
+    // it leaves no date at all, also when blanks lead it (" +1 Day", as the
+    // dialog joins a quick move for several entries).
     const bool dated = present.isValid() && !present.isBeginning();
-    if (!dated && text.compare(0, 1, "+") == 0) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (!dated && first != std::string::npos && text[first] == '+') {
         out = present;
         return true;
     }
