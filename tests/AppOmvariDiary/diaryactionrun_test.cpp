@@ -1,5 +1,6 @@
 // Tests of running planner actions: the questions, the steps, and one undo step per command.
 #include "actiontestsupport.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 
 #include "AppOmvariDiary/diary/actions/commandconsent.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
@@ -252,16 +253,12 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
     };
     OVDateSlot always;
     always.setInfinite();
-    OVLocale& locale = OVLocale::instance();
-    const int formatBefore = locale.getDateFormatIndex();
-    const auto formats = OVLocale::dateFormatTable();
-    for (int format = 0; format < static_cast<int>(formats.size()); ++format) {
-        const std::string& dayFormat = formats[format].m_dayFormat;
-        SCOPED_TRACE(formats[format].m_display);
-        locale.setDateFormat(format);
-        const std::string day = OVDate(2027, 0, 4, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
-        std::string april31 = OVDate(2027, 3, 29, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
-        april31.replace(april31.find("30"), 2, "31");
+    OvDateFormatTest::DateFormatScope scope;
+    for (int format = 0; format < OvDateFormatTest::DateFormatScope::count(); ++format) {
+        SCOPED_TRACE(OvDateFormatTest::DateFormatScope::name(format));
+        OVLocale::instance().setDateFormat(format);
+        const std::string day = OvDateFormatTest::writtenDay(5, 1, 2027);
+        const std::string april31 = OvDateFormatTest::writtenDay(31, 4, 2027);
         const struct
         {
             std::string date;
@@ -302,7 +299,6 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
         EXPECT_EQ(call(c, "OVGuiCall('ClearSession', '" + day + "', 'Ann');"), "");
         EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(0));
     }
-    locale.setDateFormat(formatBefore);
     plan.setActionMgr(nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "entrytestplan.h"
 #include "plantestsupport.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/jobplan.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
@@ -611,16 +612,12 @@ TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
 TEST_F(ImportTest, ASpentDateIsReadExactlyInEveryDateFormat)
 {
     OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
-    OVLocale& locale = OVLocale::instance();
-    const int formatBefore = locale.getDateFormatIndex();
-    const auto formats = OVLocale::dateFormatTable();
-    for (int format = 0; format < static_cast<int>(formats.size()); ++format) {
-        const std::string& dayFormat = formats[format].m_dayFormat;
-        SCOPED_TRACE(formats[format].m_display);
-        locale.setDateFormat(format);
-        const std::string day = OVDate(2027, 0, 4, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
-        std::string april31 = OVDate(2027, 3, 29, 12, 0, 0, 0, OVZoneLocal).format(dayFormat);
-        april31.replace(april31.find("30"), 2, "31");
+    OvDateFormatTest::DateFormatScope scope;
+    for (int format = 0; format < OvDateFormatTest::DateFormatScope::count(); ++format) {
+        SCOPED_TRACE(OvDateFormatTest::DateFormatScope::name(format));
+        OVLocale::instance().setDateFormat(format);
+        const std::string day = OvDateFormatTest::writtenDay(5, 1, 2027);
+        const std::string april31 = OvDateFormatTest::writtenDay(31, 4, 2027);
         const struct
         {
             std::string text;
@@ -667,7 +664,6 @@ TEST_F(ImportTest, ASpentDateIsReadExactlyInEveryDateFormat)
             ASSERT_EQ(plan.commitTransaction("Cleared"), OVErrC_ok);
         }
     }
-    locale.setDateFormat(formatBefore);
 }
 
 // A plan without a file has nothing to be taken back from: every value a row writes, the key of

@@ -1788,6 +1788,22 @@ public:
     std::vector<std::string> runs;
 };
 
+// A plan file of its own in dir, named name, holding one task whose commands are lines,
+// committed: the task's id, or -1 when the plan could not be made.
+int planWithCommands(
+    Diary& plan, const QTemporaryDir& dir, const QString& name, const std::string& lines)
+{
+    if (plan.openWritable(
+            dir.filePath(name + ".ovp").toStdString(), true, "", false, false, false, "", true)
+        != OVErrC_ok)
+        return -1;
+    DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
+    if (!task)
+        return -1;
+    task->getCommand()->setCommandsText(lines);
+    return plan.commitTransaction("Command") == OVErrC_ok ? task->getId() : -1;
+}
+
 // The commands question in the real box: y, Yes's key in other questions,
 // says nothing there, and only a press of Yes lets the plan's commands run.
 TEST(CommandsQuestion, OnlyAPressOfYesRunsTheCommands)
@@ -1817,16 +1833,11 @@ TEST(CommandsQuestion, OnlyAPressOfYesRunsTheCommands)
         SCOPED_TRACE(c.name);
         // A plan's answer is kept for its file: each case has its own.
         Diary plan;
-        ASSERT_EQ(plan.openWritable(dir.filePath(QString(c.name) + ".ovp").toStdString(), true, "",
-                      false, false, false, "", true),
-            OVErrC_ok);
-        DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
-        ASSERT_NE(task, nullptr);
-        task->getCommand()->setCommandsText("greet");
-        ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+        const int task = planWithCommands(plan, dir, c.name, "greet");
+        ASSERT_GE(task, 0);
         ProgramRecorder mgr(&plan);
         OVIdList selection;
-        selection.add(task->getId(), -1);
+        selection.add(task, -1);
         DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
         std::string title;
         OvTest::answerModal([&title, &c](QWidget* box) {
@@ -1848,17 +1859,12 @@ TEST(CommandsQuestion, AComputedWordShowsAsItRuns)
     OvTest::TempParams params;
     QTemporaryDir dir;
     Diary plan;
-    ASSERT_EQ(plan.openWritable(dir.filePath("computed.ovp").toStdString(), true, "", false, false,
-                  false, "", true),
-        OVErrC_ok);
-    DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
-    ASSERT_NE(task, nullptr);
     const std::string line = "$=(String.fromCharCode(114,109)) -rf marks/victim";
-    task->getCommand()->setCommandsText(line);
-    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    const int task = planWithCommands(plan, dir, "computed", line);
+    ASSERT_GE(task, 0);
     ProgramRecorder mgr(&plan);
     OVIdList selection;
-    selection.add(task->getId(), -1);
+    selection.add(task, -1);
     DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
     std::vector<QString> words;
     QImage computed;
@@ -1878,7 +1884,7 @@ TEST(CommandsQuestion, AComputedWordShowsAsItRuns)
             // show uncomputed.
             OVCommandRow row;
             row.number = 1;
-            row.entry = "\"Task\" #" + std::to_string(task->getId());
+            row.entry = "\"Task\" #" + std::to_string(task);
             row.runsNow = true;
             row.words = { "$=(String.fromCharCode(114,109))", "-rf", "marks/victim" };
             row.written = line;
@@ -1923,16 +1929,11 @@ TEST(CommandsQuestion, ALineThatCannotRunIsNotSaidToRunNow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Diary plan;
-        ASSERT_EQ(plan.openWritable(dir.filePath(QString(c.name) + ".ovp").toStdString(), true, "",
-                      false, false, false, "", true),
-            OVErrC_ok);
-        DiaryEntry* task = OvPlanTest::addEntry(plan, nullptr, 'T', "Task");
-        ASSERT_NE(task, nullptr);
-        task->getCommand()->setCommandsText(c.lines);
-        ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+        const int task = planWithCommands(plan, dir, c.name, c.lines);
+        ASSERT_GE(task, 0);
         ProgramRecorder mgr(&plan);
         OVIdList selection;
-        selection.add(task->getId(), -1);
+        selection.add(task, -1);
         DiaryActionParam param(selection, OVIdList(), -1, OVDateSlot(), new OVPrompterQt(nullptr));
         std::string lead;
         std::vector<std::string> runsNow;
