@@ -655,8 +655,9 @@ TEST(CommandList, ALookAlikeOfAnAsciiWordShowsByItsCodes)
         // Without a font that draws it (a machine without CJK fonts) a
         // character shows by its code, as the missing glyph would draw it
         // like any other missing one.
-        if (drawnByAFont(toQString(ordinary[w])))
+        if (drawnByAFont(toQString(ordinary[w]))) {
             EXPECT_EQ(rows[0].words[w].text.toStdString(), ordinary[w]) << w;
+        }
     }
 }
 
