@@ -301,8 +301,9 @@ TEST(ProcessRun, AWatchedRunTellsHowItEndedWithoutWaitingForIt)
         ASSERT_TRUE(waitFor([&] { return ends > 0; })) << "the program's end was never told";
         EXPECT_EQ(ends, 1);
         EXPECT_EQ(end.how, c.how);
-        if (c.how == OVProgramEnd::Exited)
+        if (c.how == OVProgramEnd::Exited) {
             EXPECT_EQ(end.exitCode, c.exitCode);
+        }
         EXPECT_EQ(end.errorHead, c.errorHead);
         EXPECT_EQ(end.failed(), c.how != OVProgramEnd::Exited || c.exitCode != 0);
     }

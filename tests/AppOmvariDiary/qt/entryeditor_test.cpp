@@ -766,8 +766,9 @@ TEST_F(EntryEditor, ReceivedLinesKeepEveryByteThroughTheEditorAndStillAsk)
         const std::string written = typing ? "\ntouch typed-here" : "";
         EXPECT_EQ(entry(task).getCommand()->getCommandsText(), commands + written);
         EXPECT_EQ(entry(task).getProps()->getDetails(), details + (typing ? "\ntyped note" : ""));
-        if (!typing)
+        if (!typing) {
             EXPECT_EQ(entryText(task), before) << "an untouched editor wrote";
+        }
 
         // Complete asks; after its No the plan's commands wait, and running them by hand asks.
         const CompletionRun completed(plan, task, !typing);
@@ -822,8 +823,9 @@ TEST_F(EntryEditor, TypedNotesAreReadWholeOnlyWhenTheUserLeavesThem)
             editor.cancel_pressed();
             ASSERT_EQ(boxes.boxes.size(), 1u) << "Cancel did not ask";
             EXPECT_EQ(boxes.boxes[0].title, "Discard Changes");
-            if (std::string(answer) == "No")
+            if (std::string(answer) == "No") {
                 EXPECT_EQ(entry(task).getProps()->getDetails(), typed);
+            }
         });
         EXPECT_EQ(entryText(task), before);
     }
