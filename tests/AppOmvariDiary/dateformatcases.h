@@ -4,6 +4,8 @@
 
 #include "LibDate/date/ovlocale.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
@@ -29,6 +31,18 @@ public:
 private:
     int m_saved = Omvari::OVLocale::instance().getDateFormatIndex();
 };
+
+// Runs check under each Date Format in turn, the format's name in the trace of every failure, and
+// puts back the one in force before.
+template <typename Check> void forEachDateFormat(Check check)
+{
+    DateFormatScope scope;
+    for (int format = 0; format < DateFormatScope::count(); ++format) {
+        SCOPED_TRACE(DateFormatScope::name(format));
+        Omvari::OVLocale::instance().setDateFormat(format);
+        check();
+    }
+}
 
 // The day (month 1 to 12) written in the Date Format in force, as a user types it, whether or
 // not it names a date ("31/04/27", "Apr 31, 2027"): a two-digit year is the year's last two

@@ -253,10 +253,7 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
     };
     OVDateSlot always;
     always.setInfinite();
-    OvDateFormatTest::DateFormatScope scope;
-    for (int format = 0; format < OvDateFormatTest::DateFormatScope::count(); ++format) {
-        SCOPED_TRACE(OvDateFormatTest::DateFormatScope::name(format));
-        OVLocale::instance().setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         const std::string day = OvDateFormatTest::writtenDay(5, 1, 2027);
         const std::string april31 = OvDateFormatTest::writtenDay(31, 4, 2027);
         const struct
@@ -298,7 +295,7 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
         EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(7200));
         EXPECT_EQ(call(c, "OVGuiCall('ClearSession', '" + day + "', 'Ann');"), "");
         EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(0));
-    }
+    });
     plan.setActionMgr(nullptr);
 }
 

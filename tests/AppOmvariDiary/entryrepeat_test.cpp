@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"
 #include "tests/LibDate/datetextfixture.h"
@@ -404,11 +405,9 @@ TEST_F(EntryRepeatTest, ARepeatBeginningIn2040PlacesItsFirstOccurrenceIn2040Unde
         { "1st +2 Months +-1 Day 11:59PM", local(2040, 2, 29, 23, 59, 0) },
         { "+1 Year 02-Jan 12:00AM", local(2041, 1, 2, 0, 0, 0) },
     };
-    OVLocale& locale = OVLocale::instance();
-    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
-        locale.setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         for (const Case& c : cases) {
-            SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display + " " + c.rule);
+            SCOPED_TRACE(c.rule);
             DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
             EntryRepeat& repeat = *entry->getRepeat();
             repeat.setRepeating(true);
@@ -421,7 +420,7 @@ TEST_F(EntryRepeatTest, ARepeatBeginningIn2040PlacesItsFirstOccurrenceIn2040Unde
             EXPECT_EQ(entry->getTime()->getOwnDue(), c.first)
                 << entry->getTime()->getOwnDue().format("%d %B %Y %H:%M");
         }
-    }
+    });
 }
 
 } // namespace

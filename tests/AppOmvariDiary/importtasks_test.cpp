@@ -612,10 +612,7 @@ TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
 TEST_F(ImportTest, ASpentDateIsReadExactlyInEveryDateFormat)
 {
     OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
-    OvDateFormatTest::DateFormatScope scope;
-    for (int format = 0; format < OvDateFormatTest::DateFormatScope::count(); ++format) {
-        SCOPED_TRACE(OvDateFormatTest::DateFormatScope::name(format));
-        OVLocale::instance().setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         const std::string day = OvDateFormatTest::writtenDay(5, 1, 2027);
         const std::string april31 = OvDateFormatTest::writtenDay(31, 4, 2027);
         const struct
@@ -663,7 +660,7 @@ TEST_F(ImportTest, ASpentDateIsReadExactlyInEveryDateFormat)
             a1->clearSpentSessions();
             ASSERT_EQ(plan.commitTransaction("Cleared"), OVErrC_ok);
         }
-    }
+    });
 }
 
 // A plan without a file has nothing to be taken back from: every value a row writes, the key of

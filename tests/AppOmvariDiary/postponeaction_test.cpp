@@ -10,7 +10,7 @@
 namespace OvActionTest {
 namespace {
 
-using OvDateFormatTest::DateFormatScope;
+using OvDateFormatTest::forEachDateFormat;
 using OvDateFormatTest::writtenDay;
 
 // A day of January at the hour, in universal time.
@@ -60,10 +60,7 @@ protected:
 // empty text leaves its date.
 TEST_F(PostponeAction, ADateFarAheadKeepsItsCenturyUnderEveryDateFormat)
 {
-    DateFormatScope scope;
-    for (int format = 0; format < DateFormatScope::count(); ++format) {
-        SCOPED_TRACE(DateFormatScope::name(format));
-        OVLocale::instance().setDateFormat(format);
+    forEachDateFormat([&] {
         const struct
         {
             const char* action;
@@ -85,7 +82,7 @@ TEST_F(PostponeAction, ADateFarAheadKeepsItsCenturyUnderEveryDateFormat)
             EXPECT_EQ(shown(startAfter(id)), shown(c.startAfter));
             EXPECT_EQ(shown(due(id)), shown(c.due));
         }
-    }
+    });
 }
 
 // A Postpone text that names no date (unreadable, an impossible day, a weekday that is not the
@@ -93,10 +90,7 @@ TEST_F(PostponeAction, ADateFarAheadKeepsItsCenturyUnderEveryDateFormat)
 // moves and no step is made.
 TEST_F(PostponeAction, ATextThatNamesNoDateIsRefusedAndMovesNothing)
 {
-    DateFormatScope scope;
-    for (int format = 0; format < DateFormatScope::count(); ++format) {
-        SCOPED_TRACE(DateFormatScope::name(format));
-        OVLocale::instance().setDateFormat(format);
+    forEachDateFormat([&] {
         const std::string impossible = writtenDay(31, 4, 2027) + " 18:00";
         const std::string wrongDay = "Mon " + writtenDay(5, 1, 2027) + " 18:00"; // a Tuesday
         const struct
@@ -133,7 +127,7 @@ TEST_F(PostponeAction, ATextThatNamesNoDateIsRefusedAndMovesNothing)
             EXPECT_EQ(datesOf(id), before);
             EXPECT_EQ(plan.getUndoText(), "Dates");
         }
-    }
+    });
 }
 
 // A text that one selected entry refuses moves none of the selection: 29 February is a day of

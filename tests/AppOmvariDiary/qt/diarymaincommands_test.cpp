@@ -367,7 +367,6 @@ TEST_F(MainCommandsTest, TheEntryCommandsPrepareTheirSelection)
 // offset is read after each task's own dates.
 TEST_F(MainCommandsTest, PostponeOneDayKeepsADueIn2040UnderEveryDateFormat)
 {
-    OvDateFormatTest::DateFormatScope scope;
     RecordingWindow* window = showWindow();
     const auto january
         = [](int day, int hour) { return OVDate(2040, 0, day - 1, hour, 0, 0, 0, OVZoneLocal); };
@@ -376,9 +375,7 @@ TEST_F(MainCommandsTest, PostponeOneDayKeepsADueIn2040UnderEveryDateFormat)
         return time.getOwnStartAfter().format("%Y-%m-%d %H:%M") + " to "
             + time.getOwnDue().format("%Y-%m-%d %H:%M");
     };
-    for (int format = 0; format < scope.count(); ++format) {
-        SCOPED_TRACE(scope.name(format));
-        OVLocale::instance().setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         const int a = addEntry(nullptr, "A")->getId();
         const int b = addEntry(nullptr, "B")->getId();
         for (const int id : { a, b }) {
@@ -401,7 +398,7 @@ TEST_F(MainCommandsTest, PostponeOneDayKeepsADueIn2040UnderEveryDateFormat)
         postponeOneDay({ { a, -1 }, { b, -1 } });
         EXPECT_EQ(dates(a), "2040-01-04 09:00 to 2040-01-07 10:00");
         EXPECT_EQ(dates(b), "2040-01-03 09:00 to 2040-01-06 10:00");
-    }
+    });
 }
 
 TEST_F(MainCommandsTest, EditQueuesTheSelectionAndOpensOneEditorAfterTheOther)

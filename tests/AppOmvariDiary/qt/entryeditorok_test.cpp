@@ -1,5 +1,6 @@
 // Tests of the entry editor's Ok: a refused field keeps the editor open, a field left as loaded
 // writes nothing.
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
 #include "AppOmvariDiary/diary/entry/entrypriority.h"
@@ -19,13 +20,6 @@ using namespace Omvari;
 class EntryEditorOk : public EntryEditor
 {
 protected:
-    // The locale is the process's: the next test finds its Date Format as it was.
-    struct DateFormatScope
-    {
-        int format = OVLocale::instance().getDateFormatIndex();
-        ~DateFormatScope() { OVLocale::instance().setDateFormat(format); }
-    };
-
     static QPushButton* button(DiaryEntryQt& editor, const char* text)
     {
         for (QPushButton* candidate : editor.findChildren<QPushButton*>()) {
@@ -62,7 +56,7 @@ protected:
 // Ctrl+Return with the focus still in the field.
 TEST_F(EntryEditorOk, OkWithARefusedFieldStaysOnItAndStoresNothing)
 {
-    DateFormatScope scope;
+    OvDateFormatTest::DateFormatScope scope;
     OVLocale::instance().setDateFormat(0); // dd/mm/yy, as the texts below are written
     enum Press { Click, CtrlReturn };
     struct Case
@@ -173,16 +167,11 @@ TEST_F(EntryEditorOk, OkWithARefusedFieldStaysOnItAndStoresNothing)
 // Finish Repeating).
 TEST_F(EntryEditorOk, DateFieldsClickedIntoAndLeftKeepTheirDatesInEveryDateFormat)
 {
-    DateFormatScope scope;
     const OVDate startAfter = local(2040, 1, 2, 8);
     const OVDate due = local(2040, 1, 5, 10);
     const OVDate begin = local(2040, 1, 2, 9);
     const OVDate finish = local(2040, 12, 31, 17);
-    const auto formats = OVLocale::dateFormatTable();
-    ASSERT_EQ(formats.size(), 7u);
-    for (int format = 0; format < static_cast<int>(formats.size()); ++format) {
-        SCOPED_TRACE(formats[format].m_display);
-        OVLocale::instance().setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         const int task = add('T', "Due in 2040");
         entry(task).getTime()->setStartAfter(startAfter);
         entry(task).getTime()->setDue(due);
@@ -225,7 +214,7 @@ TEST_F(EntryEditorOk, DateFieldsClickedIntoAndLeftKeepTheirDatesInEveryDateForma
         const OVDateSlot range = entry(weekly).getRepeat()->getRepeatRangePair().orig;
         EXPECT_EQ(range.getStart(), begin) << range.getStart().format("%d %B %Y %H:%M");
         EXPECT_EQ(range.getEnd(), finish) << range.getEnd().format("%d %B %Y %H:%M");
-    }
+    });
 }
 
 } // namespace

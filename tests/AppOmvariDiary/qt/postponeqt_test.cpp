@@ -227,11 +227,8 @@ TEST_F(Postpone, OnlyOkHandsBackTexts)
 TEST_F(Postpone, OkWithATextThatNamesNoDateStaysOpenOnItsFieldAndSaysWhy)
 {
     using OvDateFormatTest::writtenDay;
-    OvDateFormatTest::DateFormatScope scope;
     DiaryEntry* entry = task(january(10, 9));
-    for (int format = 0; format < scope.count(); ++format) {
-        SCOPED_TRACE(scope.name(format));
-        OVLocale::instance().setDateFormat(format);
+    OvDateFormatTest::forEachDateFormat([&] {
         const std::string impossible = writtenDay(31, 4, 2027) + " 18:00";
         const std::string wrongDay = "Mon " + writtenDay(5, 1, 2027) + " 18:00"; // a Tuesday
         const struct
@@ -264,7 +261,7 @@ TEST_F(Postpone, OkWithATextThatNamesNoDateStaysOpenOnItsFieldAndSaysWhy)
             });
             EXPECT_EQ(c.start ? texts.first : texts.second, "+1 Day");
         }
-    }
+    });
 }
 
 // A date picked decades ahead goes back with its century, whatever the

@@ -8,6 +8,7 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
 
@@ -207,9 +208,7 @@ TEST_F(CalendarEntry, DatesOpenedOrPickedKeepTheirDayUnderEveryDateFormat)
         EXPECT_FALSE(refused) << dialog->startField()->text().toStdString() << " to "
                               << dialog->endField()->text().toStdString();
     };
-    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
-        OVLocale::instance().setDateFormat(format);
-        SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display);
+    OvDateFormatTest::forEachDateFormat([&] {
         for (const OVDateSlot& dates : kept) {
             while (calendar().getEntryCount() > 0)
                 calendar().removeEntry(0);
@@ -251,7 +250,7 @@ TEST_F(CalendarEntry, DatesOpenedOrPickedKeepTheirDayUnderEveryDateFormat)
         const OVDate picked(2040, 0, 5, 12, 0, 0, 0, 0);
         EXPECT_EQ(calendar().getEntry(0)->getDate(), OVDateSlot(picked, picked))
             << calendar().getEntry(0)->getDate().getStart().format("%d %B %Y");
-    }
+    });
 }
 
 } // namespace

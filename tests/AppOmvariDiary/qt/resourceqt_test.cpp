@@ -7,6 +7,7 @@
 #include "LibGui/qt/app/overrhandlerqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
 
@@ -271,9 +272,7 @@ TEST_F(ResourceDialog, DatesNotEditedKeepTheirDayUnderEveryDateFormat)
         = { OVDateSlot(OVDate(2040, 0, 6, 12, 0, 0, 0, 0), OVDate(2040, 0, 8, 17, 30, 0, 0, 0)),
               OVDateSlot(OVDate(99, 6, 3, 12, 0, 0, 0, 0), OVDate(99, 6, 5, 12, 0, 0, 0, 0)) };
     Resource* person = addResource("Ann");
-    for (int format = 0; format < static_cast<int>(OVLocale::dateFormatTable().size()); ++format) {
-        OVLocale::instance().setDateFormat(format);
-        SCOPED_TRACE(OVLocale::dateFormatTable()[format].m_display);
+    OvDateFormatTest::forEachDateFormat([&] {
         for (const OVDateSlot& dates : kept) {
             person->setStartDate(dates.getStart());
             person->setEndDate(dates.getEnd());
@@ -296,7 +295,7 @@ TEST_F(ResourceDialog, DatesNotEditedKeepTheirDayUnderEveryDateFormat)
             EXPECT_EQ(person->getEndDate(), dates.getEnd())
                 << person->getEndDate().format("%d %B %Y");
         }
-    }
+    });
 }
 
 } // namespace
