@@ -9,11 +9,19 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
 namespace Omvari {
@@ -279,6 +287,75 @@ int readWholeFile(const std::string& path, std::string& out)
     out.assign(data.constData(), static_cast<size_t>(data.size()));
     return OVErrC_ok;
 }
+
+#ifndef _WIN32
+namespace {
+
+// Files whose reading says nothing of their size, or never ends: the
+// kernel's own views of processes and devices.
+bool isOnKernelFileSystem(int handle)
+{
+#ifdef __linux__
+    struct statfs info = {};
+    if (::fstatfs(handle, &info) != 0)
+        return true;
+    return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
+#else
+    (void)handle;
+    return false;
+#endif
+}
+
+} // namespace
+
+RegularFile openRegularFile(
+    const std::string& path, std::int64_t maxBytes, bool noLinks, int& handle)
+{
+    // Without waiting: opening a FIFO for reading would wait for a writer.
+    const int opened
+        = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0));
+    if (opened < 0)
+        return RegularFile::NotOpened;
+    struct stat status = {};
+    RegularFile found = RegularFile::Opened;
+    if (::fstat(opened, &status) != 0 || !S_ISREG(status.st_mode) || isOnKernelFileSystem(opened))
+        found = RegularFile::NotRegular;
+    else if (status.st_size > maxBytes)
+        found = RegularFile::TooLarge;
+    if (found == RegularFile::Opened)
+        handle = opened;
+    else
+        ::close(opened);
+    return found;
+}
+
+RegularFile readRegularFile(
+    const std::string& path, std::int64_t maxBytes, bool noLinks, std::string& out)
+{
+    out.clear();
+    int handle = -1;
+    RegularFile found = openRegularFile(path, maxBytes, noLinks, handle);
+    char chunk[65536];
+    while (found == RegularFile::Opened) {
+        const ssize_t got = ::read(handle, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            found = RegularFile::NotOpened;
+        else if (std::int64_t(out.size()) + got > maxBytes)
+            found = RegularFile::TooLarge;
+        else
+            out.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (handle >= 0)
+        ::close(handle);
+    if (found != RegularFile::Opened)
+        out.clear();
+    return found;
+}
+#endif
 
 DurabilityHook::~DurabilityHook() = default;
 

@@ -1,6 +1,7 @@
 // Durable file writes and whole-file reads: every file the user would miss is written here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,22 @@ void syncFolder(const std::string& path);
 // The whole content of path; raises "Could not read the file %s" when it
 // cannot be opened or read.
 int readWholeFile(const std::string& path, std::string& out);
+
+// What openRegularFile found at a path.
+enum class RegularFile { Opened, NotOpened, NotRegular, TooLarge };
+// Opens path for reading only when it is a regular file of at most maxBytes
+// whose reading ends where its size says: a FIFO is never waited on, and a
+// device, a folder or a file of the kernel's views of processes and devices
+// is not read.  With noLinks a link at path is not followed (NotOpened).
+// Opened leaves the open descriptor in handle, for the caller to close.
+// Raises nothing.
+RegularFile openRegularFile(
+    const std::string& path, std::int64_t maxBytes, bool noLinks, int& handle);
+// The whole of the regular file at path, as openRegularFile opens it, in
+// out; TooLarge too when it grew past maxBytes while read, and NotOpened when
+// a read failed.  out is empty unless the answer is Opened.
+RegularFile readRegularFile(
+    const std::string& path, std::int64_t maxBytes, bool noLinks, std::string& out);
 
 // Sees every step that decides what survives a power failure, so that a test
 // can play one: what was written since a file's last flush, and renames whose

@@ -15,13 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Omvari {
 
@@ -225,9 +220,9 @@ enum class RecordRead { Absent, Read, PassedOver };
 
 // Reads the record at path whole into text.  Anything else at its path (a
 // FIFO, a device, a folder, a link, a file larger than any record) is
-// passed over unread, as is a file that cannot be read: the next write
-// replaces it.  The file is opened without waiting and checked again once
-// open, should another have taken its place meanwhile.
+// passed over unopened, as is a file that cannot be read: the next write
+// replaces it.  The file is checked again as it is opened, should another
+// have taken its place meanwhile.
 RecordRead readRecord(const std::string& path, std::string& text)
 {
     text.clear();
@@ -236,28 +231,10 @@ RecordRead readRecord(const std::string& path, std::string& text)
         return RecordRead::Absent;
     if (!mayBeRecord(info))
         return RecordRead::PassedOver;
-    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
-        return RecordRead::PassedOver;
-    struct stat status = {};
-    bool whole = ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)
-        && static_cast<std::uint64_t>(status.st_size) <= CommandNotes::maxRecordBytes;
-    char chunk[65536];
-    while (whole) {
-        const ssize_t got = ::read(handle, chunk, sizeof chunk);
-        if (got == 0)
-            break;
-        if (got < 0 && errno == EINTR)
-            continue;
-        whole = got > 0
-            && text.size() + static_cast<std::size_t>(got) <= CommandNotes::maxRecordBytes;
-        if (whole)
-            text.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(handle);
-    if (!whole)
-        text.clear();
-    return whole ? RecordRead::Read : RecordRead::PassedOver;
+    const auto bound = static_cast<std::int64_t>(CommandNotes::maxRecordBytes);
+    return OVFileIO::readRegularFile(path, bound, true, text) == OVFileIO::RegularFile::Opened
+        ? RecordRead::Read
+        : RecordRead::PassedOver;
 }
 
 // A plan file's notes as this process last read or wrote them.

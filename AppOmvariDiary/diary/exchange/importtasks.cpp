@@ -10,6 +10,7 @@
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
@@ -26,18 +27,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <fcntl.h>
 #include <functional>
 #include <istream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
-#ifdef __linux__
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#endif
 
 namespace Omvari {
 
@@ -277,21 +272,6 @@ private:
     char m_buffer[1 << 16];
 };
 
-// Files whose reading says nothing of their size, or never ends: the
-// kernel's own views of processes and devices.
-bool isOnKernelFileSystem(int handle)
-{
-#ifdef __linux__
-    struct statfs info = {};
-    if (::fstatfs(handle, &info) != 0)
-        return true;
-    return info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC;
-#else
-    (void)handle;
-    return false;
-#endif
-}
-
 int tooLarge(const std::string& file)
 {
     return raiseUserError(OVErrC_FileOpen, OV_HERE,
@@ -303,22 +283,21 @@ int tooLarge(const std::string& file)
 // never one of the kernel's, and never waiting on a pipe.
 int openImportFile(const std::string& file, std::unique_ptr<BoundedFileBuffer>& out)
 {
-    const int handle = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (handle < 0)
-        return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", file.c_str());
-    struct stat status = {};
-    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || isOnKernelFileSystem(handle)) {
-        ::close(handle);
+    int handle = -1;
+    switch (OVFileIO::openRegularFile(file, maxFileBytes, false, handle)) {
+    case OVFileIO::RegularFile::Opened:
+        out = std::make_unique<BoundedFileBuffer>(handle);
+        return OVErrC_ok;
+    case OVFileIO::RegularFile::NotRegular:
         return raiseUserError(OVErrC_FileOpen, OV_HERE,
             "The file %s is not a regular file; a task import reads only regular files.",
             file.c_str());
-    }
-    if (status.st_size > maxFileBytes) {
-        ::close(handle);
+    case OVFileIO::RegularFile::TooLarge:
         return tooLarge(file);
+    case OVFileIO::RegularFile::NotOpened:
+        break;
     }
-    out = std::make_unique<BoundedFileBuffer>(handle);
-    return OVErrC_ok;
+    return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", file.c_str());
 }
 
 // Each quote opens or closes a quoted stretch ("" inside one closes and
