@@ -447,7 +447,8 @@ TEST_F(FieldWriteBack, AScriptSettingAFieldToItsOwnTextKeepsTheValue)
 }
 
 // A prerequisite's title that holds the separator or begins with a quote is written quoted, and
-// a list written before titles were quoted reads as it did.  Usual completions show as before.
+// a list written before titles were quoted reads as it did.  A completion shows as people read
+// it, and its text written back keeps the completion held, to the last digit.
 TEST_F(FieldWriteBack, ListsAndNumbersReadAsWrittenBefore)
 {
     const struct
@@ -472,11 +473,15 @@ TEST_F(FieldWriteBack, ListsAndNumbersReadAsWrittenBefore)
     {
         double percent;
         const char* shown;
-    } completions[] = { { 0, "0%" }, { 50, "50%" }, { 12.5, "12.5%" },
-        { 100.0 / 3, "33.333333333333336%" }, { 1e-7, "0.0000001%" } };
+    } completions[] = { { 0, "0%" }, { 50, "50%" }, { 12.5, "12.5%" }, { 100.0 / 3, "33.3333%" },
+        { 200.0 / 3, "66.6667%" }, { 7.211538461538463, "7.21154%" }, { 99.99, "99.99%" },
+        { 1e-7, "1e-07%" } };
     for (const auto& completion : completions) {
+        SCOPED_TRACE(completion.shown);
         entry->getTime()->setCompletion(completion.percent);
         EXPECT_EQ(entry->getFieldText("Complete", ""), completion.shown);
+        EXPECT_EQ(entry->setFieldText("Complete", "", completion.shown), OVErrC_ok);
+        EXPECT_EQ(entry->getTime()->getCompletion(), completion.percent);
     }
 }
 

@@ -318,6 +318,16 @@ public:
     // false and, in reason, why, the field named as name (refusalText).
     static bool readItemDate(const OVDate& present, const std::string& text,
         const std::string& name, OVDate& out, std::string& reason);
+    // A percentage typed into the field named name, read as the Complete
+    // field reads it: a number in the locale's form, a '%' after it allowed,
+    // 0 to 100; blank is 0.  Any other text gives false and, in reason, why.
+    static bool readTypedPercent(
+        const std::string& text, const std::string& name, double& percent, std::string& reason);
+    // A length of time typed into the field named name, read as the Duration
+    // field reads it (OVDuration::isEnteredText); blank is none.  Any other
+    // text gives false and, in reason, why.
+    static bool readTypedDuration(const std::string& text, const std::string& name,
+        OVDuration& duration, std::string& reason);
     int deleteTimeItem(int itemId);
     // Folds the children of a complete entry into it.  When a child may not
     // be folded, nothing of this entry changes.

@@ -406,11 +406,10 @@ void writeTimeType(DiaryEntry& entry, const std::string& value)
 }
 
 // Whole numbers as whole numbers; a fraction with the decimals it takes to
-// read back, so that a form or a script writing the text back keeps the value
-// (33.333333333333336%, not 33.3333%).  suffix follows the number.
-std::string readBackNumberText(double value, const char* suffix = "")
+// read back, so that the text carries the value to another entry as well.
+std::string readBackNumberText(double value)
 {
-    const std::string format = "%0." + std::to_string(decimalsToReadBack(value)) + "f" + suffix;
+    const std::string format = "%0." + std::to_string(decimalsToReadBack(value)) + "f";
     return OVLocale::instance().formatNumber(value, format);
 }
 
@@ -537,7 +536,11 @@ const FieldRule fieldRules[] = {
         nullptr, false, Kind::Length },
     { Complete,
         [](const DiaryEntry& e) {
-            return e.getTime() ? readBackNumberText(e.getTime()->getCompletion(), "%%") : "";
+            // As people read a share: a third done shows 33.3333%; the text
+            // written back keeps the completion held (writeField).
+            return e.getTime()
+                ? OVLocale::instance().formatNumber(e.getTime()->getCompletion(), "%g%%")
+                : "";
         },
         writeComplete, true, Kind::Percent },
     { AutoProgress,
@@ -680,6 +683,21 @@ enum class Verdict {
     None, // no value of the field's kind
 };
 
+// A percentage: a number in the locale's form, a '%' after it allowed, 0 to 100; blank is 0.
+// number gets what the text names.
+Verdict percentVerdict(const std::string& text, double& number)
+{
+    number = 0;
+    if (isBlank(text))
+        return Verdict::Value;
+    std::string_view digits = trimmed(text);
+    if (!digits.empty() && digits.back() == '%')
+        digits.remove_suffix(1);
+    if (!wholeNumber(std::string(digits), number))
+        return Verdict::None;
+    return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
+}
+
 // why: set, when the text is of the field's kind but names no value of it
 // ("31/04/27", "1:75"), to the reason.
 Verdict kindVerdict(
@@ -692,16 +710,8 @@ Verdict kindVerdict(
         return Verdict::Value;
     case Kind::Number:
         return isBlank(text) || wholeNumber(text, number) ? Verdict::Value : Verdict::None;
-    case Kind::Percent: {
-        if (isBlank(text))
-            return Verdict::Value;
-        std::string_view digits = trimmed(text);
-        if (!digits.empty() && digits.back() == '%')
-            digits.remove_suffix(1);
-        if (!wholeNumber(std::string(digits), number))
-            return Verdict::None;
-        return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
-    }
+    case Kind::Percent:
+        return percentVerdict(text, number);
     case Kind::Length:
         return OVDuration::isEnteredText(text, &why) ? Verdict::Value : Verdict::None;
     case Kind::Date:
@@ -715,6 +725,23 @@ Verdict kindVerdict(
         return RepeatRun::isExclusionText(text, &why) ? Verdict::Value : Verdict::None;
     }
     return Verdict::None;
+}
+
+// Whether a field of kind shows fewer digits than it holds: a share shows as people read it
+// (a third done shows 33.3333%).  Every other kind shows its value whole.
+bool showsLessThanItHolds(Kind kind)
+{
+    return kind == Kind::Percent;
+}
+
+// Writes value into the field of rule.  Where the field shows fewer digits than it holds, its
+// own text written back, by a form or a script, keeps the value held rather than the value the
+// text names.
+void writeField(const FieldRule& rule, DiaryEntry& entry, const std::string& value)
+{
+    if (showsLessThanItHolds(rule.kind) && value == rule.read(entry))
+        return;
+    rule.write(entry, value);
 }
 
 // entry shows the field; plan holds the choices.
@@ -759,6 +786,16 @@ const char* kindWord(Kind kind)
     return "text";
 }
 
+// Why field (as people read its name) refuses text of kind, by verdict, quoting no more of the
+// text than a reason line holds.
+std::string verdictReason(Verdict verdict, Kind kind, const std::string& field,
+    const std::string& text, const std::string& why)
+{
+    if (verdict == Verdict::OutOfRange)
+        return field + ": Value out of range 0 to 100: " + refusedValueText(text);
+    return refusalText(field, text, kindWord(kind), why);
+}
+
 // Whether the field of rule (none: no field) takes value on entry, with plan's choices;
 // otherwise errorText says why.
 bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryBase* plan,
@@ -770,12 +807,8 @@ bool checkRuleValue(const FieldRule* rule, const DiaryEntry& entry, const DiaryB
     const Verdict verdict = verdictOf(*rule, entry, plan, value, why);
     if (verdict == Verdict::Value)
         return true;
-    // The field as the editor labels it, and no more of the text than a reason line holds.
-    const std::string field = fieldLabel(tag);
-    if (verdict == Verdict::OutOfRange)
-        errorText = field + ": Value out of range 0 to 100: " + refusedValueText(value);
-    else
-        errorText = refusalText(field, value, kindWord(rule->kind), why);
+    // The field as the editor labels it.
+    errorText = verdictReason(verdict, rule->kind, fieldLabel(tag), value, why);
     return false;
 }
 
@@ -798,7 +831,7 @@ int DiaryEntry::setFieldText(
     std::string why;
     if (verdictOf(*rule, *this, choicePlan(rule, *this), value, why) == Verdict::None)
         return OVErrC_InvalidValue;
-    rule->write(*this, value);
+    writeField(*rule, *this, value);
     return OVErrC_ok;
 }
 
@@ -807,7 +840,7 @@ int DiaryEntry::setCheckedFieldText(
 {
     const FieldRule* rule = ruleOf(tag);
     if (rule && rule->write)
-        rule->write(*this, value);
+        writeField(*rule, *this, value);
     return OVErrC_ok;
 }
 
@@ -836,6 +869,31 @@ bool DiaryEntry::checkFieldValueIn(const DiaryBase* plan, const std::string& tag
     const std::string& /*assoc*/, const std::string& value, std::string& errorText) const
 {
     return checkRuleValue(ruleOf(tag), *this, plan, tag, value, errorText);
+}
+
+bool DiaryEntry::readTypedPercent(
+    const std::string& text, const std::string& name, double& percent, std::string& reason)
+{
+    double number = 0;
+    const Verdict verdict = percentVerdict(text, number);
+    if (verdict != Verdict::Value) {
+        reason = verdictReason(verdict, Kind::Percent, name, text, std::string());
+        return false;
+    }
+    percent = number;
+    return true;
+}
+
+bool DiaryEntry::readTypedDuration(
+    const std::string& text, const std::string& name, OVDuration& duration, std::string& reason)
+{
+    std::string why;
+    if (!OVDuration::isEnteredText(text, &why)) {
+        reason = verdictReason(Verdict::None, Kind::Length, name, text, why);
+        return false;
+    }
+    duration = parsedDuration(text);
+    return true;
 }
 
 bool DiaryEntry::checkAppointmentEnd(

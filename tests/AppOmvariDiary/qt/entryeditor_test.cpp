@@ -506,29 +506,46 @@ TEST_F(EntryEditor, ALongPasteIsTakenWholeAndARefusedOneIsQuotedByItsHead)
     EXPECT_EQ(entry(task).getProps()->getTitle().size(), title.size());
 }
 
-// The Priority field shows the stored priority, whole or not, and writing
-// back what it shows (the user tabbing through it) keeps the priority.
-TEST_F(EntryEditor, PriorityShowsTheStoredValueAndWritingItBackKeepsIt)
+// Priority and Complete show the stored value as people read it, and writing back what they
+// show (the user typing it again and tabbing on) keeps the value held, to the last digit.
+TEST_F(EntryEditor, NumberFieldsShowTheStoredValueAndWritingItBackKeepsIt)
 {
+    const struct
+    {
+        const char* field;
+        double value;
+        const char* shown;
+    } cases[] = {
+        { "Priority", 1000, "1,000.0" },
+        { "Priority", 2.25, "2.25" },
+        { "Complete", 100.0 / 3, "33.3333%" },
+        { "Complete", 7.211538461538463, "7.21154%" },
+    };
     const int task = add('T', "Write report");
-    for (const double priority : { 1000.0, 2.25 }) {
-        SCOPED_TRACE(priority);
-        entry(task).getPriority()->setPriority(priority);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.shown);
+        const bool priority = std::string(c.field) == "Priority";
+        const auto held = [&] {
+            return priority ? entry(task).getPriority()->getOwnPriority()
+                            : entry(task).getTime()->getCompletion();
+        };
+        if (priority)
+            entry(task).getPriority()->setPriority(c.value);
+        else
+            entry(task).getTime()->setCompletion(c.value);
         settle();
         edit(task, -1, [&](DiaryEntryQt& editor) {
             auto* line = qobject_cast<QLineEdit*>(
-                editor.form().variableForm->findItem("Priority")->fieldWidget());
+                editor.form().variableForm->findItem(c.field)->fieldWidget());
             ASSERT_NE(line, nullptr);
-            const QString shown = line->text();
-            EXPECT_EQ(OVLocale::instance().toDouble(shown.toStdString()), priority)
-                << shown.toStdString();
+            EXPECT_EQ(line->text().toStdString(), c.shown);
             line->setFocus(Qt::TabFocusReason);
             QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(line, shown);
+            QTest::keyClicks(line, c.shown);
             QTest::keyClick(line, Qt::Key_Tab);
             editor.ok_pressed();
         });
-        EXPECT_EQ(entry(task).getPriority()->getOwnPriority(), priority);
+        EXPECT_EQ(held(), c.value);
     }
 }
 
