@@ -14,7 +14,9 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
@@ -28,7 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <functional>
 
 namespace Omvari {
 
@@ -36,20 +38,10 @@ namespace {
 
 const char* const captionAdjust = "Adjust Completion";
 const char* const answerYes = "Yes#Default#Shortcut:y";
-
-OVDuration readDuration(const QLineEdit* field)
-{
-    OVDuration duration;
-    duration.setText(getLineEditText(field), 0);
-    return duration;
-}
-
-// A typed percentage outside 0 to 100 would store a negative or runaway
-// completion; it is held at the nearer end.
-double readPercent(const QLineEdit* field)
-{
-    return std::clamp(textToDouble(getLineEditText(field), 0.0), 0.0, 100.0);
-}
+// The fields' labels, by which their reasons name them.
+const char* const remainingName = "Time Remaining";
+const char* const totalName = "Total Duration";
+const char* const percentName = "% Complete";
 
 double percentOf(const OVDuration& total, const OVDuration& remaining)
 {
@@ -62,6 +54,20 @@ void showDuration(QLineEdit* field, const OVDuration& duration)
     setLineEditText(field, duration.toText(true));
 }
 
+// A share in the user's form, as the entry's Complete field shows it.
+void showPercent(QLineEdit* field, double percent)
+{
+    setLineEditText(field, OVLocale::instance().formatNumber(percent, "%g"));
+}
+
+// The remaining time, the total and the percentage the fields stand for.
+struct Values
+{
+    OVDuration remaining;
+    OVDuration total;
+    double percent = 0;
+};
+
 } // namespace
 
 struct AdjustCompleteQt::Impl
@@ -72,12 +78,97 @@ struct AdjustCompleteQt::Impl
     OVLineEditQt* percentageField = nullptr;
     Diary* m_diary = nullptr; // the plan whose edit of the task the dialog ends; not owned
     DiaryEntry* m_entry = nullptr; // the task being adjusted; not owned
+    QLabel* reasonLabel = nullptr; // why a typed text was refused; hidden while none is
     QLineEdit* m_lastEdited = nullptr; // the field the user typed in last
     bool m_totalEnabled = true; // the total may be edited
     bool m_totalEdited = false; // the user has typed a total
     bool m_remainingEdited = false; // the user has typed a remaining time
     bool m_switched = false; // run switched the task to manual progress inside the edit
+    // What the task holds as the dialog opens, and the texts that show it.  A field whose text
+    // is still the one it opened with gives that value, which may hold more than its text shows.
+    Values m_opened;
+    std::string m_openedRemaining;
+    std::string m_openedTotal;
+    std::string m_openedPercent;
+
+    bool readRemaining(OVDuration& remaining, std::string& reason) const;
+    bool readTotal(OVDuration& total, std::string& reason) const;
+    bool readPercent(double& percent, std::string& reason) const;
+    // Why the fields' texts are refused, a line for each; refused gets the first such field, or
+    // null.
+    std::string refusal(QLineEdit*& refused) const;
+    // Every field shows the text it opened with.
+    bool isAsOpened() const;
+    // What the fields give, worked out as the user's typing in them asks; false, with the
+    // reason, when a text they give it from is refused.
+    bool typedValues(const OVDuration& spent, Values& values, std::string& reason) const;
 };
+
+namespace {
+
+// field's text read exactly as a length of time, or the value it opened with while it shows
+// the text it opened with.
+bool readDurationField(const QLineEdit* field, const char* name, const std::string& openedText,
+    const OVDuration& opened, OVDuration& duration, std::string& reason)
+{
+    const std::string text = getLineEditText(field);
+    if (text == openedText) {
+        duration = opened;
+        return true;
+    }
+    return DiaryEntry::readTypedDuration(text, name, duration, reason);
+}
+
+} // namespace
+
+bool AdjustCompleteQt::Impl::readRemaining(OVDuration& remaining, std::string& reason) const
+{
+    return readDurationField(timeRemainingField, remainingName, m_openedRemaining,
+        m_opened.remaining, remaining, reason);
+}
+
+bool AdjustCompleteQt::Impl::readTotal(OVDuration& total, std::string& reason) const
+{
+    return readDurationField(
+        totalDurationField, totalName, m_openedTotal, m_opened.total, total, reason);
+}
+
+bool AdjustCompleteQt::Impl::readPercent(double& percent, std::string& reason) const
+{
+    const std::string text = getLineEditText(percentageField);
+    if (text == m_openedPercent) {
+        percent = m_opened.percent;
+        return true;
+    }
+    return DiaryEntry::readTypedPercent(text, percentName, percent, reason);
+}
+
+std::string AdjustCompleteQt::Impl::refusal(QLineEdit*& refused) const
+{
+    refused = nullptr;
+    std::string reasons;
+    const auto note = [&](QLineEdit* field, const std::function<bool(std::string&)>& read) {
+        std::string reason;
+        if (read(reason))
+            return;
+        reasons += (reasons.empty() ? "" : "\n") + reason;
+        if (!refused)
+            refused = field;
+    };
+    OVDuration duration;
+    double percent = 0;
+    note(timeRemainingField, [&](std::string& why) { return readRemaining(duration, why); });
+    note(totalDurationField, [&](std::string& why) { return readTotal(duration, why); });
+    note(percentageField, [&](std::string& why) { return readPercent(percent, why); });
+    return reasons;
+}
+
+bool AdjustCompleteQt::Impl::isAsOpened() const
+{
+    return getLineEditText(timeRemainingField) == m_openedRemaining
+        && getLineEditText(totalDurationField) == m_openedTotal
+        && getLineEditText(percentageField) == m_openedPercent;
+}
 
 AdjustCompleteQt::AdjustCompleteQt(Diary* diary, DiaryEntry* entry, QWidget* parent)
     : OVDialogQt(parent)
@@ -118,14 +209,20 @@ void AdjustCompleteQt::buildForm()
     };
     impl->timeSpentField = addRow(0, "timeSpentField",
         "The amount of time already spent on this task.", "timeSpentLabel", "Time Spent");
-    impl->timeRemainingField
-        = addRow(1, "timeRemainingField", "The amount of time remaining to complete this task.",
-            "timeRemainingLabel", "Time Remaining");
+    impl->timeRemainingField = addRow(1, "timeRemainingField",
+        "The amount of time remaining to complete this task.", "timeRemainingLabel", remainingName);
     impl->totalDurationField = addRow(2, "totalDurationField", "The total duration of the task.",
-        "totalDurationLabel", "Total Duration");
+        "totalDurationLabel", totalName);
     impl->percentageField = addRow(3, "percentageField", "The percentage complete for the task.",
-        "percentageLabel", "% Complete");
+        "percentageLabel", percentName);
     shell.column->addLayout(grid);
+    impl->reasonLabel = new QLabel(this);
+    impl->reasonLabel->setObjectName("reasonLabel");
+    impl->reasonLabel->setIndent(6);
+    // As the entry editor shows why a field's text was refused.
+    impl->reasonLabel->setStyleSheet("background: rgb(255,255,150);\ncolor: rgb(255,0,0);");
+    impl->reasonLabel->hide();
+    shell.column->addWidget(impl->reasonLabel);
     shell.column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
@@ -148,6 +245,17 @@ void AdjustCompleteQt::initDialog()
         "complete you are.");
     // The bar's four buttons need a little more than the designed width.
     resize(size().expandedTo(sizeHint()));
+    // A field's whole text is read when the user leaves it, so that its reason shows, or goes,
+    // before OK.
+    for (QLineEdit* field :
+        { impl->timeRemainingField, impl->totalDurationField, impl->percentageField })
+        connect(field, &QLineEdit::editingFinished, this, [this] {
+            OV_SLOT({
+                QLineEdit* refused = nullptr;
+                showReasons(impl->reasonLabel, impl->refusal(refused));
+                return OVErrC_ok;
+            });
+        });
 }
 
 std::ostream& AdjustCompleteQt::dump(std::ostream& os, int indent) const
@@ -239,53 +347,83 @@ OVDuration spentOn(const DiaryEntry& entry)
 
 } // namespace
 
+bool AdjustCompleteQt::Impl::typedValues(
+    const OVDuration& spent, Values& values, std::string& reason) const
+{
+    const bool byPercent = m_lastEdited == percentageField;
+    // The remaining time follows a typed total until the user types one.
+    const bool followsTotal = m_lastEdited == totalDurationField && !m_remainingEdited;
+    Values typed = m_opened;
+    if (byPercent ? !readPercent(typed.percent, reason)
+                  : !followsTotal && !readRemaining(typed.remaining, reason))
+        return false;
+    if (m_totalEdited && !readTotal(typed.total, reason))
+        return false;
+    // The values the task holds, typed again, are what it holds, to the last digit.
+    const bool asOpened = typed.total == m_opened.total
+        && (byPercent ? typed.percent == m_opened.percent : typed.remaining == m_opened.remaining);
+    if (asOpened) {
+        values = m_opened;
+        return true;
+    }
+    values = typed;
+    if (values.total < values.remaining)
+        values.total = values.remaining;
+    if (values.total == 0)
+        values.total = OVDuration(1);
+    if (byPercent) {
+        values.remaining = values.total * ((100.0 - values.percent) / 100.0);
+        return true;
+    }
+    if (followsTotal)
+        values.remaining = spent < values.total ? values.total - spent : OVDuration();
+    values.percent = percentOf(values.total, values.remaining);
+    return true;
+}
+
 int AdjustCompleteQt::recompute(bool initial)
 {
     Impl& m = *impl;
+    const OVDuration spent = spentOn(*m.m_entry);
+    Values values;
+    if (initial) {
+        // The task as it holds its completion: a finished one has nothing left.
+        const EntryTime& time = *m.m_entry->getTime();
+        values.total = time.getDuration();
+        values.percent = time.getCompletion();
+        values.remaining
+            = values.total * ((100.0 - std::clamp(values.percent, 0.0, 100.0)) / 100.0);
+        m.m_opened = values;
+    } else {
+        std::string reason;
+        // A text that is refused changes no other field; its reason shows as the user leaves it.
+        if (!m.typedValues(spent, values, reason))
+            return OVErrC_ok;
+    }
     QLineEdit* fields[]
         = { m.timeSpentField, m.timeRemainingField, m.totalDurationField, m.percentageField };
     for (QLineEdit* field : fields)
         field->blockSignals(true);
-    const OVDuration spent = spentOn(*m.m_entry);
-    OVDuration total = m.m_entry->getTime()->getDuration();
-    // A finished task has nothing left, whatever time was spent on it.
-    OVDuration remaining = spent < total && !m.m_entry->isComplete() ? total - spent : OVDuration();
-    double percent = 0;
-    const bool byPercent = m.m_lastEdited == m.percentageField;
-    if (!initial) {
-        if (byPercent)
-            percent = readPercent(m.percentageField);
-        else
-            remaining = readDuration(m.timeRemainingField);
-        if (m.m_totalEdited)
-            total = readDuration(m.totalDurationField);
-    }
-    if (total < remaining)
-        total = remaining;
-    if (total == 0)
-        total = OVDuration(1);
-    if (byPercent) {
-        remaining = total * ((100.0 - percent) / 100.0);
-    } else {
-        if (m.m_lastEdited == m.totalDurationField && !m.m_remainingEdited)
-            remaining = spent < total ? total - spent : OVDuration();
-        percent = percentOf(total, remaining);
-    }
     const auto typedIn
         = [&](const QLineEdit* field) { return !initial && m.m_lastEdited == field; };
     showDuration(m.timeSpentField, spent);
     m.timeSpentField->setEnabled(false);
     if (!typedIn(m.timeRemainingField))
-        showDuration(m.timeRemainingField, remaining);
+        showDuration(m.timeRemainingField, values.remaining);
     m.timeRemainingField->setEnabled(true);
     if (!(m.m_totalEnabled && typedIn(m.totalDurationField)))
-        showDuration(m.totalDurationField, total);
+        showDuration(m.totalDurationField, values.total);
     m.totalDurationField->setEnabled(m.m_totalEnabled);
     if (!typedIn(m.percentageField))
-        setLineEditText(m.percentageField, formatString("%g", percent));
+        showPercent(m.percentageField, values.percent);
     m.percentageField->setEnabled(true);
     for (QLineEdit* field : fields)
         field->blockSignals(false);
+    if (initial) {
+        m.m_openedRemaining = getLineEditText(m.timeRemainingField);
+        m.m_openedTotal = getLineEditText(m.totalDurationField);
+        m.m_openedPercent = getLineEditText(m.percentageField);
+    }
     return OVErrC_ok;
 }
 
@@ -339,30 +477,35 @@ int AdjustCompleteQt::keepAsItWas()
     return OVErrC_ok;
 }
 
+bool AdjustCompleteQt::isRefused()
+{
+    // A text that is refused keeps the dialog open on its field, so that nothing typed is
+    // dropped or stored as another value.
+    QLineEdit* refused = nullptr;
+    showReasons(impl->reasonLabel, impl->refusal(refused));
+    if (refused)
+        refused->setFocus(Qt::OtherFocusReason);
+    return refused != nullptr;
+}
+
 void AdjustCompleteQt::ok_pressed()
 {
     OV_SLOT({
         Impl& m = *impl;
-        OVDuration total = m.m_entry->getTime()->getDuration();
-        if (!m.totalDurationField->text().isEmpty())
-            total = readDuration(m.totalDurationField);
-        double percent = 0;
-        if (m.m_lastEdited == m.percentageField) {
-            percent = readPercent(m.percentageField);
-        } else {
-            const OVDuration remaining = readDuration(m.timeRemainingField);
-            if (remaining > total)
-                total = remaining;
-            if (total == 0)
-                total = OVDuration(1);
-            percent = percentOf(total, remaining);
-        }
-        // What the fields give is what the task holds already (a finished
-        // task opened and left alone): nothing to write, and no step.
-        const EntryTime& time = *m.m_entry->getTime();
-        if (std::fabs(percent - time.getCompletion()) < 1e-9 && total == time.getDuration())
+        // Nothing typed, or every text typed back as it was: the task stays as it is.
+        if (m.isAsOpened())
             return keepAsItWas();
-        OV_CHECK(store(percent, total));
+        if (isRefused())
+            return OVErrC_ok;
+        Values values;
+        std::string reason;
+        if (!m.typedValues(spentOn(*m.m_entry), values, reason))
+            return OVErrC_ok;
+        // What the fields give is what the task holds already: nothing to write, and no step.
+        const EntryTime& time = *m.m_entry->getTime();
+        if (values.percent == time.getCompletion() && values.total == time.getDuration())
+            return keepAsItWas();
+        OV_CHECK(store(values.percent, values.total));
         return OVErrC_ok;
     });
 }
@@ -375,7 +518,12 @@ void AdjustCompleteQt::cancel_pressed()
 void AdjustCompleteQt::adjust_total_pressed()
 {
     OV_SLOT({
-        const OVDuration remaining = readDuration(impl->timeRemainingField);
+        if (isRefused())
+            return OVErrC_ok;
+        OVDuration remaining;
+        std::string reason;
+        if (!impl->readRemaining(remaining, reason))
+            return OVErrC_ok;
         OVDuration total = spentOn(*impl->m_entry) + remaining;
         if (total == 0)
             total = OVDuration(1);

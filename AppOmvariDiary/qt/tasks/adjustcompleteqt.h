@@ -19,9 +19,12 @@ class OVSlotQt;
 // OK and Adjust Total end it under "Adjust Completion", Cancel, Escape and
 // the window frame cancel it, so the task leaves the dialog either
 // committed or exactly as it was.  The field being typed in keeps the
-// user's text; the others follow it.  A finished task opens with nothing
-// remaining, and OK on the values the task holds already changes nothing
-// and leaves no step.
+// user's text; the others follow it.  The dialog opens on the completion
+// and total the task holds (a finished task with nothing remaining); a
+// field whose text is as it opened gives the value the task holds, and OK
+// on those values changes nothing and leaves no step.  A typed text is
+// read exactly or refused: OK and Adjust Total then stay open on the field,
+// saying why, and store nothing.
 class AdjustCompleteQt : public OVDialogQt
 {
     Q_OBJECT
@@ -63,6 +66,9 @@ public slots:
 private:
     void buildForm();
     void initDialog();
+    // Shows why the fields' texts are refused and moves the focus to the first such field;
+    // false when every text reads.
+    bool isRefused();
     // Writes percent and total into the task and ends the edit.
     int store(double percent, const OVDuration& total);
     // Ends the edit leaving the task as the user found it (or as the switch

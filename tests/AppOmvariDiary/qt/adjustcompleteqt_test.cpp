@@ -6,6 +6,9 @@
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/LibGui/qt/recorders.h"
+#include "tests/common/readobject.h"
+
+#include <QLabel>
 
 #include <vector>
 
@@ -39,6 +42,16 @@ protected:
         return dialog;
     }
 
+    // The total and completion as the plan file holds them.
+    static std::string storedProgress(const DiaryEntry& entry)
+    {
+        const std::string text = OvTest::textOf(entry);
+        const std::size_t start = text.find("\n!dr!");
+        return start == std::string::npos
+            ? text
+            : text.substr(start + 1, text.find('\n', start + 1) - start);
+    }
+
     static std::vector<std::string> shown(const AdjustCompleteQt& dialog)
     {
         return { dialog.timeSpentField()->text().toStdString(),
@@ -62,8 +75,6 @@ TEST_F(AdjustComplete, TypedValuesMoveTheOthers)
         std::vector<std::string> expected; // spent, remaining, total, percent
     };
     const Case cases[] = {
-        { "opening ignores the stored percentage", {},
-            { "04:00:00", "06:00:00", "10:00:00", "40" } },
         { "remaining moves the percentage", { { "remaining", "2" } },
             { "04:00:00", "2", "10:00:00", "80" } },
         { "a remaining beyond the total raises it", { { "remaining", "20" } },
@@ -76,13 +87,16 @@ TEST_F(AdjustComplete, TypedValuesMoveTheOthers)
             { "04:00:00", "02:00:00", "5", "66.6667" } },
         { "once typed, the remaining stays", { { "remaining", "3" }, { "total", "12" } },
             { "04:00:00", "03:00:00", "12", "75" } },
-        { "a typed percentage is held at 100", { { "percent", "150" } },
-            { "04:00:00", "00:00:00", "10:00:00", "150" } },
+        { "the total typed back as it opened puts the remaining back",
+            { { "total", "8" }, { "total", "10:00:00" } },
+            { "04:00:00", "06:00:00", "10:00:00", "40" } },
+        { "a text that is refused moves nothing", { { "remaining", "2" }, { "remaining", "abc" } },
+            { "04:00:00", "abc", "10:00:00", "80" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DiaryEntry* entry = task(10, 4);
-        entry->setCompletion(90, false);
+        entry->setCompletion(40, false);
         auto dialog = open(entry);
         for (const Step& step : c.steps) {
             const std::string field = step.field;
@@ -99,14 +113,18 @@ TEST_F(AdjustComplete, TypedValuesMoveTheOthers)
 
 TEST_F(AdjustComplete, EdgeTotals)
 {
-    // Spent beyond the total, and nothing at all.
+    // Spent beyond the total, and nothing at all: the dialog shows what the task holds.
     auto over = open(task(2, 3));
-    EXPECT_EQ(
-        shown(*over), (std::vector<std::string> { "03:00:00", "00:00:00", "02:00:00", "100" }));
+    EXPECT_EQ(shown(*over), (std::vector<std::string> { "03:00:00", "02:00:00", "02:00:00", "0" }));
     ASSERT_EQ(over->cancelDialog(), OVErrC_ok);
     auto empty = open(task(0, 0));
     EXPECT_EQ(
-        shown(*empty), (std::vector<std::string> { "00:00:00", "00:00:00", "00:00:01", "100" }));
+        shown(*empty), (std::vector<std::string> { "00:00:00", "00:00:00", "00:00:00", "0" }));
+    // A remaining time of none on a task of none still needs a whole to be a share of.
+    typeInto(empty->timeRemainingField(), "0");
+    EXPECT_EQ(shown(*empty), (std::vector<std::string> { "00:00:00", "0", "00:00:00", "0" }));
+    typeInto(empty->timeRemainingField(), "1");
+    EXPECT_EQ(shown(*empty), (std::vector<std::string> { "00:00:00", "1", "01:00:00", "0" }));
     ASSERT_EQ(empty->cancelDialog(), OVErrC_ok);
 }
 
@@ -150,10 +168,9 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
     const Case cases[] = {
         { "remaining", "remaining", "2", false, 80, 10, "Adjust Completion" },
         { "Adjust Total", "remaining", "2", true, 60, 5, "Adjust Completion" },
-        { "a percentage over 100 completes", "percent", "150", false, 100, 10,
-            "Adjust Completion" },
-        // Held at 0, which the task holds already: nothing changes.
-        { "a negative percentage stores none", "percent", "-5", false, 0, 10, "Spent" },
+        { "100 per cent completes", "percent", "100%", false, 100, 10, "Adjust Completion" },
+        // What the task holds already: nothing changes.
+        { "no per cent again", "percent", "0", false, 0, 10, "Spent" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,39 +190,104 @@ TEST_F(AdjustComplete, OkAndAdjustTotalStoreOneStep)
     }
 }
 
-// A finished task opens as finished, and OK on values the task holds already leaves it as it
-// was: no completion, total or modification time written, and no step in the history.
+// The dialog opens on the completion and total the task holds, and OK on them, left alone or
+// typed again as shown, leaves the task as it was: no completion or total written (to the last
+// digit of their stored form), no modification time, and no step in the history.
 TEST_F(AdjustComplete, OkOnWhatTheTaskHoldsChangesNothing)
 {
     struct Case
     {
         const char* name;
+        double spent;
         double stored; // completion stored before the dialog opens
         std::vector<std::string> opening; // spent, remaining, total, percent
+        bool typedAgain; // the user types the remaining and the percentage again as shown
     };
     const Case cases[] = {
-        { "a finished task", 100, { "04:00:00", "00:00:00", "10:00:00", "100" } },
-        { "an unfinished task at its spent share", 40,
-            { "04:00:00", "06:00:00", "10:00:00", "40" } },
+        { "a finished task", 4, 100, { "04:00:00", "00:00:00", "10:00:00", "100" }, false },
+        { "half done, nothing spent", 0, 50, { "00:00:00", "05:00:00", "10:00:00", "50" }, false },
+        { "half done, time spent", 4, 50, { "04:00:00", "05:00:00", "10:00:00", "50" }, false },
+        { "a third done", 4, 100.0 / 3, { "04:00:00", "06:40:00", "10:00:00", "33.3333" }, false },
+        { "a third done, typed again", 4, 100.0 / 3,
+            { "04:00:00", "06:40:00", "10:00:00", "33.3333" }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DiaryEntry* entry = task(10, 4);
+        DiaryEntry* entry = task(10, c.spent);
         entry->setCompletion(c.stored, false);
         ASSERT_EQ(m_plan->commitTransaction("Stored"), OVErrC_ok);
+        const std::string stored = storedProgress(*entry);
         const OVDate modified = entry->getProps()->getModification();
         OVClock::setFixed(march(1, 9).toTimeT() * 1000000);
         auto dialog = open(entry);
         EXPECT_EQ(shown(*dialog), c.opening);
+        if (c.typedAgain) {
+            typeInto(dialog->timeRemainingField(), c.opening[1]);
+            typeInto(dialog->percentageField(), c.opening[3]);
+            EXPECT_EQ(shown(*dialog), c.opening);
+        }
         QTest::mouseClick(buttonOf(dialog.get(), "Ok"), Qt::LeftButton);
         EXPECT_EQ(dialog->closeResult(), OVErrC_ok);
         EXPECT_FALSE(entry->isLocked());
         EXPECT_EQ(m_plan->getUndoText(), "Stored");
-        EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.stored);
-        EXPECT_EQ(entry->isComplete(), c.stored >= 100);
-        EXPECT_EQ(entry->getTime()->getDuration(), hours(10));
+        EXPECT_EQ(storedProgress(*entry), stored);
         EXPECT_EQ(entry->getProps()->getModification(), modified);
+        EXPECT_EQ(entry->isComplete(), c.stored >= 100);
         OVClock::setFixed(march(1, 8).toTimeT() * 1000000);
+    }
+}
+
+// A text that is no value of its field is refused as typed: the other fields stay as they
+// were, and OK or Adjust Total keep the dialog open on the field, saying why, and store
+// nothing.
+TEST_F(AdjustComplete, ATextThatIsNoValueIsRefusedAndStoresNothing)
+{
+    struct Case
+    {
+        const char* field; // "remaining", "total" or "percent"
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "remaining", "abc", "Time Remaining: Invalid duration value: abc" },
+        { "remaining", "soon", "Time Remaining: Invalid duration value: soon" },
+        { "remaining", "1:75",
+            "Time Remaining: 1:75 is no duration: the minutes must be below 60" },
+        { "remaining", "-3", "Time Remaining: Invalid duration value: -3" },
+        { "total", "zz", "Total Duration: Invalid duration value: zz" },
+        { "total", "1:75", "Total Duration: 1:75 is no duration: the minutes must be below 60" },
+        { "percent", "abc", "% Complete: Invalid percentage value: abc" },
+        { "percent", "soon", "% Complete: Invalid percentage value: soon" },
+        { "percent", "-3", "% Complete: Value out of range 0 to 100: -3" },
+        { "percent", "150", "% Complete: Value out of range 0 to 100: 150" },
+        { "percent", "1:75", "% Complete: Invalid percentage value: 1:75" },
+    };
+    for (const Case& c : cases) {
+        for (const char* button : { "Ok", "Adjust Total" }) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.text + " " + button);
+            DiaryEntry* entry = task(10, 4);
+            entry->setCompletion(50, false);
+            ASSERT_EQ(m_plan->commitTransaction("Stored"), OVErrC_ok);
+            auto dialog = open(entry);
+            dialog->show();
+            const std::string field = c.field;
+            QLineEdit* typed = field == "remaining" ? dialog->timeRemainingField()
+                : field == "total"                  ? dialog->totalDurationField()
+                                                    : dialog->percentageField();
+            typeInto(typed, c.text);
+            QTest::mouseClick(buttonOf(dialog.get(), button), Qt::LeftButton);
+            const auto* reason = dialog->findChild<QLabel*>("reasonLabel");
+            ASSERT_NE(reason, nullptr);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_TRUE(reason->isVisible());
+            EXPECT_EQ(reason->text().toStdString(), c.reason);
+            EXPECT_EQ(dialog->focusWidget(), typed);
+            EXPECT_TRUE(entry->isLocked());
+            ASSERT_EQ(dialog->cancelDialog(), OVErrC_ok);
+            EXPECT_EQ(m_plan->getUndoText(), "Stored");
+            EXPECT_EQ(entry->getTime()->getCompletion(), 50);
+            EXPECT_EQ(entry->getTime()->getDuration(), hours(10));
+        }
     }
 }
 
