@@ -68,6 +68,16 @@ struct Values
     double percent = 0;
 };
 
+// A total less than the remaining time counts as the remaining time, and a total of none as one
+// second, so that a share of it can be taken.
+void holdRemaining(Values& values)
+{
+    if (values.total < values.remaining)
+        values.total = values.remaining;
+    if (values.total == 0)
+        values.total = OVDuration(1);
+}
+
 } // namespace
 
 struct AdjustCompleteQt::Impl
@@ -102,6 +112,9 @@ struct AdjustCompleteQt::Impl
     // What the fields give, worked out as the user's typing in them asks; false, with the
     // reason, when a text they give it from is refused.
     bool typedValues(const OVDuration& spent, Values& values, std::string& reason) const;
+    // The percentage and total that OK stores: the typed percentage, or the one the remaining
+    // time shown leaves of the total shown; false, with the reason, when a text is refused.
+    bool storedValues(Values& values, std::string& reason) const;
 };
 
 namespace {
@@ -367,16 +380,32 @@ bool AdjustCompleteQt::Impl::typedValues(
         return true;
     }
     values = typed;
-    if (values.total < values.remaining)
-        values.total = values.remaining;
-    if (values.total == 0)
-        values.total = OVDuration(1);
+    holdRemaining(values);
     if (byPercent) {
         values.remaining = values.total * ((100.0 - values.percent) / 100.0);
         return true;
     }
     if (followsTotal)
         values.remaining = spent < values.total ? values.total - spent : OVDuration();
+    values.percent = percentOf(values.total, values.remaining);
+    return true;
+}
+
+bool AdjustCompleteQt::Impl::storedValues(Values& values, std::string& reason) const
+{
+    Values typed = m_opened;
+    if (!getLineEditText(totalDurationField).empty() && !readTotal(typed.total, reason))
+        return false;
+    if (m_lastEdited == percentageField) {
+        values = typed;
+        return readPercent(values.percent, reason);
+    }
+    if (!readRemaining(typed.remaining, reason))
+        return false;
+    values = typed;
+    if (typed.remaining == m_opened.remaining && typed.total == m_opened.total)
+        return true;
+    holdRemaining(values);
     values.percent = percentOf(values.total, values.remaining);
     return true;
 }
@@ -499,7 +528,7 @@ void AdjustCompleteQt::ok_pressed()
             return OVErrC_ok;
         Values values;
         std::string reason;
-        if (!m.typedValues(spentOn(*m.m_entry), values, reason))
+        if (!m.storedValues(values, reason))
             return OVErrC_ok;
         // What the fields give is what the task holds already: nothing to write, and no step.
         const EntryTime& time = *m.m_entry->getTime();
