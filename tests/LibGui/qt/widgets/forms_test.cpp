@@ -317,6 +317,67 @@ TEST(Settings, RealRowIsABoolAndIntegerRowsWritePlainDigits)
     }
 }
 
+// An edited integer row is read exactly within its range, or refused with its reason, the
+// dialog staying open on its field; what is stored is plain digits.
+TEST(Settings, IntegerRowsTakeOnlyWholeNumbersInTheirRange)
+{
+    OvTest::TempParams params;
+    OVLocale::instance().setGroupSep(",");
+    const char* const week = "Reminder must be a whole number from 0 to 10080: ";
+    struct Case
+    {
+        bool ranged; // the row takes 0 to 10080, else any int
+        const char* typed;
+        const char* stored; // null: refused, the stored text kept
+        std::string reason;
+    };
+    const Case cases[] = {
+        { true, "0", "0", "" },
+        { true, "1,440", "1440", "" },
+        { true, "10080", "10080", "" },
+        { true, "-5", nullptr, week + std::string("\"-5\"") },
+        { true, "10081", nullptr, week + std::string("\"10081\"") },
+        { true, "99999999999", nullptr, week + std::string("\"99999999999\"") },
+        { true, "1.5", nullptr, "Reminder is not a whole number: \"1.5\"" },
+        { false, "2147483647", "2147483647", "" },
+        { false, "99999999999", nullptr,
+            "Reminder must be a whole number from -2147483648 to 2147483647: "
+            "\"99999999999\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.ranged ? " (0 to 10080)" : ""));
+        params.set("Reminder", "15");
+        auto* dialog = new OVSettingsQt;
+        if (c.ranged)
+            dialog->addIntegerSetting("Reminder", "Reminder", 0, 10080);
+        else
+            dialog->addSetting("Reminder", "Reminder", 3);
+        dialog->addPage(new TestPage(dialog), "Page");
+        OvTest::DelayedHandlerCount shown;
+        bool stayedOpen = false;
+        bool onField = false;
+        answerModal([&](QWidget* modal) {
+            auto* settings = static_cast<OVSettingsQt*>(modal);
+            QWidget* field = settings->form()->item(0)->fieldWidget();
+            static_cast<QLineEdit*>(field)->setText(c.typed);
+            settings->tabWidget()->setCurrentIndex(1);
+            pressButton(modal, "Ok");
+            stayedOpen = modal->isVisible();
+            onField = field->hasFocus() && settings->tabWidget()->currentIndex() == 0;
+            if (stayedOpen)
+                pressButton(modal, "Cancel");
+        });
+        dialog->showSettings(1);
+        EXPECT_EQ(params.value("Reminder"), c.stored ? c.stored : "15");
+        EXPECT_EQ(stayedOpen, c.stored == nullptr);
+        EXPECT_EQ(shown.count(), c.stored ? 0 : 1);
+        if (!c.stored) {
+            EXPECT_EQ(shown.lastMessage(), c.reason);
+            EXPECT_TRUE(onField);
+        }
+    }
+}
+
 TEST(Settings, FailingPageKeepsTheDialogOpenAndCancelWritesNothing)
 {
     OvTest::TempParams params;
