@@ -70,15 +70,15 @@ struct OVTimeSelectQt::Impl
     bool m_24Hour = false; // hours 00-23 without the AM/PM box
     OVDate m_timeValue; // the value whose time of day the fields show
     bool m_textMode = false; // one read-only text instead of fields
+    // What the fields wrote as updateFields filled them: while they still do, the value is
+    // given back whole, with the seconds no field shows.
+    std::string m_shownTime;
 
     // The time the fields write, as far as field (the hours, minutes or seconds) and with the
     // AM/PM box's choice: "25:09 PM"; a field left out reads as "00".
     std::string writtenTime(const OVLineEditQt* field) const;
     // The time all the shown fields write.
     std::string wholeTime() const;
-    // What the fields wrote as updateFields filled them: while they still do, the value is
-    // given back whole, with the seconds no field shows.
-    std::string m_shownTime;
     // Reads the fields into m_timeValue when they write a time of day; else m_timeValue stays
     // as it was, refused is the first field at fault and reason says why.
     bool take(OVLineEditQt*& refused, std::string& reason);
@@ -238,10 +238,7 @@ int OVTimeSelectQt::readFields()
     refused->selectAll();
     // A long paste is quoted by its head, so that the reason still reads in a line or two.
     return raiseUserError(OVErrC_InvalidValue, OV_HERE, "The time \"%s\" is refused: %s.",
-        refusedValueText(
-            impl->writtenTime(impl->m_showSeconds ? impl->secondsField : impl->minutesField))
-            .c_str(),
-        reason.c_str());
+        refusedValueText(impl->wholeTime()).c_str(), reason.c_str());
 }
 
 OVLineEditQt* OVTimeSelectQt::hoursField() const
