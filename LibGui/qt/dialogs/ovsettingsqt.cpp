@@ -9,6 +9,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -120,6 +121,52 @@ struct SettingRow
     int lowest = INT_MIN; // the least value an integer row takes
     int highest = INT_MAX; // the greatest value an integer row takes
 };
+
+constexpr int dateRow = 5;
+constexpr int durationRow = 6;
+
+// The field shows an integer with the locale's grouping; stored it must be plain digits, or the
+// next read stops at the separator, and within the row's range, or a reader takes another
+// number for it.
+int integerValue(const SettingRow& row, std::string& value)
+{
+    const std::string label = fieldLabel(row.label);
+    const std::string shown = refusedValueText(row.value);
+    std::string digits;
+    if (!plainDigits(row.value, digits))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
+            label.c_str(), shown.c_str());
+    int number = 0;
+    if (!numberInRange(digits, row.lowest, row.highest, number))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "%s must be a whole number from %d to %d: \"%s\"", label.c_str(), row.lowest,
+            row.highest, shown.c_str());
+    value = std::to_string(number);
+    return OVErrC_ok;
+}
+
+// A typed date is stored year first, so that it reads as the same day under every Date Format.
+int dateValue(const SettingRow& row, std::string& value)
+{
+    std::string why;
+    const OVDate date = OVDate::readTyped(row.value, nullptr, nullptr, &why);
+    if (date.isNull())
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s",
+            refusalText(fieldLabel(row.label), row.value, "date", why).c_str());
+    value = date.isInfinite() ? std::string() : formatDate(date, storedDateTimeFormat);
+    return OVErrC_ok;
+}
+
+// A blank text is no length, as in a date's empty field: stored empty.
+int durationValue(const SettingRow& row, std::string& value)
+{
+    std::string why;
+    value = row.value.find_first_not_of(" \t") == std::string::npos ? std::string() : row.value;
+    if (!value.empty() && !OVDuration::isEnteredText(value, &why))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s",
+            refusalText(fieldLabel(row.label), row.value, "duration", why).c_str());
+    return OVErrC_ok;
+}
 
 } // namespace
 
@@ -266,10 +313,10 @@ int OVSettingsQt::buildParamPage()
             case 4:
                 item->setBool(row.label, std::atof(row.value.c_str()) != 0);
                 break;
-            case 5:
+            case dateRow:
                 item->setDate(row.label, OVDate::fromText(row.value).format(""));
                 break;
-            case 6:
+            case durationRow:
                 item->setDuration(row.label, OVDuration::fromText(row.value));
                 break;
             case 7:
@@ -320,24 +367,20 @@ int OVSettingsQt::rowValue(int index, std::string& value) const
 {
     const SettingRow& row = impl->m_rows[static_cast<std::size_t>(index)];
     value = row.value;
-    // The field shows an integer with the locale's grouping; stored it must be plain digits,
-    // or the next read stops at the separator, and within the row's range, or a reader
-    // takes another number for it.
-    if (row.type != integerRow || !row.edited)
+    // A row the user did not edit writes its stored text back as it was; an edited one is read
+    // exactly by its kind, or refused.
+    if (!row.edited)
         return OVErrC_ok;
-    const std::string label = fieldLabel(row.label);
-    const std::string shown = refusedValueText(row.value);
-    std::string digits;
-    if (!plainDigits(row.value, digits))
-        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
-            label.c_str(), shown.c_str());
-    int number = 0;
-    if (!numberInRange(digits, row.lowest, row.highest, number))
-        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-            "%s must be a whole number from %d to %d: \"%s\"", label.c_str(), row.lowest,
-            row.highest, shown.c_str());
-    value = std::to_string(number);
-    return OVErrC_ok;
+    switch (row.type) {
+    case integerRow:
+        return integerValue(row, value);
+    case dateRow:
+        return dateValue(row, value);
+    case durationRow:
+        return durationValue(row, value);
+    default:
+        return OVErrC_ok;
+    }
 }
 
 void OVSettingsQt::showRefused(QWidget* page, int row)

@@ -54,9 +54,11 @@ public:
 // the others.  OK writes every row, then applies the pages in order; a
 // failure stops there and keeps the dialog open.  Cancel writes nothing.
 // Row types: 0, 1, 8 text; 2 bool; 3 integer (shown grouped, written as
-// plain digits); 4 bool of a real; 5 date; 6 duration; 7 file path.  An
-// edited integer row is read exactly: a text that is no whole number in the
-// row's range is refused with its reason, and OK then stays open on it.
+// plain digits); 4 bool of a real; 5 date (written year first); 6 duration;
+// 7 file path.  A row the user did not edit writes its stored text back; an
+// edited integer, date or duration row is read exactly (a whole number in
+// the row's range, a typed date, an entered length), and a text that is
+// none is refused with its reason, OK then staying open on its field.
 class OVSettingsQt : public OVDialogQt
 {
     Q_OBJECT

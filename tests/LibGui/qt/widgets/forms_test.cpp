@@ -378,6 +378,59 @@ TEST(Settings, IntegerRowsTakeOnlyWholeNumbersInTheirRange)
     }
 }
 
+// Edited date and duration rows are read exactly by their kind: a date is stored year first, so
+// that it reads as the same day under another Date Format; a text that is none is refused.
+TEST(Settings, DateAndDurationRowsAreReadByTheirKind)
+{
+    OvTest::TempParams params;
+    OVLocale& locale = OVLocale::instance();
+    const int format = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // dd/mm/yy
+    struct Case
+    {
+        int type; // 5 date, 6 duration
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        { 5, "05/03/27 14:00", true },
+        { 5, "31/04/27", false },
+        { 6, "2:30", true },
+        { 6, "1:75", false },
+        { 6, "soon", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        params.set("Value", "kept");
+        auto* dialog = new OVSettingsQt;
+        dialog->addSetting("Value", "Value", c.type);
+        OvTest::DelayedHandlerCount shown;
+        bool stayedOpen = false;
+        answerModal([&](QWidget* modal) {
+            auto* settings = static_cast<OVSettingsQt*>(modal);
+            static_cast<QLineEdit*>(settings->form()->item(0)->fieldWidget())->setText(c.typed);
+            pressButton(modal, "Ok");
+            stayedOpen = modal->isVisible();
+            if (stayedOpen)
+                pressButton(modal, "Cancel");
+        });
+        dialog->showSettings(1);
+        EXPECT_EQ(stayedOpen, !c.taken);
+        EXPECT_EQ(shown.count(), c.taken ? 0 : 1);
+        if (!c.taken) {
+            EXPECT_EQ(params.value("Value"), "kept");
+        } else if (c.type == 6) {
+            EXPECT_EQ(params.value("Value"), c.typed);
+        } else {
+            const OVDate typed = OVDate::readTyped(c.typed);
+            locale.setDateFormat(4); // mm/dd/yy
+            EXPECT_EQ(OVDate::fromText(params.value("Value")), typed) << params.value("Value");
+            locale.setDateFormat(0);
+        }
+    }
+    locale.setDateFormat(format);
+}
+
 TEST(Settings, FailingPageKeepsTheDialogOpenAndCancelWritesNothing)
 {
     OvTest::TempParams params;
