@@ -919,6 +919,10 @@ bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& rea
     // relative text ("now", "+1h") moves with them: so it is read from a Monday's midnight and
     // from the next day's noon, in universal time, which has no daylight saving to bend either.
     const std::string cleaned = cleanedDateText(text);
+    if (cleaned.empty()) {
+        reason = notATimeOfDay;
+        return false;
+    }
     const int fromMidnight = secondsIntoDay(OVDate(2000, 0, 3, 0, 0, 0, 0, 0), cleaned, reason);
     if (fromMidnight >= 0
         && secondsIntoDay(OVDate(2000, 0, 4, 12, 0, 0, 0, 0), cleaned, reason) == fromMidnight) {
