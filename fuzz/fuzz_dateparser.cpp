@@ -1,7 +1,8 @@
 // Fuzzes the date-text parser and the formatter: no crash, no hang, the work
 // of one call stays bounded with a work-day list that never says yes, and a
 // date read as typed shows, under every date format, as a text that reads
-// back as its own day.
+// back as its own day; a time of day read as typed stays within its day and
+// reads back from the way it is shown.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (typed.isValid())
         checkShownDayReadsBack(typed);
+
+    // Read as a time of day: within the day, a reason exactly when refused, and the time as
+    // the program shows it reads back as itself.
+    int seconds = -1;
+    std::string why;
+    if (parseTypedTimeOfDay(text, seconds, why)) {
+        int back = -1;
+        const OVDate shown(2000, 0, 3, seconds / 3600, seconds / 60 % 60, seconds % 60, 0, 0);
+        if (seconds < 0 || seconds >= 86400 || !why.empty()
+            || !parseTypedTimeOfDay(formatDate(shown, "%T"), back, why) || back != seconds)
+            std::abort();
+    } else if (why.empty() || seconds != -1) {
+        std::abort();
+    }
 
     const OVDate base(2024, 1, 14, 23, 59, 59, 0, -36001);
     const OVDate fromBase = parseDate(text, nullptr, &base);

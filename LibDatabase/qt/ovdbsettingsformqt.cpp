@@ -205,10 +205,12 @@ int OVDBSettingsFormQt::applySettings()
         return OVErrC_ok;
     int count = 0;
     const QString typed = impl->backupsField->text();
-    if (!parseCount(typed, count))
+    if (!parseCount(typed, count)) {
+        impl->backupsField->setFocus(Qt::OtherFocusReason);
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Snapshots to Keep must be a whole number from 0 to %d: \"%s\"", mostSnapshots,
             typed.toUtf8().constData());
+    }
     impl->m_database->setBackupCount(count);
     impl->m_database->setAutoSave(impl->autosaveCheckbox->isChecked());
     return OVErrC_ok;

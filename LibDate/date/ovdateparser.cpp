@@ -116,6 +116,8 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
         && a.m_micro == b.m_micro && a.m_timeZone == b.m_timeZone;
 }
 
+const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
+
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
 int daysFromNow(const std::string& word)
@@ -137,6 +139,8 @@ public:
     OVDate parse(const std::string& text);
     // Reads the text as typed into a field: see parseTypedDate.
     void readAsTyped() { m_typed = true; }
+    // Reads it as typed into a time-of-day field: a written day refuses it.
+    void readTimeOnly() { m_typed = m_timeOnly = true; }
     const std::string& refusal() const { return m_refusal; }
 
 private:
@@ -157,6 +161,7 @@ private:
     bool readZoneOffset();
     bool readNumber();
     bool readTime(int hour);
+    bool isClockHour(int hour);
     bool readDate(int first);
     bool readYearFirstOrDate(int first);
     bool readYearFirst(int year);
@@ -194,6 +199,7 @@ private:
     bool m_movedInItem = false; // the current item stepped the cursor from where it was
     bool m_dateWritten = false; // this pass wrote a day, month or year
     int m_namedDay = -1; // a typed weekday name not yet checked against its date
+    bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
 };
 
@@ -312,7 +318,10 @@ bool DateTextParser::startsAbsoluteItem()
 bool DateTextParser::settle()
 {
     const OVDateDetails& c = m_cursor;
-    if (c.m_month < 0 || c.m_month > 11)
+    // A day written in a time of day is no part of a time, whatever its range ("9.30").
+    if (m_timeOnly && (m_dateWritten || m_namedDay >= 0))
+        m_refusal = notATimeOfDay;
+    else if (c.m_month < 0 || c.m_month > 11)
         m_refusal = "the month must be 1 to 12";
     else if (c.m_dayMonth < 0 || c.m_dayMonth >= daysInMonth(c.m_month, c.m_year))
         m_refusal = "the day must be 1 to " + std::to_string(daysInMonth(c.m_month, c.m_year))
@@ -498,6 +507,8 @@ bool DateTextParser::readNumber()
     if (takeDateSeparator())
         return digits.size() == 4 ? readYearFirstOrDate(n) : readDate(n);
     if (applyAmPm(m_tokens, n, m_cursor)) {
+        if (!isClockHour(n))
+            return false;
         m_cursor.m_minute = 0;
         m_cursor.m_second = 0;
         return true;
@@ -544,8 +555,17 @@ bool DateTextParser::readTime(int hour)
             return true;
         }
     }
-    applyAmPm(m_tokens, hour, m_cursor);
-    return true;
+    return !applyAmPm(m_tokens, hour, m_cursor) || isClockHour(hour);
+}
+
+// An hour written with AM or PM: a typed one must be an hour of the 12-hour clock, as "13pm"
+// or "0pm" names no time; a stored or composed text keeps the reading it always had.
+bool DateTextParser::isClockHour(int hour)
+{
+    if (!m_typed || (hour >= 1 && hour <= 12))
+        return true;
+    m_refusal = "with AM or PM the hour must be 1 to 12";
+    return false;
 }
 
 // After "n-": a month name, or a number that is the month, the day or the
@@ -868,6 +888,50 @@ OVDate parseTypedDate(
     if (reason)
         *reason = date.isNull() ? parser.refusal() : std::string();
     return date;
+}
+
+namespace {
+// The seconds into base's day at which cleaned reads as a typed time of day from base, or -1,
+// with why in reason, when it reads as none or on another day.
+int secondsIntoDay(const OVDate& base, const std::string& cleaned, std::string& reason)
+{
+    DateTextParser parser(nullptr, &base);
+    parser.readTimeOnly();
+    const OVDate read = parser.parse(cleaned);
+    reason = read.isNull() ? parser.refusal() : std::string();
+    if (!read.isValid())
+        return -1;
+    const OVDateDetails day(base, OVZoneKeep);
+    const OVDateDetails time(read, OVZoneKeep);
+    if (time.m_year != day.m_year || time.m_dayYear != day.m_dayYear)
+        return -1;
+    if (time.m_micro != 0) {
+        reason = "the seconds must be whole";
+        return -1;
+    }
+    return time.m_hour * 3600 + time.m_minute * 60 + time.m_second;
+}
+} // namespace
+
+bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& reason)
+{
+    // A time of day reads as the same time whatever day and hour it is read from, where a
+    // relative text ("now", "+1h") moves with them: so it is read from a Monday's midnight and
+    // from the next day's noon, in universal time, which has no daylight saving to bend either.
+    const std::string cleaned = cleanedDateText(text);
+    if (cleaned.empty()) {
+        reason = notATimeOfDay;
+        return false;
+    }
+    const int fromMidnight = secondsIntoDay(OVDate(2000, 0, 3, 0, 0, 0, 0, 0), cleaned, reason);
+    if (fromMidnight >= 0
+        && secondsIntoDay(OVDate(2000, 0, 4, 12, 0, 0, 0, 0), cleaned, reason) == fromMidnight) {
+        seconds = fromMidnight;
+        return true;
+    }
+    if (fromMidnight >= 0 || reason.empty())
+        reason = notATimeOfDay;
+    return false;
 }
 
 OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)

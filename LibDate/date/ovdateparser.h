@@ -39,6 +39,15 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     std::string* reason);
 
+// A time of day as typed into a field ("9:30", "17:00:15", "5pm", "12 AM"), read exactly as
+// parseTypedDate reads a time: hours 0 to 23, or 1 to 12 with AM or PM, minutes and seconds 0 to
+// 59, whole seconds.  A text that writes a day ("9.30", "monday 9:00") or that reads as another
+// time from another moment ("now", "tomorrow 9:00", "23:00 +2h") is no time of day.  True with
+// the seconds from midnight (0 to 86,399) in seconds; otherwise false, seconds untouched, and in
+// reason why, in words about the time.  Every time-of-day field reads what the user typed
+// through it.
+bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& reason);
+
 // The year that two written digits (0 to 99) stand for in currentYear: the
 // current century's, or the one before when that would put it more than ten
 // years ahead.  The reader and the formatter share it, so that a date is

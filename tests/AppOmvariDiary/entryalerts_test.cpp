@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <utility>
 
 namespace {
@@ -100,6 +102,10 @@ TEST(EntryAlerts, AppointmentRemindersAndMissedAppointments)
         { "beyond it", 10, 5, {} },
         { "under way", -10, 15, {} },
         { "ended", -70, 15, { { 900, "OVERDUE: Meeting" } } },
+        // A reminder stored before its range was checked still counts whole, never wrapped.
+        { "every minute an int holds", 10, std::numeric_limits<int>::max(),
+            { { 700, "Reminder: Meeting" + at } } },
+        { "a negative one", 10, -5, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

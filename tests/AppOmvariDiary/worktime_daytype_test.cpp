@@ -254,6 +254,11 @@ TEST(DayTypeEntry, TimeOfDayReadExactlyOrRefusedWithItsReason)
         { "+1h", Edge::End, -1, alone },
         { "23:00 +2h", Edge::End, -1, alone },
         { "9:00 +1h", Edge::End, hm(10, 0), "" },
+        { "13pm", Edge::Start, -1, "with AM or PM the hour must be 1 to 12" },
+        { "17:00pm", Edge::End, -1, "with AM or PM the hour must be 1 to 12" },
+        { "0pm", Edge::Start, -1, "with AM or PM the hour must be 1 to 12" },
+        { "24:00 pm", Edge::End, -1, "with AM or PM the hour must be 1 to 12" },
+        { "9.30", Edge::Start, -1, alone },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.edge == Edge::End ? " (end)" : " (start)"));

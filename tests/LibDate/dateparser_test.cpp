@@ -390,7 +390,13 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
         { "20/12/26 12:30:60", refused, "the second must be 0 to 59" },
         { "12:00 31/04/27", refused, "the day must be 1 to 30 in April" },
         { "31 apr 2027", refused, "the day must be 1 to 30 in April" },
-        { "25pm", refused, "the hour must be 0 to 23" },
+        // With AM or PM the hour is one of the 12-hour clock's.
+        { "25pm", refused, "with AM or PM the hour must be 1 to 12" },
+        { "13pm", refused, "with AM or PM the hour must be 1 to 12" },
+        { "0pm", refused, "with AM or PM the hour must be 1 to 12" },
+        { "20/12/26 17:00pm", refused, "with AM or PM the hour must be 1 to 12" },
+        { "20/12/26 00:30 AM", refused, "with AM or PM the hour must be 1 to 12" },
+        { "20/12/26 12:30 PM", local(2026, 12, 20, 12, 30, 0), "" },
         { "31/04/27 +1d", refused, "the day must be 1 to 30 in April" },
         { "2027-02-30", refused, "the day must be 1 to 28 in February 2027" },
         { "2027-13-01", refused, "the month must be 1 to 12" },
@@ -449,6 +455,56 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
             "5 s", "15.03.2024.", "2030", "12PM +1 week", "+1 Month 1st 12:00AM",
             "15/03/24 13:30:00 GMT +3d", "17:00 GMT+1 DST", "saturday workday", "+1d fixed" }) {
         EXPECT_EQ(OVDate::readTyped(text), parseDate(text, nullptr, nullptr)) << text;
+    }
+}
+
+// A time of day alone, read exactly, or refused with a reason about the time: a day written in
+// it is no part of a time, whatever its range.
+TEST_F(DateParserTest, TypedTimeOfDayIsReadExactlyOrRefusedAboutTheTime)
+{
+    const std::string alone = "write the time alone, such as 9:30, 17:00 or 5pm";
+    const std::string twelve = "with AM or PM the hour must be 1 to 12";
+    struct Case
+    {
+        const char* text;
+        int seconds; // -1: refused
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "9:30", 9 * 3600 + 1800, "" },
+        { " 17:00:15 ", 17 * 3600 + 15, "" },
+        { "5pm", 17 * 3600, "" },
+        { "12AM", 0, "" },
+        { "12 pm", 12 * 3600, "" },
+        { "12:59:59 PM", 12 * 3600 + 59 * 60 + 59, "" },
+        { "0:00", 0, "" },
+        { "9:00 +1h", 10 * 3600, "" },
+        { "13pm", -1, twelve },
+        { "17:00pm", -1, twelve },
+        { "0pm", -1, twelve },
+        { "0:30 am", -1, twelve },
+        { "24:00", -1, "the hour must be 0 to 23" },
+        { "9:60", -1, "the minute must be 0 to 59" },
+        { "9:30:00.5", -1, "the seconds must be whole" },
+        { "9.30", -1, alone },
+        { "9.30pm", -1, alone },
+        { "30.9", -1, alone },
+        { "9/30", -1, alone },
+        { "monday 9:00", -1, alone },
+        { "2026-03-15 9:00", -1, alone },
+        { "tomorrow 9:00", -1, alone },
+        { "now", -1, alone },
+        { "23:00 +2h", -1, alone },
+        { "9", -1, alone },
+        { "", -1, alone },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int seconds = -7;
+        std::string reason = "left over";
+        EXPECT_EQ(parseTypedTimeOfDay(c.text, seconds, reason), c.seconds >= 0);
+        EXPECT_EQ(seconds, c.seconds < 0 ? -7 : c.seconds);
+        EXPECT_EQ(reason, c.reason);
     }
 }
 

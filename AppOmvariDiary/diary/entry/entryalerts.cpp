@@ -98,7 +98,10 @@ int EntryProperties::calculateAlerts()
         addNotifyItem(OVNotifyItem(message, entry.getId(), kind, OVDate::infinite()));
     };
     const int reminderMinutes = diary ? diary->getSettings().getReminderTime() : 0;
-    const OVDate soon = now + OVDuration(reminderMinutes * 60);
+    // Whole days apart, so that no stored number of minutes overflows when counted in seconds.
+    constexpr int minutesPerDay = 24 * 60;
+    const OVDate soon = now
+        + OVDuration(reminderMinutes / minutesPerDay, reminderMinutes % minutesPerDay * 60, 0);
     const bool leaf = entry.getChildCount() == 0;
     const bool appointment = entry.getEntryType() == 'A';
     const OVDate slotStart = entry.getSpent()->getCalcDate().getStart();

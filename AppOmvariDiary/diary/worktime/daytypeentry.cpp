@@ -5,8 +5,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overrorcodes.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdatedetails.h"
-#include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibObject/object/ovsrl.h"
 
 namespace Omvari {
@@ -96,45 +95,6 @@ void DayTypeEntry::setComment(const std::string& comment)
 
 namespace {
 
-const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
-
-// The seconds into base's day at which text reads from base, or -1 when it
-// reads on another day; why it reads as no date at all goes to reason.
-int readFrom(const OVDate& base, const std::string& text, std::string& reason)
-{
-    const OVDate read = OVDate::readTyped(text, nullptr, &base, &reason);
-    if (!read.isValid())
-        return -1;
-    const OVDateDetails day(base, OVZoneKeep);
-    const OVDateDetails time(read, OVZoneKeep);
-    if (time.m_year != day.m_year || time.m_dayYear != day.m_dayYear)
-        return -1;
-    if (time.m_micro != 0) {
-        reason = "the seconds must be whole";
-        return -1;
-    }
-    return time.m_hour * 3600 + time.m_minute * 60 + time.m_second;
-}
-
-// A time of day reads as the same time whatever day and hour it is read
-// from, where a date, a weekday or a relative text ("now", "+1h") moves with
-// them: so it is read from a Monday's midnight and from the next day's noon.
-// Universal time, which has no daylight saving to bend either day.
-int readTimeAlone(const std::string& text, int& seconds, std::string& reason)
-{
-    const int fromMidnight = readFrom(OVDate(2000, 0, 3, 0, 0, 0, 0, 0), text, reason);
-    if (fromMidnight < 0 && reason.empty())
-        reason = notATimeOfDay;
-    if (fromMidnight < 0)
-        return OVErrC_InvalidValue;
-    if (readFrom(OVDate(2000, 0, 4, 12, 0, 0, 0, 0), text, reason) != fromMidnight) {
-        reason = notATimeOfDay;
-        return OVErrC_InvalidValue;
-    }
-    seconds = fromMidnight;
-    return OVErrC_ok;
-}
-
 // Where the hour 24 begins when text writes one before a colon ("24:00",
 // " 24 : 00:00"); npos otherwise.
 std::size_t hourTwentyFourAt(const std::string& text)
@@ -154,13 +114,13 @@ int DayTypeEntry::readTimeOfDay(
     reason.clear();
     const std::size_t hourAt = hourTwentyFourAt(text);
     if (hourAt == std::string::npos)
-        return readTimeAlone(text, seconds, reason);
+        return parseTypedTimeOfDay(text, seconds, reason) ? OVErrC_ok : OVErrC_InvalidValue;
     // The hour 24 is the next midnight only as 24:00: what follows it must
     // read as it would after 00.
     std::string afterMidnight = text;
     afterMidnight.replace(hourAt, 2, "00");
     int past = 0;
-    if (readTimeAlone(afterMidnight, past, reason) != OVErrC_ok)
+    if (!parseTypedTimeOfDay(afterMidnight, past, reason))
         return OVErrC_InvalidValue;
     if (past != 0)
         reason = "24:00 is the latest time of a day";

@@ -7,6 +7,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovheldfieldqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 namespace Omvari {
@@ -35,8 +36,7 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
 
 struct HeldDateField::Impl
 {
-    OVDate m_date; // the date the field was filled with
-    QString m_shown; // the text shown for it; empty: nothing held
+    OVHeldFieldQt<OVDate> m_held; // the date the field was filled with and its text
 };
 
 HeldDateField::HeldDateField()
@@ -48,21 +48,17 @@ HeldDateField::~HeldDateField() = default;
 
 void HeldDateField::show(OVLineEditQt* field, const OVDate& date, const std::string& text)
 {
-    const QString shown = QString::fromUtf8(text.c_str());
-    impl->m_date = date;
-    // A null date is no date to give back: its text is read as typed.
-    impl->m_shown = date.isNull() ? QString() : shown;
-    field->setText(shown);
+    // A null date is no date to give back: its text is read as typed.  So is an empty text,
+    // so that a required field says it is empty.
+    impl->m_held.show(
+        field, date, QString::fromUtf8(text.c_str()), !date.isNull() && !text.empty());
 }
 
 int HeldDateField::read(
     OVLineEditQt* field, const std::string& name, bool required, OVDate& out) const
 {
-    // An empty field is read, so that a required one says it is empty.
-    if (!impl->m_shown.isEmpty() && field->text() == impl->m_shown) {
-        out = impl->m_date;
+    if (impl->m_held.held(field, out))
         return OVErrC_ok;
-    }
     const int status = readDateField(field, name, required, out);
     if (isError(status))
         field->setFocus(Qt::OtherFocusReason);

@@ -46,7 +46,8 @@ namespace Omvari {
 
 namespace {
 
-constexpr int integerRow = 3; // the settings dialog's integer row type
+// The longest reminder ahead of an appointment the Preferences take, a week in minutes.
+constexpr int maxReminderMinutes = 7 * 24 * 60;
 
 // A step whose outcome the command does not depend on: its failure is
 // neither shown nor left pending for a later step to inherit.
@@ -194,7 +195,8 @@ void DiaryMainQt::preferences_selected()
     OV_SLOT({
         // Owned by the window until shown, then deleted when it closes.
         auto* settings = new OVSettingsQt(this);
-        settings->addSetting(DiaryKeyword::ReminderTime, "Appointment Reminder (mins)", integerRow);
+        settings->addIntegerSetting(
+            DiaryKeyword::ReminderTime, "Appointment Reminder (mins)", 0, maxReminderMinutes);
         dropStatus(settings->addNotifyPage(getNotifyList()));
         auto* properties = new PropertiesQt(this);
         OV_CHECK(properties->setDiary(m_diary));

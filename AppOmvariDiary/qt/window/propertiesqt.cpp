@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibGui/qt/widgets/ovheldfieldqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
@@ -47,6 +48,8 @@ struct PropertiesQt::Impl
     Diary* m_diary = nullptr; // whose settings are edited; not owned
     QLineEdit* lookaheadField = nullptr; // shown only
     QLineEdit* workHoursField = nullptr;
+    // The hours shown with one decimal: 7.75 shows as "7.8", which must not come back as 7.8.
+    OVHeldFieldQt<double> m_workHours;
 };
 
 PropertiesQt::PropertiesQt(QWidget* parent)
@@ -114,7 +117,8 @@ int PropertiesQt::load()
     const DiarySettings& settings = m.m_diary->getSettings();
     setLineEditText(m.lookaheadField, settings.getLookahead());
     m.lookaheadField->setEnabled(false);
-    m.workHoursField->setText(QString::number(settings.getWorkHours(), 'f', 1));
+    const double hours = settings.getWorkHours();
+    m.m_workHours.show(m.workHoursField, hours, QString::number(hours, 'f', 1));
     return OVErrC_ok;
 }
 
@@ -125,10 +129,12 @@ int PropertiesQt::applySettings()
     // Checked before anything is stored: a refused page changes nothing.
     const QString hoursText = m.workHoursField->text();
     double hours = 0.0;
-    if (!parseWorkHours(hoursText, hours))
+    if (!m.m_workHours.held(m.workHoursField, hours) && !parseWorkHours(hoursText, hours)) {
+        m.workHoursField->setFocus(Qt::OtherFocusReason);
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Work Hours must be a number above 0 and at most 24: \"%s\"",
             hoursText.toUtf8().constData());
+    }
     DiarySettings& settings = m.m_diary->getSettings();
     const std::string lookahead = getLineEditText(m.lookaheadField);
     // An OK that changes nothing records nothing, and so leaves Redo offered.

@@ -6,8 +6,10 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/param/ovparam.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -21,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -51,6 +55,14 @@ bool plainDigits(const std::string& text, std::string& digits)
     }
     digits = number[0] == '+' ? number.substr(1) : number;
     return true;
+}
+
+// The whole number digits (plainDigits) write, when it lies in lowest .. highest.
+bool numberInRange(const std::string& digits, int lowest, int highest, int& value)
+{
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return error == std::errc() && stop == end && value >= lowest && value <= highest;
 }
 
 OVNotifyPageMakerQt* s_notifyPageMaker = nullptr;
@@ -106,7 +118,55 @@ struct SettingRow
     std::string value; // the value as text
     int type; // row type
     bool edited = false; // the value came from the form
+    int lowest = INT_MIN; // the least value an integer row takes
+    int highest = INT_MAX; // the greatest value an integer row takes
 };
+
+constexpr int dateRow = 5;
+constexpr int durationRow = 6;
+
+// The field shows an integer with the locale's grouping; stored it must be plain digits, or the
+// next read stops at the separator, and within the row's range, or a reader takes another
+// number for it.
+int integerValue(const SettingRow& row, std::string& value)
+{
+    const std::string label = fieldLabel(row.label);
+    const std::string shown = refusedValueText(row.value);
+    std::string digits;
+    if (!plainDigits(row.value, digits))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
+            label.c_str(), shown.c_str());
+    int number = 0;
+    if (!numberInRange(digits, row.lowest, row.highest, number))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+            "%s must be a whole number from %d to %d: \"%s\"", label.c_str(), row.lowest,
+            row.highest, shown.c_str());
+    value = std::to_string(number);
+    return OVErrC_ok;
+}
+
+// A typed date is stored year first, so that it reads as the same day under every Date Format.
+int dateValue(const SettingRow& row, std::string& value)
+{
+    std::string why;
+    const OVDate date = OVDate::readTyped(row.value, nullptr, nullptr, &why);
+    if (date.isNull())
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s",
+            refusalText(fieldLabel(row.label), row.value, "date", why).c_str());
+    value = date.isInfinite() ? std::string() : formatDate(date, storedDateTimeFormat);
+    return OVErrC_ok;
+}
+
+// A blank text is no length, as in a date's empty field: stored empty.
+int durationValue(const SettingRow& row, std::string& value)
+{
+    std::string why;
+    value = row.value.find_first_not_of(" \t") == std::string::npos ? std::string() : row.value;
+    if (!value.empty() && !OVDuration::isEnteredText(value, &why))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s",
+            refusalText(fieldLabel(row.label), row.value, "duration", why).c_str());
+    return OVErrC_ok;
+}
 
 } // namespace
 
@@ -190,6 +250,14 @@ void OVSettingsQt::addSetting(const std::string& name, const std::string& label,
     impl->m_rows.push_back({ name, label, OVParam::instance()->systemValue(name), type });
 }
 
+void OVSettingsQt::addIntegerSetting(
+    const std::string& name, const std::string& label, int lowest, int highest)
+{
+    addSetting(name, label, integerRow);
+    impl->m_rows.back().lowest = lowest;
+    impl->m_rows.back().highest = highest;
+}
+
 int OVSettingsQt::addPage(OVSettingsFormQt* page, const std::string& text)
 {
     if (!page)
@@ -239,16 +307,16 @@ int OVSettingsQt::buildParamPage()
             case 2:
                 item->setBool(row.label, textToBool(row.value, false));
                 break;
-            case 3:
+            case integerRow:
                 item->setInt(row.label, textToInt(row.value, 0), "%d");
                 break;
             case 4:
                 item->setBool(row.label, std::atof(row.value.c_str()) != 0);
                 break;
-            case 5:
+            case dateRow:
                 item->setDate(row.label, OVDate::fromText(row.value).format(""));
                 break;
-            case 6:
+            case durationRow:
                 item->setDuration(row.label, OVDuration::fromText(row.value));
                 break;
             case 7:
@@ -299,21 +367,35 @@ int OVSettingsQt::rowValue(int index, std::string& value) const
 {
     const SettingRow& row = impl->m_rows[static_cast<std::size_t>(index)];
     value = row.value;
-    // The field shows an integer with the locale's grouping; stored it
-    // must be plain digits, or the next read stops at the separator.
-    if (row.type != 3 || !row.edited)
+    // A row the user did not edit writes its stored text back as it was; an edited one is read
+    // exactly by its kind, or refused.
+    if (!row.edited)
         return OVErrC_ok;
-    if (!plainDigits(row.value, value))
-        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
-            row.label.c_str(), row.value.c_str());
-    return OVErrC_ok;
+    switch (row.type) {
+    case integerRow:
+        return integerValue(row, value);
+    case dateRow:
+        return dateValue(row, value);
+    case durationRow:
+        return durationValue(row, value);
+    default:
+        return OVErrC_ok;
+    }
+}
+
+void OVSettingsQt::showRefused(QWidget* page, int row)
+{
+    impl->tabWidget->setCurrentWidget(page);
+    if (OVFormItemQt* item = row >= 0 ? impl->form->item(row) : nullptr)
+        item->setFieldFocus();
 }
 
 void OVSettingsQt::ok_pressed()
 {
     // Each failure is traced here; a fatal one ends the loop and the rest is
-    // still written, any other stops at once with the dialog open.
-    const auto failed = [](int status) {
+    // still written, any other stops at once with the dialog open on the tab,
+    // and the field, that refused.
+    const auto failed = [this](int status, QWidget* page, int row) {
         if (!isError(status))
             return false;
         OV_TRACE();
@@ -321,6 +403,7 @@ void OVSettingsQt::ok_pressed()
             exitOnFatal(-1);
             return false;
         }
+        showRefused(page, row);
         endSlot(status);
         return true;
     };
@@ -330,7 +413,7 @@ void OVSettingsQt::ok_pressed()
         if (!isError(status))
             status = OVParam::instance()->setSystemValue(
                 impl->m_rows[static_cast<std::size_t>(i)].name, value);
-        if (failed(status))
+        if (failed(status, impl->settingsTab, i))
             return;
     }
     for (OVSettingsFormQt* page : impl->m_form) {
@@ -340,7 +423,7 @@ void OVSettingsQt::ok_pressed()
         } catch (const OVErrDetails&) {
             status = OVError::instance()->pendingStatus();
         }
-        if (failed(status))
+        if (failed(status, page, -1))
             return;
     }
     OV_SLOT({ return closeDialog(OVErrC_ok, false); });

@@ -54,7 +54,11 @@ public:
 // the others.  OK writes every row, then applies the pages in order; a
 // failure stops there and keeps the dialog open.  Cancel writes nothing.
 // Row types: 0, 1, 8 text; 2 bool; 3 integer (shown grouped, written as
-// plain digits); 4 bool of a real; 5 date; 6 duration; 7 file path.
+// plain digits); 4 bool of a real; 5 date (written year first); 6 duration;
+// 7 file path.  A row the user did not edit writes its stored text back; an
+// edited integer, date or duration row is read exactly (a whole number in
+// the row's range, a typed date, an entered length), and a text that is
+// none is refused with its reason, OK then staying open on its field.
 class OVSettingsQt : public OVDialogQt
 {
     Q_OBJECT
@@ -66,7 +70,13 @@ public:
     std::ostream& dump(std::ostream& os, int indent) const override;
     int load() override;
 
+    static constexpr int integerRow = 3;
+
     void addSetting(const std::string& name, const std::string& label, int type);
+    // An integer row that takes only lowest .. highest; addSetting's integer
+    // rows take any int.
+    void addIntegerSetting(
+        const std::string& name, const std::string& label, int lowest, int highest);
     // text: ":...png" gives an icon tab, anything else a titled one.
     int addPage(OVSettingsFormQt* page, const std::string& text);
     int addNotifyPage(OVNotifyList* list);
@@ -86,6 +96,8 @@ private:
     void initDialog(bool finish);
     // The value a row writes; a failing status for an integer that is none.
     int rowValue(int index, std::string& value) const;
+    // Shows the tab page that refused OK and, for a row (not -1), puts the focus in its field.
+    void showRefused(QWidget* page, int row);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -139,12 +139,18 @@ OVButtonBoxQt* OVDateTimeSelectQt::buttonBox() const
 
 void OVDateTimeSelectQt::ok_pressed()
 {
-    const QDate day = impl->calendarWidget->selectedDate();
-    impl->m_date
-        = impl->m_editTime ? fromQDateWithTime(day, impl->timeEdit->getTime()) : fromQDate(day);
-    const std::string text = impl->m_date.format(fullYearDayFormat() + " %T");
-    emit date_selected(toQString(text));
-    OV_SLOT({ return closeDialog(OVErrC_ok, false); });
+    OV_SLOT({
+        // The time as its fields now write it, whole: a refused one keeps the picker open on
+        // its field, with its reason.
+        if (impl->m_editTime)
+            OV_CHECK(impl->timeEdit->readFields());
+        const QDate day = impl->calendarWidget->selectedDate();
+        impl->m_date
+            = impl->m_editTime ? fromQDateWithTime(day, impl->timeEdit->getTime()) : fromQDate(day);
+        const std::string text = impl->m_date.format(fullYearDayFormat() + " %T");
+        emit date_selected(toQString(text));
+        return closeDialog(OVErrC_ok, false);
+    });
 }
 
 void OVDateTimeSelectQt::cancel_pressed()

@@ -3,15 +3,19 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibGui/qt/touch/ovtouchmode.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <vector>
 
 namespace Omvari {
 
@@ -51,12 +55,6 @@ bool isComplete(const QString& text, int firstDigitLimit)
     return text.size() >= 2 || (text.size() == 1 && text.toInt() >= firstDigitLimit);
 }
 
-// A whole number of the text; anything else reads 0.
-unsigned readNumber(const QString& text)
-{
-    return static_cast<unsigned>(text.toInt());
-}
-
 } // namespace
 
 struct OVTimeSelectQt::Impl
@@ -72,7 +70,65 @@ struct OVTimeSelectQt::Impl
     bool m_24Hour = false; // hours 00-23 without the AM/PM box
     OVDate m_timeValue; // the value whose time of day the fields show
     bool m_textMode = false; // one read-only text instead of fields
+    // What the fields wrote as updateFields filled them: while they still do, the value is
+    // given back whole, with the seconds no field shows.
+    std::string m_shownTime;
+
+    // The time the fields write, as far as field (the hours, minutes or seconds) and with the
+    // AM/PM box's choice: "25:09 PM"; a field left out reads as "00".
+    std::string writtenTime(const OVLineEditQt* field) const;
+    // The time all the shown fields write.
+    std::string wholeTime() const;
+    // Reads the fields into m_timeValue when they write a time of day; else m_timeValue stays
+    // as it was, refused is the first field at fault and reason says why.
+    bool take(OVLineEditQt*& refused, std::string& reason);
 };
+
+std::string OVTimeSelectQt::Impl::writtenTime(const OVLineEditQt* field) const
+{
+    const auto text = [](const OVLineEditQt* f) { return f->text().toUtf8().toStdString(); };
+    std::string written = text(hoursField) + ":";
+    written += field == hoursField ? "00" : text(minutesField);
+    if (field == secondsField)
+        written += ":" + text(secondsField);
+    if (!m_24Hour)
+        written += " " + ampmCombo->currentText().toUtf8().toStdString();
+    return written;
+}
+
+std::string OVTimeSelectQt::Impl::wholeTime() const
+{
+    return writtenTime(m_showSeconds ? secondsField : minutesField);
+}
+
+bool OVTimeSelectQt::Impl::take(OVLineEditQt*& refused, std::string& reason)
+{
+    if (wholeTime() == m_shownTime)
+        return true;
+    if (hoursField->text().isEmpty()) {
+        m_timeValue.setInfinite();
+        return true;
+    }
+    // Field by field, so that a refusal points at the field that holds the fault.
+    std::vector<OVLineEditQt*> fields = { hoursField, minutesField };
+    if (m_showSeconds)
+        fields.push_back(secondsField);
+    int seconds = 0;
+    for (OVLineEditQt* field : fields) {
+        if (!parseTypedTimeOfDay(writtenTime(field), seconds, reason)) {
+            refused = field;
+            return false;
+        }
+    }
+    // A value with no day yet (the field was cleared) takes today's.
+    const OVDate base = m_timeValue.isValid() ? m_timeValue : OVDate::now();
+    OVDateDetails details(base, ownZone);
+    details.m_hour = seconds / 3600;
+    details.m_minute = seconds / 60 % 60;
+    details.m_second = seconds % 60;
+    m_timeValue = details.toDate(ownZone);
+    return true;
+}
 
 OVTimeSelectQt::OVTimeSelectQt(QWidget* parent)
     : QWidget(parent)
@@ -168,40 +224,21 @@ int OVTimeSelectQt::updateFields()
     if (impl->m_showSeconds)
         showText(impl->secondsField, value, "%S");
     showText(impl->minutesField, value, "%M");
+    impl->m_shownTime = impl->wholeTime();
     return OVErrC_ok;
 }
 
 int OVTimeSelectQt::readFields()
 {
-    if (impl->hoursField->text().isEmpty()) {
-        impl->m_timeValue.setInfinite();
+    OVLineEditQt* refused = nullptr;
+    std::string reason;
+    if (impl->take(refused, reason))
         return OVErrC_ok;
-    }
-    unsigned hours = readNumber(impl->hoursField->text());
-    unsigned minutes = readNumber(impl->minutesField->text());
-    unsigned seconds = impl->m_showSeconds ? readNumber(impl->secondsField->text()) : 0;
-    if (hours > 23)
-        hours = 0;
-    if (minutes > 59)
-        minutes = 0;
-    if (seconds > 59)
-        seconds = 0;
-    if (!impl->m_24Hour) {
-        if (impl->ampmCombo->currentText() == "PM") {
-            if (hours < 12)
-                hours += 12;
-        } else if (hours == 12) {
-            hours = 0;
-        }
-    }
-    // A value with no day yet (the field was cleared) takes today's.
-    const OVDate base = impl->m_timeValue.isValid() ? impl->m_timeValue : OVDate::now();
-    OVDateDetails details(base, ownZone);
-    details.m_hour = static_cast<int>(hours);
-    details.m_minute = static_cast<int>(minutes);
-    details.m_second = static_cast<int>(seconds);
-    impl->m_timeValue = details.toDate(ownZone);
-    return OVErrC_ok;
+    refused->setFocus(Qt::OtherFocusReason);
+    refused->selectAll();
+    // A long paste is quoted by its head, so that the reason still reads in a line or two.
+    return raiseUserError(OVErrC_InvalidValue, OV_HERE, "The time \"%s\" is refused: %s.",
+        refusedValueText(impl->wholeTime()).c_str(), reason.c_str());
 }
 
 OVLineEditQt* OVTimeSelectQt::hoursField() const
@@ -234,10 +271,19 @@ void focusField(QLineEdit* field)
 
 } // namespace
 
+void OVTimeSelectQt::takeTyped()
+{
+    // While the user types, a text that is no time yet keeps the value; OK reads the fields
+    // again and refuses it with its reason.
+    OVLineEditQt* refused = nullptr;
+    std::string reason;
+    impl->take(refused, reason);
+}
+
 void OVTimeSelectQt::on_hoursField_textChanged(const QString& text)
 {
     const bool complete = isComplete(text, 3);
-    readFields();
+    takeTyped();
     if (complete)
         focusField(impl->minutesField);
 }
@@ -245,7 +291,7 @@ void OVTimeSelectQt::on_hoursField_textChanged(const QString& text)
 void OVTimeSelectQt::on_minutesField_textChanged(const QString& text)
 {
     const bool complete = isComplete(text, 6);
-    readFields();
+    takeTyped();
     if (!complete)
         return;
     if (impl->m_showSeconds)
@@ -261,7 +307,7 @@ void OVTimeSelectQt::on_minutesField_textChanged(const QString& text)
 void OVTimeSelectQt::on_secondsField_textChanged(const QString& text)
 {
     const bool complete = isComplete(text, 6);
-    readFields();
+    takeTyped();
     if (!complete || impl->m_24Hour)
         return;
     if (isTouchMode())
@@ -272,7 +318,7 @@ void OVTimeSelectQt::on_secondsField_textChanged(const QString& text)
 
 void OVTimeSelectQt::on_ampmCombo_currentIndexChanged(int)
 {
-    readFields();
+    takeTyped();
 }
 
 } // namespace Omvari

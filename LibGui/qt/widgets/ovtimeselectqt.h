@@ -12,11 +12,13 @@ class OVComboBoxQt;
 class OVDate;
 class OVLineEditQt;
 
-// Every keystroke rewrites the value; the fields change only through
-// updateFields, which fires none of the field slots.  Bad input is never
-// refused: non-numbers and out-of-range fields read 0, an empty hours field
-// gives the infinite date.  Typing moves on to the next field once a field
-// can take no further digit ("3" hours, "6" minutes).
+// Every keystroke that leaves the fields writing a time of day rewrites the
+// value; the fields change only through updateFields, which fires none of
+// the field slots.  The fields are read exactly, as a typed time of day
+// (parseTypedTimeOfDay): hours 1 to 12 with the AM/PM box, minutes and
+// seconds 0 to 59; an empty hours field gives the infinite date.  Typing
+// moves on to the next field once a field can take no further digit ("3"
+// hours, "6" minutes).
 class OVTimeSelectQt : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     int setTime(const OVDate& date);
     OVDate getTime() const;
     int updateFields();
+    // The fields into the value; a text that writes no time of day leaves the
+    // value as it was, gives the field at fault the focus, and raises a user
+    // error that quotes the time and says why.
     int readFields();
 
     OVLineEditQt* hoursField() const;
@@ -44,6 +49,9 @@ public slots:
     void on_ampmCombo_currentIndexChanged(int index);
 
 private:
+    // readFields while the user types: a refusal keeps the value and says nothing.
+    void takeTyped();
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

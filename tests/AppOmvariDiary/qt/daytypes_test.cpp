@@ -185,6 +185,11 @@ TEST_F(TimeSlice, ARefusedTimeKeepsTheDialogOnItsFieldWithItsReason)
         { "18:00", "24:01", true,
             "The End Time \"24:01\" is refused: 24:00 is the latest time of a day." },
         { "18:00", "", true, "The End Time is empty." },
+        { "13pm", "17:00", false,
+            "The Start Time \"13pm\" is refused: with AM or PM the hour must be 1 to 12." },
+        { "9.30", "17:00", false,
+            "The Start Time \"9.30\" is refused: write the time alone, such as 9:30, 17:00 or "
+            "5pm." },
     };
     // The program's error box, as the application installs it; removing it deletes it.
     auto* errorBox = new OVErrHandlerQt();

@@ -22,6 +22,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
+#include "LibCore/param/ovparam.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
@@ -38,6 +39,7 @@
 #include "tests/LibGui/qt/identityscope.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
+#include "tests/common/testfiles.h"
 #include "tests/common/viewerrecorder.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +471,78 @@ TEST_F(MainFileTest, PreferencesRefusesHoursThatAreNoWorkingDayAndStaysOpen)
     EXPECT_EQ(plan->getSettings().getWorkHours(), 7.5);
     EXPECT_EQ(OVLocale::instance().getHoursPerDay(), 7.5);
     EXPECT_EQ(window->updates, 1);
+}
+
+// The page shows the work hours with one decimal: Preferences Ok'd with only another Date Format
+// keep a plan's 7.75 hours, in the plan and in its file, and the hours shown typed again too.
+TEST_F(MainFileTest, PreferencesKeepTheWorkHoursTheyShowRounded)
+{
+    PlainNotifyPages notifyPages;
+    LocaleScope locale;
+    CountingWindow* window = openWindow();
+    plan->getSettings().setWorkHours(7.75);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    // The line of the plan file that holds the work hours.
+    const auto workHoursLine = [this]() {
+        const std::string text = OvTest::readFile(plan->getCompleteFile());
+        const std::size_t at = text.find("WH");
+        return at == std::string::npos ? text : text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string stored = workHoursLine();
+    EXPECT_NE(stored.find("7.75"), std::string::npos) << stored;
+    for (const char* typed : { "", "7.8" }) {
+        SCOPED_TRACE(typed);
+        std::string shown;
+        OvTest::answerModal([&](QWidget* modal) {
+            auto* settings = qobject_cast<OVSettingsQt*>(modal);
+            ASSERT_NE(settings, nullptr);
+            QLineEdit* hours = modal->findChild<PropertiesQt*>()->workHoursField();
+            shown = hours->text().toStdString();
+            if (*typed)
+                hours->setText(typed);
+            auto* combo = modal->findChild<QComboBox*>("dateCombo");
+            combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+            settings->ok_pressed();
+        });
+        window->preferences_selected();
+        EXPECT_EQ(shown, "7.8");
+        EXPECT_EQ(plan->getSettings().getWorkHours(), 7.75);
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        EXPECT_EQ(workHoursLine(), stored);
+    }
+}
+
+// The reminder time is a number of minutes from 0 to a week: another text keeps Preferences
+// open on the field, with its reason, and the stored reminder as it was.
+TEST_F(MainFileTest, PreferencesRefuseAReminderTimeOutOfItsRange)
+{
+    PlainNotifyPages notifyPages;
+    CountingWindow* window = openWindow();
+    OvTest::DelayedHandlerCount shown;
+    const std::string before = OVParam::instance()->systemValue("ReminderTime");
+    std::vector<std::string> refusals;
+    OvTest::answerModal([&](QWidget* modal) {
+        auto* settings = qobject_cast<OVSettingsQt*>(modal);
+        ASSERT_NE(settings, nullptr);
+        QWidget* field = settings->form()->item(0)->fieldWidget();
+        for (const char* refused : { "-5", "99999999999", "10081" }) {
+            static_cast<QLineEdit*>(field)->setText(refused);
+            settings->tabWidget()->setCurrentIndex(2);
+            settings->ok_pressed();
+            if (settings->isVisible() && field->hasFocus())
+                refusals.push_back(shown.lastMessage());
+            EXPECT_EQ(OVParam::instance()->systemValue("ReminderTime"), before);
+        }
+        static_cast<QLineEdit*>(field)->setText("30");
+        settings->ok_pressed();
+    });
+    window->preferences_selected();
+    const std::string range
+        = "Appointment Reminder (mins) must be a whole number from 0 to 10080: ";
+    EXPECT_EQ(refusals,
+        std::vector<std::string>(
+            { range + "\"-5\"", range + "\"99999999999\"", range + "\"10081\"" }));
+    EXPECT_EQ(OVParam::instance()->systemValue("ReminderTime"), "30");
 }
 
 // The texts a plan's entries keep of their dates are made again when the Date Format changes

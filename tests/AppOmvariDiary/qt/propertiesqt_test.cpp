@@ -83,6 +83,34 @@ TEST_F(Properties, WorkHoursAreStoredOnlyWhenTheyChange)
     }
 }
 
+// Hours with more decimals than the page shows keep their value while the field shows the text
+// it was filled with, also typed again; another text is read as typed.
+TEST_F(Properties, HoursShownRoundedKeepTheirValueUntilTheTextChanges)
+{
+    const struct
+    {
+        const char* text; // null: left as shown
+        double hours;
+    } cases[] = {
+        { nullptr, 7.75 },
+        { "7.8", 7.75 },
+        { "7.80", 7.8 },
+        { "7.75", 7.75 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "as shown");
+        settings().setWorkHours(7.75);
+        ASSERT_EQ(page.load(), OVErrC_ok);
+        EXPECT_EQ(page.workHoursField()->text(), "7.8");
+        const int before = changes();
+        if (c.text)
+            page.workHoursField()->setText(c.text);
+        ASSERT_EQ(page.applySettings(), OVErrC_ok);
+        EXPECT_EQ(settings().getWorkHours(), c.hours);
+        EXPECT_EQ(changes() != before, c.hours != 7.75);
+    }
+}
+
 TEST_F(Properties, HoursThatAreNoWorkingDayAreRefusedNamingTheField)
 {
     page.workHoursField()->setText("7.5");

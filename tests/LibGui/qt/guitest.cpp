@@ -132,10 +132,12 @@ struct DelayedHandlerCount::Handler : Omvari::OVErrHandler
     {
         ++count;
         lastCode = details.code();
+        lastMessage = details.aspect(1);
         return details.status();
     }
     int count = 0;
     int lastCode = -1;
+    std::string lastMessage;
 };
 
 DelayedHandlerCount::DelayedHandlerCount()
@@ -157,6 +159,11 @@ int DelayedHandlerCount::count() const
 int DelayedHandlerCount::lastCode() const
 {
     return m_handler->lastCode;
+}
+
+const std::string& DelayedHandlerCount::lastMessage() const
+{
+    return m_handler->lastMessage;
 }
 
 namespace {

@@ -59,7 +59,7 @@ private:
 QStringList layoutProblems(QWidget* window);
 
 // Counts the delayed error handler runs (where the error box is shown)
-// while it lives.
+// while it lives, and keeps the user's text of the last error shown.
 class DelayedHandlerCount
 {
 public:
@@ -70,6 +70,7 @@ public:
 
     int count() const;
     int lastCode() const;
+    const std::string& lastMessage() const;
 
 private:
     struct Handler;

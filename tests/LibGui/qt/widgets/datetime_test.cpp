@@ -12,6 +12,7 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/windowwait.h"
 
 #include <QCalendarWidget>
@@ -67,26 +68,58 @@ TEST_F(TimeFieldTest, MovesOnOnceAFieldIsComplete)
     }
 }
 
-TEST_F(TimeFieldTest, TwelveHourReading)
+// The fields are read exactly as a time of day: an hour of the 12-hour clock with the AM/PM
+// box, minutes 0 to 59.  A refused time keeps the value, puts the focus in the field at fault
+// and says why.
+TEST_F(TimeFieldTest, FieldsReadExactlyOrRefusedWithTheirReason)
 {
+    const std::string twelve = "with AM or PM the hour must be 1 to 12";
     struct Case
     {
         const char* hours;
+        const char* minutes;
         const char* ampm;
-        int expected;
+        int hour; // -1: refused
+        int minute; // of a refused time: 1 when the minutes are at fault, else the hours
+        std::string message; // of a refused time
     };
-    for (const Case& c : { Case { "12", "AM", 0 }, Case { "12", "PM", 12 }, Case { "1", "PM", 13 },
-             Case { "15", "AM", 15 } }) {
+    const Case cases[] = {
+        { "12", "00", "AM", 0, 0, "" },
+        { "12", "05", "PM", 12, 5, "" },
+        { "1", "30", "PM", 13, 30, "" },
+        { "09", "7", "AM", 9, 7, "" },
+        { "25", "09", "PM", -1, 0, "The time \"25:09 PM\" is refused: " + twelve + "." },
+        { "15", "00", "AM", -1, 0, "The time \"15:00 AM\" is refused: " + twelve + "." },
+        { "0", "30", "PM", -1, 0, "The time \"0:30 PM\" is refused: " + twelve + "." },
+        { "9", "99", "AM", -1, 1, "The time \"9:99 AM\" is refused: the minute must be 0 to 59." },
+        { "x", "00", "AM", -1, 0,
+            "The time \"x:00 AM\" is refused: write the time alone, such as 9:30, 17:00 or "
+            "5pm." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hours) + ":" + c.minutes + " " + c.ampm);
+        field.setTime(OVDate(2026, 2, 11, 8, 30, 0, 0, gmt));
         field.ampmCombo()->setCurrentText(c.ampm);
-        typeInto(field.hoursField(), c.hours);
-        EXPECT_EQ(shown().m_hour, c.expected) << c.hours << " " << c.ampm;
-        EXPECT_EQ(shown().m_dayMonth, 11); // the day stays
+        field.minutesField()->setText(c.minutes);
+        // As typed, last, the hours: a refused time keeps the value the fields wrote before.
+        const OVDate before = field.getTime();
+        field.hoursField()->setText(c.hours);
+        const int status = field.readFields();
+        if (c.hour >= 0) {
+            EXPECT_EQ(status, OVErrC_ok);
+            EXPECT_EQ(shown().m_hour, c.hour);
+            EXPECT_EQ(shown().m_minute, c.minute);
+            EXPECT_EQ(shown().m_dayMonth, 11); // the day stays
+            continue;
+        }
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(pendingErrorMessage(), c.message);
+        OvTest::dropPendingErrors();
+        EXPECT_EQ(field.getTime(), before);
+        EXPECT_TRUE((c.minute == 1 ? field.minutesField() : field.hoursField())->hasFocus());
     }
-    typeInto(field.minutesField(), "99");
-    EXPECT_EQ(shown().m_minute, 0);
-    typeInto(field.hoursField(), "x");
-    EXPECT_EQ(shown().m_hour, 0);
     field.hoursField()->clear();
+    EXPECT_EQ(field.readFields(), OVErrC_ok);
     EXPECT_TRUE(field.getTime().isInfinite());
 }
 
@@ -137,6 +170,33 @@ TEST(DateTimePicker, AcceptingCombinesTheDayWithTheTimeInItsZone)
         = OVDateTimeSelectQt::chooseDate(true, OVDate(2026, 2, 1, 9, 0, 0, 0, zone), nullptr);
     EXPECT_EQ(chosen, OVDate(2026, 6, 3, 14, 25, 9, 0, zone));
     EXPECT_EQ(chosen.getTimeZone(), zone);
+}
+
+// OK with a time the fields do not write keeps the picker open on the field, with the reason in
+// the error box, and chooses nothing.
+TEST(DateTimePicker, ARefusedHourKeepsThePickerOpenOnIt)
+{
+    OvTest::TempParams params;
+    OvTest::DelayedHandlerCount shown;
+    bool stayedOpen = false;
+    bool onHours = false;
+    answerModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<OVDateTimeSelectQt*>(modal);
+        picker->timeEdit()->ampmCombo()->setCurrentText("PM");
+        picker->timeEdit()->hoursField()->setText("25");
+        QPushButton* ok = picker->buttonBox()->findChild<QPushButton*>("buttonBox2");
+        QTest::mousePress(ok, Qt::LeftButton);
+        stayedOpen = picker->isVisible();
+        EXPECT_EQ(shown.lastMessage(),
+            "The time \"25:00 PM\" is refused: with AM or PM the hour must be 1 to 12.");
+        onHours = picker->timeEdit()->hoursField()->hasFocus();
+        picker->close();
+    });
+    const OVDate start(2026, 2, 1, 9, 0, 0, 0, gmt);
+    EXPECT_EQ(OVDateTimeSelectQt::chooseDate(true, start, nullptr), start);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(onHours);
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST(DateTimePicker, FirstDayOfTheWeekFollowsTheLocale)

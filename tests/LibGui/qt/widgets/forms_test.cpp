@@ -317,6 +317,120 @@ TEST(Settings, RealRowIsABoolAndIntegerRowsWritePlainDigits)
     }
 }
 
+// An edited integer row is read exactly within its range, or refused with its reason, the
+// dialog staying open on its field; what is stored is plain digits.
+TEST(Settings, IntegerRowsTakeOnlyWholeNumbersInTheirRange)
+{
+    OvTest::TempParams params;
+    OVLocale::instance().setGroupSep(",");
+    const char* const week = "Reminder must be a whole number from 0 to 10080: ";
+    struct Case
+    {
+        bool ranged; // the row takes 0 to 10080, else any int
+        const char* typed;
+        const char* stored; // null: refused, the stored text kept
+        std::string reason;
+    };
+    const Case cases[] = {
+        { true, "0", "0", "" },
+        { true, "1,440", "1440", "" },
+        { true, "10080", "10080", "" },
+        { true, "-5", nullptr, week + std::string("\"-5\"") },
+        { true, "10081", nullptr, week + std::string("\"10081\"") },
+        { true, "99999999999", nullptr, week + std::string("\"99999999999\"") },
+        { true, "1.5", nullptr, "Reminder is not a whole number: \"1.5\"" },
+        { false, "2147483647", "2147483647", "" },
+        { false, "99999999999", nullptr,
+            "Reminder must be a whole number from -2147483648 to 2147483647: "
+            "\"99999999999\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.ranged ? " (0 to 10080)" : ""));
+        params.set("Reminder", "15");
+        auto* dialog = new OVSettingsQt;
+        if (c.ranged)
+            dialog->addIntegerSetting("Reminder", "Reminder", 0, 10080);
+        else
+            dialog->addSetting("Reminder", "Reminder", 3);
+        dialog->addPage(new TestPage(dialog), "Page");
+        OvTest::DelayedHandlerCount shown;
+        bool stayedOpen = false;
+        bool onField = false;
+        answerModal([&](QWidget* modal) {
+            auto* settings = static_cast<OVSettingsQt*>(modal);
+            QWidget* field = settings->form()->item(0)->fieldWidget();
+            static_cast<QLineEdit*>(field)->setText(c.typed);
+            settings->tabWidget()->setCurrentIndex(1);
+            pressButton(modal, "Ok");
+            stayedOpen = modal->isVisible();
+            onField = field->hasFocus() && settings->tabWidget()->currentIndex() == 0;
+            if (stayedOpen)
+                pressButton(modal, "Cancel");
+        });
+        dialog->showSettings(1);
+        EXPECT_EQ(params.value("Reminder"), c.stored ? c.stored : "15");
+        EXPECT_EQ(stayedOpen, c.stored == nullptr);
+        EXPECT_EQ(shown.count(), c.stored ? 0 : 1);
+        if (!c.stored) {
+            EXPECT_EQ(shown.lastMessage(), c.reason);
+            EXPECT_TRUE(onField);
+        }
+    }
+}
+
+// Edited date and duration rows are read exactly by their kind: a date is stored year first, so
+// that it reads as the same day under another Date Format; a text that is none is refused.
+TEST(Settings, DateAndDurationRowsAreReadByTheirKind)
+{
+    OvTest::TempParams params;
+    OVLocale& locale = OVLocale::instance();
+    const int format = locale.getDateFormatIndex();
+    locale.setDateFormat(0); // dd/mm/yy
+    struct Case
+    {
+        int type; // 5 date, 6 duration
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        { 5, "05/03/27 14:00", true },
+        { 5, "31/04/27", false },
+        { 6, "2:30", true },
+        { 6, "1:75", false },
+        { 6, "soon", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        params.set("Value", "kept");
+        auto* dialog = new OVSettingsQt;
+        dialog->addSetting("Value", "Value", c.type);
+        OvTest::DelayedHandlerCount shown;
+        bool stayedOpen = false;
+        answerModal([&](QWidget* modal) {
+            auto* settings = static_cast<OVSettingsQt*>(modal);
+            static_cast<QLineEdit*>(settings->form()->item(0)->fieldWidget())->setText(c.typed);
+            pressButton(modal, "Ok");
+            stayedOpen = modal->isVisible();
+            if (stayedOpen)
+                pressButton(modal, "Cancel");
+        });
+        dialog->showSettings(1);
+        EXPECT_EQ(stayedOpen, !c.taken);
+        EXPECT_EQ(shown.count(), c.taken ? 0 : 1);
+        if (!c.taken) {
+            EXPECT_EQ(params.value("Value"), "kept");
+        } else if (c.type == 6) {
+            EXPECT_EQ(params.value("Value"), c.typed);
+        } else {
+            const OVDate typed = OVDate::readTyped(c.typed);
+            locale.setDateFormat(4); // mm/dd/yy
+            EXPECT_EQ(OVDate::fromText(params.value("Value")), typed) << params.value("Value");
+            locale.setDateFormat(0);
+        }
+    }
+    locale.setDateFormat(format);
+}
+
 TEST(Settings, FailingPageKeepsTheDialogOpenAndCancelWritesNothing)
 {
     OvTest::TempParams params;
