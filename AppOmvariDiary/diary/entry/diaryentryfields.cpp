@@ -19,6 +19,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
@@ -45,6 +46,13 @@ using namespace EntryField;
 std::string dateText(const OVDate& date)
 {
     return date.isValid() ? date.format("") : std::string();
+}
+
+// A date text written to a date field: the stored form a field's edit is kept in, or a text the
+// entry showed.  Both leave out only the machine's zone, whatever the zone preference says.
+OVDate writtenDate(const std::string& value, const OVWorkDayList* workDays = nullptr)
+{
+    return OVDate::readTyped(value, workDays, nullptr, nullptr, OVZoneLocal);
 }
 
 std::string durationText(const OVDuration& duration)
@@ -217,8 +225,8 @@ void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     const OVDate current = atStart ? slot.getStart() : slot.getEnd();
     const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
     // Writing back the text of an unset date keeps it unset.
-    const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
-                                                                     : OVDate::readTyped(value);
+    const OVDate date
+        = current.isInfinite() && value == currentText ? OVDate::infinite() : writtenDate(value);
     spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
     entry.markChanged(true);
 }
@@ -230,7 +238,7 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     EntrySpent* spent = entry.getSpent();
     if (!time || !spent)
         return;
-    const OVDate date = OVDate::readTyped(value, &entry);
+    const OVDate date = writtenDate(value, &entry);
     // The date the entry has already changes nothing: the spent slot is
     // entered again only for a new date.
     if (date == (startAfter ? time->getOwnStartAfter() : time->getOwnDue()))
@@ -251,7 +259,7 @@ void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atSta
     if (!repeat)
         return;
     const OVDateSlot range = repeat->getRepeatRangePair().orig;
-    const OVDate date = OVDate::readTyped(value);
+    const OVDate date = writtenDate(value);
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
 }
@@ -262,7 +270,7 @@ void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     if (!baseline)
         return;
     const OVDateSlot slot = baseline->getOrigStartEnd();
-    const OVDate date = OVDate::readTyped(value);
+    const OVDate date = writtenDate(value);
     baseline->setStartEnd(
         atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
 }
@@ -844,8 +852,10 @@ bool DiaryEntry::checkAppointmentEnd(
     const EntrySpent* spent = getSpent();
     if (tag != End_Time || getEntryType() != 'A' || !spent)
         return true;
+    // The text typed over the end the field showed, read in the zone it was shown in.
     const OVDate start = spent->getDate().getStart();
-    const OVDate end = OVDate::readTyped(value);
+    const OVDate end
+        = OVDate::readTyped(value, nullptr, nullptr, nullptr, shownZone(spent->getDate().getEnd()));
     if (!start.isValid() || !end.isValid() || !(end < start))
         return true;
     errorText = fieldLabel(tag) + ": " + refusedValueText(value) + " is before the start, "
