@@ -48,11 +48,12 @@ std::string dateText(const OVDate& date)
     return date.isValid() ? date.format("") : std::string();
 }
 
-// A date text written to a date field: the stored form a field's edit is kept in, or a text the
-// entry showed.  Both leave out only the machine's zone, whatever the zone preference says.
-OVDate writtenDate(const std::string& value, const OVWorkDayList* workDays = nullptr)
+// A date text written over the field that showed shown: a text that names no zone is read in the
+// zone shown was shown in, which is the one its text left out (a new date, in the preference's).
+OVDate writtenDate(
+    const std::string& value, const OVDate& shown, const OVWorkDayList* workDays = nullptr)
 {
-    return OVDate::readTyped(value, workDays, nullptr, nullptr, OVZoneLocal);
+    return OVDate::readTyped(value, workDays, nullptr, nullptr, shownZone(shown));
 }
 
 std::string durationText(const OVDuration& duration)
@@ -225,8 +226,8 @@ void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     const OVDate current = atStart ? slot.getStart() : slot.getEnd();
     const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
     // Writing back the text of an unset date keeps it unset.
-    const OVDate date
-        = current.isInfinite() && value == currentText ? OVDate::infinite() : writtenDate(value);
+    const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
+                                                                     : writtenDate(value, current);
     spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
     entry.markChanged(true);
 }
@@ -238,10 +239,11 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     EntrySpent* spent = entry.getSpent();
     if (!time || !spent)
         return;
-    const OVDate date = writtenDate(value, &entry);
+    const OVDate current = startAfter ? time->getOwnStartAfter() : time->getOwnDue();
+    const OVDate date = writtenDate(value, current, &entry);
     // The date the entry has already changes nothing: the spent slot is
     // entered again only for a new date.
-    if (date == (startAfter ? time->getOwnStartAfter() : time->getOwnDue()))
+    if (date == current)
         return;
     if (startAfter)
         time->setStartAfter(date);
@@ -259,7 +261,7 @@ void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atSta
     if (!repeat)
         return;
     const OVDateSlot range = repeat->getRepeatRangePair().orig;
-    const OVDate date = writtenDate(value);
+    const OVDate date = writtenDate(value, atStart ? range.getStart() : range.getEnd());
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
 }
@@ -270,7 +272,7 @@ void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     if (!baseline)
         return;
     const OVDateSlot slot = baseline->getOrigStartEnd();
-    const OVDate date = writtenDate(value);
+    const OVDate date = writtenDate(value, atStart ? slot.getStart() : slot.getEnd());
     baseline->setStartEnd(
         atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
 }
@@ -852,10 +854,8 @@ bool DiaryEntry::checkAppointmentEnd(
     const EntrySpent* spent = getSpent();
     if (tag != End_Time || getEntryType() != 'A' || !spent)
         return true;
-    // The text typed over the end the field showed, read in the zone it was shown in.
     const OVDate start = spent->getDate().getStart();
-    const OVDate end
-        = OVDate::readTyped(value, nullptr, nullptr, nullptr, shownZone(spent->getDate().getEnd()));
+    const OVDate end = writtenDate(value, spent->getDate().getEnd());
     if (!start.isValid() || !end.isValid() || !(end < start))
         return true;
     errorText = fieldLabel(tag) + ": " + refusedValueText(value) + " is before the start, "

@@ -83,7 +83,8 @@ TEST_F(EntryEditorZone, ADueOkdUnchangedInTheEditorOrItsPickerStaysAsItWas)
     });
 }
 
-// Changing only the hour of the shown due, 18 to 19, moves the due one hour later.
+// Changing only the hour of the shown due, 18 to 19, moves the due one hour later; a new text
+// without a zone is read in the zone the due was shown in.
 TEST_F(EntryEditorZone, ChangingOnlyTheHourOfTheDueMovesItByThatHour)
 {
     forEachZone([this](int task, const OVDate& due) {
@@ -100,6 +101,17 @@ TEST_F(EntryEditorZone, ChangingOnlyTheHourOfTheDueMovesItByThatHour)
             OVErrC_ok);
         const OVDate moved = entry(task).getTime()->getOwnDue();
         EXPECT_EQ(moved - due, OVDuration(3600)) << shown(moved);
+
+        // A whole text typed without a zone is read in the zone the due was shown in.
+        EXPECT_EQ(edit(task, -1,
+                      [](DiaryEntryQt& editor) {
+                          ASSERT_NE(dueItem(editor), nullptr);
+                          typeKeys(dueItem(editor)->fieldWidget(), "2040-03-05 20:00");
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        const OVDate typed = entry(task).getTime()->getOwnDue();
+        EXPECT_EQ(typed - due, OVDuration(2 * 3600)) << shown(typed);
     });
 }
 
