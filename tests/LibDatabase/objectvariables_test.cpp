@@ -8,6 +8,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "tests/LibDate/zonescope.h"
 
 #include <functional>

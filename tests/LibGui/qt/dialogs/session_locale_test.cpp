@@ -6,6 +6,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/dialogs/ovlocaleqt.h"
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
