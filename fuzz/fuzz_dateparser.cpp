@@ -1,7 +1,8 @@
 // Fuzzes the date-text parser and the formatter: no crash, no hang, the work
 // of one call stays bounded with a work-day list that never says yes, and a
 // date read as typed shows, under every date format, as a text that reads
-// back as its own day; a time of day read as typed stays within its day and
+// back as its own day, and under a zone preference as one that reads back
+// as its own instant; a time of day read as typed stays within its day and
 // reads back from the way it is shown.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovworkdaylist.h"
 
 using namespace Omvari;
@@ -52,6 +54,44 @@ void checkShownDayReadsBack(const OVDate& date)
     }
     locale.setDateFormat(before);
 }
+
+// Whether date's texts can carry its zone: they name every zone but the machine's offset, and
+// that one they leave out whatever its daylight-saving state, which is then the machine's for
+// the day.  A date in the machine's offset with the other state ("GMT DST" on a machine in
+// universal time) shows as a text that reads back an hour away.
+bool textCarriesZone(const OVDate& date)
+{
+    const int local = OVLocale::instance().getLocalTimeZone();
+    return !sameStandardZone(date.getTimeZone(), local)
+        || date.getTimeZone() == resolveTimeZone(OVZoneLocal, date);
+}
+
+// Under a zone preference picked by the input, date, shown in its own zone and in the machine's,
+// reads back as its instant: the full shown form in the zone it was shown in, the stored form in
+// the machine's (both leave out that zone only).
+void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
+{
+    static const int preferences[] = { OVZoneLocal, 36000, -57600, 39600, -57601, 86400, -86400 };
+    const int preference = preferences[pick % (sizeof preferences / sizeof preferences[0])];
+    OVLocale& locale = OVLocale::instance();
+    locale.setTimeZone(preference);
+    OVDate inMachineZone = date;
+    inMachineZone.setTimeZone(OVZoneLocal);
+    for (const OVDate& shownDate : { date, inMachineZone }) {
+        // Shown in another zone, a date at the edge of the years a text may name names none.
+        const int year = OVDateDetails(shownDate, OVZoneKeep).m_year;
+        if (year <= OVDate::firstYear || year >= OVDate::lastYear || !textCarriesZone(shownDate))
+            continue;
+        const std::string shown = formatDate(shownDate, "");
+        const std::string stored = formatDate(shownDate, storedDateTimeFormat);
+        const std::int64_t seconds = shownDate.toTimeT();
+        if (parseTypedDate(shown, nullptr, nullptr, nullptr, shownZone(shownDate)).toTimeT()
+                != seconds
+            || parseDate(stored, nullptr, nullptr, OVZoneLocal).toTimeT() != seconds)
+            std::abort();
+    }
+    locale.setTimeZone(OVZoneLocal);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -71,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OVDate typed = parseTypedDate(text, &never, nullptr, &reason);
     if (never.m_asked > maxQuestions || (!reason.empty() && !typed.isNull()))
         std::abort();
-    if (typed.isValid())
+    if (typed.isValid()) {
         checkShownDayReadsBack(typed);
+        checkReadBackUnderZonePreference(typed, size > 0 ? data[size - 1] : 0);
+    }
 
     // Read as a time of day: within the day, a reason exactly when refused, and the time as
     // the program shows it reads back as itself.

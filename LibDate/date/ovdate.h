@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovtimezone.h"
 
 namespace Omvari {
 
@@ -85,17 +86,19 @@ public:
     void normalise();
 
     // Date texts (ovdateparser.h): the date a text denotes, relative items
-    // counting from base, working days asked of workDays; an empty text is
-    // the infinite date, an unreadable one the null date.
+    // counting from base, working days asked of workDays, a text that names
+    // no zone read in base's zone or else in zone (shownZone gives the one a
+    // shown text leaves out); an empty text is the infinite date, an
+    // unreadable one the null date.
     OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base);
     static OVDate parse(const std::string& text, const OVWorkDayList* workDays = nullptr,
         const OVDate* base = nullptr);
     static OVDate fromText(const std::string& text, const OVWorkDayList* workDays = nullptr,
-        const OVDate* base = nullptr);
+        const OVDate* base = nullptr, int zone = OVZoneDefault);
     // What a user typed into a date field, read exactly or refused with a
     // reason (see parseTypedDate in ovdateparser.h).
     static OVDate readTyped(const std::string& text, const OVWorkDayList* workDays = nullptr,
-        const OVDate* base = nullptr, std::string* reason = nullptr);
+        const OVDate* base = nullptr, std::string* reason = nullptr, int zone = OVZoneDefault);
     // False when the text gives the null date.
     bool setText(const std::string& text, const OVWorkDayList* workDays = nullptr,
         const OVDate* base = nullptr);

@@ -135,7 +135,7 @@ int daysFromNow(const std::string& word)
 class DateTextParser
 {
 public:
-    DateTextParser(const OVWorkDayList* workDays, const OVDate* base);
+    DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone);
     OVDate parse(const std::string& text);
     // Reads the text as typed into a field: see parseTypedDate.
     void readAsTyped() { m_typed = true; }
@@ -203,14 +203,14 @@ private:
     std::string m_refusal; // why a typed text names no date
 };
 
-DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base)
+DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone)
     : m_workDays(workDays)
 {
     if (base && base->isValid()) {
         m_cursor.setDate(*base, OVZoneKeep);
         return;
     }
-    m_cursor.setDate(OVDate::now(), OVZoneDefault);
+    m_cursor.setDate(OVDate::now(), zone);
     m_cursor.m_hour = 12;
     m_cursor.m_minute = 0;
     m_cursor.m_second = 0;
@@ -868,21 +868,22 @@ std::string cleanedDateText(const std::string& text)
 }
 } // namespace
 
-OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+OVDate parseDate(
+    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, int zone)
 {
     const std::string cleaned = cleanedDateText(text);
     if (cleaned.empty())
         return OVDate::infinite();
-    return DateTextParser(workDays, base).parse(cleaned);
+    return DateTextParser(workDays, base, zone).parse(cleaned);
 }
 
-OVDate parseTypedDate(
-    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, std::string* reason)
+OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    std::string* reason, int zone)
 {
     const std::string cleaned = cleanedDateText(text);
     if (cleaned.empty())
         return OVDate::infinite();
-    DateTextParser parser(workDays, base);
+    DateTextParser parser(workDays, base, zone);
     parser.readAsTyped();
     const OVDate date = parser.parse(cleaned);
     if (reason)
@@ -934,6 +935,11 @@ bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& rea
     return false;
 }
 
+int shownZone(const OVDate& shown)
+{
+    return shown.isValid() ? shown.getTimeZone() : OVZoneDefault;
+}
+
 OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
     : OVDate(parseDate(text, workDays, base))
 {
@@ -944,17 +950,16 @@ OVDate OVDate::parse(const std::string& text, const OVWorkDayList* workDays, con
     return parseDate(text, workDays, base);
 }
 
-OVDate OVDate::readTyped(
-    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, std::string* reason)
+OVDate OVDate::readTyped(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    std::string* reason, int zone)
 {
-    return parseTypedDate(text, workDays, base, reason);
+    return parseTypedDate(text, workDays, base, reason, zone);
 }
 
-OVDate OVDate::fromText(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)
+OVDate OVDate::fromText(
+    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, int zone)
 {
-    OVDate date;
-    date.setText(text, workDays, base);
-    return date;
+    return parseDate(text, workDays, base, zone);
 }
 
 bool OVDate::setText(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)

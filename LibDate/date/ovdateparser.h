@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "LibDate/date/ovtimezone.h"
+
 namespace Omvari {
 
 class OVDate;
@@ -11,14 +13,17 @@ class OVTokenSet;
 class OVWorkDayList;
 
 // The date a text denotes.  Relative items count from base when it is given
-// and valid, else from today 12:00 in the locale's default zone.  Working
+// and valid, else from today 12:00 in zone (by default the locale's default
+// zone, the zone of new dates); a text that names no zone of its own is read
+// in base's zone, or else in zone.  Working
 // days are those of workDays, or Monday to Friday without one.  An empty or
 // blank text gives the infinite date, an unreadable one the null date.  A
 // date that begins with a four-digit year ("2026-12-17 14:30:00", the form
 // dates the user entered are stored in) is read year first under every date
 // format.  The work of one call is bounded whatever the text and the
 // work-day list say.  OVDate::parse is this function.
-OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base);
+OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    int zone = OVZoneDefault);
 
 // A date text as a user typed it into a field, read as parseDate reads it
 // but exactly: a day, month, hour, minute or second written out of range
@@ -37,7 +42,16 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 // dialog and cell reads what the user typed through it, while stored and
 // composed texts keep to parseDate.
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
-    std::string* reason);
+    std::string* reason, int zone = OVZoneDefault);
+
+// The zone a text made for showing shown was read in, for reading that text,
+// or the user's change of it, back: the text names the zone of a date in any
+// zone but the machine's own, so the date's own zone is the one its text
+// leaves out.  Without a date (null or infinite: a field shown empty) the
+// locale's default zone, in which new dates are made.  A stored date text
+// (storedDateTimeFormat) is read in OVZoneLocal likewise: it leaves out only
+// the machine's zone, whatever the preferences said when it was written.
+int shownZone(const OVDate& shown);
 
 // A time of day as typed into a field ("9:30", "17:00:15", "5pm", "12 AM"), read exactly as
 // parseTypedDate reads a time: hours 0 to 23, or 1 to 12 with AM or PM, minutes and seconds 0 to

@@ -423,6 +423,33 @@ TEST_F(EntryRepeatTest, ARepeatBeginningIn2040PlacesItsFirstOccurrenceIn2040Unde
     });
 }
 
+// The zone preference says in which zone new dates are made; it moves no date the plan holds.  A
+// repeat that has not begun reads its rules after its start, on a machine in universal time and
+// in Berlin: changing only the preference keeps its start-after and due.
+TEST_F(EntryRepeatTest, ARepeatNotYetBegunKeepsItsDatesAcrossAZonePreferenceChange)
+{
+    OVLocale& locale = OVLocale::instance();
+    for (const char* machine : { "UTC0", tzBerlin }) {
+        SCOPED_TRACE(machine);
+        const ZoneScope zone(machine);
+        DiaryEntry* entry = task(local(2024, 3, 18, 9, 0, 0), local(2024, 3, 18, 17, 0, 0));
+        EntryRepeat& repeat = *entry->getRepeat();
+        repeat.setRepeating(true);
+        repeat.setStartRepeat("+1 Week");
+        repeat.setDueRepeat("+1 Week 17:00");
+        repeat.setRepeatRange(OVDateSlot(local(2040, 1, 2, 9, 0, 0), OVDate::infinite()));
+        for (const int preference : { OVZoneLocal, 36000, -57600, OVZoneLocal }) {
+            SCOPED_TRACE(preference);
+            locale.setTimeZone(preference);
+            calculate(entry);
+            EXPECT_EQ(entry->getTime()->getOwnStartAfter(), local(2040, 1, 9, 9, 0, 0))
+                << entry->getTime()->getOwnStartAfter().format("%d %B %Y %H:%M %Z");
+            EXPECT_EQ(entry->getTime()->getOwnDue(), local(2040, 1, 9, 17, 0, 0))
+                << entry->getTime()->getOwnDue().format("%d %B %Y %H:%M %Z");
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,10 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <functional>
 #include <map>
@@ -790,6 +794,52 @@ TEST(TypedVariables, ATextThatIsNoValueOfTheTypeIsRefusedAndTheValueKept)
         EXPECT_EQ(object.setVariable(c.tag, ""), OVErrC_ok) << "empty is no value";
     }
     EXPECT_EQ(object.setVariable("File", "any text at all"), OVErrC_ok);
+}
+
+// A date variable's text leaves out only the machine's zone.  Under a zone preference other than
+// Local Time, the text its field shows, changed in the hour only, moves the date by that hour, and
+// a text typed over it without a zone is read in the zone it was shown in; a text typed into an
+// empty one makes a date in the preference's zone.  On a machine in universal time and in Berlin.
+TEST(TypedVariables, AnEditedDateTextIsReadInTheZoneItWasShownIn)
+{
+    OVObjectSpec spec("Kind");
+    spec.addVarSpec(
+        new OVVarSpec("When", "", false, false, false, false, false, OVVarSpec::TypeDate, ""));
+    const auto withHour
+        = [](std::string stored, const char* hour) { return stored.replace(11, 2, hour); };
+    for (const char* machine : { "UTC0", tzBerlin }) {
+        const ZoneScope zone(machine);
+        OVLocale& locale = OVLocale::instance();
+        locale.set24HourClock(true);
+        for (const int preference : { OVZoneLocal, 36000, -57600 }) {
+            for (const std::string held : { "2024-03-05 18:00:00", "2024-03-05 18:00:00 GMT-08" }) {
+                SCOPED_TRACE(std::string(machine) + ", preference " + std::to_string(preference)
+                    + ", holding " + held);
+                locale.setTimeZone(OVZoneLocal);
+                TestEntry object;
+                ASSERT_EQ(object.applyObjectSpec(spec), OVErrC_ok);
+                ASSERT_EQ(object.setVariable("When", held), OVErrC_ok);
+                ASSERT_EQ(object.getVariableText("When", false, false), held);
+                locale.setTimeZone(preference);
+
+                std::string shown = object.findVariable("When", false)->shownValueText(held);
+                const std::size_t hour = shown.find("18:00:00");
+                ASSERT_NE(hour, std::string::npos) << shown;
+                ASSERT_EQ(object.setVariable("When", shown.replace(hour, 2, "19")), OVErrC_ok);
+                EXPECT_EQ(object.getVariableText("When", false, false), withHour(held, "19"))
+                    << shown;
+                ASSERT_EQ(object.setVariable("When", "2024-03-05 20:00"), OVErrC_ok);
+                EXPECT_EQ(object.getVariableText("When", false, false), withHour(held, "20"));
+            }
+            TestEntry fresh;
+            ASSERT_EQ(fresh.applyObjectSpec(spec), OVErrC_ok);
+            ASSERT_EQ(fresh.setVariable("When", "2024-03-05 20:00"), OVErrC_ok);
+            const OVDate made(2024, 2, 4, 20, 0, 0, 0, preference);
+            EXPECT_EQ(
+                fresh.getVariableText("When", false, false), made.format(storedDateTimeFormat));
+        }
+        locale.setTimeZone(OVZoneLocal);
+    }
 }
 
 // A spec read from a damaged text may hold a tag twice: the object holds

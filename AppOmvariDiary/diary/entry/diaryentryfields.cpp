@@ -19,6 +19,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
@@ -45,6 +46,14 @@ using namespace EntryField;
 std::string dateText(const OVDate& date)
 {
     return date.isValid() ? date.format("") : std::string();
+}
+
+// A date text written over the field that showed shown: a text that names no zone is read in the
+// zone shown was shown in, which is the one its text left out (a new date, in the preference's).
+OVDate writtenDate(
+    const std::string& value, const OVDate& shown, const OVWorkDayList* workDays = nullptr)
+{
+    return OVDate::readTyped(value, workDays, nullptr, nullptr, shownZone(shown));
 }
 
 std::string durationText(const OVDuration& duration)
@@ -218,7 +227,7 @@ void writeSpentEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     const std::string currentText = atStart ? spent->getStartText() : spent->getEndText();
     // Writing back the text of an unset date keeps it unset.
     const OVDate date = current.isInfinite() && value == currentText ? OVDate::infinite()
-                                                                     : OVDate::readTyped(value);
+                                                                     : writtenDate(value, current);
     spent->setDate(atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
     entry.markChanged(true);
 }
@@ -230,10 +239,11 @@ void writeTimeLimit(DiaryEntry& entry, const std::string& value, bool startAfter
     EntrySpent* spent = entry.getSpent();
     if (!time || !spent)
         return;
-    const OVDate date = OVDate::readTyped(value, &entry);
+    const OVDate current = startAfter ? time->getOwnStartAfter() : time->getOwnDue();
+    const OVDate date = writtenDate(value, current, &entry);
     // The date the entry has already changes nothing: the spent slot is
     // entered again only for a new date.
-    if (date == (startAfter ? time->getOwnStartAfter() : time->getOwnDue()))
+    if (date == current)
         return;
     if (startAfter)
         time->setStartAfter(date);
@@ -251,7 +261,7 @@ void writeRepeatRangeEnd(DiaryEntry& entry, const std::string& value, bool atSta
     if (!repeat)
         return;
     const OVDateSlot range = repeat->getRepeatRangePair().orig;
-    const OVDate date = OVDate::readTyped(value);
+    const OVDate date = writtenDate(value, atStart ? range.getStart() : range.getEnd());
     repeat->setRepeatRange(
         atStart ? OVDateSlot(date, range.getEnd()) : OVDateSlot(range.getStart(), date));
 }
@@ -262,7 +272,7 @@ void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
     if (!baseline)
         return;
     const OVDateSlot slot = baseline->getOrigStartEnd();
-    const OVDate date = OVDate::readTyped(value);
+    const OVDate date = writtenDate(value, atStart ? slot.getStart() : slot.getEnd());
     baseline->setStartEnd(
         atStart ? OVDateSlot(date, slot.getEnd()) : OVDateSlot(slot.getStart(), date));
 }
@@ -903,7 +913,7 @@ bool DiaryEntry::checkAppointmentEnd(
     if (tag != End_Time || getEntryType() != 'A' || !spent)
         return true;
     const OVDate start = spent->getDate().getStart();
-    const OVDate end = OVDate::readTyped(value);
+    const OVDate end = writtenDate(value, spent->getDate().getEnd());
     if (!start.isValid() || !end.isValid() || !(end < start))
         return true;
     errorText = fieldLabel(tag) + ": " + refusedValueText(value) + " is before the start, "

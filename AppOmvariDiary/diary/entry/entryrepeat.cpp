@@ -456,14 +456,16 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
     if (!rangeStart.isInfinite() && rangeStart > OVDate::now()) {
         // Repeating has not begun: the current occurrence is the first one.
         // Each rule is read after the range's start in its stored form, which
-        // reads as the same instant under every date format and clock: a
-        // shown two-digit year would take a start ten years ahead back a
-        // century.
+        // reads as the same instant under every date format, clock and zone
+        // preference: a shown two-digit year would take a start ten years
+        // ahead back a century, and the form leaves out only the machine's zone.
         const std::string base = rangeStart.format(storedDateTimeFormat) + " ";
         if (!m.m_startRepeat.empty())
-            time->setStartAfter(OVDate::fromText(base + m.m_startRepeat, getWorkDays()));
+            time->setStartAfter(
+                OVDate::fromText(base + m.m_startRepeat, getWorkDays(), nullptr, OVZoneLocal));
         if (!m.m_dueRepeat.empty())
-            time->setDue(OVDate::fromText(base + m.m_dueRepeat, getWorkDays()));
+            time->setDue(
+                OVDate::fromText(base + m.m_dueRepeat, getWorkDays(), nullptr, OVZoneLocal));
     }
     const OVDate rangeEnd = range.calc.getEnd();
     const OVDate ownStart = time->getOwnStartAfter();

@@ -4,6 +4,7 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
@@ -12,7 +13,8 @@
 
 namespace Omvari {
 
-int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out)
+int readDateField(
+    const OVLineEditQt* field, const std::string& name, bool required, OVDate& out, int zone)
 {
     const std::string text = field->text().toUtf8().toStdString();
     if (text.empty()) {
@@ -22,7 +24,7 @@ int readDateField(const OVLineEditQt* field, const std::string& name, bool requi
         return OVErrC_ok;
     }
     std::string reason;
-    out = OVDate::readTyped(text, nullptr, nullptr, &reason);
+    out = OVDate::readTyped(text, nullptr, nullptr, &reason, zone);
     if (!out.isNull())
         return OVErrC_ok;
     // A long paste is quoted by its head, so that the reason still reads in a line or two.
@@ -59,7 +61,7 @@ int HeldDateField::read(
 {
     if (impl->m_held.held(field, out))
         return OVErrC_ok;
-    const int status = readDateField(field, name, required, out);
+    const int status = readDateField(field, name, required, out, shownZone(impl->m_date));
     if (isError(status))
         field->setFocus(Qt::OtherFocusReason);
     return status;

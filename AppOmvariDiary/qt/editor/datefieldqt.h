@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "LibDate/date/ovtimezone.h"
+
 class QObject;
 class QWidget;
 
@@ -17,8 +19,10 @@ class OVLineEditQt;
 // empty." when required.  A text that does not read gives the user error
 // "The <name> "<text>" is not a date."; one that names no date
 // ("31/02/2027") says why after a colon.  A long text is quoted by its head
-// (refusedValueText).
-int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out);
+// (refusedValueText).  A text that names no zone is read in zone (shownZone:
+// the one the field's date was shown in).
+int readDateField(const OVLineEditQt* field, const std::string& name, bool required, OVDate& out,
+    int zone = OVZoneDefault);
 
 // What a date field was filled with: the date the program holds and the text
 // shown for it.  The field's text is read only once it is another text, which
@@ -37,8 +41,9 @@ public:
     // holds nothing.
     void show(OVLineEditQt* field, const OVDate& date, const std::string& text);
     // The held date while field, the one shown in, still shows that text;
-    // else its text as readDateField reads it, a refused text taking the
-    // focus so that the user sees which field the reason is about.
+    // else its text as readDateField reads it in the zone the held date was
+    // shown in, a refused text taking the focus so that the user sees which
+    // field the reason is about.
     int read(OVLineEditQt* field, const std::string& name, bool required, OVDate& out) const;
 
 private:

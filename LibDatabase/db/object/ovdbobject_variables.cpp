@@ -210,7 +210,7 @@ std::string keptText(const OVVariable* variable, const std::string& text, const 
     const std::string& held = variable->getValue();
     if (text == held || text == variable->shownValueText(held))
         return held;
-    return stored ? *stored : variable->storedValueText(text);
+    return stored ? *stored : variable->storedValueText(text, held);
 }
 
 // Writes the field of name (tag or tag:assoc) with a value its check took already.
@@ -330,7 +330,7 @@ bool OVDBObject::checkFieldText(const std::string& name, const std::string& valu
     const OVVariable* variable = index >= 0 ? holder->madeVariable(index) : nullptr;
     std::string reason;
     if (!variable || variable->getValue() == value
-        || variable->checkValueText(value, reason, stored))
+        || variable->checkValueText(value, reason, stored, variable->getValue()))
         return true;
     errorText = reason;
     return false;

@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibObject/object/ovsrl.h"
@@ -409,20 +410,29 @@ bool OVVarSpec::readNumber(const std::string& text, double& value) const
     return OVLocale::instance().readWholeNumber(withoutAffixes(text, prefix, suffix), value);
 }
 
+namespace {
+// A kept date text (stored, or shown in an older form) as the date it stands
+// for: it leaves out only the machine's zone, whatever the preferences say.
+OVDate keptDate(const std::string& kept)
+{
+    return OVDate::fromText(kept, nullptr, nullptr, OVZoneLocal);
+}
+} // namespace
+
 bool OVVarSpec::checkValueText(const std::string& text, std::string& reason) const
 {
-    return judgeValueText(text, reason, nullptr);
+    return judgeValueText(text, reason, nullptr, std::string());
 }
 
-bool OVVarSpec::checkValueText(
-    const std::string& text, std::string& reason, std::string& stored) const
+bool OVVarSpec::checkValueText(const std::string& text, std::string& reason, std::string& stored,
+    const std::string& held) const
 {
     stored.clear();
-    return judgeValueText(text, reason, &stored);
+    return judgeValueText(text, reason, &stored, held);
 }
 
-bool OVVarSpec::judgeValueText(
-    const std::string& text, std::string& reason, std::string* stored) const
+bool OVVarSpec::judgeValueText(const std::string& text, std::string& reason, std::string* stored,
+    const std::string& held) const
 {
     const Definition& definition = *m_definition;
     if (definition.m_isSysValue || text.empty())
@@ -443,7 +453,8 @@ bool OVVarSpec::judgeValueText(
         break;
     case TypeDate: {
         // Read as typed: "31/04/27" is no date, not 1 May.
-        const OVDate date = OVDate::readTyped(text, nullptr, nullptr, &why);
+        const OVDate date
+            = OVDate::readTyped(text, nullptr, nullptr, &why, shownZone(keptDate(held)));
         verdict = date.isNull() ? Verdict::None : Verdict::Value;
         if (stored && date.isValid())
             *stored = date.format(storedDateTimeFormat);
@@ -472,11 +483,11 @@ bool OVVarSpec::judgeValueText(
 
 // A date typed or kept: read as every stored date text is, so that a value
 // kept before in the user's format reads as it did.
-std::string OVVarSpec::storedValueText(const std::string& text) const
+std::string OVVarSpec::storedValueText(const std::string& text, const std::string& held) const
 {
     if (m_definition->m_isSysValue || m_definition->m_constraint != TypeDate)
         return text;
-    const OVDate date = OVDate::fromText(text);
+    const OVDate date = OVDate::fromText(text, nullptr, nullptr, shownZone(keptDate(held)));
     return date.isValid() ? date.format(storedDateTimeFormat) : text;
 }
 
@@ -484,7 +495,7 @@ std::string OVVarSpec::shownValueText(const std::string& value) const
 {
     if (m_definition->m_isSysValue || m_definition->m_constraint != TypeDate)
         return value;
-    const OVDate date = OVDate::fromText(value);
+    const OVDate date = keptDate(value);
     return date.isValid() ? date.format(enteredDateFormat(true)) : value;
 }
 

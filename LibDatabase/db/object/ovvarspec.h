@@ -98,11 +98,17 @@ public:
     // The same check; when a text it takes is kept in another form
     // (storedValueText: a date), stored gets that form from the same read,
     // else stored is left empty.
-    bool checkValueText(const std::string& text, std::string& reason, std::string& stored) const;
+    // A date text that names no zone is read in the zone that held, the value
+    // the text replaces, was shown in (shownZone); with none held, in the
+    // locale's default zone, in which new dates are made.
+    bool checkValueText(const std::string& text, std::string& reason, std::string& stored,
+        const std::string& held = std::string()) const;
     // The text a value that passed checkValueText is kept as: a date year
     // first (storedDateTimeFormat), which reads as the same instant whatever
-    // the date format, clock or language; any other value as it is.
-    std::string storedValueText(const std::string& text) const;
+    // the date format, clock, language or zone preference, read as
+    // checkValueText reads it; any other value as it is.
+    std::string storedValueText(
+        const std::string& text, const std::string& held = std::string()) const;
     // A kept value as the user reads it: a date in the locale's date-and-time
     // format with the year in full, any other value as it is.  A date kept
     // before dates were kept year first, in the user's format of then, reads
@@ -144,7 +150,8 @@ private:
     static bool isBare(const Definition& record);
     static bool mirrorsField(const Definition& record);
     // checkValueText; with stored, a date it takes is written there year first.
-    bool judgeValueText(const std::string& text, std::string& reason, std::string* stored) const;
+    bool judgeValueText(const std::string& text, std::string& reason, std::string* stored,
+        const std::string& held) const;
     // Never null; counted by its sharers, deleted by the last.
     Definition* m_definition;
 };

@@ -148,8 +148,9 @@ void OVQueryField::expandDateRange(std::vector<OVDateSlot>& out) const
     const OVDate end = parseDate(impl->m_expEnd, nullptr, nullptr);
     OVDate current = parseDate(impl->m_expStart, nullptr, nullptr);
     while (current < end && out.size() < MaxDivisionSlots) {
-        const OVDate next
-            = parseDate(queryDateText(current) + " +" + impl->m_expDivision, nullptr, nullptr);
+        // The stored form leaves out only the machine's zone.
+        const OVDate next = parseDate(
+            queryDateText(current) + " +" + impl->m_expDivision, nullptr, nullptr, OVZoneLocal);
         // An unreadable step gives no valid date; "not after" also stops a
         // step of zero or a negative one.
         if (!next.isValid() || next <= current)

@@ -4,6 +4,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
@@ -180,8 +181,10 @@ void OVSlotFieldsQt::readDate(Field& field, OVDate& value)
         value = OVDate::infinite();
         return;
     }
+    // A shown date's text leaves out the machine's zone only: the text, changed, is read in the
+    // zone it was shown in.
     std::string why;
-    const OVDate date = OVDate::readTyped(text, nullptr, nullptr, &why);
+    const OVDate date = OVDate::readTyped(text, nullptr, nullptr, &why, shownZone(value));
     if (date.isNull()) {
         field.refusal = refusalText(field.name, text, "date", why);
         return;

@@ -571,8 +571,11 @@ void OVFormItemQt::on_browse()
             impl->m_lineEdit->setText(answer);
         store(impl->m_lineEdit->text());
     } else if (impl->m_dataType == 5) {
+        // A date's text names its zone unless it is the machine's own: read in another zone, the
+        // picker would open on (and give back) another instant at the same time of day.
         OVDateTimeSelectQt::openChooser(OVSlotQt(this, SLOT(browse_finished(QString))), true,
-            OVDate::fromText(impl->m_lineEdit->text().toStdString()), impl->m_dialog);
+            OVDate::fromText(impl->m_lineEdit->text().toStdString(), nullptr, nullptr, OVZoneLocal),
+            impl->m_dialog);
     }
 }
 

@@ -6,9 +6,11 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/dialogs/ovlocaleqt.h"
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -139,6 +141,35 @@ TEST(SlotEdit, WhichValueIsKeptFollowsTheFieldsTyped)
         EXPECT_EQ(slot, &session) << c.name;
         EXPECT_EQ(session.getStart(), c.start) << c.name;
         EXPECT_EQ(session.getEnd(), c.end) << c.name;
+    }
+}
+
+// Under a zone preference other than Local Time, a start in the machine's zone shows without its
+// zone; its hour changed, the start moves by that hour, on a machine in universal time and in
+// Berlin.
+TEST(SlotEdit, AnEditedStartIsReadInTheZoneItWasShownIn)
+{
+    OvTest::TempParams params;
+    for (const char* machine : { "UTC0", tzBerlin }) {
+        const ZoneScope zone(machine);
+        OVLocale::instance().set24HourClock(true);
+        const OVDate start(2026, 2, 9, 9, 0, 0, 0, OVZoneLocal);
+        for (const int preference : { 36000, -57600 }) {
+            SCOPED_TRACE(std::string(machine) + ", preference " + std::to_string(preference));
+            OVLocale::instance().setTimeZone(preference);
+            OVDateSlot session(start, start + OVDuration(3600));
+            OVDateSlot* slot = &session;
+            edit(&slot, OVDuration(3600), [](OVSlotEditQt* dialog) {
+                QString shown = dialog->startField()->text();
+                const int hour = shown.indexOf("09:00");
+                ASSERT_GE(hour, 0) << shown.toStdString();
+                type(dialog->startField(), shown.replace(hour, 2, "10"));
+                press(dialog, "Ok");
+            });
+            EXPECT_EQ(session.getStart() - start, OVDuration(3600))
+                << session.getStart().format("%d %B %Y %H:%M %Z");
+        }
+        OVLocale::instance().setTimeZone(OVZoneLocal);
     }
 }
 

@@ -1,0 +1,118 @@
+// The entry editor under a time zone preference: a due the user leaves alone stays, an edited one
+// moves by exactly what was edited.
+#include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
+
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "tests/LibDate/zonescope.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using namespace Omvari;
+
+class EntryEditorZone : public EntryEditor
+{
+protected:
+    // Runs check on a task due 5 March 2040 18:00 in the machine's zone and in GMT-08, made under
+    // Local Time and opened under each zone preference, on a machine in universal time and in
+    // Berlin.
+    template <typename Check> void forEachZone(Check check)
+    {
+        OVLocale& locale = OVLocale::instance();
+        for (const char* machine : { "UTC0", tzBerlin }) {
+            const ZoneScope zone(machine);
+            locale.set24HourClock(true);
+            for (const int preference : { OVZoneLocal, 36000, -57600 }) {
+                for (const int dueZone : { OVZoneLocal, -57600 }) {
+                    SCOPED_TRACE(std::string(machine) + ", preference " + std::to_string(preference)
+                        + ", due in zone " + std::to_string(dueZone));
+                    locale.setTimeZone(OVZoneLocal);
+                    const OVDate due(2040, 2, 4, 18, 0, 0, 0, dueZone);
+                    const int task = add('T', "Due at six");
+                    entry(task).getTime()->setDue(due);
+                    settle();
+                    locale.setTimeZone(preference);
+                    check(task, due);
+                }
+            }
+            locale.setTimeZone(OVZoneLocal);
+        }
+    }
+    static OVFormItemQt* dueItem(DiaryEntryQt& editor)
+    {
+        return editor.form().variableForm->findItem("Due_Date");
+    }
+    static std::string shown(const OVDate& date) { return date.format("%d %B %Y %H:%M:%S %Z"); }
+    // The task's stored form but its modification time, which every edit stamps.
+    std::string storedForm(int task)
+    {
+        std::string text = entryText(task);
+        const std::size_t stamp = text.find("!D+MT!");
+        return stamp == std::string::npos ? text
+                                          : text.erase(stamp, text.find('\n', stamp) + 1 - stamp);
+    }
+};
+
+// Ok in the editor, and Ok in the Due Date picker opened from it, each without a change, leave
+// the due as it was: its text leaves out the machine's zone, and is read in the zone it was
+// shown in.
+TEST_F(EntryEditorZone, ADueOkdUnchangedInTheEditorOrItsPickerStaysAsItWas)
+{
+    forEachZone([this](int task, const OVDate& due) {
+        const std::string before = storedForm(task);
+        EXPECT_EQ(edit(task, -1, [](DiaryEntryQt& editor) { editor.ok_pressed(); }), OVErrC_ok);
+        EXPECT_EQ(storedForm(task), before);
+
+        EXPECT_EQ(edit(task, -1,
+                      [](DiaryEntryQt& editor) {
+                          OvTest::answerModal([](QWidget* widget) {
+                              auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                              ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                              picker->ok_pressed();
+                          });
+                          ASSERT_NE(dueItem(editor), nullptr);
+                          dueItem(editor)->on_browse();
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
+            << shown(entry(task).getTime()->getOwnDue());
+    });
+}
+
+// Changing only the hour of the shown due, 18 to 19, moves the due one hour later; a new text
+// without a zone is read in the zone the due was shown in.
+TEST_F(EntryEditorZone, ChangingOnlyTheHourOfTheDueMovesItByThatHour)
+{
+    forEachZone([this](int task, const OVDate& due) {
+        EXPECT_EQ(edit(task, -1,
+                      [](DiaryEntryQt& editor) {
+                          ASSERT_NE(dueItem(editor), nullptr);
+                          QWidget* line = dueItem(editor)->fieldWidget();
+                          QString text = qobject_cast<QLineEdit*>(line)->text();
+                          const int hour = text.indexOf("18:00:00");
+                          ASSERT_GE(hour, 0) << text.toStdString();
+                          typeKeys(line, text.replace(hour, 2, "19").toStdString());
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        const OVDate moved = entry(task).getTime()->getOwnDue();
+        EXPECT_EQ(moved - due, OVDuration(3600)) << shown(moved);
+
+        // A whole text typed without a zone is read in the zone the due was shown in.
+        EXPECT_EQ(edit(task, -1,
+                      [](DiaryEntryQt& editor) {
+                          ASSERT_NE(dueItem(editor), nullptr);
+                          typeKeys(dueItem(editor)->fieldWidget(), "2040-03-05 20:00");
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        const OVDate typed = entry(task).getTime()->getOwnDue();
+        EXPECT_EQ(typed - due, OVDuration(2 * 3600)) << shown(typed);
+    });
+}
+
+} // namespace
