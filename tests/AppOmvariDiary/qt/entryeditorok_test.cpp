@@ -266,8 +266,9 @@ TEST_F(EntryEditorOk, DueShownWithTheSystemsNamesKeepsItsDayThroughTheFieldAndTh
             OvTest::answerModal([opensOnIt](QWidget* widget) {
                 auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
                 ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
-                if (opensOnIt)
+                if (opensOnIt) {
                     EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2040, 3, 5));
+                }
                 picker->calendarWidget()->setSelectedDate(QDate(2040, 3, 5));
                 picker->ok_pressed();
             });
