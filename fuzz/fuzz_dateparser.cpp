@@ -1,13 +1,17 @@
 // Fuzzes the date-text parser and the formatter: no crash, no hang, the work
 // of one call stays bounded with a work-day list that never says yes, and a
-// date read as typed shows, under every date format, as a text that reads
-// back as its own day, and under a zone preference as one that reads back
-// as its own instant; a time of day read as typed stays within its day and
-// reads back from the way it is shown.
+// date read as typed shows, under every date format and under the day and
+// month names of any locale, as a text that reads back as its own day, and
+// under a zone preference as one that reads back as its own instant; a time
+// of day read as typed stays within its day and reads back from the way it
+// is shown.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <QList>
+#include <QLocale>
 
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
@@ -92,6 +96,44 @@ void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
     }
     locale.setTimeZone(OVZoneLocal);
 }
+
+// Under the day and month names of a locale that the first two bytes pick, the
+// rest read as typed, and a date that the bytes make, show in every date
+// format, and with the long names, as texts that read back as their own days.
+// The built-in names are in force again afterwards.
+void checkUnderLocalNames(const std::uint8_t* data, std::size_t size)
+{
+    static const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+    if (size < 2 || locales.isEmpty())
+        return;
+    QLocale::setDefault(locales[(data[0] << 8 | data[1]) % locales.size()]);
+    OVLocale& locale = OVLocale::instance();
+    locale.setNames();
+    locale.setDefaultLocale(false);
+
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < size && i < 8; ++i)
+        bits = bits << 8 | data[i];
+    // Years clear of the reserved ones in every zone.
+    constexpr std::uint64_t years = OVDate::lastYear - OVDate::firstYear - 1;
+    const int year = OVDate::firstYear + 1 + int(bits % years);
+    bits /= years;
+    const OVDate made(year, int(bits % 12), int(bits / 12 % 28), int(bits / 336 % 24),
+        int(bits / 8064 % 60), 0, 0, OVZoneLocal);
+    const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+    for (const OVDate& date : { made, parseTypedDate(text, nullptr, nullptr, nullptr) }) {
+        if (!date.isValid())
+            continue;
+        checkShownDayReadsBack(date);
+        const std::string day = formatDate(date, storedDayFormat);
+        const std::string named = formatDate(date, "%A %d %B %Y %T");
+        if (formatDate(parseTypedDate(named, nullptr, nullptr, nullptr), storedDayFormat) != day
+            || formatDate(parseDate(named, nullptr, nullptr), storedDayFormat) != day)
+            std::abort();
+    }
+    locale.setDefaultLocale(true);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -134,5 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OVDate fromBase = parseDate(text, nullptr, &base);
     (void)formatDate(fromBase, text);
     (void)formatDate(result, "%C %F %c");
+
+    checkUnderLocalNames(data, size);
     return 0;
 }

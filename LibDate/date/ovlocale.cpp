@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <QLocale>
+#include <QString>
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
@@ -103,14 +104,6 @@ std::string groupDigits(std::string text, std::size_t end, const std::string& se
     return text;
 }
 
-// Every occurrence of each name in from replaced by the same entry of to.
-std::string replaceNames(std::string text, const Names& from, const Names& to)
-{
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i)
-        text = replaceText(text, from[i], to[i]);
-    return text;
-}
-
 int findName(const std::string& text, std::initializer_list<const Names*> lists)
 {
     for (const Names* names : lists) {
@@ -124,6 +117,162 @@ int findName(const std::string& text, std::initializer_list<const Names*> lists)
 std::string nameAt(const Names& names, int index)
 {
     return index >= 0 && index < static_cast<int>(names.size()) ? names[index] : std::string();
+}
+
+// The built-in long names are what the local ones are read as: each stands
+// for its own kind alone, whatever local name of the other kind it begins.
+int findLocalName(const std::string& text, const Names& ownKind, const Names& otherKind,
+    std::initializer_list<const Names*> lists)
+{
+    const int own = findUniqueEntry(text, ownKind, false, true);
+    if (own >= 0 || findUniqueEntry(text, otherKind, false, true) >= 0)
+        return own;
+    return findName(text, lists);
+}
+
+uint codePointAt(const QString& text, int at)
+{
+    if (QChar::isHighSurrogate(text[at].unicode()) && at + 1 < text.size())
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return text[at].unicode();
+}
+
+uint codePointBefore(const QString& text, int at)
+{
+    if (QChar::isLowSurrogate(text[at - 1].unicode()) && at >= 2)
+        return QChar::surrogateToUcs4(text[at - 2], text[at - 1]);
+    return text[at - 1].unicode();
+}
+
+// Letters, digits and marks join into one word with a name they touch.
+bool isWordChar(uint c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// What a local name stands for of each kind: an index, none, or several (a
+// name that two days share can carry neither).
+constexpr int namesNone = -1;
+constexpr int namesSeveral = -2;
+
+struct LocalName
+{
+    QString m_text; // as the system writes it
+    int m_day = namesNone; // 0 Sunday .. 6 Saturday
+    int m_month = namesNone; // 0 January .. 11 December
+    bool m_wordFirst = true; // begins with a letter, digit or mark
+    bool m_wordLast = true; // ends with one
+};
+using LocalNames = std::vector<LocalName>;
+
+// Adds name as the index-th of its kind; a name met before, case aside,
+// stands for both.
+void addLocalName(LocalNames& names, const std::string& name, int LocalName::*kind, int index)
+{
+    if (name.empty())
+        return;
+    const QString text = QString::fromStdString(name);
+    for (LocalName& known : names) {
+        if (known.m_text.compare(text, Qt::CaseInsensitive) == 0) {
+            int& slot = known.*kind;
+            slot = slot == namesNone || slot == index ? index : namesSeveral;
+            return;
+        }
+    }
+    LocalName added;
+    added.m_text = text;
+    added.*kind = index;
+    added.m_wordFirst = isWordChar(codePointAt(text, 0));
+    added.m_wordLast = isWordChar(codePointBefore(text, text.size()));
+    names.push_back(added);
+}
+
+// Whether name stands at at in text as a whole name, case aside: no letter,
+// digit or mark joins it on either side, so that "1月" is not read inside
+// "11月", nor "ma" inside "maalisk.".  afterWord: a letter, digit or mark
+// stands before at.
+bool standsWhole(const QString& text, int at, bool afterWord, const LocalName& name)
+{
+    const int end = at + name.m_text.size();
+    if (end > text.size() || (afterWord && name.m_wordFirst)
+        || text.midRef(at, name.m_text.size()).compare(name.m_text, Qt::CaseInsensitive) != 0)
+        return false;
+    return end == text.size() || !name.m_wordLast || !isWordChar(codePointAt(text, end));
+}
+
+// The longest local name standing whole at at; none when no name does.
+const LocalName* wholeNameAt(const LocalNames& names, const QString& text, int at)
+{
+    const bool afterWord = at > 0 && isWordChar(codePointBefore(text, at));
+    const LocalName* found = nullptr;
+    for (const LocalName& name : names) {
+        if ((!found || name.m_text.size() > found->m_text.size())
+            && standsWhole(text, at, afterWord, name))
+            found = &name;
+    }
+    return found;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A name after a number and a date separator or blanks ("05-mar", "05 mar",
+// "2040-mar") stands where the reader takes a month; the minutes of a time
+// ("14:00 mar") are no such number.
+bool followsDateNumber(const QString& text, int at)
+{
+    const auto blanksBefore = [&text](int i) {
+        while (i > 0 && isBlank(text[i - 1]))
+            --i;
+        return i;
+    };
+    int end = blanksBefore(at);
+    if (end > 0 && QStringLiteral("-/.,").contains(text[end - 1]))
+        end = blanksBefore(end - 1);
+    int start = end;
+    while (start > 0 && isAsciiDigit(text[start - 1]))
+        --start;
+    return start < end && (start == 0 || text[start - 1] != QLatin1Char(':'));
+}
+
+// A name before blanks and a day number that neither a date separator nor a
+// time follows ("mar 05, 2040", not "mar 05/03/40" nor "mar 14:00").
+bool precedesDayNumber(const QString& text, int end)
+{
+    int start = end;
+    while (start < text.size() && isBlank(text[start]))
+        ++start;
+    int digitsEnd = start;
+    while (digitsEnd < text.size() && isAsciiDigit(text[digitsEnd]))
+        ++digitsEnd;
+    return start > end && digitsEnd > start
+        && (digitsEnd == text.size() || isBlank(text[digitsEnd])
+            || text[digitsEnd] == QLatin1Char(','));
+}
+
+// A name that is a day and a month alike ("mar" in Spanish) is the month
+// where the Date Formats put one: after the day number, or before it where
+// the month comes first.  Elsewhere it is the weekday that leads every date
+// the program writes.
+bool readsAsMonth(const LocalName& name, const QString& text, int at, int end, bool monthFirst)
+{
+    if (name.m_day == namesNone || name.m_month == namesNone)
+        return name.m_day == namesNone;
+    return followsDateNumber(text, at) || (monthFirst && precedesDayNumber(text, end));
+}
+
+// The built-in long name a local name is read as, or "?", which the reader
+// refuses, for a name that stands for several of its kind.
+QString readingOf(int index, const Names& builtIn)
+{
+    return index >= 0 ? QString::fromStdString(builtIn[index]) : QStringLiteral("?");
 }
 } // namespace
 
@@ -143,6 +292,7 @@ struct OVLocale::Impl
     bool m_defaultLocale = true; // built-in English names instead of the system's
     Names m_weekdayShort, m_weekdayLong, m_weekdayDShort, m_weekdayDLong;
     Names m_monthShort, m_monthLong, m_monthDShort, m_monthDLong;
+    LocalNames m_localNames; // the system's day and month names as the reader meets them
     std::string m_currency;
     std::string m_groupSep;
     std::string m_decimal;
@@ -282,6 +432,15 @@ void OVLocale::setNames()
     impl->m_weekdayDLong = builtInDayLong;
     impl->m_monthDShort = builtInMonthShort;
     impl->m_monthDLong = builtInMonthLong;
+    impl->m_localNames.clear();
+    for (int day = 0; day < 7; ++day) {
+        for (const Names* names : { &impl->m_weekdayShort, &impl->m_weekdayLong })
+            addLocalName(impl->m_localNames, (*names)[day], &LocalName::m_day, day);
+    }
+    for (int month = 0; month < 12; ++month) {
+        for (const Names* names : { &impl->m_monthShort, &impl->m_monthLong })
+            addLocalName(impl->m_localNames, (*names)[month], &LocalName::m_month, month);
+    }
 }
 
 void OVLocale::setDateFormat(int index)
@@ -426,31 +585,41 @@ int OVLocale::findDayName(const std::string& text) const
 {
     if (impl->m_defaultLocale)
         return findName(text, { &impl->m_weekdayDLong });
-    return findName(text, { &impl->m_weekdayLong, &impl->m_weekdayShort, &impl->m_weekdayDShort });
+    return findLocalName(text, impl->m_weekdayDLong, impl->m_monthDLong,
+        { &impl->m_weekdayLong, &impl->m_weekdayShort, &impl->m_weekdayDShort });
 }
 
 int OVLocale::findMonthName(const std::string& text) const
 {
     if (impl->m_defaultLocale)
         return findName(text, { &impl->m_monthDLong });
-    return findName(text, { &impl->m_monthLong, &impl->m_monthShort, &impl->m_monthDLong });
+    return findLocalName(text, impl->m_monthDLong, impl->m_weekdayDLong,
+        { &impl->m_monthLong, &impl->m_monthShort, &impl->m_monthDLong });
 }
 
 std::string OVLocale::translateNames(const std::string& text) const
 {
-    // Per index, the short name and then the long name, as the parser expects.
-    std::string result = text;
-    for (std::size_t i = 0; i < impl->m_weekdayDShort.size(); ++i) {
-        result = replaceNames(result,
-            { nameAt(impl->m_weekdayShort, int(i)), nameAt(impl->m_weekdayLong, int(i)) },
-            { impl->m_weekdayDShort[i], impl->m_weekdayDShort[i] });
+    // One pass from the left: a name put in is never read again.
+    const QString source = QString::fromStdString(text);
+    QString result;
+    int copied = 0;
+    for (int at = 0; at < source.size();) {
+        const LocalName* name = wholeNameAt(impl->m_localNames, source, at);
+        if (!name) {
+            ++at;
+            continue;
+        }
+        const int end = at + name->m_text.size();
+        result += source.midRef(copied, at - copied);
+        result += readsAsMonth(*name, source, at, end, impl->m_USDate)
+            ? readingOf(name->m_month, impl->m_monthDLong)
+            : readingOf(name->m_day, impl->m_weekdayDLong);
+        copied = at = end;
     }
-    for (std::size_t i = 0; i < impl->m_monthDShort.size(); ++i) {
-        result = replaceNames(result,
-            { nameAt(impl->m_monthShort, int(i)), nameAt(impl->m_monthLong, int(i)) },
-            { impl->m_monthDShort[i], impl->m_monthDShort[i] });
-    }
-    return result;
+    if (copied == 0)
+        return text; // no name: not even a byte that is no UTF-8 is touched
+    result += source.midRef(copied);
+    return result.toStdString();
 }
 
 OVIdString OVLocale::getTimeZoneList() const

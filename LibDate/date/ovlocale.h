@@ -73,10 +73,18 @@ public:
     // Empty for an index out of range.
     std::string getDayName(int index, bool shortForm) const;
     std::string getMonthName(int index, bool shortForm) const;
-    // Unique prefix, case ignored; -1 when none or several match.
+    // Unique prefix, case ignored; -1 when none or several match.  With the
+    // system's names in use, a whole built-in long name is first read as
+    // what it names: a day for findDayName, a month for findMonthName.
     int findDayName(const std::string& text) const;
     int findMonthName(const std::string& text) const;
-    // The system's day and month names replaced by the built-in short ones.
+    // The system's day and month names that stand in text as whole names
+    // (case aside, no letter, digit or mark joined to them) replaced by the
+    // built-in long ones.  A name that is a day and a month alike is the
+    // month where the Date Formats put one, right after a day number or
+    // year, or before a day number under a month-first format; otherwise it
+    // is the day.  A name that stands for two days (or two months) is
+    // replaced by a mark the date reader refuses.
     std::string translateNames(const std::string& text) const;
     // The zones of the settings page: local time, then every half hour from
     // +12:00 down to -12:00, each without and with daylight saving.

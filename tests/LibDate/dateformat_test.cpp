@@ -7,6 +7,7 @@
 
 #include "LibCore/idstring/ovidstring.h"
 #include "LibDate/date/ovdateformat.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/LibDate/datetextfixture.h"
 #include "tests/common/thoroughness.h"
 
@@ -25,6 +26,19 @@ void expectFormats(const OVDate& date, std::initializer_list<FormatCase> cases)
 {
     for (const FormatCase& c : cases)
         EXPECT_EQ(formatDate(date, c.format), c.expected) << "format \"" << c.format << "\"";
+}
+
+// date shown in the locale's formats, and with the long day and month names, reads back as the
+// same instant, by the typed reader and the plain one.
+void expectShownFormsReadBack(const OVDate& date)
+{
+    for (const char* shown : { "", "%E %T", "%D %T", "%A %E %T", "%d %B %Y %T" }) {
+        const std::string text = formatDate(date, shown);
+        SCOPED_TRACE(text);
+        std::string reason;
+        EXPECT_EQ(OVDate::readTyped(text, nullptr, nullptr, &reason), date) << reason;
+        EXPECT_EQ(OVDate::parse(text), date);
+    }
 }
 } // namespace
 
@@ -183,16 +197,36 @@ TEST_F(DateFormatTest, WhatTheLocaleFormatsShowReadsBackAsTheSameDate)
                 // Hours from 04:00 keep clear of the daylight-saving switch.
                 const OVDate date = local(year, 1 + int(random() % 12), 1 + int(random() % 28),
                     4 + int(random() % 20), int(random() % 60), int(random() % 60));
-                for (const char* shown : { "", "%E %T", "%D %T" }) {
-                    const std::string text = formatDate(date, shown);
-                    SCOPED_TRACE("format " + std::to_string(format) + ": " + text);
-                    std::string reason;
-                    EXPECT_EQ(OVDate::readTyped(text, nullptr, nullptr, &reason), date) << reason;
-                    EXPECT_EQ(OVDate::parse(text), date);
-                }
+                SCOPED_TRACE("format " + std::to_string(format));
+                expectShownFormsReadBack(date);
             }
         }
     }
+}
+
+// With the system's day and month names, every date shown reads back as itself under every Date
+// Format and clock: a name is read whole, never inside another ("1月" in "11月"), and a name that
+// is a day and a month alike ("mar") is told by its place.  Every month and every weekday, in 2040
+// and 1900, whose two-digit years are not written.
+TEST_F(DateFormatTest, DatesShownWithTheSystemsNamesReadBackAsTheSameDate)
+{
+    std::vector<OVDate> dates;
+    for (const int year : { 1900, 2040 }) {
+        for (int month = 1; month <= 12; ++month)
+            dates.push_back(local(year, month, 1 + month * 5 % 28, 3 + month, month * 4, month));
+    }
+    for (int day = 1; day <= 7; ++day)
+        dates.push_back(local(2040, 3, day, 14, 0, 0));
+    OVLocale& locale = OVLocale::instance();
+    OvDateFormatTest::forEachLocalNames([&] {
+        OvDateFormatTest::forEachDateFormat([&] {
+            for (const bool clock24 : { true, false }) {
+                locale.set24HourClock(clock24);
+                for (const OVDate& date : dates)
+                    expectShownFormsReadBack(date);
+            }
+        });
+    });
 }
 
 TEST_F(DateFormatTest, TwoDigitsOnlyWhileTheyReadBackAsTheYear)

@@ -163,7 +163,44 @@ TEST(Locale, Names)
     EXPECT_EQ(locale.findDayName("mont"), 1);
     EXPECT_EQ(locale.findMonthName("January"), 0); // the built-in long names still count
     EXPECT_EQ(locale.findMonthName("Dez"), 11);
-    EXPECT_EQ(locale.translateNames("Freitag, 3. Dezember"), "Fri, 3. Dec");
+    EXPECT_EQ(locale.translateNames("Freitag, 3. Dezember"), "Friday, 3. December");
+}
+
+// The system's names are read as whole names, case aside, never inside another word; a name that
+// is a day and a month alike is the month after a day number or year, or before a day number under
+// a month-first Date Format, and the weekday elsewhere.
+TEST(Locale, SystemNamesAreReadWholeAndByTheirPlace)
+{
+    const struct
+    {
+        const char* locale;
+        int dateFormat;
+        const char* text;
+        const char* read;
+    } cases[] = {
+        { "es_ES", 3, "mar 05-mar-2040 14:00", "Tuesday 05-March-2040 14:00" },
+        { "es_ES", 6, "mar mar 05, 2040 14:00", "Tuesday March 05, 2040 14:00" },
+        { "es_ES", 6, "mar  14:00", "Tuesday  14:00" },
+        { "es_ES", 4, "mar 03/05/40", "Tuesday 03/05/40" },
+        { "es_ES", 0, "5 MAR 2040, 2040-mar-05", "5 March 2040, 2040-March-05" },
+        { "es_ES", 0, "14:00 mar", "14:00 Tuesday" },
+        { "es_ES", 0, "marzo martes marzon", "March Tuesday marzon" },
+        { "ro_RO", 1, "mar. 05/mar./2040", "Tuesday 05/March/2040" },
+        { "fr_FR", 6, "lun. mars 05, 2040", "Monday March 05, 2040" },
+        { "fr_FR", 1, "05/Févr./2040 05/DÉC./2040", "05/February/2040 05/December/2040" },
+        { "fi_FI", 1, "ma 05/maalisk./2040", "Monday 05/March/2040" },
+        { "zh_CN", 1, "周一 05/11月/2040 01/1月/2040", "Monday 05/November/2040 01/January/2040" },
+        { "ja_JP", 6, "月 11月 05, 2040 日曜日", "Monday November 05, 2040 Sunday" },
+        { "vi_VN", 1, "Th 2 05/thg 11/2040 thg 1", "Monday 05/November/2040 January" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        SystemLocaleScope system(QLocale(QString::fromLatin1(c.locale)));
+        OVLocale locale;
+        locale.setDefaultLocale(false);
+        locale.setDateFormat(c.dateFormat);
+        EXPECT_EQ(locale.translateNames(c.text), c.read);
+    }
 }
 
 TEST(Locale, NumberTexts)

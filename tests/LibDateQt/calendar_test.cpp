@@ -1,4 +1,5 @@
 // The day, week and month views and the calendar manager.
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibCore/error/overror.h"
@@ -14,10 +15,13 @@
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovmonthviewqt.h"
 #include "LibDateQt/ovweekviewqt.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovqtdate.h"
 #include "LibGui/qt/widgets/ovscrollareaqt.h"
 #include "LibMarkup/markup/ovmarkuptextelement.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -397,6 +401,37 @@ TEST_F(ManagerFixture, TodayTwiceChangesOnceAndPlainWidgetsAreForgotten)
         EXPECT_EQ(manager.refreshViews(), OVErrC_ok);
     }
     EXPECT_EQ(manager.viewCount(), 0);
+}
+
+// Go To Date under the system's day and month names: the day picked is the day gone to, also in
+// March, whose short name is Tuesday's in Spanish, and in November, whose Chinese name holds
+// January's.
+TEST_F(ManagerFixture, GoToDateUnderTheSystemsNamesGoesToThePickedDay)
+{
+    const struct
+    {
+        const char* locale;
+        int dateFormat;
+    } cases[] = { { "es_ES", 6 }, { "es_ES", 3 }, { "zh_CN", 1 }, { "zh_CN", 6 } };
+    OvDateFormatTest::DateFormatScope formatScope;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            std::string(c.locale) + " " + OvDateFormatTest::DateFormatScope::name(c.dateFormat));
+        OvDateFormatTest::LocalNamesScope names(QLocale(QString::fromLatin1(c.locale)));
+        OVLocale::instance().setDateFormat(c.dateFormat);
+        for (const QDate& day : { QDate(2040, 3, 5), QDate(2040, 11, 20) }) {
+            manager.setCurrentDate(at(2026, 1, 1));
+            OvTest::answerModal([day](QWidget* widget) {
+                auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                picker->calendarWidget()->setSelectedDate(day);
+                picker->ok_pressed();
+            });
+            EXPECT_EQ(manager.goToDate(nullptr), OVErrC_ok);
+            EXPECT_EQ(toQDate(manager.currentDate()), day)
+                << manager.currentDate().format("%d %B %Y");
+        }
+    }
 }
 
 // A report writer that fails the way a broken report would.

@@ -7,8 +7,10 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -215,6 +217,74 @@ TEST_F(EntryEditorOk, DateFieldsClickedIntoAndLeftKeepTheirDatesInEveryDateForma
         EXPECT_EQ(range.getStart(), begin) << range.getStart().format("%d %B %Y %H:%M");
         EXPECT_EQ(range.getEnd(), finish) << range.getEnd().format("%d %B %Y %H:%M");
     });
+}
+
+// Under the system's day and month names, the due shown in the field reads back as its day: a user
+// who changes only its hour (14:00 to 15:00 on 5 March 2040) stores the new hour on the same day,
+// the Due Date picker opens on that day and, Ok'd, keeps it, and the day picked for Exclude Date is
+// the day excluded.  In French with "mmm dd, yyyy", where "mars 05" was read as another month, in
+// Spanish, whose "mar" is Tuesday and March, and in Japanese, whose Monday "月" lies inside every
+// month's name.
+TEST_F(EntryEditorOk, DueShownWithTheSystemsNamesKeepsItsDayThroughTheFieldAndThePicker)
+{
+    const OVDate due = local(2040, 3, 5, 14);
+    const OVDate later = local(2040, 3, 5, 15);
+    const struct
+    {
+        const char* locale;
+        int dateFormat;
+    } cases[] = { { "fr_FR", 6 }, { "es_ES", 6 }, { "es_ES", 3 }, { "ja_JP", 1 } };
+    OvDateFormatTest::DateFormatScope formatScope;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            std::string(c.locale) + " " + OvDateFormatTest::DateFormatScope::name(c.dateFormat));
+        OvDateFormatTest::LocalNamesScope names(QLocale(QString::fromLatin1(c.locale)));
+        OVLocale::instance().setDateFormat(c.dateFormat);
+        const int task = add('T', "Due in March");
+        entry(task).getTime()->setDue(due);
+        settle();
+        std::string shown;
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            QLineEdit* field = lineOf(editor.form().variableForm, "Due_Date");
+            ASSERT_NE(field, nullptr);
+            shown = field->text().toStdString();
+            // The two digits of the hour selected and typed over, then Tab.
+            const int at = field->text().indexOf(QString::fromStdString(due.format("%T")));
+            ASSERT_GE(at, 0) << shown;
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->setSelection(at, 2);
+            QTest::keyClicks(field, QString::fromStdString(later.format("%T").substr(0, 2)));
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::mouseClick(button(editor, "Ok"), Qt::LeftButton);
+            EXPECT_TRUE(editor.isClosing()) << editor.form().warningLabel->text().toStdString();
+        });
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), later)
+            << shown << " gave " << entry(task).getTime()->getOwnDue().format("%d %B %Y %H:%M");
+
+        // The pickers of Due Date (opened on the due) and Exclude Date, Ok'd on 5 March.
+        const auto pickFifthOfMarch = [](bool opensOnIt) {
+            OvTest::answerModal([opensOnIt](QWidget* widget) {
+                auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                if (opensOnIt) {
+                    EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2040, 3, 5));
+                }
+                picker->calendarWidget()->setSelectedDate(QDate(2040, 3, 5));
+                picker->ok_pressed();
+            });
+        };
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            pickFifthOfMarch(true);
+            editor.form().variableForm->findItem("Due_Date")->on_browse();
+            pickFifthOfMarch(false);
+            editor.on_excludeDateButton_pressed();
+            QTest::mouseClick(button(editor, "Ok"), Qt::LeftButton);
+            EXPECT_TRUE(editor.isClosing()) << editor.form().warningLabel->text().toStdString();
+        });
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), later)
+            << entry(task).getTime()->getOwnDue().format("%d %B %Y %H:%M");
+        EXPECT_EQ(entry(task).getRepeat()->getExcludeRepeat(), "2040-03-05");
+    }
 }
 
 } // namespace
