@@ -475,6 +475,7 @@ struct ImportTasks::Impl
     int forEachRow(std::istream& in, const std::function<int(int, Fields&)>& eachRow);
     int placeRow(RowPlan& row, const Fields& fields, bool canCreate);
     int checkRow(RowPlan& row, const Fields& fields, bool canCreate);
+    int readOwnColumns(RowPlan& row, const Fields& fields) const;
     int checkVariables(const RowPlan& row, const Fields& fields, const DiaryEntry* found);
     void keepStored(size_t column, const std::string& value, std::string&& stored);
     const std::string* storedText(size_t column, const std::string& value) const;
@@ -888,8 +889,16 @@ int ImportTasks::Impl::checkRow(RowPlan& row, const Fields& fields, bool canCrea
     if (row.skipped)
         return OVErrC_ok;
     OV_CHECK(checkVariables(row, fields, row.found));
+    OV_CHECK(readOwnColumns(row, fields));
     row.checked = true;
     row.checkedOn = row.found;
+    return OVErrC_ok;
+}
+
+// Reads the values of the import's own columns into row; a value that cannot
+// be read refuses the file, naming the row, the column and why.
+int ImportTasks::Impl::readOwnColumns(RowPlan& row, const Fields& fields) const
+{
     row.spentDate = m_today;
     for (size_t column = 1; column < fields.size(); ++column) {
         const ColumnRole role = m_columns[column].role;
@@ -964,13 +973,17 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
 
 // The row as the check pass read it, on its object found now, or made.  The
 // rows before it may have made or renamed the object of its key: values
-// checked on another object than the one they now go to are checked on it.
+// checked on another object than the one they now go to, or not checked at
+// all, are checked on it.
 int ImportTasks::Impl::applyRow(RowPlan& row, const Fields& fields, const std::string& tag)
 {
     const DiaryEntry* checkedOn = row.checkedOn;
     OV_CHECK(placeRow(row, fields, !tag.empty()));
     if (row.skipped)
         return OVErrC_ok;
+    // A row skipped at the check has its own columns read only now.
+    if (!row.checked)
+        OV_CHECK(readOwnColumns(row, fields));
     const bool checked = row.checked && row.found == checkedOn;
     DiaryEntry* entry = row.found;
     if (!entry) {
