@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -56,6 +57,19 @@ bool isNumberToken(const std::string& token)
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.rfind(prefix, 0) == 0;
+}
+
+// The unit words a typed offset may name, each read as the offset reader
+// reads its first letters.  Any other word (or none) after a typed offset
+// would move nothing, or move by a unit the user never named.
+bool isOffsetUnitWord(const std::string& word)
+{
+    static const char* const words[]
+        = { "S", "SEC", "SECS", "SECOND", "SECONDS", "MIN", "MINS", "MINUTE", "MINUTES", "H", "HR",
+              "HRS", "HOUR", "HOURS", "D", "DAY", "DAYS", "WORKDAY", "WORKDAYS", "W", "WK", "WKS",
+              "WEEK", "WEEKS", "MO", "MONTH", "MONTHS", "Y", "YR", "YRS", "YEAR", "YEARS" };
+    return std::any_of(
+        std::begin(words), std::end(words), [&word](const char* unit) { return word == unit; });
 }
 
 // The value of a digit run, saturated; 0 for anything else.
@@ -679,6 +693,11 @@ bool DateTextParser::readOffset()
         return false;
     const std::int64_t k = std::int64_t(numberValue(m_tokens.take())) * sign;
     const std::string unit = m_tokens.take();
+    if (m_typed && unit != ":" && !isOffsetUnitWord(unit)) {
+        m_refusal = "an offset needs its unit: seconds, minutes, hours, days, workdays, weeks, "
+                    "months or years";
+        return false;
+    }
     if (unit == ":") {
         addTo(m_cursor.m_hour, k);
         if (nextIsNumber()) {

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <sys/stat.h>
 #include <utility>
 
@@ -36,6 +37,15 @@ namespace {
 using namespace Omvari;
 using OvEntryTest::hours;
 using OvEntryTest::utc;
+
+// What replaceImportFile puts where: a file renamed over the import's own.
+std::string replacement;
+std::string replaced;
+
+void replaceImportFile()
+{
+    EXPECT_EQ(std::rename(replacement.c_str(), replaced.c_str()), 0);
+}
 
 // A plan file with a "Job" spec (key variable "Code") that a "Project"
 // entry holds as an array, and one project with two jobs in it.  The project
@@ -603,6 +613,96 @@ TEST_F(ImportTest, SpentTimeAndResourcesFromTheFile)
         hours(1));
     EXPECT_EQ(byCode("B1")->getSpent()->getSession().size(), 0);
     EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+}
+
+// The file is read once: a refused file renamed over the checked one between the passes changes
+// nothing that is applied.  What goes in is the file as it was checked, and no value of the
+// other file is stored (no infinite priority, no completion or due date from a word).
+TEST_F(ImportTest, WhatIsAppliedIsTheFileAsItWasChecked)
+{
+    // Top-level tasks keyed by their title, as the plan's files hold them.
+    const int keptId = OvPlanTest::addEntry(plan, nullptr, 'T', "Kept")->getId();
+    ASSERT_EQ(plan.commitTransaction("Kept"), OVErrC_ok);
+    ASSERT_EQ(plan.dropUncommittedChanges(), OVErrC_ok);
+    const int entries = plan.getTopEntryCount();
+    definition.setEntry(plan.getId());
+    definition.setSpec(plan.findObjectSpec("Default")->getId());
+    const std::string due = utc(2027, 1, 5, 9).format("");
+    const std::string refused
+        = "Title,Priority,Complete,Due_Date\nKept,inf,abc,junk\nSneaked,1,1,\n";
+    replacement = path("refused.csv");
+    replaced = path("tasks.csv");
+    OvTest::writeFile(replacement, refused);
+    ImportTasks::setAfterCheckForTest(&replaceImportFile);
+    const OvTest::Raised raised
+        = import("Title,Priority,Complete,Due_Date\nKept,5,40," + due + "\n");
+    ImportTasks::setAfterCheckForTest(nullptr);
+    ASSERT_EQ(status, OVErrC_ok) << raised.details;
+    EXPECT_EQ(OvTest::readFile(path("tasks.csv")), refused); // replaced while the run went on
+    const DiaryEntry* kept = plan.getEntry(keptId);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getFieldText("Priority", ""), "5");
+    EXPECT_EQ(kept->getFieldText("Complete", ""), "40%");
+    EXPECT_EQ(kept->getFieldText("Due_Date", ""), due);
+    EXPECT_EQ(plan.getTopEntryCount(), entries);
+    EXPECT_EQ(plan.getUndoText(), "Import Tasks");
+}
+
+// A Spent length is read as the entry editor reads one: minutes or seconds past 59 after a
+// colon, a sign or a word that is no unit refuse the whole file, naming the row, the column and
+// why, and no row's time goes in; the lengths it reads go in as written.
+TEST_F(ImportTest, ASpentLengthIsReadExactly)
+{
+    OvEntryTest::FixedClock clock(utc(2026, 3, 11, 15));
+    const struct
+    {
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        { "1:75", ": the minutes must be below 60" },
+        { "0:90", ": the minutes must be below 60" },
+        { "1:30:75", ": the seconds must be below 60" },
+        { "-2h", "" },
+        { "2 apples", "" },
+        { "1,5", "" },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        const std::string before = OvPlanTest::planText(plan);
+        const OvTest::Raised raised = import(
+            std::string("Code,Spent,SpentDate\nA1,2h,2026-03-02\nB1,\"") + c.text + "\",\n");
+        EXPECT_TRUE(isError(status));
+        EXPECT_EQ(raised.details,
+            std::string("Row 3: The Spent value \"") + c.text + "\" cannot be read" + c.reason
+                + ".");
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(plan.getUndoText(), "Setup");
+    }
+    const struct
+    {
+        const char* text;
+        double hours;
+    } read[] = {
+        { "1:30", 1.5 },
+        { "0:45", 0.75 },
+        { "1:30:36", 1.51 },
+        { "2h", 2 },
+        { "90 min", 1.5 },
+        { "1h 15m", 1.25 },
+        { "1.5h", 1.5 },
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.text);
+        const OvTest::Raised raised
+            = import(std::string("Code,Spent,SpentDate\nA1,") + c.text + ",2026-03-02\n");
+        ASSERT_EQ(status, OVErrC_ok) << raised.details;
+        const OVDateSet& spent = a1->getSpent()->getSession();
+        ASSERT_EQ(spent.size(), 1);
+        const OVDateSlot slot = spent.getEntry(0)->getSlot();
+        EXPECT_EQ(slot.getEnd() - slot.getStart(), hours(c.hours));
+        a1->clearSpentSessions();
+        ASSERT_EQ(plan.commitTransaction("Cleared"), OVErrC_ok);
+    }
 }
 
 // A SpentDate is read as the user wrote it in every Date Format: a day out of its month, a

@@ -3,6 +3,7 @@
 #include "actiontestsupport.h"
 #include "dateformatcases.h"
 
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "tests/common/raisedcapture.h"
@@ -86,20 +87,27 @@ TEST_F(PostponeAction, ADateFarAheadKeepsItsCenturyUnderEveryDateFormat)
 }
 
 // A Postpone text that names no date (unreadable, an impossible day, a weekday that is not the
-// date's), written in each Date Format, is refused with its reason, for any caller: no date
-// moves and no step is made.
+// date's, an offset without its unit), written in each Date Format, is refused with its reason,
+// for any caller, also where an offset would leave a date that is not set: no date moves and no
+// step is made.
 TEST_F(PostponeAction, ATextThatNamesNoDateIsRefusedAndMovesNothing)
 {
     forEachDateFormat([&] {
         const std::string impossible = writtenDay(31, 4, 2027) + " 18:00";
         const std::string wrongDay = "Mon " + writtenDay(5, 1, 2027) + " 18:00"; // a Tuesday
+        const std::string noUnit
+            = " is no date: an offset needs its unit: seconds, minutes, hours, "
+              "days, workdays, weeks, months or years";
         const struct
         {
-            char type;
+            char type; // 'U': a task without a start-after
             std::string start;
             std::string end;
             std::string reason;
         } cases[] = {
+            { 'T', "", "+3 zz", "Due: +3 zz" + noUnit },
+            { 'U', "+3 zz", "", "After: +3 zz" + noUnit },
+            { 'A', "+1 Doodle", "", "Start: +1 Doodle" + noUnit },
             { 'T', "", "soonish", "Due: Invalid date value: soonish" },
             { 'T', "soonish", "+1 Day", "After: Invalid date value: soonish" },
             { 'A', "+1 Day", "soonish", "End: Invalid date value: soonish" },
@@ -113,8 +121,12 @@ TEST_F(PostponeAction, ATextThatNamesNoDateIsRefusedAndMovesNothing)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.start + " / " + c.end);
             int id = -1;
-            if (c.type == 'T') {
+            if (c.type != 'A') {
                 id = task(2027);
+                if (c.type == 'U') {
+                    at(id).getTime()->setStartAfter(OVDate::infinite());
+                    ASSERT_EQ(plan.commitTransaction("Dates"), OVErrC_ok);
+                }
             } else {
                 id = add("Meeting", -1, 'A');
                 at(id).getSpent()->setDate(OVDateSlot(january(2027, 5, 10), january(2027, 5, 11)));
@@ -163,6 +175,62 @@ TEST_F(PostponeAction, AnOffsetLeavesADateThatIsNotSet)
         EXPECT_FALSE(startAfter(id).isValid()) << shown(startAfter(id));
         EXPECT_EQ(shown(due(id)), shown(january(2027, 6, 10)));
     }
+}
+
+// Before its repeat begins, a task's dates are where the repeat's rules place them from its
+// start, and every recalculation puts them back there: Postpone and Postpone 1 Day are not
+// offered, saying why, and a caller that runs them anyway is refused with the date and why.
+// Nothing moves and no step is made, not even one that a recalculation would take back.
+TEST_F(PostponeAction, ARepeatThatHasNotBegunKeepsItsDatesAndSaysWhy)
+{
+    const int id = add("Weekly report");
+    EntryRepeat& repeat = *at(id).getRepeat();
+    repeat.setRepeating(true);
+    repeat.setStartRepeat("+1 Week");
+    repeat.setDueRepeat("+1 Week 17:00");
+    repeat.setRepeatRange(OVDateSlot(january(2025, 6, 9), OVDate::infinite()));
+    ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Repeat"), OVErrC_ok);
+    const std::string placed = "2025-01-13 09:00 2025-01-13 17:00";
+    ASSERT_EQ(shown(startAfter(id)) + " " + shown(due(id)), placed);
+    const struct
+    {
+        const char* action;
+        const char* start;
+        const char* end;
+        const char* reason;
+    } cases[] = {
+        { "PostponeDay", "", "",
+            "After: the repeat has not begun: its dates follow Begin Repeating" },
+        { "Postpone", "", "+1 Day",
+            "Due: the repeat has not begun: its dates follow Begin Repeating" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        std::string why;
+        auto param = record({ { id, -1 } });
+        EXPECT_FALSE(mgr.isAvailable(c.action, id, param.get(), why));
+        EXPECT_EQ(why, "The repeat has not begun: its dates follow Begin Repeating.");
+        const OvTest::Raised raised
+            = OvTest::catchRaised([&] { postpone(c.action, { id }, c.start, c.end); });
+        EXPECT_EQ(raised.details, c.reason);
+        EXPECT_EQ(shown(startAfter(id)) + " " + shown(due(id)), placed);
+        EXPECT_EQ(plan.getUndoText(), "Repeat");
+    }
+    // Texts that name the dates it has move nothing, and make no step either.
+    EXPECT_EQ(postpone("Postpone", { id }, "2025-01-13 09:00", "17:00"), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Repeat");
+
+    // Once the repeat has begun its dates are the user's to move.
+    repeat.setRepeatRange(OVDateSlot(january(2024, 1, 9), OVDate::infinite()));
+    ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Begun"), OVErrC_ok);
+    std::string why;
+    auto param = record({ { id, -1 } });
+    EXPECT_TRUE(mgr.isAvailable("PostponeDay", id, param.get(), why)) << why;
+    EXPECT_EQ(postpone("PostponeDay", { id }, "", ""), OVErrC_ok);
+    EXPECT_EQ(plan.getUndoText(), "Postpone 1 Day");
+    EXPECT_EQ(shown(startAfter(id)) + " " + shown(due(id)), "2025-01-14 09:00 2025-01-14 17:00");
 }
 
 } // namespace

@@ -508,6 +508,33 @@ TEST_F(DateParserTest, TypedTimeOfDayIsReadExactlyOrRefusedAboutTheTime)
     }
 }
 
+// A typed offset names its unit: every unit word reads as the plain reader reads it and moves
+// the date, and an offset with any other word, or none, is refused with its reason rather than
+// read as moving nothing ("+3 zz") or by a unit nobody named ("+1 Doodle" as days).
+TEST_F(DateParserTest, TypedOffsetNamesItsUnit)
+{
+    const OVDate base = local(2024, 3, 13, 10, 15, 0);
+    for (const char* unit :
+        { "s", "sec", "secs", "second", "seconds", "min", "mins", "minute", "minutes", "h", "hr",
+            "hrs", "hour", "hours", "d", "day", "days", "workday", "workdays", "w", "wk", "wks",
+            "week", "weeks", "mo", "month", "months", "y", "yr", "yrs", "year", "years" }) {
+        for (const std::string& text :
+            { std::string("+2 ") + unit, std::string("+-2") + unit, std::string(" +2 ") + unit }) {
+            const OVDate typed = OVDate::readTyped(text, nullptr, &base);
+            EXPECT_EQ(typed, parseDate(text, nullptr, &base)) << text;
+            EXPECT_NE(typed, base) << text;
+        }
+    }
+    const std::string reason = "an offset needs its unit: seconds, minutes, hours, days, "
+                               "workdays, weeks, months or years";
+    for (const char* text : { "+3 zz", "+3zz", "+3", "+3 ", "+5 M", "+1 Doodle", "+1 Dayzz",
+             "+2 Mon", "+1.5 days", "+1 2", "now +1 fortnight" }) {
+        std::string why;
+        EXPECT_TRUE(OVDate::readTyped(text, nullptr, &base, &why).isNull()) << text;
+        EXPECT_EQ(why, reason) << text;
+    }
+}
+
 // A weekday typed or shown beside a date checks it: a text shown under one
 // day order ("Tue 05/01/27" is 5 January) and read under another (1 May, a
 // Saturday) is refused, never taken for the other day.  A weekday alone

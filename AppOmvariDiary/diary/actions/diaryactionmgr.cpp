@@ -11,6 +11,7 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -109,6 +110,10 @@ bool postponeAvailable(const DiaryEntry& entry, int sequence, std::string& reaso
     }
     if (type == 'T' && entry.isComplete())
         return refuse(reason, "The task is complete.");
+    // Every recalculation puts such dates back where the repeat's rules place them.
+    const EntryRepeat* repeat = entry.getRepeat();
+    if (type == 'T' && repeat && (repeat->placesOwnDate(true) || repeat->placesOwnDate(false)))
+        return refuse(reason, "The repeat has not begun: its dates follow Begin Repeating.");
     if (type == 'T' && entry.isVariableDerived("Due_Date")
         && entry.isVariableDerived("Start_After"))
         return refuse(reason, "Due date and start date are fixed.");

@@ -304,11 +304,13 @@ public:
     int runCommand(const std::string& command, bool* completed = nullptr);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Each text is read after its present date
-    // (readItemDate).  A text that names no date is a user error naming the
-    // field and why, and nothing changes.
+    // (readItemDate).  A text that names no date, or a move of a date that
+    // the entry's repeat places before it begins, is a user error naming the
+    // field and why, and nothing changes.  Dates that stay as they are touch
+    // nothing.
     int setTimeItem(const std::string& startText, const std::string& endText, int itemId);
     // The new start and end that setTimeItem would store; the entry does not
-    // change.  A text that names no date gives false and, in reason, why.
+    // change.  What setTimeItem refuses gives false and, in reason, why.
     bool readTimeItem(const std::string& startText, const std::string& endText, int itemId,
         OVDate& start, OVDate& end, std::string& reason) const;
     // A date typed for a time item, read exactly (OVDate::readTyped) after

@@ -109,6 +109,20 @@ ItemPlace itemPlace(const DiaryEntry& entry, int itemId)
     return ItemPlace::None;
 }
 
+// A task's date that its repeat places before repeating begins comes back at
+// the next recalculation: a move of it is refused with why, never made and
+// silently undone.
+bool repeatLetsMove(const DiaryEntry& entry, bool start, const OVDate& present, const OVDate& moved,
+    std::string& reason)
+{
+    const EntryRepeat* repeat = entry.getRepeat();
+    if (moved == present || !repeat || !repeat->placesOwnDate(start))
+        return true;
+    reason = std::string(start ? "After" : "Due")
+        + ": the repeat has not begun: its dates follow Begin Repeating";
+    return false;
+}
+
 } // namespace
 
 int DiaryEntry::complete(const OVDate& date)
@@ -197,24 +211,23 @@ int DiaryEntry::runCommand(const std::string& command, bool* completed)
 bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
     const std::string& name, OVDate& out, std::string& reason)
 {
-    // The beginning of time is no day to count from: an offset leaves it, as
-    // it leaves no date at all, also when blanks lead it (" +1 Day", as the
-    // dialog joins a quick move for several entries).
-    const bool dated = present.isValid() && !present.isBeginning();
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (!dated && first != std::string::npos && text[first] == '+') {
-        out = present;
-        return true;
-    }
     // The present date goes in as a value: written out and read back, a
     // two-digit year would take a date decades away into another century.
+    // Every text is read, so that an offset that names no length is refused
+    // also where it would leave the date.
+    const bool dated = present.isValid() && !present.isBeginning();
     std::string why;
     const OVDate read = OVDate::readTyped(text, nullptr, dated ? &present : nullptr, &why);
     if (read.isNull()) {
         reason = refusalText(name, text, "date", why);
         return false;
     }
-    out = read.isInfinite() ? present : read;
+    // The beginning of time is no day to count from: an offset leaves it, as
+    // it leaves no date at all, also when blanks lead it (" +1 Day", as the
+    // dialog joins a quick move for several entries).
+    const std::size_t first = text.find_first_not_of(" \t");
+    const bool offset = first != std::string::npos && text[first] == '+';
+    out = read.isInfinite() || (!dated && offset) ? present : read;
     return true;
 }
 
@@ -239,8 +252,13 @@ bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& e
     }
     // Named as the postpone dialog labels its fields.
     const bool task = place == ItemPlace::TaskDates;
+    const OVDate presentStart = start;
+    const OVDate presentEnd = end;
     return readItemDate(start, startText, task ? "After" : "Start", start, reason)
-        && readItemDate(end, endText, task ? "Due" : "End", end, reason);
+        && readItemDate(end, endText, task ? "Due" : "End", end, reason)
+        && (!task
+            || (repeatLetsMove(*this, true, presentStart, start, reason)
+                && repeatLetsMove(*this, false, presentEnd, end, reason)));
 }
 
 int DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)
@@ -250,6 +268,13 @@ int DiaryEntry::setTimeItem(const std::string& startText, const std::string& end
     std::string reason;
     if (!readTimeItem(startText, endText, itemId, start, end, reason))
         return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
+    // Dates that stay as they are change nothing, and touch nothing that a
+    // step would record.
+    OVDate presentStart;
+    OVDate presentEnd;
+    readTimeItem(std::string(), std::string(), itemId, presentStart, presentEnd, reason);
+    if (start == presentStart && end == presentEnd)
+        return OVErrC_ok;
     const ItemPlace place = itemPlace(*this, itemId);
     if (place == ItemPlace::OwnSlot) {
         getSpent()->setDate(OVDateSlot(start, end, true));

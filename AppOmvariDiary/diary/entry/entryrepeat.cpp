@@ -53,6 +53,13 @@ ReportedLimits& reportedLimits()
     static ReportedLimits limits;
     return limits;
 }
+
+// Whether a range starting there has not begun repeating yet: until it does,
+// the rules place the entry's first dates from that start.
+bool hasNotBegun(const OVDate& rangeStart)
+{
+    return !rangeStart.isInfinite() && rangeStart > OVDate::now();
+}
 } // namespace
 
 struct EntryRepeat::Impl
@@ -453,7 +460,7 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
     if (!time)
         return OVErrC_ok;
     const OVDate rangeStart = range.calc.getStart();
-    if (!rangeStart.isInfinite() && rangeStart > OVDate::now()) {
+    if (hasNotBegun(rangeStart)) {
         // Repeating has not begun: the current occurrence is the first one.
         // Each rule is read after the range's start in its stored form, which
         // reads as the same instant under every date format, clock and zone
@@ -479,6 +486,14 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
             OV_CHECK(command->resetCommands());
     }
     return OVErrC_ok;
+}
+
+bool EntryRepeat::placesOwnDate(bool start) const
+{
+    if (!impl.exists() || !impl->m_repeating)
+        return false;
+    const std::string& rule = start ? impl->m_startRepeat : impl->m_dueRepeat;
+    return !rule.empty() && hasNotBegun(impl->m_repeatRange.calc.getStart());
 }
 
 bool EntryRepeat::hasRecord() const

@@ -104,6 +104,10 @@ public:
     // The range as used, the first occurrence moved before repeating begins,
     // and completion set once repeating has ended or cleared for the next one.
     int calculate(bool active, EntryTime* time, EntryCommand* command);
+    // Whether, as the range stands after the last recalculation, repeating
+    // has not begun and a rule places the entry's own start-after (start) or
+    // due from the range's start: every recalculation puts that date back.
+    bool placesOwnDate(bool start) const;
 
     // The entry as the work-day list of its own rules: its excluded days are
     // no working days; otherwise those of its resource, or Monday to Friday.

@@ -22,7 +22,6 @@
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +29,6 @@
 #include <functional>
 #include <istream>
 #include <sstream>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -188,26 +186,38 @@ OVDate readSpentDate(const std::string& field, std::string& why)
     return OVDate::readTyped("12:00AM " + field, nullptr, nullptr, &why);
 }
 
-// What one data row asks for, read and checked before the plan changes.
+// A data row's fields as the file gives them.
+using Fields = std::vector<std::string>;
+
+// What the check pass made of one data row, kept for the apply pass, which
+// applies exactly that.
 struct RowPlan
 {
     int row = 0; // row number in the file, the header being row 1
-    std::vector<std::string> fields;
     double remaining = -1.0; // hours; below 0 when the row gives none
     OVDuration spent { 0 };
     OVDate spentDate;
     bool skipped = false; // an empty key, or a found object while updates are off
-    DiaryEntry* found = nullptr; // the object of the key when the row was read
+    DiaryEntry* found = nullptr; // the object of the key when the row was last placed
+    // Whether the values the row writes into variables were checked, and on
+    // which object (null: on one to make).
+    bool checked = false;
+    const DiaryEntry* checkedOn = nullptr;
 };
 
 // Reads the field of one of the import's own columns into row; false when it cannot be read,
-// with why when a date says it.
+// with why when a date or a length says it.
 bool readOwnColumn(ColumnRole role, const std::string& field, RowPlan& row, std::string& why)
 {
     if (role == ColumnRole::Remaining)
         return readNumber(field, row.remaining);
-    if (role == ColumnRole::Spent)
-        return row.spent.setText(field, -1) && row.spent.getTotalSeconds() >= 0;
+    // A length is read as the entry editor reads one: "1:75" is refused, not taken as 02:15.
+    if (role == ColumnRole::Spent) {
+        if (!OVDuration::isEnteredText(field, &why))
+            return false;
+        row.spent = OVDuration::fromText(field);
+        return true;
+    }
     if (role == ColumnRole::SpentDate) {
         row.spentDate = readSpentDate(field, why);
         return row.spentDate.isValid();
@@ -217,60 +227,14 @@ bool readOwnColumn(ColumnRole role, const std::string& field, RowPlan& row, std:
 
 // The test seam's step that fails (0: none).
 int failingStep = 0;
+// The test seam run between the passes (null: none).
+void (*afterCheck)() = nullptr;
 // Entries the last run looked at to find objects by their key.
 long long entryVisits = 0;
 
 // A task list far larger than any real one; the bound keeps a file sent by
 // someone else from holding the program for long or taking its memory.
 constexpr std::int64_t maxFileBytes = std::int64_t(ImportTasks::maxFileMegabytes) << 20;
-
-// Reads an open file descriptor, closing it at the end, and gives no more
-// than the bound: a file that holds more is marked as such.
-class BoundedFileBuffer : public std::streambuf
-{
-public:
-    explicit BoundedFileBuffer(int handle)
-        : m_handle(handle)
-    {
-    }
-    ~BoundedFileBuffer() override { ::close(m_handle); }
-    BoundedFileBuffer(const BoundedFileBuffer&) = delete;
-    BoundedFileBuffer& operator=(const BoundedFileBuffer&) = delete;
-
-    bool overBound() const { return m_overBound; }
-    bool failed() const { return m_failed; }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (m_overBound || m_failed)
-            return traits_type::eof();
-        ssize_t got = 0;
-        do {
-            got = ::read(m_handle, m_buffer, sizeof m_buffer);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            m_failed = got < 0;
-            return traits_type::eof();
-        }
-        m_read += got;
-        if (m_read > maxFileBytes) {
-            m_overBound = true;
-            return traits_type::eof();
-        }
-        setg(m_buffer, m_buffer, m_buffer + got);
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    int m_handle; // owned
-    std::int64_t m_read = 0; // bytes read so far
-    bool m_overBound = false; // the file holds more than maxFileBytes
-    bool m_failed = false; // a read failed
-    char m_buffer[1 << 16];
-};
 
 int tooLarge(const std::string& file)
 {
@@ -279,14 +243,12 @@ int tooLarge(const std::string& file)
         ImportTasks::maxFileMegabytes);
 }
 
-// Opens a file for the import: only a regular file of at most the bound,
-// never one of the kernel's, and never waiting on a pipe.
-int openImportFile(const std::string& file, std::unique_ptr<BoundedFileBuffer>& out)
+// The whole of a file for the import, read once: only a regular file of at
+// most the bound, never one of the kernel's, and never waiting on a pipe.
+int readImportFile(const std::string& file, std::string& text)
 {
-    int handle = -1;
-    switch (OVFileIO::openRegularFile(file, maxFileBytes, false, handle)) {
+    switch (OVFileIO::readRegularFile(file, maxFileBytes, false, text)) {
     case OVFileIO::RegularFile::Opened:
-        out = std::make_unique<BoundedFileBuffer>(handle);
         return OVErrC_ok;
     case OVFileIO::RegularFile::NotRegular:
         return raiseUserError(OVErrC_FileOpen, OV_HERE,
@@ -299,6 +261,18 @@ int openImportFile(const std::string& file, std::unique_ptr<BoundedFileBuffer>& 
     }
     return raiseUserError(OVErrC_FileOpen, OV_HERE, "Could not open the file %s", file.c_str());
 }
+
+// Reads a text the run holds as a stream, without a copy of it.  Nothing is
+// ever written through it, so the text stays as it was read.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(const std::string& text)
+    {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
 
 // Each quote opens or closes a quoted stretch ("" inside one closes and
 // opens again), so a record whose quotes are odd in number is still open.
@@ -349,6 +323,11 @@ struct ImportTasks::Impl
     std::unique_ptr<DiaryEntry> m_fresh;
     // The day time spent goes to when a row names none: the day the run began.
     OVDate m_today;
+    // The file as the run read it, once: both passes read this text, so that
+    // what is applied is what was checked.
+    std::string m_text;
+    // What the check pass made of each data row, in the file's order.
+    std::vector<RowPlan> m_rows;
     // By column, each value the check pass read that its variable keeps in
     // another form (a date year first), with that form: the apply pass
     // writes it without reading the text again.
@@ -486,19 +465,27 @@ struct ImportTasks::Impl
         m_storedTexts.clear();
         m_byKey.clear();
         m_fresh.reset();
+        std::string().swap(m_text);
+        std::vector<RowPlan>().swap(m_rows);
     }
 
-    int readFile(const std::function<int(RowPlan&)>& eachRow);
+    int checkAndApply();
+    int check(bool canCreate);
     int readHeader(std::istream& in);
-    int checkRow(RowPlan& row, bool canCreate, bool withVariables);
-    int checkVariables(const RowPlan& row, const DiaryEntry* found);
+    int forEachRow(std::istream& in, const std::function<int(int, Fields&)>& eachRow);
+    int placeRow(RowPlan& row, const Fields& fields, bool canCreate);
+    int checkRow(RowPlan& row, const Fields& fields, bool canCreate);
+    int readOwnColumns(RowPlan& row, const Fields& fields) const;
+    int checkVariables(const RowPlan& row, const Fields& fields, const DiaryEntry* found);
     void keepStored(size_t column, const std::string& value, std::string&& stored);
     const std::string* storedText(size_t column, const std::string& value) const;
     int preClose(DiaryEntry& entry, const OVDate& now);
     int apply(const std::string& tag);
     void takeBack();
-    int applyRow(const RowPlan& row, const std::string& tag);
-    int applyColumns(DiaryEntry& entry, const RowPlan& row);
+    int applyRow(RowPlan& row, const Fields& fields, const std::string& tag);
+    int applyColumns(DiaryEntry& entry, const RowPlan& row, const Fields& fields, bool checked);
+    int writeVariable(
+        DiaryEntry& entry, int row, size_t column, const std::string& value, bool checked) const;
     int useResource(DiaryEntry& entry, const std::string& name);
 };
 
@@ -692,37 +679,50 @@ int ImportTasks::run(DiaryBase& plan)
             return raiseUserError(
                 OVErrC_InvalidValue, OV_HERE, "%s", "Could not locate the entry to import to.");
     }
+    int status = OVErrC_ok;
     try {
-        // The file is read twice, one row at a time: once to check every
-        // row before the plan changes, then again to apply them.
-        const std::string tag = impl->memberTag();
-        impl->m_fresh = std::make_unique<DiaryEntry>();
-        impl->m_today = startOfDay(OVDate::now());
-        OV_CHECK(
-            impl->readFile([&](RowPlan& row) { return impl->checkRow(row, !tag.empty(), true); }));
-
-        int status = OVErrC_ok;
-        try {
-            status = impl->apply(tag);
-        } catch (const OVErrDetails&) {
-            impl->takeBack();
-            OV_RETHROW();
-        }
-        if (isError(status)) {
-            impl->takeBack();
-            return OV_TRACE();
-        }
+        status = impl->checkAndApply();
     } catch (const OVErrDetails&) {
         impl->endRun();
         OV_RETHROW();
     }
     impl->endRun();
-    return OVErrC_ok;
+    return isError(status) ? OV_TRACE() : OVErrC_ok;
+}
+
+void ImportTasks::setAfterCheckForTest(void (*hook)())
+{
+    afterCheck = hook;
 }
 
 long long ImportTasks::entryVisitsForTest()
 {
     return entryVisits;
+}
+
+int ImportTasks::Impl::checkAndApply()
+{
+    // The file is read once, into memory: every row of that text is checked
+    // before the plan changes, then exactly what was checked is applied.
+    const std::string tag = memberTag();
+    m_fresh = std::make_unique<DiaryEntry>();
+    m_today = startOfDay(OVDate::now());
+    OV_CHECK(readImportFile(m_file, m_text));
+    OV_CHECK(check(!tag.empty()));
+    if (afterCheck)
+        afterCheck();
+    int status = OVErrC_ok;
+    try {
+        status = apply(tag);
+    } catch (const OVErrDetails&) {
+        takeBack();
+        OV_RETHROW();
+    }
+    if (isError(status)) {
+        takeBack();
+        return OV_TRACE();
+    }
+    return OVErrC_ok;
 }
 
 int ImportTasks::Impl::apply(const std::string& tag)
@@ -740,18 +740,26 @@ int ImportTasks::Impl::apply(const std::string& tag)
     // changed what a derived key reads.
     if (m_preClose || m_clearTime)
         m_indexStale = true;
-    int lastRow = 1;
-    OV_CHECK(readFile([&](RowPlan& row) {
-        lastRow = row.row;
-        // The variables' values were checked with the whole file; only the
-        // import's own columns are read again.
-        OV_CHECK(checkRow(row, !tag.empty(), false));
+    // The same text the check pass read: its rows are the checked ones, in
+    // the same order.
+    TextBuffer buffer(m_text);
+    std::istream in(&buffer);
+    std::string header;
+    bool unclosed = false;
+    readRecordText(in, header, unclosed);
+    std::size_t next = 0;
+    OV_CHECK(forEachRow(in, [&](int number, Fields& fields) {
+        if (next >= m_rows.size() || m_rows[next].row != number)
+            return raiseInternalError(
+                OVErrC_InvalidState, OV_HERE, "Row %d was not checked.", number);
+        RowPlan& row = m_rows[next++];
         if (row.row == failingStep)
             return raiseInternalError(
                 OVErrC_InvalidState, OV_HERE, "Row %d: failing as the test asked.", row.row);
-        OV_CHECK(applyRow(row, tag));
+        OV_CHECK(applyRow(row, fields, tag));
         return OVErrC_ok;
     }));
+    const int lastRow = m_rows.empty() ? 1 : m_rows.back().row;
     if (failingStep > lastRow)
         return raiseInternalError(
             OVErrC_InvalidState, OV_HERE, "%s", "The commit is failing as the test asked.");
@@ -806,24 +814,33 @@ int ImportTasks::Impl::readHeader(std::istream& in)
     return OVErrC_ok;
 }
 
-// Hands every data row to eachRow as it is read; only one row is held.
-int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
+// Reads the header and checks every data row of the text the run read,
+// keeping what each row asks for; the plan does not change.
+int ImportTasks::Impl::check(bool canCreate)
 {
-    std::unique_ptr<BoundedFileBuffer> buffer;
-    OV_CHECK(openImportFile(m_file, buffer));
-    std::istream in(buffer.get());
+    TextBuffer buffer(m_text);
+    std::istream in(&buffer);
     OV_CHECK(readHeader(in));
+    m_rows.clear();
+    return forEachRow(in, [&](int number, Fields& fields) {
+        RowPlan row;
+        row.row = number;
+        OV_CHECK(checkRow(row, fields, canCreate));
+        m_rows.push_back(row);
+        return OVErrC_ok;
+    });
+}
+
+// Hands every data row after the header to eachRow with its number; only one
+// row's fields are held.
+int ImportTasks::Impl::forEachRow(std::istream& in, const std::function<int(int, Fields&)>& eachRow)
+{
     std::string text;
     // One stream for every record: making one per row costs more than reading the row.
     std::istringstream record;
     for (int row = 2;; ++row) {
         bool unclosed = false;
         const bool more = readRecordText(in, text, unclosed);
-        if (buffer->overBound())
-            return tooLarge(m_file);
-        if (buffer->failed())
-            return raiseUserError(
-                OVErrC_FileOpen, OV_HERE, "Could not read the file %s", m_file.c_str());
         if (unclosed)
             return raiseUserError(
                 OVErrC_InvalidValue, OV_HERE, "Row %d: A quoted field is not closed.", row);
@@ -831,50 +848,64 @@ int ImportTasks::Impl::readFile(const std::function<int(RowPlan&)>& eachRow)
             break;
         record.clear();
         record.str(text);
-        RowPlan plan;
-        plan.fields = readCsvRecord(record);
-        if (plan.fields.empty())
+        Fields fields = readCsvRecord(record);
+        if (fields.empty())
             break;
-        if (plan.fields.size() != m_columns.size())
+        if (fields.size() != m_columns.size())
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
                 "Row %d: Number of columns does not match Row 1.", row);
         if (row - 1 > ImportTasks::maxRows)
             return raiseUserError(OVErrC_InvalidValue, OV_HERE,
                 "Row %d: The file holds more than %d rows, the most a task import reads.", row,
                 ImportTasks::maxRows);
-        plan.row = row;
-        OV_CHECK(eachRow(plan));
+        OV_CHECK(eachRow(row, fields));
     }
     return OVErrC_ok;
 }
 
-// Reads the row's values and finds out whether the row can be applied; a
-// row that the run will skip is not checked.  When withVariables holds, every
-// value the row writes into a variable is checked too, the key of an object
-// it makes included: the apply pass writes them without asking again.
-int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables)
+// Finds the row's object by its key, and whether the run skips the row.
+int ImportTasks::Impl::placeRow(RowPlan& row, const Fields& fields, bool canCreate)
 {
-    const std::string& key = row.fields.front();
+    const std::string& key = fields.front();
+    row.found = nullptr;
     row.skipped = key.empty();
     if (row.skipped)
         return OVErrC_ok;
-    DiaryEntry* found = findObject(key);
-    row.found = found;
-    row.skipped = found && !m_update;
-    if (row.skipped)
-        return OVErrC_ok;
-    if (!found && !canCreate)
+    row.found = findObject(key);
+    row.skipped = row.found && !m_update;
+    if (!row.skipped && !row.found && !canCreate)
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "Row %d: Cannot create objects of that type at %s.", row.row, targetName().c_str());
-    if (withVariables)
-        OV_CHECK(checkVariables(row, found));
+    return OVErrC_ok;
+}
+
+// Reads the row's values and finds out whether the row can be applied; a
+// row that the run will skip is not checked.  Every value the row writes
+// into a variable is checked too, the key of an object it makes included,
+// on the object it goes to: the apply pass writes them without asking again.
+int ImportTasks::Impl::checkRow(RowPlan& row, const Fields& fields, bool canCreate)
+{
+    OV_CHECK(placeRow(row, fields, canCreate));
+    if (row.skipped)
+        return OVErrC_ok;
+    OV_CHECK(checkVariables(row, fields, row.found));
+    OV_CHECK(readOwnColumns(row, fields));
+    row.checked = true;
+    row.checkedOn = row.found;
+    return OVErrC_ok;
+}
+
+// Reads the values of the import's own columns into row; a value that cannot
+// be read refuses the file, naming the row, the column and why.
+int ImportTasks::Impl::readOwnColumns(RowPlan& row, const Fields& fields) const
+{
     row.spentDate = m_today;
-    for (size_t column = 1; column < row.fields.size(); ++column) {
+    for (size_t column = 1; column < fields.size(); ++column) {
         const ColumnRole role = m_columns[column].role;
-        const std::string& field = row.fields[column];
+        const std::string& field = fields[column];
         if (role == ColumnRole::Variable || isBlank(field))
             continue;
-        std::string why; // what makes a date name no day
+        std::string why; // what makes a date name no day, or a length no length
         if (!readOwnColumn(role, field, row, why)) {
             const std::string because
                 = why.empty() ? why : ": " + visibleText(why, false, false, shownReasonBytes);
@@ -889,17 +920,18 @@ int ImportTasks::Impl::checkRow(RowPlan& row, bool canCreate, bool withVariables
 
 // The values the row writes into variables: an object it makes gets the key
 // and is checked as its spec makes it; found is the object it updates.
-int ImportTasks::Impl::checkVariables(const RowPlan& row, const DiaryEntry* found)
+int ImportTasks::Impl::checkVariables(
+    const RowPlan& row, const Fields& fields, const DiaryEntry* found)
 {
     std::string stored;
     if (!found)
-        OV_CHECK(checkNewColumn(
-            *plan, *m_fresh, row.row, m_columns.front(), row.fields.front(), stored));
-    for (size_t column = 1; column < row.fields.size(); ++column) {
+        OV_CHECK(
+            checkNewColumn(*plan, *m_fresh, row.row, m_columns.front(), fields.front(), stored));
+    for (size_t column = 1; column < fields.size(); ++column) {
         const Column& each = m_columns[column];
         if (each.role != ColumnRole::Variable)
             continue;
-        const std::string& field = row.fields[column];
+        const std::string& field = fields[column];
         if (found)
             OV_CHECK(checkColumn(*found, row.row, each, field, stored));
         else
@@ -939,35 +971,44 @@ int ImportTasks::Impl::preClose(DiaryEntry& entry, const OVDate& now)
     return OVErrC_ok;
 }
 
-// The row as checkRow read it just before: its object found, or to make.
-int ImportTasks::Impl::applyRow(const RowPlan& row, const std::string& tag)
+// The row as the check pass read it, on its object found now, or made.  The
+// rows before it may have made or renamed the object of its key: values
+// checked on another object than the one they now go to, or not checked at
+// all, are checked on it.
+int ImportTasks::Impl::applyRow(RowPlan& row, const Fields& fields, const std::string& tag)
 {
+    const DiaryEntry* checkedOn = row.checkedOn;
+    OV_CHECK(placeRow(row, fields, !tag.empty()));
     if (row.skipped)
         return OVErrC_ok;
-    const std::string& key = row.fields.front();
+    // A row skipped at the check has its own columns read only now.
+    if (!row.checked)
+        OV_CHECK(readOwnColumns(row, fields));
+    const bool checked = row.checked && row.found == checkedOn;
     DiaryEntry* entry = row.found;
     if (!entry) {
         OV_CHECK(plan->createEntry(target, tag, m_spec, &entry));
         if (hasOwnVariable(*entry, m_columns.front()))
-            OV_CHECK(entry->setCheckedVariable(m_columns.front().header, key, false));
+            OV_CHECK(writeVariable(*entry, row.row, 0, fields.front(), checked));
         // A new object comes last in the walk's order, after every one
         // indexed so far.
         if (!m_indexStale)
             indexSubtree(entry);
     }
     const std::string before = keyOf(*entry);
-    OV_CHECK(applyColumns(*entry, row));
+    OV_CHECK(applyColumns(*entry, row, fields, checked));
     OV_CHECK(entry->updateVariables());
     if (!m_indexStale && hasSpec(*entry) && keyOf(*entry) != before)
         rekey(entry, before);
     return OVErrC_ok;
 }
 
-int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
+int ImportTasks::Impl::applyColumns(
+    DiaryEntry& entry, const RowPlan& row, const Fields& fields, bool checked)
 {
-    for (size_t column = 1; column < row.fields.size(); ++column) {
+    for (size_t column = 1; column < fields.size(); ++column) {
         const Column& each = m_columns[column];
-        const std::string& field = row.fields[column];
+        const std::string& field = fields[column];
         if (each.role == ColumnRole::Details) {
             if (m_details)
                 entry.getProps()->setDetails(field);
@@ -976,8 +1017,7 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
                 OV_CHECK(useResource(entry, field));
         } else if (each.role == ColumnRole::Variable) {
             if (hasOwnVariable(entry, each))
-                OV_CHECK(
-                    entry.setCheckedVariable(each.header, field, false, storedText(column, field)));
+                OV_CHECK(writeVariable(entry, row.row, column, field, checked));
         }
     }
     const bool untouched = isUntouched(entry);
@@ -991,6 +1031,21 @@ int ImportTasks::Impl::applyColumns(DiaryEntry& entry, const RowPlan& row)
         OV_CHECK(
             entry.getSpent()->addSpent(row.spentDate, row.spent, entry.getProps()->getResource()));
     return OVErrC_ok;
+}
+
+// Writes a value of the file into the variable of the column, which entry
+// has.  A value is written unasked only when the check pass took it on this
+// very object; any other is asked of the object's field first, so that no
+// value the field refuses is ever stored.
+int ImportTasks::Impl::writeVariable(
+    DiaryEntry& entry, int row, size_t column, const std::string& value, bool checked) const
+{
+    const Column& each = m_columns[column];
+    if (checked)
+        return entry.setCheckedVariable(each.header, value, false, storedText(column, value));
+    std::string stored;
+    OV_CHECK(checkColumn(entry, row, each, value, stored));
+    return entry.setCheckedVariable(each.header, value, false, stored.empty() ? nullptr : &stored);
 }
 
 // The resource of that exact name, made once when the plan has none; it

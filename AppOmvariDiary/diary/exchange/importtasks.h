@@ -15,12 +15,13 @@ class DiaryBase;
 // every further row is one object, matched by its key under the target entry
 // (the plan's own id: the top level) and created there when missing.
 //
-// A run is all or nothing: the whole file is read and checked before the
-// plan changes, and the changes are committed as one transaction; a failure
-// while applying takes back what was applied.  The file is read a row at a
-// time, and objects are found by their key through an index: a run takes
-// time and memory in proportion to the file and the plan.  Only a regular
-// file of at most maxFileMegabytes and maxRows rows is read.
+// A run is all or nothing: the file is read once, into memory, and every row
+// of what was read is checked before the plan changes; exactly that is then
+// applied, and the changes are committed as one transaction; a failure while
+// applying takes back what was applied.  Objects are found by their key
+// through an index: a run takes time and memory in proportion to the file
+// and the plan.  Only a regular file of at most maxFileMegabytes and maxRows
+// rows is read.
 class ImportTasks : public OVObject
 {
 public:
@@ -68,6 +69,9 @@ public:
     // Test seam: applying fails at that file row, or at the commit when the
     // step lies past the last row; 0 turns the failure off.
     static void setFailingStepForTest(int step);
+    // Test seam: hook runs once every row is checked, before the plan
+    // changes; null turns it off.
+    static void setAfterCheckForTest(void (*hook)());
     // Test seam: the entries the last run looked at to find objects by key.
     static long long entryVisitsForTest();
 

@@ -220,10 +220,9 @@ TEST_F(Postpone, OnlyOkHandsBackTexts)
 }
 
 // A typed text that names no date (unreadable, an impossible day, a weekday
-// that is not the date's), written in each Date Format, is read as the action
-// reads it: OK keeps the dialog open on its field, with why shown under the
-// fields.  Once the text reads, leaving the field takes the reason away and
-// OK hands the text back.
+// that is not the date's, an offset without its unit), written in each Date Format, is read as the
+// action reads it: OK keeps the dialog open on its field, with why shown under the fields.  Once
+// the text reads, leaving the field takes the reason away and OK hands the text back.
 TEST_F(Postpone, OkWithATextThatNamesNoDateStaysOpenOnItsFieldAndSaysWhy)
 {
     using OvDateFormatTest::writtenDay;
@@ -242,6 +241,9 @@ TEST_F(Postpone, OkWithATextThatNamesNoDateStaysOpenOnItsFieldAndSaysWhy)
                 "After: " + impossible + " is no date: the day must be 1 to 30 in April" },
             { false, wrongDay,
                 "Due: " + wrongDay + " is no date: 5 January 2027 is a Tuesday, not a Monday" },
+            { false, "+3 zz",
+                "Due: +3 zz is no date: an offset needs its unit: seconds, minutes, hours, days, "
+                "workdays, weeks, months or years" },
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.text);
