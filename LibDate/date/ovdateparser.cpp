@@ -915,7 +915,7 @@ namespace {
 // with why in reason, when it reads as none or on another day.
 int secondsIntoDay(const OVDate& base, const std::string& cleaned, std::string& reason)
 {
-    DateTextParser parser(nullptr, &base);
+    DateTextParser parser(nullptr, &base, OVZoneDefault);
     parser.readTimeOnly();
     const OVDate read = parser.parse(cleaned);
     reason = read.isNull() ? parser.refusal() : std::string();
