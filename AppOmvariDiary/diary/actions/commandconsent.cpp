@@ -101,6 +101,23 @@ bool takesOverNotesOf(const Diary& plan, const std::string& gone)
     return !plan.holdsReceivedContent() || plan.isTrustedAs(gone);
 }
 
+// The noted lines of waiting (those with a note in noted), grouped by why
+// they did not run, in line order within each reason, into rows and why.
+void groupByReason(const std::vector<PlanCommand>& waiting,
+    const std::vector<const CommandNote*>& noted, std::vector<PlanCommand>& rows,
+    std::vector<CommandNote::Held>& why)
+{
+    rows.clear();
+    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::AfterUnrun; ++reason) {
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (noted[i] && noted[i]->held == reason) {
+                rows.push_back(waiting[i]);
+                why.push_back(noted[i]->held);
+            }
+        }
+    }
+}
+
 } // namespace
 
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
@@ -112,13 +129,17 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         [&plan](const std::string& gone) { return takesOverNotesOf(plan, gone); });
     const CommandNotes::Notes notes = CommandNotes::read(file);
     std::vector<PlanCommand> waiting; // not run yet
-    // Of each waiting line: whether a run asked for held it back.
-    std::vector<bool> noted;
+    // Of each waiting line: the note of a run asked for that held it back, or null.
+    std::vector<const CommandNote*> noted;
     std::vector<PlanCommand> failed;
     for (PlanCommand& command : PlanCommands::commandsOf(entry)) {
         if (command.written.empty())
             continue;
-        const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
+        // A note speaks of the words it was kept for: a line that runs others
+        // now (a value it reads changed, another plan took this file's path)
+        // is not what it tells of.
+        const CommandNote* note = CommandNotes::find(
+            notes, entry.getId(), command.written, PlanCommands::wordsKey(command));
         if (note
             && !note->names(command.executed, entry.getCommand()->settledRuns(command.written)))
             note = nullptr;
@@ -126,7 +147,7 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
             held.failures.push_back(*note);
             failed.push_back(std::move(command));
         } else if (!command.executed) {
-            noted.push_back(note != nullptr);
+            noted.push_back(note);
             waiting.push_back(std::move(command));
         }
     }
@@ -135,7 +156,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         held.reason = HeldBackCommands::ScriptsRefused;
         rows = waiting;
     } else if (!waiting.empty()) {
-        const bool anyNoted = std::find(noted.begin(), noted.end(), true) != noted.end();
+        const bool anyNoted = std::any_of(
+            noted.begin(), noted.end(), [](const CommandNote* note) { return note != nullptr; });
         const bool refusedHere = PlanCommands::isRefused(file);
         // Reading every command of the plan only where a note or a refusal may name one.
         const bool allowed = (anyNoted || refusedHere)
@@ -153,6 +175,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
             : refused              ? HeldBackCommands::CommandsRefused
                                    : HeldBackCommands::HeldBefore;
         held.allowedNow = allowed;
+        if (held.reason == HeldBackCommands::HeldBefore)
+            groupByReason(waiting, noted, rows, held.why);
     }
     held.heldBack = rows.size();
     std::move(failed.begin(), failed.end(), std::back_inserter(rows));
@@ -175,7 +199,12 @@ bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index)
         return false;
     const std::string& line = written[static_cast<std::size_t>(index)].getCommand();
     const CommandNotes::Notes notes = CommandNotes::read(file);
-    const CommandNote* note = CommandNotes::find(notes, entry.getId(), line);
+    if (!CommandNotes::find(notes, entry.getId(), line))
+        return false;
+    // The words kept for the plan are computed on their first use, which
+    // changes nothing of the entry.
+    const std::string words = PlanCommands::wordsKey(const_cast<DiaryEntry&>(entry), index, line);
+    const CommandNote* note = CommandNotes::find(notes, entry.getId(), line, words);
     return note && note->failedAfterRun(commands->settledRuns(line));
 }
 

@@ -284,6 +284,13 @@ std::string wordsKey(const PlanCommand& command)
     return CommandNotes::wordsKey(command.words, !command.cannotRun);
 }
 
+std::string wordsKey(DiaryEntry& entry, int index, const std::string& written)
+{
+    const PlanCommand* kept = keptCommand(entry, index);
+    return wordsKey(
+        kept && kept->written == written ? *kept : computedCommand(entry, index, written));
+}
+
 bool isWrittenHere(const std::string& file, const PlanCommand& command)
 {
     return !file.empty() && linesWrittenHere().contains(file, lineDigest(command));

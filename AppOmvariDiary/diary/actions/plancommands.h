@@ -73,6 +73,8 @@ OVCommandRow commandRow(const PlanCommand& command, bool runsNow);
 std::string commandsDigest(const std::vector<PlanCommand>& commands);
 // The words of command as a note on it keeps them (CommandNotes::wordsKey).
 std::string wordsKey(const PlanCommand& command);
+// The same for written, the line of entry at index, as kept for the plan.
+std::string wordsKey(DiaryEntry& entry, int index, const std::string& written);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.
 bool isWrittenHere(const std::string& file, const PlanCommand& command);
