@@ -138,10 +138,11 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         // A note speaks of the words it was kept for: a line that runs others
         // now (a value it reads changed, another plan took this file's path)
         // is not what it tells of.
-        const CommandNote* note = CommandNotes::find(
-            notes, entry.getId(), command.written, PlanCommands::wordsKey(command));
+        const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
         if (note
-            && !note->names(command.executed, entry.getCommand()->settledRuns(command.written)))
+            && (!note->keptFor(PlanCommands::wordsKey(command))
+                || !note->names(
+                    command.executed, entry.getCommand()->settledRuns(command.written))))
             note = nullptr;
         if (note && note->kind == CommandNote::Failed) {
             held.failures.push_back(*note);

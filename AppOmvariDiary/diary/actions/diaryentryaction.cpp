@@ -382,9 +382,9 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
     // A command whose program failed runs again, though its run was recorded.
     const CommandNotes::Notes notes = CommandNotes::read(file);
     const auto failed = [&](const PlanCommand& line) {
-        const CommandNote* note
-            = CommandNotes::find(notes, entry.getId(), line.written, PlanCommands::wordsKey(line));
-        return note && note->failedAfterRun(commands.settledRuns(line.written));
+        const CommandNote* note = CommandNotes::find(notes, entry.getId(), line.written);
+        return note && note->failedAfterRun(commands.settledRuns(line.written))
+            && note->keptFor(PlanCommands::wordsKey(line));
     };
     for (const PlanCommand& line : lines) {
         const auto at = static_cast<std::size_t>(line.index);
