@@ -140,7 +140,7 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         // is not what it tells of.
         const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
         if (note
-            && (!note->keptFor(PlanCommands::wordsKey(command))
+            && (!PlanCommands::noteKeptFor(*note, entry, command)
                 || !note->names(
                     command.executed, entry.getCommand()->settledRuns(command.written))))
             note = nullptr;

@@ -67,7 +67,7 @@ public:
     int doEntryAction(const std::string& action, DiaryActionParam& param, int entryId, int sequence,
         OVPrompter* prompter, bool isLast, bool& stop);
     // Runs the unbroken run of automatic-start commands that follows the
-    // commands already run, each once.
+    // commands already run, each once, up to the first that cannot run.
     int doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool isLast, bool& stop);
 
     // A command line as a program and its arguments: the line is split first

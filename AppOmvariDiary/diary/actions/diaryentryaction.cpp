@@ -384,7 +384,7 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
     const auto failed = [&](const PlanCommand& line) {
         const CommandNote* note = CommandNotes::find(notes, entry.getId(), line.written);
         return note && note->failedAfterRun(commands.settledRuns(line.written))
-            && note->keptFor(PlanCommands::wordsKey(line));
+            && PlanCommands::noteKeptFor(*note, entry, line);
     };
     for (const PlanCommand& line : lines) {
         const auto at = static_cast<std::size_t>(line.index);

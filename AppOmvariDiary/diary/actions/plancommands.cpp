@@ -130,6 +130,14 @@ bool isOwnEntry(Diary& plan, const DiaryEntry& entry)
     return plan.getEntry(entry.getId()) == &entry;
 }
 
+// The words of line, a line of entry, with its values filled in and its
+// "$=(" parts as written: what a line that cannot run shows.
+std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& line)
+{
+    return DiaryActionMgr::splitCommandLine(
+        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
 } // namespace
 
 namespace PlanCommands {
@@ -154,8 +162,7 @@ PlanCommand computedCommand(
     command.cannotRun = cannotRun(entry, line);
     // Held back, a "$=(" part shows as written, holding the values it would read.
     if (command.cannotRun) {
-        command.words = DiaryActionMgr::splitCommandLine(
-            line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+        command.words = unevaluatedWords(entry, line);
         return command;
     }
     // A part stopped or left out keeps its text, which is not what it would give.
@@ -282,6 +289,12 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands)
 std::string wordsKey(const PlanCommand& command)
 {
     return CommandNotes::wordsKey(command.words, !command.cannotRun);
+}
+
+bool noteKeptFor(const CommandNote& note, DiaryEntry& entry, const PlanCommand& command)
+{
+    return note.keptFor(wordsKey(command))
+        || note.keptFor(CommandNotes::wordsKey(unevaluatedWords(entry, command.written), false));
 }
 
 std::string wordsKey(DiaryEntry& entry, int index, const std::string& written)

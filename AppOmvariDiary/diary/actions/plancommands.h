@@ -15,6 +15,7 @@ class Diary;
 class DiaryCommand;
 class DiaryEntry;
 class EntryCommand;
+struct CommandNote;
 struct OVCommandRow;
 
 // The answers of the user on this machine live in settings of their own, by
@@ -75,6 +76,10 @@ std::string commandsDigest(const std::vector<PlanCommand>& commands);
 std::string wordsKey(const PlanCommand& command);
 // The same for written, the line of entry at index, as kept for the plan.
 std::string wordsKey(DiaryEntry& entry, int index, const std::string& written);
+// Whether note speaks of command, a line of entry: it was kept for the words
+// the line runs now, or, kept while the line could not run, for the line as
+// written with the values it reads now.
+bool noteKeptFor(const CommandNote& note, DiaryEntry& entry, const PlanCommand& command);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.
 bool isWrittenHere(const std::string& file, const PlanCommand& command);
