@@ -1412,15 +1412,18 @@ TEST_F(CommandRun, TheDetailsAndTheQuestionReadTheWordsKeptForThePlan)
 // A word is evaluated again only when what it reads changes: a value it
 // refers to, its line, an undo and a redo of those each evaluate it once,
 // however often it is shown; a change of another task and an undo and a
-// redo of that change evaluate nothing, and its value stays.
+// redo of that change evaluate nothing, and its value stays.  The details
+// show the line's words as they are now under a No recorded before a No
+// kept the lines it was given to, which holds for whatever the lines are.
 TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
 {
     at(a).addVariable(new OVVariable("N", "6", true));
     at(b).addVariable(new OVVariable("M", "1", true));
     commandsOf(a, "show $=(String($<N>*7))");
     ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
-    questions.answers = { OVPrompter::No };
-    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(OVParam::instance()->setSystemValue(
+                  "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
+        OVErrC_ok);
     const auto shown = [this]() {
         const std::vector<std::vector<std::string>> rows = heldBackWords(plan, at(a));
         return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::string("(none)");
@@ -1649,9 +1652,10 @@ public:
     }
 };
 
-// A note speaks of the words it was kept for: once a value that a word of
-// its line reads changes, the line runs other words, and the note on what
-// the line ran or could not run before is not shown for them.
+// A note speaks of the words it was kept for, and a No of the words the
+// user was asked about: once a value that a word of its line reads changes,
+// the line runs other words, and neither the note on what the line ran or
+// could not run before nor the No is shown for them.
 TEST_F(CommandRun, ANoteIsNotShownForWordsItWasNotKeptFor)
 {
     const OvScriptTest::OpenBudget budget(100);
@@ -1661,18 +1665,30 @@ TEST_F(CommandRun, ANoteIsNotShownForWordsItWasNotKeptFor)
         const char* line;
         const char* before; // the value of N the note is kept for
         const char* after;
+        int answer; // to the commands question
+        // A No recorded before a No kept the lines it was given to: the
+        // answer given since takes its place.
+        bool noBefore;
     } cases[] = {
-        { "its program failed", "touch marks/$=(String($<N>))", "1", "2" },
-        { "its word ran out of time", "run $=((function(){while($<N>){}})())", "1", "0" },
+        { "its program failed", "touch marks/$=(String($<N>))", "1", "2", OVPrompter::Yes, false },
+        { "its word ran out of time", "run $=((function(){while($<N>){}})())", "1", "0",
+            OVPrompter::Yes, false },
+        { "you answered No", "touch marks/$=(String($<N>))", "1", "2", OVPrompter::No, false },
+        { "you answered No, after a No recorded before", "touch marks/$=(String($<N>))", "1", "2",
+            OVPrompter::No, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.noBefore)
+            ASSERT_EQ(OVParam::instance()->setSystemValue(
+                          "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
+                OVErrC_ok);
         const int id = add(c.name);
         at(id).addVariable(new OVVariable("N", c.before, true));
         commandsOf(id, c.line);
         ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
         FailingMgr window(&plan, questions);
-        questions.answers = { OVPrompter::Yes };
+        questions.answers = { c.answer };
         ASSERT_EQ(window.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
         const auto named = [&] { return heldBackCommands(plan, at(id)).commands.size(); };
         ASSERT_EQ(named(), 1u);
@@ -1683,43 +1699,64 @@ TEST_F(CommandRun, ANoteIsNotShownForWordsItWasNotKeptFor)
     }
 }
 
-// A plan copied over the path of another, which has notes: the same task
-// id and the same line as written, another value in it.  Its details name
-// none of the other plan's notes for its own words.
+// A plan copied over the path of another, which has notes or a No: the
+// same task id and the same line as written, another value in it.  Its
+// details name none of the other plan's notes, nor that No, for its own
+// words, and what runs on its own asks about them, as the user never saw
+// them.
 TEST_F(CommandRun, APlanCopiedOverAnotherWithNotesDoesNotShowThemForItsOwnWords)
 {
     const QDir dir(m_dir.path());
-    const QString path = dir.filePath("shared.ovp");
-    const QString elsewhere = dir.filePath("elsewhere.ovp");
     const std::string line = "touch marks/$<x>";
-    int id = -1;
+    const struct
     {
-        Diary first;
-        id = makePlanWithLine(first, path, line, "first", false);
-        FailingMgr window(&first, questions);
-        questions.answers = { OVPrompter::Yes };
-        ASSERT_EQ(window.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
-        ASSERT_EQ(heldBackCommands(first, *first.getEntry(id)).failures.size(), 1u);
-        ASSERT_EQ(first.saveDatabase(false, false), OVErrC_ok);
-        first.close();
-    }
-    {
-        Diary second;
-        ASSERT_EQ(makePlanWithLine(second, elsewhere, line, "second", false), id);
-        second.close();
-    }
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QFile::copy(elsewhere, path));
+        const char* name;
+        int answer; // to the commands question in the first plan
+    } cases[]
+        = { { "its program failed", OVPrompter::Yes }, { "you answered No", OVPrompter::No } };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("shared %1.ovp").arg(++number));
+        const QString elsewhere = dir.filePath(QString("elsewhere %1.ovp").arg(number));
+        int id = -1;
+        {
+            Diary first;
+            id = makePlanWithLine(first, path, line, "first", false);
+            FailingMgr window(&first, questions);
+            questions.answers = { c.answer };
+            ASSERT_EQ(
+                window.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
+            ASSERT_EQ(heldBackCommands(first, *first.getEntry(id)).commands.size(), 1u);
+            ASSERT_EQ(first.saveDatabase(false, false), OVErrC_ok);
+            first.close();
+        }
+        {
+            Diary second;
+            ASSERT_EQ(makePlanWithLine(second, elsewhere, line, "second", false), id);
+            second.close();
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(elsewhere, path));
 
-    OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
-    Diary copied;
-    ASSERT_EQ(copied.openWritable(path.toStdString(), false, "", false, false, false, "", true),
-        OVErrC_ok);
-    ASSERT_NE(copied.getEntry(id), nullptr);
-    const HeldBackCommands held = heldBackCommands(copied, *copied.getEntry(id));
-    EXPECT_TRUE(held.failures.empty());
-    EXPECT_TRUE(held.commands.empty());
-    copied.close();
+        OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
+        Diary copied;
+        ASSERT_EQ(copied.openWritable(path.toStdString(), false, "", false, false, false, "", true),
+            OVErrC_ok);
+        ASSERT_NE(copied.getEntry(id), nullptr);
+        const HeldBackCommands held = heldBackCommands(copied, *copied.getEntry(id));
+        EXPECT_TRUE(held.failures.empty());
+        EXPECT_TRUE(held.commands.empty());
+
+        Questions fresh;
+        RecordingMgr window(&copied, fresh);
+        EXPECT_EQ(completing(window, fresh, id), OVErrC_ok);
+        ASSERT_EQ(fresh.lists.size(), 1u);
+        EXPECT_EQ(fresh.lists[0].commands.at(0).words,
+            (std::vector<std::string> { "touch", "marks/second" }));
+        EXPECT_TRUE(window.m_runs.empty());
+        copied.close();
+    }
 }
 
 // A received plan's commands run nothing while it is read and opened, the

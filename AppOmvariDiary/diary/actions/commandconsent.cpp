@@ -34,6 +34,27 @@ bool allAllowed(const std::string& file, const std::vector<PlanCommand>& asked)
     return asked.empty() || PlanCommands::isAllowed(file, PlanCommands::commandsDigest(asked));
 }
 
+// What the user answered on this machine about the plan's commands as the
+// question would ask about them now.
+struct Answer
+{
+    bool allowed = false; // they run without the question
+    bool refused = false; // the user answered No when shown these lines with these words
+};
+
+Answer answerFor(Diary& plan)
+{
+    const std::string& file = plan.getCompleteFile();
+    const std::vector<PlanCommand> asked
+        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan));
+    if (asked.empty())
+        return { true, false };
+    const std::string digest = PlanCommands::commandsDigest(asked);
+    if (PlanCommands::isAllowed(file, digest))
+        return { true, false };
+    return { false, PlanCommands::isRefused(file, digest) };
+}
+
 } // namespace
 
 // The plan's commands are gathered once for both what stands elsewhere and what is allowed.
@@ -159,13 +180,14 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
     } else if (!waiting.empty()) {
         const bool anyNoted = std::any_of(
             noted.begin(), noted.end(), [](const CommandNote* note) { return note != nullptr; });
-        const bool refusedHere = PlanCommands::isRefused(file);
         // Reading every command of the plan only where a note or a refusal may name one.
-        const bool allowed = (anyNoted || refusedHere)
-            && allAllowed(file, PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan)));
-        // A refusal holds back every line the user did not write here; a
-        // line held back when asked for stays named, whatever was answered since.
-        const bool refused = refusedHere && !allowed;
+        const Answer answer
+            = anyNoted || PlanCommands::hasRefusal(file) ? answerFor(plan) : Answer();
+        const bool allowed = answer.allowed;
+        // A refusal holds back every line the user did not write here, while
+        // they are the lines it was given to; a line held back when asked for
+        // stays named, whatever was answered since.
+        const bool refused = answer.refused;
         const std::set<std::string> written
             = refused ? PlanCommands::writtenLines(file) : std::set<std::string>();
         for (std::size_t i = 0; i < waiting.size(); ++i) {

@@ -232,7 +232,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     if (PlanCommands::isWrittenHere(impl->m_written, line))
         return runs();
     // A No holds for what runs on its own (a completion, a session's start,
-    // a script); running commands by hand asks again, once an action.
+    // a script) while the lines are the ones it was given to; running
+    // commands by hand asks again, once an action.
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
     if (answered && !askAgain)
         return refused();
@@ -260,7 +261,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         impl->m_commandsAllowed = 1;
         return runs();
     }
-    if (PlanCommands::isRefused(file) && !askAgain) {
+    if (PlanCommands::isRefused(file, digest) && !askAgain) {
         impl->m_commandsAllowed = 0;
         return refused();
     }
@@ -276,7 +277,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {
-        PlanCommands::refuse(file);
+        PlanCommands::refuse(file, digest);
         return refused();
     }
     PlanCommands::allow(file, digest);

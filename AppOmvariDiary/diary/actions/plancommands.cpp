@@ -34,11 +34,26 @@ OVSettingList& allowedPlans()
     return plans;
 }
 
-// The plans whose commands the user refused on this machine.
+// The plans whose commands the user refused on this machine, each with the
+// digest of the commands the user was asked about.
 OVSettingList& refusedPlans()
+{
+    static OVSettingList plans("RefusedPlanCommandContents", OVSettingList::Values {});
+    return plans;
+}
+
+// The plans refused before a No kept what it was asked about: such a No
+// holds for whatever the plan's commands are, until a No of the other list
+// is given for the plan file.
+OVSettingList& refusedWholePlans()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
     return plans;
+}
+
+bool anyValue(const std::string&)
+{
+    return true;
 }
 
 // The command lines the user wrote in the entry editor on this machine, a
@@ -354,15 +369,25 @@ void allow(const std::string& file, const std::string& digest)
         allowedPlans().setValue(file, digest, true);
 }
 
-bool isRefused(const std::string& file)
+bool hasRefusal(const std::string& file)
 {
-    return !file.empty() && refusedPlans().contains(file);
+    return !file.empty()
+        && (refusedPlans().holdsValue(file, anyValue) || refusedWholePlans().contains(file));
 }
 
-void refuse(const std::string& file)
+bool isRefused(const std::string& file, const std::string& digest)
+{
+    if (file.empty())
+        return false;
+    if (refusedPlans().holdsValue(file, anyValue))
+        return refusedPlans().contains(file, digest);
+    return refusedWholePlans().contains(file);
+}
+
+void refuse(const std::string& file, const std::string& digest)
 {
     if (!file.empty())
-        refusedPlans().add(file, std::string(), true);
+        refusedPlans().setValue(file, digest, true);
 }
 
 } // namespace PlanCommands
