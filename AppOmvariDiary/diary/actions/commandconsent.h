@@ -48,7 +48,7 @@ struct HeldBackCommands
 {
     enum Reason {
         None, // nothing held back
-        CommandsRefused, // the user answered No to the commands question for this plan
+        CommandsRefused, // the user answered No when asked about the plan's lines as they are
         ScriptsRefused, // the user answered No to the plan's scripts when it opened
         HeldBefore, // held back when asked for; the plan's commands may run now
     };
