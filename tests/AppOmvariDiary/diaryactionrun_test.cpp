@@ -1412,15 +1412,18 @@ TEST_F(CommandRun, TheDetailsAndTheQuestionReadTheWordsKeptForThePlan)
 // A word is evaluated again only when what it reads changes: a value it
 // refers to, its line, an undo and a redo of those each evaluate it once,
 // however often it is shown; a change of another task and an undo and a
-// redo of that change evaluate nothing, and its value stays.
+// redo of that change evaluate nothing, and its value stays.  The details
+// show the line's words as they are now under a No recorded before a No
+// kept the lines it was given to, which holds for whatever the lines are.
 TEST_F(CommandRun, AChangeOfWhatAWordReadsComputesItOnceAndNothingElseDoes)
 {
     at(a).addVariable(new OVVariable("N", "6", true));
     at(b).addVariable(new OVVariable("M", "1", true));
     commandsOf(a, "show $=(String($<N>*7))");
     ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
-    questions.answers = { OVPrompter::No };
-    EXPECT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    ASSERT_EQ(OVParam::instance()->setSystemValue(
+                  "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
+        OVErrC_ok);
     const auto shown = [this]() {
         const std::vector<std::vector<std::string>> rows = heldBackWords(plan, at(a));
         return rows.size() == 1 && rows[0].size() == 2 ? rows[0][1] : std::string("(none)");
@@ -1535,6 +1538,225 @@ TEST_F(CommandRun, LinesThatLoopShareOneBudgetAndCannotRun)
     for (const OVCommandRow& row : held.commands)
         EXPECT_NE(row.entry.find(ranOut), std::string::npos) << row.entry;
     EXPECT_EQ(OVDBScriptCache::evaluationCount(), before + 1);
+}
+
+// The line of a case that cannot run: its word loops, and runs out of the budget.
+const std::string loops = "run $=((function(){while(true){}})())";
+
+// The words of a program started, or of a row, as one text.
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// What Yes runs is what the question showed, for any order of lines that
+// cannot run among those that can, however they are started: the rows
+// marked as running now are the programs started, in their order, the lead
+// counts those, and each line asked for that did not run is named in its
+// task's details with why.  Automatic lines follow one another: those after
+// one that cannot run do not run, and say so.
+TEST_F(CommandRun, YesRunsTheLinesMarkedToRunNowAndNamesEachOtherWithWhy)
+{
+    const OvScriptTest::OpenBudget budget(100);
+    using Named = std::vector<std::pair<std::string, CommandNote::Held>>;
+    const CommandNote::Held ranOut = CommandNote::RanOut;
+    const CommandNote::Held after = CommandNote::AfterUnrun;
+    const struct
+    {
+        const char* name;
+        const char* action; // "StartSession", "CommandRun" on line 0, "CommandRunAll"
+        std::string lines;
+        std::vector<std::string> runs; // the programs started, in order
+        Named named; // the lines that did not run, as written, and why
+    } cases[] = {
+        { "automatic, one that cannot run between", "StartSession",
+            "@AUTOSTART\necho b0\n" + loops + "\necho b2", { "echo b0" },
+            { { loops, ranOut }, { "echo b2", after } } },
+        { "automatic, one that cannot run first", "StartSession",
+            "@AUTOSTART\n" + loops + "\necho b1\necho b2", {},
+            { { loops, ranOut }, { "echo b1", after }, { "echo b2", after } } },
+        { "automatic, one that cannot run last", "StartSession",
+            "@AUTOSTART\necho b0\necho b1\n" + loops, { "echo b0", "echo b1" },
+            { { loops, ranOut } } },
+        { "Run Command on a line that cannot run", "CommandRun",
+            "@AUTOSTART\n" + loops + "\necho b1\necho b2", {},
+            { { loops, ranOut }, { "echo b1", after }, { "echo b2", after } } },
+        { "Run Command, then automatic lines", "CommandRun",
+            "echo m0\n@AUTOSTART\necho b1\n" + loops + "\necho b3", { "echo m0", "echo b1" },
+            { { loops, ranOut }, { "echo b3", after } } },
+        { "Run All, one that cannot run first", "CommandRunAll", loops + "\necho a1\necho a2",
+            { "echo a1", "echo a2" }, { { loops, ranOut } } },
+        { "Run All, one that cannot run between", "CommandRunAll",
+            "echo a0\n" + loops + "\necho a2", { "echo a0", "echo a2" }, { { loops, ranOut } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = add(c.name);
+        commandsOf(id, c.lines);
+        ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+        mgr.m_runs.clear();
+        questions.lists.clear();
+        questions.answers = { OVPrompter::Yes };
+        auto param = record({ { id, -1 } });
+        OVIdList first;
+        first.add(0, -1);
+        param->setSelectedCmd(first);
+        ASSERT_EQ(mgr.doAction(c.action, param.get(), ""), OVErrC_ok);
+
+        std::vector<std::string> started;
+        for (const std::vector<std::string>& run : mgr.m_runs)
+            started.push_back(joined(run));
+        EXPECT_EQ(started, c.runs);
+        ASSERT_EQ(questions.lists.size(), 1u);
+        std::vector<std::string> marked;
+        for (const OVCommandRow& row : questions.lists[0].commands) {
+            if (row.runsNow)
+                marked.push_back(joined(row.words));
+        }
+        EXPECT_EQ(marked, c.runs);
+        const std::string& lead = questions.lists[0].lead;
+        const std::size_t count = c.runs.size();
+        const std::string says = count == 0 ? "None of them runs now."
+            : count == 1                    ? "Command 1 runs now."
+                                            : "Commands 1 and 2 run now.";
+        EXPECT_EQ(lead.substr(lead.size() - says.size()), says) << lead;
+
+        const HeldBackCommands held = heldBackCommands(plan, at(id));
+        EXPECT_EQ(held.reason, HeldBackCommands::HeldBefore);
+        Named named;
+        for (std::size_t k = 0; k < held.heldBack && k < held.why.size(); ++k)
+            named.emplace_back(held.commands[k].written, held.why[k]);
+        EXPECT_EQ(named, c.named);
+    }
+}
+
+// A window whose every program ends with exit code 3, noted as the window notes it.
+class FailingMgr : public RecordingMgr
+{
+public:
+    using RecordingMgr::RecordingMgr;
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        RecordingMgr::runProgram(program, arguments);
+        const RunningCommand& running = runningCommand();
+        CommandNote note;
+        note.kind = CommandNote::Failed;
+        note.outcome = "its program ended with exit code 3";
+        note.settledAt = running.settledAt;
+        note.words = running.words;
+        CommandNotes::record(getDiary()->getCompleteFile(), running.entryId, running.written, note);
+        return OVErrC_ok;
+    }
+};
+
+// A note speaks of the words it was kept for, and a No of the words the
+// user was asked about: once a value that a word of its line reads changes,
+// the line runs other words, and neither the note on what the line ran or
+// could not run before nor the No is shown for them.
+TEST_F(CommandRun, ANoteIsNotShownForWordsItWasNotKeptFor)
+{
+    const OvScriptTest::OpenBudget budget(100);
+    const struct
+    {
+        const char* name;
+        const char* line;
+        const char* before; // the value of N the note is kept for
+        const char* after;
+        int answer; // to the commands question
+        // A No recorded before a No kept the lines it was given to: the
+        // answer given since takes its place.
+        bool noBefore;
+    } cases[] = {
+        { "its program failed", "touch marks/$=(String($<N>))", "1", "2", OVPrompter::Yes, false },
+        { "its word ran out of time", "run $=((function(){while($<N>){}})())", "1", "0",
+            OVPrompter::Yes, false },
+        { "you answered No", "touch marks/$=(String($<N>))", "1", "2", OVPrompter::No, false },
+        { "you answered No, after a No recorded before", "touch marks/$=(String($<N>))", "1", "2",
+            OVPrompter::No, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.noBefore)
+            ASSERT_EQ(OVParam::instance()->setSystemValue(
+                          "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
+                OVErrC_ok);
+        const int id = add(c.name);
+        at(id).addVariable(new OVVariable("N", c.before, true));
+        commandsOf(id, c.line);
+        ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+        FailingMgr window(&plan, questions);
+        questions.answers = { c.answer };
+        ASSERT_EQ(window.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
+        const auto named = [&] { return heldBackCommands(plan, at(id)).commands.size(); };
+        ASSERT_EQ(named(), 1u);
+
+        ASSERT_EQ(at(id).setVariable("N", c.after), OVErrC_ok);
+        ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
+        EXPECT_EQ(named(), 0u);
+    }
+}
+
+// A plan copied over the path of another, which has notes or a No: the
+// same task id and the same line as written, another value in it.  Its
+// details name none of the other plan's notes, nor that No, for its own
+// words, and what runs on its own asks about them, as the user never saw
+// them.
+TEST_F(CommandRun, APlanCopiedOverAnotherWithNotesDoesNotShowThemForItsOwnWords)
+{
+    const QDir dir(m_dir.path());
+    const std::string line = "touch marks/$<x>";
+    const struct
+    {
+        const char* name;
+        int answer; // to the commands question in the first plan
+    } cases[]
+        = { { "its program failed", OVPrompter::Yes }, { "you answered No", OVPrompter::No } };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString("shared %1.ovp").arg(++number));
+        const QString elsewhere = dir.filePath(QString("elsewhere %1.ovp").arg(number));
+        int id = -1;
+        {
+            Diary first;
+            id = makePlanWithLine(first, path, line, "first", false);
+            FailingMgr window(&first, questions);
+            questions.answers = { c.answer };
+            ASSERT_EQ(
+                window.doAction("CommandRunAll", record({ { id, -1 } }).get(), ""), OVErrC_ok);
+            ASSERT_EQ(heldBackCommands(first, *first.getEntry(id)).commands.size(), 1u);
+            ASSERT_EQ(first.saveDatabase(false, false), OVErrC_ok);
+            first.close();
+        }
+        {
+            Diary second;
+            ASSERT_EQ(makePlanWithLine(second, elsewhere, line, "second", false), id);
+            second.close();
+        }
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(elsewhere, path));
+
+        OvScriptTest::TrustAnswer agreed(OVPrompter::Yes);
+        Diary copied;
+        ASSERT_EQ(copied.openWritable(path.toStdString(), false, "", false, false, false, "", true),
+            OVErrC_ok);
+        ASSERT_NE(copied.getEntry(id), nullptr);
+        const HeldBackCommands held = heldBackCommands(copied, *copied.getEntry(id));
+        EXPECT_TRUE(held.failures.empty());
+        EXPECT_TRUE(held.commands.empty());
+
+        Questions fresh;
+        RecordingMgr window(&copied, fresh);
+        EXPECT_EQ(completing(window, fresh, id), OVErrC_ok);
+        ASSERT_EQ(fresh.lists.size(), 1u);
+        EXPECT_EQ(fresh.lists[0].commands.at(0).words,
+            (std::vector<std::string> { "touch", "marks/second" }));
+        EXPECT_TRUE(window.m_runs.empty());
+        copied.close();
+    }
 }
 
 // A received plan's commands run nothing while it is read and opened, the

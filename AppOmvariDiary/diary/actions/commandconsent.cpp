@@ -34,6 +34,27 @@ bool allAllowed(const std::string& file, const std::vector<PlanCommand>& asked)
     return asked.empty() || PlanCommands::isAllowed(file, PlanCommands::commandsDigest(asked));
 }
 
+// What the user answered on this machine about the plan's commands as the
+// question would ask about them now.
+struct Answer
+{
+    bool allowed = false; // they run without the question
+    bool refused = false; // the user answered No when shown these lines with these words
+};
+
+Answer answerFor(Diary& plan)
+{
+    const std::string& file = plan.getCompleteFile();
+    const std::vector<PlanCommand> asked
+        = PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan));
+    if (asked.empty())
+        return { true, false };
+    const std::string digest = PlanCommands::commandsDigest(asked);
+    if (PlanCommands::isAllowed(file, digest))
+        return { true, false };
+    return { false, PlanCommands::isRefused(file, digest) };
+}
+
 } // namespace
 
 // The plan's commands are gathered once for both what stands elsewhere and what is allowed.
@@ -101,6 +122,23 @@ bool takesOverNotesOf(const Diary& plan, const std::string& gone)
     return !plan.holdsReceivedContent() || plan.isTrustedAs(gone);
 }
 
+// The noted lines of waiting (those with a note in noted), grouped by why
+// they did not run, in line order within each reason, into rows and why.
+void groupByReason(const std::vector<PlanCommand>& waiting,
+    const std::vector<const CommandNote*>& noted, std::vector<PlanCommand>& rows,
+    std::vector<CommandNote::Held>& why)
+{
+    rows.clear();
+    for (int reason = CommandNote::NotAllowed; reason <= CommandNote::AfterUnrun; ++reason) {
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (noted[i] && noted[i]->held == reason) {
+                rows.push_back(waiting[i]);
+                why.push_back(noted[i]->held);
+            }
+        }
+    }
+}
+
 } // namespace
 
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
@@ -112,21 +150,26 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         [&plan](const std::string& gone) { return takesOverNotesOf(plan, gone); });
     const CommandNotes::Notes notes = CommandNotes::read(file);
     std::vector<PlanCommand> waiting; // not run yet
-    // Of each waiting line: whether a run asked for held it back.
-    std::vector<bool> noted;
+    // Of each waiting line: the note of a run asked for that held it back, or null.
+    std::vector<const CommandNote*> noted;
     std::vector<PlanCommand> failed;
     for (PlanCommand& command : PlanCommands::commandsOf(entry)) {
         if (command.written.empty())
             continue;
+        // A note speaks of the words it was kept for: a line that runs others
+        // now (a value it reads changed, another plan took this file's path)
+        // is not what it tells of.
         const CommandNote* note = CommandNotes::find(notes, entry.getId(), command.written);
         if (note
-            && !note->names(command.executed, entry.getCommand()->settledRuns(command.written)))
+            && (!PlanCommands::noteKeptFor(*note, entry, command)
+                || !note->names(
+                    command.executed, entry.getCommand()->settledRuns(command.written))))
             note = nullptr;
         if (note && note->kind == CommandNote::Failed) {
             held.failures.push_back(*note);
             failed.push_back(std::move(command));
         } else if (!command.executed) {
-            noted.push_back(note != nullptr);
+            noted.push_back(note);
             waiting.push_back(std::move(command));
         }
     }
@@ -135,14 +178,16 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
         held.reason = HeldBackCommands::ScriptsRefused;
         rows = waiting;
     } else if (!waiting.empty()) {
-        const bool anyNoted = std::find(noted.begin(), noted.end(), true) != noted.end();
-        const bool refusedHere = PlanCommands::isRefused(file);
+        const bool anyNoted = std::any_of(
+            noted.begin(), noted.end(), [](const CommandNote* note) { return note != nullptr; });
         // Reading every command of the plan only where a note or a refusal may name one.
-        const bool allowed = (anyNoted || refusedHere)
-            && allAllowed(file, PlanCommands::notWrittenHere(file, PlanCommands::commandsOf(plan)));
-        // A refusal holds back every line the user did not write here; a
-        // line held back when asked for stays named, whatever was answered since.
-        const bool refused = refusedHere && !allowed;
+        const Answer answer
+            = anyNoted || PlanCommands::hasRefusal(file) ? answerFor(plan) : Answer();
+        const bool allowed = answer.allowed;
+        // A refusal holds back every line the user did not write here, while
+        // they are the lines it was given to; a line held back when asked for
+        // stays named, whatever was answered since.
+        const bool refused = answer.refused;
         const std::set<std::string> written
             = refused ? PlanCommands::writtenLines(file) : std::set<std::string>();
         for (std::size_t i = 0; i < waiting.size(); ++i) {
@@ -153,6 +198,8 @@ HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry)
             : refused              ? HeldBackCommands::CommandsRefused
                                    : HeldBackCommands::HeldBefore;
         held.allowedNow = allowed;
+        if (held.reason == HeldBackCommands::HeldBefore)
+            groupByReason(waiting, noted, rows, held.why);
     }
     held.heldBack = rows.size();
     std::move(failed.begin(), failed.end(), std::back_inserter(rows));
@@ -175,7 +222,12 @@ bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index)
         return false;
     const std::string& line = written[static_cast<std::size_t>(index)].getCommand();
     const CommandNotes::Notes notes = CommandNotes::read(file);
-    const CommandNote* note = CommandNotes::find(notes, entry.getId(), line);
+    if (!CommandNotes::find(notes, entry.getId(), line))
+        return false;
+    // The words kept for the plan are computed on their first use, which
+    // changes nothing of the entry.
+    const std::string words = PlanCommands::wordsKey(const_cast<DiaryEntry&>(entry), index, line);
+    const CommandNote* note = CommandNotes::find(notes, entry.getId(), line, words);
     return note && note->failedAfterRun(commands->settledRuns(line));
 }
 

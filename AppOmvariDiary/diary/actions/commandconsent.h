@@ -48,7 +48,7 @@ struct HeldBackCommands
 {
     enum Reason {
         None, // nothing held back
-        CommandsRefused, // the user answered No to the commands question for this plan
+        CommandsRefused, // the user answered No when asked about the plan's lines as they are
         ScriptsRefused, // the user answered No to the plan's scripts when it opened
         HeldBefore, // held back when asked for; the plan's commands may run now
     };
@@ -58,6 +58,10 @@ struct HeldBackCommands
     std::vector<OVCommandRow> commands;
     std::vector<int> indices; // of each of commands, its index among the entry's commands
     std::size_t heldBack = 0;
+    // With HeldBefore, of each of the first heldBack commands, why it did not
+    // run when it was to run, as its note tells; those of one reason follow
+    // one another, in line order.
+    std::vector<CommandNote::Held> why;
     std::vector<CommandNote> failures; // for each command after the first heldBack, in order
 };
 
@@ -68,7 +72,8 @@ struct HeldBackCommands
 HeldBackCommands heldBackCommands(Diary& plan, DiaryEntry& entry);
 
 // Whether the program of the entry's command index failed the last time it
-// ran: the command counts as not run for running and skipping it.
+// ran, running the words it runs now: the command counts as not run for
+// running and skipping it.
 bool lastRunFailed(const std::string& file, const DiaryEntry& entry, int index);
 
 // The keys of the entry's lines that have run in the plan and hold a note

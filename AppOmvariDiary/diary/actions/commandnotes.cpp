@@ -72,8 +72,9 @@ std::string recordPath(const std::string& folder, const std::string& planKey)
 
 bool sameNote(const CommandNote& a, const CommandNote& b)
 {
-    return a.kind == b.kind && a.outcome == b.outcome && a.errorHead == b.errorHead
-        && a.notStarted == b.notStarted && a.settledAt == b.settledAt && a.words == b.words;
+    return a.kind == b.kind && a.held == b.held && a.outcome == b.outcome
+        && a.errorHead == b.errorHead && a.notStarted == b.notStarted && a.settledAt == b.settledAt
+        && a.words == b.words;
 }
 
 void appendField(std::string& out, const std::string& field)
@@ -102,16 +103,35 @@ bool readField(const std::string& text, std::size_t& at, std::string& field)
     return true;
 }
 
-// A note's kind in the record: "h" held back, "f" failed, "n" did not start;
-// a failed one's settledAt follows "f" when it is not 0, so that records
-// written before read as they did.
+// By CommandNote::Held, the letter after "h" that tells why a held-back
+// line did not run; none for NotAllowed, so that records written before read
+// as they did.
+constexpr char heldLetters[] = "-rta";
+
+// A note's kind in the record: "h" held back, followed by why unless it was
+// not allowed, "f" failed, "n" did not start; a failed one's settledAt
+// follows "f" when it is not 0, so that records written before read as they
+// did.  A program of before reads every word it does not know as held back.
 std::string kindWord(const CommandNote& note)
 {
     if (note.kind == CommandNote::HeldBack)
-        return "h";
+        return note.held == CommandNote::NotAllowed ? "h"
+                                                    : std::string("h") + heldLetters[note.held];
     if (note.notStarted)
         return "n";
     return note.settledAt > 0 ? "f" + std::to_string(note.settledAt) : "f";
+}
+
+// Why a held-back note's line did not run, from its kind word; an unknown one reads as not allowed.
+CommandNote::Held readHeld(const std::string& kind)
+{
+    if (kind.size() != 2 || kind[0] != 'h')
+        return CommandNote::NotAllowed;
+    for (int held = CommandNote::Refused; held <= CommandNote::AfterUnrun; ++held) {
+        if (kind[1] == heldLetters[held])
+            return static_cast<CommandNote::Held>(held);
+    }
+    return CommandNote::NotAllowed;
 }
 
 // Reads a kind word into note; an unknown word reads as held back.
@@ -119,6 +139,7 @@ void readKind(const std::string& kind, CommandNote& note)
 {
     note.notStarted = kind == "n";
     note.settledAt = 0;
+    note.held = readHeld(kind);
     const bool failed = !kind.empty() && kind[0] == 'f' && kind.size() <= 10
         && std::all_of(kind.begin() + 1, kind.end(), [](char c) { return c >= '0' && c <= '9'; });
     note.kind = failed || note.notStarted ? CommandNote::Failed : CommandNote::HeldBack;
@@ -392,9 +413,11 @@ bool setNote(Notes& notes, const std::string& key, const CommandNote& note)
         notes.emplace(key, note);
         return true;
     }
-    // A line whose program failed stays named as failed when a run of it is held back.
+    // A line whose program failed stays named as failed when a run of the
+    // same words is held back.
     if (sameNote(found->second, note)
-        || (note.kind == CommandNote::HeldBack && found->second.kind == CommandNote::Failed))
+        || (note.kind == CommandNote::HeldBack && found->second.kind == CommandNote::Failed
+            && found->second.keptFor(note.words)))
         return false;
     found->second = note;
     return true;
@@ -457,6 +480,13 @@ const CommandNote* find(const Notes& notes, int entryId, const std::string& writ
     return found == notes.end() ? nullptr : &found->second;
 }
 
+const CommandNote* find(
+    const Notes& notes, int entryId, const std::string& written, const std::string& words)
+{
+    const CommandNote* note = find(notes, entryId, written);
+    return note && note->keptFor(words) ? note : nullptr;
+}
+
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note)
 {
@@ -473,6 +503,7 @@ void recordHeldBack(const std::string& file, const std::map<int, std::vector<Not
             for (const NotedLine& line : ofEntry) {
                 CommandNote note;
                 note.words = line.words;
+                note.held = line.held;
                 changed = setNote(notes, lineKey(entryId, line.written), note) || changed;
             }
         }

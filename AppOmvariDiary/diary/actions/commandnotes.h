@@ -18,7 +18,15 @@ struct CommandNote
         HeldBack, // a run was asked for while the plan's commands might not run
         Failed, // its program did not start, crashed or ended with a non-zero exit code
     };
+    // Why a held-back line did not run when it was to run.
+    enum Held {
+        NotAllowed, // the plan's commands or scripts were not allowed, nobody was asked
+        Refused, // the user answered No to the commands question
+        RanOut, // a word of it is computed by a script that ran out of time or memory
+        AfterUnrun, // it starts automatically after a line of its entry that did not run
+    };
     Kind kind = HeldBack;
+    Held held = NotAllowed; // HeldBack: why
     std::string outcome; // Failed: how it ended, in words ("ended with exit code 1")
     std::string errorHead; // Failed: the head of its error output, as the program wrote it
     // Failed: its program did not start, so that the line stays open in the plan.
@@ -32,6 +40,11 @@ struct CommandNote
     // CommandNotes::wordsKey keeps them: what the user was asked about.
     // Empty in a note written before notes kept them.
     std::string words;
+
+    // Whether the note was kept for a line that runs words (CommandNotes::wordsKey)
+    // now: a note speaks only of the words it was kept for.  A note written
+    // before notes kept their words speaks for any.
+    bool keptFor(const std::string& runs) const { return words.empty() || words == runs; }
 
     // Whether the note speaks only while its line has not run in the plan:
     // those of a line that the plan has not recorded as run, held back or
@@ -91,14 +104,19 @@ struct NotedLine
 {
     std::string written; // the line as written
     std::string words; // what it was to run (wordsKey)
+    CommandNote::Held held = CommandNote::NotAllowed; // why it did not run
 };
 // The plan file's notes, read once for many lines.
 Notes read(const std::string& file);
 // The note on written, a command line of the entry; null when it has none.
 const CommandNote* find(const Notes& notes, int entryId, const std::string& written);
+// The same, only when the note was kept for the words the line runs now
+// (wordsKey): a line whose words changed since is not what the note tells of.
+const CommandNote* find(
+    const Notes& notes, int entryId, const std::string& written, const std::string& words);
 // Takes the note, in place of the line's note before it; a held-back note
-// leaves a failed one as it is: the line stays named as failed, and Run All
-// Commands reaches it, until it runs well or is skipped.
+// leaves a failed one of the same words as it is: the line stays named as
+// failed, and Run All Commands reaches it, until it runs well or is skipped.
 void record(
     const std::string& file, int entryId, const std::string& written, const CommandNote& note);
 // Held-back notes for many lines of many entries, by entry id, the record written once.

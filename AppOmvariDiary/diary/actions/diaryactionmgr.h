@@ -67,7 +67,7 @@ public:
     int doEntryAction(const std::string& action, DiaryActionParam& param, int entryId, int sequence,
         OVPrompter* prompter, bool isLast, bool& stop);
     // Runs the unbroken run of automatic-start commands that follows the
-    // commands already run, each once.
+    // commands already run, each once, up to the first that cannot run.
     int doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool isLast, bool& stop);
 
     // A command line as a program and its arguments: the line is split first
@@ -92,6 +92,21 @@ public:
     };
     const RunningCommand& runningCommand() const;
 
+    // The lines of an entry that an action runs now, by index among the
+    // entry's commands, decided once before any of them runs: the question
+    // marks the lines of run as running now and no other, and the action
+    // starts those, in that order.
+    struct CommandsNow
+    {
+        std::vector<int> run; // the lines that run now, in the order they run
+        std::vector<int> cannotRun; // asked to run, but a word of each cannot be computed
+        // Automatic lines after one that cannot run, which do not run now.
+        std::vector<int> blocked;
+        // Each line starts after the one before it has run (a chain of
+        // automatic lines): one that does not run stops those after it.
+        bool chain = false;
+    };
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -111,24 +126,33 @@ private:
     using EntryActionHandler = int (*)(EntryActionCall& call);
     // The handler of an entry action; null for an action that does nothing to an entry.
     static EntryActionHandler findEntryAction(const std::string& action);
-    // Runs command index of the entry when the plan's commands may run;
-    // now: the indices of the entry's commands that the action runs now, for
-    // the question.  ran tells whether it did.
-    int runEntryCommand(
-        DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran);
-    // The same for the command line at index of the entry, as written and as parsed.
+    // What Run Command on the line first (-1: none, as Start Session) runs now:
+    // the line, then the unbroken run of automatic lines after those already
+    // run, up to the first that cannot run.
+    static CommandsNow chainNow(DiaryEntry& entry, int first);
+    // What Run All Commands runs now: every line not run yet, and each that
+    // ran and whose program failed, but for those that cannot run.
+    static CommandsNow allNow(const std::string& file, DiaryEntry& entry);
+    // Runs the lines of now, each when the plan's commands may run, and notes
+    // each line that did not run with why.
+    int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
+    // Runs the command line at index of the entry, as written and as parsed,
+    // when the plan's commands may run; ran tells whether it did.
     int runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-        const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran);
+        const std::string& expanded, const CommandsNow& now, OVPrompter* prompter, bool& ran);
+    // Notes the line at index of the entry, as written, as not run for why, at the action's end.
+    void noteNotRun(DiaryEntry& entry, int index, const std::string& written, int why);
     // Whether written, the command line at index of entry, may run: a line
     // the user wrote in the entry editor here may; for the others asks once
     // per plan and what they run, and remembers, naming the commands of entry
-    // at the indices now (about to run) and the plan's other command lines
-    // that the user did not write here.  A No holds until the user runs
-    // commands by hand, which asks again.  line: the line as the question
-    // showed it, or would show it, each word computed once: what it runs
-    // when it may, and what a note on it held back keeps.
+    // that the action runs now and the plan's other command lines that the
+    // user did not write here.  A No holds until the user runs commands by
+    // hand, which asks again.  line: the line as the question showed it, or
+    // would show it, each word computed once: what it runs when it may, and
+    // what a note on it held back keeps.  why: when it may not run, why
+    // (CommandNote::Held).
     bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-        const std::string& written, const std::vector<int>& now, PlanCommand& line);
+        const std::string& written, const CommandsNow& now, PlanCommand& line, int& why);
     // While a script runs the action, asks the user before it reaches a file
     // or a program (what, and the command when it is one, shown as its own
     // row of words); a No is an error that fails the script's call.

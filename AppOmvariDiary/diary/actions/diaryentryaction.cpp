@@ -103,41 +103,44 @@ using PlanCommands::commandRow;
 using PlanCommands::writtenCommands;
 
 // The commands of the question, one for each command line of the plan that
-// runs something: those of entryId at the indices now (what the action runs
-// now) first, those that can run before those that cannot, then every other
-// in plan order.
+// runs something: those of entryId that the action runs now first, in the
+// order they run, then those it was asked to run that do not run now, then
+// every other in plan order.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
     std::size_t runNow = 0; // how many of the first rows run now
 };
 
+// What the question says beside an automatic line that a line before it keeps from running.
+const char* const blockedText
+    = " - does not run now: it starts after a command of its task that cannot run";
+
 QuestionLines questionLines(
-    const std::vector<PlanCommand>& commands, int entryId, const std::vector<int>& now)
+    const std::vector<PlanCommand>& commands, int entryId, const DiaryActionMgr::CommandsNow& now)
 {
     std::map<int, const PlanCommand*> ofEntry;
     for (const PlanCommand& command : commands) {
         if (command.entryId == entryId)
             ofEntry.emplace(command.index, &command);
     }
-    std::vector<const PlanCommand*> ofNow;
-    std::set<int> listed;
-    for (const int index : now) {
-        const auto found = ofEntry.find(index);
-        if (found == ofEntry.end() || found->second->written.empty()
-            || !listed.insert(index).second)
-            continue;
-        ofNow.push_back(found->second);
-    }
-    // A line that cannot run does not run on Yes: the lines that do come
-    // first, in their order, so that the lead names them and no other.
-    std::stable_partition(
-        ofNow.begin(), ofNow.end(), [](const PlanCommand* command) { return !command->cannotRun; });
     QuestionLines question;
-    for (const PlanCommand* command : ofNow) {
-        question.rows.push_back(commandRow(*command, !command->cannotRun));
-        question.runNow += command->cannotRun ? 0 : 1;
-    }
+    std::set<int> listed;
+    const auto list = [&](const std::vector<int>& indices, bool runs, const char* why) {
+        for (const int index : indices) {
+            const auto found = ofEntry.find(index);
+            if (found == ofEntry.end() || found->second->written.empty()
+                || !listed.insert(index).second)
+                continue;
+            const bool runsNow = runs && !found->second->cannotRun;
+            question.rows.push_back(commandRow(*found->second, runsNow));
+            question.rows.back().entry += why;
+            question.runNow += runsNow ? 1 : 0;
+        }
+    };
+    list(now.run, true, "");
+    list(now.cannotRun, false, "");
+    list(now.blocked, false, blockedText);
     for (const PlanCommand& command : commands) {
         if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
             continue;
@@ -193,7 +196,7 @@ int changeCount()
 } // namespace
 
 bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-    const std::string& written, const std::vector<int>& now, PlanCommand& line)
+    const std::string& written, const CommandsNow& now, PlanCommand& line, int& why)
 {
     const int checkedAt = changeCount();
     // The line as kept for the plan: while nothing changed, the words the
@@ -201,6 +204,7 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     const PlanCommand* kept = PlanCommands::keptCommand(entry, index);
     const bool inPlan = kept && kept->written == written;
     line = inPlan ? *kept : PlanCommands::computedCommand(entry, index, written);
+    why = CommandNote::NotAllowed;
     // A plan whose scripts may not run starts no program either.
     if (!impl->m_diary->mayRunScripts())
         return false;
@@ -208,7 +212,14 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     const bool answered = impl->m_commandsAllowed >= 0 && file == impl->m_commandsFile
         && impl->m_commandsCheckedAt == checkedAt && inPlan;
     // What runs is what was computed once, and only a line that can run.
-    auto runs = [&line]() { return !line.cannotRun; };
+    auto runs = [&line, &why]() {
+        why = line.ranOut ? CommandNote::RanOut : CommandNote::NotAllowed;
+        return !line.cannotRun;
+    };
+    auto refused = [&why]() {
+        why = CommandNote::Refused;
+        return false;
+    };
     if (answered && impl->m_commandsAllowed == 1)
         return runs();
     // A line the user wrote here runs as the entry editor's OK allowed it.
@@ -221,10 +232,11 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
     if (PlanCommands::isWrittenHere(impl->m_written, line))
         return runs();
     // A No holds for what runs on its own (a completion, a session's start,
-    // a script); running commands by hand asks again, once an action.
+    // a script) while the lines are the ones it was given to; running
+    // commands by hand asks again, once an action.
     const bool askAgain = impl->m_byHand && !impl->m_askedInAction;
     if (answered && !askAgain)
-        return false;
+        return refused();
     const std::vector<PlanCommand>& commands = PlanCommands::commandsOf(*impl->m_diary);
     // Gathered anew should the plan have changed meanwhile, the line runs as the question shows it.
     const PlanCommand* shown = PlanCommands::findCommand(commands, entry.getId(), index);
@@ -241,15 +253,17 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         impl->m_commandsDigest = digest;
         impl->m_commandsAllowed = -1;
     }
-    if (impl->m_commandsAllowed == 1 || (impl->m_commandsAllowed == 0 && !askAgain))
-        return impl->m_commandsAllowed == 1 && runs();
+    if (impl->m_commandsAllowed == 1)
+        return runs();
+    if (impl->m_commandsAllowed == 0 && !askAgain)
+        return refused();
     if (PlanCommands::isAllowed(file, digest)) {
         impl->m_commandsAllowed = 1;
         return runs();
     }
-    if (PlanCommands::isRefused(file) && !askAgain) {
+    if (PlanCommands::isRefused(file, digest) && !askAgain) {
         impl->m_commandsAllowed = 0;
-        return false;
+        return refused();
     }
     // Without anyone to ask, nothing runs, and the question stays open.
     if (!prompter)
@@ -263,8 +277,8 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {
-        PlanCommands::refuse(file);
-        return false;
+        PlanCommands::refuse(file, digest);
+        return refused();
     }
     PlanCommands::allow(file, digest);
     return runs();
@@ -301,51 +315,157 @@ int DiaryActionMgr::confirmFromScript(OVPrompter& prompter, const std::string& a
 
 namespace {
 
-// Whether a failed run of the line, a command line of entry as written, is
-// named and not yet settled in the plan.
-bool namedAsFailed(const std::string& file, DiaryEntry& entry, const std::string& written)
+// Whether a failed run of the line, a command line of entry as written
+// running words (CommandNotes::wordsKey), is named and not yet settled in the plan.
+bool namedAsFailed(const std::string& file, DiaryEntry& entry, const std::string& written,
+    const std::string& words)
 {
     const CommandNotes::Notes notes = CommandNotes::read(file);
-    const CommandNote* note = CommandNotes::find(notes, entry.getId(), written);
+    const CommandNote* note = CommandNotes::find(notes, entry.getId(), written, words);
     return note && note->failedAfterRun(entry.getCommand()->settledRuns(written));
+}
+
+// What an action runs now: first, unless it is -1, then the unbroken run of
+// automatic-start commands after the commands already run, a text once run
+// counting as run wherever it stands.
+std::vector<int> chainOfLines(const std::vector<DiaryCommand>& commands, int first)
+{
+    std::vector<int> now;
+    std::set<std::string> ran;
+    const int count = static_cast<int>(commands.size());
+    if (first >= 0 && first < count) {
+        now.push_back(first);
+        ran.insert(commands[static_cast<std::size_t>(first)].getCommand());
+    }
+    for (int k = 0; k < count; ++k) {
+        const DiaryCommand& command = commands[static_cast<std::size_t>(k)];
+        if (command.isExecuted() || ran.count(command.getCommand()))
+            continue;
+        if (!command.isAutoStart())
+            break;
+        now.push_back(k);
+        ran.insert(command.getCommand());
+    }
+    return now;
 }
 
 } // namespace
 
-int DiaryActionMgr::runEntryCommand(
-    DiaryEntry& entry, int index, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
+// The lines as kept for the plan tell which cannot run: the question shows
+// the same, and what runs is computed no more.
+DiaryActionMgr::CommandsNow DiaryActionMgr::chainNow(DiaryEntry& entry, int first)
 {
-    ran = false;
-    EntryCommand& commands = *entry.getCommand();
+    CommandsNow now;
+    now.chain = true;
+    const std::vector<DiaryCommand> commands = entry.getCommand()->getCommands();
+    // Run Command on no line runs nothing, and nothing after it.
+    if (first != -1 && (first < 0 || first >= static_cast<int>(commands.size())))
+        return now;
+    const std::vector<PlanCommand> lines = PlanCommands::commandsOf(entry);
+    for (const int index : chainOfLines(commands, first)) {
+        const PlanCommand* line = PlanCommands::findCommand(lines, entry.getId(), index);
+        if (!now.cannotRun.empty())
+            now.blocked.push_back(index);
+        else if (line && line->cannotRun)
+            now.cannotRun.push_back(index);
+        else
+            now.run.push_back(index);
+    }
+    return now;
+}
+
+DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, DiaryEntry& entry)
+{
+    CommandsNow now;
+    const EntryCommand& commands = *entry.getCommand();
     const std::vector<DiaryCommand>& expanded = commands.getCommands();
+    const std::vector<PlanCommand> lines = PlanCommands::commandsOf(entry);
+    // A command whose program failed runs again, though its run was recorded.
+    const CommandNotes::Notes notes = CommandNotes::read(file);
+    const auto failed = [&](const PlanCommand& line) {
+        const CommandNote* note = CommandNotes::find(notes, entry.getId(), line.written);
+        return note && note->failedAfterRun(commands.settledRuns(line.written))
+            && PlanCommands::noteKeptFor(*note, entry, line);
+    };
+    for (const PlanCommand& line : lines) {
+        const auto at = static_cast<std::size_t>(line.index);
+        if (at >= expanded.size() || (expanded[at].isExecuted() && !failed(line)))
+            continue;
+        (line.cannotRun ? now.cannotRun : now.run).push_back(line.index);
+    }
+    return now;
+}
+
+int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
+{
+    // One parse for the whole run, however many commands it holds.
+    EntryCommand& commands = *entry.getCommand();
+    const std::vector<DiaryCommand> expanded = commands.getCommands();
     const std::vector<DiaryCommand> written = writtenCommands(commands);
-    if (index < 0 || index >= static_cast<int>(expanded.size())
-        || index >= static_cast<int>(written.size()))
-        return OVErrC_ok;
-    const std::string expandedText = expanded[static_cast<std::size_t>(index)].getCommand();
-    return runCommandLine(entry, index, written[static_cast<std::size_t>(index)].getCommand(),
-        expandedText, now, prompter, ran);
+    const auto lineAt = [&](int index) -> const std::string& {
+        return written[static_cast<std::size_t>(index)].getCommand();
+    };
+    const auto inRange = [&](int index) {
+        return index >= 0 && index < static_cast<int>(expanded.size())
+            && index < static_cast<int>(written.size());
+    };
+    // A line that can run and does not (a No, nobody to ask) stops a chain:
+    // those after it wait, named, for Run All Commands.
+    bool stopped = false;
+    for (const int index : now.run) {
+        if (!inRange(index))
+            continue;
+        if (stopped) {
+            noteNotRun(entry, index, lineAt(index), CommandNote::AfterUnrun);
+            continue;
+        }
+        bool ran = false;
+        OV_CHECK(runCommandLine(entry, index, lineAt(index),
+            expanded[static_cast<std::size_t>(index)].getCommand(), now, prompter, ran));
+        stopped = now.chain && !ran;
+    }
+    // Those that cannot run are noted with why, after the question they are shown in.
+    for (const int index : now.cannotRun) {
+        bool ran = false;
+        if (inRange(index))
+            OV_CHECK(runCommandLine(entry, index, lineAt(index),
+                expanded[static_cast<std::size_t>(index)].getCommand(), now, prompter, ran));
+    }
+    for (const int index : now.blocked) {
+        if (inRange(index))
+            noteNotRun(entry, index, lineAt(index), CommandNote::AfterUnrun);
+    }
+    return OVErrC_ok;
+}
+
+void DiaryActionMgr::noteNotRun(DiaryEntry& entry, int index, const std::string& written, int why)
+{
+    impl->m_heldBack[entry.getId()].push_back({ written,
+        PlanCommands::wordsKey(entry, index, written), static_cast<CommandNote::Held>(why) });
 }
 
 int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-    const std::string& expanded, const std::vector<int>& now, OVPrompter* prompter, bool& ran)
+    const std::string& expanded, const CommandsNow& now, OVPrompter* prompter, bool& ran)
 {
     ran = false;
     const std::string& file = impl->m_diary->getCompleteFile();
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
     // asked again between the answer and the run.  What was asked for and
-    // did not run stays named in the task's details, with the words it was to run.
+    // did not run stays named in the task's details, with the words it was
+    // to run and why.
     PlanCommand line;
-    if (!allowsCommands(prompter, entry, index, written, now, line)) {
-        impl->m_heldBack[entry.getId()].push_back({ written, PlanCommands::wordsKey(line) });
+    int why = CommandNote::NotAllowed;
+    if (!allowsCommands(prompter, entry, index, written, now, line, why)) {
+        impl->m_heldBack[entry.getId()].push_back(
+            { written, PlanCommands::wordsKey(line), static_cast<CommandNote::Held>(why) });
         return OVErrC_ok;
     }
     const std::vector<std::string>& words = line.words;
     // A failed run that this run settles is counted in the plan by the step
     // of the run, after it: Undo of the step brings the failed note back.
     const int settledBefore = entry.getCommand()->settledRuns(written);
-    const bool settles = namedAsFailed(file, entry, written);
+    const bool settles = namedAsFailed(file, entry, written, PlanCommands::wordsKey(line));
     if (!words.empty()) {
         if (prompter) {
             OVCommandRow row;
@@ -383,51 +503,10 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     return OVErrC_ok;
 }
 
-namespace {
-
-// What an action runs now: first, unless it is -1, then the unbroken run of
-// automatic-start commands that doEntryStep goes on with, a text once run
-// counting as run wherever it stands.
-std::vector<int> runNow(const std::vector<DiaryCommand>& commands, int first)
-{
-    std::vector<int> now;
-    std::set<std::string> ran;
-    const int count = static_cast<int>(commands.size());
-    if (first >= 0 && first < count) {
-        now.push_back(first);
-        ran.insert(commands[static_cast<std::size_t>(first)].getCommand());
-    }
-    for (int k = 0; k < count; ++k) {
-        const DiaryCommand& command = commands[static_cast<std::size_t>(k)];
-        if (command.isExecuted() || ran.count(command.getCommand()))
-            continue;
-        if (!command.isAutoStart())
-            break;
-        now.push_back(k);
-        ran.insert(command.getCommand());
-    }
-    return now;
-}
-
-} // namespace
-
 int DiaryActionMgr::doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool, bool&)
 {
-    int start = 0;
-    for (;;) {
-        OV_CHECK(entry.getCommand()->parseCommands());
-        const std::vector<DiaryCommand> commands = entry.getCommand()->getCommands();
-        int k = start;
-        while (k < static_cast<int>(commands.size()) && commands[k].isExecuted())
-            ++k;
-        if (k >= static_cast<int>(commands.size()) || !commands[k].isAutoStart())
-            return OVErrC_ok;
-        start = k + 1;
-        bool ran = false;
-        OV_CHECK(runEntryCommand(entry, k, runNow(commands, -1), param.getPrompter(), ran));
-        if (!ran)
-            return OVErrC_ok;
-    }
+    OV_CHECK(entry.getCommand()->parseCommands());
+    return runCommandsNow(entry, chainNow(entry, -1), param.getPrompter());
 }
 
 // The handlers of the entry actions, each on the call's entry; the caption
@@ -546,38 +625,15 @@ struct DiaryActionMgr::EntryActionCall
     }
     static int runCommand(EntryActionCall& c)
     {
-        bool ran = false;
-        const int selected = c.m_param.getSelectedCmdIndex();
-        const std::vector<int> now = runNow(c.m_entry.getCommand()->getCommands(), selected);
-        OV_CHECK(c.m_mgr.runEntryCommand(c.m_entry, selected, now, c.m_prompter, ran));
+        const CommandsNow now = chainNow(c.m_entry, c.m_param.getSelectedCmdIndex());
+        OV_CHECK(c.m_mgr.runCommandsNow(c.m_entry, now, c.m_prompter));
         c.caption("Run Command");
-        return ran ? c.m_mgr.doEntryStep(c.m_entry, c.m_param, c.m_isLast, c.m_stop) : OVErrC_ok;
+        return OVErrC_ok;
     }
     static int runAllCommands(EntryActionCall& c)
     {
-        // One parse for the whole run, however many commands it holds.
-        EntryCommand& commands = *c.m_entry.getCommand();
-        const std::vector<DiaryCommand> expanded = commands.getCommands();
-        const std::vector<DiaryCommand> written = writtenCommands(commands);
-        // A command whose program failed runs again, though its run was recorded.
-        const std::string& file = c.plan().getCompleteFile();
-        const CommandNotes::Notes notes = CommandNotes::read(file);
-        const auto failed = [&](std::size_t k) {
-            const std::string& line = written[k].getCommand();
-            const CommandNote* note = CommandNotes::find(notes, c.m_entry.getId(), line);
-            return note && note->failedAfterRun(commands.settledRuns(line));
-        };
-        std::vector<int> now;
-        for (std::size_t k = 0; k < expanded.size() && k < written.size(); ++k) {
-            if (!expanded[k].isExecuted() || failed(k))
-                now.push_back(static_cast<int>(k));
-        }
-        for (const int k : now) {
-            bool ran = false;
-            const auto at = static_cast<std::size_t>(k);
-            OV_CHECK(c.m_mgr.runCommandLine(c.m_entry, k, written[at].getCommand(),
-                expanded[at].getCommand(), now, c.m_prompter, ran));
-        }
+        const CommandsNow now = allNow(c.plan().getCompleteFile(), c.m_entry);
+        OV_CHECK(c.m_mgr.runCommandsNow(c.m_entry, now, c.m_prompter));
         if (c.m_isLast)
             c.caption("Run All Commands");
         return OVErrC_ok;
@@ -597,7 +653,8 @@ struct DiaryActionMgr::EntryActionCall
                 const std::vector<DiaryCommand> written = writtenCommands(*c.m_entry.getCommand());
                 if (k < static_cast<int>(written.size())) {
                     const std::string& line = written[static_cast<std::size_t>(k)].getCommand();
-                    if (namedAsFailed(c.plan().getCompleteFile(), c.m_entry, line))
+                    if (namedAsFailed(c.plan().getCompleteFile(), c.m_entry, line,
+                            PlanCommands::wordsKey(c.m_entry, k, line)))
                         c.m_entry.getCommand()->settleFailedRun(line);
                 }
             } else

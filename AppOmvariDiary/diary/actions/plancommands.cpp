@@ -34,11 +34,26 @@ OVSettingList& allowedPlans()
     return plans;
 }
 
-// The plans whose commands the user refused on this machine.
+// The plans whose commands the user refused on this machine, each with the
+// digest of the commands the user was asked about.
 OVSettingList& refusedPlans()
+{
+    static OVSettingList plans("RefusedPlanCommandContents", OVSettingList::Values {});
+    return plans;
+}
+
+// The plans refused before a No kept what it was asked about: such a No
+// holds for whatever the plan's commands are, until a No of the other list
+// is given for the plan file.
+OVSettingList& refusedWholePlans()
 {
     static OVSettingList plans("RefusedPlanCommands", false);
     return plans;
+}
+
+bool anyValue(const std::string&)
+{
+    return true;
 }
 
 // The command lines the user wrote in the entry editor on this machine, a
@@ -130,6 +145,14 @@ bool isOwnEntry(Diary& plan, const DiaryEntry& entry)
     return plan.getEntry(entry.getId()) == &entry;
 }
 
+// The words of line, a line of entry, with its values filled in and its
+// "$=(" parts as written: what a line that cannot run shows.
+std::vector<std::string> unevaluatedWords(DiaryEntry& entry, const std::string& line)
+{
+    return DiaryActionMgr::splitCommandLine(
+        line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+}
+
 } // namespace
 
 namespace PlanCommands {
@@ -154,8 +177,7 @@ PlanCommand computedCommand(
     command.cannotRun = cannotRun(entry, line);
     // Held back, a "$=(" part shows as written, holding the values it would read.
     if (command.cannotRun) {
-        command.words = DiaryActionMgr::splitCommandLine(
-            line, [&entry](std::string& word) { word = entry.expandUnevaluated(word); });
+        command.words = unevaluatedWords(entry, line);
         return command;
     }
     // A part stopped or left out keeps its text, which is not what it would give.
@@ -284,6 +306,19 @@ std::string wordsKey(const PlanCommand& command)
     return CommandNotes::wordsKey(command.words, !command.cannotRun);
 }
 
+bool noteKeptFor(const CommandNote& note, DiaryEntry& entry, const PlanCommand& command)
+{
+    return note.keptFor(wordsKey(command))
+        || note.keptFor(CommandNotes::wordsKey(unevaluatedWords(entry, command.written), false));
+}
+
+std::string wordsKey(DiaryEntry& entry, int index, const std::string& written)
+{
+    const PlanCommand* kept = keptCommand(entry, index);
+    return wordsKey(
+        kept && kept->written == written ? *kept : computedCommand(entry, index, written));
+}
+
 bool isWrittenHere(const std::string& file, const PlanCommand& command)
 {
     return !file.empty() && linesWrittenHere().contains(file, lineDigest(command));
@@ -334,15 +369,25 @@ void allow(const std::string& file, const std::string& digest)
         allowedPlans().setValue(file, digest, true);
 }
 
-bool isRefused(const std::string& file)
+bool hasRefusal(const std::string& file)
 {
-    return !file.empty() && refusedPlans().contains(file);
+    return !file.empty()
+        && (refusedPlans().holdsValue(file, anyValue) || refusedWholePlans().contains(file));
 }
 
-void refuse(const std::string& file)
+bool isRefused(const std::string& file, const std::string& digest)
+{
+    if (file.empty())
+        return false;
+    if (refusedPlans().holdsValue(file, anyValue))
+        return refusedPlans().contains(file, digest);
+    return refusedWholePlans().contains(file);
+}
+
+void refuse(const std::string& file, const std::string& digest)
 {
     if (!file.empty())
-        refusedPlans().add(file, std::string(), true);
+        refusedPlans().setValue(file, digest, true);
 }
 
 } // namespace PlanCommands

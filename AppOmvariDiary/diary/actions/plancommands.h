@@ -15,11 +15,12 @@ class Diary;
 class DiaryCommand;
 class DiaryEntry;
 class EntryCommand;
+struct CommandNote;
 struct OVCommandRow;
 
 // The answers of the user on this machine live in settings of their own, by
-// the plan file's path: the digest of the lines the user allowed, the plans
-// refused, and the lines the user wrote in the entry editor here.  A line
+// the plan file's path: the digest of the lines the user allowed, that of
+// the lines the user refused, and the lines the user wrote in the entry editor here.  A line
 // is known by its entry's id, the line as written and the words it runs, so
 // that a plan which changes any of them, moves the line to another entry or
 // gives its id to another entry is asked about again.  A plan without a file
@@ -73,6 +74,12 @@ OVCommandRow commandRow(const PlanCommand& command, bool runsNow);
 std::string commandsDigest(const std::vector<PlanCommand>& commands);
 // The words of command as a note on it keeps them (CommandNotes::wordsKey).
 std::string wordsKey(const PlanCommand& command);
+// The same for written, the line of entry at index, as kept for the plan.
+std::string wordsKey(DiaryEntry& entry, int index, const std::string& written);
+// Whether note speaks of command, a line of entry: it was kept for the words
+// the line runs now, or, kept while the line could not run, for the line as
+// written with the values it reads now.
+bool noteKeptFor(const CommandNote& note, DiaryEntry& entry, const PlanCommand& command);
 
 // Whether the user wrote command, as it stands, in the entry editor on this machine.
 bool isWrittenHere(const std::string& file, const PlanCommand& command);
@@ -92,9 +99,15 @@ std::vector<PlanCommand> notWrittenHere(
 bool isAllowed(const std::string& file, const std::string& digest);
 // From now on the lines of digest are the ones allowed for the plan file.
 void allow(const std::string& file, const std::string& digest);
-// Whether the user answered No for the plan file.
-bool isRefused(const std::string& file);
-void refuse(const std::string& file);
+// Whether the user answered No for the plan file, whatever the lines asked about.
+bool hasRefusal(const std::string& file);
+// Whether the user answered No for the plan file when asked about the lines
+// of digest: a No speaks only of the lines the question showed, so lines
+// that run other words now (a value they read changed, another plan took
+// the file's path) are asked about again.
+bool isRefused(const std::string& file, const std::string& digest);
+// From now on the lines of digest are the ones refused for the plan file.
+void refuse(const std::string& file, const std::string& digest);
 
 } // namespace PlanCommands
 

@@ -74,6 +74,52 @@ std::string whichRows(std::size_t first, std::size_t count, bool others)
         + std::to_string(first + count - 1);
 }
 
+// Why commands held back when they were to run did not run, as their notes
+// tell; one: whether it is one command.
+std::string heldReason(CommandNote::Held why, bool one)
+{
+    const std::string was = one ? "it was" : "they were";
+    switch (why) {
+    case CommandNote::Refused:
+        return was + " held back when " + was
+            + " to run, as you answered No when asked whether this plan's commands may run";
+    case CommandNote::RanOut:
+        return std::string(one ? "it" : "they") + " did not run when " + was
+            + " to run, as a word of " + (one ? "it" : "each")
+            + " is computed by a script that ran out of time or memory before it gave its value";
+    case CommandNote::AfterUnrun:
+        return std::string(one ? "it starts" : "they start")
+            + " after a command of this task that did not run, and " + (one ? "was" : "were")
+            + " not run";
+    case CommandNote::NotAllowed:
+        break;
+    }
+    return was + " held back when " + was
+        + " to run, as this plan's commands or scripts were not allowed then";
+}
+
+// Of commands held back when they were to run: which, why, each reason
+// apart, and how to run them.
+std::string heldBeforeMessage(const HeldBackCommands& held, bool others)
+{
+    std::string text;
+    std::size_t first = 0;
+    while (first < held.why.size()) {
+        std::size_t end = first;
+        while (end < held.why.size() && held.why[end] == held.why[first])
+            ++end;
+        const std::size_t count = end - first;
+        const bool apart = others || count < held.why.size();
+        text += (text.empty() ? "" : " ") + whichRows(first + 1, count, apart)
+            + (count == 1 ? " has" : " have")
+            + " not run: " + heldReason(held.why[first], count == 1) + ".";
+        first = end;
+    }
+    const std::string it = held.heldBack == 1 ? "it" : "them";
+    return text + " To run " + it + ", press " + runHeldBackCaption
+        + (held.allowedNow ? " (this plan's commands are allowed now)." : "; you are asked first.");
+}
+
 // What the note says of the commands held back: that they have not run,
 // why, how to run them and how to drop one.
 std::string heldBackMessage(const HeldBackCommands& held, bool others)
@@ -94,12 +140,7 @@ std::string heldBackMessage(const HeldBackCommands& held, bool others)
               "when asked whether this plan's commands may run. To run "
             + it + ", press " + runHeldBackCaption + "; you are asked again first.";
     case HeldBackCommands::HeldBefore:
-        return which + ": " + (one ? "it was" : "they were") + " held back when "
-            + (one ? "it was" : "they were")
-            + " to run, as this plan's commands or scripts were not allowed then. To run " + it
-            + ", press " + runHeldBackCaption
-            + (held.allowedNow ? " (this plan's commands are allowed now)."
-                               : "; you are asked first.");
+        return heldBeforeMessage(held, others);
     case HeldBackCommands::None:
         break;
     }

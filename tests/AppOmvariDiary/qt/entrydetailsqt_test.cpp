@@ -19,6 +19,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/common/windowwait.h"
 
@@ -246,27 +247,29 @@ TEST_F(DetailsPanel, CommandStripIsNeverShownAndSelectsNothing)
     EXPECT_EQ(redisplay.count(), 1);
 }
 
-// Answers No to every question, as Enter, Escape or closing the box does.
-class AnswersNo : public OVPrompter
+// Answers every question alike: No, as Enter, Escape or closing the box does, unless told Yes.
+class Answers : public OVPrompter
 {
 public:
-    explicit AnswersNo(int& asked)
+    explicit Answers(int& asked, int answer = No)
         : m_asked(asked)
+        , m_answer(answer)
     {
     }
     int prompt(const std::string&, const std::string&, int, int, int) override
     {
         ++m_asked;
-        return No;
+        return m_answer;
     }
     int promptList(const std::string&, const OVQuestionText&, int, int, int) override
     {
         ++m_asked;
-        return No;
+        return m_answer;
     }
 
 private:
     int& m_asked;
+    int m_answer;
 };
 
 // A plan with a file, so that the user's answer is kept for it.
@@ -306,7 +309,7 @@ protected:
         DiaryActionMgr mgr(&plan);
         OVIdList selected;
         selected.add(task->getId(), -1);
-        DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new AnswersNo(asked));
+        DiaryActionParam param(selected, OVIdList(), -1, OVDateSlot(), new Answers(asked));
         param.setCompleting(true);
         return mgr.doAction("CommandRunAll", &param, "");
     }
@@ -356,6 +359,36 @@ TEST_F(HeldBackNote, AfterANoTheDetailsNameTheCommandsThatDidNotRunAndHowToRunTh
 
     ASSERT_EQ(show(other), OVErrC_ok);
     EXPECT_FALSE(noteShown());
+}
+
+// After a Yes, the details tell each line that did not run why: one whose
+// word ran out of time, and the automatic line after it, which it kept from
+// running; neither was held back as not allowed.
+TEST_F(HeldBackNote, AfterAYesTheDetailsSayWhyEachLineDidNotRun)
+{
+    const OvScriptTest::OpenBudget budget(100);
+    ASSERT_EQ(task->getCommand()->setCommandsText(
+                  "@AUTOSTART\nrun $=((function(){while(true){}})())\necho after"),
+        OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+    DiaryActionMgr mgr(&plan);
+    OVIdList selected;
+    selected.add(task->getId(), -1);
+    DiaryActionParam param(
+        selected, OVIdList(), -1, OVDateSlot(), new Answers(asked, OVPrompter::Yes));
+    ASSERT_EQ(mgr.doAction("StartSession", &param, ""), OVErrC_ok);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(show(task), OVErrC_ok);
+    ASSERT_TRUE(noteShown());
+    const std::string text = panel.heldBackText()->text().toStdString();
+    for (const char* part :
+        { "Command 1 has not run: it did not run when it was to run, as a word of it is "
+          "computed by a script that ran out of time or memory before it gave its value.",
+            "Command 2 has not run: it starts after a command of this task that did not run, and "
+            "was not run." })
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    EXPECT_EQ(text.find("not allowed"), std::string::npos) << text;
+    EXPECT_EQ(panel.heldBackList()->rowsAt(480).size(), 2u);
 }
 
 } // namespace
