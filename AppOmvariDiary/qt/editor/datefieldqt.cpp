@@ -61,7 +61,7 @@ int HeldDateField::read(
 {
     if (impl->m_held.held(field, out))
         return OVErrC_ok;
-    const int status = readDateField(field, name, required, out, shownZone(impl->m_date));
+    const int status = readDateField(field, name, required, out, shownZone(impl->m_held.value()));
     if (isError(status))
         field->setFocus(Qt::OtherFocusReason);
     return status;

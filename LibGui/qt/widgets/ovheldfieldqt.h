@@ -30,6 +30,8 @@ public:
         out = m_value;
         return true;
     }
+    // The value the field was filled with, whether or not it still shows its text.
+    const Value& value() const { return m_value; }
 
 private:
     Value m_value {}; // what the field was filled with
