@@ -4,6 +4,7 @@
 
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -86,6 +87,13 @@ private:
     int fillEvents();
     void fillWeekdayCombo(QComboBox* combo, int weekday);
     void setWeekdayType(QComboBox* combo, int weekday);
+    // The dialog of the day type or event at index, through changeOnCopy.
+    int editDayType(int index);
+    int editEvent(int index);
+    // Runs an event or day type dialog on a copy of the shown calendar; a copy that the dialog
+    // changed goes into the calendar and reloadChanged follows.  A Cancel, or an Ok that leaves
+    // the calendar as it was, records nothing and stamps nothing.
+    int changeOnCopy(const std::function<int(ResourceCalendar&)>& change);
     // Reloads and asks for the recalculation.
     int reloadChanged();
 
