@@ -15,6 +15,7 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/editor/makerepeatqt.h"
+#include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
 #include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
 #include "AppOmvariDiary/qt/views/timesheetqt.h"
 #include "AppOmvariDiary/qt/window/propertiesqt.h"
@@ -24,6 +25,7 @@
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
 #include "AppOmvariDiary/qt/worktime/resourceqt.h"
 #include "AppOmvariDiary/qt/worktime/timetypeqt.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -31,6 +33,8 @@
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
 #include "LibGui/qt/kernel/ovslotqt.h"
+#include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "LibGui/qt/widgets/ovformqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "tests/AppOmvariDiary/qt/resourceplan.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -40,12 +44,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
 #include <functional>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -186,11 +192,15 @@ protected:
         OVClock::setFixed(march(2, 9).toTimeT() * 1000000);
     }
 
+    // Entries carry their fields as variables of the plan's usual spec, so that the editor shows
+    // them all.
+    int defaultSpec() const { return m_plan->findObjectSpec("Default")->getId(); }
+
     int addTask(const std::string& title, const OVDate& startAfter, const OVDate& due,
         const OVDuration& work, double completion)
     {
         DiaryEntry* entry = nullptr;
-        EXPECT_EQ(m_plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+        EXPECT_EQ(m_plan->createEntry(nullptr, std::string(), defaultSpec(), &entry), OVErrC_ok);
         entry->setEntryType('T');
         entry->getProps()->setTitle(title);
         entry->getProps()->setResource(m_anna->getId());
@@ -220,7 +230,7 @@ protected:
     int addAppointment()
     {
         DiaryEntry* entry = nullptr;
-        EXPECT_EQ(m_plan->createEntry(nullptr, std::string(), -1, &entry), OVErrC_ok);
+        EXPECT_EQ(m_plan->createEntry(nullptr, std::string(), defaultSpec(), &entry), OVErrC_ok);
         entry->setEntryType('A');
         entry->getProps()->setTitle("Meeting");
         entry->getSpent()->initDate(OVDateSlot(utc(2026, 3, 10, 13, 17), utc(2026, 3, 10, 14, 43)));
@@ -302,12 +312,17 @@ protected:
                 inside(dialog);
             passOverFields(dialog);
             m_answers.asked.clear();
+            // A dialog may delete itself as it closes.
+            const QPointer<T> open(&dialog);
             dialog.ok_pressed();
-            if (!dialog.isVisible())
+            if (!open || !dialog.isVisible())
                 return;
             std::string said;
             for (const std::string& line : m_answers.asked)
                 said += line + "\n";
+            // The editor says why on its own yellow line.
+            if constexpr (std::is_same_v<T, DiaryEntryQt>)
+                said += dialog.validationMessage();
             ADD_FAILURE() << "Ok left the dialog open: " << said;
             dialog.reject();
         });
@@ -339,6 +354,14 @@ protected:
         std::vector<Dialog> table;
         for (const int task : m_tasks) {
             table.push_back({ "Entry editor", [this, task] { editEntry(task); } });
+        }
+        for (const int task : { m_tasks[0], m_tasks[2], m_tasks[3] }) {
+            table.push_back({ "Due Date picker", [this, task] {
+                                 editEntry(task, [this](DiaryEntryQt& editor) {
+                                     okNext<OVDateTimeSelectQt>();
+                                     editor.form().variableForm->findItem("Due_Date")->on_browse();
+                                 });
+                             } });
         }
         table.push_back({ "Edit Session", [this] {
                              editEntry(m_spent, [this](DiaryEntryQt& editor) {
