@@ -79,14 +79,17 @@ std::string describe(const Preferences& p)
         + p.machine;
 }
 
-// The machine in the preferences' zone, with their names, Date Format and zone preference; the
-// process's locale as before afterwards.
+// The machine in the preferences' zone; then, once applied, their names, Date Format and zone
+// preference.  The process's locale as before afterwards.
 class PreferenceScope
 {
 public:
     explicit PreferenceScope(const Preferences& p)
         : m_saved(QLocale())
         , m_machine(p.machine)
+    {
+    }
+    void apply(const Preferences& p)
     {
         OVLocale& locale = OVLocale::instance();
         if (p.locale) {
@@ -457,7 +460,13 @@ protected:
     {
         SCOPED_TRACE(describe(p));
         PreferenceScope scope(p);
+        const std::string asWritten = savedFile();
+        scope.apply(p);
         std::string before = savedFile();
+        // Not a dialog's doing, but it would hide one's.
+        if (before != asWritten)
+            ADD_FAILURE() << "the preferences alone changed: "
+                          << firstDifference(asWritten, before);
         for (const Dialog& dialog : dialogs()) {
             SCOPED_TRACE(dialog.name);
             // A stamp of this Ok's is later than every one before it.
