@@ -296,13 +296,29 @@ protected:
     }
 
     // The user tabs through every text field that shows, typing nothing.
-    static void passOverFields(QWidget& dialog)
+    static void passOverShownFields(QWidget& dialog)
     {
         for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
             if (!field->isVisible() || !field->isEnabled())
                 continue;
             field->setFocus(Qt::TabFocusReason);
             QTest::keyClick(field, Qt::Key_Tab);
+        }
+    }
+
+    // passOverShownFields on every tab of the dialog in turn, then back on the tab it showed.
+    static void passOverFields(QWidget& dialog)
+    {
+        passOverShownFields(dialog);
+        for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+            const int shown = tabs->currentIndex();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (!tabs->isTabEnabled(tab))
+                    continue;
+                tabs->setCurrentIndex(tab);
+                passOverShownFields(dialog);
+            }
+            tabs->setCurrentIndex(shown);
         }
     }
 
