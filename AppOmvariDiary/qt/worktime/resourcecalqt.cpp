@@ -371,10 +371,8 @@ void ResourceCalQt::setWeekdayType(QComboBox* combo, int weekday)
 
 int ResourceCalQt::reloadChanged()
 {
-    // The event and day type dialogs write into the calendar when they close,
-    // after the accessor that handed it to them stamped its owner: stamped
-    // again here, or a background snapshot written while they were open would
-    // keep standing for the owner.  Calendars change in place, as no undo
+    // Stamped once the change is in the calendar, so that no snapshot written
+    // before it stands for the owner.  Calendars change in place, as no undo
     // step: recorded at once (after the stamp), so that no later step
     // carries them.
     editCalendar();

@@ -22,8 +22,11 @@ class ResourceCalendar;
 // standard week, and the day types with their time slots.  Every change goes
 // straight into the live calendar, taken through the owner's edit accessor
 // (which stamps the owner as modified), is recorded in place (no undo
-// step) and asks the plan for a recalculation with new availability.  What
-// an event or day type dialog wrote stamps the owner again when it closes.
+// step) and asks the plan for a recalculation with new availability.  An
+// event or day type dialog works on a copy of the calendar: what it changed
+// goes in when it closes, stamped then; a Cancel, or an Ok that changed
+// nothing, leaves the calendar, its owner's stamp and the plan file as they
+// were.
 class ResourceCalQt : public OVDialogQt
 {
     Q_OBJECT
