@@ -45,7 +45,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -75,8 +74,8 @@ struct Preferences
 std::string describe(const Preferences& p)
 {
     return OVLocale::dateFormatTable()[p.format].m_display + ", names "
-        + (p.locale ? p.locale : "built in") + ", zone " + std::to_string(p.zone) + ", machine "
-        + p.machine;
+        + (p.locale ? p.locale : "built in") + ", zone " + timeZoneName(p.zone, OVZoneKeep)
+        + ", machine " + p.machine;
 }
 
 // The machine in the preferences' zone; then, once applied, their names, Date Format and zone
