@@ -445,11 +445,15 @@ protected:
                                  OVErrC_ok);
                          } });
         table.push_back({ "Timesheet", [this] {
+                             DiaryQtData data { true, &m_sheetHooks };
+                             data.setUser(m_anna->getId());
                              TimesheetQt page;
-                             page.setDiary(m_plan.get(), &m_data);
+                             page.setDiary(m_plan.get(), &data);
                              page.timesheet().setPeriod(march(2), 7);
                              ASSERT_EQ(page.load(), OVErrC_ok);
+                             const int submitted = m_sheetHooks.submitted;
                              page.submit_pressed();
+                             EXPECT_EQ(m_sheetHooks.submitted, submitted + 1);
                          } });
         table.push_back({ "Adjust Completion", [this] {
                              okNext<AdjustCompleteQt>();
@@ -504,7 +508,20 @@ protected:
         }
     }
 
+    // Submits a timesheet as the project kind does.
+    class SheetHooks : public TenResources
+    {
+    public:
+        int saveTimesheet(Timesheet* timesheet, Diary& plan) override
+        {
+            ++submitted;
+            return timesheet->save(plan);
+        }
+        int submitted = 0;
+    };
+
     ScriptedAnswers m_answers;
+    SheetHooks m_sheetHooks;
     Resource* m_anna = nullptr;
     Resource* m_bob = nullptr;
     std::vector<int> m_tasks;
