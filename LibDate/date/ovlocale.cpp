@@ -581,6 +581,16 @@ std::string OVLocale::getMonthName(int index, bool shortForm) const
     return nameAt(shortForm ? impl->m_monthShort : impl->m_monthLong, index);
 }
 
+std::string OVLocale::builtInDayName(int index, bool shortForm)
+{
+    return nameAt(shortForm ? builtInDayShort : builtInDayLong, index);
+}
+
+std::string OVLocale::builtInMonthName(int index, bool shortForm)
+{
+    return nameAt(shortForm ? builtInMonthShort : builtInMonthLong, index);
+}
+
 int OVLocale::findDayName(const std::string& text) const
 {
     if (impl->m_defaultLocale)

@@ -73,6 +73,10 @@ public:
     // Empty for an index out of range.
     std::string getDayName(int index, bool shortForm) const;
     std::string getMonthName(int index, bool shortForm) const;
+    // The built-in names, which the date reader reads under every setting: the names a text
+    // kept in a plan (a repeat rule) is written with.  Empty for an index out of range.
+    static std::string builtInDayName(int index, bool shortForm);
+    static std::string builtInMonthName(int index, bool shortForm);
     // Unique prefix, case ignored; -1 when none or several match.  With the
     // system's names in use, a whole built-in long name is first read as
     // what it names: a day for findDayName, a month for findMonthName.

@@ -43,6 +43,21 @@ Anchors anchorsOf(const DiaryEntry& entry)
     return a;
 }
 
+// date through format in the form a rule is kept in: "%a" and "%b" give the built-in names, so
+// that the rule reads the same whatever names the user has chosen since.
+std::string ruleText(const OVDate& date, std::string format)
+{
+    const OVDateDetails d(date, OVZoneKeep);
+    for (const auto& [code, name] :
+        { std::pair { std::string("%a"), OVLocale::builtInDayName(d.m_dayWeek, true) },
+            std::pair { std::string("%b"), OVLocale::builtInMonthName(d.m_month, true) } }) {
+        for (std::size_t at = format.find(code); at != std::string::npos;
+             at = format.find(code, at + name.size()))
+            format.replace(at, code.size(), name);
+    }
+    return date.format(format);
+}
+
 int dayOfMonth(const OVDate& date)
 {
     return OVDateDetails(date, OVZoneKeep).m_dayMonth + 1;
@@ -69,8 +84,8 @@ std::string lastDayOfMonth(int count, const std::string& time)
 std::string monthlyOn(const OVDate& date, const std::string& step, int count)
 {
     if (dayOfMonth(date) <= 28)
-        return step + date.format("%dth %I:%M%p");
-    return lastDayOfMonth(count, date.format("%I:%M%p"));
+        return step + ruleText(date, "%dth %I:%M%p");
+    return lastDayOfMonth(count, ruleText(date, "%I:%M%p"));
 }
 
 } // namespace
@@ -88,12 +103,12 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
         const std::string step = counted(c.count, "+1 Week ", "+", " Weeks ");
         const int first = locale.getFirstDay();
         rule.start = step
-            + (hasStart ? a.start.format("%a %I:%M%p")
-                        : locale.getDayName(first, true) + " 12:00AM")
+            + (hasStart ? ruleText(a.start, "%a %I:%M%p")
+                        : OVLocale::builtInDayName(first, true) + " 12:00AM")
             + c.work;
         rule.due = step
-            + (hasDue ? a.due.format("%a %I:%M%p")
-                      : locale.getDayName((first + 6) % 7, true) + " 11:59PM")
+            + (hasDue ? ruleText(a.due, "%a %I:%M%p")
+                      : OVLocale::builtInDayName((first + 6) % 7, true) + " 11:59PM")
             + c.work;
         rule.description = counted(c.count, "Weekly ", "Every ", " weeks ")
             + (described ? "on " + a.described.format("%a at %I:%M %p") : std::string())
@@ -111,16 +126,16 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
     }
     case Year: {
         const std::string step = counted(c.count, "+1 Year ", "+", " Years ");
-        rule.start = step + (hasStart ? a.start.format("%d-%b %I:%M%p") : "1-Jan 12:00AM");
-        rule.due = step + (hasDue ? a.due.format("%d-%b %I:%M%p") : "31-Dec 11:59PM");
+        rule.start = step + (hasStart ? ruleText(a.start, "%d-%b %I:%M%p") : "1-Jan 12:00AM");
+        rule.due = step + (hasDue ? ruleText(a.due, "%d-%b %I:%M%p") : "31-Dec 11:59PM");
         rule.description = counted(c.count, "Annual ", "Every ", " years ")
             + (described ? "on " + a.described.format("%d-%b") : std::string());
         break;
     }
     default: {
         const std::string step = counted(c.count, "+1 Day ", "+", " Days ");
-        rule.start = step + (hasStart ? a.start.format("%I:%M%p") : " 12:00AM") + c.work;
-        rule.due = step + (hasDue ? a.due.format("%I:%M%p") : " 11:59PM") + c.work;
+        rule.start = step + (hasStart ? ruleText(a.start, "%I:%M%p") : " 12:00AM") + c.work;
+        rule.due = step + (hasDue ? ruleText(a.due, "%I:%M%p") : " 11:59PM") + c.work;
         rule.description = counted(c.count, "Daily ", "Every ", " days ")
             + (described ? a.described.format("%I:%M %p") : std::string()) + c.workText;
         break;

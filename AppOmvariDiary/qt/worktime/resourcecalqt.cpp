@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <sstream>
 
 namespace Omvari {
 
@@ -54,6 +55,15 @@ std::string slotText(const Diary& diary, const DayTypeEntry& slot)
     if (!slot.getComment().empty())
         text += " (" + slot.getComment() + ")";
     return text;
+}
+
+// The calendar as the plan file holds it; written from a copy, as writing takes a calendar that
+// may change.
+std::string storedForm(ResourceCalendar calendar)
+{
+    std::ostringstream out;
+    calendar.serialise(nullptr, &out, std::string(), 0);
+    return out.str();
 }
 
 // The tab of the calendar's events (holidays and the like).
@@ -361,10 +371,8 @@ void ResourceCalQt::setWeekdayType(QComboBox* combo, int weekday)
 
 int ResourceCalQt::reloadChanged()
 {
-    // The event and day type dialogs write into the calendar when they close,
-    // after the accessor that handed it to them stamped its owner: stamped
-    // again here, or a background snapshot written while they were open would
-    // keep standing for the owner.  Calendars change in place, as no undo
+    // Stamped once the change is in the calendar, so that no snapshot written
+    // before it stands for the owner.  Calendars change in place, as no undo
     // step: recorded at once (after the stamp), so that no later step
     // carries them.
     editCalendar();
@@ -388,34 +396,55 @@ void ResourceCalQt::add_pressed()
         const int tab = impl->m_tabWidget->currentIndex();
         if (tab == WeekTab)
             return OVErrC_ok;
-        if (tab == EventsTab)
-            OV_CHECK(ResourceCalEntryQt::run(impl->m_diary, &editCalendar(), -1, this));
-        else
-            OV_CHECK(DayTypeQt::run(impl->m_diary, &editCalendar(), -1, this));
-        return reloadChanged();
+        return changeOnCopy([this, tab](ResourceCalendar& calendar) {
+            if (tab == EventsTab)
+                return ResourceCalEntryQt::run(impl->m_diary, &calendar, -1, this);
+            return DayTypeQt::run(impl->m_diary, &calendar, -1, this);
+        });
     });
 }
 
 void ResourceCalQt::edit_pressed()
 {
     OV_SLOT({
-        ResourceCalendar& calendar = editCalendar();
         const int tab = impl->m_tabWidget->currentIndex();
         if (tab == DaysTab) {
             const int index = firstSelectedId(impl->m_dayTypeList);
-            if (index >= 0) {
-                OV_CHECK(DayTypeQt::run(impl->m_diary, &calendar, index, this));
-                OV_CHECK(calendar.sortDayTypes());
-            }
+            if (index >= 0)
+                return editDayType(index);
         } else if (tab == EventsTab) {
             const int index = firstSelectedId(impl->m_eventList);
-            if (index >= 0) {
-                OV_CHECK(ResourceCalEntryQt::run(impl->m_diary, &calendar, index, this));
-                OV_CHECK(calendar.sortEntries());
-            }
+            if (index >= 0)
+                return editEvent(index);
         }
-        return reloadChanged();
+        return OVErrC_ok;
     });
+}
+
+int ResourceCalQt::editDayType(int index)
+{
+    return changeOnCopy([this, index](ResourceCalendar& calendar) {
+        OV_CHECK(DayTypeQt::run(impl->m_diary, &calendar, index, this));
+        return calendar.sortDayTypes();
+    });
+}
+
+int ResourceCalQt::editEvent(int index)
+{
+    return changeOnCopy([this, index](ResourceCalendar& calendar) {
+        OV_CHECK(ResourceCalEntryQt::run(impl->m_diary, &calendar, index, this));
+        return calendar.sortEntries();
+    });
+}
+
+int ResourceCalQt::changeOnCopy(const std::function<int(ResourceCalendar&)>& change)
+{
+    ResourceCalendar copy(shownCalendar());
+    OV_CHECK(change(copy));
+    if (storedForm(copy) == storedForm(shownCalendar()))
+        return load();
+    editCalendar() = copy;
+    return reloadChanged();
 }
 
 void ResourceCalQt::delete_pressed()
@@ -448,26 +477,12 @@ void ResourceCalQt::delete_pressed()
 
 void ResourceCalQt::daytype_activated(int id, int)
 {
-    OV_SLOT({
-        ResourceCalendar& calendar = editCalendar();
-        if (id >= 0) {
-            OV_CHECK(DayTypeQt::run(impl->m_diary, &calendar, id, this));
-            OV_CHECK(calendar.sortDayTypes());
-        }
-        return reloadChanged();
-    });
+    OV_SLOT({ return id >= 0 ? editDayType(id) : OVErrC_ok; });
 }
 
 void ResourceCalQt::event_activated(int id)
 {
-    OV_SLOT({
-        ResourceCalendar& calendar = editCalendar();
-        if (id >= 0) {
-            OV_CHECK(ResourceCalEntryQt::run(impl->m_diary, &calendar, id, this));
-            OV_CHECK(calendar.sortEntries());
-        }
-        return reloadChanged();
-    });
+    OV_SLOT({ return id >= 0 ? editEvent(id) : OVErrC_ok; });
 }
 
 void ResourceCalQt::timetypes_pressed()

@@ -4,6 +4,7 @@
 
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -21,8 +22,11 @@ class ResourceCalendar;
 // standard week, and the day types with their time slots.  Every change goes
 // straight into the live calendar, taken through the owner's edit accessor
 // (which stamps the owner as modified), is recorded in place (no undo
-// step) and asks the plan for a recalculation with new availability.  What
-// an event or day type dialog wrote stamps the owner again when it closes.
+// step) and asks the plan for a recalculation with new availability.  An
+// event or day type dialog works on a copy of the calendar: what it changed
+// goes in when it closes, stamped then; a Cancel, or an Ok that changed
+// nothing, leaves the calendar, its owner's stamp and the plan file as they
+// were.
 class ResourceCalQt : public OVDialogQt
 {
     Q_OBJECT
@@ -86,6 +90,13 @@ private:
     int fillEvents();
     void fillWeekdayCombo(QComboBox* combo, int weekday);
     void setWeekdayType(QComboBox* combo, int weekday);
+    // The dialog of the day type or event at index, through changeOnCopy.
+    int editDayType(int index);
+    int editEvent(int index);
+    // Runs an event or day type dialog on a copy of the shown calendar; a copy that the dialog
+    // changed goes into the calendar and reloadChanged follows.  A Cancel, or an Ok that leaves
+    // the calendar as it was, records nothing and stamps nothing.
+    int changeOnCopy(const std::function<int(ResourceCalendar&)>& change);
     // Reloads and asks for the recalculation.
     int reloadChanged();
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 
 #include <functional>
 #include <vector>
@@ -197,6 +198,44 @@ TEST_F(MakeRepeat, WorkDaysOnlyWhereTheyChangeTheRule)
         const bool changes = dialog.description() != without;
         EXPECT_EQ(dialog.workCheckBox()->isEnabled(), changes);
         EXPECT_EQ(dialog.timeCombo()->isEnabled(), changes);
+    }
+}
+
+// The rules are kept with the built-in names whatever names the user shows: a rule made under a
+// locale's names reads, and reads the same, once the names change.
+TEST_F(MakeRepeat, RulesAreKeptWithTheBuiltInNames)
+{
+    const Form forms[] = { { "Week" }, { "Year" } };
+    const std::function<DiaryEntry*()> entries[] = {
+        [this] { return task(OVDate::nullDate(), OVDate::nullDate()); },
+        [this] { return task(march(3, 9), march(6, 17)); },
+    };
+    OVLocale& locale = OVLocale::instance();
+    const QLocale saved;
+    for (const Form& form : forms) {
+        for (const auto& entry : entries) {
+            DiaryEntry* builtIn = entry();
+            MakeRepeatQt plain(m_plan.get(), builtIn);
+            fill(plain, form);
+            plain.ok_pressed();
+            for (const char* name :
+                { "fr_FR", "es_ES", "it_IT", "ro_RO", "fi_FI", "uk_UA", "zh_CN", "ja_JP" }) {
+                SCOPED_TRACE(std::string(form.unit) + " under " + name);
+                QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+                locale.setNames();
+                locale.setDefaultLocale(false);
+                DiaryEntry* local = entry();
+                MakeRepeatQt dialog(m_plan.get(), local);
+                fill(dialog, form);
+                dialog.ok_pressed();
+                EXPECT_EQ(
+                    local->getRepeat()->getStartRepeat(), builtIn->getRepeat()->getStartRepeat());
+                EXPECT_EQ(local->getRepeat()->getDueRepeat(), builtIn->getRepeat()->getDueRepeat());
+                locale.setDefaultLocale(true);
+                QLocale::setDefault(saved);
+                locale.setNames();
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "AppOmvariDiary/qt/worktime/daytypeqt.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalentryqt.h"
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
+#include "AppOmvariDiary/qt/worktime/worktimedialogqt.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
@@ -171,6 +172,60 @@ TEST_F(ResourceCalendarDialog, DeletionsAskRefuseUsedDayTypesAndNeedASelection)
     dialog.dayTypeList()->findItem(unused, -1)->setSelected(true);
     dialog.delete_pressed();
     EXPECT_EQ(calendar.findDayTypeByName(unusedName), nullptr);
+}
+
+// An event or day type dialog closed by Cancel, or by Ok on what it showed, leaves the calendar's
+// owner (the plan, or a person) unstamped, so that the plan file stays as it was; one that changed
+// something stamps the owner.
+TEST_F(ResourceCalendarDialog, AnEventOrDayTypeDialogThatChangesNothingStampsNothing)
+{
+    Resource* ann = addResource("Ann");
+    ann->editCalendar() = *m_plan->getCalendar(); // day types of her own
+    for (ResourceCalendar* calendar : { m_plan->editCalendar(), &ann->editCalendar() }) {
+        auto* event = new ResourceCalEntry();
+        event->setDate(OVDateSlot(march(10, 12), march(12, 12)));
+        event->setDayType(calendar->getDayType(0)->getId());
+        ASSERT_EQ(calendar->addEntry(event), OVErrC_ok);
+    }
+    ASSERT_EQ(m_plan->commitInPlace(), OVErrC_ok);
+    const std::pair<int, OVDBObject*> owners[]
+        = { { ResourceCalQt::DefaultCalendar, m_plan.get() }, { ann->getId(), ann } };
+    enum Way { Untouched, Cancelled, Changed };
+    int minutes = 0;
+    for (const auto& [id, owner] : owners) {
+        for (const int tab : { 0, 2 }) {
+            for (const Way way : { Untouched, Cancelled, Changed }) {
+                SCOPED_TRACE(std::string(id == ResourceCalQt::DefaultCalendar ? "the plan" : "Ann")
+                    + ", tab " + std::to_string(tab) + ", way " + std::to_string(way));
+                const OVDate later = march(3, 9) + OVDuration(60 * ++minutes);
+                OVClock::setFixed(later.toTimeT() * 1000000);
+                const OVDate stamped = owner->getModifyTime();
+                ResourceCalQt dialog(m_plan.get(), id, nullptr);
+                ASSERT_EQ(dialog.load(), OVErrC_ok);
+                dialog.tabWidget()->setCurrentIndex(tab);
+                (tab == 0 ? dialog.eventList() : dialog.dayTypeList())
+                    ->findItem(0, -1)
+                    ->setSelected(true);
+                OvTest::answerModal([way](QWidget* modal) {
+                    auto* edited = dynamic_cast<WorkTimeDialogQt*>(modal);
+                    ASSERT_NE(edited, nullptr);
+                    if (way == Changed) {
+                        if (auto* entry = qobject_cast<ResourceCalEntryQt*>(modal))
+                            entry->commentField()->setText(QStringLiteral("Changed"));
+                        else
+                            qobject_cast<DayTypeQt*>(modal)->nameField()->setText(
+                                QStringLiteral("Changed"));
+                    }
+                    if (way == Cancelled)
+                        edited->cancel_pressed();
+                    else
+                        edited->ok_pressed();
+                });
+                dialog.edit_pressed();
+                EXPECT_EQ(owner->getModifyTime(), way == Changed ? later : stamped);
+            }
+        }
+    }
 }
 
 TEST_F(ResourceCalendarDialog, EveryChangeLeavesARecalculationPending)
