@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
@@ -585,6 +586,82 @@ TEST_F(ImportTest, RemainingHoursSetTheCompletion)
         EXPECT_DOUBLE_EQ(entry->getTime()->getCompletion(), c.after);
         entry->getProps()->setTitle("done");
         entry->setVariable("Code", "old", false);
+    }
+}
+
+// A Remaining value is a plain decimal number of hours in the C form, from 0 to the most a task's
+// length holds: any other text refuses the whole file, naming the row, the column and, for a
+// number out of range, why; the numbers it reads set the completion as written.
+TEST_F(ImportTest, ARemainingValueIsReadExactly)
+{
+    const std::string tooMany = ": the hours must be at most 596523";
+    const struct
+    {
+        std::string text;
+        std::string reason;
+    } refused[] = {
+        { "1e2", "" },
+        { "0x10", "" },
+        { "inf", "" },
+        { "nan", "" },
+        { "1,5", "" },
+        { "2h", "" },
+        { "2 apples", "" },
+        { "1.2.3", "" },
+        { ".", "" },
+        { "+", "" },
+        { "+-2", "" },
+        { "1 000", "" },
+        { "-2", ": the hours must be 0 or more" },
+        { "-0.5", ": the hours must be 0 or more" },
+        { "596524", tooMany },
+        { std::string(400, '9'), tooMany },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        const std::string undoBefore = plan.getUndoText();
+        const std::string before = OvPlanTest::planText(plan);
+        const OvTest::Raised raised = import("Code,Remaining\nA1,2\nA2,\"" + c.text + "\"\n");
+        EXPECT_TRUE(isError(status));
+        // A long value shows cut short: the message is checked at both ends.
+        const std::string& said = raised.details;
+        const std::string ending = "\" cannot be read" + c.reason + ".";
+        EXPECT_EQ(said.rfind("Row 3: The Remaining value \"", 0), 0u) << said;
+        EXPECT_EQ(said.substr(said.size() - std::min(said.size(), ending.size())), ending);
+        EXPECT_TRUE(OvPlanTest::planText(plan) == before);
+        EXPECT_EQ(plan.getUndoText(), undoBefore);
+    }
+    const struct
+    {
+        const char* text;
+        double completion; // of a task of 8 hours
+    } read[] = {
+        { "2.5", 68.75 },
+        { ".5", 93.75 },
+        { "2.", 75 },
+        { "+2", 75 },
+        { "0", 100 },
+        { "596523", 0 },
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.text);
+        const OvTest::Raised raised = import(std::string("Code,Remaining\nA1,") + c.text + "\n");
+        ASSERT_EQ(status, OVErrC_ok) << raised.details;
+        EXPECT_DOUBLE_EQ(a1->getTime()->getCompletion(), c.completion);
+    }
+}
+
+// Between two digits only a digit or the point keeps a Remaining value a number: every other
+// byte refuses it.
+TEST_F(ImportTest, ARemainingValueTakesNoOtherByteBetweenItsDigits)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        SCOPED_TRACE(byte);
+        const std::string inner = c == '"' ? std::string("\"\"") : std::string(1, c);
+        import("Code,Remaining\nA1,\"1" + inner + "5\"\n");
+        const bool number = (c >= '0' && c <= '9') || c == '.';
+        EXPECT_EQ(status == OVErrC_ok, number);
     }
 }
 

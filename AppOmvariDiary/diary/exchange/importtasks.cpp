@@ -22,13 +22,15 @@
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <istream>
+#include <limits>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -160,20 +162,60 @@ int checkNewColumn(const DiaryBase& plan, const DiaryEntry& fresh, int row, cons
     return refusedValue(row, reason);
 }
 
+const char* const blanks = " \t\r\n";
+
 bool isBlank(const std::string& text)
 {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+    return text.find_first_not_of(blanks) == std::string::npos;
 }
 
-// The whole text as a finite decimal number (white space around it allowed).
-bool readNumber(const std::string& text, double& out)
+// The most hours of remaining work a row may give: a task's length is compared in whole seconds
+// of the int range, and a larger number would only overflow the sums that compare them.
+constexpr double maxRemainingHours = std::numeric_limits<int>::max() / 3600;
+
+// Digits with at most one point among or after them ("2", "2.5", ".5"), nothing else: no
+// exponent, no hex, no infinity, no separator of a locale, no unit.
+bool isPlainDecimal(std::string_view text)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value) || !isBlank(std::string(end)))
+    const bool onlyDigitsAndPoints = text.find_first_not_of("0123456789.") == std::string::npos;
+    return onlyDigitsAndPoints && std::count(text.begin(), text.end(), '.') <= 1
+        && text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// The text without the blanks around it.
+std::string_view withoutBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The hours of a Remaining field, read exactly: a plain decimal number in the C form, a plus
+// before it and blanks around it allowed, from 0 to the most a task's length holds.  Any other
+// text is refused, with why when it is a number out of that range.
+bool readRemainingHours(const std::string& field, double& hours, std::string& why)
+{
+    std::string_view text = withoutBlanks(field);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (negative || text.front() == '+'))
+        text.remove_prefix(1);
+    if (!isPlainDecimal(text))
         return false;
-    out = value;
+    double read = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, read);
+    if (stop != end)
+        return false;
+    if (negative) {
+        why = "the hours must be 0 or more";
+        return false;
+    }
+    if (error != std::errc() || read > maxRemainingHours) {
+        why = formatString("the hours must be at most %.0f", maxRemainingHours);
+        return false;
+    }
+    hours = read;
     return true;
 }
 
@@ -210,7 +252,7 @@ struct RowPlan
 bool readOwnColumn(ColumnRole role, const std::string& field, RowPlan& row, std::string& why)
 {
     if (role == ColumnRole::Remaining)
-        return readNumber(field, row.remaining);
+        return readRemainingHours(field, row.remaining, why);
     // A length is read as the entry editor reads one: "1:75" is refused, not taken as 02:15.
     if (role == ColumnRole::Spent) {
         if (!OVDuration::isEnteredText(field, &why))
