@@ -129,10 +129,10 @@ public:
     // count), it counts as changed when it was before, for commits and for
     // hasOwnChangesSince.
     void noteUnownedChange(const OVDBObject& object, int countBefore);
-    // Whether the own part or an object changed after count, leaving out the
-    // objects whose last change no user made: what decides whether a
-    // command made a step.
-    bool hasOwnChangesSince(int count) const;
+    // Whether the own part or an object (besides that one, when given)
+    // changed after count, leaving out the objects whose last change no user
+    // made: what decides whether a command made a step.
+    bool hasOwnChangesSince(int count, const OVDBObject* besides = nullptr) const;
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
     // The digest of what in the plan runs as a program (specs' texts,
@@ -560,6 +560,7 @@ private:
     void discardObjects();
     int readDefinitionIfGiven(const std::string& definitionFile);
     int takeContentOf(OVDatabase& fresh);
+    bool changedNothing(OVDBObject& edited);
     // Into fresh, a new database of this type: the base copy (else the plan
     // file), which is source, with every done step of the partial-change file.
     int readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::string& source) const;

@@ -276,6 +276,9 @@ public:
     // Restores the object from its backup and unlocks; the id stays and the
     // modification time is the backup's.
     int cancelEdit();
+    // Whether, inside an edit, the object's stored form is its backup's, the
+    // modification time aside: the edit changed nothing.
+    bool isAsBackedUp();
 
     // The hook through which the database signals object events; runs nothing.
     int runTrigger(const std::string& eventName);
