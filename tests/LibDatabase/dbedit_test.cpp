@@ -399,7 +399,7 @@ TEST_F(DBEdit, AChangeMadeInPlaceStaysThroughUndoRedoAndReopening)
 
 // A step taken in place finds the text the files give its object wherever the last whole read or
 // write of the plan put the object's block: in the plan file as opened, in the base copy that a
-// save made of it, in a plan file that each save writes anew (a plan made in this session), after
+// save made of it, in the base copy that the first save of a plan made in this session wrote, after
 // an undo read the files again, and when the plan was read in pieces smaller than a block.  The
 // step records the one field it changed, and an undo of the step before it takes back that step
 // alone.
@@ -408,7 +408,7 @@ TEST_F(DBEdit, AStepTakenInPlaceFindsTheCommittedTextWhereverTheFilesHoldIt)
     const struct
     {
         const char* name;
-        bool created; // made in this session: no base copy
+        bool created; // made in this session: its first save is its base copy
         bool saved; // a save between the steps moves the second user's block
         bool readAgain; // an undo and a redo read the files again
         size_t piece; // the piece a whole read takes at a time; 0: the usual
