@@ -55,8 +55,10 @@ int OVDatabase::endEdit(int id, const std::string& caption)
         // An Ok that changed nothing makes no step, which would end the
         // Redo list: the edit ends as a cancel does, leaving the plan as
         // unmodified as it was.
-        if (changedNothing(*object))
-            return cancelEdit(id) == OVErrC_ok ? OVErrC_ok : OV_TRACE();
+        if (changedNothing(*object)) {
+            OV_CHECK(cancelEdit(id));
+            return OVErrC_ok;
+        }
         OV_CHECK(object->endEdit());
         impl->m_editCounts.erase(id);
         // The second pass sees what the first one calculated.
