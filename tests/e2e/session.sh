@@ -578,6 +578,8 @@ for attempt in 1 2 3 4 5; do
   log "the kill came after the write ended; once more"
   start_program
   wait_window "$main_title" 60 >/dev/null
+  # The restarted program shows the tasks folder closed.
+  open_tasks_folder
   # One more change for the next autosave: the eleventh task takes an hour longer.
   hours=$((2 + attempt))
   edit_duration Late1 "$hours"
