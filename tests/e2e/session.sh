@@ -623,7 +623,7 @@ keys "$editor" ctrl+a
 type_text "$editor" Renamed1
 keys "$editor" ctrl+Return
 wait_gone "Task: .*"
-click_tree_row People folder_row People
+click_tree_row Appointments folder_row Appointments
 undone=
 for attempt in 1 2 3; do
   log "attempt $attempt: idle until the autosave has written the rename"
@@ -646,7 +646,7 @@ for attempt in 1 2 3; do
   fi
   log "an autosave wrote the Undo before the kill; the rename is redone for another try"
   keys "$(main_window)" ctrl+y
-  click_tree_row People folder_row People
+  click_tree_row Appointments folder_row Appointments
 done
 [ -n "$undone" ] || fail "three autosaves wrote the Undo before the kill"
 grep -q Renamed1 "$plan" || fail "the plan file lost the rename before the kill"

@@ -53,10 +53,10 @@ int OVDatabase::endEdit(int id, const std::string& caption)
         OV_CHECK(object->updateVariables());
         OV_CHECK(object->runTrigger(OVDBConst::EventEdit));
         // An Ok that changed nothing makes no step, which would end the
-        // Redo list: the edit ends as a cancel does, leaving the plan as
-        // unmodified as it was.
+        // Redo list: the plan stays as unmodified as it was.
         if (changedNothing(*object)) {
-            OV_CHECK(cancelEdit(id));
+            OV_CHECK(object->endUnchangedEdit());
+            impl->m_editCounts.erase(id);
             return OVErrC_ok;
         }
         OV_CHECK(object->endEdit());

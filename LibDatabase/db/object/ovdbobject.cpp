@@ -1124,6 +1124,16 @@ bool OVDBObject::isAsBackedUp()
     return same;
 }
 
+int OVDBObject::endUnchangedEdit()
+{
+    OV_CHECK(checkEditing());
+    const OVDate modified = impl->m_lists->m_backup->impl->m_modifyTime;
+    const int countBefore = impl->m_lists->m_countBeforeEdit;
+    OV_CHECK(endEdit());
+    restoreModified(modified, countBefore);
+    return OVErrC_ok;
+}
+
 int OVDBObject::runTrigger(const std::string&)
 {
     return OVErrC_ok;
