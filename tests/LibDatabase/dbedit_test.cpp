@@ -6,6 +6,7 @@
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 
+#include <functional>
 #include <sstream>
 
 namespace OvDbTest {
@@ -56,6 +57,46 @@ TEST_F(DBEdit, CaptionsFollowUndoAndRedoAndACommitDropsTheRedoList)
     ASSERT_EQ(m_db.undo(), OVErrC_ok);
     EXPECT_EQ(namesOf(m_db), (Names { { m_ann, "Bea" } }));
     EXPECT_EQ(m_db.getRedoText(), "Third");
+}
+
+// An edit ended with nothing changed, whatever was done on the way, records no step: the Redo
+// list stays, the partial-change file gains nothing and a saved plan needs no save.
+TEST_F(DBEdit, AnEditThatChangesNothingMakesNoStepAndKeepsTheRedoList)
+{
+    ASSERT_EQ(renameUser(m_db, m_ann, "Bea", "Rename"), OVErrC_ok);
+    ASSERT_EQ(m_db.undo(), OVErrC_ok);
+    ASSERT_EQ(m_db.saveDatabase(false, false), OVErrC_ok);
+    const std::string partial = readFile(OVDatabase::makePartialPath(m_file));
+    const struct
+    {
+        const char* name;
+        std::function<void(OVDBUser&)> change;
+    } unchanged[] = {
+        { "nothing done", [](OVDBUser&) {} },
+        { "marked modified", [](OVDBUser& user) { user.markModified(); } },
+        { "changed and set back",
+            [](OVDBUser& user) {
+                user.setName("Cid");
+                user.markModified();
+                user.setName("Ann");
+                user.markModified();
+            } },
+    };
+    for (const auto& c : unchanged) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_db.beginEdit(m_ann, false, -1), OVErrC_ok);
+        c.change(*static_cast<OVDBUser*>(m_db.getObject(m_ann)));
+        ASSERT_EQ(m_db.endEdit(m_ann, "Edit"), OVErrC_ok);
+        EXPECT_FALSE(m_db.getObject(m_ann)->isLocked());
+        EXPECT_EQ(m_db.getRedoText(), "Rename");
+        EXPECT_FALSE(m_db.canUndo());
+        EXPECT_FALSE(m_db.needsSave());
+        EXPECT_EQ(readFile(OVDatabase::makePartialPath(m_file)), partial);
+    }
+
+    ASSERT_EQ(renameUser(m_db, m_ann, "Dan", "Edit"), OVErrC_ok);
+    EXPECT_EQ(m_db.getUndoText(), "Edit");
+    EXPECT_FALSE(m_db.canRedo());
 }
 
 TEST_F(DBEdit, AnUncaptionedEndWaitsForTheNextCommit)
@@ -358,7 +399,7 @@ TEST_F(DBEdit, AChangeMadeInPlaceStaysThroughUndoRedoAndReopening)
 
 // A step taken in place finds the text the files give its object wherever the last whole read or
 // write of the plan put the object's block: in the plan file as opened, in the base copy that a
-// save made of it, in a plan file that each save writes anew (a plan made in this session), after
+// save made of it, in the base copy that the first save of a plan made in this session wrote, after
 // an undo read the files again, and when the plan was read in pieces smaller than a block.  The
 // step records the one field it changed, and an undo of the step before it takes back that step
 // alone.
@@ -367,7 +408,7 @@ TEST_F(DBEdit, AStepTakenInPlaceFindsTheCommittedTextWhereverTheFilesHoldIt)
     const struct
     {
         const char* name;
-        bool created; // made in this session: no base copy
+        bool created; // made in this session: its first save is its base copy
         bool saved; // a save between the steps moves the second user's block
         bool readAgain; // an undo and a redo read the files again
         size_t piece; // the piece a whole read takes at a time; 0: the usual

@@ -125,6 +125,60 @@ TEST_F(DBIndex, ReadingTakesTheLastRecordOfEachIdAndIgnoresDamage)
     EXPECT_EQ(raised.details, "Could not cast to a OVDBTransaction.");
 }
 
+// Whether a step the last full save wrote into the plan file, or left out, stands otherwise now,
+// as the records of an index file tell it: only a move between done and not done since the last
+// saved mark counts.
+TEST_F(DBIndex, ReadingTellsWhetherASavedStepStandsOtherwiseSinceTheSave)
+{
+    const std::string saved2 = "@I:\n{OVDBIndex\n!lastSave!2\n}\n";
+    const struct
+    {
+        const char* name;
+        std::string records;
+        bool changed;
+    } cases[] = {
+        { "undone after the save",
+            record(0, 0, "a") + record(1, 0, "b") + saved2 + record(1, 1, "b"), true },
+        { "redone after the save",
+            record(0, 0, "a") + record(1, 1, "b") + saved2 + record(1, 0, "b"), true },
+        { "undone and redone",
+            record(0, 0, "a") + record(1, 0, "b") + saved2 + record(1, 1, "b") + record(1, 0, "b"),
+            false },
+        { "undone before the save, discarded after",
+            record(0, 0, "a") + record(1, 1, "b") + saved2 + record(2, 0, "c") + record(1, 2, "b"),
+            false },
+        { "undone after the save, then saved again",
+            record(0, 0, "a") + record(1, 0, "b") + saved2 + record(1, 1, "b") + saved2, false },
+        { "a step after the save undone",
+            record(0, 0, "a") + record(1, 0, "b") + saved2 + record(2, 0, "c") + record(2, 1, "c"),
+            false },
+        { "no save", record(0, 0, "a") + record(0, 1, "a"), false },
+    };
+    ASSERT_EQ(makeDirectory(directoryPart(indexFile()), true), OVErrC_ok);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(indexFile(), c.records);
+        ASSERT_EQ(readFile(indexFile()), c.records);
+        OVDBIndex index;
+        index.setFileName(indexFile());
+        ASSERT_EQ(index.read(), OVErrC_ok);
+        EXPECT_EQ(index.savedStepsChanged(), c.changed);
+    }
+
+    // The same, made in memory.
+    OVDBIndex index;
+    std::string text;
+    ASSERT_EQ(index.addTransaction("a", text, 0), OVErrC_ok);
+    ASSERT_EQ(index.markSaved(), OVErrC_ok);
+    ASSERT_EQ(index.undo(), OVErrC_ok);
+    EXPECT_TRUE(index.savedStepsChanged());
+    ASSERT_EQ(index.redo(), OVErrC_ok);
+    EXPECT_FALSE(index.savedStepsChanged());
+    ASSERT_EQ(index.undo(), OVErrC_ok);
+    ASSERT_EQ(index.markSaved(), OVErrC_ok);
+    EXPECT_FALSE(index.savedStepsChanged());
+}
+
 TEST_F(DBIndex, RecordsGoToTheFileThatCarriesTheNameEvenWhenItWasMovedOrDeleted)
 {
     // The record file stays open between appends.

@@ -800,12 +800,12 @@ int OVDatabase::ownChangeCount(const OVDBObject& object) const
         : last;
 }
 
-bool OVDatabase::hasOwnChangesSince(int count) const
+bool OVDatabase::hasOwnChangesSince(int count, const OVDBObject* besides) const
 {
     if (isChangedSince(count))
         return true;
     for (const OVDBObject* object : impl->m_object) {
-        if (ownChangeCount(*object) > count)
+        if (object != besides && ownChangeCount(*object) > count)
             return true;
     }
     return false;

@@ -129,10 +129,10 @@ public:
     // count), it counts as changed when it was before, for commits and for
     // hasOwnChangesSince.
     void noteUnownedChange(const OVDBObject& object, int countBefore);
-    // Whether the own part or an object changed after count, leaving out the
-    // objects whose last change no user made: what decides whether a
-    // command made a step.
-    bool hasOwnChangesSince(int count) const;
+    // Whether the own part or an object (besides that one, when given)
+    // changed after count, leaving out the objects whose last change no user
+    // made: what decides whether a command made a step.
+    bool hasOwnChangesSince(int count, const OVDBObject* besides = nullptr) const;
     // The highest change count of the own part and of every object held.
     int getLastChangeCount() const;
     // The digest of what in the plan runs as a program (specs' texts,
@@ -489,7 +489,10 @@ private:
     // The slices' own calls, not the documents' contract.
     virtual int checkFeatureCount(int count);
     void setLastStructureChange(const OVDBObject* object);
-    // Replays the partial-change file over the loaded plan.
+    // Replays the partial-change file over the loaded plan.  skipSaved: the
+    // loaded plan is the plan file, which holds the steps its last full save
+    // wrote; when the index says a step stands otherwise since, the plan is
+    // read again from the base copy with every done step, as an undo does.
     int loadPartialFile(bool skipSaved);
     // Merges the newer data of external into this database, or (mayReplace)
     // replaces the plan by it; OVErrC_okFileChanged when it was replaced.
@@ -557,6 +560,13 @@ private:
     void discardObjects();
     int readDefinitionIfGiven(const std::string& definitionFile);
     int takeContentOf(OVDatabase& fresh);
+    bool changedNothing(OVDBObject& edited);
+    // Into fresh, a new database of this type: the base copy (else the plan
+    // file), which is source, with every done step of the partial-change file.
+    int readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::string& source) const;
+    // Takes that content in: nothing of it waits for the next commit.
+    int takeCommittedState(OVDatabase& fresh, const std::string& source);
+    int replayOverBase(bool& replayed);
     int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
     bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
     int mergeObjectsOf(const OVDatabase& other);

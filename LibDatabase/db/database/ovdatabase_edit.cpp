@@ -52,6 +52,13 @@ int OVDatabase::endEdit(int id, const std::string& caption)
         OV_CHECK(findEdited(*this, impl->m_isLoaded, id, &object));
         OV_CHECK(object->updateVariables());
         OV_CHECK(object->runTrigger(OVDBConst::EventEdit));
+        // An Ok that changed nothing makes no step, which would end the
+        // Redo list: the plan stays as unmodified as it was.
+        if (changedNothing(*object)) {
+            OV_CHECK(object->endUnchangedEdit());
+            impl->m_editCounts.erase(id);
+            return OVErrC_ok;
+        }
         OV_CHECK(object->endEdit());
         impl->m_editCounts.erase(id);
         // The second pass sees what the first one calculated.
@@ -63,6 +70,16 @@ int OVDatabase::endEdit(int id, const std::string& caption)
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+// Neither the object edited nor any other changed since its edit began; a
+// new object is a change whatever it holds.
+bool OVDatabase::changedNothing(OVDBObject& edited)
+{
+    const auto counts = impl->m_editCounts.find(edited.getId());
+    if (edited.isNew() || counts == impl->m_editCounts.end() || !edited.isAsBackedUp())
+        return false;
+    return !hasOwnChangesSince(counts->second.second, &edited);
 }
 
 // A new object that no write has recorded yet goes as if it had never been

@@ -138,8 +138,12 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_committedTexts.clear();
     impl->m_unownedChanges.clear();
 
-    if (options.loadPartial && hasPartialFile(std::string()))
+    if (options.loadPartial && hasPartialFile(std::string())) {
+        impl->m_storage.takeLeftBase();
         recoverPartialFile();
+    } else if (!options.readOnly) {
+        OV_CHECK(impl->m_storage.removeLeftBase());
+    }
     impl->m_storage.notePartialFileState();
 
     if (!expectedType.empty() && expectedType != impl->m_appType)
@@ -198,6 +202,7 @@ void OVDatabase::recoverPartialFile()
     const std::string& partial = impl->m_storage.fileNames().partial;
     try {
         renameFile(partial, partial + damagedExtension, true);
+        impl->m_storage.setLeftBaseAside();
     } catch (const OVErrDetails&) {
         // Reported with the replay's error; the open goes on.
     }
@@ -286,7 +291,13 @@ int OVDatabase::loadPartialFile(bool skipSaved)
             return OVErrC_ok;
         OV_CHECK(impl->m_storage.index().read());
         int status = OVErrC_ok;
-        if (impl->m_storage.isReadOnly()) {
+        bool replayed = false;
+        if (skipSaved && impl->m_storage.index().savedStepsChanged()
+            && impl->m_storage.committedSource() != impl->m_storage.fileNames().plan)
+            status = replayOverBase(replayed);
+        if (replayed) {
+            // Nothing more to replay.
+        } else if (impl->m_storage.isReadOnly()) {
             // Read only: the file is neither deleted nor repaired.
             std::ifstream in(partial, std::ios::binary);
             if (!in.is_open())
@@ -322,31 +333,15 @@ int OVDatabase::reload()
         for (const OVDBObject* object : impl->m_object)
             counters[object->getId()] = object->getLastUpdate();
 
-        std::unique_ptr<OVDatabase> fresh(createDatabase(impl->m_appType));
-        fresh->setFileName(impl->m_storage.fileNames().plan);
-        fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
-        fresh->impl->m_storage.index() = impl->m_storage.index();
-        const std::string source = impl->m_storage.committedSource();
-        OV_CHECK(readPlanFile(*fresh, source));
-        fresh->impl->m_isLoaded = true;
-        OV_CHECK(fresh->loadPartialFile(false));
-
-        OV_CHECK(takeContentOf(*fresh));
-        impl->m_blockPlaces = std::move(fresh->impl->m_blockPlaces);
-        impl->m_blockPlaces.setFile(source);
+        std::unique_ptr<OVDatabase> fresh;
+        std::string source;
+        OV_CHECK(readCommittedState(fresh, source));
+        OV_CHECK(takeCommittedState(*fresh, source));
         for (OVDBObject* object : impl->m_object) {
             const auto it = counters.find(object->getId());
             if (it != counters.end())
                 object->setCounter(it->second);
         }
-        // What was read is what the files hold: nothing of it waits for the
-        // next commit.  An object that the replay brought back (a redone
-        // addition) would otherwise count as changed and be written again
-        // with the next step, in-place steps included, which no undo passes.
-        impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
-        impl->m_changes.restart(impl->m_lastPartialWrite, {});
-        impl->m_committedTexts.clear();
-        impl->m_unownedChanges.clear();
         impl->m_reloading = true;
         const int status = initialise(true);
         impl->m_reloading = false;
@@ -356,6 +351,60 @@ int OVDatabase::reload()
         OV_RETHROW();
     }
     return OVErrC_ok;
+}
+
+int OVDatabase::readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::string& source) const
+{
+    fresh.reset(createDatabase(impl->m_appType));
+    fresh->setFileName(impl->m_storage.fileNames().plan);
+    fresh->impl->m_storage.setReadOnly(impl->m_storage.isReadOnly());
+    fresh->impl->m_storage.setBaseFile(impl->m_storage.fileNames().base);
+    fresh->impl->m_storage.index() = impl->m_storage.index();
+    source = impl->m_storage.committedSource();
+    OV_CHECK(readPlanFile(*fresh, source));
+    fresh->impl->m_isLoaded = true;
+    OV_CHECK(fresh->loadPartialFile(false));
+    return OVErrC_ok;
+}
+
+int OVDatabase::takeCommittedState(OVDatabase& fresh, const std::string& source)
+{
+    OV_CHECK(takeContentOf(fresh));
+    impl->m_blockPlaces = std::move(fresh.impl->m_blockPlaces);
+    impl->m_blockPlaces.setFile(source);
+    // An object that the replay brought back (a redone addition) would
+    // otherwise count as changed and be written again with the next step,
+    // in-place steps included, which no undo passes.
+    impl->m_lastPartialWrite = OVUpdateCounter::getGlobalCount(true);
+    impl->m_changes.restart(impl->m_lastPartialWrite, {});
+    impl->m_committedTexts.clear();
+    impl->m_unownedChanges.clear();
+    return OVErrC_ok;
+}
+
+// The plan file no longer holds what the done steps make once a step it
+// holds was undone, or one it lacks redone, after it was saved: the plan is
+// made as an undo makes it, from the base copy and every done step.  A base
+// copy that cannot be read leaves its error pending and the replay to the
+// plan file (replayed false), which loses only what was undone or redone
+// since the save; a partial-change file that broke off gives its whole
+// steps, as a replay over the plan file does.
+int OVDatabase::replayOverBase(bool& replayed)
+{
+    replayed = false;
+    std::unique_ptr<OVDatabase> fresh;
+    std::string source;
+    int status = OVErrC_ok;
+    try {
+        status = readCommittedState(fresh, source);
+    } catch (const OVErrDetails&) {
+        status = currentStatus();
+    }
+    if (isError(status) && severityOf(status) != OVSeverityWarning)
+        return OVErrC_ok;
+    OV_CHECK(takeCommittedState(*fresh, source));
+    replayed = true;
+    return status;
 }
 
 // Replaces the objects and the header values of this database by those of

@@ -1105,6 +1105,35 @@ int OVDBObject::cancelEdit()
     return OVErrC_ok;
 }
 
+bool OVDBObject::isAsBackedUp()
+{
+    const OVDBObject* backup = impl->m_lists ? impl->m_lists->m_backup.get() : nullptr;
+    if (!backup)
+        return false;
+    const int flags = impl->m_notice ? impl->m_notice->objectFlags() : 0;
+    const OVDate modified = impl->m_modifyTime;
+    impl->m_modifyTime = backup->impl->m_modifyTime;
+    bool same = false;
+    try {
+        same = serialisedEquals(*backup, flags);
+    } catch (const OVErrDetails&) {
+        // A form that cannot be written is no proof of an unchanged object.
+        OVError::instance()->popPendingError();
+    }
+    impl->m_modifyTime = modified;
+    return same;
+}
+
+int OVDBObject::endUnchangedEdit()
+{
+    OV_CHECK(checkEditing());
+    const OVDate modified = impl->m_lists->m_backup->impl->m_modifyTime;
+    const int countBefore = impl->m_lists->m_countBeforeEdit;
+    OV_CHECK(endEdit());
+    restoreModified(modified, countBefore);
+    return OVErrC_ok;
+}
+
 int OVDBObject::runTrigger(const std::string&)
 {
     return OVErrC_ok;

@@ -276,6 +276,13 @@ public:
     // Restores the object from its backup and unlocks; the id stays and the
     // modification time is the backup's.
     int cancelEdit();
+    // Whether, inside an edit, the object's stored form is its backup's, the
+    // modification time aside: the edit changed nothing.
+    bool isAsBackedUp();
+    // Ends an edit that changed nothing: as endEdit, and the object keeps the
+    // modification time and change count it had before the edit.  The object
+    // is not read back from its stored form, which may not hold every byte.
+    int endUnchangedEdit();
 
     // The hook through which the database signals object events; runs nothing.
     int runTrigger(const std::string& eventName);

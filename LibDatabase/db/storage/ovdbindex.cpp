@@ -171,6 +171,7 @@ OVDBIndex::OVDBIndex(const OVDBIndex& other)
 {
     m_transaction.copyFrom(other.m_transaction);
     countUndone();
+    m_doneAtSave = other.m_doneAtSave;
     initClassId();
 }
 
@@ -183,6 +184,7 @@ OVDBIndex& OVDBIndex::operator=(const OVDBIndex& other)
     m_transaction.copyFrom(other.m_transaction);
     countUndone();
     m_lastSave = other.m_lastSave;
+    m_doneAtSave = other.m_doneAtSave;
     m_recordFlags = 0;
     m_file->close();
     return *this;
@@ -236,6 +238,7 @@ int OVDBIndex::addTransaction(const std::string& caption, std::string& outText, 
             OVDBTransaction* each = m_transaction[id];
             if (each->getStatus() != OVDBTransaction::Undone)
                 continue;
+            noteStatusChange(id, OVDBTransaction::Discarded);
             each->setStatus(OVDBTransaction::Discarded);
             --m_undone;
             OV_CHECK(appendTransactionRecord(*each));
@@ -251,6 +254,7 @@ int OVDBIndex::undo()
     const int id = findLast(OVDBTransaction::Done);
     if (id < 0)
         return OVErrC_ok;
+    noteStatusChange(id, OVDBTransaction::Undone);
     m_transaction[id]->setStatus(OVDBTransaction::Undone);
     ++m_undone;
     return appendTransactionRecord(*m_transaction[id]);
@@ -261,6 +265,7 @@ int OVDBIndex::redo()
     const int id = findFirst(OVDBTransaction::Undone);
     if (id < 0)
         return OVErrC_ok;
+    noteStatusChange(id, OVDBTransaction::Done);
     m_transaction[id]->setStatus(OVDBTransaction::Done);
     --m_undone;
     return appendTransactionRecord(*m_transaction[id]);
@@ -324,7 +329,28 @@ int OVDBIndex::findFirst(int status) const
 int OVDBIndex::markSaved()
 {
     m_lastSave = m_transaction.count();
+    m_doneAtSave.clear();
     return appendRecord(OVDBConst::IndexEntryTag, *this);
+}
+
+bool OVDBIndex::savedStepsChanged() const
+{
+    for (const auto& [id, wasDone] : m_doneAtSave) {
+        if (wasDone != (getStatus(id) == OVDBTransaction::Done))
+            return true;
+    }
+    return false;
+}
+
+// Undone and discarded both leave a transaction out: only a move between
+// done and not done matters, and only the first since the save keeps what
+// the save wrote.
+void OVDBIndex::noteStatusChange(int id, int status)
+{
+    const OVDBTransaction* transaction = getTransaction(id);
+    if (id >= m_lastSave || !transaction || transaction->getStatus() == status)
+        return;
+    m_doneAtSave.emplace(id, transaction->getStatus() == OVDBTransaction::Done);
 }
 
 int OVDBIndex::clear()
@@ -332,6 +358,7 @@ int OVDBIndex::clear()
     m_transaction.clear();
     m_undone = 0;
     m_lastSave = -1;
+    m_doneAtSave.clear();
     m_file->close();
     return OVErrC_ok;
 }
@@ -359,6 +386,7 @@ void OVDBIndex::reset(bool clearReadEntries)
     m_transaction.clear();
     m_undone = 0;
     m_lastSave = -1;
+    m_doneAtSave.clear();
     m_recordFlags = 0;
     initClassId();
 }
@@ -394,6 +422,7 @@ int OVDBIndex::read()
     m_transaction.clear();
     m_undone = 0;
     m_lastSave = -1;
+    m_doneAtSave.clear();
     try {
         std::string content;
         OV_CHECK(OVFileIO::readWholeFile(m_fileName, content));
@@ -423,6 +452,7 @@ int OVDBIndex::applyRecord(const OVObject& record, const std::string& tag, int m
             return raiseInternalError(
                 OVErrC_DynamicCast, OV_HERE, "%s", "Could not cast to a OVDBIndex.");
         m_lastSave = index->m_lastSave;
+        m_doneAtSave.clear();
         return OVErrC_ok;
     }
     if (tag != OVDBConst::IndexTransactionTag)
@@ -444,6 +474,7 @@ int OVDBIndex::applyRecord(const OVObject& record, const std::string& tag, int m
     }
     if (m_transaction[id]->getStatus() == OVDBTransaction::Undone)
         --m_undone;
+    noteStatusChange(id, read->getStatus());
     *m_transaction[id] = *read;
     return OVErrC_ok;
 }

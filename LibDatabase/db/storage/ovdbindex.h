@@ -5,6 +5,7 @@
 #include "LibDatabase/db/storage/ovdbtransaction.h"
 #include "LibObject/object/ovobject.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,10 @@ public:
     const OVDBTransaction* getTransaction(int id) const;
     // Records that the plan file holds every transaction so far.
     int markSaved();
+    // Whether a transaction below the saved count stands otherwise than the
+    // last full save wrote it (undone or redone since): the plan file then
+    // no longer holds what the done transactions make.
+    bool savedStepsChanged() const;
     // Replaces the list by the file's records; a missing file changes nothing.
     int read();
     // Empties the list and the saved count; keeps the file name.
@@ -75,12 +80,17 @@ private:
     int findFirst(int status) const;
     // Sets m_undone from the list.
     void countUndone();
+    // Before the status of transaction id changes to status.
+    void noteStatusChange(int id, int status);
 
     std::string m_fileName; // the index file; empty: nothing is written or read
     OVPtrArray<OVDBTransaction> m_transaction { true }; // owning, id i at position i
     int m_lastSave = -1; // transactions in the plan file at the last full save; -1: none
     int m_recordFlags = 0; // serialisation flags of the records
     int m_undone = 0; // undone transactions in the list: a commit discards them
+    // Of each transaction below m_lastSave whose status changed since the
+    // last full save: whether it was done at that save.
+    std::map<int, bool> m_doneAtSave;
     struct RecordFile;
     std::unique_ptr<RecordFile> m_file; // the open record file; null until the first append
 };

@@ -102,6 +102,9 @@ int moveCompanion(const std::string& from, const std::string& to)
 
 struct OVDBStorage::Impl
 {
+    // Where the first full save of a session puts the base copy.
+    std::string leftBaseFile() const;
+
     FileNames m_names;
     bool m_readOnly = false; // opened read-only: nothing is recorded or removed
     bool m_newPartialFile = true; // no partial write since the reset
@@ -292,9 +295,6 @@ int OVDBStorage::closeFiles(bool keepForReplay)
         if (keepForReplay) {
             OV_CHECK(deleteFile(names.plan + OVDBConst::NewExtension, false));
             OV_CHECK(deleteFile(names.plan + OVDBConst::OldExtension, false));
-            if (!names.base.empty())
-                OV_CHECK(deleteFile(names.base, false));
-            names.base.clear();
             impl->m_index.clear();
         } else {
             OV_CHECK(removeSessionFiles(false, true));
@@ -303,6 +303,36 @@ int OVDBStorage::closeFiles(bool keepForReplay)
     names = FileNames();
     impl->m_index.setFileName(std::string());
     impl->m_index.clear();
+    return OVErrC_ok;
+}
+
+std::string OVDBStorage::Impl::leftBaseFile() const
+{
+    return makePartPath(m_names.plan, true) + OVDBConst::BaseExtension;
+}
+
+void OVDBStorage::takeLeftBase()
+{
+    const std::string left = impl->leftBaseFile();
+    if (impl->m_names.base.empty() && !impl->m_names.plan.empty() && fileExists(left))
+        impl->m_names.base = left;
+}
+
+int OVDBStorage::removeLeftBase()
+{
+    if (impl->m_names.plan.empty() || !impl->m_names.base.empty())
+        return OVErrC_ok;
+    OV_CHECK(deleteFile(impl->leftBaseFile(), false));
+    return OVErrC_ok;
+}
+
+int OVDBStorage::setLeftBaseAside()
+{
+    std::string& base = impl->m_names.base;
+    if (base.empty() || !fileExists(base))
+        return OVErrC_ok;
+    OV_CHECK(renameFile(base, base + damagedExtension, true));
+    base.clear();
     return OVErrC_ok;
 }
 
@@ -335,12 +365,12 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     existed = fileExists(plan);
     if (existed)
         OV_CHECK(keepPreviousVersion(plan, old));
+    // The steps of the partial-change file apply to the plan as it was
+    // before this save, or, for a plan this save makes, to what it writes.
     if (names.base.empty()) {
-        names.base = makePartPath(plan, true) + OVDBConst::BaseExtension;
-        if (existed) {
-            OV_CHECK(makeDirectory(directoryPart(names.base), true));
-            OV_CHECK(copyFile(old, names.base, true));
-        }
+        names.base = impl->leftBaseFile();
+        OV_CHECK(makeDirectory(directoryPart(names.base), true));
+        OV_CHECK(copyFile(existed ? old : newFile, names.base, true));
     }
     OV_CHECK(renameFile(newFile, plan, true));
     OVFileIO::syncFolder(plan);

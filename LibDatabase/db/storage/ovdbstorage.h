@@ -73,9 +73,19 @@ public:
     // leftover that exists.
     int removeSessionFiles(bool keepPartial, bool remove);
     // A close: the session files go unless changes no full save holds
-    // need the partial-change file and index for a replay; then the names
-    // are forgotten.
+    // need the partial-change file, the index and the base copy for a
+    // replay; then the names are forgotten.
     int closeFiles(bool keepForReplay);
+    // The base copy an earlier session left with the partial-change file
+    // that is replayed now: the steps of that file apply to it, so it stays
+    // this plan's base copy.  None: nothing changes.
+    void takeLeftBase();
+    // A base copy an earlier session left goes when its partial-change file
+    // is not replayed: it belongs to no step this session records.
+    int removeLeftBase();
+    // A base copy taken from an earlier session goes aside (".damaged") with
+    // the partial-change file whose replay failed.
+    int setLeftBaseAside();
 
     // --- Full save ---------------------------------------------------------------------
     // write fills the stream with the plan's text; the stream hands it to the

@@ -1463,6 +1463,55 @@ TEST_F(MainCommandsTest, AChangeTypedAndDiscardedLeavesThePlanAndItsHistory)
     EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
 }
 
+// The entry editor's Ok with nothing changed records no step: the Edit menu offers the Undo and
+// the Redo it offered before, so that a step taken back can still be brought again after a look
+// at an entry.
+TEST_F(MainCommandsTest, TheEditorsOkWithNothingChangedRecordsNoStepAndKeepsRedo)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    plan->setAutoSave(false);
+    ASSERT_NE(plan->findObjectSpec("Default"), nullptr);
+    DiaryEntry* entry
+        = addEntry(nullptr, "First", 'T', std::string(), plan->findObjectSpec("Default")->getId());
+    ASSERT_EQ(entry->updateVariables(), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Add First"), OVErrC_ok);
+    const int id = entry->getId();
+    select(window, { { id, -1 } });
+    ui.actionComplete->trigger();
+    QCoreApplication::processEvents();
+    ui.actionUndo->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add First");
+    ASSERT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+
+    bool closed = false;
+    OvTest::answerModal([&](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+            if (button->text() == "Ok" && button->isVisible())
+                ok = button;
+        }
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        closed = true;
+    });
+    select(window, { { id, -1 } });
+    ui.actionEdit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed || HasFailure(); }, 120000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    EXPECT_EQ(plan->getEntry(id)->getProps()->getTitle(), "First");
+    EXPECT_EQ(ui.actionUndo->text().toStdString(), "&Undo Add First");
+    EXPECT_EQ(ui.actionRedo->text().toStdString(), "Redo Complete Task");
+    EXPECT_TRUE(ui.actionRedo->isEnabled());
+}
+
 // A new entry cancelled while a session runs: the session's time, recorded every second while the
 // editor is open, does not turn the cancelled creation into a step, and the Redo list stays, as
 // the Edit menu shows them.

@@ -48,12 +48,18 @@ TEST_F(EntryEditor, OpensTheWholeEditorOrOneSubRecordOrWarns)
         EXPECT_FALSE(entry(task).isLocked());
     }
 
-    // Session 2 is edited in the session dialog alone and committed.
+    // Session 2 is edited in the session dialog alone and committed (an Ok with nothing
+    // changed would record no step).
     OVDateSlot editedSlot;
     OvTest::answerModal([&](QWidget* widget) {
         auto* dialog = qobject_cast<OVSlotEditQt*>(widget);
         ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
         editedSlot = dialog->slot();
+        QLineEdit* duration = dialog->durationField();
+        duration->setFocus(Qt::TabFocusReason);
+        duration->selectAll();
+        QTest::keyClicks(duration, "3h");
+        QTest::keyClick(duration, Qt::Key_Tab);
         dialog->ok_pressed();
     });
     EXPECT_EQ(DiaryEntryQt::editEntry(

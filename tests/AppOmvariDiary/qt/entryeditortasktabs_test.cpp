@@ -323,8 +323,11 @@ TEST_F(EntryEditorTabs, PlannedTimeGoesWithTheEditorsStep)
             editor.on_deletePlanButton_pressed();
         }
         EXPECT_EQ(entry(task).getPlan()->getPlanned().size(), booked - 1);
+        // Booked again, so that Ok has a change to record.
+        book(editor);
         editor.ok_pressed();
     });
+    EXPECT_GT(entry(task).getPlan()->getPlanned().size(), 0);
     EXPECT_EQ(plan.getUndoText(), "Edit Entry");
 }
 

@@ -216,15 +216,17 @@ TEST_F(TimeTypeDialog, CancelEscapeAndTheFrameLeaveNoNewTypeAndNoLock)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(TimeTypeDialog, EditRecordsEvenUntouchedAndCancelKeepsTheName)
+TEST_F(TimeTypeDialog, EditUntouchedRecordsNothingAndCancelKeepsTheName)
 {
     const int work = named("Work")->getId();
+    const Names captions = lastCaptions(1);
     OvTest::answerModal([](QWidget* modal) {
         EXPECT_EQ(qobject_cast<TimeTypeQt*>(modal)->timeTypeField()->text(), "Work");
         press(modal, "Ok");
     });
     ASSERT_EQ(TimeTypeQt::run(&m_plan, work, nullptr), OVErrC_ok);
-    EXPECT_EQ(lastCaptions(1), (Names { "Edit Time Type" }));
+    EXPECT_EQ(lastCaptions(1), captions);
+    EXPECT_FALSE(anyLocked());
     for (bool byFrame : { false, true }) {
         OvTest::answerModal([byFrame](QWidget* modal) {
             qobject_cast<TimeTypeQt*>(modal)->timeTypeField()->setText("Office");

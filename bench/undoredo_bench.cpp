@@ -1,0 +1,138 @@
+// Benchmark of an Undo and a Redo of a step that a full save holds, on a plan of 100,000 tasks,
+// beside a plain read of the same plan file in the same process as the reference.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
+#include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
+#include "LibDate/date/ovdate.h"
+#include "bench/benchparams.h"
+#include "tests/AppOmvariDiary/scheduleworkload.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+using namespace Omvari;
+
+namespace {
+
+constexpr int taskCount = 100000;
+
+// The best processor time of each kind of run, in seconds.
+std::map<std::string, double>& best()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+void note(const std::string& what, double seconds)
+{
+    auto found = best().find(what);
+    if (found == best().end() || seconds < found->second)
+        best()[what] = seconds;
+}
+
+// The plan file, written once for every benchmark of the run.
+const std::string& planFile()
+{
+    static QTemporaryDir dir;
+    static const std::string file = [] {
+        const std::string made = joinPath(dir.path().toStdString(), "plan.ovp");
+        const auto workload = ScheduleWorkload::makeWorkload(taskCount, taskCount / 1000);
+        return isError(ScheduleWorkload::savePlan(workload, made)) ? std::string() : made;
+    }();
+    return file;
+}
+
+// The reference: the plan file read into a new plan.
+void BM_ReadPlanFile(benchmark::State& state)
+{
+    const std::string& file = planFile();
+    if (file.empty())
+        return state.SkipWithError("plan");
+    for (auto _ : state) {
+        Diary plan;
+        std::ifstream in(file, std::ios::binary);
+        const double start = threadSeconds();
+        if (isError(plan.readDatabaseStream(in, false, false)))
+            return state.SkipWithError("read");
+        note("read", threadSeconds() - start);
+    }
+}
+
+// The plan opened as the user opens it, with a step that a full save then
+// wrote into the plan file: each Undo takes it back, each Redo brings it again.
+void BM_UndoRedo(benchmark::State& state)
+{
+    const std::string& file = planFile();
+    if (file.empty())
+        return state.SkipWithError("plan");
+    Diary plan;
+    if (isError(plan.openWritable(file, false, "", true, false, false, "", true)))
+        return state.SkipWithError("open");
+    plan.setBackupCount(0);
+    plan.getTopEntry(0)->getProps()->setTitle("Renamed");
+    if (isError(plan.commitTransaction("Edit Entry")) || isError(plan.saveDatabase(false, false)))
+        return state.SkipWithError("step");
+    for (auto _ : state) {
+        double start = threadSeconds();
+        if (isError(plan.undo()))
+            return state.SkipWithError("undo");
+        note("undo", threadSeconds() - start);
+        start = threadSeconds();
+        if (isError(plan.redo()))
+            return state.SkipWithError("redo");
+        note("redo", threadSeconds() - start);
+    }
+    plan.close();
+}
+
+void printRatio(const std::string& what)
+{
+    const auto found = best().find(what);
+    const auto read = best().find("read");
+    if (found == best().end() || read == best().end())
+        return;
+    std::printf("%-5s %9.1f ms / read of the plan file %9.1f ms = %6.2fx\n", what.c_str(),
+        found->second * 1e3, read->second * 1e3, found->second / read->second);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadPlanFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedo)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
+    Diary::setProject(true);
+    QCoreApplication application(argc, argv);
+    {
+        BenchParams params;
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    std::printf("\nA plan of %d tasks; best of the iterations, the processor time of the "
+                "benchmark's thread, as ratios to a plain read of the plan file in the same run:\n",
+        taskCount);
+    printRatio("undo");
+    printRatio("redo");
+    return 0;
+}
