@@ -300,8 +300,9 @@ edit_duration() {
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
   # The tree keeps the edited task selected, and OCR misses text on the highlight: the
-  # selection moves to a folder whose row is not read.
-  click_tree_row People folder_row People
+  # selection moves to a folder whose row is not read, the first one, which OCR finds also
+  # when the tasks folder is open.
+  click_tree_row Appointments folder_row Appointments
 }
 
 # Hours on the weekly timesheet (the last command of Tools): the person picked in the sheet's
