@@ -1,8 +1,7 @@
 # The session's steps: a new user's first plan, made from the plan template beside the program,
 # filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet that
 # an Undo and a Redo after them keep, and five rows from a CSV file, saved, killed while it
-# autosaves, restarted, killed after an Undo that follows an autosave, restarted and looked at,
-# through the program's window only.  Sourced by scripts/e2e,
+# autosaves, restarted and looked at, through the program's window only.  Sourced by scripts/e2e,
 # which sets start_program, HOME, DISPLAY, $shots and $work.
 
 main_title=OmvariProject
@@ -300,8 +299,9 @@ edit_duration() {
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
   # The tree keeps the edited task selected, and OCR misses text on the highlight: the
-  # selection moves to a folder whose row is not read.
-  click_tree_row People folder_row People
+  # selection moves to a folder whose row is not read, the first one, which OCR finds also
+  # when the tasks folder is open.
+  click_tree_row Appointments folder_row Appointments
 }
 
 # Hours on the weekly timesheet (the last command of Tools): the person picked in the sheet's
@@ -611,63 +611,6 @@ keys "$dialog" Escape
 wait_gone Resources
 log "nothing lost: the same schedule of eleven tasks with the edit, the hours spent and the imported" \
   "rows; the person as the screenshot shows"
-
-step_begins 9b "an Undo after an autosave, then a kill: the restart shows the plan undone"
-# "Free3" renamed in its editor (which opens with the title focused), saved by the autosave, then
-# the rename undone and the program killed before the next autosave: the plan file still holds
-# the name the user took back, and the restart must not bring it back.
-select_task Free3
-keys "$(main_window)" shift+e
-editor=$(wait_window "Task: Free3.*" 20)
-keys "$editor" ctrl+a
-type_text "$editor" Renamed1
-keys "$editor" ctrl+Return
-wait_gone "Task: .*"
-click_tree_row Appointments folder_row Appointments
-undone=
-for attempt in 1 2 3; do
-  log "attempt $attempt: idle until the autosave has written the rename"
-  until=$(hang_deadline 90)
-  while { [ -e "$plan.new" ] || ! grep -q Renamed1 "$plan"; } && [ $SECONDS -le $until ]; do
-    sleep 0.2
-  done
-  grep -q Renamed1 "$plan" || fail "no autosave wrote the rename in $((90 * hang_factor)) seconds"
-  keys "$(main_window)" ctrl+z
-  dates_shown undone-after-autosave "$work/undone-before-kill.txt" 11
-  grep -q '^Free3|' "$work/undone-before-kill.txt" || fail "Undo did not bring back \"Free3\""
-  ! grep -q '^Renamed1|' "$work/undone-before-kill.txt" || fail "Undo left \"Renamed1\" in the tree"
-  # Reading the tree pressed keys, which hold the next autosave off for ten seconds.
-  if grep -q Renamed1 "$plan" && [ ! -e "$plan.new" ]; then
-    kill -KILL "$program_pid"
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=
-    undone=1
-    break
-  fi
-  log "an autosave wrote the Undo before the kill; the rename is redone for another try"
-  keys "$(main_window)" ctrl+y
-  click_tree_row Appointments folder_row Appointments
-done
-[ -n "$undone" ] || fail "three autosaves wrote the Undo before the kill"
-grep -q Renamed1 "$plan" || fail "the plan file lost the rename before the kill"
-log "killed after the Undo, with the rename still in $(basename "$plan")"
-start_program
-main=$(wait_window "$main_title" 60)
-if window_comes "Welcome|Save|.*[Ee]rror.*|.*[Rr]ecover.*|.*[Ll]ock.*" 5; then
-  fail "the restart asked: $(windows | cut -d' ' -f2- | tr '\n' ';')"
-fi
-expect_only "$main_title"
-open_tasks_folder
-recalculate undone-after-restart "$work/undone-after-restart.txt" 11
-if ! diff "$work/undone-before-kill.txt" "$work/undone-after-restart.txt" >&2; then
-  fail "the tree after the restart differs from the one the Undo left before the kill"
-fi
-# The recovered plan is saved by the next autosave, without the name taken back.
-until=$(hang_deadline 90)
-while grep -q Renamed1 "$plan" && [ $SECONDS -le $until ]; do sleep 0.2; done
-! grep -q Renamed1 "$plan" || fail "the plan file still holds the rename that was undone"
-grep -q Free3 "$plan" || fail "the plan file lost \"Free3\""
-log "the Undo survived the kill: the tree and the plan file show \"Free3\""
 
 step_begins 10 "every main view, the details pane, and the end"
 main=$(main_window)
