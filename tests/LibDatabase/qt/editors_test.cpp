@@ -160,7 +160,8 @@ TEST_F(Editors, QueryEditorHasItsOwnTexts)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "There is an error in this query (see build results).");
     EXPECT_EQ(editor.textField()->textCursor().blockNumber(), 1);
-    editor.textField()->setPlainText("Field: Title=T, From=E, Value=v;\n");
+    // A text that builds and differs from the stored one is a step of the query's own caption.
+    editor.textField()->setPlainText("Field: Title=T, From=E, Value=w;\n");
     editor.ok_pressed();
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(db.getUndoText(), "Edit objectquery");

@@ -7,6 +7,7 @@
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -152,7 +153,8 @@ TEST_F(PageIntroTest, FailedUndoKeepsTheTourOpenAndShowsTheError)
     ASSERT_EQ(renameUser(db, id, "renamed", "Edit Entry"), OVErrC_ok);
     OVDBManagerQt window(&db);
     OVPageIntroQt::setHistory(&window);
-    // The plan's files gone: reading the plan back fails.
+    // The plan's files gone, the base copy of its first save too: reading the plan back fails.
+    QFile::remove(QString::fromStdString(OVDatabase::makePartPath(m_file, true) + ".ovdbbase"));
     QDir(QString::fromStdString(path(""))).removeRecursively();
 
     OvTest::DelayedHandlerCount shownErrors;
