@@ -403,16 +403,17 @@ import_rows() {
 }
 
 # Returns once the plan file is newer than the mark file and no autosave's new file stands beside
-# it: a save that began after the mark has ended.
+# it: a save that began after the mark has ended.  A slow machine may take the given seconds
+# (default 90, an autosave's idle time included).
 wait_written() {
-  local mark=$1 what=$2 until
-  until=$(hang_deadline 90)
+  local mark=$1 what=$2 limit=${3:-90} until
+  until=$(hang_deadline "$limit")
   while { [ -e "$plan.new" ] || [ ! "$plan" -nt "$mark" ]; } && [ $SECONDS -le $until ]; do
     check_alive
     sleep 0.2
   done
   [ ! -e "$plan.new" ] && [ "$plan" -nt "$mark" ] \
-    || fail "$what has not written $plan in $((90 * hang_factor)) seconds: it hangs"
+    || fail "$what has not written $plan in $((limit * hang_factor)) seconds: it hangs"
 }
 
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
@@ -553,13 +554,9 @@ done
 log "the five imported rows are in the tree"
 
 step_begins 7 "Save"
-saved_before=$(stat -c %Y "$plan")
-sleep 1
+touch "$work/save-mark"
 keys "$(main_window)" ctrl+s
-until=$(hang_deadline 20)
-while [ "$(stat -c %Y "$plan")" = "$saved_before" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
-[ "$(stat -c %Y "$plan")" != "$saved_before" ] \
-  || fail "Ctrl+S has not written $plan in $((20 * hang_factor)) seconds"
+wait_written "$work/save-mark" Ctrl+S 20
 expect_only "$main_title"
 shot saved
 log "saved"
@@ -691,7 +688,7 @@ log "after the restart Redo and Undo of the edit work"
 # The plan file as stored, read through the program: saved (by Ctrl+S, or by an autosave that
 # came first), the program quit and started again.
 keys "$(main_window)" ctrl+s
-wait_written "$saved_mark" "Ctrl+S"
+wait_written "$saved_mark" Ctrl+S 20
 quit_program
 start_program
 main=$(wait_window "$main_title" 60)
