@@ -641,7 +641,7 @@ for attempt in 1 2 3; do
   [ "$(cell_of "$work/undo-round-edited.txt" Free3 4)" = "$new_hours:00:00" ] \
     || fail "\"Free3\" shows \"$(cell_of "$work/undo-round-edited.txt" Free3 4)\", not the $new_hours hours set"
   log "attempt $attempt: \"Free3\" shows $new_hours hours; idle until the autosave has written them"
-  wait_written "$edited_mark" "no autosave after the edit"
+  wait_written "$edited_mark" "the autosave of the edit"
   undo_mark=$work/undo-mark
   touch "$undo_mark"
   keys "$(main_window)" ctrl+z
