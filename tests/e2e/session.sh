@@ -1,8 +1,9 @@
 # The session's steps: a new user's first plan, made from the plan template beside the program,
 # filled through Add Task, scheduled, edited, undone and redone, given hours on the timesheet that
 # an Undo and a Redo after them keep, and five rows from a CSV file, saved, killed while it
-# autosaves, restarted and looked at, through the program's window only.  Sourced by scripts/e2e,
-# which sets start_program, HOME, DISPLAY, $shots and $work.
+# autosaves, restarted, killed a few seconds after an Undo that follows an autosave, restarted and
+# looked at, through the program's window only.  Sourced by scripts/e2e, which sets
+# start_program, HOME, DISPLAY, $shots and $work.
 
 main_title=OmvariProject
 user_name="Erin Example"
@@ -286,9 +287,10 @@ cell_of() {
   awk -F'|' -v t="$2" -v c="$3" '$1 == t { print $c }' "$1"
 }
 
-# The editor of the selected task (Shift+E), its duration set, OK.
+# The editor of the selected task (Shift+E), its duration set, OK.  A file given third is touched
+# just before OK: a plan file newer than it was written after the edit.
 edit_duration() {
-  local title=$1 hours=$2 editor i
+  local title=$1 hours=$2 mark=${3:-} editor i
   select_task "$title"
   keys "$(main_window)" shift+e
   editor=$(wait_window "Task: $title.*" 20)
@@ -296,6 +298,7 @@ edit_duration() {
   keys "$editor" ctrl+a
   type_text "$editor" "$hours:00"
   [ -n "${shot_edited:-}" ] || { shot edited-duration; shot_edited=1; }
+  [ -z "$mark" ] || touch "$mark"
   keys "$editor" ctrl+Return
   wait_gone "Task: .*"
   # The tree keeps the edited task selected, and OCR misses text on the highlight: the
@@ -397,6 +400,20 @@ import_rows() {
   wait_gone "Import Entries"
   expect_only "$main_title"
   log "five rows imported from $csv"
+}
+
+# Returns once the plan file is newer than the mark file and no autosave's new file stands beside
+# it: a save that began after the mark has ended.  A slow machine may take the given seconds
+# (default 90, an autosave's idle time included).
+wait_written() {
+  local mark=$1 what=$2 limit=${3:-90} until
+  until=$(hang_deadline "$limit")
+  while { [ -e "$plan.new" ] || [ ! "$plan" -nt "$mark" ]; } && [ $SECONDS -le $until ]; do
+    check_alive
+    sleep 0.2
+  done
+  [ ! -e "$plan.new" ] && [ "$plan" -nt "$mark" ] \
+    || fail "$what has not written $plan in $((limit * hang_factor)) seconds: it hangs"
 }
 
 # The program quits with Ctrl+Q, answering the save question when one comes; exit code 0.
@@ -537,13 +554,9 @@ done
 log "the five imported rows are in the tree"
 
 step_begins 7 "Save"
-saved_before=$(stat -c %Y "$plan")
-sleep 1
+touch "$work/save-mark"
 keys "$(main_window)" ctrl+s
-until=$(hang_deadline 20)
-while [ "$(stat -c %Y "$plan")" = "$saved_before" ] && [ $SECONDS -le $until ]; do sleep 0.2; done
-[ "$(stat -c %Y "$plan")" != "$saved_before" ] \
-  || fail "Ctrl+S has not written $plan in $((20 * hang_factor)) seconds"
+wait_written "$work/save-mark" Ctrl+S 20
 expect_only "$main_title"
 shot saved
 log "saved"
@@ -611,6 +624,81 @@ keys "$dialog" Escape
 wait_gone Resources
 log "nothing lost: the same schedule of eleven tasks with the edit, the hours spent and the imported" \
   "rows; the person as the screenshot shows"
+
+step_begins 9b "an Undo after an autosave, then a kill: the restart shows the plan undone"
+# "Free3" takes a new duration, the autosave writes it, the user takes it back with Undo and the
+# program is killed a few seconds later, before the next autosave: the plan file still holds the
+# duration taken back, and the restart must neither bring it back nor lose the Redo.  An
+# autosave that writes the Undo before the kill (the readings of the tree are slow on a busy
+# machine) leaves nothing to prove: the round is tried again with another duration.
+old_hours=06:00:00
+killed=
+for attempt in 1 2 3; do
+  new_hours=$((10 + attempt))
+  edited_mark=$work/edited-mark
+  edit_duration Free3 "$new_hours" "$edited_mark"
+  dates_shown undo-round-edited "$work/undo-round-edited.txt" 11
+  [ "$(cell_of "$work/undo-round-edited.txt" Free3 4)" = "$new_hours:00:00" ] \
+    || fail "\"Free3\" shows \"$(cell_of "$work/undo-round-edited.txt" Free3 4)\", not the $new_hours hours set"
+  log "attempt $attempt: \"Free3\" shows $new_hours hours; idle until the autosave has written them"
+  wait_written "$edited_mark" "the autosave of the edit"
+  undo_mark=$work/undo-mark
+  touch "$undo_mark"
+  keys "$(main_window)" ctrl+z
+  dates_shown undone-after-autosave "$work/undone-before-kill.txt" 11
+  [ "$(cell_of "$work/undone-before-kill.txt" Free3 4)" = "$old_hours" ] \
+    || fail "Undo did not bring back the 6 hours of \"Free3\""
+  sleep 3
+  if [ ! -e "$plan.new" ] && [ ! "$plan" -nt "$undo_mark" ]; then
+    kill -KILL "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+    killed=1
+    break
+  fi
+  log "an autosave wrote the Undo before the kill; once more"
+done
+[ -n "$killed" ] || fail "three autosaves wrote the Undo before the kill"
+log "killed a few seconds after the Undo; the plan file was last written before it"
+start_program
+main=$(wait_window "$main_title" 60)
+if window_comes "Welcome|Save|.*[Ee]rror.*|.*[Rr]ecover.*|.*[Ll]ock.*" 5; then
+  fail "the restart asked: $(windows | cut -d' ' -f2- | tr '\n' ';')"
+fi
+expect_only "$main_title"
+shot restarted-after-undo
+open_tasks_folder
+recalculate undone-after-restart "$work/undone-after-restart.txt" 11
+if ! diff "$work/undone-before-kill.txt" "$work/undone-after-restart.txt" >&2; then
+  fail "the tree after the restart differs from the one the Undo left before the kill"
+fi
+log "the Undo survived the kill"
+# The Redo list survived too: Redo brings the duration back, and Undo takes it back again.
+keys "$(main_window)" ctrl+y
+dates_shown redone-after-restart "$work/redone-after-restart.txt" 11
+[ "$(cell_of "$work/redone-after-restart.txt" Free3 4)" = "$new_hours:00:00" ] \
+  || fail "after the restart Redo did not bring back the $new_hours hours of \"Free3\""
+saved_mark=$work/saved-mark
+touch "$saved_mark"
+keys "$(main_window)" ctrl+z
+dates_shown undone-again "$work/undone-again.txt" 11
+[ "$(cell_of "$work/undone-again.txt" Free3 4)" = "$old_hours" ] \
+  || fail "after the restart and a Redo, Undo did not take the $new_hours hours of \"Free3\" back"
+log "after the restart Redo and Undo of the edit work"
+# The plan file as stored, read through the program: saved (by Ctrl+S, or by an autosave that
+# came first), the program quit and started again.
+keys "$(main_window)" ctrl+s
+wait_written "$saved_mark" Ctrl+S 20
+quit_program
+start_program
+main=$(wait_window "$main_title" 60)
+expect_only "$main_title"
+open_tasks_folder
+recalculate undone-from-file "$work/undone-from-file.txt" 11
+if ! diff "$work/undone-before-kill.txt" "$work/undone-from-file.txt" >&2; then
+  fail "the tree read from the saved plan file differs from the one the Undo left before the kill"
+fi
+log "the plan file holds the plan undone: \"Free3\" shows $old_hours"
 
 step_begins 10 "every main view, the details pane, and the end"
 main=$(main_window)
