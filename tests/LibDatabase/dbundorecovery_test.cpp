@@ -181,8 +181,9 @@ protected:
             case 'c':
             case 'x':
                 ASSERT_EQ(seenIn(*db), model.seen()) << "before the end at " << step;
-                if (op == 'x')
+                if (op == 'x') {
                     ASSERT_EQ(db->close(), OVErrC_ok);
+                }
                 m_left.push_back(std::move(db));
                 db = std::make_unique<OVDatabase>("OmvariProject");
                 ASSERT_EQ(openPlan(*db, file), OVErrC_ok);
