@@ -1679,10 +1679,11 @@ TEST_F(CommandRun, ANoteIsNotShownForWordsItWasNotKeptFor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.noBefore)
+        if (c.noBefore) {
             ASSERT_EQ(OVParam::instance()->setSystemValue(
                           "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
                 OVErrC_ok);
+        }
         const int id = add(c.name);
         at(id).addVariable(new OVVariable("N", c.before, true));
         commandsOf(id, c.line);
