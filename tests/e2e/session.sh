@@ -648,7 +648,8 @@ for attempt in 1 2 3; do
   dates_shown undone-after-autosave "$work/undone-before-kill.txt" 11
   [ "$(cell_of "$work/undone-before-kill.txt" Free3 4)" = "$old_hours" ] \
     || fail "Undo did not bring back the 6 hours of \"Free3\""
-  sleep 3
+  # The readings of the tree after the Undo are the few seconds before the kill: a sleep on top
+  # would only widen the window in which an autosave writes the Undo and forces another round.
   if [ ! -e "$plan.new" ] && [ ! "$plan" -nt "$undo_mark" ]; then
     kill -KILL "$program_pid"
     wait "$program_pid" 2>/dev/null || true
