@@ -121,14 +121,8 @@ int main(int argc, char** argv)
     OVClock::setFixed(OVDate(2026, 2, 1, 8, 0, 0, 0, 0).toTimeT() * 1000000);
     Diary::setProject(true);
     QCoreApplication application(argc, argv);
-    {
-        BenchParams params;
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    if (const int status = runBenchmarks(argc, argv))
+        return status;
     std::printf("\nA plan of %d tasks; best of the iterations, the processor time of the "
                 "benchmark's thread, as ratios to a plain read of the plan file in the same run:\n",
         taskCount);
