@@ -24,6 +24,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDatabase/qt/ovdbclipboardqt.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/date/ovdate.h"
@@ -34,18 +35,26 @@
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovweekviewqt.h"
 #include "LibGui/base/ovnotifylist.h"
+#include "LibGui/qt/kernel/ovslotqt.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +97,13 @@ protected:
     std::string path(const std::string& name) const
     {
         return m_dir.path().toStdString() + "/" + name;
+    }
+
+    // The bytes of the file, empty when it cannot be read.
+    static std::string fileText(const std::string& name)
+    {
+        QFile file(QString::fromStdString(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
     DiaryEntry* find(const std::string& title) const { return find(plan, title); }
@@ -363,6 +379,100 @@ TEST_F(SamplePlanTest, EachPersonCanTakeAHoliday)
         ASSERT_EQ(event.load(), OVErrC_ok);
         const OVComboBoxQt& dayTypes = *event.dayTypeCombo();
         EXPECT_GE(dayTypes.findText(QStringLiteral("On Leave")), 0);
+    }
+}
+
+// Each kind of entry the sample holds, opened in its editor as the user opens it while a step
+// taken back waits to be redone, and Ok'd with nothing changed while the clock moves on: no step
+// is recorded, the Redo stays offered, and no object of the plan changes or is stamped modified,
+// so that a save leaves the plan file as it was.
+TEST_F(SamplePlanTest, TheEditorsOkWithNothingChangedKeepsRedoAndEveryStampOfEachKind)
+{
+    Clock clock;
+    OVDate now = at(2027, 1, 4, 9);
+    clock.set(now);
+    // An address, which the sample does not hold, at the top level.
+    DiaryEntry* address = nullptr;
+    ASSERT_EQ(plan.createEntry(nullptr, std::string(), -1, &address), OVErrC_ok);
+    address->setEntryType('D');
+    address->getProps()->setTitle("Print shop");
+    ASSERT_EQ(plan.commitTransaction("Add Print shop"), OVErrC_ok);
+    const int renamed = find("Final design")->getId();
+
+    // Every object's modification time and change count.
+    const auto stamps = [this] {
+        std::map<int, std::pair<std::string, int>> out;
+        for (int i = 0; i < plan.getObjectCount(); ++i) {
+            const OVDBObject* object = plan.getObjectAt(i);
+            out[object->getId()]
+                = { object->getModifyTime().format("%Y-%m-%d %H:%M:%S"), object->getLastUpdate() };
+        }
+        return out;
+    };
+    const char* const kinds[][2] = {
+        { "leaf task", "Gather requirements" },
+        { "parent task", "Website relaunch" },
+        { "repeating task", "Weekly status report" },
+        { "task folder", "Tasks" },
+        { "appointment folder", "Appointments" },
+        { "journal folder", "Journal" },
+        { "people folder", "People" },
+        { "journal note", "About this sample plan" },
+        { "person", "Robin Reyes" },
+        { "appointment", "Kick-off meeting" },
+        { "address", "Print shop" },
+    };
+    for (const auto& [kind, title] : kinds) {
+        SCOPED_TRACE(kind);
+        // A step taken back, and the plan saved.
+        ASSERT_EQ(plan.beginEdit(renamed, false, -1), OVErrC_ok);
+        plan.getEntry(renamed)->getProps()->setTitle("Final design, approved");
+        ASSERT_EQ(plan.endEdit(renamed, "Edit Entry"), OVErrC_ok);
+        ASSERT_EQ(plan.undoKeepingDates(false), OVErrC_ok);
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.getRedoText(), "Edit Entry");
+        const std::string undoText = plan.getUndoText();
+        const int transactions = plan.getDBIndex().getTransactionCount();
+        const auto before = stamps();
+        const std::string planFile = fileText(path("new.ovp"));
+
+        const DiaryEntry* entry = find(title);
+        ASSERT_NE(entry, nullptr) << title;
+        // Any stamp this Ok gave would be later than every one before it.
+        now = now + OVDuration(60);
+        clock.set(now);
+        bool closed = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+            ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
+            QPushButton* ok = nullptr;
+            for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+                if (button->text() == "Ok" && button->isVisible())
+                    ok = button;
+            }
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            closed = true;
+        });
+        EXPECT_EQ(
+            DiaryEntryQt::editEntry(&plan, &data, entry->getId(), -1, false, OVSlotQt(), nullptr),
+            OVErrC_ok);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(plan.getDBIndex().getTransactionCount(), transactions);
+        EXPECT_EQ(plan.getUndoText(), undoText);
+        EXPECT_EQ(plan.getRedoText(), "Edit Entry");
+        for (const auto& [id, stamp] : stamps()) {
+            const auto was = before.find(id);
+            if (was == before.end() || was->second != stamp)
+                ADD_FAILURE() << "object " << id << " stamped " << stamp.first << ", count "
+                              << stamp.second;
+        }
+        EXPECT_FALSE(plan.needsSave());
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        EXPECT_TRUE(fileText(path("new.ovp")) == planFile) << "the plan file changed";
     }
 }
 

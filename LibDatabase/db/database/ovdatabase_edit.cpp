@@ -38,6 +38,9 @@ int OVDatabase::beginEdit(int id, bool isNew, int lockId)
         OV_CHECK(findEdited(*this, impl->m_isLoaded, id, &object));
         const int countBefore = object->getLastUpdate();
         OV_CHECK(object->beginEdit(lockId, isNew));
+        // A new object is a change whatever it holds: its form is not needed.
+        if (!isNew)
+            object->keepBegunForm();
         impl->m_editCounts[id] = { countBefore, object->getLastUpdate() };
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -77,7 +80,7 @@ int OVDatabase::endEdit(int id, const std::string& caption)
 bool OVDatabase::changedNothing(OVDBObject& edited)
 {
     const auto counts = impl->m_editCounts.find(edited.getId());
-    if (edited.isNew() || counts == impl->m_editCounts.end() || !edited.isAsBackedUp())
+    if (edited.isNew() || counts == impl->m_editCounts.end() || !edited.isAsBegun())
         return false;
     return !hasOwnChangesSince(counts->second.second, &edited);
 }

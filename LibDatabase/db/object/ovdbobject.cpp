@@ -18,6 +18,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -243,6 +244,8 @@ struct OVDBObject::Impl
         std::unique_ptr<OVDBObject> m_backup; // copy taken by beginEdit; null outside an edit
         int m_countBeforeEdit = -1; // the change count before beginEdit's own change
         int m_countAtBegin = -1; // the change count beginEdit left
+        // The stored form when the edit began, kept by keepBegunForm; empty when not kept.
+        std::string m_begunForm;
     };
     std::unique_ptr<Lists> m_lists; // null while all four are empty
 
@@ -1038,6 +1041,7 @@ int OVDBObject::beginEdit(int lockId, bool isNew)
     copy.release();
     impl->ensureLists().m_backup.reset(backup);
     release.keep();
+    impl->m_lists->m_begunForm.clear();
     impl->m_lists->m_countBeforeEdit = getLastUpdate();
     markModified();
     impl->m_lists->m_countAtBegin = getLastUpdate();
@@ -1059,6 +1063,7 @@ int OVDBObject::endEdit()
 {
     OV_CHECK(checkEditing());
     impl->m_lists->m_backup.reset();
+    impl->m_lists->m_begunForm.clear();
     // A variable not made is initialised already.
     for (const OVVariableSlot& slot : impl->m_lists->m_variable.view()) {
         if (OVVariable* variable = slot.variable())
@@ -1083,6 +1088,7 @@ int OVDBObject::cancelEdit()
     const int countBefore = impl->m_lists->m_countBeforeEdit;
     const bool untouched = getLastUpdate() == impl->m_lists->m_countAtBegin;
     std::unique_ptr<OVDBObject> backup = std::move(impl->m_lists->m_backup);
+    impl->m_lists->m_begunForm.clear();
     int status = OVErrC_ok;
     try {
         status = copyFromSerialised(*backup, flags);
@@ -1105,7 +1111,10 @@ int OVDBObject::cancelEdit()
     return OVErrC_ok;
 }
 
-bool OVDBObject::isAsBackedUp()
+// The object's own stored form is written, never its backup's: a copy stands
+// nowhere in the plan, and an object's form may depend on where it stands (a
+// group does not store the work that its children sum up).
+bool OVDBObject::writeFormBeforeEdit(std::string& out)
 {
     const OVDBObject* backup = impl->m_lists ? impl->m_lists->m_backup.get() : nullptr;
     if (!backup)
@@ -1113,15 +1122,32 @@ bool OVDBObject::isAsBackedUp()
     const int flags = impl->m_notice ? impl->m_notice->objectFlags() : 0;
     const OVDate modified = impl->m_modifyTime;
     impl->m_modifyTime = backup->impl->m_modifyTime;
-    bool same = false;
+    bool written = false;
     try {
-        same = serialisedEquals(*backup, flags);
+        std::ostringstream text;
+        written = !isError(writeObject(text, flags));
+        out = text.str();
     } catch (const OVErrDetails&) {
         // A form that cannot be written is no proof of an unchanged object.
         OVError::instance()->popPendingError();
     }
     impl->m_modifyTime = modified;
-    return same;
+    return written;
+}
+
+void OVDBObject::keepBegunForm()
+{
+    std::string form;
+    if (writeFormBeforeEdit(form))
+        impl->m_lists->m_begunForm = std::move(form);
+}
+
+bool OVDBObject::isAsBegun()
+{
+    if (!impl->m_lists || impl->m_lists->m_begunForm.empty())
+        return false;
+    std::string form;
+    return writeFormBeforeEdit(form) && form == impl->m_lists->m_begunForm;
 }
 
 int OVDBObject::endUnchangedEdit()

@@ -276,9 +276,13 @@ public:
     // Restores the object from its backup and unlocks; the id stays and the
     // modification time is the backup's.
     int cancelEdit();
-    // Whether, inside an edit, the object's stored form is its backup's, the
-    // modification time aside: the edit changed nothing.
-    bool isAsBackedUp();
+    // Keeps the stored form the object has as its edit begins, for isAsBegun.
+    // The database's edit cycle asks for it; a removal does not.
+    void keepBegunForm();
+    // Whether, inside an edit, the object's stored form is the one kept as
+    // it began, the modification time aside: the edit changed nothing.
+    // False when none was kept.
+    bool isAsBegun();
     // Ends an edit that changed nothing: as endEdit, and the object keeps the
     // modification time and change count it had before the edit.  The object
     // is not read back from its stored form, which may not hold every byte.
@@ -290,6 +294,9 @@ public:
 private:
     // Both end steps need the lock and the backup.
     int checkEditing() const;
+    // Inside an edit: the stored form with the modification time of before
+    // the edit into out; false when it cannot be written.
+    bool writeFormBeforeEdit(std::string& out);
     // A new change count and the database told, the modification time kept.
     void countChange();
     static std::string variableRecord(

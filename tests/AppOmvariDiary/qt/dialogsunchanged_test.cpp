@@ -129,8 +129,9 @@ protected:
         m_answers.yes = true;
     }
 
-    // Tasks, an appointment, sessions, repeats begun and not, people with dates, a calendar
-    // event and a day type with odd minutes; dates in 2040, 2099, 1900 and the year 99.
+    // Tasks, an appointment, a parent task and a folder, sessions, repeats begun and not, people
+    // with dates, a calendar event and a day type with odd minutes; dates in 2040, 2099, 1900 and
+    // the year 99.
     void buildPlan()
     {
         OVClock::setFixed(march(2, 8).toTimeT() * 1000000);
@@ -161,6 +162,8 @@ protected:
         m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0)));
         m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0)));
         m_tasks.push_back(addAppointment());
+        m_tasks.push_back(addGroup("Project", 'T'));
+        m_tasks.push_back(addGroup("Folder", 'O'));
 
         ResourceCalendar& calendar = *m_plan->editCalendar();
         auto* shortDay = new DayType();
@@ -227,6 +230,25 @@ protected:
         EXPECT_EQ(dialog.apply(true), OVErrC_ok);
         entry.getRepeat()->setRepeatRange(OVDateSlot(begin, utc(2099, 1, 1, 0, 0)));
         return id;
+    }
+
+    // An entry of the type over two tasks, whose work it sums up.
+    int addGroup(const std::string& title, char type)
+    {
+        DiaryEntry* group = nullptr;
+        EXPECT_EQ(m_plan->createEntry(nullptr, std::string(), defaultSpec(), &group), OVErrC_ok);
+        group->setEntryType(type);
+        group->getProps()->setTitle(title);
+        for (const int hours : { 3, 5 }) {
+            DiaryEntry* step = nullptr;
+            EXPECT_EQ(m_plan->createEntry(group, std::string(), defaultSpec(), &step), OVErrC_ok);
+            step->setEntryType('T');
+            step->getProps()->setTitle(title + ", " + std::to_string(hours) + " hours");
+            step->getTime()->setDuration(OVDuration(hours * 3600));
+            EXPECT_EQ(step->updateVariables(), OVErrC_ok);
+        }
+        EXPECT_EQ(group->updateVariables(), OVErrC_ok);
+        return group->getId();
     }
 
     int addAppointment()
