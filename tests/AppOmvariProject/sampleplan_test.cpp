@@ -474,6 +474,22 @@ TEST_F(SamplePlanTest, TheEditorsOkWithNothingChangedKeepsRedoAndEveryStampOfEac
         ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
         EXPECT_TRUE(fileText(path("new.ovp")) == planFile) << "the plan file changed";
     }
+
+    // A title typed in a folder's editor is a step, which ends the Redo list.
+    DiaryEntry* folder = find("People");
+    OvTest::answerModal([](QWidget* widget) {
+        auto* editor = qobject_cast<DiaryEntryQt*>(widget);
+        ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
+        editor->titleform_modified(QStringLiteral("Title"), QStringLiteral("Contacts"));
+        editor->ok_pressed();
+    });
+    EXPECT_EQ(
+        DiaryEntryQt::editEntry(&plan, &data, folder->getId(), -1, false, OVSlotQt(), nullptr),
+        OVErrC_ok);
+    EXPECT_EQ(folder->getProps()->getTitle(), "Contacts");
+    EXPECT_EQ(folder->getModifyTime(), now);
+    EXPECT_EQ(plan.getUndoText(), "Edit Entry");
+    EXPECT_FALSE(plan.canRedo());
 }
 
 } // namespace
