@@ -42,7 +42,6 @@
 #include <QCursor>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -133,20 +132,9 @@ int DiaryMainQt::runProgram(const std::string& program, const std::vector<std::s
     std::string failure;
     m_processMgr->startWatched(program, arguments, failure,
         [this, file, command](const OVProgramEnd& end) { programEnded(file, command, end); });
-    if (!failure.empty()) {
-        if (command.entryId >= 0) {
-            CommandNote note;
-            note.kind = CommandNote::Failed;
-            note.outcome = "its program did not start";
-            note.errorHead = failure;
-            note.notStarted = true;
-            note.words = command.words;
-            CommandNotes::record(file, command.entryId, command.written, note);
-            // The failure ends the action before its update: the details show the note after it.
-            QTimer::singleShot(0, this, [this] { OV_SLOT({ return updateWindow(); }); });
-        }
+    // The manager names the line as not run, with this failure, and goes on.
+    if (!failure.empty())
         return raiseUserError(OVErrC_Error, OV_HERE, "%s", failure.c_str());
-    }
     if (impl->m_completing && command.entryId >= 0) {
         ++impl->m_programsRunning[command.entryId];
         ++impl->m_startedCompleting;
