@@ -1742,8 +1742,7 @@ TEST_F(CommandRun, TheRowsMarkedToRunNowAreTheProgramsStartedOverTheWholeSelecti
         mgr.m_runs.clear();
         questions.lists.clear();
         questions.answers = { OVPrompter::Yes };
-        ASSERT_EQ(runAsTheWindow(mgr, c.action, [&] { return record(selection); }),
-            OVErrC_ok);
+        ASSERT_EQ(runAsTheWindow(mgr, c.action, [&] { return record(selection); }), OVErrC_ok);
 
         std::vector<std::string> expected;
         for (const std::string& tag : c.runs)
@@ -1766,7 +1765,8 @@ public:
     int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
     {
         if (program == "nosuch-prog")
-            return raiseUserError(OVErrC_Error, OV_HERE, "Could not execute \"%s\".", program.c_str());
+            return raiseUserError(
+                OVErrC_Error, OV_HERE, "Could not execute \"%s\".", program.c_str());
         return RecordingMgr::runProgram(program, arguments);
     }
 };
@@ -1791,8 +1791,8 @@ TEST_F(CommandRun, AProgramThatDoesNotStartIsNamedAndTheLinesAfterItAreNotLost)
                 lines.push_back((k == missing ? "nosuch-prog" : "touch") + std::string(" marks/")
                     + name + "-" + std::to_string(k));
             }
-            const bool chain = std::string(action) == "StartSession"
-                || std::string(action) == "CommandRun";
+            const bool chain
+                = std::string(action) == "StartSession" || std::string(action) == "CommandRun";
             std::string text;
             if (std::string(action) == "StartSession")
                 text = "@AUTOSTART\n" + lines[0] + "\n" + lines[1] + "\n" + lines[2];
@@ -1875,8 +1875,8 @@ TEST_F(CommandRun, AYesEndsAnOldPlanWideNo)
     questions.answers = { OVPrompter::Yes };
     ASSERT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
     EXPECT_EQ(questions.lists.size(), 2u);
-    EXPECT_EQ(startedPrograms(mgr),
-        (std::vector<std::string> { "touch marks/one", "touch marks/two" }));
+    EXPECT_EQ(
+        startedPrograms(mgr), (std::vector<std::string> { "touch marks/one", "touch marks/two" }));
     EXPECT_EQ(heldBackCommands(plan, at(a)).commands.size(), 0u);
 }
 
@@ -2260,8 +2260,8 @@ TEST_F(ReceivedCommands, ALineThatRanIsNamedNoMoreWhateverWordsItHolds)
             {
                 OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
                 Diary mine;
-                ASSERT_EQ(mine.openWritable(file, false, "", false, false, true, "", true),
-                    OVErrC_ok);
+                ASSERT_EQ(
+                    mine.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
                 if (!first.trusted)
                     mine.takeScriptTrustFrom(refusing);
                 RecordingMgr user(&mine, questions);
@@ -2282,7 +2282,8 @@ TEST_F(ReceivedCommands, ALineThatRanIsNamedNoMoreWhateverWordsItHolds)
             }
             OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
             Diary again;
-            ASSERT_EQ(again.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+            ASSERT_EQ(
+                again.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
             EXPECT_EQ(named(again, id), 0u);
             again.close();
         }

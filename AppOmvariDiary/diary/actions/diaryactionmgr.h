@@ -139,7 +139,8 @@ private:
     // ran and whose program failed, but for those that cannot run.
     static CommandsNow allNow(const std::string& file, DiaryEntry& entry);
     // What action ("CommandRun", "CommandRunAll", "StartSession") runs now of entry.
-    CommandsNow runsNowOf(const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
+    CommandsNow runsNowOf(
+        const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
     // Before the walk of an action that runs commands over its selection:
     // what every selected entry runs now, decided before any line runs, so
     // that the commands question shows all of them.

@@ -121,18 +121,18 @@ QuestionLines questionLines(
 {
     QuestionLines question;
     std::set<std::pair<int, int>> listed; // entry id and index
-    const auto list = [&](int entryId, const std::vector<int>& indices, bool runs,
-                          const char* why) {
-        for (const int index : indices) {
-            const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
-            if (!found || found->written.empty() || !listed.insert({ entryId, index }).second)
-                continue;
-            const bool runsNow = runs && !found->cannotRun;
-            question.rows.push_back(commandRow(*found, runsNow));
-            question.rows.back().entry += why;
-            question.runNow += runsNow ? 1 : 0;
-        }
-    };
+    const auto list
+        = [&](int entryId, const std::vector<int>& indices, bool runs, const char* why) {
+              for (const int index : indices) {
+                  const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
+                  if (!found || found->written.empty() || !listed.insert({ entryId, index }).second)
+                      continue;
+                  const bool runsNow = runs && !found->cannotRun;
+                  question.rows.push_back(commandRow(*found, runsNow));
+                  question.rows.back().entry += why;
+                  question.runNow += runsNow ? 1 : 0;
+              }
+          };
     for (const auto& [entryId, now] : runsNow)
         list(entryId, now.run, true, "");
     for (const auto& [entryId, now] : runsNow)
@@ -268,10 +268,9 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         return false;
     impl->m_askedInAction = true;
     // No is the default: Enter or Escape starts no program.
-    const bool yes
-        = prompter->promptList("Run Commands",
-              commandsQuestion(questionLines(asked, impl->m_runsNow)), OVPrompter::Yes,
-              OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
+    const bool yes = prompter->promptList("Run Commands",
+                         commandsQuestion(questionLines(asked, impl->m_runsNow)), OVPrompter::Yes,
+                         OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {

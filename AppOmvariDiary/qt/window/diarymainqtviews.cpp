@@ -457,7 +457,8 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
     try {
         const int changes = m_diary->getLastChangeCount();
         const int status = name.empty() ? OVErrC_ok : doAction(name, &param, std::string());
-        // What a failed action changed before it failed shows too, and its error stays the one told.
+        // What a failed action changed before it failed shows too, and its error stays the one
+        // told.
         if (update && isError(status)) {
             if (isError(showChanges(changes)))
                 OVError::instance()->popPendingError();

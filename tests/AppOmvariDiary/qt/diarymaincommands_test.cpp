@@ -2298,9 +2298,9 @@ TEST_F(MainCommandsTest, CompleteGoesOnPastAProgramThatDoesNotStart)
     const QString last = dir.filePath("r2");
     DiaryEntry* task = addEntry(nullptr, "Three lines");
     const int id = task->getId();
-    ASSERT_EQ(task->getCommand()->setCommandsText("touch " + first.toStdString() + "\n"
-                  + dir.filePath("no-such-program").toStdString() + "\ntouch "
-                  + last.toStdString()),
+    ASSERT_EQ(
+        task->getCommand()->setCommandsText("touch " + first.toStdString() + "\n"
+            + dir.filePath("no-such-program").toStdString() + "\ntouch " + last.toStdString()),
         OVErrC_ok);
     ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
     settle(window, plan);
@@ -2326,7 +2326,8 @@ TEST_F(MainCommandsTest, CompleteGoesOnPastAProgramThatDoesNotStart)
         std::string::npos)
         << details.heldBackText()->text().toStdString();
     EXPECT_EQ(noteRows(details),
-        (std::vector<std::vector<std::string>> { { dir.filePath("no-such-program").toStdString() } }));
+        (std::vector<std::vector<std::string>> {
+            { dir.filePath("no-such-program").toStdString() } }));
 }
 
 // Keys typed into a timesheet cell are the cell's: the window's two-key shortcuts ("A, T" opens
