@@ -456,15 +456,8 @@ int DiaryMainQt::runAction(QAction* action, bool update, const DiaryActionParam*
     const std::string name = m_qtActions->getActionName(action);
     try {
         const int changes = m_diary->getLastChangeCount();
-        const int status = name.empty() ? OVErrC_ok : doAction(name, &param, std::string());
-        // What a failed action changed before it failed shows too, and its error stays the one
-        // told.
-        if (update && isError(status)) {
-            if (isError(showChanges(changes)))
-                OVError::instance()->popPendingError();
-            return OV_TRACE();
-        }
-        OV_CHECK(status);
+        if (!name.empty())
+            OV_CHECK(doAction(name, &param, std::string()));
         if (update)
             OV_CHECK(showChanges(changes));
     } catch (const OVErrDetails&) {
