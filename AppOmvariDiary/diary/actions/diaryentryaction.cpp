@@ -558,7 +558,9 @@ int DiaryActionMgr::gatherRunsNow(const std::string& action, const DiaryActionPa
         DiaryEntry* entry = impl->m_diary->getEntry(selection.getId(i));
         if (!entry || !seen.insert(entry->getId()).second)
             continue;
-        OV_CHECK(entry->getCommand()->parseCommands());
+        // A session's start reads its entry's lines anew, as its step does.
+        if (action == A::StartSession)
+            OV_CHECK(entry->getCommand()->parseCommands());
         impl->m_runsNow.emplace_back(entry->getId(), runsNowOf(action, param, *entry));
     }
     return OVErrC_ok;
