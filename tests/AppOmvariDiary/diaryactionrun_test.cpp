@@ -22,6 +22,7 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/raisedcapture.h"
 
 #include <QDeadlineTimer>
@@ -1633,6 +1634,252 @@ TEST_F(CommandRun, YesRunsTheLinesMarkedToRunNowAndNamesEachOtherWithWhy)
     }
 }
 
+// Runs action over the pairs as the window runs it: Complete runs the task's
+// commands not run yet first, as part of the completion, and completes only
+// when they ran.
+int runAsTheWindow(RecordingMgr& window, const std::string& action,
+    const std::function<std::unique_ptr<DiaryActionParam>()>& makeRecord, int firstLine = -1)
+{
+    std::unique_ptr<DiaryActionParam> param = makeRecord();
+    if (firstLine >= 0) {
+        OVIdList line;
+        line.add(firstLine, -1);
+        param->setSelectedCmd(line);
+    }
+    if (action != "Complete")
+        return window.doAction(action, param.get(), "");
+    param->setCompleting(true);
+    const int status = window.doAction("CommandRunAll", param.get(), "");
+    if (status != OVErrC_ok)
+        return status;
+    return window.doAction("Complete", makeRecord().get(), "");
+}
+
+// The rows of the question that it marks as running now, as texts.
+std::vector<std::string> markedRows(const OVQuestionText& question)
+{
+    std::vector<std::string> marked;
+    for (const OVCommandRow& row : question.commands) {
+        if (row.runsNow)
+            marked.push_back(joined(row.words));
+    }
+    return marked;
+}
+
+// The programs a window started, as texts.
+std::vector<std::string> startedPrograms(const RecordingMgr& window)
+{
+    std::vector<std::string> started;
+    for (const std::vector<std::string>& run : window.m_runs)
+        started.push_back(joined(run));
+    return started;
+}
+
+// What the lead says runs now, for count rows marked.
+std::string runsNowSaid(std::size_t count)
+{
+    if (count == 0)
+        return "None of them runs now.";
+    if (count == 1)
+        return "Command 1 runs now.";
+    return "Commands 1 " + std::string(count == 2 ? "and" : "to") + " " + std::to_string(count)
+        + " run now.";
+}
+
+// One decision for the whole action: over a selection of one task, two
+// tasks or a task and its folder, the question marks as running now exactly
+// the programs that Yes starts, in their order, and counts them in its lead.
+TEST_F(CommandRun, TheRowsMarkedToRunNowAreTheProgramsStartedOverTheWholeSelection)
+{
+    enum Selection { OneTask, TwoTasks, TaskAndFolder };
+    const struct
+    {
+        Selection selection;
+        const char* action;
+        std::vector<std::string> runs; // by the lines' tags, in order
+    } cases[] = {
+        { OneTask, "Complete", { "a0", "a1" } },
+        { OneTask, "CommandRunAll", { "a0", "a1" } },
+        { OneTask, "StartSession", { "a0" } },
+        { TwoTasks, "Complete", { "a0", "a1", "b0", "b1", "b2" } },
+        { TwoTasks, "CommandRunAll", { "a0", "a1", "b0", "b1", "b2" } },
+        { TwoTasks, "StartSession", { "a0", "b0", "b1" } },
+        { TaskAndFolder, "Complete", { "b0", "b1", "b2", "a0", "a1" } },
+        { TaskAndFolder, "CommandRunAll", { "b0", "b1", "b2", "a0", "a1" } },
+        { TaskAndFolder, "StartSession", { "b0", "b1", "a0" } },
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(++number);
+        SCOPED_TRACE(name + " " + c.action);
+        // A: an automatic line and a manual one; B: two automatic lines and a manual one.
+        const auto lines = [&](const std::string& task, int automatic, int all) {
+            std::string text = "@AUTOSTART";
+            for (int k = 0; k < all; ++k) {
+                text += (k == automatic ? "\n@AUTOSTART=0" : "") + std::string("\ntouch marks/")
+                    + name + "-" + task + std::to_string(k);
+            }
+            return text;
+        };
+        std::vector<std::pair<int, int>> selection;
+        if (c.selection == TaskAndFolder) {
+            const int folder = add("Folder " + name);
+            const int task = add("Task " + name, folder);
+            commandsOf(task, lines("a", 1, 2));
+            commandsOf(folder, lines("b", 2, 3));
+            selection = { { folder, -1 }, { task, -1 } };
+        } else {
+            const int first = add("A " + name);
+            commandsOf(first, lines("a", 1, 2));
+            selection = { { first, -1 } };
+            if (c.selection == TwoTasks) {
+                const int second = add("B " + name);
+                commandsOf(second, lines("b", 2, 3));
+                selection.push_back({ second, -1 });
+            }
+        }
+        ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+        mgr.m_runs.clear();
+        questions.lists.clear();
+        questions.answers = { OVPrompter::Yes };
+        ASSERT_EQ(runAsTheWindow(mgr, c.action, [&] { return record(selection); }), OVErrC_ok);
+
+        std::vector<std::string> expected;
+        for (const std::string& tag : c.runs)
+            expected.push_back("touch marks/" + name + "-" + tag);
+        EXPECT_EQ(startedPrograms(mgr), expected);
+        ASSERT_EQ(questions.lists.size(), 1u);
+        EXPECT_EQ(markedRows(questions.lists[0]), expected);
+        const std::string& lead = questions.lists[0].lead;
+        const std::string says = runsNowSaid(expected.size());
+        EXPECT_EQ(lead.substr(lead.size() - std::min(lead.size(), says.size())), says) << lead;
+    }
+}
+
+// A window on which the program "nosuch-prog" does not start, as the
+// window's runner tells it; the others are recorded as started.
+class MissingProgramMgr : public RecordingMgr
+{
+public:
+    using RecordingMgr::RecordingMgr;
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        if (program == "nosuch-prog")
+            return raiseUserError(
+                OVErrC_Error, OV_HERE, "Could not execute \"%s\".", program.c_str());
+        return RecordingMgr::runProgram(program, arguments);
+    }
+};
+
+// A program that does not start is a line that did not run: first, in the
+// middle or last, under Start Session, Run Command with automatic lines
+// after it, Run All Commands and Complete.  The lines before it run, and
+// those after it too unless they follow it as automatic lines, which are
+// named as not run; it is named as not started; the failure is the
+// action's error once the run is over; and Run All Commands then reaches
+// every line after it.
+TEST_F(CommandRun, AProgramThatDoesNotStartIsNamedAndTheLinesAfterItAreNotLost)
+{
+    const char* const actions[] = { "StartSession", "CommandRun", "CommandRunAll", "Complete" };
+    int number = 0;
+    for (const char* action : actions) {
+        for (int missing = 0; missing < 3; ++missing) {
+            const std::string name = std::to_string(++number);
+            SCOPED_TRACE(std::string(action) + ", missing program at " + std::to_string(missing));
+            std::vector<std::string> lines;
+            for (int k = 0; k < 3; ++k) {
+                lines.push_back((k == missing ? "nosuch-prog" : "touch") + std::string(" marks/")
+                    + name + "-" + std::to_string(k));
+            }
+            const bool chain
+                = std::string(action) == "StartSession" || std::string(action) == "CommandRun";
+            std::string text;
+            if (std::string(action) == "StartSession")
+                text = "@AUTOSTART\n" + lines[0] + "\n" + lines[1] + "\n" + lines[2];
+            else if (std::string(action) == "CommandRun")
+                text = lines[0] + "\n@AUTOSTART\n" + lines[1] + "\n" + lines[2];
+            else
+                text = lines[0] + "\n" + lines[1] + "\n" + lines[2];
+            const int id = add("Task " + name);
+            commandsOf(id, text);
+            ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+            MissingProgramMgr window(&plan, questions);
+            questions.lists.clear();
+            questions.answers = { OVPrompter::Yes };
+            const std::vector<std::pair<int, int>> selection { { id, -1 } };
+            const auto makeRecord = [&] { return record(selection); };
+            EXPECT_NE(runAsTheWindow(window, action, makeRecord, 0), OVErrC_ok);
+            ASSERT_TRUE(OVError::instance()->hasPendingError());
+            EXPECT_NE(pendingErrorMessage().find("nosuch-prog"), std::string::npos)
+                << pendingErrorMessage();
+            OvTest::dropPendingErrors();
+
+            std::vector<std::string> started;
+            std::vector<std::string> after; // named as not run, after the one that did not start
+            for (int k = 0; k < 3; ++k) {
+                if (k == missing)
+                    continue;
+                (chain && k > missing ? after : started).push_back(lines[k]);
+            }
+            EXPECT_EQ(startedPrograms(window), started);
+            ASSERT_EQ(questions.lists.size(), 1u);
+            EXPECT_EQ(markedRows(questions.lists[0]), lines);
+
+            HeldBackCommands held = heldBackCommands(plan, at(id));
+            std::vector<std::string> named;
+            for (std::size_t k = 0; k < held.heldBack; ++k) {
+                named.push_back(held.commands[k].written);
+                ASSERT_LT(k, held.why.size());
+                EXPECT_EQ(held.why[k], CommandNote::AfterUnrun);
+            }
+            EXPECT_EQ(named, after);
+            ASSERT_EQ(held.failures.size(), 1u);
+            EXPECT_TRUE(held.failures[0].notStarted);
+            EXPECT_EQ(held.failures[0].outcome, "its program did not start");
+            EXPECT_NE(held.failures[0].errorHead.find("nosuch-prog"), std::string::npos);
+            EXPECT_EQ(held.commands.back().written, lines[static_cast<std::size_t>(missing)]);
+            EXPECT_FALSE(at(id).isComplete());
+
+            // Run All Commands reaches the lines after it, and tries it again.
+            window.m_runs.clear();
+            EXPECT_NE(window.doAction("CommandRunAll", record(selection).get(), ""), OVErrC_ok);
+            OvTest::dropPendingErrors();
+            EXPECT_EQ(startedPrograms(window), after);
+            held = heldBackCommands(plan, at(id));
+            EXPECT_EQ(held.heldBack, 0u);
+            EXPECT_EQ(held.failures.size(), 1u);
+        }
+    }
+}
+
+// A Yes ends every No given before it for the plan file, the plan-wide No
+// of the record kept before a No kept the lines it was given to included:
+// once a value of a line changes, what runs on its own asks again, and the
+// details do not say that the user answered No.
+TEST_F(CommandRun, AYesEndsAnOldPlanWideNo)
+{
+    ASSERT_EQ(OVParam::instance()->setSystemValue(
+                  "RefusedPlanCommands", OVSettingList::pathKey(plan.getCompleteFile())),
+        OVErrC_ok);
+    at(a).addVariable(new OVVariable("x", "one", true));
+    commandsOf(a, "@AUTOSTART\ntouch marks/$<x>");
+    ASSERT_EQ(plan.commitTransaction("Command"), OVErrC_ok);
+    questions.answers = { OVPrompter::Yes };
+    ASSERT_EQ(run("CommandRunAll", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(startedPrograms(mgr), (std::vector<std::string> { "touch marks/one" }));
+    ASSERT_EQ(questions.lists.size(), 1u);
+
+    ASSERT_EQ(at(a).setVariable("x", "two"), OVErrC_ok);
+    ASSERT_EQ(plan.commitTransaction("Value"), OVErrC_ok);
+    EXPECT_EQ(heldBackCommands(plan, at(a)).reason, HeldBackCommands::None);
+    questions.answers = { OVPrompter::Yes };
+    ASSERT_EQ(run("StartSession", { { a, -1 } }), OVErrC_ok);
+    EXPECT_EQ(questions.lists.size(), 2u);
+    EXPECT_EQ(
+        startedPrograms(mgr), (std::vector<std::string> { "touch marks/one", "touch marks/two" }));
+    EXPECT_EQ(heldBackCommands(plan, at(a)).commands.size(), 0u);
+}
+
 // A window whose every program ends with exit code 3, noted as the window notes it.
 class FailingMgr : public RecordingMgr
 {
@@ -1958,6 +2205,90 @@ TEST_F(ReceivedCommands, WhatWouldRunChangedAsksBothQuestionsAgain)
         EXPECT_TRUE(changed.runs.empty());
         EXPECT_NE(questions.messages.back().find(target), std::string::npos);
     }
+}
+
+// A line counts as run by what it ran, whatever values or computed words it
+// holds: after a No and then a Yes, or after it was held back while the
+// plan's scripts might not run and then ran, its task's details name no line
+// that ran, also once the plan is opened again.
+TEST_F(ReceivedCommands, ALineThatRanIsNamedNoMoreWhateverWordsItHolds)
+{
+    // A plan whose scripts the user refused, for the trust of the plan that
+    // runs the lines while they may not run, as in a run of the program
+    // before the one that trusts it.
+    commandsOf(c, "echo $=(String(1))");
+    m_received = "refused.ovp";
+    send();
+    Diary refusing;
+    {
+        OvScriptTest::TrustAnswer trust(OVPrompter::No);
+        ASSERT_EQ(refusing.openWritable(
+                      received().toStdString(), false, "", false, false, true, "", true),
+            OVErrC_ok);
+        ASSERT_FALSE(refusing.mayRunScripts());
+    }
+    const struct
+    {
+        const char* name;
+        const char* word; // of both lines
+    } lines[] = {
+        { "a plain line", "plain" },
+        { "a value", "$<x>" },
+        { "a computed word", "$=(String(1+1))" },
+    };
+    const struct
+    {
+        const char* name;
+        bool trusted; // whether the plan's scripts may run when the lines are first asked for
+    } firsts[] = { { "No, then Yes", true }, { "held back while untrusted, then run", false } };
+    int number = 0;
+    for (const auto& first : firsts) {
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(first.name) + ", " + line.name);
+            const int id = add(line.name);
+            setValue(id, "x", "safe");
+            commandsOf(id,
+                "@AUTOSTART\ntouch marks/" + std::string(line.word) + "\ntouch marks/b-"
+                    + line.word);
+            ASSERT_EQ(plan.commitTransaction("Commands"), OVErrC_ok);
+            m_received = "received-" + QString::number(++number) + ".ovp";
+            send();
+            const std::string file = received().toStdString();
+            const auto named = [](Diary& mine, int entry) {
+                return heldBackCommands(mine, *mine.getEntry(entry)).commands.size();
+            };
+            {
+                OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
+                Diary mine;
+                ASSERT_EQ(
+                    mine.openWritable(file, false, "", false, false, true, "", true), OVErrC_ok);
+                if (!first.trusted)
+                    mine.takeScriptTrustFrom(refusing);
+                RecordingMgr user(&mine, questions);
+                questions.answers = { OVPrompter::No };
+                EXPECT_EQ(
+                    user.doNamedAction(nullptr, "", id, "StartSession", "", "", "", ""), OVErrC_ok);
+                EXPECT_TRUE(user.m_runs.empty());
+                EXPECT_EQ(named(mine, id), 2u);
+
+                mine.takeScriptTrustFrom(plan);
+                questions.answers = { OVPrompter::Yes };
+                EXPECT_EQ(user.doNamedAction(nullptr, "", id, "CommandRunAll", "", "", "", ""),
+                    OVErrC_ok);
+                EXPECT_EQ(user.m_runs.size(), 2u);
+                EXPECT_EQ(named(mine, id), 0u);
+                EXPECT_EQ(mine.saveDatabase(false, false), OVErrC_ok);
+                mine.close();
+            }
+            OvScriptTest::TrustAnswer trust(OVPrompter::Yes);
+            Diary again;
+            ASSERT_EQ(
+                again.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+            EXPECT_EQ(named(again, id), 0u);
+            again.close();
+        }
+    }
+    refusing.close();
 }
 
 // What the user runs and saves in a received plan stays trusted and allowed.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -56,7 +57,9 @@ public:
     // Fills a fresh record from the window; this class does nothing.
     virtual void fillParam(DiaryActionParam& param);
     // The window's runner: starts program with the arguments as they are,
-    // never through a shell.  This class starts nothing.
+    // never through a shell.  This class starts nothing.  An error, raised,
+    // says that the program did not start: its line is noted as not run,
+    // the run goes on, and the action ends with that error.
     virtual int runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
     // Commits the plan's open transaction under the pending caption, unless
@@ -106,6 +109,8 @@ public:
         // automatic lines): one that does not run stops those after it.
         bool chain = false;
     };
+    // What each entry of an action runs now, by entry id, in selection order.
+    using RunsNow = std::vector<std::pair<int, CommandsNow>>;
 
 private:
     struct Impl;
@@ -133,26 +138,44 @@ private:
     // What Run All Commands runs now: every line not run yet, and each that
     // ran and whose program failed, but for those that cannot run.
     static CommandsNow allNow(const std::string& file, DiaryEntry& entry);
+    // What action ("CommandRun", "CommandRunAll", "StartSession") runs now of entry.
+    CommandsNow runsNowOf(
+        const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
+    // Before the walk of an action that runs commands over its selection:
+    // what every selected entry runs now, decided before any line runs, so
+    // that the commands question shows all of them.
+    int gatherRunsNow(const std::string& action, const DiaryActionParam& param);
+    // What the action runs now of entry: as gathered for the walk, once an
+    // entry; outside a walk computed now, and the only lines the question
+    // marks.
+    CommandsNow takeRunsNow(
+        const std::string& action, const DiaryActionParam& param, DiaryEntry& entry);
     // Runs the lines of now, each when the plan's commands may run, and notes
     // each line that did not run with why.
     int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
     // Runs the command line at index of the entry, as written and as parsed,
     // when the plan's commands may run; ran tells whether it did.
     int runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-        const std::string& expanded, const CommandsNow& now, OVPrompter* prompter, bool& ran);
+        const std::string& expanded, OVPrompter* prompter, bool& ran);
     // Notes the line at index of the entry, as written, as not run for why, at the action's end.
     void noteNotRun(DiaryEntry& entry, int index, const std::string& written, int why);
+    // Notes written, a line of entry running words (CommandNotes::wordsKey),
+    // as not run because its program did not start, with the pending error
+    // of runProgram, which it takes for the end of the run.
+    void noteNotStarted(DiaryEntry& entry, const std::string& written, const std::string& words);
+    // The failures to start a program that the run met, as one error; ok when none.
+    int reportNotStarted();
     // Whether written, the command line at index of entry, may run: a line
     // the user wrote in the entry editor here may; for the others asks once
-    // per plan and what they run, and remembers, naming the commands of entry
-    // that the action runs now and the plan's other command lines that the
-    // user did not write here.  A No holds until the user runs commands by
+    // per plan and what they run, and remembers, naming the lines that the
+    // action runs now over its selection and the plan's other command lines
+    // that the user did not write here.  A No holds until the user runs commands by
     // hand, which asks again.  line: the line as the question showed it, or
     // would show it, each word computed once: what it runs when it may, and
     // what a note on it held back keeps.  why: when it may not run, why
     // (CommandNote::Held).
     bool allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-        const std::string& written, const CommandsNow& now, PlanCommand& line, int& why);
+        const std::string& written, PlanCommand& line, int& why);
     // While a script runs the action, asks the user before it reaches a file
     // or a program (what, and the command when it is one, shown as its own
     // row of words); a No is an error that fails the script's call.

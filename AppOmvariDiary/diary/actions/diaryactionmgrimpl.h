@@ -50,6 +50,14 @@ struct DiaryActionMgr::Impl
     std::map<int, std::vector<CommandNotes::NotedLine>> m_heldBack;
     // How many doAction calls are running: an entry action run outside one notes what it held back.
     int m_actionDepth = 0;
+    // What the running action runs now, by entry: the lines the commands question marks.
+    DiaryActionMgr::RunsNow m_runsNow;
+    // m_runsNow was gathered over the selection before the walk; the ids of
+    // the entries that took theirs.
+    bool m_gathered = false;
+    std::set<int> m_runsNowTaken;
+    // The failures to start a program met by the running action, told at its end.
+    std::vector<std::string> m_notStarted;
 };
 
 // Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.

@@ -276,6 +276,8 @@ int DiaryActionMgr::doAction(
     impl->m_byHand = isOneOf(action, { A::CommandRun, A::CommandRunAll })
         && outerTransaction.empty() && !record->isCompleting();
     impl->m_askedInAction = false;
+    if (impl->m_actionDepth == 0)
+        impl->m_notStarted.clear();
     // Commands that a later call runs without doAction are no request of the user's.
     const struct ByHandEnds
     {
@@ -290,7 +292,12 @@ int DiaryActionMgr::doAction(
     } actionEnds { ++impl->m_actionDepth };
     const HeldBackNoted noted { impl->m_heldBack, *impl->m_diary, impl->m_actionDepth == 1 };
     try {
-        const int status = dispatch(action, *record, *prompter);
+        int status = dispatch(action, *record, *prompter);
+        // A program that did not start fails the action once its run is over.
+        if (impl->m_actionDepth == 1 && status == OVErrC_ok)
+            status = reportNotStarted();
+        else if (impl->m_actionDepth == 1)
+            impl->m_notStarted.clear();
         impl->m_outerTransaction.clear();
         if (isError(status))
             return failAction(action, OV_TRACE(), outerTransaction);
@@ -384,6 +391,23 @@ int DiaryActionMgr::walkSelection(const std::string& action, DiaryActionParam& r
 {
     // A copy, as the window may change the selection while the walk runs.
     const OVIdList selection = record.getSelectedId();
+    // One decision for the whole selection: what each entry runs now is
+    // gathered before any line runs.  An action that a window's hook runs
+    // meanwhile gathers its own, and the walk's come back after it.
+    const struct RunsNowKept
+    {
+        Impl& impl;
+        RunsNow runsNow = impl.m_runsNow;
+        bool gathered = impl.m_gathered;
+        std::set<int> taken = impl.m_runsNowTaken;
+        ~RunsNowKept()
+        {
+            impl.m_runsNow = std::move(runsNow);
+            impl.m_gathered = gathered;
+            impl.m_runsNowTaken = std::move(taken);
+        }
+    } kept { *impl };
+    OV_CHECK(gatherRunsNow(action, record));
     for (int i = 0; i < selection.count(); ++i) {
         bool stop = false;
         OV_CHECK(doEntryAction(action, record, selection.getId(i), selection.getSeq(i),

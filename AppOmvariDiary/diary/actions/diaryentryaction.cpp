@@ -103,9 +103,9 @@ using PlanCommands::commandRow;
 using PlanCommands::writtenCommands;
 
 // The commands of the question, one for each command line of the plan that
-// runs something: those of entryId that the action runs now first, in the
-// order they run, then those it was asked to run that do not run now, then
-// every other in plan order.
+// runs something: those that the action runs now first, in the order they
+// run over its whole selection, then those it was asked to run that do not
+// run now, then every other in plan order.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
@@ -117,32 +117,30 @@ const char* const blockedText
     = " - does not run now: it starts after a command of its task that cannot run";
 
 QuestionLines questionLines(
-    const std::vector<PlanCommand>& commands, int entryId, const DiaryActionMgr::CommandsNow& now)
+    const std::vector<PlanCommand>& commands, const DiaryActionMgr::RunsNow& runsNow)
 {
-    std::map<int, const PlanCommand*> ofEntry;
-    for (const PlanCommand& command : commands) {
-        if (command.entryId == entryId)
-            ofEntry.emplace(command.index, &command);
-    }
     QuestionLines question;
-    std::set<int> listed;
-    const auto list = [&](const std::vector<int>& indices, bool runs, const char* why) {
-        for (const int index : indices) {
-            const auto found = ofEntry.find(index);
-            if (found == ofEntry.end() || found->second->written.empty()
-                || !listed.insert(index).second)
-                continue;
-            const bool runsNow = runs && !found->second->cannotRun;
-            question.rows.push_back(commandRow(*found->second, runsNow));
-            question.rows.back().entry += why;
-            question.runNow += runsNow ? 1 : 0;
-        }
-    };
-    list(now.run, true, "");
-    list(now.cannotRun, false, "");
-    list(now.blocked, false, blockedText);
+    std::set<std::pair<int, int>> listed; // entry id and index
+    const auto list
+        = [&](int entryId, const std::vector<int>& indices, bool runs, const char* why) {
+              for (const int index : indices) {
+                  const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
+                  if (!found || found->written.empty() || !listed.insert({ entryId, index }).second)
+                      continue;
+                  const bool runsNow = runs && !found->cannotRun;
+                  question.rows.push_back(commandRow(*found, runsNow));
+                  question.rows.back().entry += why;
+                  question.runNow += runsNow ? 1 : 0;
+              }
+          };
+    for (const auto& [entryId, now] : runsNow)
+        list(entryId, now.run, true, "");
+    for (const auto& [entryId, now] : runsNow)
+        list(entryId, now.cannotRun, false, "");
+    for (const auto& [entryId, now] : runsNow)
+        list(entryId, now.blocked, false, blockedText);
     for (const PlanCommand& command : commands) {
-        if (command.written.empty() || (command.entryId == entryId && listed.count(command.index)))
+        if (command.written.empty() || listed.count({ command.entryId, command.index }))
             continue;
         question.rows.push_back(commandRow(command, false));
     }
@@ -196,7 +194,7 @@ int changeCount()
 } // namespace
 
 bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int index,
-    const std::string& written, const CommandsNow& now, PlanCommand& line, int& why)
+    const std::string& written, PlanCommand& line, int& why)
 {
     const int checkedAt = changeCount();
     // The line as kept for the plan: while nothing changed, the words the
@@ -270,10 +268,9 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         return false;
     impl->m_askedInAction = true;
     // No is the default: Enter or Escape starts no program.
-    const bool yes
-        = prompter->promptList("Run Commands",
-              commandsQuestion(questionLines(asked, entry.getId(), now)), OVPrompter::Yes,
-              OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
+    const bool yes = prompter->promptList("Run Commands",
+                         commandsQuestion(questionLines(asked, impl->m_runsNow)), OVPrompter::Yes,
+                         OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {
@@ -421,7 +418,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
         }
         bool ran = false;
         OV_CHECK(runCommandLine(entry, index, lineAt(index),
-            expanded[static_cast<std::size_t>(index)].getCommand(), now, prompter, ran));
+            expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
         stopped = now.chain && !ran;
     }
     // Those that cannot run are noted with why, after the question they are shown in.
@@ -429,7 +426,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
         bool ran = false;
         if (inRange(index))
             OV_CHECK(runCommandLine(entry, index, lineAt(index),
-                expanded[static_cast<std::size_t>(index)].getCommand(), now, prompter, ran));
+                expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
     }
     for (const int index : now.blocked) {
         if (inRange(index))
@@ -445,7 +442,7 @@ void DiaryActionMgr::noteNotRun(DiaryEntry& entry, int index, const std::string&
 }
 
 int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-    const std::string& expanded, const CommandsNow& now, OVPrompter* prompter, bool& ran)
+    const std::string& expanded, OVPrompter* prompter, bool& ran)
 {
     ran = false;
     const std::string& file = impl->m_diary->getCompleteFile();
@@ -456,7 +453,7 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // to run and why.
     PlanCommand line;
     int why = CommandNote::NotAllowed;
-    if (!allowsCommands(prompter, entry, index, written, now, line, why)) {
+    if (!allowsCommands(prompter, entry, index, written, line, why)) {
         impl->m_heldBack[entry.getId()].push_back(
             { written, PlanCommands::wordsKey(line), static_cast<CommandNote::Held>(why) });
         return OVErrC_ok;
@@ -483,7 +480,13 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
         const int started
             = runProgram(words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
         impl->m_running = {};
-        OV_CHECK(started);
+        // A program that does not start is a line that did not run: it stays
+        // open, named with why, the lines after it go on as after any line
+        // that did not run, and the failure is told once the run is over.
+        if (isError(started)) {
+            noteNotStarted(entry, written, PlanCommands::wordsKey(line));
+            return OVErrC_ok;
+        }
     }
     ran = true;
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
@@ -503,10 +506,88 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     return OVErrC_ok;
 }
 
+void DiaryActionMgr::noteNotStarted(
+    DiaryEntry& entry, const std::string& written, const std::string& words)
+{
+    std::string failure = "The program of a command did not start.";
+    if (OVError::instance()->hasPendingError()) {
+        failure = pendingErrorMessage();
+        OVError::instance()->popPendingError();
+    }
+    CommandNote note;
+    note.kind = CommandNote::Failed;
+    note.outcome = "its program did not start";
+    note.errorHead = failure;
+    note.notStarted = true;
+    note.words = words;
+    CommandNotes::record(impl->m_diary->getCompleteFile(), entry.getId(), written, note);
+    impl->m_notStarted.push_back(failure);
+}
+
+int DiaryActionMgr::reportNotStarted()
+{
+    if (impl->m_notStarted.empty())
+        return OVErrC_ok;
+    std::string failures;
+    for (const std::string& failure : impl->m_notStarted)
+        failures += (failures.empty() ? "" : "\n") + failure;
+    impl->m_notStarted.clear();
+    return raiseUserError(OVErrC_Error, OV_HERE, "%s", failures.c_str());
+}
+
+DiaryActionMgr::CommandsNow DiaryActionMgr::runsNowOf(
+    const std::string& action, const DiaryActionParam& param, DiaryEntry& entry)
+{
+    if (action == A::CommandRun)
+        return chainNow(entry, param.getSelectedCmdIndex());
+    if (action == A::CommandRunAll)
+        return allNow(impl->m_diary->getCompleteFile(), entry);
+    return chainNow(entry, -1);
+}
+
+int DiaryActionMgr::gatherRunsNow(const std::string& action, const DiaryActionParam& param)
+{
+    impl->m_runsNow.clear();
+    impl->m_runsNowTaken.clear();
+    impl->m_gathered = isOneOf(action, { A::CommandRun, A::CommandRunAll, A::StartSession });
+    if (!impl->m_gathered)
+        return OVErrC_ok;
+    const OVIdList& selection = param.getSelectedId();
+    std::set<int> seen;
+    for (int i = 0; i < selection.count(); ++i) {
+        DiaryEntry* entry = impl->m_diary->getEntry(selection.getId(i));
+        if (!entry || !seen.insert(entry->getId()).second)
+            continue;
+        // A session's start reads its entry's lines anew, as its step does.
+        if (action == A::StartSession)
+            OV_CHECK(entry->getCommand()->parseCommands());
+        impl->m_runsNow.emplace_back(entry->getId(), runsNowOf(action, param, *entry));
+    }
+    return OVErrC_ok;
+}
+
+DiaryActionMgr::CommandsNow DiaryActionMgr::takeRunsNow(
+    const std::string& action, const DiaryActionParam& param, DiaryEntry& entry)
+{
+    const int id = entry.getId();
+    if (!impl->m_gathered) {
+        impl->m_runsNow = { { id, runsNowOf(action, param, entry) } };
+        return impl->m_runsNow.front().second;
+    }
+    // Each entry runs what the question showed for it, once in the action.
+    if (!impl->m_runsNowTaken.insert(id).second)
+        return CommandsNow();
+    for (const auto& [entryId, now] : impl->m_runsNow) {
+        if (entryId == id)
+            return now;
+    }
+    return CommandsNow();
+}
+
 int DiaryActionMgr::doEntryStep(DiaryEntry& entry, DiaryActionParam& param, bool, bool&)
 {
     OV_CHECK(entry.getCommand()->parseCommands());
-    return runCommandsNow(entry, chainNow(entry, -1), param.getPrompter());
+    return runCommandsNow(entry, takeRunsNow(A::StartSession, param, entry), param.getPrompter());
 }
 
 // The handlers of the entry actions, each on the call's entry; the caption
@@ -625,14 +706,14 @@ struct DiaryActionMgr::EntryActionCall
     }
     static int runCommand(EntryActionCall& c)
     {
-        const CommandsNow now = chainNow(c.m_entry, c.m_param.getSelectedCmdIndex());
+        const CommandsNow now = c.m_mgr.takeRunsNow(c.m_action, c.m_param, c.m_entry);
         OV_CHECK(c.m_mgr.runCommandsNow(c.m_entry, now, c.m_prompter));
         c.caption("Run Command");
         return OVErrC_ok;
     }
     static int runAllCommands(EntryActionCall& c)
     {
-        const CommandsNow now = allNow(c.plan().getCompleteFile(), c.m_entry);
+        const CommandsNow now = c.m_mgr.takeRunsNow(c.m_action, c.m_param, c.m_entry);
         OV_CHECK(c.m_mgr.runCommandsNow(c.m_entry, now, c.m_prompter));
         if (c.m_isLast)
             c.caption("Run All Commands");
@@ -726,6 +807,8 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     if (!handler)
         return OVErrC_ok;
     EntryActionCall call { *this, action, param, *entry, sequence, prompter, isLast, stop };
+    if (impl->m_actionDepth == 0)
+        impl->m_notStarted.clear();
     const std::string& file = impl->m_diary->getCompleteFile();
     const std::vector<std::string> ranBefore = ranLinesWithOpenNotes(file, *entry);
     // However the action ends, what it held back is noted: at the end of the
@@ -739,6 +822,9 @@ int DiaryActionMgr::doEntryAction(const std::string& action, DiaryActionParam& p
     // The handlers keep the entry; only the plan's own removal drops one.
     if (impl->m_diary->getEntry(entryId) == entry)
         dropNotesOfReopened(file, *entry, ranBefore);
+    // Run outside an action, its run is over here.
+    if (impl->m_actionDepth == 0)
+        OV_CHECK(reportNotStarted());
     return OVErrC_ok;
 }
 

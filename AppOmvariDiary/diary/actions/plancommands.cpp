@@ -192,7 +192,21 @@ PlanCommand computedCommand(
 
 std::vector<DiaryCommand> writtenCommands(const EntryCommand& commands)
 {
-    return DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
+    std::vector<DiaryCommand> written
+        = DiaryCommand::parse(commands.getCommandsSource(), commands.getExecutedCommands(), {});
+    // A run is recorded by the words it ran, which the parsed commands hold:
+    // they tell which lines ran, a line that reads a value or computes a word
+    // as well as any other.  Parsed commands of other lines (none since an
+    // edit) tell nothing.
+    const std::vector<DiaryCommand>& parsed = commands.getCommands();
+    if (parsed.size() != written.size())
+        return written;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const DiaryCommand& line = written[k];
+        written[k] = DiaryCommand(
+            line.getCommand(), parsed[k].isExecuted(), line.isAutoStart(), line.isAutoEnd());
+    }
+    return written;
 }
 
 // Its title quoted (the head of a long one, the rest counted), so that
@@ -365,8 +379,13 @@ bool isAllowed(const std::string& file, const std::string& digest)
 
 void allow(const std::string& file, const std::string& digest)
 {
-    if (!file.empty())
-        allowedPlans().setValue(file, digest, true);
+    if (file.empty())
+        return;
+    allowedPlans().setValue(file, digest, true);
+    // The user's last answer for the plan file is this Yes: no No given
+    // before it, for other lines or for the whole plan, holds any more.
+    refusedPlans().forget(file);
+    refusedWholePlans().forget(file);
 }
 
 bool hasRefusal(const std::string& file)

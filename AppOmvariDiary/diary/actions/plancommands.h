@@ -97,7 +97,8 @@ std::vector<PlanCommand> notWrittenHere(
 
 // Whether the lines of digest were allowed to run for the plan file.
 bool isAllowed(const std::string& file, const std::string& digest);
-// From now on the lines of digest are the ones allowed for the plan file.
+// From now on the lines of digest are the ones allowed for the plan file,
+// and no No given before for it holds.
 void allow(const std::string& file, const std::string& digest);
 // Whether the user answered No for the plan file, whatever the lines asked about.
 bool hasRefusal(const std::string& file);

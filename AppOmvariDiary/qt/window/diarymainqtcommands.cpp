@@ -133,18 +133,12 @@ int DiaryMainQt::runProgram(const std::string& program, const std::vector<std::s
     std::string failure;
     m_processMgr->startWatched(program, arguments, failure,
         [this, file, command](const OVProgramEnd& end) { programEnded(file, command, end); });
+    // The manager names the line as not run, with this failure, goes on and
+    // ends the action with it, before the action's update: the details show
+    // the note after it.
     if (!failure.empty()) {
-        if (command.entryId >= 0) {
-            CommandNote note;
-            note.kind = CommandNote::Failed;
-            note.outcome = "its program did not start";
-            note.errorHead = failure;
-            note.notStarted = true;
-            note.words = command.words;
-            CommandNotes::record(file, command.entryId, command.written, note);
-            // The failure ends the action before its update: the details show the note after it.
+        if (command.entryId >= 0)
             QTimer::singleShot(0, this, [this] { OV_SLOT({ return updateWindow(); }); });
-        }
         return raiseUserError(OVErrC_Error, OV_HERE, "%s", failure.c_str());
     }
     if (impl->m_completing && command.entryId >= 0) {

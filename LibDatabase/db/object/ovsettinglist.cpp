@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -26,7 +27,9 @@ struct OVSettingList::Impl
     bool m_values = false; // with m_pairs: the second is a value, not a path
     mutable std::mutex m_mutex; // the list is reached from any database of the process
     std::set<std::string> m_entries; // of this run: the paths joined by the separator
-    std::atomic<std::uint64_t> m_generation { 0 }; // additions and values set in this run
+    std::atomic<std::uint64_t> m_generation {
+        0
+    }; // additions, values set and forgettings in this run
 
     std::string entryOf(const std::string& first, const std::string& second) const
     {
@@ -186,6 +189,31 @@ bool OVSettingList::holdsValue(const std::string& path, bool (*test)(const std::
             return true;
     }
     return passes(impl->stored());
+}
+
+void OVSettingList::forget(const std::string& path)
+{
+    const std::string key = pathKey(path);
+    if (key.empty())
+        return;
+    const std::string prefix = key + separator;
+    const auto ofPath = [&](const std::string& entry) {
+        return impl->m_pairs ? entry.compare(0, prefix.size(), prefix) == 0 : entry == key;
+    };
+    const auto dropPath = [&ofPath](std::set<std::string>& entries) {
+        for (auto it = entries.begin(); it != entries.end();)
+            it = ofPath(*it) ? entries.erase(it) : std::next(it);
+    };
+    {
+        std::lock_guard<std::mutex> hold(impl->m_mutex);
+        dropPath(impl->m_entries);
+        ++impl->m_generation;
+    }
+    const std::set<std::string> before = impl->stored();
+    std::set<std::string> entries = before;
+    dropPath(entries);
+    if (entries != before)
+        impl->store(entries);
 }
 
 void OVSettingList::Impl::store(const std::set<std::string>& entries) const

@@ -36,7 +36,7 @@ public:
     // With pairs: every second that first holds, in this run or in the
     // setting, for asking about many at the cost of one contains.
     std::set<std::string> secondsOf(const std::string& first) const;
-    // Counts the additions and values set in this process: while it stands,
+    // Counts the additions, values set and paths forgotten in this process: while it stands,
     // what secondsOf gave still holds, but for what another process stores.
     std::uint64_t generation() const;
     // keep: also store it in the setting, so that it holds in later runs.
@@ -46,6 +46,9 @@ public:
     // With values: whether a value the path holds, in this run or in the
     // setting, passes test.
     bool holdsValue(const std::string& path, bool (*test)(const std::string&)) const;
+    // Drops every entry of path (with pairs or values, those it is the first
+    // path of), in this run and in the setting.
+    void forget(const std::string& path);
 
 private:
     struct Impl;

@@ -2286,6 +2286,50 @@ TEST_F(MainCommandsTest, CompleteShowsTheNextOccurrenceAtOnce)
     EXPECT_EQ(shown, shownOf(window, id));
 }
 
+// Complete on a task whose middle line's program does not start: the
+// lines before and after it run, it is named as not started, the failure is
+// told once, the task stays open, and the tree shows what the plan holds.
+TEST_F(MainCommandsTest, CompleteGoesOnPastAProgramThatDoesNotStart)
+{
+    RecordingWindow* window = showWindow();
+    const Ui_DiaryMainQt& ui = window->form();
+    ui.mainTab->setCurrentWidget(ui.treeTab);
+    const QString first = dir.filePath("r0");
+    const QString last = dir.filePath("r2");
+    DiaryEntry* task = addEntry(nullptr, "Three lines");
+    const int id = task->getId();
+    ASSERT_EQ(
+        task->getCommand()->setCommandsText("touch " + first.toStdString() + "\n"
+            + dir.filePath("no-such-program").toStdString() + "\ntouch " + last.toStdString()),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    settle(window, plan);
+    boxes.pressCaption = "Yes";
+    select(window, { { id, -1 } });
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    OvTest::DelayedHandlerCount reported;
+    ui.actionComplete->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(first); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(last); }, 120000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported.count(), 1);
+    OvTest::dropPendingErrors();
+    EXPECT_FALSE(plan->getEntry(id)->isComplete());
+    const std::string shown = shownOf(window, id);
+    settle(window, plan);
+    EXPECT_EQ(shown, shownOf(window, id));
+
+    const EntryDetailsQt& details = *ui.entryDisplay;
+    ASSERT_EQ(window->showDetails(true, false), OVErrC_ok);
+    ASSERT_TRUE(details.heldBackNote()->isVisible());
+    EXPECT_NE(details.heldBackText()->text().toStdString().find("its program did not start"),
+        std::string::npos)
+        << details.heldBackText()->text().toStdString();
+    EXPECT_EQ(noteRows(details),
+        (std::vector<std::vector<std::string>> {
+            { dir.filePath("no-such-program").toStdString() } }));
+}
+
 // Keys typed into a timesheet cell are the cell's: the window's two-key shortcuts ("A, T" opens
 // Add Task) take none of them, typed key by key into what has the focus, as a keyboard sends them.
 // Outside the cell the shortcut acts.
