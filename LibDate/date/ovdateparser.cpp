@@ -131,6 +131,7 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
 }
 
 const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
+const char* const tooShortName = "write a day or month name whole or by its first three letters";
 
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
@@ -164,7 +165,7 @@ private:
     OVDate ordinaryDate();
     bool readTypedItem();
     bool startsAbsoluteItem();
-    bool startsRelativeItem() const;
+    bool startsRelativeItem();
     bool settle();
     bool readItem();
     bool readWord();
@@ -183,6 +184,12 @@ private:
     bool readOffset();
     void setDayFromNow(int days);
 
+    // The day or month a word names, -1 for none.  Typed text reads a name
+    // only whole or by a beginning as long as its short form: a letter or two
+    // is no name (OVLocale::findTypedDayName), and is noted as the reason a
+    // refused text gives.
+    int dayNamed(const std::string& word);
+    int monthNamed(const std::string& word);
     // Takes the next token when it is a day or month name; -1 when it is not.
     int takeDayName();
     int takeMonthName();
@@ -215,6 +222,7 @@ private:
     int m_namedDay = -1; // a typed weekday name not yet checked against its date
     bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
+    bool m_shortName = false; // a typed word was a beginning of a name too short to read
 };
 
 DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone)
@@ -238,8 +246,12 @@ OVDate DateTextParser::parse(const std::string& text)
         m_fixed = false;
         m_fixedCalendar.clear();
         m_monthCountdown = 0;
-        if (!readPass(text))
+        if (!readPass(text)) {
+            // A time field says what a time is; elsewhere the stray letters are the fault.
+            if (m_refusal.empty() && m_shortName && !m_timeOnly)
+                m_refusal = tooShortName;
             return OVDate::nullDate();
+        }
         // A date in the system's own zone takes the daylight saving of its own day.
         if (!m_zoneChosen
             && sameStandardZone(OVLocale::instance().getLocalTimeZone(), m_cursor.m_timeZone))
@@ -308,13 +320,12 @@ bool DateTextParser::readTypedItem()
 }
 
 // An offset or a word other than a day or month name: it may move the cursor.
-bool DateTextParser::startsRelativeItem() const
+bool DateTextParser::startsRelativeItem()
 {
     const std::string& token = m_tokens.front();
     if (token == "+")
         return true;
-    const OVLocale& locale = OVLocale::instance();
-    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) < 0;
+    return isWord(token) && dayNamed(token) < 0 && monthNamed(token) < 0;
 }
 
 // A number or a month name begins an item that writes the parts it names.
@@ -323,8 +334,7 @@ bool DateTextParser::startsAbsoluteItem()
     const std::string& token = m_tokens.front();
     if (isNumberToken(token))
         return true;
-    const OVLocale& locale = OVLocale::instance();
-    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) >= 0;
+    return isWord(token) && dayNamed(token) < 0 && monthNamed(token) >= 0;
 }
 
 // Refuses a cursor whose written parts are out of range, naming the first;
@@ -384,13 +394,12 @@ bool DateTextParser::readItem()
 bool DateTextParser::readWord()
 {
     const std::string word = m_tokens.take();
-    const OVLocale& locale = OVLocale::instance();
-    const int day = locale.findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         dropDot();
         return nameDay(day);
     }
-    const int month = locale.findMonthName(word);
+    const int month = monthNamed(word);
     if (month >= 0) {
         m_cursor.m_month = month;
         m_dateWritten = true;
@@ -456,7 +465,7 @@ bool DateTextParser::readRelative(int sign)
     const std::string word = m_tokens.take();
     if (!isWord(word))
         return false;
-    const int day = OVLocale::instance().findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
         m_cursor.m_dayMonth += 7 * sign;
@@ -589,7 +598,7 @@ bool DateTextParser::readDate(int first)
     m_tokens.skipSpaces();
     const std::string token = m_tokens.front();
     if (isWord(token)) {
-        const int month = OVLocale::instance().findMonthName(m_tokens.take());
+        const int month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         m_cursor.m_dayMonth = first - 1;
@@ -650,7 +659,7 @@ bool DateTextParser::readYearFirst(int year)
     int month = -1;
     bool separated = false;
     if (isWord(m_tokens.front())) {
-        month = OVLocale::instance().findMonthName(m_tokens.take());
+        month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         separated = m_tokens.takeChar('.');
@@ -726,12 +735,34 @@ bool DateTextParser::readOffset()
     return true;
 }
 
+int DateTextParser::dayNamed(const std::string& word)
+{
+    const OVLocale& locale = OVLocale::instance();
+    if (!m_typed)
+        return locale.findDayName(word);
+    bool tooShort = false;
+    const int day = locale.findTypedDayName(word, &tooShort);
+    m_shortName = m_shortName || tooShort;
+    return day;
+}
+
+int DateTextParser::monthNamed(const std::string& word)
+{
+    const OVLocale& locale = OVLocale::instance();
+    if (!m_typed)
+        return locale.findMonthName(word);
+    bool tooShort = false;
+    const int month = locale.findTypedMonthName(word, &tooShort);
+    m_shortName = m_shortName || tooShort;
+    return month;
+}
+
 int DateTextParser::takeDayName()
 {
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int day = OVLocale::instance().findDayName(m_tokens.front());
+    const int day = dayNamed(m_tokens.front());
     if (day >= 0)
         m_tokens.take();
     return day;
@@ -742,7 +773,7 @@ int DateTextParser::takeMonthName()
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int month = OVLocale::instance().findMonthName(m_tokens.front());
+    const int month = monthNamed(m_tokens.front());
     if (month >= 0)
         m_tokens.take();
     return month;
