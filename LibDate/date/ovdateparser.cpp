@@ -157,6 +157,8 @@ public:
     // Reads it as typed into a time-of-day field: a written day refuses it.
     void readTimeOnly() { m_typed = m_timeOnly = true; }
     const std::string& refusal() const { return m_refusal; }
+    // Whether a typed word began a name and was too short to stand for it.
+    bool metShortName() const { return m_shortName; }
 
 private:
     bool readPass(const std::string& text);
@@ -186,8 +188,7 @@ private:
 
     // The day or month a word names, -1 for none.  Typed text reads a name
     // only whole or by a beginning as long as its short form: a letter or two
-    // is no name (OVLocale::findTypedDayName), and is noted as the reason a
-    // refused text gives.
+    // is no name (OVLocale::findTypedDayName), and is noted (metShortName).
     int dayNamed(const std::string& word);
     int monthNamed(const std::string& word);
     // Takes the next token when it is a day or month name; -1 when it is not.
@@ -246,12 +247,8 @@ OVDate DateTextParser::parse(const std::string& text)
         m_fixed = false;
         m_fixedCalendar.clear();
         m_monthCountdown = 0;
-        if (!readPass(text)) {
-            // A time field says what a time is; elsewhere the stray letters are the fault.
-            if (m_refusal.empty() && m_shortName && !m_timeOnly)
-                m_refusal = tooShortName;
+        if (!readPass(text))
             return OVDate::nullDate();
-        }
         // A date in the system's own zone takes the daylight saving of its own day.
         if (!m_zoneChosen
             && sameStandardZone(OVLocale::instance().getLocalTimeZone(), m_cursor.m_timeZone))
@@ -936,8 +933,15 @@ OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, co
     DateTextParser parser(workDays, base, zone);
     parser.readAsTyped();
     const OVDate date = parser.parse(cleaned);
-    if (reason)
-        *reason = date.isNull() ? parser.refusal() : std::string();
+    if (!reason)
+        return date;
+    *reason = date.isNull() ? parser.refusal() : std::string();
+    // Letters that only begin a name are the reason when the text reads
+    // otherwise, as the plain reader, which takes them for the name, reads it
+    // ("09:00d"); a text that is no date at all ("no date") is just unreadable.
+    if (date.isNull() && reason->empty() && parser.metShortName()
+        && parseDate(text, workDays, base, zone).isValid())
+        *reason = tooShortName;
     return date;
 }
 
