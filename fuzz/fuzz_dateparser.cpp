@@ -4,7 +4,7 @@
 // month names of any locale, as a text that reads back as its own day, and
 // under a zone preference as one that reads back as its own instant; a time
 // of day read as typed stays within its day and reads back from the way it
-// is shown.
+// is shown; a stray letter or two of a name, typed, names nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,8 @@
 
 #include <QList>
 #include <QLocale>
+#include <QString>
+#include <QVector>
 
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
@@ -97,20 +99,84 @@ void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
     locale.setTimeZone(OVZoneLocal);
 }
 
-// Under the day and month names of a locale that the first two bytes pick, the
-// rest read as typed, and a date that the bytes make, show in every date
-// format, and with the long names, as texts that read back as their own days.
-// The built-in names are in force again afterwards.
-void checkUnderLocalNames(const std::uint8_t* data, std::size_t size)
+// Whether text is, case and ending dots aside, one of the day or month names in force or one of
+// the built-in ones: such a text names that day or month, whatever its length.
+bool isWholeName(const QString& text)
+{
+    const OVLocale& locale = OVLocale::instance();
+    const auto withoutDots = [](QString name) {
+        while (name.endsWith(QLatin1Char('.')))
+            name.chop(1);
+        return name;
+    };
+    const QString wanted = withoutDots(text);
+    for (int index = 0; index < 12; ++index) {
+        for (const bool shortForm : { false, true }) {
+            for (const std::string& name :
+                { locale.getMonthName(index, shortForm), locale.getDayName(index, shortForm),
+                    OVLocale::builtInMonthName(index, shortForm),
+                    OVLocale::builtInDayName(index, shortForm) }) {
+                if (!name.empty()
+                    && withoutDots(QString::fromStdString(name))
+                            .compare(wanted, Qt::CaseInsensitive)
+                        == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A letter or two that begin a day or month name in force (the bytes pick which) and are shorter
+// than its short form, typed before text, make the whole refused: a stray key names no month.
+// Passed over where those letters are a name in their own right, or begin one that runs on into
+// text ("Th" of "Th 2").
+void checkStrayLettersAreRefused(const std::uint8_t* pick, const std::string& text)
+{
+    const OVLocale& locale = OVLocale::instance();
+    const bool month = pick[0] & 1;
+    const int index = (pick[0] >> 1) % (month ? 12 : 7);
+    const auto nameOf = [&](bool shortForm) {
+        return QString::fromStdString(
+            month ? locale.getMonthName(index, shortForm) : locale.getDayName(index, shortForm));
+    };
+    const QVector<uint> name = nameOf(pick[1] & 1).toUcs4();
+    QString shortForm = nameOf(true);
+    while (shortForm.endsWith(QLatin1Char('.')))
+        shortForm.chop(1);
+    const int letters = 1 + ((pick[1] >> 1) & 1);
+    if (letters >= name.size() || letters >= shortForm.toUcs4().size())
+        return;
+    const QString beginning = QString::fromUcs4(name.data(), letters);
+    for (const uint c : beginning.toUcs4()) {
+        if (!QChar::isLetter(c))
+            return;
+    }
+    if (isWholeName(beginning))
+        return;
+    const std::string stray = beginning.toStdString();
+    const std::string typed = stray + " " + text;
+    if (locale.translateNames(typed).compare(0, stray.size() + 1, stray + " ") != 0)
+        return;
+    if (!parseTypedDate(typed, nullptr, nullptr, nullptr).isNull())
+        std::abort();
+}
+
+// Under the day and month names of a locale that the first two bytes pick, the system's or,
+// when the first byte's high bit is set, the built-in ones: the rest read as typed, and a date
+// that the bytes make, show in every date format, and with the long names, as texts that read
+// back as their own days; a stray letter or two before the rest is refused.  The built-in names
+// are in force again afterwards.
+void checkUnderPickedNames(const std::uint8_t* data, std::size_t size)
 {
     static const QList<QLocale> locales
         = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
-    if (size < 2 || locales.isEmpty())
+    if (size < 4 || locales.isEmpty())
         return;
-    QLocale::setDefault(locales[(data[0] << 8 | data[1]) % locales.size()]);
+    QLocale::setDefault(locales[((data[0] & 0x7f) << 8 | data[1]) % locales.size()]);
     OVLocale& locale = OVLocale::instance();
     locale.setNames();
-    locale.setDefaultLocale(false);
+    locale.setDefaultLocale((data[0] & 0x80) != 0);
 
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < size && i < 8; ++i)
@@ -121,7 +187,7 @@ void checkUnderLocalNames(const std::uint8_t* data, std::size_t size)
     bits /= years;
     const OVDate made(year, int(bits % 12), int(bits / 12 % 28), int(bits / 336 % 24),
         int(bits / 8064 % 60), 0, 0, OVZoneLocal);
-    const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const std::string text(reinterpret_cast<const char*>(data) + 4, size - 4);
     for (const OVDate& date : { made, parseTypedDate(text, nullptr, nullptr, nullptr) }) {
         if (!date.isValid())
             continue;
@@ -132,6 +198,7 @@ void checkUnderLocalNames(const std::uint8_t* data, std::size_t size)
             || formatDate(parseDate(named, nullptr, nullptr), storedDayFormat) != day)
             std::abort();
     }
+    checkStrayLettersAreRefused(data + 2, text);
     locale.setDefaultLocale(true);
 }
 } // namespace
@@ -177,6 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)formatDate(fromBase, text);
     (void)formatDate(result, "%C %F %c");
 
-    checkUnderLocalNames(data, size);
+    checkUnderPickedNames(data, size);
     return 0;
 }

@@ -131,6 +131,7 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
 }
 
 const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
+const char* const tooShortName = "write a day or month name whole or by its first three letters";
 
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
@@ -156,6 +157,8 @@ public:
     // Reads it as typed into a time-of-day field: a written day refuses it.
     void readTimeOnly() { m_typed = m_timeOnly = true; }
     const std::string& refusal() const { return m_refusal; }
+    // Whether a typed word began a name and was too short to stand for it.
+    bool metShortName() const { return m_shortName; }
 
 private:
     bool readPass(const std::string& text);
@@ -164,7 +167,7 @@ private:
     OVDate ordinaryDate();
     bool readTypedItem();
     bool startsAbsoluteItem();
-    bool startsRelativeItem() const;
+    bool startsRelativeItem();
     bool settle();
     bool readItem();
     bool readWord();
@@ -183,6 +186,11 @@ private:
     bool readOffset();
     void setDayFromNow(int days);
 
+    // The day or month a word names, -1 for none.  Typed text reads a name
+    // only whole or by a beginning as long as its short form: a letter or two
+    // is no name (OVLocale::findTypedDayName), and is noted (metShortName).
+    int dayNamed(const std::string& word);
+    int monthNamed(const std::string& word);
     // Takes the next token when it is a day or month name; -1 when it is not.
     int takeDayName();
     int takeMonthName();
@@ -215,6 +223,7 @@ private:
     int m_namedDay = -1; // a typed weekday name not yet checked against its date
     bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
+    bool m_shortName = false; // a typed word was a beginning of a name too short to read
 };
 
 DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone)
@@ -308,13 +317,12 @@ bool DateTextParser::readTypedItem()
 }
 
 // An offset or a word other than a day or month name: it may move the cursor.
-bool DateTextParser::startsRelativeItem() const
+bool DateTextParser::startsRelativeItem()
 {
     const std::string& token = m_tokens.front();
     if (token == "+")
         return true;
-    const OVLocale& locale = OVLocale::instance();
-    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) < 0;
+    return isWord(token) && dayNamed(token) < 0 && monthNamed(token) < 0;
 }
 
 // A number or a month name begins an item that writes the parts it names.
@@ -323,8 +331,7 @@ bool DateTextParser::startsAbsoluteItem()
     const std::string& token = m_tokens.front();
     if (isNumberToken(token))
         return true;
-    const OVLocale& locale = OVLocale::instance();
-    return isWord(token) && locale.findDayName(token) < 0 && locale.findMonthName(token) >= 0;
+    return isWord(token) && dayNamed(token) < 0 && monthNamed(token) >= 0;
 }
 
 // Refuses a cursor whose written parts are out of range, naming the first;
@@ -384,13 +391,12 @@ bool DateTextParser::readItem()
 bool DateTextParser::readWord()
 {
     const std::string word = m_tokens.take();
-    const OVLocale& locale = OVLocale::instance();
-    const int day = locale.findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         dropDot();
         return nameDay(day);
     }
-    const int month = locale.findMonthName(word);
+    const int month = monthNamed(word);
     if (month >= 0) {
         m_cursor.m_month = month;
         m_dateWritten = true;
@@ -456,7 +462,7 @@ bool DateTextParser::readRelative(int sign)
     const std::string word = m_tokens.take();
     if (!isWord(word))
         return false;
-    const int day = OVLocale::instance().findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
         m_cursor.m_dayMonth += 7 * sign;
@@ -589,7 +595,7 @@ bool DateTextParser::readDate(int first)
     m_tokens.skipSpaces();
     const std::string token = m_tokens.front();
     if (isWord(token)) {
-        const int month = OVLocale::instance().findMonthName(m_tokens.take());
+        const int month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         m_cursor.m_dayMonth = first - 1;
@@ -650,7 +656,7 @@ bool DateTextParser::readYearFirst(int year)
     int month = -1;
     bool separated = false;
     if (isWord(m_tokens.front())) {
-        month = OVLocale::instance().findMonthName(m_tokens.take());
+        month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         separated = m_tokens.takeChar('.');
@@ -726,12 +732,34 @@ bool DateTextParser::readOffset()
     return true;
 }
 
+int DateTextParser::dayNamed(const std::string& word)
+{
+    const OVLocale& locale = OVLocale::instance();
+    if (!m_typed)
+        return locale.findDayName(word);
+    bool tooShort = false;
+    const int day = locale.findTypedDayName(word, &tooShort);
+    m_shortName = m_shortName || tooShort;
+    return day;
+}
+
+int DateTextParser::monthNamed(const std::string& word)
+{
+    const OVLocale& locale = OVLocale::instance();
+    if (!m_typed)
+        return locale.findMonthName(word);
+    bool tooShort = false;
+    const int month = locale.findTypedMonthName(word, &tooShort);
+    m_shortName = m_shortName || tooShort;
+    return month;
+}
+
 int DateTextParser::takeDayName()
 {
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int day = OVLocale::instance().findDayName(m_tokens.front());
+    const int day = dayNamed(m_tokens.front());
     if (day >= 0)
         m_tokens.take();
     return day;
@@ -742,7 +770,7 @@ int DateTextParser::takeMonthName()
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int month = OVLocale::instance().findMonthName(m_tokens.front());
+    const int month = monthNamed(m_tokens.front());
     if (month >= 0)
         m_tokens.take();
     return month;
@@ -905,8 +933,15 @@ OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, co
     DateTextParser parser(workDays, base, zone);
     parser.readAsTyped();
     const OVDate date = parser.parse(cleaned);
-    if (reason)
-        *reason = date.isNull() ? parser.refusal() : std::string();
+    if (!reason)
+        return date;
+    *reason = date.isNull() ? parser.refusal() : std::string();
+    // Letters that only begin a name are the reason when the text reads
+    // otherwise, as the plain reader, which takes them for the name, reads it
+    // ("09:00d"); a text that is no date at all ("no date") is just unreadable.
+    if (date.isNull() && reason->empty() && parser.metShortName()
+        && parseDate(text, workDays, base, zone).isValid())
+        *reason = tooShortName;
     return date;
 }
 

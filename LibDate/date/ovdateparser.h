@@ -33,7 +33,10 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 // Relative items ("now +2 weeks", "next friday", "+3d") still carry as date
 // arithmetic does.  A weekday written with a date must be that date's
 // ("Tue 05/01/27" is refused where 05/01/27 is a Saturday); alone, it is
-// that day of this week as parseDate reads it.  A date outside the years of an ordinary date
+// that day of this week as parseDate reads it.  A day or month name is read
+// whole or by a beginning at least as long as its short form (three letters,
+// or the system's own shorter one such as "wt."): a letter or two is no name,
+// so "09:00d" is refused, not 09:00 in December.  A date outside the years of an ordinary date
 // (OVDate::firstYear to lastYear, shown and in universal time) is refused,
 // so that nothing typed reads as "never" or "not set".  A refused text
 // gives the null date and, in reason, why it names

@@ -1,6 +1,7 @@
 // OVLocale: system defaults, stored settings, names and number texts.
 #include "LibDate/date/ovlocale.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -128,6 +129,43 @@ int findLocalName(const std::string& text, const Names& ownKind, const Names& ot
     if (own >= 0 || findUniqueEntry(text, otherKind, false, true) >= 0)
         return own;
     return findName(text, lists);
+}
+
+// A beginning of a name that a person types stands for the name from this
+// many letters on, the length of the usual short forms ("Dec", "paź").
+constexpr std::size_t typedNameLetters = 3;
+
+// A name as typed without the dots that end an abbreviation ("wt." as "wt").
+QString withoutEndingDots(QString name)
+{
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name;
+}
+
+// The letters of a UTF-8 text before the dots that end it.
+std::size_t lettersBeforeEndingDots(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of('.') + 1; // 0 when all dots
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + end,
+        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Whether typed, a beginning of the index-th name of one of the lists, is
+// long enough to stand for it: three letters or more, or one of the index-th
+// names whole, case and ending dots aside.  A shorter beginning is a stray
+// key, not a day or month.
+bool typedNameReads(const std::string& typed, int index, std::initializer_list<const Names*> lists)
+{
+    if (lettersBeforeEndingDots(typed) >= typedNameLetters)
+        return true;
+    const QString text = withoutEndingDots(QString::fromStdString(typed));
+    for (const Names* names : lists) {
+        const QString name = withoutEndingDots(QString::fromStdString(nameAt(*names, index)));
+        if (!name.isEmpty() && name.compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 uint codePointAt(const QString& text, int at)
@@ -605,6 +643,34 @@ int OVLocale::findMonthName(const std::string& text) const
         return findName(text, { &impl->m_monthDLong });
     return findLocalName(text, impl->m_monthDLong, impl->m_weekdayDLong,
         { &impl->m_monthLong, &impl->m_monthShort, &impl->m_monthDLong });
+}
+
+int OVLocale::findTypedDayName(const std::string& text, bool* tooShort) const
+{
+    const int day = findDayName(text);
+    const bool read = day < 0
+        || (impl->m_defaultLocale
+                ? typedNameReads(text, day, { &impl->m_weekdayDShort, &impl->m_weekdayDLong })
+                : typedNameReads(text, day,
+                    { &impl->m_weekdayShort, &impl->m_weekdayLong, &impl->m_weekdayDShort,
+                        &impl->m_weekdayDLong }));
+    if (tooShort)
+        *tooShort = !read;
+    return read ? day : -1;
+}
+
+int OVLocale::findTypedMonthName(const std::string& text, bool* tooShort) const
+{
+    const int month = findMonthName(text);
+    const bool read = month < 0
+        || (impl->m_defaultLocale
+                ? typedNameReads(text, month, { &impl->m_monthDShort, &impl->m_monthDLong })
+                : typedNameReads(text, month,
+                    { &impl->m_monthShort, &impl->m_monthLong, &impl->m_monthDShort,
+                        &impl->m_monthDLong }));
+    if (tooShort)
+        *tooShort = !read;
+    return read ? month : -1;
 }
 
 std::string OVLocale::translateNames(const std::string& text) const

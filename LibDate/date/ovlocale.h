@@ -82,6 +82,13 @@ public:
     // what it names: a day for findDayName, a month for findMonthName.
     int findDayName(const std::string& text) const;
     int findMonthName(const std::string& text) const;
+    // As findDayName and findMonthName, for what a person types: a beginning
+    // of a name is read only from three letters on, or when it is one of
+    // that day's or month's names whole (the system's "wt." with or without
+    // its dot), so that a stray letter or two ("d", "P") names nothing.
+    // tooShort, when given, tells whether the text was such a beginning.
+    int findTypedDayName(const std::string& text, bool* tooShort = nullptr) const;
+    int findTypedMonthName(const std::string& text, bool* tooShort = nullptr) const;
     // The system's day and month names that stand in text as whole names
     // (case aside, no letter, digit or mark joined to them) replaced by the
     // built-in long ones.  A name that is a day and a month alike is the

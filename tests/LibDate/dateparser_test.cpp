@@ -12,6 +12,7 @@
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovworkdaylist.h"
+#include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/LibDate/datetextfixture.h"
 
 using namespace Omvari;
@@ -452,7 +453,7 @@ TEST_F(DateParserTest, TypedDatesAreReadExactlyOrRefusedWithAReason)
     // What the plain reader reads without carrying, the typed reader reads alike.
     for (const char* text :
         { "15/03/2024 14:30", "15 mar 2024 2:30pm", "march 15, 2025", "2nd tuesday", "1-Jan-2005",
-            "5 s", "15.03.2024.", "2030", "12PM +1 week", "+1 Month 1st 12:00AM",
+            "15.03.2024.", "2030", "12PM +1 week", "+1 Month 1st 12:00AM",
             "15/03/24 13:30:00 GMT +3d", "17:00 GMT+1 DST", "saturday workday", "+1d fixed" }) {
         EXPECT_EQ(OVDate::readTyped(text), parseDate(text, nullptr, nullptr)) << text;
     }
@@ -630,5 +631,222 @@ TEST_F(DateParserTest, TypedDateIsAcceptedExactlyWhenItExists)
         }
         EXPECT_EQ(result, local(year, month, day, hour, minute, 0));
         EXPECT_EQ(formatDate(result, format + " %H:%M"), typed);
+    }
+}
+
+// What a person types names a day or month only whole or by a beginning as long as its usual
+// short form: a stray letter or two ("d" after a time, a lone "P") is refused with why, never read
+// as the one month it begins, under the built-in names and under the system's.  The system's own
+// short forms read, also those of fewer letters ("wt." for Tuesday, "ke", "月"), and so do whole
+// names; stored and composed texts keep reading a unique beginning.
+TEST_F(DateParserTest, TypedNamesAreReadWholeOrByTheirShortForm)
+{
+    const std::string tooShort = "write a day or month name whole or by its first three letters";
+    const OVDate refused = OVDate::nullDate();
+    const struct
+    {
+        const char* locale; // empty: the built-in names
+        const char* text;
+        OVDate expected; // null: refused
+        std::string reason;
+    } cases[] = {
+        { "", "d", refused, tooShort },
+        { "", "09:00d", refused, tooShort },
+        { "", "09:00 d", refused, tooShort },
+        { "", "Wed 16/12/26 09:00:00d", refused, tooShort },
+        { "", "5 s", refused, tooShort },
+        { "", "next mo", refused, tooShort },
+        { "", "15-de-2026", refused, tooShort },
+        { "", "2026-de-15", refused, tooShort },
+        { "", "P", refused, "" },
+        { "", "dec", local(2024, 12, 13, 12, 0, 0), "" },
+        { "", "09:00 December", local(2024, 12, 13, 9, 0, 0), "" },
+        { "", "next mon", local(2024, 3, 18, 12, 0, 0), "" },
+        { "", "15-dec-2026", local(2026, 12, 15, 12, 0, 0), "" },
+        { "pl_PL", "P", refused, tooShort },
+        { "pl_PL", "g", refused, tooShort },
+        { "pl_PL", "lu", refused, tooShort },
+        { "pl_PL", "09:00d", refused, tooShort },
+        { "pl_PL", "15 P 2026", refused, tooShort },
+        { "pl_PL", "wt", local(2024, 3, 12, 12, 0, 0), "" },
+        { "pl_PL", "wt.", local(2024, 3, 12, 12, 0, 0), "" },
+        { "pl_PL", "paź", local(2024, 10, 13, 12, 0, 0), "" },
+        { "pl_PL", "15 października 2026", local(2026, 10, 15, 12, 0, 0), "" },
+        { "pl_PL", "15 paz 2026", refused, "" },
+        { "fi_FI", "e", refused, tooShort },
+        { "fi_FI", "lo", refused, tooShort },
+        { "fi_FI", "ke", local(2024, 3, 13, 12, 0, 0), "" },
+        { "fi_FI", "lok", local(2024, 10, 13, 12, 0, 0), "" },
+        { "fi_FI", "15 lokakuuta 2026", local(2026, 10, 15, 12, 0, 0), "" },
+        { "ja_JP", "d", refused, tooShort },
+        { "ja_JP", "m", refused, tooShort },
+        { "ja_JP", "ja", refused, tooShort },
+        { "ja_JP", "月", local(2024, 3, 11, 12, 0, 0), "" },
+        { "ja_JP", "15 10月 2026", local(2026, 10, 15, 12, 0, 0), "" },
+        { "ja_JP", "dec", local(2024, 12, 13, 12, 0, 0), "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        std::unique_ptr<OvDateFormatTest::LocalNamesScope> names;
+        if (*c.locale)
+            names = std::make_unique<OvDateFormatTest::LocalNamesScope>(
+                QLocale(QString::fromLatin1(c.locale)));
+        std::string reason = "unset";
+        const OVDate result = OVDate::readTyped(c.text, nullptr, nullptr, &reason);
+        EXPECT_EQ(result, c.expected) << formatDate(result, "%d/%m/%Y %H:%M:%S");
+        EXPECT_EQ(reason, c.reason);
+    }
+    // Stored and composed texts read a unique beginning as they always did.
+    EXPECT_EQ(parseDate("09:00 d", nullptr, nullptr), local(2024, 12, 13, 9, 0, 0));
+    EXPECT_EQ(parseDate("5 s", nullptr, nullptr), local(2024, 9, 5, 12, 0, 0));
+    // A time field says what a time is.
+    int seconds = -1;
+    std::string why;
+    EXPECT_FALSE(parseTypedTimeOfDay("09:00 d", seconds, why));
+    EXPECT_EQ(why, "write the time alone, such as 9:30, 17:00 or 5pm");
+}
+
+namespace {
+// The locales whose names the property below runs over: a few by default, with short forms of
+// fewer than three letters ("wt.", "ma", "月", "1月"), dotted ones ("Mo.", "tammik.") and names
+// with blanks ("Th 2"); every locale Qt knows under OV_TEST_THOROUGH.
+std::vector<QLocale> typedNameLocales()
+{
+    if (OvTest::thoroughness() > 1)
+        return OvDateFormatTest::LocalNamesScope::locales();
+    std::vector<QLocale> table;
+    for (const char* name : { "pl_PL", "fi_FI", "ja_JP", "de_DE", "en_GB", "vi_VN", "es_ES" })
+        table.emplace_back(QString::fromLatin1(name));
+    return table;
+}
+
+QString withoutEndingDots(QString name)
+{
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name;
+}
+
+// The names of a day (0 Sunday) or a month: the long and short ones in force (the system's or the
+// built-in ones), then the built-in long and short ones.  The first three read as the day or month
+// under either choice; the built-in short ones are searched after the system's long names.
+struct NameSet
+{
+    bool month;
+    int index;
+    std::vector<std::string> names;
+    std::string shortForm; // the short form in force
+};
+constexpr std::size_t namesReadWhole = 3;
+
+// Words the reader takes for something else than a name after a number or a time: AM and PM, and
+// the ordinal endings.
+bool isReaderWord(const QString& text)
+{
+    for (const char* word : { "am", "pm", "st", "nd", "rd", "th" }) {
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<NameSet> namesInForce()
+{
+    const OVLocale& locale = OVLocale::instance();
+    std::vector<NameSet> sets;
+    for (const bool month : { false, true }) {
+        for (int index = 0; index < (month ? 12 : 7); ++index) {
+            const auto name = [&](bool shortForm) {
+                return month ? locale.getMonthName(index, shortForm)
+                             : locale.getDayName(index, shortForm);
+            };
+            const auto builtIn = [&](bool shortForm) {
+                return month ? OVLocale::builtInMonthName(index, shortForm)
+                             : OVLocale::builtInDayName(index, shortForm);
+            };
+            sets.push_back({ month, index,
+                { name(false), name(true), builtIn(false), builtIn(true) }, name(true) });
+        }
+    }
+    return sets;
+}
+
+// Whether text is, case and ending dots aside, a whole name of any day or month in force, which
+// reads as that name.
+bool isAWholeName(const QString& text, const std::vector<NameSet>& sets)
+{
+    for (const NameSet& set : sets) {
+        for (const std::string& name : set.names) {
+            if (withoutEndingDots(QString::fromStdString(name))
+                    .compare(withoutEndingDots(text), Qt::CaseInsensitive)
+                == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether another day (or month) has a name equal to name, case aside: such a name names neither.
+bool isShared(const std::string& name, const NameSet& own, const std::vector<NameSet>& sets)
+{
+    const QString text = QString::fromStdString(name);
+    for (const NameSet& set : sets) {
+        if (set.month != own.month || set.index == own.index)
+            continue;
+        for (const std::string& other : set.names) {
+            if (QString::fromStdString(other).compare(text, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// Over every name of the locales (and the built-in names): typed whole, the name reads as its own
+// day or month, the short form included; a beginning shorter than three letters and shorter than
+// the name's short form, unless it is itself a whole name, is refused, alone, as a month after a
+// day number, and as a day after NEXT.
+TEST_F(DateParserTest, TypedBeginningsShorterThanAShortFormNameNothing)
+{
+    const auto check = [] {
+        const std::vector<NameSet> sets = namesInForce();
+        for (const NameSet& set : sets) {
+            for (std::size_t n = 0; n < set.names.size(); ++n) {
+                const std::string& name = set.names[n];
+                SCOPED_TRACE(name);
+                if (name.empty() || isShared(name, set, sets))
+                    continue;
+                const std::string whole = set.month ? "15 " + name + " 2030" : name;
+                const OVDate wholeRead = OVDate::readTyped(whole);
+                const OVDateDetails read(wholeRead, OVZoneKeep);
+                if (n < namesReadWhole) {
+                    EXPECT_TRUE(wholeRead.isValid()) << whole;
+                    EXPECT_EQ(set.month ? read.m_month : read.m_dayWeek, set.index) << whole;
+                }
+                const QString text = QString::fromStdString(name);
+                const QVector<uint> points = text.toUcs4();
+                const int shortLetters
+                    = withoutEndingDots(QString::fromStdString(set.shortForm)).toUcs4().size();
+                for (int k = 1; k < 3 && k < shortLetters && k < points.size(); ++k) {
+                    const QString prefix = QString::fromUcs4(points.data(), k);
+                    if (isAWholeName(prefix, sets) || isReaderWord(prefix))
+                        continue;
+                    const std::string typed = prefix.toStdString();
+                    for (const std::string& around :
+                        { typed, "15 " + typed + " 2030", "next " + typed, "09:00 " + typed }) {
+                        EXPECT_TRUE(OVDate::readTyped(around).isNull()) << around;
+                    }
+                }
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("built-in names");
+        check();
+    }
+    for (const QLocale& system : typedNameLocales()) {
+        SCOPED_TRACE(system.name().toStdString());
+        OvDateFormatTest::LocalNamesScope scope(system);
+        check();
     }
 }

@@ -401,6 +401,69 @@ TEST_F(MainCommandsTest, PostponeOneDayKeepsADueIn2040UnderEveryDateFormat)
     });
 }
 
+// A stray letter typed into Postpone's After field ("09:00d", a key meant for the 1 Day button) is
+// no month: Ok keeps the dialog open on the field with why, runs nothing and stores nothing, under
+// the built-in names and under Polish ones, where "P" was read as October.  The dates are in
+// December, as the letter "d" was read.
+TEST_F(MainCommandsTest, PostponeRefusesAStrayLetterAndStaysOpenWithWhy)
+{
+    RecordingWindow* window = showWindow();
+    const OVDate startAfter(2026, 11, 15, 9, 0, 0, 0, OVZoneLocal);
+    const OVDate due(2026, 11, 20, 17, 0, 0, 0, OVZoneLocal);
+    const int id = addEntry(nullptr, "A")->getId();
+    plan->getEntry(id)->getTime()->setStartAfter(startAfter);
+    plan->getEntry(id)->getTime()->setDue(due);
+    ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+    const std::string tooShort
+        = " is no date: write a day or month name whole or by its first three letters";
+    const struct
+    {
+        const char* locale; // empty: the built-in names
+        const char* text;
+        std::string reason;
+    } cases[] = {
+        { "", "d", "After: d" + tooShort },
+        { "", "09:00d", "After: 09:00d" + tooShort },
+        { "", "09:00 d", "After: 09:00 d" + tooShort },
+        { "", "P", "After: Invalid date value: P" },
+        { "pl_PL", "d", "After: d" + tooShort },
+        { "pl_PL", "09:00d", "After: 09:00d" + tooShort },
+        { "pl_PL", "09:00 d", "After: 09:00 d" + tooShort },
+        { "pl_PL", "P", "After: P" + tooShort },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        std::unique_ptr<OvDateFormatTest::LocalNamesScope> names;
+        if (*c.locale)
+            names = std::make_unique<OvDateFormatTest::LocalNamesScope>(
+                QLocale(QString::fromLatin1(c.locale)));
+        const int before = transactions();
+        window->actions.clear();
+        select(window, { { id, -1 } });
+        bool answered = false;
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<PostponeQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            TaskDialogTest::typeInto(dialog->startField(), c.text);
+            QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            answered = true;
+            const auto* reason = dialog->findChild<QLabel*>("reasonLabel");
+            EXPECT_TRUE(dialog->isVisible()) << "Ok closed the dialog";
+            EXPECT_TRUE(reason && reason->isVisible());
+            EXPECT_EQ(reason ? reason->text().toStdString() : std::string(), c.reason);
+            EXPECT_EQ(dialog->focusWidget(), dialog->startField());
+            EXPECT_EQ(transactions(), before);
+            QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Cancel"), Qt::LeftButton);
+        });
+        window->on_actionPostpone_triggered();
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(window->actions.empty());
+        EXPECT_EQ(transactions(), before);
+        EXPECT_EQ(plan->getEntry(id)->getTime()->getOwnStartAfter(), startAfter);
+        EXPECT_EQ(plan->getEntry(id)->getTime()->getOwnDue(), due);
+    }
+}
+
 TEST_F(MainCommandsTest, EditQueuesTheSelectionAndOpensOneEditorAfterTheOther)
 {
     RecordingWindow* window = showWindow();

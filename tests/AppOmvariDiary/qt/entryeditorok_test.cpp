@@ -163,6 +163,69 @@ TEST_F(EntryEditorOk, OkWithARefusedFieldStaysOnItAndStoresNothing)
     }
 }
 
+// Under the system's day and month names, a Due typed as a letter or two is refused: Ok keeps the
+// editor open with why, and the due stored stays, where "P" under Polish names was stored as the
+// one month it begins.  A whole month name of the locale is read and stored.
+TEST_F(EntryEditorOk, DueOfALetterOrTwoIsRefusedUnderTheSystemsNamesAndAWholeNameRead)
+{
+    const OVDate due = local(2027, 1, 5, 10);
+    const OVDate refused = OVDate::nullDate();
+    const struct
+    {
+        const char* locale;
+        const char* text;
+        OVDate stored; // null: refused, the due stays
+    } cases[] = {
+        { "pl_PL", "P", refused },
+        { "pl_PL", "g", refused },
+        { "pl_PL", "lu", refused },
+        { "pl_PL", "15 października 2026 09:00", local(2026, 10, 15, 9) },
+        { "fi_FI", "e", refused },
+        { "fi_FI", "lo", refused },
+        { "fi_FI", "15 lokakuuta 2026 09:00", local(2026, 10, 15, 9) },
+        { "ja_JP", "d", refused },
+        { "ja_JP", "ja", refused },
+        { "ja_JP", "15 10月 2026 09:00", local(2026, 10, 15, 9) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        OvDateFormatTest::LocalNamesScope names(QLocale(QString::fromLatin1(c.locale)));
+        const int task = add('T', "Due typed");
+        entry(task).getTime()->setDue(due);
+        settle();
+        const std::string undoBefore = plan.getUndoText();
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            QLineEdit* field = lineOf(editor.form().variableForm, "Due_Date");
+            ASSERT_NE(field, nullptr);
+            // Typed over the field's text as one key's text, which may be no Latin letter.
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::sendKeyEvent(
+                QTest::Click, field, Qt::Key_unknown, QString::fromUtf8(c.text), Qt::NoModifier);
+            QTest::keyClick(field, Qt::Key_Tab);
+            QTest::mouseClick(button(editor, "Ok"), Qt::LeftButton);
+            if (c.stored.isValid()) {
+                EXPECT_TRUE(editor.isClosing()) << editor.form().warningLabel->text().toStdString();
+                return;
+            }
+            ASSERT_FALSE(editor.isClosing()) << "Ok closed the editor";
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_TRUE(editor.form().warningLabel->isVisible());
+            EXPECT_EQ(editor.form().warningLabel->text().toStdString(),
+                std::string("Due Date: ") + c.text
+                    + " is no date: write a day or month name whole or by its first three "
+                      "letters");
+            boxes.pressCaption = "Yes";
+            QTest::mouseClick(button(editor, "Cancel"), Qt::LeftButton);
+        });
+        EXPECT_EQ(entry(task).getTime()->getOwnDue(), c.stored.isValid() ? c.stored : due)
+            << entry(task).getTime()->getOwnDue().format("%d %B %Y %H:%M");
+        if (!c.stored.isValid()) {
+            EXPECT_EQ(plan.getUndoText(), undoBefore) << "nothing was committed";
+        }
+    }
+}
+
 // A date field that the user clicks into and leaves with Tab writes nothing, whatever its text:
 // under every Date Format, dates in 2040 (whose two-digit text would read back as 1940) stay in
 // 2040 through Ok, on the details tab (Start After, Due Date) and the repeating tab (Begin and

@@ -192,6 +192,10 @@ TEST(SlotEdit, OkRefusesWhatTheFieldsCannotReadAndSaysWhy)
         // Refused, never carried into the 1st of May.
         { "31 apr 2026 10:00", "", "",
             "Start Time: 31 apr 2026 10:00 is no date: the day must be 1 to 30 in April" },
+        // A stray letter is no month, though it begins only December.
+        { "09:00d", "10:00", "",
+            "Start Time: 09:00d is no date: write a day or month name whole or by its first "
+            "three letters" },
         { "", "", "5", "Enter when the session started or ended" },
         { "", "", "-5", "Duration: Invalid duration value: -5" },
         { "", "", "12abc", "Duration: Invalid duration value: 12abc" },
