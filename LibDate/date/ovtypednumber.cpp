@@ -129,14 +129,25 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The value of pieces, or the reason why there is none.
-bool valueOrReason(const NumberPieces& pieces, double& value, std::string* reason)
+bool onlyDigitsAndSeparators(
+    std::string_view text, const std::string& decimal, const std::string& group)
 {
-    if (valueOf(pieces, value))
-        return true;
-    if (reason)
-        *reason = "it is beyond the numbers that can be held";
-    return false;
+    bool digit = false;
+    std::size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    while (at < text.size()) {
+        const std::size_t length = groupAt(text, at, group);
+        if (length != 0) {
+            at += length;
+        } else if (startsWith(text, at, decimal)) {
+            at += decimal.size();
+        } else if (isDigit(text[at]) || text[at] == '.' || text[at] == ',' || text[at] == ' ') {
+            digit = digit || isDigit(text[at]);
+            ++at;
+        } else {
+            return false;
+        }
+    }
+    return digit;
 }
 
 // The separator as a reason names it.
@@ -156,7 +167,7 @@ bool OVTypedNumber::read(const std::string& text, const OVNumberSeparators& sepa
     const std::string group = separators.m_group == decimal ? std::string() : separators.m_group;
     NumberPieces pieces;
     if (cutNumber(number, decimal, group, pieces) && wellGrouped(pieces.groups))
-        return valueOrReason(pieces, value, reason);
+        return valueOf(pieces, value);
     NumberPieces inC;
     if (decimal != "." && cutNumber(number, ".", std::string(), inC)) {
         // A dot before exactly three digits after a short whole part reads as a grouping of
@@ -165,14 +176,16 @@ bool OVTypedNumber::read(const std::string& text, const OVNumberSeparators& sepa
         const bool mayBeGrouping = inC.hasPoint && inC.fraction.size() == 3 && inC.exponent.empty()
             && wellGrouped({ inC.groups.front(), inC.fraction });
         if (!mayBeGrouping)
-            return valueOrReason(inC, value, reason);
+            return valueOf(inC, value);
         if (reason)
             *reason = "a '.' before three digits could be a decimal point or a grouping of "
                       "thousands: "
                 + howToWrite(separators);
         return false;
     }
-    if (reason)
+    // Only a text of digits and separators is a number written another way; of any other text
+    // (a word, a number beyond those held) the field's own refusal speaks.
+    if (reason && onlyDigitsAndSeparators(number, decimal, group))
         *reason = howToWrite(separators);
     return false;
 }

@@ -30,7 +30,8 @@ public:
     //   groups with '.', "2.500" is that locale's own writing of 2500, as the program shows
     //   2500 there, and so reads as 2500: refusing it would refuse a field's own text, and the
     //   fields that take small numbers (a percentage, hours of a day) refuse 2500 by range.
-    // value is set only when the text is read; reason (when given) says why it was not.
+    // value is set only when the text is read; reason (when given) says how to write a number
+    // when the text is one written otherwise (digits and separators only), else is left.
     static bool read(const std::string& text, const OVNumberSeparators& separators, double& value,
         std::string* reason = nullptr);
 
