@@ -105,10 +105,11 @@ int integerValue(const SettingRow& row, std::string& value)
     const std::string shown = refusedValueText(row.value);
     double number = 0;
     std::string why;
-    if (!OVLocale::instance().readTypedNumber(row.value, number, &why))
-        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s: \"%s\" is no number: %s",
-            label.c_str(), shown.c_str(), why.c_str());
-    if (number != std::trunc(number) || number < row.lowest || number > row.highest)
+    if (!OVLocale::instance().readTypedNumber(row.value, number, &why)
+        || number != std::trunc(number))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"%s",
+            label.c_str(), shown.c_str(), why.empty() ? "" : (": " + why).c_str());
+    if (number < row.lowest || number > row.highest)
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "%s must be a whole number from %d to %d: \"%s\"", label.c_str(), row.lowest,
             row.highest, shown.c_str());
