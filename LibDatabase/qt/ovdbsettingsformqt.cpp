@@ -8,6 +8,7 @@
 #include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/qt/ovcloudsettingsformqt.h"
 #include "LibDatabase/qt/ovdbmanagerqt.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovmessageboxqt.h"
 #include "LibGui/qt/kernel/ovquestionsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
 #include <cstdio>
 
 namespace Omvari {
@@ -57,18 +59,15 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
 // The most snapshots a plan keeps.
 constexpr int mostSnapshots = 999999;
 
-// The count a text gives: a whole decimal number from 0 to mostSnapshots,
+// The count a text gives, read as typed numbers are: a whole number from 0 to mostSnapshots,
 // else false.
 bool parseCount(const QString& text, int& count)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith('+') || trimmed.startsWith('-'))
+    double value = 0;
+    if (!OVLocale::instance().readTypedNumber(text.toUtf8().toStdString(), value)
+        || value != std::trunc(value) || value < 0 || value > mostSnapshots)
         return false;
-    bool ok = false;
-    const int value = trimmed.toInt(&ok, 10);
-    if (!ok || value > mostSnapshots)
-        return false;
-    count = value;
+    count = static_cast<int>(value);
     return true;
 }
 

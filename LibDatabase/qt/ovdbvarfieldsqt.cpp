@@ -111,8 +111,10 @@ std::string storedForm(const OVVariable& var, const std::string& text)
     case OVVarSpec::TypeInt:
         // The text passed the variable's check, so it reads as a number.
         return var.readNumber(text, number) ? var.formatNumber(number) : text;
-    case OVVarSpec::TypeDuration:
-        return OVDuration::fromText(text).toText(false);
+    case OVVarSpec::TypeDuration: {
+        OVDuration length;
+        return OVDuration::readTyped(text, length) ? length.toText(false) : text;
+    }
     default:
         return text;
     }

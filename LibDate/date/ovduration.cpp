@@ -174,6 +174,18 @@ bool isDigitOrPoint(char c)
 {
     return (c >= '0' && c <= '9') || c == '.';
 }
+// How a text's numbers are written: a kept text in the C form, digits and a '.'; a typed one
+// as the user's locale writes numbers, its decimal comma and group separators included (a
+// blank still parts a length's numbers: "1 30" is an hour and a half).
+enum class NumberForm { Kept, Typed };
+bool isTypedNumberCharacter(char c)
+{
+    return isDigitOrPoint(c) || c == ',' || c == '\'';
+}
+bool isNumberToken(const std::string& token)
+{
+    return !token.empty() && isTypedNumberCharacter(token[0]);
+}
 bool isLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -187,8 +199,9 @@ bool isOwnToken(char c)
     return c == ':' || c == '+' || c == '/' || c == '-' || c == '#';
 }
 
-std::vector<std::string> tokeniseDuration(const std::string& text)
+std::vector<std::string> tokeniseDuration(const std::string& text, NumberForm form)
 {
+    bool (*inNumber)(char) = form == NumberForm::Typed ? isTypedNumberCharacter : isDigitOrPoint;
     std::vector<std::string> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -198,7 +211,7 @@ std::vector<std::string> tokeniseDuration(const std::string& text)
             ++i;
             continue;
         }
-        bool (*inRun)(char) = isDigitOrPoint(c) ? isDigitOrPoint : isLetter(c) ? isLetter : nullptr;
+        bool (*inRun)(char) = inNumber(c) ? inNumber : isLetter(c) ? isLetter : nullptr;
         if (!inRun) {
             ++i;
             continue;
@@ -280,16 +293,30 @@ struct EnteredParts
             putWithFraction(Days, v);
     }
 };
-} // namespace
 
-bool OVDuration::setText(const std::string& text, int defaultSeconds)
+// The value of a number token; false, with the reason, for a typed number its locale refuses.
+bool numberValue(const std::string& token, NumberForm form, double& value, std::string* reason)
 {
-    const std::vector<std::string> tokens = tokeniseDuration(text);
+    if (form == NumberForm::Kept) {
+        value = decimalValue(token);
+        return true;
+    }
+    return OVLocale::instance().readTypedNumber(token, value, reason) && value >= 0;
+}
+
+// Reads text into duration (defaultSeconds when no number sets a part); false when a number
+// of a typed text is refused, leaving duration as it was.
+bool readDuration(const std::string& text, NumberForm form, int defaultSeconds,
+    OVDuration& duration, std::string* reason)
+{
+    const std::vector<std::string> tokens = tokeniseDuration(text, form);
     EnteredParts parts;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!isDigitOrPoint(tokens[i][0]))
+        if (!isNumberToken(tokens[i]))
             continue;
-        const double v = decimalValue(tokens[i]);
+        double v = 0;
+        if (!numberValue(tokens[i], form, v, reason))
+            return false;
         if (i + 1 >= tokens.size() || !isLetter(tokens[i + 1][0])) {
             parts.putUnitless(v);
             continue;
@@ -317,16 +344,23 @@ bool OVDuration::setText(const std::string& text, int defaultSeconds)
     using P = EnteredParts;
     if (!parts.isSet[P::Hours] && !parts.isSet[P::Minutes] && !parts.isSet[P::Seconds]
         && !parts.isSet[P::Days]) {
-        set(0, defaultSeconds, 0);
+        duration.set(0, defaultSeconds, 0);
         return true;
     }
     const std::int64_t total
         = static_cast<std::int64_t>(
               truncToInt(OVLocale::instance().getHoursPerDay() * 3600.0 * parts.value[P::Days]))
         + 3600LL * parts.value[P::Hours] + 60LL * parts.value[P::Minutes] + parts.value[P::Seconds];
-    set(DayNumber::clampToInt(total / daySeconds), static_cast<int>(total % daySeconds),
+    duration.set(DayNumber::clampToInt(total / daySeconds), static_cast<int>(total % daySeconds),
         parts.value[P::Micro]);
     return true;
+}
+
+} // namespace
+
+bool OVDuration::setText(const std::string& text, int defaultSeconds)
+{
+    return readDuration(text, NumberForm::Kept, defaultSeconds, *this, nullptr);
 }
 
 OVDuration OVDuration::fromText(const std::string& text)
@@ -348,62 +382,92 @@ bool isUnitWord(const std::string& word)
         std::begin(words), std::end(words), [&word](const char* unit) { return word == unit; });
 }
 
-// Characters a length is written with: digits, the point, the colon, ASCII
-// letters of unit words and blanks.  Everything else (signs, commas, other
-// punctuation, any other script) would be read past and change nothing, so
-// a text holding one says something the length does not.
+// Characters a typed length is written with: the digits and separators of its numbers, the
+// colon, ASCII letters of unit words and blanks.  Everything else (signs, other punctuation,
+// any other script) would be read past and change nothing, so a text holding one says
+// something the length does not.
 bool isLengthCharacter(char c)
 {
-    return isDigitOrPoint(c) || isLetter(c) || c == ':' || c == ' ' || c == '\t';
+    return isTypedNumberCharacter(c) || isLetter(c) || c == ':' || c == ' ' || c == '\t';
 }
 
 // Minutes and seconds written as a clock time ("1:30", "1:30:15") are below
-// 60: setText would carry "1:75" into 02:15.  Empty when they are.
-std::string clockPartRefusal(const std::vector<std::string>& tokens)
+// 60: reading would carry "1:75" into 02:15.  Empty when they are.
+std::string clockPartRefusal(
+    const std::vector<std::string>& tokens, const std::vector<double>& values)
 {
     int colons = 0;
     for (std::size_t i = 1; i < tokens.size(); ++i) {
         if (tokens[i - 1] != ":")
             continue;
         ++colons;
-        if (isDigitOrPoint(tokens[i][0]) && decimalValue(tokens[i]) >= 60.0)
+        if (isNumberToken(tokens[i]) && values[i] >= 60.0)
             return colons == 1 ? "the minutes must be below 60" : "the seconds must be below 60";
     }
     return std::string();
 }
 
+// Why the words and numbers of a typed length say no length, empty when they say one.  A
+// word must be a unit after a number; a number of three digits after a blank, as in "1 000",
+// is a thousands grouping to many who type it, while a blank parts a length's numbers.
+bool wordsOfLength(const std::vector<std::string>& tokens, std::string* reason)
+{
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        const bool afterNumber = i > 0 && isNumberToken(tokens[i - 1]);
+        if (isLetter(token[0]) && (!afterNumber || !isUnitWord(token)))
+            return false;
+        if (afterNumber && token.size() == 3
+            && token.find_first_not_of("0123456789") == std::string::npos) {
+            if (reason)
+                *reason = "a blank parts the hours from the minutes, as in \"1 30\": write a "
+                          "number of hours without spaces";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-bool OVDuration::isEnteredText(const std::string& text, std::string* reason)
+bool OVDuration::readTyped(const std::string& text, OVDuration& duration, std::string* reason)
 {
-    if (text.find_first_not_of(" \t") == std::string::npos)
+    if (text.find_first_not_of(" \t") == std::string::npos) {
+        duration = OVDuration(0);
         return true;
+    }
     if (!std::all_of(text.begin(), text.end(), isLengthCharacter))
         return false;
-    const std::vector<std::string> tokens = tokeniseDuration(text);
-    const std::string clockRefusal = clockPartRefusal(tokens);
+    const std::vector<std::string> tokens = tokeniseDuration(text, NumberForm::Typed);
+    std::vector<double> values(tokens.size(), 0.0);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (isNumberToken(tokens[i])
+            && !numberValue(tokens[i], NumberForm::Typed, values[i], reason))
+            return false;
+    }
+    const std::string clockRefusal = clockPartRefusal(tokens, values);
     if (!clockRefusal.empty()) {
         if (reason)
             *reason = clockRefusal;
         return false;
     }
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const std::string& token = tokens[i];
-        // A second point would end the number early and drop the rest.
-        if (isDigitOrPoint(token[0]) && std::count(token.begin(), token.end(), '.') > 1)
-            return false;
-        if (!isLetter(token[0]))
-            continue;
-        const bool afterNumber = i > 0 && isDigitOrPoint(tokens[i - 1][0]);
-        if (!afterNumber || !isUnitWord(token))
-            return false;
-    }
+    if (!wordsOfLength(tokens, reason))
+        return false;
     // Only a text that sets no part at all gives the default instead.
     OVDuration withZero;
     OVDuration withOne;
-    withZero.setText(text, 0);
-    withOne.setText(text, 1);
-    return withZero == withOne;
+    readDuration(text, NumberForm::Typed, 0, withZero, nullptr);
+    readDuration(text, NumberForm::Typed, 1, withOne, nullptr);
+    if (withZero != withOne)
+        return false;
+    duration = withZero;
+    return true;
+}
+
+bool OVDuration::isEnteredText(const std::string& text, std::string* reason)
+{
+    OVDuration read;
+    return readTyped(text, read, reason);
 }
 
 std::string OVDuration::toText(bool withSeconds) const

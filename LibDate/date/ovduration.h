@@ -50,16 +50,23 @@ public:
     // Ratio of the two lengths in days; 0 when other is zero.
     double operator/(const OVDuration& other) const;
 
-    // Reads an entered text such as "2h 30m", "1:30" or "1.5D"; a text without
-    // a usable number gives defaultSeconds.  Never rejects a text.
+    // Reads a kept text such as "2h 30m", "1:30" or "1.5D", its numbers in the C
+    // form; a text without a usable number gives defaultSeconds.  Never rejects
+    // a text.  What a person typed is read by readTyped instead.
     bool setText(const std::string& text, int defaultSeconds);
     static OVDuration fromText(const std::string& text);
-    // Whether text reads as a duration as a whole: blank (no duration), or
+    // Reads what a person typed as a duration as a whole: blank (zero), or
     // numbers that give hours, minutes, seconds or days, each followed at most
     // by its unit word ("h", "hours", "min", ...), apart by blanks or colons.
-    // "abc", "5 apples", "2!h", "1,5" or "-2h" say no length at all.  Minutes
-    // and seconds after a colon are below 60 ("1:75" is refused, not read
-    // as 02:15); reason then says which part is out of range.
+    // Each number is read as the user's locale writes it (OVLocale::readTypedNumber:
+    // "1,5" is an hour and a half under a decimal comma, and refused where the comma
+    // groups thousands).  "abc", "5 apples", "2!h" or "-2h" say no length at all.
+    // Minutes and seconds after a colon are below 60 ("1:75" is refused, not read
+    // as 02:15).  duration is set only when the text is read; reason (when given)
+    // may say why it was not.
+    static bool readTyped(
+        const std::string& text, OVDuration& duration, std::string* reason = nullptr);
+    // Whether readTyped takes text.
     static bool isEnteredText(const std::string& text, std::string* reason = nullptr);
     // "hh:mm", or "hh:mm:ss[.micro]" with seconds or when they are not zero.
     std::string toText(bool withSeconds) const;

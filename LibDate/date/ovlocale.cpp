@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
+#include <climits>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -19,6 +19,7 @@
 #include "LibCore/param/ovparam.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovtypednumber.h"
 
 namespace Omvari {
 
@@ -44,27 +45,6 @@ const char* const keyTimeZone = "DateTimezone";
 const char* const keyCurrency = "LocaleCurrency";
 const char* const keyGroupSep = "LocaleGroupSep";
 const char* const keyDecimal = "LocaleDecimal";
-
-// A finite number in the C form filling the whole text but for blanks around it.
-bool wholeCNumber(std::string_view digits, double& value)
-{
-    const std::size_t first = digits.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return false;
-    digits = digits.substr(first, digits.find_last_not_of(" \t") - first + 1);
-    if (digits.front() == '+') {
-        digits.remove_prefix(1);
-        if (digits.empty() || digits.front() == '-')
-            return false;
-    }
-    const char* end = digits.data() + digits.size();
-    double read = 0;
-    const auto [stop, error] = std::from_chars(digits.data(), end, read);
-    if (error != std::errc() || stop != end || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
-}
 
 // Row of the format table that a system short date format (Qt's tokens) matches.
 int rowForSystemDateFormat(const std::string& qtFormat)
@@ -749,17 +729,34 @@ std::string OVLocale::normaliseNumber(const std::string& text) const
 
 double OVLocale::toDouble(const std::string& text) const
 {
-    return textToDouble(normaliseNumber(text), 0.0);
+    double value = 0.0;
+    return readTypedNumber(text, value) ? value : 0.0;
 }
 
-bool OVLocale::readWholeNumber(const std::string& text, double& value) const
+bool OVLocale::readTypedNumber(const std::string& text, double& value, std::string* reason) const
 {
-    return wholeCNumber(normaliseNumber(text), value) || wholeCNumber(text, value);
+    std::string_view number = text;
+    const std::string& currency = impl->m_currency;
+    const std::size_t first = number.find_first_not_of(" \t");
+    if (first != std::string_view::npos) {
+        number = number.substr(first, number.find_last_not_of(" \t") - first + 1);
+        if (!currency.empty() && number.substr(0, currency.size()) == currency)
+            number.remove_prefix(currency.size());
+        else if (!currency.empty() && number.size() >= currency.size()
+            && number.substr(number.size() - currency.size()) == currency)
+            number.remove_suffix(currency.size());
+    }
+    return OVTypedNumber::read(
+        std::string(number), { impl->m_decimal, impl->m_groupSep }, value, reason);
 }
 
 int OVLocale::toInt(const std::string& text) const
 {
-    return textToInt(normaliseNumber(text), 0);
+    double value = 0.0;
+    if (!readTypedNumber(text, value) || value != std::trunc(value) || value < INT_MIN
+        || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
 }
 
 std::ostream& OVLocale::dump(std::ostream& os, int indent) const

@@ -107,12 +107,15 @@ public:
     std::string formatCurrency(
         double value, const std::string& format, const std::string& symbol) const;
     std::string normaliseNumber(const std::string& text) const;
+    // A typed text's number (readTypedNumber), 0 when it is refused.
     double toDouble(const std::string& text) const;
-    // Whether text as a whole is a finite number as this locale shows one (its
-    // group separators, decimal point and currency), or else as the C locale
-    // writes one; blanks around it and a leading plus are allowed.  value is
-    // then that number.  An empty text is no number.
-    bool readWholeNumber(const std::string& text, double& value) const;
+    // The number a person typed, read by OVTypedNumber with this locale's decimal point and
+    // group separator; the currency symbol may stand before or after it.  value is set only
+    // when the text is read, reason (when given) says otherwise how to write it.  An empty text
+    // is no number.
+    bool readTypedNumber(
+        const std::string& text, double& value, std::string* reason = nullptr) const;
+    // A typed text's whole number, 0 when it is refused or not whole.
     int toInt(const std::string& text) const;
 
     virtual std::ostream& dump(std::ostream& os, int indent) const;

@@ -13,7 +13,9 @@
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtypednumber.h"
 #include "tests/common/raisedcapture.h"
+#include "tests/common/typednumbercases.h"
 
 #include <set>
 
@@ -250,9 +252,17 @@ TEST_F(EntryFields, EveryTypedFieldRefusesATextThatIsNoValueOfItsKind)
             message.clear();
             EXPECT_FALSE(entry->checkFieldValue(field.name, "", text, message)) << text;
             // A list names its item that is no date: the last one in each text here.
-            const std::string expected = field.kind == &days
-                ? fieldLabel(field.name) + ": " + text + " is no date list: "
-                    + text.substr(text.find_last_of(",&") + 1) + " is no date"
+            // A number of digits and points written otherwise is told how to write one.
+            const bool misWritten = (text == "2.5.1" || text == "1 2")
+                && (field.kind->word == std::string("number")
+                    || field.kind->word == std::string("percentage"));
+            const std::string expected = field.kind == &days ? fieldLabel(field.name) + ": " + text
+                    + " is no date list: " + text.substr(text.find_last_of(",&") + 1)
+                    + " is no date"
+                : misWritten
+                ? fieldLabel(field.name) + ": " + text + " is no " + field.kind->word + ": "
+                    + OVTypedNumber::howToWrite(
+                        { OVLocale::instance().getDecimal(), OVLocale::instance().getGroupSep() })
                 : fieldLabel(field.name) + ": Invalid " + field.kind->word + " value: " + text;
             EXPECT_EQ(message, expected);
             EXPECT_EQ(entry->setFieldText(field.name, "", text), OVErrC_InvalidValue) << text;
@@ -541,3 +551,34 @@ TEST(FieldCatalogue, BookmarksAreEntriesThatCanHoldTheType)
 }
 
 } // namespace
+
+// % Complete typed under each locale is stored as that locale writes the number, or refused
+// with a reason and left as it was; never another number (0.5 stored as 5 under de_DE).
+TEST_F(EntryFields, CompleteTypedUnderEachLocaleIsStoredAsItReadsOrRefused)
+{
+    for (const char* locale : OvTest::typedNumberLocales) {
+        OvTest::TypedNumberLocale scope(locale);
+        for (const char* text : OvTest::typedNumberTexts) {
+            SCOPED_TRACE(std::string(locale) + " " + text);
+            write("Complete", "7");
+            ASSERT_EQ(entry->getTime()->getCompletion(), 7);
+            auto expected = OvTest::typedNumberExpected(locale, text);
+            if (expected && *expected > 100)
+                expected.reset();
+            // Checked first, as the editor does: only a text it takes is written.
+            std::string message;
+            const bool taken = entry->checkFieldValue("Complete", "", text, message);
+            EXPECT_EQ(taken, expected.has_value());
+            if (taken) {
+                EXPECT_EQ(entry->setFieldText("Complete", "", text), OVErrC_ok);
+            }
+            EXPECT_EQ(entry->getTime()->getCompletion(), expected ? *expected : 7);
+            if (!expected) {
+                EXPECT_NE(message.find("Complete: "), std::string::npos) << message;
+                EXPECT_TRUE(message.find("decimal point") != std::string::npos
+                    || message.find("out of range 0 to 100") != std::string::npos)
+                    << message;
+            }
+        }
+    }
+}

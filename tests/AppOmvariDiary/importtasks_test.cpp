@@ -741,7 +741,9 @@ TEST_F(ImportTest, ASpentLengthIsReadExactly)
         { "1:30:75", ": the seconds must be below 60" },
         { "-2h", "" },
         { "2 apples", "" },
-        { "1,5", "" },
+        { "1,5",
+            ": write it with '.' as the decimal point and ',' only between groups of three "
+            "digits, as in 12,345.5" },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.text);

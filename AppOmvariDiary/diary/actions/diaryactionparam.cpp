@@ -84,8 +84,8 @@ std::string readSessionDate(const std::string& caption, const std::string& text,
 std::string readSessionLength(const std::string& text, OVDuration& out)
 {
     std::string why;
-    out = OVDuration::fromText(text);
-    if (OVDuration::isEnteredText(text, &why))
+    out = OVDuration();
+    if (OVDuration::readTyped(text, out, &why))
         return std::string();
     return "Add Session: " + shownText(text) + " is no length" + (why.empty() ? "" : ": " + why)
         + ".";

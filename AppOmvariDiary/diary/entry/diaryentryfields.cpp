@@ -128,12 +128,32 @@ template <class T> bool wholeCNumber(std::string_view digits, T& value)
     return error == std::errc() && stop == end;
 }
 
-// A finite number as the field's own text writes it: the locale's group
-// separators and decimal point are read as such, so that the shown text
-// reads back.
-bool wholeNumber(const std::string& text, double& value)
+// A finite number as a person types it under the locale, so that the field's shown text
+// reads back and a text the locale would not write is refused (why says how to write it).
+bool wholeNumber(const std::string& text, double& value, std::string* why = nullptr)
 {
-    return wholeCNumber(OVLocale::instance().normaliseNumber(text), value) && std::isfinite(value);
+    return OVLocale::instance().readTypedNumber(text, value, why);
+}
+
+enum class Verdict {
+    Value, // a value of the field
+    OutOfRange, // of the field's kind, beyond its range
+    None, // no value of the field's kind
+};
+
+// A percentage: a number in the locale's form, a '%' after it allowed, 0 to 100; blank is 0.
+// number gets what the text names.
+Verdict percentVerdict(const std::string& text, double& number, std::string* why = nullptr)
+{
+    number = 0;
+    if (isBlank(text))
+        return Verdict::Value;
+    std::string_view digits = trimmed(text);
+    if (!digits.empty() && digits.back() == '%')
+        digits.remove_suffix(1);
+    if (!wholeNumber(std::string(digits), number, why))
+        return Verdict::None;
+    return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
 }
 
 bool wholeInteger(const std::string& text, int& value)
@@ -181,10 +201,13 @@ bool isTimeTypeOfPlan(const DiaryBase* plan, const std::string& text)
     return choiceNumber(text, 0, INT_MAX) || (plan && plan->findTimeType(text));
 }
 
+// A length as typed, read as its check read it; a text written without the check is read
+// as a kept text.
 OVDuration parsedDuration(const std::string& text)
 {
     OVDuration duration;
-    duration.setText(text, 0);
+    if (!OVDuration::readTyped(text, duration))
+        duration.setText(text, 0);
     return duration;
 }
 
@@ -279,9 +302,9 @@ void writeBaselineEnd(DiaryEntry& entry, const std::string& value, bool atStart)
 
 void writeComplete(DiaryEntry& entry, const std::string& value)
 {
-    double percent = OVLocale::instance().toDouble(value);
-    // Also keeps a text that reads as no number at all (NaN) out.
-    if (!(percent >= 0))
+    // Read as its check reads it; a text that names no percentage is 0.
+    double percent = 0;
+    if (percentVerdict(value, percent) == Verdict::None || !(percent >= 0))
         percent = 0;
     if (percent > 100)
         percent = 100;
@@ -687,27 +710,6 @@ const FieldRule* ruleOf(const std::string& tag)
     return found == byName.end() ? nullptr : found->second;
 }
 
-enum class Verdict {
-    Value, // a value of the field
-    OutOfRange, // of the field's kind, beyond its range
-    None, // no value of the field's kind
-};
-
-// A percentage: a number in the locale's form, a '%' after it allowed, 0 to 100; blank is 0.
-// number gets what the text names.
-Verdict percentVerdict(const std::string& text, double& number)
-{
-    number = 0;
-    if (isBlank(text))
-        return Verdict::Value;
-    std::string_view digits = trimmed(text);
-    if (!digits.empty() && digits.back() == '%')
-        digits.remove_suffix(1);
-    if (!wholeNumber(std::string(digits), number))
-        return Verdict::None;
-    return number >= 0 && number <= 100 ? Verdict::Value : Verdict::OutOfRange;
-}
-
 // why: set, when the text is of the field's kind but names no value of it
 // ("31/04/27", "1:75"), to the reason.
 Verdict kindVerdict(
@@ -719,9 +721,9 @@ Verdict kindVerdict(
     case Kind::Text:
         return Verdict::Value;
     case Kind::Number:
-        return isBlank(text) || wholeNumber(text, number) ? Verdict::Value : Verdict::None;
+        return isBlank(text) || wholeNumber(text, number, &why) ? Verdict::Value : Verdict::None;
     case Kind::Percent:
-        return percentVerdict(text, number);
+        return percentVerdict(text, number, &why);
     case Kind::Length:
         return OVDuration::isEnteredText(text, &why) ? Verdict::Value : Verdict::None;
     case Kind::Date:
@@ -885,9 +887,10 @@ bool DiaryEntry::readTypedPercent(
     const std::string& text, const std::string& name, double& percent, std::string& reason)
 {
     double number = 0;
-    const Verdict verdict = percentVerdict(text, number);
+    std::string why;
+    const Verdict verdict = percentVerdict(text, number, &why);
     if (verdict != Verdict::Value) {
-        reason = verdictReason(verdict, Kind::Percent, name, text, std::string());
+        reason = verdictReason(verdict, Kind::Percent, name, text, why);
         return false;
     }
     percent = number;

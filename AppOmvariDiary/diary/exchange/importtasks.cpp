@@ -255,10 +255,7 @@ bool readOwnColumn(ColumnRole role, const std::string& field, RowPlan& row, std:
         return readRemainingHours(field, row.remaining, why);
     // A length is read as the entry editor reads one: "1:75" is refused, not taken as 02:15.
     if (role == ColumnRole::Spent) {
-        if (!OVDuration::isEnteredText(field, &why))
-            return false;
-        row.spent = OVDuration::fromText(field);
-        return true;
+        return OVDuration::readTyped(field, row.spent, &why);
     }
     if (role == ColumnRole::SpentDate) {
         row.spentDate = readSpentDate(field, why);

@@ -9,7 +9,9 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -23,6 +25,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <climits>
+#include <cmath>
 
 namespace Omvari {
 
@@ -145,11 +150,44 @@ std::ostream& MakeRepeatQt::dump(std::ostream& os, int indent) const
     return os;
 }
 
+namespace {
+
+// The count a text gives: a number is read as typed numbers are, and must be whole; a text of
+// other characters gives its leading digits, none giving the single forms as a blank does.
+// False for a number written otherwise than the locale writes one, or not whole, why then saying
+// what is wrong when it can.
+bool repeatCount(const std::string& text, int& count, std::string& why)
+{
+    double number = 0;
+    if (!OVLocale::instance().readTypedNumber(text, number, &why)) {
+        count = textToInt(text, 0);
+        return why.empty();
+    }
+    if (number != std::trunc(number))
+        return false;
+    count = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
 int MakeRepeatQt::apply(bool write)
 {
     Impl& m = *impl;
     RepeatRule::Choice choice;
-    choice.count = textToInt(getLineEditText(m.repeatField), 0);
+    const std::string countText = getLineEditText(m.repeatField);
+    std::string why;
+    if (!repeatCount(countText, choice.count, why)) {
+        // While typing the description follows what the text begins with; Ok reads it whole.
+        if (!write) {
+            choice.count = textToInt(countText, 0);
+        } else {
+            m.repeatField->setFocus(Qt::OtherFocusReason);
+            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+                "Repeat: \"%s\" is no whole number%s", refusedValueText(countText).c_str(),
+                why.empty() ? "" : (": " + why).c_str());
+        }
+    }
     if (m.workCheckBox->isChecked()) {
         const bool appointment = m.m_entry->getEntryType() == 'A';
         choice.work = appointment ? " Fixed" : " Workday";

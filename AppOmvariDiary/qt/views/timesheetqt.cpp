@@ -35,12 +35,15 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace Omvari {
 
 namespace {
 
 const QColor noWorkDay(240, 240, 240);
+const QColor refusedDay(255, 220, 220); // a cell whose text is refused
 const QColor workDay(255, 255, 255);
 const QColor totalText(50, 50, 255);
 const QColor totalBackground(240, 240, 150);
@@ -132,9 +135,8 @@ std::string cellRefusal(const std::string& text, const OVDuration& held, OVDurat
 {
     std::string why;
     const std::string shown = refusedValueText(text);
-    if (!OVDuration::isEnteredText(text, &why))
+    if (!OVDuration::readTyped(text, value, &why))
         return why.empty() ? "Invalid duration value: " + shown : shown + " is no duration: " + why;
-    value.setText(text, 0);
     if (value > OVDuration(1, 0, 0) && value != held)
         return shown + " is more than a day: a day holds at most 24:00";
     return std::string();
@@ -161,6 +163,10 @@ struct TimesheetQt::Impl
     SheetTable* table = nullptr;
     // Why typed cells were refused; hidden while every cell reads.
     QLabel* warningLabel = nullptr;
+    // The cells whose typed text is refused (row, day), each with its task, day and reason.
+    // Such a cell keeps its text on every fill, and holds the sheet back from Submit, so that
+    // nothing typed is dropped without a word.
+    std::map<std::pair<int, int>, std::string> m_refused;
 
     DiaryQtData* windowData() const { return data ? data : DiaryQtData::instance(); }
     int dayCount() const { return m_timesheet->getDayCount(); }
@@ -267,6 +273,7 @@ int TimesheetQt::load()
     if (!impl->plan)
         return OVErrC_ok;
     impl->periodMoved = false;
+    impl->m_refused.clear();
     OV_CHECK(fillUsers());
     setHeaders();
     OV_CHECK(impl->m_timesheet->load(*impl->plan));
@@ -335,6 +342,8 @@ void TimesheetQt::fillGrid(bool full)
         for (int d = 0; d < days; ++d) {
             if (!full && r == table->currentRow() && d == table->currentColumn())
                 continue;
+            if (impl->m_refused.count({ r, d }) != 0)
+                continue;
             auto* item = new QTableWidgetItem(durationText(row->getUpdated(d)));
             // A parent's row shows its children's time too: saving an edit
             // there would record that time again as the parent's own.
@@ -347,13 +356,15 @@ void TimesheetQt::fillGrid(bool full)
     for (int r = 0; r < rows; ++r) {
         for (int d = 0; d < days; ++d) {
             if (QTableWidgetItem* item = table->item(r, d))
-                item->setBackground(sheet.getAvailable(d) > 0 ? workDay : noWorkDay);
+                item->setBackground(impl->m_refused.count({ r, d }) != 0 ? refusedDay
+                        : sheet.getAvailable(d) > 0                      ? workDay
+                                                                         : noWorkDay);
         }
     }
     if (full)
         table->setVerticalHeaderItem(rows, new QTableWidgetItem("Total"));
     fillTotals();
-    impl->submitButton->setEnabled(sheet.isChanged());
+    impl->submitButton->setEnabled(hasEdits());
 }
 
 void TimesheetQt::fillTotals()
@@ -388,7 +399,7 @@ void TimesheetQt::fillTotals()
 void TimesheetQt::readGrid()
 {
     const Timesheet& sheet = *impl->m_timesheet;
-    std::string refused;
+    impl->m_refused.clear();
     for (int r = 0; r < impl->rowCount(); ++r) {
         TimesheetRow* row = sheet.getRow(r);
         for (int d = 0; d < impl->dayCount(); ++d) {
@@ -400,14 +411,38 @@ void TimesheetQt::readGrid()
             // A text refused would empty the day or overfill it: the day keeps its hours.
             const std::string refusal = cellRefusal(text, row->getUpdated(d), value);
             if (!refusal.empty()) {
-                refused += (refused.empty() ? "" : "; ") + dayName(r, d) + ": " + refusal;
+                impl->m_refused[{ r, d }] = dayName(r, d) + ": " + refusal;
                 continue;
             }
             row->setUpdated(d, value);
         }
     }
+    const std::string refused = refusedCells();
     setWrappedText(impl->warningLabel, toQString(refused));
     impl->warningLabel->setVisible(!refused.empty());
+}
+
+bool TimesheetQt::hasEdits() const
+{
+    return impl->m_timesheet->isChanged() || !impl->m_refused.empty();
+}
+
+std::string TimesheetQt::refusedCells() const
+{
+    std::string cells;
+    for (const auto& [cell, why] : impl->m_refused)
+        cells += (cells.empty() ? "" : "; ") + why;
+    return cells;
+}
+
+void TimesheetQt::showRefusedCell()
+{
+    if (impl->m_refused.empty())
+        return;
+    const auto [row, day] = impl->m_refused.begin()->first;
+    const QSignalBlocker blocker(impl->table);
+    impl->table->setCurrentCell(row, day);
+    impl->table->setFocus(Qt::OtherFocusReason);
 }
 
 std::string TimesheetQt::dayName(int row, int day) const
@@ -427,8 +462,10 @@ int TimesheetQt::confirmChanges()
 {
     impl->table->finishTyping();
     readGrid();
-    if (!impl->m_timesheet->isChanged())
+    if (!hasEdits())
         return OVErrC_ok;
+    if (!impl->m_refused.empty())
+        return confirmRefusedChanges();
     const std::string answer = askQuestion("Submit Timesheet",
         "The timesheet has been changed.   Do you want to:", "Submit", "Discard", msgBoxCancel,
         this);
@@ -445,6 +482,23 @@ int TimesheetQt::confirmChanges()
     return OVErrC_okCancel;
 }
 
+// A refused cell cannot be submitted: the question names it and offers only to discard the
+// sheet's changes or to stay and mend it.
+int TimesheetQt::confirmRefusedChanges()
+{
+    const std::string answer = askQuestion("Submit Timesheet",
+        "The timesheet cannot be submitted until these cells are mended or cleared: "
+            + refusedCells() + ".   Do you want to:",
+        "Discard", msgBoxCancel, this);
+    if (answer == "Discard") {
+        OV_CHECK(impl->m_timesheet->clearChanges());
+        OV_CHECK(load());
+        return OVErrC_ok;
+    }
+    showRefusedCell();
+    return OVErrC_okCancel;
+}
+
 int TimesheetQt::refreshTimesheet()
 {
     if (!impl->plan)
@@ -455,7 +509,7 @@ int TimesheetQt::refreshTimesheet()
     if (impl->periodMoved)
         return load();
     readGrid();
-    if (impl->m_timesheet->isChanged()) {
+    if (hasEdits()) {
         fillGrid(false);
         return OVErrC_ok;
     }
@@ -560,7 +614,14 @@ void TimesheetQt::on_userCombo_currentIndexChanged(int index)
 void TimesheetQt::submit_pressed()
 {
     OV_SLOT({
+        impl->table->finishTyping();
         readGrid();
+        if (!impl->m_refused.empty()) {
+            showRefusedCell();
+            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+                "The timesheet is not submitted: mend or clear these cells first: %s",
+                refusedCells().c_str());
+        }
         if (askQuestion("Submit Timesheet", "Are you sure you want to submit this timesheet?",
                 msgBoxOk, msgBoxCancel, this)
             != msgBoxOk)

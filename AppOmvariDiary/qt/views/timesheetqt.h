@@ -80,11 +80,18 @@ private:
     // A partial fill keeps the current cell, which may hold typed text.
     void fillGrid(bool full);
     void fillTotals();
-    // A cell whose text is no length keeps its day's hours and is named
-    // in the warning line.
+    // A cell whose text is no length keeps its day's hours and its text, and
+    // is named in the warning line until it is mended or cleared.
     void readGrid();
+    // Whether the sheet holds anything not yet submitted: a changed day or a refused cell.
+    bool hasEdits() const;
+    // The refused cells, named by task and day with their reasons; empty when none.
+    std::string refusedCells() const;
+    // Brings the first refused cell into view and makes it current.
+    void showRefusedCell();
     // The row's title and the day's date, as a refusal names a cell.
     std::string dayName(int row, int day) const;
+    int confirmRefusedChanges();
     int moveWeek(int days);
     // The sheet's user back in the combo after a cancelled change.
     void showSheetUser();

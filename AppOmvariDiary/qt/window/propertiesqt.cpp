@@ -5,13 +5,13 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/widgets/ovheldfieldqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace Omvari {
@@ -27,15 +27,14 @@ QLabel* label(QWidget* parent, const char* name, const char* text)
     return made;
 }
 
-// The hours a text gives, read with a decimal point in any locale: a
-// duration counted in days needs a working day above 0 and at most 24 hours.
-bool parseWorkHours(const QString& text, double& hours)
+// The hours a text gives, read as typed numbers are: a duration counted in days needs a
+// working day above 0 and at most 24 hours.  why says how to write a number it refuses.
+bool parseWorkHours(const QString& text, double& hours, std::string& why)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !(value > 0.0 && value <= maxWorkHours))
+    double value = 0;
+    if (!OVLocale::instance().readTypedNumber(text.toUtf8().toStdString(), value, &why))
+        return false;
+    if (!(value > 0.0 && value <= maxWorkHours))
         return false;
     hours = value;
     return true;
@@ -118,7 +117,8 @@ int PropertiesQt::load()
     setLineEditText(m.lookaheadField, settings.getLookahead());
     m.lookaheadField->setEnabled(false);
     const double hours = settings.getWorkHours();
-    m.m_workHours.show(m.workHoursField, hours, QString::number(hours, 'f', 1));
+    m.m_workHours.show(m.workHoursField, hours,
+        QString::fromStdString(OVLocale::instance().formatNumber(hours, "%.1f")));
     return OVErrC_ok;
 }
 
@@ -129,11 +129,12 @@ int PropertiesQt::applySettings()
     // Checked before anything is stored: a refused page changes nothing.
     const QString hoursText = m.workHoursField->text();
     double hours = 0.0;
-    if (!m.m_workHours.held(m.workHoursField, hours) && !parseWorkHours(hoursText, hours)) {
+    std::string why;
+    if (!m.m_workHours.held(m.workHoursField, hours) && !parseWorkHours(hoursText, hours, why)) {
         m.workHoursField->setFocus(Qt::OtherFocusReason);
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-            "Work Hours must be a number above 0 and at most 24: \"%s\"",
-            hoursText.toUtf8().constData());
+            "Work Hours must be a number above 0 and at most 24: \"%s\"%s",
+            hoursText.toUtf8().constData(), why.empty() ? "" : (": " + why).c_str());
     }
     DiarySettings& settings = m.m_diary->getSettings();
     const std::string lookahead = getLineEditText(m.lookaheadField);

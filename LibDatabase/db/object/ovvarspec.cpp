@@ -402,12 +402,12 @@ std::string OVVarSpec::formatNumber(double value) const
     return doubleToText(value, format, std::numeric_limits<double>::quiet_NaN());
 }
 
-bool OVVarSpec::readNumber(const std::string& text, double& value) const
+bool OVVarSpec::readNumber(const std::string& text, double& value, std::string* why) const
 {
     std::string prefix;
     std::string suffix;
     formatAffixes(m_definition->m_constraintParam, prefix, suffix);
-    return OVLocale::instance().readWholeNumber(withoutAffixes(text, prefix, suffix), value);
+    return OVLocale::instance().readTypedNumber(withoutAffixes(text, prefix, suffix), value, why);
 }
 
 namespace {
@@ -439,17 +439,17 @@ bool OVVarSpec::judgeValueText(const std::string& text, std::string& reason, std
         return true;
     Verdict verdict = Verdict::Value;
     double number = 0;
-    std::string why; // what makes a date text name no date
+    std::string why; // what makes a text name no value of the type
     switch (definition.m_constraint) {
     case TypeBool:
     case TypeInt:
-        if (!readNumber(text, number) || number != std::trunc(number))
+        if (!readNumber(text, number, &why) || number != std::trunc(number))
             verdict = Verdict::None;
         else if (number < INT_MIN || number > INT_MAX)
             verdict = Verdict::OutOfRange;
         break;
     case TypeFloat:
-        verdict = readNumber(text, number) ? Verdict::Value : Verdict::None;
+        verdict = readNumber(text, number, &why) ? Verdict::Value : Verdict::None;
         break;
     case TypeDate: {
         // Read as typed: "31/04/27" is no date, not 1 May.
@@ -461,7 +461,7 @@ bool OVVarSpec::judgeValueText(const std::string& text, std::string& reason, std
         break;
     }
     case TypeDuration:
-        verdict = OVDuration::isEnteredText(text) ? Verdict::Value : Verdict::None;
+        verdict = OVDuration::isEnteredText(text, &why) ? Verdict::Value : Verdict::None;
         break;
     case TypeChoice:
         verdict = isChoiceOf(text, definition.m_constraintParam) ? Verdict::Value : Verdict::None;

@@ -84,10 +84,10 @@ public:
     // the printf format only when it is exactly one conversion of the type's
     // kind (no "%n", no "*"); otherwise the default "%ld" or "%f" is.
     std::string formatNumber(double value) const;
-    // The number of an int or float variable's text, read as the form shows it
-    // (the locale's separators, the format's text around the number) or in the
-    // C form; false when the text as a whole is no finite number.
-    bool readNumber(const std::string& text, double& value) const;
+    // The number of an int or float variable's text, read as a person types it
+    // (OVLocale::readTypedNumber; the format's text around the number allowed);
+    // false when the text as a whole is no finite number, with why when given.
+    bool readNumber(const std::string& text, double& value, std::string* why = nullptr) const;
     // Whether text is a whole value of the type: a whole number in the int
     // range for bool and int, a finite number for float, a date the date texts
     // read, a duration as entered, one of the choices.  Empty is no value;

@@ -22,9 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cctype>
-#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -35,34 +34,6 @@ namespace {
 bool isIconPath(const std::string& text)
 {
     return !text.empty() && text[0] == ':' && text.find(".png") != std::string::npos;
-}
-
-// The digits of a whole number as typed with the locale's grouping; false
-// for a text that is no whole number.
-bool plainDigits(const std::string& text, std::string& digits)
-{
-    std::string number;
-    for (char c : OVLocale::instance().normaliseNumber(text)) {
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            number += c;
-    }
-    const std::size_t first = (!number.empty() && (number[0] == '-' || number[0] == '+')) ? 1 : 0;
-    if (number.size() == first)
-        return false;
-    for (std::size_t i = first; i < number.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(number[i])))
-            return false;
-    }
-    digits = number[0] == '+' ? number.substr(1) : number;
-    return true;
-}
-
-// The whole number digits (plainDigits) write, when it lies in lowest .. highest.
-bool numberInRange(const std::string& digits, int lowest, int highest, int& value)
-{
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, value);
-    return error == std::errc() && stop == end && value >= lowest && value <= highest;
 }
 
 OVNotifyPageMakerQt* s_notifyPageMaker = nullptr;
@@ -125,23 +96,24 @@ struct SettingRow
 constexpr int dateRow = 5;
 constexpr int durationRow = 6;
 
-// The field shows an integer with the locale's grouping; stored it must be plain digits, or the
-// next read stops at the separator, and within the row's range, or a reader takes another
-// number for it.
+// The field shows an integer with the locale's grouping and is read as typed numbers are;
+// stored it must be plain digits, or the next read stops at the separator, and within the
+// row's range, or a reader takes another number for it.
 int integerValue(const SettingRow& row, std::string& value)
 {
     const std::string label = fieldLabel(row.label);
     const std::string shown = refusedValueText(row.value);
-    std::string digits;
-    if (!plainDigits(row.value, digits))
-        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"",
-            label.c_str(), shown.c_str());
-    int number = 0;
-    if (!numberInRange(digits, row.lowest, row.highest, number))
+    double number = 0;
+    std::string why;
+    if (!OVLocale::instance().readTypedNumber(row.value, number, &why)
+        || number != std::trunc(number))
+        return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s is not a whole number: \"%s\"%s",
+            label.c_str(), shown.c_str(), why.empty() ? "" : (": " + why).c_str());
+    if (number < row.lowest || number > row.highest)
         return raiseUserError(OVErrC_InvalidValue, OV_HERE,
             "%s must be a whole number from %d to %d: \"%s\"", label.c_str(), row.lowest,
             row.highest, shown.c_str());
-    value = std::to_string(number);
+    value = std::to_string(static_cast<int>(number));
     return OVErrC_ok;
 }
 
@@ -157,14 +129,18 @@ int dateValue(const SettingRow& row, std::string& value)
     return OVErrC_ok;
 }
 
-// A blank text is no length, as in a date's empty field: stored empty.
+// A blank text is no length, as in a date's empty field: stored empty.  A length is stored in
+// the kept form, so that it reads the same under every locale.
 int durationValue(const SettingRow& row, std::string& value)
 {
     std::string why;
-    value = row.value.find_first_not_of(" \t") == std::string::npos ? std::string() : row.value;
-    if (!value.empty() && !OVDuration::isEnteredText(value, &why))
+    value.clear();
+    OVDuration length;
+    if (!OVDuration::readTyped(row.value, length, &why))
         return raiseUserError(OVErrC_InvalidValue, OV_HERE, "%s",
             refusalText(fieldLabel(row.label), row.value, "duration", why).c_str());
+    if (row.value.find_first_not_of(" \t") != std::string::npos)
+        value = length.toText(false);
     return OVErrC_ok;
 }
 

@@ -203,14 +203,13 @@ void OVSlotFieldsQt::readLength()
         m.m_hasLength = false;
         return;
     }
-    // A negative length is no length (isEnteredText says why).
+    // A negative length is no length (readTyped says why).
     std::string why;
-    if (!OVDuration::isEnteredText(text, &why)) {
+    if (!OVDuration::readTyped(text, m.m_length, &why)) {
         field.refusal = refusalText(field.name, text, "duration", why);
         return;
     }
     field.typed = true;
-    m.m_length.setText(text, 0);
     m.m_hasLength = true;
 }
 

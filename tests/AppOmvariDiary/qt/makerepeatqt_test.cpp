@@ -9,6 +9,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/typednumbercases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,6 +259,35 @@ TEST_F(MakeRepeat, OnlyOkChangesTheEntry)
         EXPECT_FALSE(entry->getRepeat()->isRepeating());
         EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "+1 Week");
         EXPECT_EQ(entry->getRepeat()->getDueRepeat(), "");
+    }
+}
+
+// The count is a typed number: read as the locale writes it, or refused on Ok with the dialog
+// open and the entry as it was (under de_DE "2,5" once repeated every 2 days).
+TEST_F(MakeRepeat, TheCountIsReadAsTheLocaleWritesItOrRefused)
+{
+    OvTest::TypedNumberLocale german("de_DE");
+    const std::pair<const char*, const char*> cases[]
+        = { { "1.000", "+1000 Days  12:00AM" }, { "2,5", nullptr }, { "2.5", nullptr } };
+    for (const auto& [typed, start] : cases) {
+        SCOPED_TRACE(typed);
+        DiaryEntry* entry = task(OVDate::nullDate(), OVDate::nullDate());
+        bool stayedOpen = false;
+        OvTest::answerModal([&, typed = typed](QWidget* window) {
+            fill(*qobject_cast<MakeRepeatQt*>(window), { "Day", typed });
+            QTest::mousePress(buttonOf(window, "Ok"), Qt::LeftButton);
+            stayedOpen = window->isVisible();
+            if (stayedOpen)
+                QTest::mousePress(buttonOf(window, "Cancel"), Qt::LeftButton);
+        });
+        EXPECT_EQ(MakeRepeatQt::run(m_plan.get(), entry, nullptr), OVErrC_ok);
+        EXPECT_EQ(stayedOpen, start == nullptr);
+        EXPECT_EQ(entry->getRepeat()->isRepeating(), start != nullptr);
+        if (start) {
+            EXPECT_EQ(entry->getRepeat()->getStartRepeat(), start);
+        }
+        while (OVError::instance()->hasPendingError())
+            OVError::instance()->popPendingError();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibGui/qt/dialogs/ovsettingsqt.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/common/typednumbercases.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -143,6 +144,40 @@ TEST_F(Properties, NumbersKeepTheirPointUnderAnotherLocale)
     EXPECT_EQ(page.applySettings(), OVErrC_ok);
     QLocale::setDefault(before);
     EXPECT_EQ(settings().getWorkHours(), 6.25);
+}
+
+// Work Hours typed under each locale are stored as that locale writes the number, or refused
+// with a reason that says how to write it; the hours shown are written as the locale writes
+// them and read back as themselves.
+TEST_F(Properties, WorkHoursTypedUnderEachLocaleAreStoredAsTheyReadOrRefused)
+{
+    for (const char* locale : OvTest::typedNumberLocales) {
+        OvTest::TypedNumberLocale scope(locale);
+        for (const char* text : OvTest::typedNumberTexts) {
+            SCOPED_TRACE(std::string(locale) + " " + text);
+            settings().setWorkHours(7.5);
+            ASSERT_EQ(page.load(), OVErrC_ok);
+            EXPECT_EQ(page.workHoursField()->text().toStdString(),
+                OVLocale::instance().formatNumber(7.5, "%.1f"));
+            auto expected = OvTest::typedNumberExpected(locale, text);
+            if (expected && *expected > 24)
+                expected.reset();
+            page.workHoursField()->setText(QString::fromUtf8(text));
+            const int status = page.applySettings();
+            EXPECT_EQ(isError(status), !expected);
+            EXPECT_EQ(settings().getWorkHours(), expected ? *expected : 7.5);
+            if (!expected) {
+                EXPECT_NE(pendingErrorMessage().find("Work Hours"), std::string::npos)
+                    << pendingErrorMessage();
+                const bool misWritten = OvTest::typedNumberExpected(locale, text) == std::nullopt;
+                EXPECT_EQ(
+                    pendingErrorMessage().find("decimal point") != std::string::npos, misWritten)
+                    << pendingErrorMessage();
+            }
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+        }
+    }
 }
 
 TEST_F(Properties, ALookaheadFromThePlanRoundTripsAsTyped)

@@ -15,6 +15,7 @@
 #include "tests/common/windowwait.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -203,8 +204,8 @@ TEST_F(TimesheetPage, CellsReadAsDurationsAndShowTheStandardFormOnLeaving)
     EXPECT_FALSE(table()->item(2, 1)->flags() & Qt::ItemIsEditable);
 }
 
-// A text that is no length leaves the day's hours as they were, and the line under the grid says
-// which cell was refused and why, until a reading finds every cell a length.
+// A text that is no length leaves the day's hours as they were and stays in its cell, and the
+// line under the grid says which cell was refused and why, until the cell is mended.
 TEST_F(TimesheetPage, ATextThatIsNoLengthKeepsTheDaysHoursAndSaysWhy)
 {
     const QLabel* warning = page.warningLabel();
@@ -218,10 +219,12 @@ TEST_F(TimesheetPage, ATextThatIsNoLengthKeepsTheDaysHoursAndSaysWhy)
         EXPECT_FALSE(warning->isHidden());
         EXPECT_EQ(warning->text().toStdString(), cell + ": Invalid duration value: " + typed);
         leaveCell();
-        EXPECT_EQ(text(taskRow, 2), "02:00:00");
+        EXPECT_EQ(text(taskRow, 2), typed);
+        EXPECT_EQ(text(totalRow, 2), "02:00:00");
         EXPECT_FALSE(warning->isHidden());
         EXPECT_FALSE(page.timesheet().isChanged());
-        EXPECT_FALSE(page.submitButton()->isEnabled());
+        // Submit says why it cannot submit.
+        EXPECT_TRUE(page.submitButton()->isEnabled());
     }
     type(taskRow, 2, "3");
     EXPECT_TRUE(warning->isHidden());
@@ -244,7 +247,8 @@ TEST_F(TimesheetPage, ADaysCellTakesAtMostADayAndNoCarriedMinutes)
         SCOPED_TRACE(typed);
         type(taskRow, 2, typed);
         leaveCell();
-        EXPECT_EQ(text(taskRow, 2), "02:00:00");
+        EXPECT_EQ(text(taskRow, 2), typed);
+        EXPECT_EQ(text(totalRow, 2), "02:00:00");
         EXPECT_EQ(warning->text().toStdString(), cell + ": " + reason);
         EXPECT_FALSE(page.timesheet().isChanged());
     }
@@ -324,6 +328,49 @@ TEST_F(TimesheetPage, SubmitWritesEachChangedDayForThatUserOnly)
     // Without Ann's hour, Bob's task is no longer on her sheet.
     EXPECT_EQ(rowTitles(), "Child|Parent|Task|Total");
     EXPECT_EQ(text(2, 0), "03:00:00");
+}
+
+// A refused cell holds the sheet back: Submit and the leave question name it (task and day) and
+// store nothing of the sheet, its good cells included, until it is mended or cleared.
+TEST_F(TimesheetPage, ARefusedCellHoldsBackSubmitAndTheLeaveQuestionNamingIt)
+{
+    const std::string cell = "Task, " + page.timesheet().getDay(0)->getStart().format("%D");
+    type(taskRow, 0, "1,5"); // a comma groups thousands here: no number of hours
+    type(taskRow, 1, "1.5");
+    leaveCell();
+    ErrorTexts errors;
+    boxes.pressCaption = "Ok";
+    page.submit_pressed();
+    EXPECT_TRUE(boxes.boxes.empty()) << "no question before the cell is mended";
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_NE(errors.texts[0].find(cell + ": 1,5 is no duration: write it with"), std::string::npos)
+        << errors.texts[0];
+    EXPECT_EQ(page.table()->currentRow(), taskRow);
+    EXPECT_EQ(page.table()->currentColumn(), 0);
+    QDir().mkpath("screenshots");
+    page.resize(760, 360);
+    EXPECT_TRUE(page.grab().save("screenshots/timesheet_refused_cell.png"));
+
+    QSignalSpy closed(&page, &TimesheetQt::closed);
+    boxes.pressCaption = "Cancel";
+    page.close_pressed();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(
+        boxes.boxes[0].text.find(cell + ": 1,5 is no duration: write it with"), std::string::npos)
+        << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].specs, (std::vector<std::string> { "Discard", "Cancel#Escape" }));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(page.confirmChanges(), OVErrC_okCancel);
+    EXPECT_EQ(spent(task, 0, ann), hours(0));
+    EXPECT_EQ(spent(task, 1, ann), hours(0));
+    EXPECT_EQ(text(taskRow, 0), "1,5");
+
+    type(taskRow, 0, "2");
+    leaveCell();
+    boxes.pressCaption = "Ok";
+    page.submit_pressed();
+    EXPECT_EQ(spent(task, 0, ann), hours(2));
+    EXPECT_EQ(spent(task, 1, ann), hours(1.5));
 }
 
 TEST_F(TimesheetPage, WithoutTimesheetSupportSubmitShowsTheErrorAndKeepsTheEdits)

@@ -8,6 +8,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovformqt.h"
+#include "tests/common/typednumbercases.h"
 
 #include <QLineEdit>
 
@@ -114,6 +115,32 @@ TEST_F(VarFieldsTest, EditedTextsAreStoredInTheVariablesForm)
     EXPECT_EQ(error, "Not allowed here.");
     EXPECT_EQ(value("Note"), "as typed");
     EXPECT_FALSE(OVError::instance()->hasPendingError());
+}
+
+// A number variable typed under each locale is stored in the C form as the number that locale
+// writes, or refused with its reason and its value kept; never another number.
+TEST_F(VarFieldsTest, ANumberTypedUnderEachLocaleIsStoredAsItReadsOrRefused)
+{
+    for (const char* locale : OvTest::typedNumberLocales) {
+        OvTest::TypedNumberLocale scope(locale);
+        for (const char* text : OvTest::typedNumberTexts) {
+            SCOPED_TRACE(std::string(locale) + " " + text);
+            std::string error;
+            ASSERT_EQ(setObjectVarText("Cost", "7", object, false, error), OVErrC_ok);
+            const auto expected = OvTest::typedNumberExpected(locale, text);
+            error = "stale";
+            EXPECT_EQ(setObjectVarText("Cost", text, object, false, error),
+                expected ? OVErrC_ok : OVErrC_InvalidValue);
+            EXPECT_EQ(std::stod(value("Cost")), expected ? *expected : 7.0) << value("Cost");
+            if (expected) {
+                EXPECT_EQ(error, "");
+            } else {
+                EXPECT_NE(error.find("decimal point"), std::string::npos) << error;
+            }
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+        }
+    }
 }
 
 // What a typed field shows writes back as it is, in either locale; a text that is no value of

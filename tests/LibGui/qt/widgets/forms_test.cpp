@@ -11,9 +11,11 @@
 #include "LibGui/qt/widgets/ovformqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
+#include "tests/common/typednumbercases.h"
 #include "tests/common/windowwait.h"
 
 #include <QCalendarWidget>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +381,44 @@ TEST(Settings, IntegerRowsTakeOnlyWholeNumbersInTheirRange)
     }
 }
 
+// The reminder typed under each locale is stored as that locale writes the number, or refused
+// with its reason, the stored minutes kept; never another number ("2.5" as 25 under de_DE).
+TEST(Settings, TheReminderTypedUnderEachLocaleIsStoredAsItReadsOrRefused)
+{
+    OvTest::TempParams params;
+    for (const char* locale : OvTest::typedNumberLocales) {
+        OvTest::TypedNumberLocale scope(locale);
+        for (const char* text : OvTest::typedNumberTexts) {
+            SCOPED_TRACE(std::string(locale) + " " + text);
+            params.set("Reminder", "15");
+            auto expected = OvTest::typedNumberExpected(locale, text);
+            const bool misWritten = !expected;
+            if (expected && (*expected != std::trunc(*expected) || *expected > 10080))
+                expected.reset();
+            auto* dialog = new OVSettingsQt;
+            dialog->addIntegerSetting("Reminder", "Reminder", 0, 10080);
+            OvTest::DelayedHandlerCount shown;
+            answerModal([&](QWidget* modal) {
+                auto* settings = static_cast<OVSettingsQt*>(modal);
+                static_cast<QLineEdit*>(settings->form()->item(0)->fieldWidget())
+                    ->setText(QString::fromUtf8(text));
+                pressButton(modal, "Ok");
+                if (modal->isVisible())
+                    pressButton(modal, "Cancel");
+            });
+            dialog->showSettings(1);
+            EXPECT_EQ(params.value("Reminder"),
+                expected ? std::to_string(static_cast<int>(*expected)) : std::string("15"));
+            EXPECT_EQ(shown.count(), expected ? 0 : 1);
+            if (!expected) {
+                EXPECT_EQ(
+                    shown.lastMessage().find("decimal point") != std::string::npos, misWritten)
+                    << shown.lastMessage();
+            }
+        }
+    }
+}
+
 // Edited date and duration rows are read exactly by their kind: a date is stored year first, so
 // that it reads as the same day under another Date Format; a text that is none is refused.
 TEST(Settings, DateAndDurationRowsAreReadByTheirKind)
@@ -420,7 +461,8 @@ TEST(Settings, DateAndDurationRowsAreReadByTheirKind)
         if (!c.taken) {
             EXPECT_EQ(params.value("Value"), "kept");
         } else if (c.type == 6) {
-            EXPECT_EQ(params.value("Value"), c.typed);
+            // Kept in the form that reads the same under every locale.
+            EXPECT_EQ(params.value("Value"), "02:30");
         } else {
             const OVDate typed = OVDate::readTyped(c.typed);
             locale.setDateFormat(4); // mm/dd/yy
