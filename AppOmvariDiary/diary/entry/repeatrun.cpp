@@ -3,6 +3,7 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovtimezone.h"
 #include <utility>
 #include <vector>
 
@@ -128,11 +129,13 @@ std::vector<std::pair<std::string, std::string>> exclusionItems(const std::strin
 
 // An item reads as it was typed ("2027-03-21" is the 21st of March); one
 // stored before typed items were read exactly may still name no date, and
-// keeps the reading it had then.
+// keeps the reading it had then.  A kept day is the machine's day, as every
+// kept date text is: read in the zone preference, a day would start hours
+// away from the occurrences shown on it, and skip the one on another day.
 OVDate exclusionDay(const std::string& text)
 {
-    const OVDate typed = OVDate::readTyped(text);
-    return typed.isNull() ? OVDate::fromText(text) : typed;
+    const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, nullptr, OVZoneLocal);
+    return typed.isNull() ? OVDate::fromText(text, nullptr, nullptr, OVZoneLocal) : typed;
 }
 
 // The day of one date of an item as stored: year first, which every date
