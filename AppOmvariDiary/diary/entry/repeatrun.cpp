@@ -2,7 +2,9 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include <utility>
 #include <vector>
@@ -25,6 +27,29 @@ OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
     OVDate result(date);
     result.setText(rule, workDays, &date);
     return result;
+}
+
+namespace {
+
+// Both show the same day and time, in zones of the same standard offset that are not the
+// machine's: they differ at most by a daylight-saving state this machine cannot judge.
+bool sameShownAwayFromHome(const OVDate& a, const OVDate& b)
+{
+    if (!a.isValid() || !b.isValid() || !sameStandardZone(a.getTimeZone(), b.getTimeZone())
+        || sameStandardZone(a.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
+        return false;
+    const OVDateDetails x(a, OVZoneKeep);
+    const OVDateDetails y(b, OVZoneKeep);
+    return x.m_year == y.m_year && x.m_dayYear == y.m_dayYear && x.m_hour == y.m_hour
+        && x.m_minute == y.m_minute && x.m_second == y.m_second && x.m_micro == y.m_micro;
+}
+
+} // namespace
+
+OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
+{
+    const OVDate placed = apply(rule, range.getStart());
+    return sameShownAwayFromHome(placed, held) ? held : placed;
 }
 
 bool RepeatRun::generate(
