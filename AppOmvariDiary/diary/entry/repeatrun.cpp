@@ -33,7 +33,7 @@ namespace {
 
 // Both show the same day and time, in zones of the same standard offset that are not the
 // machine's: they differ at most by a daylight-saving state this machine cannot judge.
-bool sameShownAwayFromHome(const OVDate& a, const OVDate& b)
+bool differOnlyByForeignDaylightSaving(const OVDate& a, const OVDate& b)
 {
     if (!a.isValid() || !b.isValid() || !sameStandardZone(a.getTimeZone(), b.getTimeZone())
         || sameStandardZone(a.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
@@ -49,7 +49,7 @@ bool sameShownAwayFromHome(const OVDate& a, const OVDate& b)
 OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
 {
     const OVDate placed = apply(rule, range.getStart());
-    return sameShownAwayFromHome(placed, held) ? held : placed;
+    return differOnlyByForeignDaylightSaving(placed, held) ? held : placed;
 }
 
 bool RepeatRun::generate(
