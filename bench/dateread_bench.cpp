@@ -1,10 +1,14 @@
-// Benchmark of reading back the date a date field shows, with the built-in and the system's names.
+// Benchmarks of the texts of a date field: read back with the built-in and the system's names,
+// and made in the shown and the stored form.
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 
 #include <QLocale>
+
+#include <cstdlib>
+#include <ctime>
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +38,27 @@ void BM_ReadShownDate(benchmark::State& state)
         benchmark::DoNotOptimize(OVDate::readTyped(text, nullptr, nullptr, nullptr));
 }
 BENCHMARK(BM_ReadShownDate)->DenseRange(0, 2);
+
+// The forms a date field's text is made in: the locale's full form, as every view shows a date,
+// and the stored form an edit is kept in.  A date of the machine's zone, on a machine in Berlin.
+const char* const forms[] = { "", "%Y-%m-%d %H:%M:%S %z" };
+
+void BM_FormatDate(benchmark::State& state)
+{
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    OVLocale& locale = OVLocale::instance();
+    locale.setDefaults();
+    locale.setDefaultLocale(true);
+    locale.setDateFormat(6);
+    OVClock::setFixed(std::int64_t(1710321300) * 1000000);
+    const OVDate date(2040, 2, 4, 14, 0, 0, 0, OVZoneLocal);
+    const std::string format = forms[state.range(0)];
+    state.SetLabel(date.format(format));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(date.format(format));
+}
+BENCHMARK(BM_FormatDate)->DenseRange(0, 1);
 
 } // namespace
 

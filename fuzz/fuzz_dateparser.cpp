@@ -61,20 +61,11 @@ void checkShownDayReadsBack(const OVDate& date)
     locale.setDateFormat(before);
 }
 
-// Whether date's texts can carry its zone: they name every zone but the machine's offset, and
-// that one they leave out whatever its daylight-saving state, which is then the machine's for
-// the day.  A date in the machine's offset with the other state ("GMT DST" on a machine in
-// universal time) shows as a text that reads back an hour away.
-bool textCarriesZone(const OVDate& date)
-{
-    const int local = OVLocale::instance().getLocalTimeZone();
-    return !sameStandardZone(date.getTimeZone(), local)
-        || date.getTimeZone() == resolveTimeZone(OVZoneLocal, date);
-}
-
 // Under a zone preference picked by the input, date, shown in its own zone and in the machine's,
 // reads back as its instant: the full shown form in the zone it was shown in, the stored form in
-// the machine's (both leave out that zone only).
+// the machine's.  Both leave out only the machine's zone in the daylight-saving state of the day
+// shown, and name any other state ("GMT DST" on a machine in universal time, the first 01:30 of
+// an autumn night).
 void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
 {
     static const int preferences[] = { OVZoneLocal, 36000, -57600, 39600, -57601, 86400, -86400 };
@@ -86,7 +77,7 @@ void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
     for (const OVDate& shownDate : { date, inMachineZone }) {
         // Shown in another zone, a date at the edge of the years a text may name names none.
         const int year = OVDateDetails(shownDate, OVZoneKeep).m_year;
-        if (year <= OVDate::firstYear || year >= OVDate::lastYear || !textCarriesZone(shownDate))
+        if (year <= OVDate::firstYear || year >= OVDate::lastYear)
             continue;
         const std::string shown = formatDate(shownDate, "");
         const std::string stored = formatDate(shownDate, storedDateTimeFormat);

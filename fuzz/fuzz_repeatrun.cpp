@@ -1,6 +1,6 @@
 // Fuzzes the occurrence generation of repeating entries: arbitrary exclusion
-// texts and rules give no crash and no hang, and never more occurrences than
-// the per-entry limit.
+// texts and rules give no crash and no hang, never more occurrences than the
+// per-entry limit, and a first occurrence that is the rule's or the one held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     run.range = OVDateSlot(OVDate::fromText("now +-1 Year"), OVDate::infinite());
     run.countBack(now, count);
     if (count > run.limit)
+        std::abort();
+    // The first occurrence of a repeat not begun is the rule's, or the date held for it.
+    run.range = OVDateSlot(OVDate::fromText("now +1 Year"), OVDate::infinite());
+    const OVDate held = OVDate::fromText(takeLine(text));
+    const OVDate first = run.first(run.startRule, held);
+    if (first != held && first != run.apply(run.startRule, run.range.getStart()))
         std::abort();
     return 0;
 }

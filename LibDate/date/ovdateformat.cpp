@@ -66,12 +66,26 @@ int twelveHour(int hour)
     return h == 0 ? 12 : h;
 }
 
-// The zone codes: hidden when the date is shown in the system's own zone,
-// daylight saving aside, else named.
-std::string replaceZone(std::string text, const OVDate& date)
+// Whether a text of the date, shown as shown, may leave its zone out: read
+// without one, it is read in the machine's zone with the daylight-saving state
+// the machine gives its day, which must be the date's own.  In the hour that
+// autumn repeats (01:30 EDT, then 01:30 EST) or a zone preference that keeps
+// daylight saving all year, it is not, and the zone is named with that state.
+bool leavesZoneOut(const OVDate& date, const OVDateDetails& shown)
+{
+    const int zone = date.getTimeZone();
+    if (!sameStandardZone(zone, OVLocale::instance().getLocalTimeZone()))
+        return false;
+    const bool dst = isDaylightSaving(shown.m_dayMonth, shown.m_month, shown.m_year);
+    return zone == setDaylightSavingBit(zone, dst);
+}
+
+// The zone codes: hidden when a text without them reads back in the date's
+// own zone, else named.
+std::string replaceZone(std::string text, const OVDate& date, const OVDateDetails& shown)
 {
     const std::string name = timeZoneName(date.getTimeZone(), OVZoneKeep);
-    if (sameStandardZone(date.getTimeZone(), OVLocale::instance().getLocalTimeZone())) {
+    if (leavesZoneOut(date, shown)) {
         text = replaceText(text, " %z", "");
         text = replaceText(text, "%z", "");
     } else {
@@ -123,7 +137,7 @@ std::string formatStoredDate(const OVDate& date, bool withTime)
         end = putPadded(end, d.m_second, 2);
     }
     std::string stored(text, end);
-    if (withTime && !sameStandardZone(date.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
+    if (withTime && !leavesZoneOut(date, d))
         stored += ' ' + timeZoneName(date.getTimeZone(), OVZoneKeep);
     return stored;
 }
@@ -180,7 +194,7 @@ std::string formatDate(const OVDate& date, const std::string& format)
         if (text.find(code) != std::string::npos)
             text = replaceText(text, code, value());
     }
-    return replaceZone(text, date);
+    return replaceZone(text, date, d);
 }
 
 std::string enteredDateFormat(bool withTime)

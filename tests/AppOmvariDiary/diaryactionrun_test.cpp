@@ -15,6 +15,7 @@
 #include "LibDatabase/db/object/ovdbscriptcache.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
@@ -23,6 +24,7 @@
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/common/errorscope.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/raisedcapture.h"
 
 #include <QDeadlineTimer>
@@ -297,6 +299,61 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
         EXPECT_EQ(call(c, "OVGuiCall('ClearSession', '" + day + "', 'Ann');"), "");
         EXPECT_EQ(at(c).sumTimeSpent(always, ann), OVDuration(0));
     });
+    plan.setActionMgr(nullptr);
+}
+
+// A field's own date text leaves out only the machine's zone: handed by a script to AddSession,
+// OVDateEval or OVDateCompare it is the instant the field holds, whatever the zone preference.
+TEST_F(ActionRun, AFieldsOwnDateTextIsItsInstantInAScriptUnderEveryZonePreference)
+{
+    OVLocale& locale = OVLocale::instance();
+    const int ann = addResource("Ann");
+    auto* job = new OVObjectSpec("Job");
+    ASSERT_EQ(plan.addObjectSpec(job), OVErrC_ok);
+    plan.setActionMgr(&mgr);
+    const auto call = [&](int id, const std::string& line) {
+        mgr.m_selection = OVIdList();
+        mgr.m_selection.add(id, -1);
+        OVDBScript script("Opened", line, "");
+        EXPECT_EQ(script.run(&at(id)), OVErrC_ok);
+        return script.getErrorText();
+    };
+    for (const char* machine : { "UTC0", tzNewYork }) {
+        const ZoneScope zone(machine);
+        for (const int preference : { OVZoneLocal, 36000, -57600 }) {
+            SCOPED_TRACE(std::string(machine) + " under " + timeZoneName(preference, OVZoneKeep));
+            locale.setTimeZone(OVZoneLocal);
+            // An entry of a type of its own: such an entry has its fields as variables.
+            DiaryEntry* made = nullptr;
+            ASSERT_EQ(plan.createEntry(nullptr, std::string(), job->getId(), &made), OVErrC_ok);
+            made->setEntryType('T');
+            const int id = made->getId();
+            const OVDate due(2026, 11, 16, 14, 0, 0, 0, OVZoneLocal);
+            at(id).getTime()->setDue(due);
+            ASSERT_EQ(plan.commitTransaction("Due"), OVErrC_ok);
+            // As the plan's update after a change does, so that the script reads the due.
+            ASSERT_EQ(at(id).updateVariables(), OVErrC_ok);
+            locale.setTimeZone(preference);
+            // The same instant written in universal time, which names its zone.
+            OVDate universal = due;
+            universal.setTimeZone(0);
+            const std::string named = universal.format("%d %b %Y %H:%M %Z");
+            // Neither before nor after it: the same instant, whichever zone each is shown in.
+            const auto same = [&named](const std::string& date) {
+                return "OVDateCompare(" + date + ", '<=', '" + named + "'), OVDateCompare(" + date
+                    + ", '>=', '" + named + "')";
+            };
+            EXPECT_EQ(call(id,
+                          "OVSet('Title', [" + same("OVGet('Due_Date')") + ", "
+                              + same("OVDateEval(OVGet('Due_Date'))") + "].join(','));"),
+                "");
+            EXPECT_EQ(at(id).getProps()->getTitle(), "1,1,1,1");
+            EXPECT_EQ(call(id, "OVGuiCall('AddSession', OVGet('Due_Date'), '1h', 'Ann');"), "");
+            EXPECT_EQ(at(id).sumTimeSpent(OVDateSlot(due, due + OVDuration(3600)), ann),
+                OVDuration(3600));
+        }
+        locale.setTimeZone(OVZoneLocal);
+    }
     plan.setActionMgr(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"
@@ -446,6 +447,40 @@ TEST_F(EntryRepeatTest, ARepeatNotYetBegunKeepsItsDatesAcrossAZonePreferenceChan
                 << entry->getTime()->getOwnStartAfter().format("%d %B %Y %H:%M %Z");
             EXPECT_EQ(entry->getTime()->getOwnDue(), local(2040, 1, 9, 17, 0, 0))
                 << entry->getTime()->getOwnDue().format("%d %B %Y %H:%M %Z");
+        }
+    }
+}
+
+// An excluded day is a kept text, read in the machine's zone as the occurrences are shown: a
+// daily appointment at 20:00 or 03:00 with 17 December excluded, entered under Local Time,
+// skips the occurrence shown on 17 December under every zone preference, and only that one.
+TEST_F(EntryRepeatTest, AnExcludedDaySkipsTheOccurrenceShownOnItUnderEveryZonePreference)
+{
+    OVLocale& locale = OVLocale::instance();
+    for (const char* machine : { "UTC0", tzNewYork }) {
+        const ZoneScope zone(machine);
+        for (const int hour : { 20, 3 }) {
+            locale.setTimeZone(OVZoneLocal);
+            DiaryEntry* entry = t.add("Daily", nullptr, 'A');
+            const OVDate first = local(2026, 12, 15, hour, 0, 0);
+            entry->getSpent()->setDate(OVDateSlot(first, first + OVDuration(3600)));
+            EntryRepeat& repeat = *entry->getRepeat();
+            repeat.setRepeating(true);
+            repeat.setStartRepeat("+1 Day");
+            repeat.setDueRepeat("+1 Day");
+            repeat.setExcludeRepeat(RepeatRun::storedExclusions("17/12/2026"));
+            for (const int preference : { OVZoneLocal, 36000, -57600 }) {
+                SCOPED_TRACE(std::string(machine) + " at " + std::to_string(hour) + ":00 under "
+                    + timeZoneName(preference, OVZoneKeep));
+                locale.setTimeZone(preference);
+                calculate(entry);
+                repeat.buildSlots(local(2026, 12, 20, 23, 0, 0), RepeatAppointments | RepeatTasks,
+                    EntryRepeat::SlotCache::Rebuild);
+                std::vector<int> days;
+                for (const OVDateSlot& occurrence : repeat.getSlotCache())
+                    days.push_back(OVDateDetails(occurrence.getStart(), OVZoneKeep).m_dayMonth + 1);
+                EXPECT_EQ(days, (std::vector<int> { 15, 16, 18, 19, 20 }));
+            }
         }
     }
 }

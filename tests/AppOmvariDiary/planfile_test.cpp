@@ -23,8 +23,11 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
+#include "tests/AppOmvariDiary/entrytestplan.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,43 @@ TEST(PlanFile, ExcludedDaysKeepTheirMeaningAcrossDateFormats)
     EXPECT_EQ(
         message, "Exclude Repeating: 21/12/26, 12abc, 22/12/26 is no date list: 12abc is no date");
     locale.setDateFormat(formatBefore);
+}
+
+// A plan holds instants: opened on a machine in another zone and recalculated, it moves none and
+// stamps nothing.  A weekly repeat made in New York from Monday 5 March 2040 09:00, not begun
+// yet, first occurs on 12 March at 09:00 after the clock has gone forward there; opened in
+// Berlin, whose clock goes forward later, and in New York again, the plan writes the text it was
+// saved as.  Each opening is a day after the last, so that a stamp would show.
+TEST(PlanFile, ARepeatNotYetBegunMovesNothingOnAMachineInAnotherZone)
+{
+    std::string saved;
+    {
+        const OvEntryTest::FixedClock saving(OVDate(2026, 0, 5, 12, 0, 0, 0, 0));
+        const ZoneScope newYork(tzNewYork);
+        Diary plan;
+        DiaryEntry* entry = addEntry(plan, nullptr, 'T', "Weekly");
+        EntryRepeat& repeat = *entry->getRepeat();
+        repeat.setRepeating(true);
+        repeat.setStartRepeat("+1 Week");
+        repeat.setDueRepeat("+1 Week 05:00PM");
+        repeat.setRepeatRange(
+            OVDateSlot(OVDate(2040, 2, 4, 9, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
+        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+        ASSERT_EQ(
+            entry->getTime()->getOwnStartAfter(), OVDate(2040, 2, 11, 9, 0, 0, 0, OVZoneLocal));
+        ASSERT_EQ(entry->getTime()->getOwnDue(), OVDate(2040, 2, 11, 17, 0, 0, 0, OVZoneLocal));
+        saved = planText(plan);
+    }
+    int day = 6;
+    for (const char* machine : { tzBerlin, tzNewYork, tzBerlin }) {
+        SCOPED_TRACE(machine);
+        const OvEntryTest::FixedClock opening(OVDate(2026, 0, day++, 12, 0, 0, 0, 0));
+        const ZoneScope zone(machine);
+        Diary opened;
+        ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
+        ASSERT_EQ(opened.recalculate(), OVErrC_ok);
+        EXPECT_EQ(planText(opened), saved);
+    }
 }
 
 TEST(PlanFile, PlanBlockNamingAParentStillWritesAReadablePlan)

@@ -7,7 +7,9 @@
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "tests/LibDatabase/dbtestsupport.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,27 @@ TEST(QueryField, DivisionsFarAheadAndInEveryDateFormatAdvance)
             << format;
     }
     locale.setDateFormat(formatBefore);
+}
+
+// A query's range and the steps through it are kept texts, read in the machine's zone: the zone
+// preference, which says where new dates are made, moves no column.
+TEST(QueryField, DivisionsAreTheMachinesUnderEveryZonePreference)
+{
+    OVLocale& locale = OVLocale::instance();
+    for (const char* machine : { "UTC0", tzNewYork }) {
+        SCOPED_TRACE(machine);
+        const ZoneScope zone(machine);
+        locale.setTimeZone(OVZoneLocal);
+        const auto local = division("1-Mar-2024 00:00", "1-Apr-2024 00:00", "1 week");
+        ASSERT_EQ(local.size(), 5u);
+        EXPECT_EQ(local[0].getStart(), OVDate(2024, 2, 0, 0, 0, 0, 0, OVZoneLocal));
+        for (const int preference : { 36000, -57600 }) {
+            SCOPED_TRACE(preference);
+            locale.setTimeZone(preference);
+            EXPECT_EQ(division("1-Mar-2024 00:00", "1-Apr-2024 00:00", "1 week"), local);
+        }
+        locale.setTimeZone(OVZoneLocal);
+    }
 }
 
 TEST(QueryField, DivisionsThatCannotAdvanceGiveNoSlot)

@@ -6,8 +6,11 @@
 #include "LibDatabase/db/spec/ovqueryid.h"
 #include "LibDatabase/db/spec/ovqueryresult.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "tests/LibDatabase/dbtestsupport.h"
 #include "tests/LibDatabase/queryfixture.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/testfiles.h"
 
 #include <QTemporaryDir>
@@ -31,10 +34,13 @@ public:
         const int status = OVQuery::run(database, objects, condition, out);
         if (status != OVErrC_okFailed || condition.getField() != "Range")
             return status;
-        out = formatDate(m_dateRange.getStart(), "%d/%m") + "-"
-            + formatDate(m_dateRange.getEnd(), "%d/%m");
+        out = instants ? std::to_string(m_dateRange.getStart().toTimeT()) + "-"
+                + std::to_string(m_dateRange.getEnd().toTimeT())
+                       : formatDate(m_dateRange.getStart(), "%d/%m") + "-"
+                + formatDate(m_dateRange.getEnd(), "%d/%m");
         return OVErrC_ok;
     }
+    bool instants = false; // the range as seconds since 1970, not as days
 };
 
 class QueryRun : public ::testing::Test
@@ -186,6 +192,39 @@ TEST_F(QueryRun, DateFieldGivesOneColumnPerStepEvaluatedOverItsSlot)
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(result.getColumnHeader(c).getText(), titles[static_cast<size_t>(c)]);
         EXPECT_EQ(result.getCell(c, 0).getText(), cells[static_cast<size_t>(c)]);
+    }
+}
+
+// A date column's slot is kept in its qualifiers as the range's own texts are, leaving out only
+// the machine's zone: evaluated under any zone preference, each column covers the same instants.
+TEST_F(QueryRun, ADateColumnCoversTheSameInstantsUnderEveryZonePreference)
+{
+    OVLocale& locale = OVLocale::instance();
+    const auto cells = [this] {
+        RangeQuery query;
+        query.instants = true;
+        EXPECT_EQ(runText(query,
+                      "Condition: From=A, Value=name, Text=a1;\n"
+                      "Field: Title=\"%d %b\", From=A, Value=Range, RangeType=Date,"
+                      " RangeStart=1-Mar-2024 00:00, RangeEnd=1-Apr-2024 00:00, RangeDiv=1 week;"),
+            OVErrC_ok);
+        std::vector<std::string> out;
+        for (int c = 0; c < result.columnCount(); ++c)
+            out.push_back(result.getCell(c, 0).getText());
+        return out;
+    };
+    for (const char* machine : { "UTC0", tzNewYork }) {
+        SCOPED_TRACE(machine);
+        const ZoneScope zone(machine);
+        locale.setTimeZone(OVZoneLocal);
+        const std::vector<std::string> local = cells();
+        ASSERT_EQ(local.size(), 5u);
+        for (const int preference : { 36000, -57600 }) {
+            SCOPED_TRACE(preference);
+            locale.setTimeZone(preference);
+            EXPECT_EQ(cells(), local);
+        }
+        locale.setTimeZone(OVZoneLocal);
     }
 }
 

@@ -113,7 +113,12 @@ TEST_F(DateFormatTest, ZoneShownOnlyAwayFromTheSystemZone)
     west.setTimeZone(-36001);
 
     EXPECT_EQ(formatDate(date, "%H:%M %z"), "14:30");
-    EXPECT_EQ(formatDate(summer, "%H:%M %z|%z"), "15:30|");
+    // In March Berlin keeps no daylight saving: read without its zone, "15:30" would be 15:30
+    // CET, an hour after the date.  In July it does, and the zone goes unnamed.
+    EXPECT_EQ(formatDate(summer, "%H:%M %z|%z"), "15:30 GMT+01 DST|GMT+01 DST");
+    const OVDate july = local(2024, 7, 15, 14, 30, 0);
+    EXPECT_EQ(july.getTimeZone(), 7201);
+    EXPECT_EQ(formatDate(july, "%H:%M %z|%z"), "14:30|");
     EXPECT_EQ(formatDate(utc, "%H:%M %z"), "13:30 GMT");
     EXPECT_EQ(formatDate(utc, "%E %T"), "15/03/24 13:30:00 GMT");
     EXPECT_EQ(formatDate(west, "%H:%M %z %Z"), "09:30 GMT-05 DST GMT-05 DST");

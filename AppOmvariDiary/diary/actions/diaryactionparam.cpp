@@ -6,6 +6,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/base/ovprompter.h"
 #include "LibObject/object/ovidlist.h"
 
@@ -69,11 +70,12 @@ std::string shownText(const std::string& text)
 
 // The day of a session as a script wrote it, read exactly: a day out of its month, a weekday
 // not its date's or a text that is no date is refused, never carried into another day; so is
-// an empty one, which names no day.  The answer is why, or empty.
+// an empty one, which names no day.  A text without a zone is read in the machine's, as a
+// field's own text (OVGet) leaves out only that one.  The answer is why, or empty.
 std::string readSessionDate(const std::string& caption, const std::string& text, OVDate& out)
 {
     std::string why;
-    out = OVDate::readTyped(text, nullptr, nullptr, &why);
+    out = OVDate::readTyped(text, nullptr, nullptr, &why, OVZoneLocal);
     if (out.isValid())
         return std::string();
     return caption + ": " + shownText(text) + " is no date" + (why.empty() ? "" : ": " + why) + ".";

@@ -16,7 +16,6 @@
 #include "LibCore/error/overrorcodes.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
-#include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovworkdaylist.h"
@@ -462,17 +461,16 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
     const OVDate rangeStart = range.calc.getStart();
     if (hasNotBegun(rangeStart)) {
         // Repeating has not begun: the current occurrence is the first one.
-        // Each rule is read after the range's start in its stored form, which
-        // reads as the same instant under every date format, clock and zone
-        // preference: a shown two-digit year would take a start ten years
-        // ahead back a century, and the form leaves out only the machine's zone.
-        const std::string base = rangeStart.format(storedDateTimeFormat) + " ";
+        // Each rule is applied to the range's start as a date, as every later
+        // occurrence is to the one before: no text of it, whose reading would
+        // hang on the date format, the zone preference or the machine's zone,
+        // comes between.
+        RepeatRun run;
+        prepareRun(run);
         if (!m.m_startRepeat.empty())
-            time->setStartAfter(
-                OVDate::fromText(base + m.m_startRepeat, getWorkDays(), nullptr, OVZoneLocal));
+            time->setStartAfter(run.first(m.m_startRepeat, time->getOwnStartAfter()));
         if (!m.m_dueRepeat.empty())
-            time->setDue(
-                OVDate::fromText(base + m.m_dueRepeat, getWorkDays(), nullptr, OVZoneLocal));
+            time->setDue(run.first(m.m_dueRepeat, time->getOwnDue()));
     }
     const OVDate rangeEnd = range.calc.getEnd();
     const OVDate ownStart = time->getOwnStartAfter();

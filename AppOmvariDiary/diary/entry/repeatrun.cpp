@@ -2,7 +2,10 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 
 #include "LibCore/textstr/ovtextstr.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,29 @@ OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
     OVDate result(date);
     result.setText(rule, workDays, &date);
     return result;
+}
+
+namespace {
+
+// Both show the same day and time, in zones of the same standard offset that are not the
+// machine's: they differ at most by a daylight-saving state this machine cannot judge.
+bool differOnlyByForeignDaylightSaving(const OVDate& a, const OVDate& b)
+{
+    if (!a.isValid() || !b.isValid() || !sameStandardZone(a.getTimeZone(), b.getTimeZone())
+        || sameStandardZone(a.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
+        return false;
+    const OVDateDetails x(a, OVZoneKeep);
+    const OVDateDetails y(b, OVZoneKeep);
+    return x.m_year == y.m_year && x.m_dayYear == y.m_dayYear && x.m_hour == y.m_hour
+        && x.m_minute == y.m_minute && x.m_second == y.m_second && x.m_micro == y.m_micro;
+}
+
+} // namespace
+
+OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
+{
+    const OVDate placed = apply(rule, range.getStart());
+    return differOnlyByForeignDaylightSaving(placed, held) ? held : placed;
 }
 
 bool RepeatRun::generate(
@@ -128,11 +154,13 @@ std::vector<std::pair<std::string, std::string>> exclusionItems(const std::strin
 
 // An item reads as it was typed ("2027-03-21" is the 21st of March); one
 // stored before typed items were read exactly may still name no date, and
-// keeps the reading it had then.
+// keeps the reading it had then.  A kept day is the machine's day, as every
+// kept date text is: read in the zone preference, a day would start hours
+// away from the occurrences shown on it, and skip the one on another day.
 OVDate exclusionDay(const std::string& text)
 {
-    const OVDate typed = OVDate::readTyped(text);
-    return typed.isNull() ? OVDate::fromText(text) : typed;
+    const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, nullptr, OVZoneLocal);
+    return typed.isNull() ? OVDate::fromText(text, nullptr, nullptr, OVZoneLocal) : typed;
 }
 
 // The day of one date of an item as stored: year first, which every date

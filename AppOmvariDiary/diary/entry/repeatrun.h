@@ -36,6 +36,13 @@ public:
     bool isExcluded(const OVDate& date) const;
     // rule applied to date; the null date when the rule cannot be read.
     OVDate apply(const std::string& rule, const OVDate& date) const;
+    // The first occurrence of a repeat not begun yet: rule applied to the range start, as a
+    // date.  held is the date the entry holds for it.  A machine knows the daylight-saving
+    // days of its own zone only: where the result shows the same day and time as held in the
+    // same zone, one that is not the machine's, it is held, whose daylight-saving state was
+    // judged where that zone's rules are known.  So a plan opened on a machine in another
+    // zone keeps its dates.
+    OVDate first(const std::string& rule, const OVDate& held) const;
 
     // Appends first and then every further occurrence before horizon that
     // starts before the range end, skipping those that end before the range

@@ -160,8 +160,10 @@ int OVQuery::prepare(const OVQueryCond& condition)
     const std::string start = condition.getMapValue(OVDBConst::PromptStart);
     const std::string end = condition.getMapValue(OVDBConst::PromptEnd);
     if (!start.empty() && !end.empty()) {
-        m_dateRange = OVDateSlot(
-            parseDate(start, nullptr, nullptr), parseDate(end, nullptr, nullptr), true);
+        // A date column's slot is kept in its qualifiers in the stored form,
+        // which leaves out only the machine's zone.
+        m_dateRange = OVDateSlot(parseDate(start, nullptr, nullptr, OVZoneLocal),
+            parseDate(end, nullptr, nullptr, OVZoneLocal), true);
     } else {
         m_dateRange = OVDateSlot(2);
     }

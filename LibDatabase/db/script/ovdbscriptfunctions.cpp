@@ -10,6 +10,7 @@
 #include "LibDatabase/db/script/ovdbscriptengineqt.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/base/ovactionmgr.h"
 #include "LibGui/base/ovscriptprompter.h"
 
@@ -461,17 +462,26 @@ bool compareDates(const OVDate& a, const std::string& op, const OVDate& b)
 
 // A date a script hands over is read as a typed one: exactly, so that an
 // impossible day ("31/04/27") or a weekday that is not its date's names no
-// date instead of another one.
+// date instead of another one.  The texts a script has are those of fields
+// and variables, which name every zone but the machine's, and those the
+// functions give back: a text without a zone is read in the machine's, so
+// that a field's own text is the instant the field holds under every zone
+// preference.
+OVDate scriptDate(const std::string& text)
+{
+    return OVDate::readTyped(text, nullptr, nullptr, nullptr, OVZoneLocal);
+}
+
 QScriptValue ovDateCompare(Call& call)
 {
-    const bool holds = compareDates(
-        OVDate::readTyped(call.text(0)), call.text(1), OVDate::readTyped(call.text(2)));
+    const bool holds
+        = compareDates(scriptDate(call.text(0)), call.text(1), scriptDate(call.text(2)));
     return QScriptValue(holds ? 1 : 0);
 }
 
 QScriptValue ovDateEval(Call& call)
 {
-    const OVDate date = OVDate::readTyped(call.text(0));
+    const OVDate date = scriptDate(call.text(0));
     return Call::value(date.isValid() ? date.format(std::string()) : std::string());
 }
 

@@ -46,7 +46,8 @@ public:
     virtual int run(OVDatabase* database, const std::vector<OVDBObject*>& objects,
         const OVQueryCond& condition, std::string& out);
     // Sets m_dateRange from the "Start" and "End" qualifiers (both needed, put
-    // in order) and m_format from "Format".
+    // in order; kept texts, read in the machine's zone) and m_format from
+    // "Format".
     virtual int prepare(const OVQueryCond& condition);
 
     // The stored-object part, the name, texts, lists (deep, each condition

@@ -145,10 +145,12 @@ const OVDateSlot& OVQueryField::getDateRange() const
 void OVQueryField::expandDateRange(std::vector<OVDateSlot>& out) const
 {
     out.clear();
-    const OVDate end = parseDate(impl->m_expEnd, nullptr, nullptr);
-    OVDate current = parseDate(impl->m_expStart, nullptr, nullptr);
+    // The range's texts are kept with the query, as the steps between them
+    // are written: each leaves out only the machine's zone, whatever the zone
+    // preference says now.
+    const OVDate end = parseDate(impl->m_expEnd, nullptr, nullptr, OVZoneLocal);
+    OVDate current = parseDate(impl->m_expStart, nullptr, nullptr, OVZoneLocal);
     while (current < end && out.size() < MaxDivisionSlots) {
-        // The stored form leaves out only the machine's zone.
         const OVDate next = parseDate(
             queryDateText(current) + " +" + impl->m_expDivision, nullptr, nullptr, OVZoneLocal);
         // An unreadable step gives no valid date; "not after" also stops a

@@ -556,10 +556,11 @@ const char* const localeChoices[]
     = { nullptr, "fr_FR", "es_ES", "it_IT", "ro_RO", "fi_FI", "uk_UA", "zh_CN", "ja_JP" };
 const int zoneChoices[] = { OVZoneLocal, makeTimeZoneCode(5 * 3600, false, false),
     makeTimeZoneCode(-8 * 3600, false, false) };
-const char* const machineChoices[] = { "UTC0", tzNewYork };
+const char* const machineChoices[] = { "UTC0", tzNewYork, tzBerlin };
 
-// Every Date Format, every locale's names and every zone preference at least once, on a machine
-// in universal time and one in New York; with OV_TEST_THOROUGH every combination.
+// Every Date Format, every locale's names and every zone preference at least once, each
+// preference on a machine in universal time, in New York and in Berlin; with OV_TEST_THOROUGH
+// every combination.
 TEST_F(DialogsUnchanged, OkOnWhatThePlanHoldsLeavesThePlanFileAsItWas)
 {
     const int formats = static_cast<int>(OVLocale::dateFormatTable().size());
@@ -573,8 +574,8 @@ TEST_F(DialogsUnchanged, OkOnWhatThePlanHoldsLeavesThePlanFileAsItWas)
         return;
     }
     for (int i = 0; i < std::max(formats, locales); ++i)
-        checkUnder(
-            { i % formats, localeChoices[i % locales], zoneChoices[i % 3], machineChoices[i % 2] });
+        checkUnder({ i % formats, localeChoices[i % locales], zoneChoices[i % 3],
+            machineChoices[i / 3 % 3] });
 }
 
 } // namespace

@@ -58,6 +58,7 @@
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
 #include "tests/common/errorscope.h"
@@ -461,6 +462,40 @@ TEST_F(MainCommandsTest, PostponeRefusesAStrayLetterAndStaysOpenWithWhy)
         EXPECT_EQ(transactions(), before);
         EXPECT_EQ(plan->getEntry(id)->getTime()->getOwnStartAfter(), startAfter);
         EXPECT_EQ(plan->getEntry(id)->getTime()->getOwnDue(), due);
+    }
+}
+
+// In the hour that autumn repeats, a due at its first or its second 01:30 (New York) or 02:30
+// (Berlin) differs from the other only by its daylight-saving state: Postpone Ok'd untouched keeps
+// its instant and makes no step, on a machine in either zone.
+TEST_F(MainCommandsTest, PostponeUntouchedKeepsADueInTheRepeatedAutumnHour)
+{
+    RecordingWindow* window = showWindow();
+    const OVDate dues[] = {
+        OVDate(2040, 10, 3, 1, 30, 0, 0, -36001), // 4 November 2040 01:30 EDT
+        OVDate(2040, 10, 3, 1, 30, 0, 0, -36000), // an hour later, 01:30 EST
+        OVDate(2040, 9, 27, 2, 30, 0, 0, 7201), // 28 October 2040 02:30 CEST
+        OVDate(2040, 9, 27, 2, 30, 0, 0, 7200), // an hour later, 02:30 CET
+    };
+    for (const char* machine : { tzNewYork, tzBerlin }) {
+        const ZoneScope zone(machine);
+        for (const OVDate& due : dues) {
+            SCOPED_TRACE(std::string(machine) + ", due " + due.format("%d %B %Y %H:%M %Z"));
+            const int id = addEntry(nullptr, "Due in the repeated hour")->getId();
+            plan->getEntry(id)->getTime()->setDue(due);
+            ASSERT_EQ(plan->commitTransaction("Due"), OVErrC_ok);
+            const int steps = transactions();
+            select(window, { { id, -1 } });
+            OvTest::answerModal([](QWidget* widget) {
+                auto* dialog = qobject_cast<PostponeQt*>(widget);
+                ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+            });
+            window->on_actionPostpone_triggered();
+            const OVDate kept = plan->getEntry(id)->getTime()->getOwnDue();
+            EXPECT_EQ(kept, due) << kept.format("%d %B %Y %H:%M %Z");
+            EXPECT_EQ(transactions(), steps);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // moves by exactly what was edited.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
 
+#include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
@@ -113,6 +114,50 @@ TEST_F(EntryEditorZone, ChangingOnlyTheHourOfTheDueMovesItByThatHour)
         const OVDate typed = entry(task).getTime()->getOwnDue();
         EXPECT_EQ(typed - due, OVDuration(2 * 3600)) << shown(typed);
     });
+}
+
+// In the hour that autumn repeats, a due at its first or its second 01:30 (New York) or 02:30
+// (Berlin) differs from the other only by its daylight-saving state.  Ok in the editor, and Ok in
+// its Due Date picker, each without a change, keep the due's instant and make no step, on a
+// machine in either zone.
+TEST_F(EntryEditorZone, ADueInTheRepeatedAutumnHourStaysThroughTheEditorAndItsPicker)
+{
+    const OVDate dues[] = {
+        OVDate(2040, 10, 3, 1, 30, 0, 0, -36001), // 4 November 2040 01:30 EDT
+        OVDate(2040, 10, 3, 1, 30, 0, 0, -36000), // an hour later, 01:30 EST
+        OVDate(2040, 9, 27, 2, 30, 0, 0, 7201), // 28 October 2040 02:30 CEST
+        OVDate(2040, 9, 27, 2, 30, 0, 0, 7200), // an hour later, 02:30 CET
+    };
+    OVLocale& locale = OVLocale::instance();
+    for (const char* machine : { tzNewYork, tzBerlin }) {
+        const ZoneScope zone(machine);
+        locale.set24HourClock(true);
+        for (const OVDate& due : dues) {
+            SCOPED_TRACE(std::string(machine) + ", due " + shown(due));
+            const int task = add('T', "Due in the repeated hour");
+            entry(task).getTime()->setDue(due);
+            settle();
+            const int steps = plan.getDBIndex().getTransactionCount();
+            EXPECT_EQ(edit(task, -1, [](DiaryEntryQt& editor) { editor.ok_pressed(); }), OVErrC_ok);
+            EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
+                << shown(entry(task).getTime()->getOwnDue());
+            EXPECT_EQ(edit(task, -1,
+                          [](DiaryEntryQt& editor) {
+                              OvTest::answerModal([](QWidget* widget) {
+                                  auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                                  ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                                  picker->ok_pressed();
+                              });
+                              ASSERT_NE(dueItem(editor), nullptr);
+                              dueItem(editor)->on_browse();
+                              editor.ok_pressed();
+                          }),
+                OVErrC_ok);
+            EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
+                << shown(entry(task).getTime()->getOwnDue());
+            EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps);
+        }
+    }
 }
 
 } // namespace
