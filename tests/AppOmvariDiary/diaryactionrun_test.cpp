@@ -23,8 +23,8 @@
 #include "LibDate/dateset/ovdateset.h"
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
-#include "tests/common/errorscope.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/errorscope.h"
 #include "tests/common/raisedcapture.h"
 
 #include <QDeadlineTimer>
