@@ -155,6 +155,8 @@ public:
     void readAsTyped() { m_typed = true; }
     // Reads it as typed into a time-of-day field: a written day refuses it.
     void readTimeOnly() { m_typed = m_timeOnly = true; }
+    // Reads day and month names as the built-in ones alone.
+    void readBuiltInNames() { m_builtInNames = true; }
     const std::string& refusal() const { return m_refusal; }
 
 private:
@@ -183,6 +185,10 @@ private:
     bool readOffset();
     void setDayFromNow(int days);
 
+    // The index of the day or month a word names in the names the text is read with; -1 when
+    // none.
+    int dayNamed(const std::string& word) const;
+    int monthNamed(const std::string& word) const;
     // Takes the next token when it is a day or month name; -1 when it is not.
     int takeDayName();
     int takeMonthName();
@@ -215,6 +221,7 @@ private:
     int m_namedDay = -1; // a typed weekday name not yet checked against its date
     bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
+    bool m_builtInNames = false; // names are the built-in ones, whatever the user's are
 };
 
 DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone)
@@ -384,13 +391,12 @@ bool DateTextParser::readItem()
 bool DateTextParser::readWord()
 {
     const std::string word = m_tokens.take();
-    const OVLocale& locale = OVLocale::instance();
-    const int day = locale.findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         dropDot();
         return nameDay(day);
     }
-    const int month = locale.findMonthName(word);
+    const int month = monthNamed(word);
     if (month >= 0) {
         m_cursor.m_month = month;
         m_dateWritten = true;
@@ -456,7 +462,7 @@ bool DateTextParser::readRelative(int sign)
     const std::string word = m_tokens.take();
     if (!isWord(word))
         return false;
-    const int day = OVLocale::instance().findDayName(word);
+    const int day = dayNamed(word);
     if (day >= 0) {
         m_cursor.setDayInWeek(day, m_cursor.m_dayMonth, m_cursor.m_month, m_cursor.m_year);
         m_cursor.m_dayMonth += 7 * sign;
@@ -589,7 +595,7 @@ bool DateTextParser::readDate(int first)
     m_tokens.skipSpaces();
     const std::string token = m_tokens.front();
     if (isWord(token)) {
-        const int month = OVLocale::instance().findMonthName(m_tokens.take());
+        const int month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         m_cursor.m_dayMonth = first - 1;
@@ -650,7 +656,7 @@ bool DateTextParser::readYearFirst(int year)
     int month = -1;
     bool separated = false;
     if (isWord(m_tokens.front())) {
-        month = OVLocale::instance().findMonthName(m_tokens.take());
+        month = monthNamed(m_tokens.take());
         if (month < 0)
             return false;
         separated = m_tokens.takeChar('.');
@@ -726,12 +732,24 @@ bool DateTextParser::readOffset()
     return true;
 }
 
+int DateTextParser::dayNamed(const std::string& word) const
+{
+    return m_builtInNames ? OVLocale::findBuiltInDayName(word)
+                          : OVLocale::instance().findDayName(word);
+}
+
+int DateTextParser::monthNamed(const std::string& word) const
+{
+    return m_builtInNames ? OVLocale::findBuiltInMonthName(word)
+                          : OVLocale::instance().findMonthName(word);
+}
+
 int DateTextParser::takeDayName()
 {
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int day = OVLocale::instance().findDayName(m_tokens.front());
+    const int day = dayNamed(m_tokens.front());
     if (day >= 0)
         m_tokens.take();
     return day;
@@ -742,7 +760,7 @@ int DateTextParser::takeMonthName()
     m_tokens.skipSpaces();
     if (!isWord(m_tokens.front()))
         return -1;
-    const int month = OVLocale::instance().findMonthName(m_tokens.front());
+    const int month = monthNamed(m_tokens.front());
     if (month >= 0)
         m_tokens.take();
     return month;
@@ -878,22 +896,27 @@ bool applyAmPm(OVTokenSet& tokens, int hour, OVDateDetails& cursor)
 }
 
 namespace {
-std::string cleanedDateText(const std::string& text)
+std::string cleanedDateText(const std::string& text, OVDateNames names = OVDateNames::User)
 {
     const OVLocale& locale = OVLocale::instance();
-    std::string cleaned = locale.isDefaultLocale() ? text : locale.translateNames(text);
+    std::string cleaned = names == OVDateNames::BuiltIn || locale.isDefaultLocale()
+        ? text
+        : locale.translateNames(text);
     cleanWhitespace(cleaned, true, true, true, true);
     return cleaned;
 }
 } // namespace
 
-OVDate parseDate(
-    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, int zone)
+OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    int zone, OVDateNames names)
 {
-    const std::string cleaned = cleanedDateText(text);
+    const std::string cleaned = cleanedDateText(text, names);
     if (cleaned.empty())
         return OVDate::infinite();
-    return DateTextParser(workDays, base, zone).parse(cleaned);
+    DateTextParser parser(workDays, base, zone);
+    if (names == OVDateNames::BuiltIn)
+        parser.readBuiltInNames();
+    return parser.parse(cleaned);
 }
 
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,

@@ -467,12 +467,14 @@ int EntryRepeat::calculate(bool active, EntryTime* time, EntryCommand* command)
         // preference: a shown two-digit year would take a start ten years
         // ahead back a century, and the form leaves out only the machine's zone.
         const std::string base = rangeStart.format(storedDateTimeFormat) + " ";
+        const auto first = [&](const std::string& rule) {
+            return parseDate(
+                base + rule, getWorkDays(), nullptr, OVZoneLocal, RepeatRun::namesOf(rule));
+        };
         if (!m.m_startRepeat.empty())
-            time->setStartAfter(
-                OVDate::fromText(base + m.m_startRepeat, getWorkDays(), nullptr, OVZoneLocal));
+            time->setStartAfter(first(m.m_startRepeat));
         if (!m.m_dueRepeat.empty())
-            time->setDue(
-                OVDate::fromText(base + m.m_dueRepeat, getWorkDays(), nullptr, OVZoneLocal));
+            time->setDue(first(m.m_dueRepeat));
     }
     const OVDate rangeEnd = range.calc.getEnd();
     const OVDate ownStart = time->getOwnStartAfter();

@@ -3,6 +3,10 @@
 
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovlocale.h"
+
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -21,9 +25,68 @@ bool RepeatRun::isExcluded(const OVDate& date) const
 
 OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
 {
-    OVDate result(date);
-    result.setText(rule, workDays, &date);
-    return result;
+    return parseDate(rule, workDays, &date, OVZoneDefault, namesOf(rule));
+}
+
+namespace {
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A word the repeat dialog composes its rules with, other than a day or month name: units,
+// work days, the clock and the ordinal of a day of the month, each as it writes them.
+bool isComposedWord(const std::string& word)
+{
+    static const char* const words[] = { "Day", "Days", "Week", "Weeks", "Month", "Months", "Year",
+        "Years", "Workday", "Fixed", "AM", "PM", "st", "nd", "rd", "th" };
+    return std::any_of(
+        std::begin(words), std::end(words), [&word](const char* known) { return word == known; });
+}
+
+// Whether word is a built-in short name of the kind its place takes: a month right after a day
+// number and "-" ("30-Mar"), a day elsewhere.
+bool isBuiltInNameInPlace(const std::string& word, bool monthPlace)
+{
+    for (int i = 0; i < (monthPlace ? 12 : 7); ++i) {
+        if (word
+            == (monthPlace ? OVLocale::builtInMonthName(i, true)
+                           : OVLocale::builtInDayName(i, true)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+OVDateNames RepeatRun::namesOf(const std::string& rule)
+{
+    for (std::size_t at = 0; at < rule.size();) {
+        if (static_cast<unsigned char>(rule[at]) >= 0x80)
+            return OVDateNames::User; // no built-in name or composed word has such a letter
+        if (!isAsciiLetter(rule[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < rule.size() && isAsciiLetter(rule[end]))
+            ++end;
+        const std::string word = rule.substr(at, end - at);
+        // The time type's name, as its user named it, ends the rule.
+        if (word == "WorkdayFor" || word == "FixedFor")
+            return OVDateNames::BuiltIn;
+        const bool monthPlace = at >= 2 && rule[at - 1] == '-' && isAsciiDigit(rule[at - 2]);
+        if (!isComposedWord(word) && !isBuiltInNameInPlace(word, monthPlace))
+            return OVDateNames::User;
+        at = end;
+    }
+    return OVDateNames::BuiltIn;
 }
 
 bool RepeatRun::generate(
