@@ -143,14 +143,6 @@ TEST_F(MakeRepeat, ExpressionsAndDescriptions)
         { "a name beyond ASCII", [&] { return task(noDate, noDate); }, { "Day", "1", true, "Büro" },
             "+1 Day  12:00AM WorkdayFor Büro", "+1 Day  11:59PM WorkdayFor Büro",
             "Daily  on workdays for Büro" },
-        { "count 0", [&] { return task(noDate, noDate); }, { "Day", "0" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "empty count", [&] { return task(noDate, noDate); }, { "Day", "" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "no number", [&] { return task(noDate, noDate); }, { "Day", "many" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "negative count", [&] { return task(noDate, noDate); }, { "Week", "-3" },
-            "+1 Week Mon 12:00AM", "+1 Week Sun 11:59PM", "Weekly " },
         { "months without dates", [&] { return task(noDate, noDate); }, { "Month" },
             "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
         { "a due on the 30th", [&] { return task(noDate, march(30, 17)); }, { "Month" },
@@ -329,6 +321,71 @@ TEST_F(MakeRepeat, RulesReadBackWithTheNamesTheyWereWrittenWith)
             EXPECT_EQ(builtOccurrences(entry, horizon), expected)
                 << entry->getRepeat()->getStartRepeat();
         }
+    }
+}
+
+// The count is a whole number of 1 or more: any other text is refused with its reason, Ok staying
+// open on the field and storing nothing, until a whole number is typed.
+TEST_F(MakeRepeat, CountIsAWholeNumberOrRefused)
+{
+    for (const char* count : { "2x", "abc", "0", "", "-3", "1.5" }) {
+        SCOPED_TRACE(count);
+        DiaryEntry* entry = task(OVDate::nullDate(), OVDate::nullDate());
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        dialog.show();
+        fill(dialog, { "Week", count });
+        dialog.ok_pressed();
+        EXPECT_TRUE(dialog.isVisible());
+        const QLabel* reason = dialog.findChild<QLabel*>("reasonLabel");
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text().toStdString(),
+            "Repeat every must be a whole number of 1 or more: \"" + std::string(count) + "\"");
+        EXPECT_EQ(dialog.focusWidget(), dialog.repeatField());
+        EXPECT_FALSE(entry->getRepeat()->isRepeating());
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "");
+        fill(dialog, { "Week", "2" });
+        dialog.ok_pressed();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "+2 Weeks Mon 12:00AM");
+    }
+}
+
+// The entry's own rules stay until the user picks another: a rule the dialog cannot show opens
+// on no unit, named in the title, and a unit picked replaces it; a rule it shows is composed
+// again only once a choice differs from the one it opened on.
+TEST_F(MakeRepeat, OwnRulesAreKeptUntilAnotherIsPicked)
+{
+    const struct
+    {
+        const char* rule;
+        Form form; // what the user then picks
+        const char* unitShown;
+        const char* kept; // the start rule after Ok on the form
+    } cases[] = {
+        { "+1 Workday", { "Day" }, "", "+1 Day  12:00AM" },
+        { "+2 Weeks Fri 08:30AM", { "Week", "2" }, "Week", "+2 Weeks Fri 08:30AM" },
+        { "+2 Weeks Fri 08:30AM", { "Week", "3" }, "Week", "+3 Weeks Mon 12:00AM" },
+        { "+1 Month WorkdayFor Büro", { "Month" }, "", "+1 Month 1st 12:00AM" },
+        { "+1 Day 09:00AM WorkdayFor Büro", { "Day", "1", true, "Büro" }, "Day",
+            "+1 Day 09:00AM WorkdayFor Büro" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        DiaryEntry* entry = task(OVDate::nullDate(), OVDate::nullDate());
+        entry->getRepeat()->setRepeating(true);
+        entry->getRepeat()->setStartRepeat(c.rule);
+        entry->getRepeat()->setDueRepeat(c.rule);
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        EXPECT_EQ(dialog.repeatCombo()->currentText().toStdString(), c.unitShown);
+        if (!*c.unitShown) {
+            ASSERT_EQ(dialog.load(), OVErrC_ok);
+            EXPECT_TRUE(dialog.findChild<QLabel*>("titleLabel")
+                            ->text()
+                            .contains(QString::fromUtf8(c.rule)));
+        }
+        fill(dialog, c.form);
+        dialog.ok_pressed();
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), c.kept);
     }
 }
 
