@@ -158,9 +158,11 @@ protected:
         m_plan->getEntry(m_spent)->getPlan()->editPlanned().addSlot(
             OVDateSlot(utc(2026, 3, 3, 13, 19), utc(2026, 3, 3, 15, 2)), m_anna->getId());
         m_tasks.push_back(m_spent);
-        m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0)));
-        m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0)));
+        m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0), "Week"));
+        m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0), "Week"));
         m_tasks.push_back(addAppointment());
+        // "Mar" begins a Finnish name of November.
+        m_tasks.push_back(addRepeat("Yearly, from 2040", utc(2040, 3, 30, 9, 0), "Year"));
 
         ResourceCalendar& calendar = *m_plan->editCalendar();
         auto* shortDay = new DayType();
@@ -215,15 +217,15 @@ protected:
         return entry->getId();
     }
 
-    // A weekly task whose rule is the one Make Repeat writes for "Week" under the built-in
-    // names, repeating from begin.
-    int addRepeat(const std::string& title, const OVDate& begin)
+    // A task whose rule is the one Make Repeat writes for unit under the built-in names,
+    // repeating from begin.
+    int addRepeat(const std::string& title, const OVDate& begin, const char* unit)
     {
         const int id = addTask(
             title, OVDate(), begin + OVDuration(8 * 3600 + 13 * 60), OVDuration(3600), 0.0);
         DiaryEntry& entry = *m_plan->getEntry(id);
         MakeRepeatQt dialog(m_plan.get(), &entry, nullptr);
-        dialog.repeatCombo()->setCurrentIndex(1);
+        dialog.repeatCombo()->setCurrentText(QString::fromLatin1(unit));
         EXPECT_EQ(dialog.apply(true), OVErrC_ok);
         entry.getRepeat()->setRepeatRange(OVDateSlot(begin, utc(2099, 1, 1, 0, 0)));
         return id;
@@ -400,12 +402,10 @@ protected:
                                      DiaryEntry::makeItemId(0, 's'), false, OVSlotQt(), nullptr),
                                  OVErrC_ok);
                          } });
-        for (const int task : { m_tasks[5], m_tasks[6] }) {
-            table.push_back({ "Make Repeat, Week", [this, task] {
+        for (const int task : { m_tasks[5], m_tasks[6], m_tasks[8] }) {
+            table.push_back({ "Make Repeat", [this, task] {
                                  editEntry(task, [this](DiaryEntryQt& editor) {
-                                     okNext<MakeRepeatQt>([](MakeRepeatQt& dialog) {
-                                         dialog.repeatCombo()->setCurrentIndex(1);
-                                     });
+                                     okNext<MakeRepeatQt>();
                                      editor.make_repeat();
                                  });
                              } });
@@ -534,10 +534,10 @@ const char* const localeChoices[]
     = { nullptr, "fr_FR", "es_ES", "it_IT", "ro_RO", "fi_FI", "uk_UA", "zh_CN", "ja_JP" };
 const int zoneChoices[] = { OVZoneLocal, makeTimeZoneCode(5 * 3600, false, false),
     makeTimeZoneCode(-8 * 3600, false, false) };
-const char* const machineChoices[] = { "UTC0", tzNewYork };
+const char* const machineChoices[] = { "UTC0", tzNewYork, tzBerlin };
 
-// Every Date Format, every locale's names and every zone preference at least once, on a machine
-// in universal time and one in New York; with OV_TEST_THOROUGH every combination.
+// Every Date Format, every locale's names, every zone preference and every machine at least once;
+// with OV_TEST_THOROUGH every combination.
 TEST_F(DialogsUnchanged, OkOnWhatThePlanHoldsLeavesThePlanFileAsItWas)
 {
     const int formats = static_cast<int>(OVLocale::dateFormatTable().size());
@@ -551,8 +551,8 @@ TEST_F(DialogsUnchanged, OkOnWhatThePlanHoldsLeavesThePlanFileAsItWas)
         return;
     }
     for (int i = 0; i < std::max(formats, locales); ++i)
-        checkUnder(
-            { i % formats, localeChoices[i % locales], zoneChoices[i % 3], machineChoices[i % 2] });
+        checkUnder({ i % formats, localeChoices[i % locales], zoneChoices[i % 3],
+            machineChoices[i % std::size(machineChoices)] });
 }
 
 } // namespace
