@@ -321,6 +321,8 @@ int MakeRepeatQt::load()
     // The description carries time type and weekday names as typed or as the
     // system names them, so it is shown as the UTF-8 it is.
     setWrappedText(impl->titleLabel, toQString(impl->m_description));
+    // Rules named in full may wrap to more lines than the designed size holds.
+    fitWindowHeight(this);
     return OVErrC_ok;
 }
 
