@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,25 +43,31 @@ bool isAsciiDigit(char c)
 
 // A word the repeat dialog composes its rules with, other than a day or month name: units,
 // work days, the clock and the ordinal of a day of the month, each as it writes them.
-bool isComposedWord(const std::string& word)
+bool isComposedWord(std::string_view word)
 {
-    static const char* const words[] = { "Day", "Days", "Week", "Weeks", "Month", "Months", "Year",
-        "Years", "Workday", "Fixed", "AM", "PM", "st", "nd", "rd", "th" };
-    return std::any_of(
-        std::begin(words), std::end(words), [&word](const char* known) { return word == known; });
+    static const std::string_view words[] = { "Day", "Days", "Week", "Weeks", "Month", "Months",
+        "Year", "Years", "Workday", "Fixed", "AM", "PM", "st", "nd", "rd", "th" };
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// The built-in short names of a kind, as rules are composed with them.
+std::vector<std::string> builtInShortNames(int count, std::string (*name)(int, bool))
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(name(i, true));
+    return names;
 }
 
 // Whether word is a built-in short name of the kind its place takes: a month right after a day
 // number and "-" ("30-Mar"), a day elsewhere.
-bool isBuiltInNameInPlace(const std::string& word, bool monthPlace)
+bool isBuiltInNameInPlace(std::string_view word, bool monthPlace)
 {
-    for (int i = 0; i < (monthPlace ? 12 : 7); ++i) {
-        if (word
-            == (monthPlace ? OVLocale::builtInMonthName(i, true)
-                           : OVLocale::builtInDayName(i, true)))
-            return true;
-    }
-    return false;
+    static const std::vector<std::string> days = builtInShortNames(7, OVLocale::builtInDayName);
+    static const std::vector<std::string> months
+        = builtInShortNames(12, OVLocale::builtInMonthName);
+    const std::vector<std::string>& names = monthPlace ? months : days;
+    return std::find(names.begin(), names.end(), word) != names.end();
 }
 
 } // namespace
@@ -77,7 +84,7 @@ OVDateNames RepeatRun::namesOf(const std::string& rule)
         std::size_t end = at;
         while (end < rule.size() && isAsciiLetter(rule[end]))
             ++end;
-        const std::string word = rule.substr(at, end - at);
+        const std::string_view word = std::string_view(rule).substr(at, end - at);
         // The time type's name, as its user named it, ends the rule.
         if (word == "WorkdayFor" || word == "FixedFor")
             return OVDateNames::BuiltIn;
