@@ -258,20 +258,19 @@ void MakeRepeatQt::openOnOwnRule()
 
 RepeatRule::Choice MakeRepeatQt::Impl::choiceOf(int count) const
 {
-    const Impl& m = *this;
     RepeatRule::Choice choice;
     choice.count = count;
-    if (m.workCheckBox->isChecked()) {
-        const bool appointment = m.m_entry->getEntryType() == 'A';
+    if (workCheckBox->isChecked()) {
+        const bool appointment = m_entry->getEntryType() == 'A';
         choice.work = appointment ? " Fixed" : " Workday";
         choice.workText = " on workdays";
-        const int id = currentComboId(m.timeCombo);
-        if (const TimeType* named = id >= 0 ? m.m_diary->getTimeType(id) : nullptr) {
+        const int id = currentComboId(timeCombo);
+        if (const TimeType* named = id >= 0 ? m_diary->getTimeType(id) : nullptr) {
             choice.work = (appointment ? " FixedFor " : " WorkdayFor ") + named->getName();
             choice.workText = " on workdays for " + named->getName();
         }
     }
-    choice.unit = currentComboId(m.repeatCombo);
+    choice.unit = currentComboId(repeatCombo);
     return choice;
 }
 
