@@ -1,15 +1,22 @@
 // Fuzzes the occurrence generation of repeating entries: arbitrary exclusion
 // texts and rules give no crash and no hang, never more occurrences than the
-// per-entry limit, and a first occurrence that is the rule's or the one held.
+// per-entry limit, and a first occurrence that is the rule's or the one held;
+// stored rules are read under the day and month names of a locale the input
+// picks, and a rule kept with the built-in names gives the dates it gives
+// under the built-in names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QList>
+#include <QLocale>
+
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovlocale.h"
 
 using namespace Omvari;
 
@@ -22,6 +29,43 @@ std::string takeLine(std::string& text)
     text = end == std::string::npos ? std::string() : text.substr(end + 1);
     return line;
 }
+
+// The names of the locale the first two bytes pick in use, or the built-in
+// ones for a pick past the last locale; the bytes are taken off text.
+void useNamesPicked(std::string& text)
+{
+    static const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+    OVLocale& locale = OVLocale::instance();
+    locale.setDefaultLocale(true);
+    if (text.size() < 2)
+        return;
+    const int pick
+        = (static_cast<unsigned char>(text[0]) << 8 | static_cast<unsigned char>(text[1]))
+        % (locales.size() + 1);
+    text.erase(0, 2);
+    if (pick == locales.size())
+        return;
+    QLocale::setDefault(locales[pick]);
+    locale.setNames();
+    locale.setDefaultLocale(false);
+}
+
+// A rule read with the built-in names gives, under the names in use, the date it
+// gives under the built-in names.
+void checkBuiltInRuleReadsAlike(const RepeatRun& run, const std::string& rule, const OVDate& base)
+{
+    if (RepeatRun::namesOf(rule) != OVDateNames::BuiltIn)
+        return;
+    OVLocale& locale = OVLocale::instance();
+    const bool builtIn = locale.isDefaultLocale();
+    const OVDate local = run.apply(rule, base);
+    locale.setDefaultLocale(true);
+    const OVDate plain = run.apply(rule, base);
+    locale.setDefaultLocale(builtIn);
+    if (!(local.isNull() && plain.isNull()) && local != plain)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool clockFixed = (OVClock::setFixed(1710321300LL * 1000000), true);
     (void)clockFixed;
     std::string text(reinterpret_cast<const char*>(data), size);
+    useNamesPicked(text);
     const std::string exclusionText = takeLine(text);
     RepeatRun run;
     run.startRule = takeLine(text);
@@ -37,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RepeatRun::parseExclusions(exclusionText, exclusions);
     run.exclusions = &exclusions;
     const OVDate now = OVDate::now();
+    for (const std::string& rule : { run.startRule, run.dueRule })
+        checkBuiltInRuleReadsAlike(run, rule, now);
     run.range = OVDateSlot(OVDate::infinite(), OVDate::fromText(takeLine(text)));
     // A smaller limit keeps each input quick; the bound is the same code.
     run.limit = 2000;

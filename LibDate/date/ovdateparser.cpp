@@ -156,6 +156,8 @@ public:
     void readAsTyped() { m_typed = true; }
     // Reads it as typed into a time-of-day field: a written day refuses it.
     void readTimeOnly() { m_typed = m_timeOnly = true; }
+    // Reads day and month names as the built-in ones alone.
+    void readBuiltInNames() { m_builtInNames = true; }
     const std::string& refusal() const { return m_refusal; }
     // Whether a typed word began a name and was too short to stand for it.
     bool metShortName() const { return m_shortName; }
@@ -186,9 +188,10 @@ private:
     bool readOffset();
     void setDayFromNow(int days);
 
-    // The day or month a word names, -1 for none.  Typed text reads a name
-    // only whole or by a beginning as long as its short form: a letter or two
-    // is no name (OVLocale::findTypedDayName), and is noted (metShortName).
+    // The day or month a word names in the names the text is read with, -1
+    // for none.  Typed text reads a name only whole or by a beginning as long
+    // as its short form: a letter or two is no name
+    // (OVLocale::findTypedDayName), and is noted (metShortName).
     int dayNamed(const std::string& word);
     int monthNamed(const std::string& word);
     // Takes the next token when it is a day or month name; -1 when it is not.
@@ -224,6 +227,7 @@ private:
     bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
     bool m_shortName = false; // a typed word was a beginning of a name too short to read
+    bool m_builtInNames = false; // names are the built-in ones, whatever the user's are
 };
 
 DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone)
@@ -734,6 +738,8 @@ bool DateTextParser::readOffset()
 
 int DateTextParser::dayNamed(const std::string& word)
 {
+    if (m_builtInNames)
+        return OVLocale::findBuiltInDayName(word);
     const OVLocale& locale = OVLocale::instance();
     if (!m_typed)
         return locale.findDayName(word);
@@ -745,6 +751,8 @@ int DateTextParser::dayNamed(const std::string& word)
 
 int DateTextParser::monthNamed(const std::string& word)
 {
+    if (m_builtInNames)
+        return OVLocale::findBuiltInMonthName(word);
     const OVLocale& locale = OVLocale::instance();
     if (!m_typed)
         return locale.findMonthName(word);
@@ -906,22 +914,27 @@ bool applyAmPm(OVTokenSet& tokens, int hour, OVDateDetails& cursor)
 }
 
 namespace {
-std::string cleanedDateText(const std::string& text)
+std::string cleanedDateText(const std::string& text, OVDateNames names = OVDateNames::User)
 {
     const OVLocale& locale = OVLocale::instance();
-    std::string cleaned = locale.isDefaultLocale() ? text : locale.translateNames(text);
+    std::string cleaned = names == OVDateNames::BuiltIn || locale.isDefaultLocale()
+        ? text
+        : locale.translateNames(text);
     cleanWhitespace(cleaned, true, true, true, true);
     return cleaned;
 }
 } // namespace
 
-OVDate parseDate(
-    const std::string& text, const OVWorkDayList* workDays, const OVDate* base, int zone)
+OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
+    int zone, OVDateNames names)
 {
-    const std::string cleaned = cleanedDateText(text);
+    const std::string cleaned = cleanedDateText(text, names);
     if (cleaned.empty())
         return OVDate::infinite();
-    return DateTextParser(workDays, base, zone).parse(cleaned);
+    DateTextParser parser(workDays, base, zone);
+    if (names == OVDateNames::BuiltIn)
+        parser.readBuiltInNames();
+    return parser.parse(cleaned);
 }
 
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,

@@ -12,6 +12,14 @@ class OVDateDetails;
 class OVTokenSet;
 class OVWorkDayList;
 
+// The day and month names a date text is read with.  User: the names the user has chosen (the
+// system's, read as they stand in the text, and the built-in ones), as every text a person
+// types is read.  BuiltIn: the built-in names alone, whatever the user has chosen: a text the
+// program composed with them and keeps (a repeat rule) reads as it was written under every
+// locale, where a locale's own name that begins like a built-in one ("marraskuuta" for "Mar")
+// or spells it ("Sat", September in Hausa) would move it to another day.
+enum class OVDateNames { User, BuiltIn };
+
 // The date a text denotes.  Relative items count from base when it is given
 // and valid, else from today 12:00 in zone (by default the locale's default
 // zone, the zone of new dates); a text that names no zone of its own is read
@@ -22,8 +30,9 @@ class OVWorkDayList;
 // dates the user entered are stored in) is read year first under every date
 // format.  The work of one call is bounded whatever the text and the
 // work-day list say.  OVDate::parse is this function.
+// names: the day and month names the text is read with (below).
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
-    int zone = OVZoneDefault);
+    int zone = OVZoneDefault, OVDateNames names = OVDateNames::User);
 
 // A date text as a user typed it into a field, read as parseDate reads it
 // but exactly: a day, month, hour, minute or second written out of range

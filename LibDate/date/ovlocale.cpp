@@ -609,6 +609,16 @@ std::string OVLocale::builtInMonthName(int index, bool shortForm)
     return nameAt(shortForm ? builtInMonthShort : builtInMonthLong, index);
 }
 
+int OVLocale::findBuiltInDayName(const std::string& text)
+{
+    return findName(text, { &builtInDayLong });
+}
+
+int OVLocale::findBuiltInMonthName(const std::string& text)
+{
+    return findName(text, { &builtInMonthLong });
+}
+
 int OVLocale::findDayName(const std::string& text) const
 {
     if (impl->m_defaultLocale)

@@ -77,6 +77,10 @@ public:
     // kept in a plan (a repeat rule) is written with.  Empty for an index out of range.
     static std::string builtInDayName(int index, bool shortForm);
     static std::string builtInMonthName(int index, bool shortForm);
+    // The built-in day or month a text names, read as findDayName and findMonthName read it
+    // with the built-in names in use, whatever names are in use: -1 when none or several.
+    static int findBuiltInDayName(const std::string& text);
+    static int findBuiltInMonthName(const std::string& text);
     // Unique prefix, case ignored; -1 when none or several match.  With the
     // system's names in use, a whole built-in long name is first read as
     // what it names: a day for findDayName, a month for findMonthName.

@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovfieldtext.h"
@@ -397,7 +398,8 @@ bool DiaryEntry::moveToRepeat(bool testOnly)
     if (!repeat->isRepeating() || (type != 'T' && type != 'A'))
         return false;
     const OVDate now = OVDate::now();
-    const OVDate interval = OVDate::fromText("12PM " + repeat->getDueRepeat());
+    const OVDate interval = parseDate("12PM " + repeat->getDueRepeat(), nullptr, nullptr,
+        OVZoneDefault, RepeatRun::namesOf(repeat->getDueRepeat()));
     if (!interval.isValid() || interval <= now + OVDuration(500))
         return false;
     const OVDuration length = interval - now;
@@ -409,9 +411,9 @@ bool DiaryEntry::moveToRepeat(bool testOnly)
         prev = first;
         last = first;
         for (;;) {
-            OVDate next = last;
-            const OVDate base = last;
-            if (!next.setText(rule, this, &base) || !next.isValid() || next <= last)
+            const OVDate next
+                = parseDate(rule, this, &last, OVZoneDefault, RepeatRun::namesOf(rule));
+            if (!next.isValid() || next <= last)
                 return false;
             prev = last;
             last = next;

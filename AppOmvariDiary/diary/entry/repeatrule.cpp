@@ -88,7 +88,113 @@ std::string monthlyOn(const OVDate& date, const std::string& step, int count)
     return lastDayOfMonth(count, ruleText(date, "%I:%M%p"));
 }
 
+// The unit words of the steps compose writes, singular and plural, by unit.
+struct UnitWords
+{
+    int unit;
+    const char* single;
+    const char* plural;
+};
+const UnitWords unitWords[]
+    = { { RepeatRule::Day, "Day", "Days" }, { RepeatRule::Week, "Week", "Weeks" },
+          { RepeatRule::Month, "Month", "Months" }, { RepeatRule::Year, "Year", "Years" } };
+
+// The count written at the start of text, 1 or more, the digits taken from text; false when
+// it writes none.
+bool takeCount(std::string& text, int& count)
+{
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 9 && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 0 || text[0] == '0')
+        return false;
+    count = std::stoi(text.substr(0, digits));
+    text.erase(0, digits);
+    return true;
+}
+
+bool takePrefix(std::string& text, const std::string& prefix)
+{
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    text.erase(0, prefix.size());
+    return true;
+}
+
+// The work-day piece at the end of rule, taken off it: " Workday" or " Fixed", or either with
+// "For" and a time type's name.
+void takeWorkDays(std::string& rule, RepeatRule::Shown& shown)
+{
+    for (const char* named : { " WorkdayFor ", " FixedFor " }) {
+        const std::size_t at = rule.find(named);
+        if (at != std::string::npos) {
+            shown.workDays = true;
+            shown.timeType = rule.substr(at + std::string(named).size());
+            rule.erase(at);
+            return;
+        }
+    }
+    for (const char* piece : { " Workday", " Fixed" }) {
+        const std::string plain = piece;
+        if (rule.size() >= plain.size()
+            && rule.compare(rule.size() - plain.size(), plain.size(), plain) == 0) {
+            shown.workDays = true;
+            rule.erase(rule.size() - plain.size());
+            return;
+        }
+    }
+}
+
+// The step of a rule: "+N Unit" followed by a blank or the end, or the month-end form
+// "1st +K Months +-1 Day " that steps K - 1 months.
+bool readStep(std::string rule, RepeatRule::Shown& shown)
+{
+    if (takePrefix(rule, "1st +")) {
+        int months = 0;
+        if (!takeCount(rule, months) || months < 2 || !takePrefix(rule, " Months +-1 Day "))
+            return false;
+        shown.unit = RepeatRule::Month;
+        shown.count = months - 1;
+        return true;
+    }
+    if (!takePrefix(rule, "+") || !takeCount(rule, shown.count))
+        return false;
+    for (const UnitWords& words : unitWords) {
+        const std::string word
+            = std::string(" ") + (shown.count == 1 ? words.single : words.plural);
+        if (takePrefix(rule, word) && (rule.empty() || rule[0] == ' ')) {
+            shown.unit = words.unit;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool readRuleShown(const std::string& rule, RepeatRule::Shown& shown)
+{
+    std::string steps = rule;
+    takeWorkDays(steps, shown);
+    return readStep(steps, shown) && (!shown.workDays || RepeatRule::takesWorkDays(shown.unit));
+}
+
 } // namespace
+
+bool RepeatRule::readShown(const std::string& start, const std::string& due, Shown& shown)
+{
+    if (start.empty() && due.empty())
+        return false;
+    Shown fromStart;
+    Shown fromDue;
+    if ((!start.empty() && !readRuleShown(start, fromStart))
+        || (!due.empty() && !readRuleShown(due, fromDue)))
+        return false;
+    if (!start.empty() && !due.empty()
+        && (fromStart.unit != fromDue.unit || fromStart.count != fromDue.count
+            || fromStart.workDays != fromDue.workDays || fromStart.timeType != fromDue.timeType))
+        return false;
+    shown = start.empty() ? fromDue : fromStart;
+    return true;
+}
 
 RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
 {

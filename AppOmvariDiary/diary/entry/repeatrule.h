@@ -39,6 +39,20 @@ struct RepeatRule
     static bool takesWorkDays(int unit);
     // Makes entry repeat by these rules; each setter changes only what differs.
     void applyTo(DiaryEntry& entry) const;
+
+    // What the repeat dialog shows of rules it composed.
+    struct Shown
+    {
+        int unit = Day;
+        int count = 1;
+        bool workDays = false; // the work-day piece, plain or for a time type
+        std::string timeType; // the time type it names; empty: the entry's own
+    };
+    // The unit, count and work days of a start and a due rule of the forms compose writes
+    // (either may be empty, not both): false for any other rule, or for two that differ in
+    // them.  Only the steps and the work-day pieces are read; the names and times between
+    // them are the entry's own.
+    static bool readShown(const std::string& start, const std::string& due, Shown& shown);
 };
 
 } // namespace Omvari

@@ -6,6 +6,10 @@
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,9 +28,74 @@ bool RepeatRun::isExcluded(const OVDate& date) const
 
 OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
 {
-    OVDate result(date);
-    result.setText(rule, workDays, &date);
-    return result;
+    return parseDate(rule, workDays, &date, OVZoneDefault, namesOf(rule));
+}
+
+namespace {
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A word the repeat dialog composes its rules with, other than a day or month name: units,
+// work days, the clock and the ordinal of a day of the month, each as it writes them.
+bool isComposedWord(std::string_view word)
+{
+    static const std::string_view words[] = { "Day", "Days", "Week", "Weeks", "Month", "Months",
+        "Year", "Years", "Workday", "Fixed", "AM", "PM", "st", "nd", "rd", "th" };
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// The built-in short names of a kind, as rules are composed with them.
+std::vector<std::string> builtInShortNames(int count, std::string (*name)(int, bool))
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(name(i, true));
+    return names;
+}
+
+// Whether word is a built-in short name of the kind its place takes: a month right after a day
+// number and "-" ("30-Mar"), a day elsewhere.
+bool isBuiltInNameInPlace(std::string_view word, bool monthPlace)
+{
+    static const std::vector<std::string> days = builtInShortNames(7, OVLocale::builtInDayName);
+    static const std::vector<std::string> months
+        = builtInShortNames(12, OVLocale::builtInMonthName);
+    const std::vector<std::string>& names = monthPlace ? months : days;
+    return std::find(names.begin(), names.end(), word) != names.end();
+}
+
+} // namespace
+
+OVDateNames RepeatRun::namesOf(const std::string& rule)
+{
+    for (std::size_t at = 0; at < rule.size();) {
+        if (static_cast<unsigned char>(rule[at]) >= 0x80)
+            return OVDateNames::User; // no built-in name or composed word has such a letter
+        if (!isAsciiLetter(rule[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < rule.size() && isAsciiLetter(rule[end]))
+            ++end;
+        const std::string_view word = std::string_view(rule).substr(at, end - at);
+        // The time type's name, as its user named it, ends the rule.
+        if (word == "WorkdayFor" || word == "FixedFor")
+            return OVDateNames::BuiltIn;
+        const bool monthPlace = at >= 2 && rule[at - 1] == '-' && isAsciiDigit(rule[at - 2]);
+        if (!isComposedWord(word) && !isBuiltInNameInPlace(word, monthPlace))
+            return OVDateNames::User;
+        at = end;
+    }
+    return OVDateNames::BuiltIn;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // RepeatRun: the occurrence arithmetic of a repeating entry, free of the entry itself.
 #pragma once
 
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 
 #include <string>
@@ -43,6 +44,13 @@ public:
     // judged where that zone's rules are known.  So a plan opened on a machine in another
     // zone keeps its dates.
     OVDate first(const std::string& rule, const OVDate& held) const;
+    // The names a stored rule is read with: those it was written with.  The repeat dialog
+    // composes its rules with the built-in names ("+1 Year 30-Mar 10:00AM"), which no locale's
+    // names may take; a rule of its words alone, each day name where a day stands and each
+    // month name right after a day number, is read with those.  A rule written with a
+    // locale's names before (lun., maalisk.) or typed with any other word is read with the
+    // user's names, as it always was.
+    static OVDateNames namesOf(const std::string& rule);
 
     // Appends first and then every further occurrence before horizon that
     // starts before the range end, skipping those that end before the range

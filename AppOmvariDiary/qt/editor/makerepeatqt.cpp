@@ -4,6 +4,7 @@
 
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
@@ -12,6 +13,7 @@
 #include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -26,8 +28,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace Omvari {
 
@@ -39,10 +41,77 @@ struct MakeRepeatQt::Impl
     QGroupBox* workDaysGroup = nullptr; // enabled only for the units that take work days
     QCheckBox* workCheckBox = nullptr;
     OVComboBoxQt* timeCombo = nullptr;
+    QLabel* reasonLabel = nullptr; // why the count is refused; hidden while it reads
     Diary* m_diary = nullptr; // the plan, for its time types; not owned
     DiaryEntry* m_entry = nullptr; // the entry made to repeat; not owned
     std::string m_description; // the rule as the widgets now stand
+    // The entry's own rules, kept while the widgets stand as they opened on them: a rule the
+    // dialog did not compose, or composed from other dates, is not rewritten by an Ok the user
+    // changed nothing for.  Both empty when the entry had none.
+    std::string m_ownStart;
+    std::string m_ownDue;
+    QString m_openedState; // widgetState() as the dialog opened
+    std::string m_ownDescription; // what the title says of the kept rules
+
+    bool hasOwnRule() const { return !m_ownStart.empty() || !m_ownDue.empty(); }
+    // The unit, count, work days and time type as the widgets stand.
+    QString widgetState() const
+    {
+        return QString::number(currentComboId(repeatCombo)) + '\n' + repeatField->text() + '\n'
+            + QString::number(workCheckBox->isChecked()) + '\n'
+            + QString::number(currentComboId(timeCombo));
+    }
+    // The rules are the entry's own as it opened: no unit picked for a rule the dialog cannot
+    // show, or nothing changed since it showed one.
+    bool keepsOwnRule() const
+    {
+        return hasOwnRule() && (currentComboId(repeatCombo) == 0 || widgetState() == m_openedState);
+    }
+    // The count typed, a whole number of 1 or more; false with the reason otherwise.
+    bool readCount(int& count, std::string& reason) const;
+    // Shows shown in the widgets; false when its time type is none of the combo's.
+    bool showRule(const RepeatRule::Shown& shown);
+    // The choice the widgets stand for, with count.
+    RepeatRule::Choice choiceOf(int count) const;
 };
+
+bool MakeRepeatQt::Impl::readCount(int& count, std::string& reason) const
+{
+    const std::string text = getLineEditText(repeatField);
+    double value = 0;
+    std::string how; // how to write a number the locale's way, when the text is one written otherwise
+    if (OVLocale::instance().readTypedNumber(text, value, &how) && value >= 1
+        && value <= std::numeric_limits<int>::max() && value == std::floor(value)) {
+        count = static_cast<int>(value);
+        return true;
+    }
+    reason = "Repeat every must be a whole number of 1 or more: \"" + refusedValueText(text) + "\"";
+    if (!how.empty())
+        reason += ": " + how;
+    return false;
+}
+
+bool MakeRepeatQt::Impl::showRule(const RepeatRule::Shown& shown)
+{
+    // The plain work-day piece is the entry's own time type, the first item; a named one is
+    // the plan's item of that name.
+    int timeIndex = 0;
+    if (!shown.timeType.empty()) {
+        timeIndex = -1;
+        for (int i = 0; i < timeCombo->count() && timeIndex < 0; ++i) {
+            if (comboIdAt(timeCombo, i) >= 0
+                && fromQString(timeCombo->itemText(i)) == shown.timeType)
+                timeIndex = i;
+        }
+        if (timeIndex < 0)
+            return false;
+    }
+    repeatCombo->setCurrentIndex(findComboId(repeatCombo, shown.unit));
+    repeatField->setText(QString::number(shown.count));
+    workCheckBox->setChecked(shown.workDays);
+    timeCombo->setCurrentIndex(timeIndex);
+    return true;
+}
 
 MakeRepeatQt::MakeRepeatQt(Diary* diary, DiaryEntry* entry, QWidget* parent)
     : OVDialogQt(parent)
@@ -111,6 +180,13 @@ void MakeRepeatQt::buildForm()
     impl->timeCombo->setToolTip("Repeat only on days where this time type is available.");
     work->addWidget(impl->timeCombo);
     inner->addWidget(workDaysGroup);
+    impl->reasonLabel = new QLabel(mainFrame);
+    impl->reasonLabel->setObjectName("reasonLabel");
+    impl->reasonLabel->setWordWrap(true);
+    // As the entry editor shows why a field's text was refused.
+    impl->reasonLabel->setStyleSheet("background: rgb(255,255,150);\ncolor: rgb(255,0,0);");
+    impl->reasonLabel->hide();
+    inner->addWidget(impl->reasonLabel);
     shell.addBottomBar();
     QMetaObject::connectSlotsByName(this);
 }
@@ -136,11 +212,80 @@ void MakeRepeatQt::initDialog()
         addComboItem(m.timeCombo, type->getId(), type->getName());
     }
     m.timeCombo->setCurrentIndex(0);
+    openOnOwnRule();
     connect(m.repeatField, &QLineEdit::textChanged, this, &MakeRepeatQt::form_changed);
     connect(m.repeatCombo, &QComboBox::currentTextChanged, this, &MakeRepeatQt::form_changed);
     connect(m.workCheckBox, &QCheckBox::toggled, this, &MakeRepeatQt::form_changed);
     connect(m.timeCombo, &QComboBox::currentTextChanged, this, &MakeRepeatQt::form_changed);
+    // The count's whole text is read when the user leaves it, so that its reason shows, or
+    // goes, before OK.
+    connect(m.repeatField, &QLineEdit::editingFinished, this, [this] {
+        OV_SLOT({
+            isRefused(false);
+            return OVErrC_ok;
+        });
+    });
     apply(false);
+}
+
+void MakeRepeatQt::openOnOwnRule()
+{
+    Impl& m = *impl;
+    const EntryRepeat* repeat = m.m_entry->getRepeat();
+    if (!repeat)
+        return;
+    m.m_ownStart = repeat->getStartRepeat();
+    m.m_ownDue = repeat->getDueRepeat();
+    if (!m.hasOwnRule())
+        return;
+    RepeatRule::Shown shown;
+    const bool showable
+        = RepeatRule::readShown(m.m_ownStart, m.m_ownDue, shown) && m.showRule(shown);
+    // No unit stands for a rule the dialog cannot show: picking one replaces it.
+    if (!showable)
+        m.repeatCombo->setCurrentIndex(-1);
+    m.m_openedState = m.widgetState();
+    // A rule as the dialog composes it from the entry's dates is described as it is; any other
+    // is named as it stands.
+    if (showable) {
+        const RepeatRule composed = RepeatRule::compose(*m.m_entry, m.choiceOf(shown.count));
+        if (composed.start == m.m_ownStart && composed.due == m.m_ownDue) {
+            m.m_ownDescription = composed.description;
+            return;
+        }
+    }
+    m.m_ownDescription = "Repeats by its own rule, kept until you pick another:\nStart: "
+        + (m.m_ownStart.empty() ? std::string("(none)") : m.m_ownStart)
+        + "\nDue: " + (m.m_ownDue.empty() ? std::string("(none)") : m.m_ownDue);
+}
+
+RepeatRule::Choice MakeRepeatQt::Impl::choiceOf(int count) const
+{
+    RepeatRule::Choice choice;
+    choice.count = count;
+    if (workCheckBox->isChecked()) {
+        const bool appointment = m_entry->getEntryType() == 'A';
+        choice.work = appointment ? " Fixed" : " Workday";
+        choice.workText = " on workdays";
+        const int id = currentComboId(timeCombo);
+        if (const TimeType* named = id >= 0 ? m_diary->getTimeType(id) : nullptr) {
+            choice.work = (appointment ? " FixedFor " : " WorkdayFor ") + named->getName();
+            choice.workText = " on workdays for " + named->getName();
+        }
+    }
+    choice.unit = currentComboId(repeatCombo);
+    return choice;
+}
+
+bool MakeRepeatQt::isRefused(bool focus)
+{
+    int count = 0;
+    std::string reason;
+    const bool refused = !impl->keepsOwnRule() && !impl->readCount(count, reason);
+    showReasons(impl->reasonLabel, refused ? reason : std::string());
+    if (refused && focus)
+        impl->repeatField->setFocus(Qt::OtherFocusReason);
+    return refused;
 }
 
 std::ostream& MakeRepeatQt::dump(std::ostream& os, int indent) const
@@ -150,58 +295,23 @@ std::ostream& MakeRepeatQt::dump(std::ostream& os, int indent) const
     return os;
 }
 
-namespace {
-
-// The count a text gives: a number is read as typed numbers are, and must be whole; a text of
-// other characters gives its leading digits, none giving the single forms as a blank does.
-// False for a number written otherwise than the locale writes one, or not whole, why then saying
-// what is wrong when it can.
-bool repeatCount(const std::string& text, int& count, std::string& why)
-{
-    double number = 0;
-    if (!OVLocale::instance().readTypedNumber(text, number, &why)) {
-        count = textToInt(text, 0);
-        return why.empty();
-    }
-    if (number != std::trunc(number))
-        return false;
-    count = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
-    return true;
-}
-
-} // namespace
-
 int MakeRepeatQt::apply(bool write)
 {
     Impl& m = *impl;
-    RepeatRule::Choice choice;
-    const std::string countText = getLineEditText(m.repeatField);
-    std::string why;
-    if (!repeatCount(countText, choice.count, why)) {
-        // While typing the description follows what the text begins with; Ok reads it whole.
-        if (!write) {
-            choice.count = textToInt(countText, 0);
-        } else {
-            m.repeatField->setFocus(Qt::OtherFocusReason);
-            return raiseUserError(OVErrC_InvalidValue, OV_HERE,
-                "Repeat: \"%s\" is no whole number%s", refusedValueText(countText).c_str(),
-                why.empty() ? "" : (": " + why).c_str());
-        }
-    }
-    if (m.workCheckBox->isChecked()) {
-        const bool appointment = m.m_entry->getEntryType() == 'A';
-        choice.work = appointment ? " Fixed" : " Workday";
-        choice.workText = " on workdays";
-        const int id = currentComboId(m.timeCombo);
-        if (const TimeType* named = id >= 0 ? m.m_diary->getTimeType(id) : nullptr) {
-            choice.work = (appointment ? " FixedFor " : " WorkdayFor ") + named->getName();
-            choice.workText = " on workdays for " + named->getName();
-        }
-    }
-    choice.unit = currentComboId(m.repeatCombo);
     // A box that cannot change the rule is not offered.
-    m.workDaysGroup->setEnabled(RepeatRule::takesWorkDays(choice.unit));
-    const RepeatRule rule = RepeatRule::compose(*m.m_entry, choice);
+    m.workDaysGroup->setEnabled(RepeatRule::takesWorkDays(currentComboId(m.repeatCombo)));
+    if (m.keepsOwnRule()) {
+        m.m_description = m.m_ownDescription;
+        if (write)
+            m.m_entry->getRepeat()->setRepeating(true);
+        return OVErrC_ok;
+    }
+    // A count that does not read leaves the description as it was, and is refused by OK.
+    int count = 0;
+    std::string reason;
+    if (!m.readCount(count, reason))
+        return OVErrC_ok;
+    const RepeatRule rule = RepeatRule::compose(*m.m_entry, m.choiceOf(count));
     m.m_description = rule.description;
     if (write)
         rule.applyTo(*m.m_entry);
@@ -213,6 +323,8 @@ int MakeRepeatQt::load()
     // The description carries time type and weekday names as typed or as the
     // system names them, so it is shown as the UTF-8 it is.
     setWrappedText(impl->titleLabel, toQString(impl->m_description));
+    // Rules named in full may wrap to more lines than the designed size holds.
+    fitWindowHeight(this);
     return OVErrC_ok;
 }
 
@@ -253,6 +365,10 @@ QComboBox* MakeRepeatQt::timeCombo() const
 void MakeRepeatQt::ok_pressed()
 {
     OV_SLOT({
+        // A refused count keeps the dialog open on its field, so that nothing typed is stored
+        // as another number.
+        if (isRefused(true))
+            return OVErrC_ok;
         OV_CHECK(apply(true));
         return closeDialog(OVErrC_ok, false);
     });

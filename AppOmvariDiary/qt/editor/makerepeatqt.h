@@ -20,6 +20,11 @@ class DiaryEntry;
 // occurrence to the next, and a readable description of the rule.  OK
 // writes the flag and both expressions into the entry, inside the edit the
 // caller has begun; Cancel, Escape and the window frame leave it untouched.
+// It opens on the entry's own rules: their unit, count and work days where
+// the dialog composes such rules, else no unit and the rules named in the
+// title.  Until the user changes a choice OK keeps them as they are.  A
+// count that is no whole number of 1 or more is refused: OK stays open on
+// the field, saying why.
 class MakeRepeatQt : public OVDialogQt
 {
     Q_OBJECT
@@ -50,6 +55,12 @@ public slots:
 private:
     void buildForm();
     void initDialog();
+    // Shows the entry's own rules where it has any: their unit, count and work days where
+    // they are of the forms the dialog composes, else no unit.
+    void openOnOwnRule();
+    // Shows why the count is refused, hidden when it reads or the own rules are kept; focus
+    // moves to the field of a refused count.  True when it is refused.
+    bool isRefused(bool focus);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -269,7 +269,11 @@ void showReasons(QLabel* label, const std::string& reasons)
 {
     setWrappedText(label, toQString(reasons));
     label->setVisible(!reasons.empty());
-    QWidget* window = label->window();
+    fitWindowHeight(label->window());
+}
+
+void fitWindowHeight(QWidget* window)
+{
     QLayout* column = window->layout();
     if (!column)
         return;

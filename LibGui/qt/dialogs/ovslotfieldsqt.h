@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace Omvari {
 
@@ -83,5 +84,8 @@ private:
 // makes the label's window tall enough for the lines they wrap to, so that
 // the fields beside them keep their height.
 void showReasons(QLabel* label, const std::string& reasons);
+// Makes window tall enough for what its layout holds at its width, wrapped lines included; it
+// never shrinks.
+void fitWindowHeight(QWidget* window);
 
 } // namespace Omvari

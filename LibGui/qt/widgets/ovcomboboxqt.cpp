@@ -51,8 +51,17 @@ void addComboItem(QComboBox* combo, int id, const std::string& text)
 
 int currentComboId(const QComboBox* combo)
 {
-    const int index = combo->currentIndex();
-    return index < 0 ? 0 : combo->itemData(index, idRole).toInt();
+    return comboIdAt(combo, combo->currentIndex());
+}
+
+int comboIdAt(const QComboBox* combo, int index)
+{
+    return index < 0 || index >= combo->count() ? 0 : combo->itemData(index, idRole).toInt();
+}
+
+int findComboId(const QComboBox* combo, int id)
+{
+    return combo->findData(id, idRole);
 }
 
 int fillCombo(QComboBox* combo, const OVIdString& ids, int currentId)

@@ -36,6 +36,10 @@ protected:
 void addComboItem(QComboBox* combo, int id, const std::string& text);
 // The current item's id; 0 when there is none.
 int currentComboId(const QComboBox* combo);
+// The id of the item at index; 0 when there is none.
+int comboIdAt(const QComboBox* combo, int index);
+// The index of the first item of id; -1 when none has it.
+int findComboId(const QComboBox* combo, int id);
 // Refills the combo from the table without a signal; the last item of the
 // current id becomes current, else the first.  OVErrC_ok.
 int fillCombo(QComboBox* combo, const OVIdString& ids, int currentId);

@@ -159,11 +159,13 @@ protected:
         m_plan->getEntry(m_spent)->getPlan()->editPlanned().addSlot(
             OVDateSlot(utc(2026, 3, 3, 13, 19), utc(2026, 3, 3, 15, 2)), m_anna->getId());
         m_tasks.push_back(m_spent);
-        m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0)));
-        m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0)));
+        m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0), "Week"));
+        m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0), "Week"));
         m_tasks.push_back(addAppointment());
         m_tasks.push_back(addGroup("Project", 'T'));
         m_tasks.push_back(addGroup("Folder", 'O'));
+        // "Mar" begins a Finnish name of November.
+        m_tasks.push_back(addRepeat("Yearly, from 2040", utc(2040, 3, 30, 9, 0), "Year"));
 
         ResourceCalendar& calendar = *m_plan->editCalendar();
         auto* shortDay = new DayType();
@@ -218,15 +220,15 @@ protected:
         return entry->getId();
     }
 
-    // A weekly task whose rule is the one Make Repeat writes for "Week" under the built-in
-    // names, repeating from begin.
-    int addRepeat(const std::string& title, const OVDate& begin)
+    // A task whose rule is the one Make Repeat writes for unit under the built-in names,
+    // repeating from begin.
+    int addRepeat(const std::string& title, const OVDate& begin, const char* unit)
     {
         const int id = addTask(
             title, OVDate(), begin + OVDuration(8 * 3600 + 13 * 60), OVDuration(3600), 0.0);
         DiaryEntry& entry = *m_plan->getEntry(id);
         MakeRepeatQt dialog(m_plan.get(), &entry, nullptr);
-        dialog.repeatCombo()->setCurrentIndex(1);
+        dialog.repeatCombo()->setCurrentText(QString::fromLatin1(unit));
         EXPECT_EQ(dialog.apply(true), OVErrC_ok);
         entry.getRepeat()->setRepeatRange(OVDateSlot(begin, utc(2099, 1, 1, 0, 0)));
         return id;
@@ -422,12 +424,10 @@ protected:
                                      DiaryEntry::makeItemId(0, 's'), false, OVSlotQt(), nullptr),
                                  OVErrC_ok);
                          } });
-        for (const int task : { m_tasks[5], m_tasks[6] }) {
-            table.push_back({ "Make Repeat, Week", [this, task] {
+        for (const int task : { m_tasks[5], m_tasks[6], m_tasks[8] }) {
+            table.push_back({ "Make Repeat", [this, task] {
                                  editEntry(task, [this](DiaryEntryQt& editor) {
-                                     okNext<MakeRepeatQt>([](MakeRepeatQt& dialog) {
-                                         dialog.repeatCombo()->setCurrentIndex(1);
-                                     });
+                                     okNext<MakeRepeatQt>();
                                      editor.make_repeat();
                                  });
                              } });

@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -492,6 +494,69 @@ TEST_F(EntryEditorTabs, CancelledRepeatDialogCountsAsAChangeOnly)
         editor.cancel_pressed();
     });
     EXPECT_EQ(entryText(task), before);
+}
+
+// Make Repeating opened from the Repeating tab on the rules an entry repeats by, and Ok'd
+// untouched there and in the editor: the rules read from the plan again are as they were, and no
+// step is recorded (Undo takes back the step before, Redo is kept).  The dialog shows the unit
+// and count of a rule it composes and names one it cannot show.
+TEST_F(EntryEditorTabs, MakeRepeatOkUntouchedKeepsTheRules)
+{
+    const struct
+    {
+        const char* start;
+        const char* due;
+        const char* unit; // shown; empty for none
+        const char* count;
+    } cases[] = {
+        { "+1 Week Mon 09:00AM", "+1 Week Mon 05:00PM", "Week", "1" },
+        { "+1 Week Mon", "+1 Week Mon", "Week", "1" },
+        { "+2 Weeks Fri 08:30AM", "+2 Weeks Fri 08:30AM", "Week", "2" },
+        { "+1 Month", "+1 Month", "Month", "1" },
+        { "+1 Workday", "+1 Workday", "", "1" },
+        { "+1 Year", "+1 Year", "Year", "1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const int task = add('T', "Weekly report");
+        EntryRepeat& repeat = *entry(task).getRepeat();
+        repeat.setRepeating(true);
+        repeat.setStartRepeat(c.start);
+        repeat.setDueRepeat(c.due);
+        settle();
+        // A step taken back, for Redo.
+        add('T', "Undone");
+        ASSERT_EQ(plan.commitTransaction("Add Undone"), OVErrC_ok);
+        ASSERT_EQ(plan.undo(), OVErrC_ok);
+        const std::string undo = plan.getUndoText();
+        QString unit, count, title;
+        edit(task, -1, [&](DiaryEntryQt& editor) {
+            editor.form().tabWidget->setCurrentWidget(editor.form().repeatingTab);
+            OvTest::answerModal([&](QWidget* widget) {
+                auto* dialog = qobject_cast<MakeRepeatQt*>(widget);
+                ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                unit = dialog->repeatCombo()->currentText();
+                count = dialog->repeatField()->text();
+                title = dialog->findChild<QLabel*>("titleLabel")->text();
+                dialog->ok_pressed();
+            });
+            QTest::mouseClick(editor.form().makeRepeatButton, Qt::LeftButton);
+            editor.ok_pressed();
+        });
+        EXPECT_EQ(unit.toStdString(), c.unit);
+        EXPECT_EQ(count.toStdString(), c.count);
+        if (!*c.unit) {
+            EXPECT_TRUE(title.contains(QString::fromLatin1(c.start))) << title.toStdString();
+        }
+        EXPECT_EQ(plan.getUndoText(), undo);
+        EXPECT_TRUE(plan.canRedo());
+        EXPECT_EQ(plan.getRedoText(), "Add Undone");
+        ASSERT_EQ(plan.reload(), OVErrC_ok);
+        const EntryRepeat& read = *entry(task).getRepeat();
+        EXPECT_TRUE(read.isRepeating());
+        EXPECT_EQ(read.getStartRepeat(), c.start);
+        EXPECT_EQ(read.getDueRepeat(), c.due);
+    }
 }
 
 // Back from the repeat dialog (closed with Esc), Ctrl+Return is OK: the focus still sits on the

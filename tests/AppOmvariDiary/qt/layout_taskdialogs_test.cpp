@@ -1,6 +1,7 @@
 // Layout check of the task dialogs on a real screen: plan task, postpone, repeat and adjust
 // completion.
 #include "AppOmvariDiary/diary/entry/entryplan.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
 #include "AppOmvariDiary/qt/editor/makerepeatqt.h"
 #include "AppOmvariDiary/qt/tasks/adjustcompleteqt.h"
@@ -12,6 +13,7 @@
 #include "tests/common/windowwait.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -121,6 +123,40 @@ TEST_F(LayoutTaskDialogs, Repeat)
     MakeRepeatQt dialog(m_plan.get(), task());
     dialog.setDeleteOnClose(false);
     check(dialog, "repeat");
+    // The reason a count is refused fits beside the fields.
+    dialog.show();
+    dialog.repeatField()->setText("2x");
+    dialog.ok_pressed();
+    OvTest::settleLayouts();
+    EXPECT_EQ(OvTest::layoutProblems(&dialog).join('\n').toStdString(), "");
+    EXPECT_FALSE(OvTest::saveScreenshot(&dialog, "repeat_refused").isEmpty());
+    dialog.hide();
+}
+
+// Opened on a rule of the entry's own: one the dialog composes shows its unit and count, one it
+// cannot show is named in full.
+TEST_F(LayoutTaskDialogs, RepeatOnOwnRules)
+{
+    if (!OvTest::onRealScreen())
+        GTEST_SKIP() << "runs under xvfb-run";
+    const struct
+    {
+        const char* start;
+        const char* due;
+        const char* screenshot;
+    } cases[] = {
+        { "+2 Weeks Fri 08:30AM", "+2 Weeks Fri 05:00PM", "repeat_own_rule" },
+        { "+1 Workday 09:00AM", "+3 Workdays FixedFor Night shift 05:00PM", "repeat_unshown_rule" },
+    };
+    for (const auto& c : cases) {
+        DiaryEntry* entry = task();
+        entry->getRepeat()->setRepeating(true);
+        entry->getRepeat()->setStartRepeat(c.start);
+        entry->getRepeat()->setDueRepeat(c.due);
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        dialog.setDeleteOnClose(false);
+        check(dialog, c.screenshot);
+    }
 }
 
 TEST_F(LayoutTaskDialogs, AdjustCompletion)

@@ -10,6 +10,7 @@
 #include "LibDate/date/ovtimezone.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/common/typednumbercases.h"
+#include "tests/common/thoroughness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,24 @@ protected:
         DiaryEntry* entry = addEntry('A', "Meeting");
         entry->getSpent()->setDate(OVDateSlot(start, end));
         return entry;
+    }
+
+    // The occurrences built from entry's rules before horizon: start, and the day and time of
+    // the end.
+    static std::vector<std::string> builtOccurrences(DiaryEntry* entry, const OVDate& horizon)
+    {
+        EXPECT_EQ(entry->getRepeat()->buildSlots(
+                      horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild),
+            OVErrC_ok);
+        std::vector<std::string> starts;
+        for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache()) {
+            const OVDateDetails s(slot.getStart(), OVZoneKeep);
+            const OVDateDetails e(slot.getEnd(), OVZoneKeep);
+            starts.push_back(formatString("%d-%02d-%02d %02d:%02d %02d %02d:%02d", s.m_year,
+                s.m_month + 1, s.m_dayMonth + 1, s.m_hour, s.m_minute, e.m_dayMonth + 1, e.m_hour,
+                e.m_minute));
+        }
+        return starts;
     }
 
     int m_firstDay = 0;
@@ -125,14 +144,6 @@ TEST_F(MakeRepeat, ExpressionsAndDescriptions)
         { "a name beyond ASCII", [&] { return task(noDate, noDate); }, { "Day", "1", true, "Büro" },
             "+1 Day  12:00AM WorkdayFor Büro", "+1 Day  11:59PM WorkdayFor Büro",
             "Daily  on workdays for Büro" },
-        { "count 0", [&] { return task(noDate, noDate); }, { "Day", "0" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "empty count", [&] { return task(noDate, noDate); }, { "Day", "" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "no number", [&] { return task(noDate, noDate); }, { "Day", "many" }, "+1 Day  12:00AM",
-            "+1 Day  11:59PM", "Daily " },
-        { "negative count", [&] { return task(noDate, noDate); }, { "Week", "-3" },
-            "+1 Week Mon 12:00AM", "+1 Week Sun 11:59PM", "Weekly " },
         { "months without dates", [&] { return task(noDate, noDate); }, { "Month" },
             "+1 Month 1st 12:00AM", "1st +2 Months +-1 Day 11:59PM", "Monthly " },
         { "a due on the 30th", [&] { return task(noDate, march(30, 17)); }, { "Month" },
@@ -202,41 +213,180 @@ TEST_F(MakeRepeat, WorkDaysOnlyWhereTheyChangeTheRule)
     }
 }
 
-// The rules are kept with the built-in names whatever names the user shows: a rule made under a
-// locale's names reads, and reads the same, once the names change.
-TEST_F(MakeRepeat, RulesAreKeptWithTheBuiltInNames)
+// The locales rules are composed under: by default a few whose names take built-in ones for
+// other days or months ("Mar" begins Finnish November and is Tuesday in Mexican Spanish, "Sat"
+// is September in Hausa, "Sun" June in Tongan); with OV_TEST_THOROUGH every locale Qt has.
+std::vector<QLocale> ruleLocales()
 {
-    const Form forms[] = { { "Week" }, { "Year" } };
-    const std::function<DiaryEntry*()> entries[] = {
-        [this] { return task(OVDate::nullDate(), OVDate::nullDate()); },
-        [this] { return task(march(3, 9), march(6, 17)); },
+    std::vector<QLocale> locales;
+    if (OvTest::thoroughness() > 1) {
+        for (const QLocale& locale :
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry))
+            locales.push_back(locale);
+        return locales;
+    }
+    for (const char* name : { "fi_FI", "es_MX", "ha_NG", "to_TO", "fr_FR" })
+        locales.emplace_back(QString::fromLatin1(name));
+    return locales;
+}
+
+// The names of a locale in use, the process's locale and the built-in names back afterwards.
+class LocalNamesScope
+{
+public:
+    explicit LocalNamesScope(const QLocale& names)
+    {
+        QLocale::setDefault(names);
+        OVLocale::instance().setNames();
+        OVLocale::instance().setDefaultLocale(false);
+    }
+    ~LocalNamesScope()
+    {
+        OVLocale::instance().setDefaultLocale(true);
+        QLocale::setDefault(m_saved);
+        OVLocale::instance().setNames();
+    }
+    LocalNamesScope(const LocalNamesScope&) = delete;
+    LocalNamesScope& operator=(const LocalNamesScope&) = delete;
+
+private:
+    QLocale m_saved;
+};
+
+// rule with the built-in short name builtIn, standing after before, written as the locale in
+// use names it: the form rules were kept in before they were kept with the built-in names.
+std::string withLocalName(std::string rule, const std::string& before, const std::string& builtIn,
+    const std::string& local)
+{
+    const std::size_t at = rule.find(before + builtIn + " ");
+    if (at != std::string::npos)
+        rule.replace(at + before.size(), builtIn.size(), local);
+    return rule;
+}
+
+// A rule Make Repeat composes under any locale's names is kept with the built-in names and read
+// back with them: the occurrences built from it are those of the rule composed under the
+// built-in names.  A rule written with the locale's own names, as rules were before, reads as
+// it always did.
+TEST_F(MakeRepeat, RulesReadBackWithTheNamesTheyWereWrittenWith)
+{
+    struct Case
+    {
+        const char* name;
+        OVDate start; // of an appointment an hour long
+        Form form;
+        int day; // the weekday the rules name, -1 none
+        int month; // the month they name, -1 none
     };
-    OVLocale& locale = OVLocale::instance();
-    const QLocale saved;
-    for (const Form& form : forms) {
-        for (const auto& entry : entries) {
-            DiaryEntry* builtIn = entry();
-            MakeRepeatQt plain(m_plan.get(), builtIn);
-            fill(plain, form);
-            plain.ok_pressed();
-            for (const char* name :
-                { "fr_FR", "es_ES", "it_IT", "ro_RO", "fi_FI", "uk_UA", "zh_CN", "ja_JP" }) {
-                SCOPED_TRACE(std::string(form.unit) + " under " + name);
-                QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-                locale.setNames();
-                locale.setDefaultLocale(false);
-                DiaryEntry* local = entry();
-                MakeRepeatQt dialog(m_plan.get(), local);
-                fill(dialog, form);
-                dialog.ok_pressed();
-                EXPECT_EQ(
-                    local->getRepeat()->getStartRepeat(), builtIn->getRepeat()->getStartRepeat());
-                EXPECT_EQ(local->getRepeat()->getDueRepeat(), builtIn->getRepeat()->getDueRepeat());
-                locale.setDefaultLocale(true);
-                QLocale::setDefault(saved);
-                locale.setNames();
-            }
+    const Case cases[] = {
+        { "yearly on 30 March", at(2026, 3, 30, 10), { "Year" }, -1, 2 },
+        { "weekly on Saturday", at(2026, 3, 7, 10), { "Week" }, 6, -1 },
+        { "weekly on Sunday", at(2026, 3, 8, 10), { "Week" }, 0, -1 },
+        { "monthly", at(2026, 3, 15, 10), { "Month" }, -1, -1 },
+    };
+    const OVDate horizon = at(2029, 4, 1, 0);
+    const std::vector<QLocale> locales = ruleLocales();
+    for (const Case& c : cases) {
+        DiaryEntry* entry = appointment(c.start, c.start + OVDuration(3600));
+        const auto compose = [&] {
+            entry->getRepeat()->setStartRepeat(std::string());
+            entry->getRepeat()->setDueRepeat(std::string());
+            MakeRepeatQt dialog(m_plan.get(), entry);
+            fill(dialog, c.form);
+            dialog.ok_pressed();
+        };
+        compose();
+        const std::string start = entry->getRepeat()->getStartRepeat();
+        const std::string due = entry->getRepeat()->getDueRepeat();
+        const std::vector<std::string> expected = builtOccurrences(entry, horizon);
+        ASSERT_GT(expected.size(), 3u) << c.name;
+        for (const QLocale& names : locales) {
+            SCOPED_TRACE(std::string(c.name) + " under " + names.name().toStdString());
+            const LocalNamesScope scope(names);
+            compose();
+            EXPECT_EQ(entry->getRepeat()->getStartRepeat(), start);
+            EXPECT_EQ(entry->getRepeat()->getDueRepeat(), due);
+            EXPECT_EQ(builtOccurrences(entry, horizon), expected);
+            const OVLocale& locale = OVLocale::instance();
+            const auto local = [&](const std::string& rule) {
+                if (c.day >= 0)
+                    return withLocalName(rule, " ", OVLocale::builtInDayName(c.day, true),
+                        locale.getDayName(c.day, true));
+                if (c.month >= 0)
+                    return withLocalName(rule, "-", OVLocale::builtInMonthName(c.month, true),
+                        locale.getMonthName(c.month, true));
+                return rule;
+            };
+            entry->getRepeat()->setStartRepeat(local(start));
+            entry->getRepeat()->setDueRepeat(local(due));
+            EXPECT_EQ(builtOccurrences(entry, horizon), expected)
+                << entry->getRepeat()->getStartRepeat();
         }
+    }
+}
+
+// The count is a whole number of 1 or more: any other text is refused with its reason, Ok staying
+// open on the field and storing nothing, until a whole number is typed.
+TEST_F(MakeRepeat, CountIsAWholeNumberOrRefused)
+{
+    for (const char* count : { "2x", "abc", "0", "", "-3", "1.5" }) {
+        SCOPED_TRACE(count);
+        DiaryEntry* entry = task(OVDate::nullDate(), OVDate::nullDate());
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        dialog.show();
+        fill(dialog, { "Week", count });
+        dialog.ok_pressed();
+        EXPECT_TRUE(dialog.isVisible());
+        const QLabel* reason = dialog.findChild<QLabel*>("reasonLabel");
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text().toStdString(),
+            "Repeat every must be a whole number of 1 or more: \"" + std::string(count) + "\"");
+        EXPECT_EQ(dialog.focusWidget(), dialog.repeatField());
+        EXPECT_FALSE(entry->getRepeat()->isRepeating());
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "");
+        fill(dialog, { "Week", "2" });
+        dialog.ok_pressed();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), "+2 Weeks Mon 12:00AM");
+    }
+}
+
+// The entry's own rules stay until the user picks another: a rule the dialog cannot show opens
+// on no unit, named in the title, and a unit picked replaces it; a rule it shows is composed
+// again only once a choice differs from the one it opened on.
+TEST_F(MakeRepeat, OwnRulesAreKeptUntilAnotherIsPicked)
+{
+    const struct
+    {
+        const char* rule;
+        Form form; // what the user then picks
+        const char* unitShown;
+        const char* kept; // the start rule after Ok on the form
+    } cases[] = {
+        { "+1 Workday", { "Day" }, "", "+1 Day  12:00AM" },
+        { "+2 Weeks Fri 08:30AM", { "Week", "2" }, "Week", "+2 Weeks Fri 08:30AM" },
+        { "+2 Weeks Fri 08:30AM", { "Week", "3" }, "Week", "+3 Weeks Mon 12:00AM" },
+        { "+1 Month WorkdayFor Büro", { "Month" }, "", "+1 Month 1st 12:00AM" },
+        { "+1 Day 09:00AM WorkdayFor Büro", { "Day", "1", true, "Büro" }, "Day",
+            "+1 Day 09:00AM WorkdayFor Büro" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        DiaryEntry* entry = task(OVDate::nullDate(), OVDate::nullDate());
+        entry->getRepeat()->setRepeating(true);
+        entry->getRepeat()->setStartRepeat(c.rule);
+        entry->getRepeat()->setDueRepeat(c.rule);
+        MakeRepeatQt dialog(m_plan.get(), entry);
+        EXPECT_EQ(dialog.repeatCombo()->currentText().toStdString(), c.unitShown);
+        if (!*c.unitShown) {
+            ASSERT_EQ(dialog.load(), OVErrC_ok);
+            EXPECT_TRUE(dialog.findChild<QLabel*>("titleLabel")
+                            ->text()
+                            .contains(QString::fromUtf8(c.rule)));
+        }
+        fill(dialog, c.form);
+        dialog.ok_pressed();
+        EXPECT_EQ(entry->getRepeat()->getStartRepeat(), c.kept);
     }
 }
 
@@ -298,18 +448,7 @@ TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
         MakeRepeatQt dialog(m_plan.get(), entry);
         fill(dialog, form);
         dialog.ok_pressed();
-        EXPECT_EQ(entry->getRepeat()->buildSlots(
-                      horizon, RepeatAppointments | RepeatTasks, EntryRepeat::SlotCache::Rebuild),
-            OVErrC_ok);
-        std::vector<std::string> starts;
-        for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache()) {
-            const OVDateDetails s(slot.getStart(), OVZoneKeep);
-            const OVDateDetails e(slot.getEnd(), OVZoneKeep);
-            starts.push_back(formatString("%d-%02d-%02d %02d:%02d %02d %02d:%02d", s.m_year,
-                s.m_month + 1, s.m_dayMonth + 1, s.m_hour, s.m_minute, e.m_dayMonth + 1, e.m_hour,
-                e.m_minute));
-        }
-        return starts;
+        return builtOccurrences(entry, horizon);
     };
     const struct
     {
