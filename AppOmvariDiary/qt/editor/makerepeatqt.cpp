@@ -79,7 +79,8 @@ bool MakeRepeatQt::Impl::readCount(int& count, std::string& reason) const
 {
     const std::string text = getLineEditText(repeatField);
     double value = 0;
-    std::string how; // how to write a number the locale's way, when the text is one written otherwise
+    std::string
+        how; // how to write a number the locale's way, when the text is one written otherwise
     if (OVLocale::instance().readTypedNumber(text, value, &how) && value >= 1
         && value <= std::numeric_limits<int>::max() && value == std::floor(value)) {
         count = static_cast<int>(value);

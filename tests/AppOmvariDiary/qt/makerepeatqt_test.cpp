@@ -9,8 +9,8 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
-#include "tests/common/typednumbercases.h"
 #include "tests/common/thoroughness.h"
+#include "tests/common/typednumbercases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
