@@ -1,5 +1,6 @@
 // Fuzzes the reader of transaction index files: any input ends in an index or
-// an error, and the list never grows beyond what the file could describe.
+// an error, the list never grows beyond what the file could describe, and an
+// index cut back and written anew reads back as it stood.
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 
@@ -12,6 +13,24 @@
 #include <string>
 
 using namespace Omvari;
+
+namespace {
+
+bool sameSteps(const OVDBIndex& a, const OVDBIndex& b)
+{
+    if (a.getTransactionCount() != b.getTransactionCount() || a.getLastSave() != b.getLastSave()
+        || a.savedStepsChanged() != b.savedStepsChanged())
+        return false;
+    for (int id = 0; id < a.getTransactionCount(); ++id) {
+        const OVDBTransaction* x = a.getTransaction(id);
+        const OVDBTransaction* y = b.getTransaction(id);
+        if (x->getStatus() != y->getStatus() || x->getOperation() != y->getOperation())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -37,6 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         OVError::instance()->popPendingError();
     if (static_cast<size_t>(index.getTransactionCount()) > size / 8 + 1) {
         std::fprintf(stderr, "%d transactions from %zu bytes\n", index.getTransactionCount(), size);
+        std::abort();
+    }
+    // Cut back to its first steps, as a replay that broke off cuts it, the
+    // index is written anew: read again, it stands as it stood.
+    const int kept = index.getTransactionCount() / 2;
+    int status = OVErrC_ok;
+    try {
+        status = index.keepFirst(kept);
+    } catch (const OVErrDetails&) {
+        status = -1;
+    }
+    while (OVError::instance()->hasPendingError())
+        OVError::instance()->popPendingError();
+    if (isError(status))
+        return 0;
+    OVDBIndex again;
+    again.setFileName(file);
+    if (isError(again.read()) || !sameSteps(index, again)) {
+        std::fprintf(stderr, "the index written anew reads back otherwise\n");
         std::abort();
     }
     return 0;

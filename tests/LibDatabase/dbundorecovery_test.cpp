@@ -294,14 +294,15 @@ TEST_F(DBUndoRecovery, AfterACrashThePlanAndItsUndoAndRedoListsAreAsTheUserLeftT
 }
 
 // A plan made over an old one, an open after the "Partial Save" answer
-// Delete, and an open that keeps the old journal without replaying it: none
+// Delete, an open that keeps the old journal without replaying it, and a
+// Save As over the old plan: none
 // lets the old plan's unsaved steps into the session, before or after a
 // crash, and none touches a file beside the plan named like the journal.
 TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsSteps)
 {
     const std::string shipped = makePlan("template.ovp", { "Ann" });
-    enum How { CreateOver, DeleteAnswer, KeepJournal };
-    for (const How how : { CreateOver, DeleteAnswer, KeepJournal }) {
+    enum How { CreateOver, DeleteAnswer, KeepJournal, SaveAsOver };
+    for (const How how : { CreateOver, DeleteAnswer, KeepJournal, SaveAsOver }) {
         for (const char* sequence : { "ea", "eaese" }) {
             SCOPED_TRACE(std::to_string(how) + " then " + sequence);
             const std::string file = planWithLeftJournal();
@@ -313,13 +314,19 @@ TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsStep
                 ASSERT_EQ(deleteFile(file, false), OVErrC_ok);
                 ASSERT_EQ(db->openWritable(file, true, shipped, false, false, false, "", true),
                     OVErrC_ok);
+            } else if (how == SaveAsOver) {
+                const std::string other
+                    = makePlan("other" + std::to_string(m_plans) + ".ovp", { "Ann" });
+                ASSERT_EQ(openPlan(*db, other), OVErrC_ok);
+                ASSERT_EQ(db->saveAs(file, false), OVErrC_ok);
             } else {
                 if (how == DeleteAnswer)
                     ASSERT_EQ(db->deletePartialFile(file), OVErrC_ok);
                 ASSERT_EQ(
                     db->openWritable(file, false, "", true, false, false, "", true), OVErrC_ok);
             }
-            StepModel model = how == CreateOver ? StepModel() : StepModel("Old1", { "Old2" });
+            const bool replaced = how == CreateOver || how == SaveAsOver;
+            StepModel model = replaced ? StepModel() : StepModel("Old1", { "Old2" });
             ASSERT_EQ(seenIn(*db), model.seen()) << "as opened";
             run(db, file, namesOf(*db).begin()->first, model, sequence);
             EXPECT_EQ(readFile(file + ".bpu"), "the user's own\n");
@@ -422,6 +429,7 @@ TEST_F(DBUndoRecovery, WhatAnOpenSetsAsideIsSaidAndLeavesOnlyStepsOfThePlanInThe
         run(db, file, ann, model, "ec");
         if (HasFatalFailure())
             return;
+        EXPECT_EQ(notices.said.size(), 1u) << "the next open has nothing more to say";
     }
 }
 

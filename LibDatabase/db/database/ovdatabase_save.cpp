@@ -140,6 +140,10 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
     if (newPath == old.plan)
         return saveDatabase(true, includeManual);
     try {
+        // What a session of the plan being replaced left is none of this
+        // plan's: its steps would join this one's under the new name.
+        if (OVDBStorage::companionNames(newPath).plan != old.plan)
+            OV_CHECK(impl->m_storage.deletePartialFile(newPath));
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
         if (!old.plan.empty() && fileExists(old.plan)) {

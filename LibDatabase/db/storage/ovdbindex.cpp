@@ -385,8 +385,12 @@ int OVDBIndex::forgetSavedSteps(std::vector<std::string>& lost, int& forgotten)
         ++forgotten;
         OV_CHECK(appendTransactionRecord(*step));
     }
+    if (forgotten == 0 && lost.empty())
+        return OVErrC_ok;
+    // The saved mark again: read back, the steps stand as the plan file
+    // holds them, and nothing is lost a second time.
     m_doneAtSave.clear();
-    return OVErrC_ok;
+    return appendRecord(OVDBConst::IndexEntryTag, *this);
 }
 
 // The records that read back as the list stands: each transaction, as it
