@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     OVDBIndex index;
     index.setFileName(file);
+    int read = OVErrC_ok;
     try {
-        index.read();
+        read = index.read();
     } catch (const OVErrDetails&) {
+        read = -1;
     }
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
@@ -58,22 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "%d transactions from %zu bytes\n", index.getTransactionCount(), size);
         std::abort();
     }
+    if (isError(read))
+        return 0;
     // Cut back to its first steps, as a replay that broke off cuts it, the
     // index is written anew: read again, it stands as it stood.
-    const int kept = index.getTransactionCount() / 2;
     int status = OVErrC_ok;
+    OVDBIndex again;
+    again.setFileName(file);
     try {
-        status = index.keepFirst(kept);
+        status = index.keepFirst(index.getTransactionCount() / 2);
+        if (!isError(status))
+            status = again.read();
     } catch (const OVErrDetails&) {
         status = -1;
     }
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
-    if (isError(status))
-        return 0;
-    OVDBIndex again;
-    again.setFileName(file);
-    if (isError(again.read()) || !sameSteps(index, again)) {
+    if (isError(status) || !sameSteps(index, again)) {
         std::fprintf(stderr, "the index written anew reads back otherwise\n");
         std::abort();
     }

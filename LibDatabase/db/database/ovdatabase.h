@@ -433,7 +433,9 @@ public:
     // caption as a transaction, in one write that is flushed to disk.
     int savePartial(const std::string& caption);
     // Empty path: this database's partial-change file, and the next partial
-    // write starts a new one.  Otherwise the one of path.
+    // write starts a new one.  Otherwise the partial-change file of the plan
+    // at path with its index and base copy, where they live (never a file
+    // beside the plan); for this plan the session then starts new ones.
     int deletePartialFile(const std::string& path);
     // Replays this database's partial-change file (the index must be read).
     // An empty file is deleted with its index; one without the magic line

@@ -10,6 +10,12 @@
 
 namespace Omvari {
 
+namespace {
+
+const char* const damagedExtension = ".damaged";
+
+} // namespace
+
 int OVDatabase::savePartial(const std::string& caption)
 {
     return savePartialStep(caption, !caption.empty());
@@ -78,7 +84,7 @@ int OVDatabase::replayPartialFile(bool skipSaved)
         // lists is in the plan: both go.
         if (noMagic && text.empty()) {
             OV_CHECK(deleteFile(names.partial, false));
-            OV_CHECK(impl->m_storage.setLeftFilesAside(".damaged", aside));
+            OV_CHECK(impl->m_storage.setLeftFilesAside(damagedExtension, aside));
             return OVErrC_ok;
         }
         // Without its first line the file holds nothing that can be
