@@ -320,8 +320,9 @@ TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsStep
                 ASSERT_EQ(openPlan(*db, other), OVErrC_ok);
                 ASSERT_EQ(db->saveAs(file, false), OVErrC_ok);
             } else {
-                if (how == DeleteAnswer)
+                if (how == DeleteAnswer) {
                     ASSERT_EQ(db->deletePartialFile(file), OVErrC_ok);
+                }
                 ASSERT_EQ(
                     db->openWritable(file, false, "", true, false, false, "", true), OVErrC_ok);
             }
