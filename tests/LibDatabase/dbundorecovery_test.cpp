@@ -295,9 +295,10 @@ TEST_F(DBUndoRecovery, AfterACrashThePlanAndItsUndoAndRedoListsAreAsTheUserLeftT
 
 // A plan made over an old one, an open after the "Partial Save" answer
 // Delete, an open that keeps the old journal without replaying it, and a
-// Save As over the old plan: none
-// lets the old plan's unsaved steps into the session, before or after a
-// crash, and none touches a file beside the plan named like the journal.
+// Save As over the old plan: none lets the old plan's unsaved steps into the
+// session, before or after a crash, and none touches a file beside the plan
+// named like the journal.  Only the open that keeps the journal has
+// something to say: where it keeps it.
 TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsSteps)
 {
     const std::string shipped = makePlan("template.ovp", { "Ann" });
@@ -306,6 +307,7 @@ TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsStep
         for (const char* sequence : { "ea", "eaese" }) {
             SCOPED_TRACE(std::to_string(how) + " then " + sequence);
             const std::string file = planWithLeftJournal();
+            NoticeRecorder notices;
             auto db = std::make_unique<OVDatabase>("OmvariProject");
             if (how == CreateOver) {
                 // The window's create over an existing file, from the
@@ -335,6 +337,10 @@ TEST_F(DBUndoRecovery, ALeftJournalThatIsNotReplayedNeverJoinsTheNewSessionsStep
             // without a replay keeps it aside, with its index.
             const std::string journal = OVDatabase::makePartialPath(file);
             EXPECT_EQ(fileExists(journal + ".aside"), how == KeepJournal);
+            EXPECT_EQ(notices.said.size(), how == KeepJournal ? 1u : 0u);
+            if (how == KeepJournal && !notices.said.empty()) {
+                EXPECT_NE(notices.said[0].find(journal + ".aside"), std::string::npos);
+            }
             if (HasFatalFailure())
                 return;
         }
