@@ -431,7 +431,7 @@ TEST_F(MainFileTest, FileNewOverAPlanLeftWithAnUnsavedStepShowsTheNewPlanWithout
 
     dialogs.saveAnswer = QString::fromStdString(over);
     dialogs.choices = { 0 }; // Yes to "Overwrite File"; the box after it says Yes by itself
-    OvTest::answerModal([](QWidget* modal) { modal->close(); }); // the welcome
+    // The plan made from the template is set up as the template is: no welcome waits.
     window->new_selected();
     EXPECT_EQ(dialogs.chosen, std::vector<std::string> { "Overwrite File" });
     ASSERT_TRUE(plan->isLoaded());
