@@ -465,12 +465,14 @@ TEST_F(DBFile, ADamagedPartialFileIsKeptAsideAndCutBackToWholeTransactions)
     EXPECT_EQ(readFile(partialFile + ".damaged"), torn);
     EXPECT_EQ(readFile(partialFile), whole);
 
-    // Text without the first line is the user's all the same: set aside too;
+    // Text without the first line is the user's all the same: set aside too,
+    // under a name of its own, so that the file set aside before stays;
     // only an empty file goes.
     writeFile(partialFile, "garbage\n" + whole);
     EXPECT_EQ(db.replayPartialFile(false), OVErrC_ok);
     EXPECT_FALSE(fileExists(partialFile));
-    EXPECT_EQ(readFile(partialFile + ".damaged"), "garbage\n" + whole);
+    EXPECT_EQ(readFile(partialFile + ".damaged1"), "garbage\n" + whole);
+    EXPECT_EQ(readFile(partialFile + ".damaged"), torn);
     writeFile(partialFile, "");
     EXPECT_EQ(db.replayPartialFile(false), OVErrC_ok);
     EXPECT_FALSE(fileExists(partialFile));

@@ -433,12 +433,16 @@ public:
     // caption as a transaction, in one write that is flushed to disk.
     int savePartial(const std::string& caption);
     // Empty path: this database's partial-change file, and the next partial
-    // write starts a new one.  Otherwise the one of path.
+    // write starts a new one.  Otherwise the partial-change file of the plan
+    // at path with its index and base copy, where they live (never a file
+    // beside the plan); for this plan the session then starts new ones.
     int deletePartialFile(const std::string& path);
     // Replays this database's partial-change file (the index must be read).
-    // A file without the magic line is deleted; one that breaks off inside a
-    // transaction is copied aside (partial name + ".damaged") and cut back to
-    // its last whole transaction, and the warning is returned.
+    // An empty file is deleted with its index; one without the magic line
+    // goes aside (partial name + ".damaged") with its index and base copy;
+    // one that breaks off inside a transaction is copied aside, cut back to
+    // its last whole transaction with its index, and the warning is returned.
+    // What went aside is said once the open is done.
     int replayPartialFile(bool skipSaved);
 
     // --- Full save, backups and snapshots (ovdatabase_save.cpp) ---------------------------------
@@ -563,10 +567,22 @@ private:
     bool changedNothing(OVDBObject& edited);
     // Into fresh, a new database of this type: the base copy (else the plan
     // file), which is source, with every done step of the partial-change file.
-    int readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::string& source) const;
+    // sourceRead, when given, says whether source itself could be read.
+    int readCommittedState(
+        std::unique_ptr<OVDatabase>& fresh, std::string& source, bool* sourceRead = nullptr) const;
     // Takes that content in: nothing of it waits for the next commit.
     int takeCommittedState(OVDatabase& fresh, const std::string& source);
-    int replayOverBase(bool& replayed);
+    // unreadable: the base copy could not be read (its error is dropped).
+    int replayOverBase(bool& replayed, bool& unreadable);
+    // Without a base copy the steps the last save wrote into the plan file
+    // cannot be undone or redone: they leave both lists, and the open says
+    // so (unreadable: the base copy is set aside, damaged).
+    int forgetStepsWithoutBase(bool unreadable);
+    // The files of an earlier session that an open does not replay go aside.
+    int setUnreplayedFilesAside();
+    // Notes what the open set aside, and says it all once the open is done.
+    void noteSetAside(const std::string& text);
+    void sayWhatWasSetAside();
     int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
     bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
     int mergeObjectsOf(const OVDatabase& other);
@@ -575,7 +591,11 @@ private:
     // Plan file text (ovdatabase_file.cpp): the reader and checker of a
     // plan's text, nested to reach the record.
     struct PlanText;
-    int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength);
+    // Partial mode: wholeLength and wholeSteps, when given, receive the
+    // length of the text that holds whole transactions only and the number
+    // of transactions it holds (one past the highest id).
+    int readStream(std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength,
+        int* wholeSteps = nullptr);
     // Enters the object into the table under id.
     void enterObject(OVDBObject* object, int id);
     // The objects changed after since, from the change list when it can

@@ -299,6 +299,8 @@ struct OVDatabase::PlanText
     }
 
     int readEntriesOf(OVTextLines& lines);
+    // Partial mode: the text up to end holds whole transactions only.
+    void markWhole(std::int64_t end);
     int takeEntry(const OVEntryView& entry);
     // The fields records of a step taken in place, in partial mode.
     int takeFieldsEntry(const OVEntryView& entry);
@@ -350,8 +352,12 @@ struct OVDatabase::PlanText
     // Partial mode: the fields record being read; -1 outside one.
     int fieldsOf = -1;
     std::vector<std::string> fieldTags;
-    // Partial mode: the length of the text that holds only whole transactions.
+    // Partial mode: the length of the text that holds only whole
+    // transactions, and how many transactions it holds (one past the
+    // highest id); the id of the transaction being read, -1 before the first.
     std::int64_t wholeEnd = 0;
+    int wholeSteps = 0;
+    int readingStep = -1;
     // The stream position at which the text being read begins.
     std::int64_t base = 0;
     // A whole read: where the entry being taken lies in the stream, and the
@@ -566,7 +572,7 @@ int OVDatabase::readDatabaseStream(std::istream& in, bool partial, bool skipSave
 }
 
 int OVDatabase::readStream(
-    std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength)
+    std::istream& in, bool partial, bool skipSaved, std::int64_t* wholeLength, int* wholeSteps)
 {
     if (!readMagicLine(in)) {
         if (partial)
@@ -625,6 +631,8 @@ int OVDatabase::readStream(
     }
     if (wholeLength)
         *wholeLength = reader.wholeEnd;
+    if (wholeSteps)
+        *wholeSteps = reader.wholeSteps;
     try {
         OV_CHECK(reader.finishRead());
     } catch (const OVErrDetails&) {
@@ -670,7 +678,7 @@ int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
             // it is whole.
             if (entry.type != OVSerialisationEntry::Member) {
                 OV_CHECK(applyPending());
-                wholeEnd = start;
+                markWhole(start);
             }
             return raiseWarning(OVErrC_CorruptPartial, OV_HERE, "%s", "Incomplete last line.");
         }
@@ -678,7 +686,7 @@ int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
             && entry.tag == OVDBConst::TransactionTag;
         if (opensTransaction) {
             OV_CHECK(applyPending());
-            wholeEnd = start;
+            markWhole(start);
         }
         entryStart = start;
         entryEnd = base + static_cast<std::int64_t>(lines.position());
@@ -687,8 +695,14 @@ int OVDatabase::PlanText::readEntriesOf(OVTextLines& lines)
     finished = true;
     OV_CHECK(applyPending());
     if (partial)
-        wholeEnd = base + static_cast<std::int64_t>(lines.text().size());
+        markWhole(base + static_cast<std::int64_t>(lines.text().size()));
     return OVErrC_ok;
+}
+
+void OVDatabase::PlanText::markWhole(std::int64_t end)
+{
+    wholeEnd = end;
+    wholeSteps = std::max(wholeSteps, readingStep + 1);
 }
 
 int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
@@ -706,6 +720,7 @@ int OVDatabase::PlanText::takeEntry(const OVEntryView& entry)
         if (!partial)
             return OVErrC_ok;
         const int id = OVDBTransaction::parseId(std::string(entry.value));
+        readingStep = id;
         skipping = db.impl->m_storage.index().getStatus(id) != OVDBTransaction::Done
             || (skipSaved && id < db.impl->m_storage.index().getLastSave());
         return OVErrC_ok;

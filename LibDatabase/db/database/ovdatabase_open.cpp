@@ -9,6 +9,7 @@
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibGui/base/ovscriptprompter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,8 @@ namespace {
 
 const char* const replacedExtension = ".replace";
 const char* const damagedExtension = ".damaged";
+// The partial-change file of an earlier session that an open did not replay.
+const char* const unreplayedExtension = ".aside";
 
 // Reads the plan file at path into db.  A failed read names the file in the
 // user's text; a thrown error is thrown on with that text.
@@ -100,9 +103,12 @@ int OVDatabase::open(const std::string& path, const OVDBOpenOptions& options)
             }
             OV_CHECK(copyFile(options.templatePath, plan, false));
             trustCreatedPlan(options.templatePath);
-        }
-        if (!options.skipCompanionCheck && !options.readOnly)
+            // A plan made now has no earlier session: what one left under its
+            // name goes, as for a plan made without a template.
+            OV_CHECK(removeSessionFiles(false, true));
+        } else if (!options.skipCompanionCheck && !options.readOnly) {
             OV_CHECK(removeSessionFiles(options.keepPartial, options.removeTemporaries));
+        }
         OV_CHECK(openExistingFile(expectedType, options));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
@@ -138,13 +144,15 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     impl->m_committedTexts.clear();
     impl->m_unownedChanges.clear();
 
+    impl->m_setAside.clear();
     if (options.loadPartial && hasPartialFile(std::string())) {
         impl->m_storage.takeLeftBase();
         recoverPartialFile();
     } else if (!options.readOnly) {
-        OV_CHECK(impl->m_storage.removeLeftBase());
+        OV_CHECK(setUnreplayedFilesAside());
     }
     impl->m_storage.notePartialFileState();
+    sayWhatWasSetAside();
 
     if (!expectedType.empty() && expectedType != impl->m_appType)
         return raiseUserError(OVErrC_WrongAppType, OV_HERE,
@@ -199,13 +207,83 @@ void OVDatabase::recoverPartialFile()
     }
     if (!isError(status) || severityOf(status) == OVSeverityWarning || impl->m_storage.isReadOnly())
         return;
-    const std::string& partial = impl->m_storage.fileNames().partial;
+    // None of the steps of the index is in the plan now.
+    std::string aside;
+    int status2 = OVErrC_ok;
     try {
-        renameFile(partial, partial + damagedExtension, true);
-        impl->m_storage.setLeftBaseAside();
+        status2 = impl->m_storage.setLeftFilesAside(damagedExtension, aside);
     } catch (const OVErrDetails&) {
-        // Reported with the replay's error; the open goes on.
+        status2 = currentStatus();
     }
+    // A failure is reported with the replay's error; the open goes on.
+    if (isError(status2) || aside.empty())
+        return;
+    noteSetAside("The unsaved changes recorded for " + impl->m_storage.fileNames().plan
+        + " could not be recovered: the plan opens as it was last saved.  The record of them is "
+          "kept in "
+        + aside + ".");
+}
+
+// The steps of a partial-change file that is not replayed are none of this
+// session's: appended to, it would mix them with this session's steps under
+// the same numbers, and a later replay would bring them back.
+int OVDatabase::setUnreplayedFilesAside()
+{
+    std::string aside;
+    OV_CHECK(impl->m_storage.setLeftFilesAside(unreplayedExtension, aside));
+    if (!aside.empty())
+        noteSetAside("Unsaved changes that an earlier session left for "
+            + impl->m_storage.fileNames().plan
+            + " were not put into it: the plan opens as it was last saved.  The record of them is "
+              "kept in "
+            + aside + ".");
+    return OVErrC_ok;
+}
+
+int OVDatabase::forgetStepsWithoutBase(bool unreadable)
+{
+    OVDBStorage& storage = impl->m_storage;
+    const std::string plan = storage.fileNames().plan;
+    std::string aside;
+    if (unreadable)
+        OV_CHECK(storage.setBaseAside(aside));
+    if (storage.index().getLastSave() <= 0 || storage.committedSource() != plan)
+        return OVErrC_ok;
+    std::vector<std::string> lost;
+    int forgotten = 0;
+    OV_CHECK(storage.index().forgetSavedSteps(lost, forgotten));
+    if (forgotten == 0 && lost.empty())
+        return OVErrC_ok;
+    std::string text = unreadable
+        ? "The base copy of " + plan + " cannot be read (it is kept in " + aside + ")"
+        : "The base copy of " + plan + " is missing";
+    text += ": the changes made before its last save can no longer be undone or redone.";
+    if (!lost.empty()) {
+        text += "  These were undone or redone since that save, and the plan holds them as it "
+                "was saved:";
+        for (const std::string& caption : lost)
+            text += "\n" + caption;
+    }
+    noteSetAside(text);
+    return OVErrC_ok;
+}
+
+void OVDatabase::noteSetAside(const std::string& text)
+{
+    impl->m_setAside.push_back(text);
+}
+
+// Told through the prompter: a box the user reads, never only the error log.
+void OVDatabase::sayWhatWasSetAside()
+{
+    if (impl->m_setAside.empty())
+        return;
+    std::string text;
+    for (const std::string& each : impl->m_setAside)
+        text += (text.empty() ? "" : "\n\n") + each;
+    impl->m_setAside.clear();
+    OVScriptPrompter::current().prompt(
+        "Unsaved changes", text, OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
 }
 
 // After a failed read nothing half-read stays in the table.
@@ -292,9 +370,10 @@ int OVDatabase::loadPartialFile(bool skipSaved)
         OV_CHECK(impl->m_storage.index().read());
         int status = OVErrC_ok;
         bool replayed = false;
+        bool baseUnreadable = false;
         if (skipSaved && impl->m_storage.index().savedStepsChanged()
             && impl->m_storage.committedSource() != impl->m_storage.fileNames().plan)
-            status = replayOverBase(replayed);
+            status = replayOverBase(replayed, baseUnreadable);
         if (replayed) {
             // Nothing more to replay.
         } else if (impl->m_storage.isReadOnly()) {
@@ -309,6 +388,10 @@ int OVDatabase::loadPartialFile(bool skipSaved)
         } else {
             status = replayPartialFile(skipSaved);
         }
+        // The open replays over the plan file: the steps it holds stay
+        // undoable only with the base copy.
+        if (skipSaved && !impl->m_storage.isReadOnly())
+            OV_CHECK(forgetStepsWithoutBase(baseUnreadable));
         // A warning says the file broke off: the whole transactions before
         // the break are applied and count as unsaved.
         if (isError(status) && severityOf(status) != 2)
@@ -353,8 +436,11 @@ int OVDatabase::reload()
     return OVErrC_ok;
 }
 
-int OVDatabase::readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::string& source) const
+int OVDatabase::readCommittedState(
+    std::unique_ptr<OVDatabase>& fresh, std::string& source, bool* sourceRead) const
 {
+    if (sourceRead)
+        *sourceRead = false;
     fresh.reset(createDatabase(impl->m_appType));
     fresh->setFileName(impl->m_storage.fileNames().plan);
     fresh->impl->m_storage.setReadOnly(impl->m_storage.isReadOnly());
@@ -362,6 +448,8 @@ int OVDatabase::readCommittedState(std::unique_ptr<OVDatabase>& fresh, std::stri
     fresh->impl->m_storage.index() = impl->m_storage.index();
     source = impl->m_storage.committedSource();
     OV_CHECK(readPlanFile(*fresh, source));
+    if (sourceRead)
+        *sourceRead = true;
     fresh->impl->m_isLoaded = true;
     OV_CHECK(fresh->loadPartialFile(false));
     return OVErrC_ok;
@@ -389,19 +477,33 @@ int OVDatabase::takeCommittedState(OVDatabase& fresh, const std::string& source)
 // plan file (replayed false), which loses only what was undone or redone
 // since the save; a partial-change file that broke off gives its whole
 // steps, as a replay over the plan file does.
-int OVDatabase::replayOverBase(bool& replayed)
+int OVDatabase::replayOverBase(bool& replayed, bool& unreadable)
 {
     replayed = false;
+    unreadable = false;
     std::unique_ptr<OVDatabase> fresh;
     std::string source;
     int status = OVErrC_ok;
+    bool sourceRead = false;
     try {
-        status = readCommittedState(fresh, source);
+        status = readCommittedState(fresh, source, &sourceRead);
     } catch (const OVErrDetails&) {
         status = currentStatus();
     }
-    if (isError(status) && severityOf(status) != OVSeverityWarning)
+    if (isError(status) && severityOf(status) != OVSeverityWarning) {
+        // Said with what it costs once the replay is done.
+        unreadable = !sourceRead;
+        if (unreadable)
+            OVError::instance()->popPendingError();
         return OVErrC_ok;
+    }
+    // What the replay set aside of the files, and the index as it left it.
+    OVDBStorage& storage = impl->m_storage;
+    storage.index() = fresh->impl->m_storage.index();
+    if (!fileExists(storage.fileNames().base))
+        storage.setBaseFile(std::string());
+    for (const std::string& text : fresh->impl->m_setAside)
+        noteSetAside(text);
     OV_CHECK(takeCommittedState(*fresh, source));
     replayed = true;
     return status;

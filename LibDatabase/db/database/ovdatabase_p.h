@@ -139,6 +139,9 @@ struct OVDatabase::Impl
     // Set while undo or redo reads the plan again: the start-up steps then
     // record no undo step of their own, which would discard the redo list.
     bool m_reloading = false;
+    // What the open under way set aside of the files an earlier session
+    // left, in words; said to the user once, when the open is done.
+    std::vector<std::string> m_setAside;
     // The plan before the last addition that no write has recorded yet.
     OVDBCreation m_creation;
     // By the id of each object under edit: its change count before the edit

@@ -10,6 +10,12 @@
 
 namespace Omvari {
 
+namespace {
+
+const char* const damagedExtension = ".damaged";
+
+} // namespace
+
 int OVDatabase::savePartial(const std::string& caption)
 {
     return savePartialStep(caption, !caption.empty());
@@ -54,6 +60,7 @@ int OVDatabase::replayPartialFile(bool skipSaved)
 {
     std::string text;
     std::int64_t wholeLength = 0;
+    int wholeSteps = 0;
     int status = OVErrC_ok;
     try {
         bool exists = false;
@@ -61,7 +68,7 @@ int OVDatabase::replayPartialFile(bool skipSaved)
         if (!exists)
             return OVErrC_ok;
         std::istringstream in(text);
-        status = readStream(in, true, skipSaved, &wholeLength);
+        status = readStream(in, true, skipSaved, &wholeLength, &wholeSteps);
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
@@ -69,19 +76,40 @@ int OVDatabase::replayPartialFile(bool skipSaved)
     const bool damaged = isError(status) && status % OVSeverityFactor == OVErrC_CorruptPartial;
     if (!noMagic && !damaged)
         return status;
-    // Without its first line the file holds nothing that can be replayed,
-    // but what it holds is still the user's: only an empty one goes.
-    if (noMagic && text.empty())
-        return deleteFile(impl->m_storage.fileNames().partial, false);
-    if (noMagic)
-        wholeLength = 0;
-    const int warning = noMagic ? OVErrC_ok : status;
+    const OVDBStorage::FileNames& names = impl->m_storage.fileNames();
+    const std::string plan = names.plan;
+    std::string aside;
     try {
-        OV_CHECK(impl->m_storage.setPartialFileAside(text, wholeLength));
+        // An empty file holds nothing of the user's, and no step its index
+        // lists is in the plan: both go.
+        if (noMagic && text.empty()) {
+            OV_CHECK(deleteFile(names.partial, false));
+            OV_CHECK(impl->m_storage.setLeftFilesAside(damagedExtension, aside));
+            return OVErrC_ok;
+        }
+        // Without its first line the file holds nothing that can be
+        // replayed, but what it holds is still the user's.
+        OV_CHECK(impl->m_storage.setPartialFileAside(text, noMagic ? 0 : wholeLength, aside));
+        if (!noMagic)
+            OV_CHECK(impl->m_storage.index().keepFirst(wholeSteps));
     } catch (const OVErrDetails&) {
         OV_RETHROW();
     }
-    return warning;
+    if (noMagic) {
+        noteSetAside("The unsaved changes recorded for " + plan
+            + " could not be read, and none of them was recovered: the plan opens as it was "
+              "last saved.  The record of them is kept in "
+            + aside + ".");
+        return OVErrC_ok;
+    }
+    const std::string said = "The record of unsaved changes of " + plan
+        + " breaks off inside a change: the changes before it were recovered, and that last "
+          "change was not.  The whole record is kept in "
+        + aside + ".";
+    noteSetAside(said);
+    // The warning stays for the error log, in the words the user reads.
+    setPendingErrorMessage("%s", said.c_str());
+    return status;
 }
 
 } // namespace Omvari

@@ -140,6 +140,10 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
     if (newPath == old.plan)
         return saveDatabase(true, includeManual);
     try {
+        // What a session of the plan being replaced left is none of this
+        // plan's: its steps would join this one's under the new name.
+        if (OVDBStorage::companionNames(newPath).plan != old.plan)
+            OV_CHECK(impl->m_storage.deletePartialFile(newPath));
         // The old content under the new name, so that the save finds it as
         // the previous version (base copy and first backup).
         if (!old.plan.empty() && fileExists(old.plan)) {
@@ -150,7 +154,7 @@ int OVDatabase::saveAs(const std::string& newPath, bool includeManual)
         }
         setFileName(newPath);
         if (!old.base.empty())
-            impl->m_storage.setBaseFile(makePartPath(newPath, true) + OVDBConst::BaseExtension);
+            impl->m_storage.setBaseFile(OVDBStorage::companionNames(newPath).base);
         const int saved = saveDatabase(true, includeManual);
         if (isError(saved)) {
             // The plan keeps its old names and companion files.
@@ -205,6 +209,9 @@ int OVDatabase::restoreSnapshot(const std::string& snapshotName, std::string& ou
         std::string snapshot;
         OV_CHECK(OVFileIO::readWholeFile(snapshotPath, snapshot));
         OV_CHECK(OVFileIO::replaceDurably(plan, snapshot));
+        // The pre-restore copy holds the plan with its unsaved changes: their
+        // steps go with the plan they were made on.
+        OV_CHECK(impl->m_storage.deletePartialFile(plan));
         OV_CHECK(closeFiles());
         OVDBOpenOptions restored;
         restored.removeTemporaries = true;

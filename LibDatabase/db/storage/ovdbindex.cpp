@@ -353,6 +353,76 @@ void OVDBIndex::noteStatusChange(int id, int status)
     m_doneAtSave.emplace(id, transaction->getStatus() == OVDBTransaction::Done);
 }
 
+int OVDBIndex::keepFirst(int count)
+{
+    if (count < 0)
+        count = 0;
+    if (count >= m_transaction.count() && m_lastSave <= count)
+        return OVErrC_ok;
+    while (m_transaction.count() > count)
+        m_transaction.remove(m_transaction.count() - 1);
+    countUndone();
+    m_lastSave = std::min(m_lastSave, count);
+    m_doneAtSave.erase(m_doneAtSave.lower_bound(count), m_doneAtSave.end());
+    return rewriteFile();
+}
+
+int OVDBIndex::forgetSavedSteps(std::vector<std::string>& lost, int& forgotten)
+{
+    forgotten = 0;
+    for (const auto& [id, wasDone] : m_doneAtSave) {
+        const OVDBTransaction* step = getTransaction(id);
+        if (step && step->isUndoStep() && wasDone != (step->getStatus() == OVDBTransaction::Done))
+            lost.push_back(step->getOperation());
+    }
+    for (int id = 0; id < std::min(m_lastSave, m_transaction.count()); ++id) {
+        OVDBTransaction* step = m_transaction[id];
+        if (!step->isUndoStep() || step->getStatus() == OVDBTransaction::Discarded)
+            continue;
+        if (step->getStatus() == OVDBTransaction::Undone)
+            --m_undone;
+        step->setStatus(OVDBTransaction::Discarded);
+        ++forgotten;
+        OV_CHECK(appendTransactionRecord(*step));
+    }
+    if (forgotten == 0 && lost.empty())
+        return OVErrC_ok;
+    // The saved mark again: read back, the steps stand as the plan file
+    // holds them, and nothing is lost a second time.
+    m_doneAtSave.clear();
+    return appendRecord(OVDBConst::IndexEntryTag, *this);
+}
+
+// The records that read back as the list stands: each transaction, as it
+// stood at the last save when it moved since, then the saved mark, then the
+// moves since that save.
+int OVDBIndex::rewriteFile()
+{
+    if (m_fileName.empty())
+        return OVErrC_ok;
+    try {
+        std::ostringstream text;
+        for (const OVDBTransaction* each : m_transaction) {
+            OVDBTransaction record(*each);
+            const auto atSave = m_doneAtSave.find(each->getId());
+            if (atSave != m_doneAtSave.end())
+                record.setStatus(atSave->second ? OVDBTransaction::Done : OVDBTransaction::Undone);
+            OV_CHECK(
+                writeObjectMember(OVDBConst::IndexTransactionTag, record, text, m_recordFlags));
+        }
+        if (m_lastSave >= 0)
+            OV_CHECK(writeObjectMember(OVDBConst::IndexEntryTag, *this, text, m_recordFlags));
+        for (const auto& [id, wasDone] : m_doneAtSave)
+            OV_CHECK(writeObjectMember(
+                OVDBConst::IndexTransactionTag, *m_transaction[id], text, m_recordFlags));
+        m_file->close();
+        OV_CHECK(OVFileIO::replaceDurably(m_fileName, text.str()));
+    } catch (const OVErrDetails&) {
+        OV_RETHROW();
+    }
+    return OVErrC_ok;
+}
+
 int OVDBIndex::clear()
 {
     m_transaction.clear();

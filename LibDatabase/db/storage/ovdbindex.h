@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Omvari {
 
@@ -62,6 +63,17 @@ public:
     // last full save wrote it (undone or redone since): the plan file then
     // no longer holds what the done transactions make.
     bool savedStepsChanged() const;
+    // Keeps the first count transactions only (those a partial-change file
+    // cut back to its whole steps still holds) and writes the record file
+    // anew with them, durably; a saved count beyond them comes down to count.
+    int keepFirst(int count);
+    // The undo steps below the saved count leave both lists (discarded),
+    // their records appended: the plan file holds them as the last save
+    // left them, and without a base copy no undo or redo can move them.
+    // The captions of those whose undo or redo since that save is thereby
+    // lost (done now but not at the save, or the other way) go to lost;
+    // forgotten counts the steps that left the lists.
+    int forgetSavedSteps(std::vector<std::string>& lost, int& forgotten);
     // Replaces the list by the file's records; a missing file changes nothing.
     int read();
     // Empties the list and the saved count; keeps the file name.
@@ -74,6 +86,7 @@ public:
 private:
     int appendTransactionRecord(const OVDBTransaction& transaction);
     int appendRecord(const std::string& tag, const OVObject& record);
+    int rewriteFile();
     int applyRecord(const OVObject& record, const std::string& tag, int maxId);
     // The newest and the oldest undo step in status; -1 when none.
     int findLast(int status) const;

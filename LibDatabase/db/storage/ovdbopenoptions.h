@@ -14,7 +14,8 @@ struct OVDBOpenOptions
     // A missing plan file is created (from templatePath when given).
     bool create = false;
     std::string templatePath;
-    // The partial-change file of an earlier session stays for a replay.
+    // The partial-change file of an earlier session is not refused: it is
+    // replayed with loadPartial, else set aside with its index and base copy.
     bool keepPartial = false;
     // The partial-change file is replayed over the plan.
     bool loadPartial = false;
@@ -29,8 +30,8 @@ struct OVDBOpenOptions
     // The leftovers of an earlier session are not looked at.
     bool skipCompanionCheck = false;
 
-    // A plan this session had open, opened again: its partial-change file
-    // stays and the full-save temporaries go.
+    // A plan this session had open, opened again: a partial-change file
+    // left goes aside, not in the way, and the full-save temporaries go.
     static OVDBOpenOptions reopening()
     {
         OVDBOpenOptions options;

@@ -84,6 +84,17 @@ int keepPreviousVersion(const std::string& plan, const std::string& old)
     return OVErrC_ok;
 }
 
+// The base copy is what every undo since the save starts from: it reaches
+// the disk as the plan and the partial-change file do.
+int copyDurably(const std::string& from, const std::string& to)
+{
+    std::string text;
+    OV_CHECK(OVFileIO::readWholeFile(from, text));
+    OV_CHECK(OVFileIO::replaceDurably(to, text));
+    OVFileIO::syncFolder(to);
+    return OVErrC_ok;
+}
+
 bool isRotationDue(const OVDate& lastBackup)
 {
     return OVDate::now().toTimeT() - lastBackup.toTimeT() > rotationSeconds;
@@ -104,6 +115,9 @@ struct OVDBStorage::Impl
 {
     // Where the first full save of a session puts the base copy.
     std::string leftBaseFile() const;
+    std::string unusedSuffix(const char* suffix) const;
+    // No index, no base copy, and the next append starts a new file.
+    void startNewSession();
 
     FileNames m_names;
     bool m_readOnly = false; // opened read-only: nothing is recorded or removed
@@ -162,9 +176,20 @@ std::string OVDBStorage::makePartPath(const std::string& path, bool usePartDirec
 
 std::string OVDBStorage::makePartialPath(const std::string& path)
 {
+    return companionNames(path).partial;
+}
+
+OVDBStorage::FileNames OVDBStorage::companionNames(const std::string& path)
+{
+    FileNames names;
     if (path.empty())
-        return std::string();
-    return makePartPath(path, true) + OVDBConst::PartialExtension;
+        return names;
+    const std::string partPath = makePartPath(path, true);
+    names.plan = followLinks(path);
+    names.partial = partPath + OVDBConst::PartialExtension;
+    names.index = partPath + OVDBConst::IndexExtension;
+    names.base = partPath + OVDBConst::BaseExtension;
+    return names;
 }
 
 void OVDBStorage::setFileName(const std::string& path)
@@ -177,9 +202,10 @@ void OVDBStorage::setFileName(const std::string& path)
     }
     // A plan opened through a link is saved where the link points: the save
     // replaces the file it writes, and the link must stay a link.
-    names.plan = followLinks(path);
-    names.partial = makePartialPath(path);
-    names.index = makePartPath(path, true) + OVDBConst::IndexExtension;
+    const FileNames companions = companionNames(path);
+    names.plan = companions.plan;
+    names.partial = companions.partial;
+    names.index = companions.index;
     impl->m_index.setFileName(names.index);
 }
 
@@ -261,8 +287,12 @@ int OVDBStorage::removeSessionFiles(bool keepPartial, bool remove)
     if (remove) {
         OV_CHECK(deleteIfNamed(newFile));
         OV_CHECK(deleteIfNamed(oldFile));
-        if (!keepPartial)
+        // The base copy an earlier session left belongs to its steps: it
+        // goes with them, or it would become the source of this session's.
+        if (!keepPartial) {
             OV_CHECK(deleteIfNamed(names.partial));
+            OV_CHECK(deleteIfNamed(impl->leftBaseFile()));
+        }
         if (!names.base.empty()) {
             OV_CHECK(deleteIfNamed(names.base));
             names.base.clear();
@@ -308,7 +338,7 @@ int OVDBStorage::closeFiles(bool keepForReplay)
 
 std::string OVDBStorage::Impl::leftBaseFile() const
 {
-    return makePartPath(m_names.plan, true) + OVDBConst::BaseExtension;
+    return companionNames(m_names.plan).base;
 }
 
 void OVDBStorage::takeLeftBase()
@@ -318,21 +348,62 @@ void OVDBStorage::takeLeftBase()
         impl->m_names.base = left;
 }
 
-int OVDBStorage::removeLeftBase()
+// The first of suffix, suffix + "1", ... that none of the plan's companion
+// files carries yet: nothing set aside before is overwritten.
+std::string OVDBStorage::Impl::unusedSuffix(const char* suffix) const
 {
-    if (impl->m_names.plan.empty() || !impl->m_names.base.empty())
+    const FileNames left = companionNames(m_names.plan);
+    std::string chosen = suffix;
+    for (int n = 1; fileExists(left.partial + chosen) || fileExists(left.index + chosen)
+         || fileExists(left.base + chosen);
+         ++n)
+        chosen = suffix + std::to_string(n);
+    return chosen;
+}
+
+// The steps of the files set aside are none of this session's.
+void OVDBStorage::Impl::startNewSession()
+{
+    m_index.clear();
+    m_names.base.clear();
+    m_newPartialFile = true;
+}
+
+int OVDBStorage::setLeftFilesAside(const char* suffix, std::string& aside)
+{
+    aside.clear();
+    const FileNames left = companionNames(impl->m_names.plan);
+    if (left.plan.empty())
         return OVErrC_ok;
-    OV_CHECK(deleteFile(impl->leftBaseFile(), false));
+    impl->m_index.closeFile();
+    if (!fileExists(left.partial)) {
+        OV_CHECK(deleteFile(left.index, false));
+        OV_CHECK(deleteFile(left.base, false));
+        impl->startNewSession();
+        return OVErrC_ok;
+    }
+    const std::string chosen = impl->unusedSuffix(suffix);
+    for (const std::string* name : { &left.index, &left.base }) {
+        if (fileExists(*name))
+            OV_CHECK(renameFile(*name, *name + chosen, false));
+    }
+    OV_CHECK(renameFile(left.partial, left.partial + chosen, false));
+    OVFileIO::syncFolder(left.partial);
+    aside = left.partial + chosen;
+    impl->startNewSession();
     return OVErrC_ok;
 }
 
-int OVDBStorage::setLeftBaseAside()
+int OVDBStorage::setBaseAside(std::string& aside)
 {
+    aside.clear();
     std::string& base = impl->m_names.base;
-    if (base.empty() || !fileExists(base))
-        return OVErrC_ok;
-    OV_CHECK(renameFile(base, base + damagedExtension, true));
+    const std::string name = base.empty() ? impl->leftBaseFile() : base;
     base.clear();
+    if (name.empty() || !fileExists(name))
+        return OVErrC_ok;
+    aside = name + impl->unusedSuffix(damagedExtension);
+    OV_CHECK(renameFile(name, aside, false));
     return OVErrC_ok;
 }
 
@@ -370,7 +441,7 @@ int OVDBStorage::writePlanFile(const std::function<int(std::ostream&)>& write, b
     if (names.base.empty()) {
         names.base = impl->leftBaseFile();
         OV_CHECK(makeDirectory(directoryPart(names.base), true));
-        OV_CHECK(copyFile(existed ? old : newFile, names.base, true));
+        OV_CHECK(copyDurably(existed ? old : newFile, names.base));
     }
     OV_CHECK(renameFile(newFile, plan, true));
     OVFileIO::syncFolder(plan);
@@ -451,7 +522,14 @@ int OVDBStorage::appendPartial(const std::function<int(std::ostream&)>& write)
 int OVDBStorage::deletePartialFile(const std::string& path)
 {
     if (!path.empty()) {
-        OV_CHECK(deleteFile(path + OVDBConst::PartialExtension, false));
+        const FileNames left = companionNames(path);
+        const bool ours = left.plan == impl->m_names.plan;
+        if (ours)
+            impl->m_index.closeFile();
+        for (const std::string* name : { &left.partial, &left.index, &left.base })
+            OV_CHECK(deleteFile(*name, false));
+        if (ours)
+            impl->startNewSession();
         return OVErrC_ok;
     }
     if (impl->m_names.plan.empty())
@@ -474,17 +552,25 @@ int OVDBStorage::readPartialFile(std::string& text, bool& exists) const
 
 // The damaged file is kept under another name; the partial-change file goes
 // on with its whole transactions only, so later appends follow sound text.
-int OVDBStorage::setPartialFileAside(const std::string& text, std::int64_t wholeLength)
+int OVDBStorage::setPartialFileAside(
+    const std::string& text, std::int64_t wholeLength, std::string& aside)
 {
     const std::string& partial = impl->m_names.partial;
-    const std::string aside = partial + damagedExtension;
     const size_t keep = static_cast<size_t>(
         std::max<std::int64_t>(0, std::min<std::int64_t>(wholeLength, text.size())));
-    OV_CHECK(OVFileIO::replaceDurably(aside, text));
     if (keep == 0) {
-        OV_CHECK(deleteFile(partial, false));
-        impl->m_newPartialFile = true;
+        // The text read is the file's: it goes aside as it is, with its
+        // index and base copy.
+        OV_CHECK(setLeftFilesAside(damagedExtension, aside));
         return OVErrC_ok;
+    }
+    const std::string chosen = impl->unusedSuffix(damagedExtension);
+    aside = partial + chosen;
+    OV_CHECK(OVFileIO::replaceDurably(aside, text));
+    const std::string& index = impl->m_names.index;
+    if (fileExists(index)) {
+        impl->m_index.closeFile();
+        OV_CHECK(copyDurably(index, index + chosen));
     }
     std::string whole = text.substr(0, keep);
     // The kept text ends where a line ended, but a file cut inside its

@@ -53,6 +53,10 @@ public:
     // path.  Otherwise path unchanged; an empty path gives an empty result.
     static std::string makePartPath(const std::string& path, bool usePartDirectory);
     static std::string makePartialPath(const std::string& path);
+    // The one place that names a plan's companion files, where they live:
+    // the partial-change file, the index and the base copy of the plan at
+    // path (followed through links); all empty for an empty path.
+    static FileNames companionNames(const std::string& path);
     // Of path, or of this plan when path is empty.
     bool hasPartialFile(const std::string& path) const;
 
@@ -80,12 +84,14 @@ public:
     // that is replayed now: the steps of that file apply to it, so it stays
     // this plan's base copy.  None: nothing changes.
     void takeLeftBase();
-    // A base copy an earlier session left goes when its partial-change file
-    // is not replayed: it belongs to no step this session records.
-    int removeLeftBase();
-    // A base copy taken from an earlier session goes aside (".damaged") with
-    // the partial-change file whose replay failed.
-    int setLeftBaseAside();
+    // The partial-change file an earlier session left, with its index and
+    // base copy, is kept under names no file has yet (suffix, then suffix
+    // with 1, 2, ...), and the session starts new ones: nothing it records
+    // joins the old steps.  aside: the name the partial-change file took;
+    // empty when there was none (a lone index or base copy then goes).
+    int setLeftFilesAside(const char* suffix, std::string& aside);
+    // The base copy alone goes aside (".damaged"): it cannot be read.
+    int setBaseAside(std::string& aside);
 
     // --- Full save ---------------------------------------------------------------------
     // write fills the stream with the plan's text; the stream hands it to the
@@ -109,13 +115,17 @@ public:
     // to disk; a failure of write appends nothing.
     int appendPartial(const std::function<int(std::ostream&)>& write);
     // Empty path: this plan's file, and the next append starts a new one.
-    // Otherwise the one of path.
+    // Otherwise the partial-change file of path with its index and base
+    // copy, where they live; for this plan, the session then starts new ones.
     int deletePartialFile(const std::string& path);
     // The partial-change file's text; empty when there is none.
     int readPartialFile(std::string& text, bool& exists) const;
-    // The damaged file is kept aside (".damaged"); the partial-change file
-    // goes on with the first wholeLength bytes of text.
-    int setPartialFileAside(const std::string& text, std::int64_t wholeLength);
+    // The damaged file is kept aside (".damaged", or a name no file has
+    // yet), with a copy of its index, and the partial-change file goes on
+    // with the first wholeLength bytes of text.  Nothing whole: the index
+    // and the base copy go aside with it and the session starts new ones.
+    // aside: the name the damaged text took.
+    int setPartialFileAside(const std::string& text, std::int64_t wholeLength, std::string& aside);
     // After an open: whether the next append starts a file of its own.
     void notePartialFileState();
     void startNewPartialFile();

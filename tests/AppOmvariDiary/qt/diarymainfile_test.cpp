@@ -20,10 +20,12 @@
 #include "AppOmvariDiary/qt/worktime/resourcecalqt.h"
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/fileutils/ovfileutils.h"
 #include "LibCore/help/ovhelp.h"
 #include "LibCore/help/ovhelpviewer.h"
 #include "LibCore/param/ovparam.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibDatabase/db/database/ovdatabase.h"
 #include "LibDatabase/db/object/ovdbscript.h"
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDate/date/ovdate.h"
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +59,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -99,11 +103,40 @@ public:
         folders.push_back(folder.toStdString());
         return saveAnswer;
     }
+    // Answers the button questions in turn; with none left the box shows.
+    int choose(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+        const Buttons& buttons, int defaultIndex, int escapeIndex) override
+    {
+        if (choices.empty())
+            return BoxRecorder::choose(
+                parent, icon, title, text, buttons, defaultIndex, escapeIndex);
+        chosen.push_back(title.toStdString());
+        const int answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
     std::vector<std::string> files;
     std::vector<std::string> folders;
     QString openAnswer;
     QString saveAnswer;
+    std::deque<int> choices; // the buttons chosen, by place
+    std::vector<std::string> chosen; // the titles of the questions chosen from
 };
+
+// Whether any list or tree of the window shows a row with exactly this text.
+bool showsRow(QWidget* window, const QString& text)
+{
+    for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->model();
+        if (model
+            && !model
+                    ->match(model->index(0, 0), Qt::DisplayRole, text, 1,
+                        Qt::MatchExactly | Qt::MatchRecursive)
+                    .isEmpty())
+            return true;
+    }
+    return false;
+}
 
 using OvTest::ViewerRecorder;
 
@@ -369,6 +402,58 @@ TEST_F(MainFileTest, FileNewStartsAPlanOfItsOwnAndADismissedDialogKeepsTheOpenOn
     EXPECT_EQ(settings.getWorkHours(), fresh.getWorkHours());
     EXPECT_EQ(settings.getSortOrder(), fresh.getSortOrder());
     EXPECT_EQ(plan->getResourceCount(), 1);
+}
+
+// File -> New over a plan whose last session was never closed: its unsaved step waits in the
+// journal in the cache folder.  Overwritten from the template beside the program, the plan is
+// new: the window shows it, and it opens again without the old step.  A file of the user's
+// beside the plan that is named like the journal stays.
+TEST_F(MainFileTest, FileNewOverAPlanLeftWithAnUnsavedStepShowsTheNewPlanWithoutTheStep)
+{
+    OvTest::IdentityScope program;
+    CountingWindow* window = openWindow();
+    OvPlanTest::addEntry(*plan, nullptr, 'T', "Template task");
+    ASSERT_EQ(plan->commitTransaction("Add Template task"), OVErrC_ok);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string shipped
+        = program.besideExecutable(QString::fromStdString("Sample." + plan->getAppType()))
+              .toStdString();
+    ASSERT_EQ(copyFile(plan->getCompleteFile(), shipped, false), OVErrC_ok);
+
+    const std::string over = dir.filePath("over.ovp").toStdString();
+    // The old session ends as a crash does: its plan object is never closed.
+    auto old = std::make_unique<Diary>();
+    ASSERT_EQ(old->openWritable(over, true, "", false, false, false, "", true), OVErrC_ok);
+    OvPlanTest::addEntry(*old, nullptr, 'T', "X step1");
+    ASSERT_EQ(old->commitTransaction("Add X step1"), OVErrC_ok);
+    ASSERT_TRUE(fileExists(OVDatabase::makePartialPath(over)));
+    OvTest::writeFile(over + ".bpu", "the user's own\n");
+
+    dialogs.saveAnswer = QString::fromStdString(over);
+    dialogs.choices = { 0 }; // Yes to "Overwrite File"; the box after it says Yes by itself
+    // The plan made from the template is set up as the template is: no welcome waits.
+    window->new_selected();
+    EXPECT_EQ(dialogs.chosen, std::vector<std::string> { "Overwrite File" });
+    ASSERT_TRUE(plan->isLoaded());
+    EXPECT_EQ(plan->getCompleteFile(), over);
+    EXPECT_TRUE(showsRow(window, "Template task"));
+    EXPECT_FALSE(showsRow(window, "X step1"));
+    EXPECT_EQ(plan->getUndoText(), "");
+
+    DiaryMainQt::closeMainWindows();
+    old.reset();
+    plan = new Diary();
+    DiaryMainQt::planDocuments().add(plan);
+    window = new CountingWindow(plan, &hooks, true);
+    ASSERT_EQ(window->openOrCreate(over, 0), OVErrC_ok);
+    plan->getSettings().setSetUp(true);
+    ASSERT_EQ(window->showWindow(), OVErrC_ok);
+    OvTest::settleLayouts();
+    EXPECT_TRUE(showsRow(window, "Template task"));
+    EXPECT_FALSE(showsRow(window, "X step1"));
+    EXPECT_EQ(plan->getUndoText(), "");
+    EXPECT_FALSE(plan->canRedo());
+    EXPECT_EQ(OvTest::readFile(over + ".bpu"), "the user's own\n");
 }
 
 TEST_F(MainFileTest, OwnerDetailsAndChangeUserShowNothingWithoutAChoice)
