@@ -162,10 +162,10 @@ protected:
         m_tasks.push_back(addRepeat("Weekly, begun", utc(2026, 2, 2, 9, 0), "Week"));
         m_tasks.push_back(addRepeat("Weekly, from 2040", utc(2040, 1, 2, 9, 0), "Week"));
         m_tasks.push_back(addAppointment());
-        m_tasks.push_back(addGroup("Project", 'T'));
-        m_tasks.push_back(addGroup("Folder", 'O'));
         // "Mar" begins a Finnish name of November.
         m_tasks.push_back(addRepeat("Yearly, from 2040", utc(2040, 3, 30, 9, 0), "Year"));
+        m_tasks.push_back(addGroup("Project", 'T'));
+        m_tasks.push_back(addGroup("Folder", 'O'));
 
         ResourceCalendar& calendar = *m_plan->editCalendar();
         auto* shortDay = new DayType();
