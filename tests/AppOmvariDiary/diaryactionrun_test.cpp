@@ -66,6 +66,15 @@ protected:
             at(id).getSpent()->editSession().addSlot(hour(5, 9 + 2 * i), 1);
     }
     int sessions(int id) { return at(id).getSpent()->getSession().size(); }
+    // Runs a script's line on the entry id, with that entry selected; its error text.
+    std::string runScript(int id, const std::string& line)
+    {
+        mgr.m_selection = OVIdList();
+        mgr.m_selection.add(id, -1);
+        OVDBScript script("Opened", line, "");
+        EXPECT_EQ(script.run(&at(id)), OVErrC_ok);
+        return script.getErrorText();
+    }
     int planned(int id) { return at(id).getPlan()->getPlanned().size(); }
     static int item(int index, char kind) { return DiaryEntry::makeItemId(index, kind); }
 
@@ -244,13 +253,7 @@ TEST_F(ActionRun, AScriptsSessionTextsAreReadExactlyInEveryDateFormat)
     at(a).getSpent()->editSession().addSlot(OVDateSlot(mayFirst, mayFirst + OVDuration(7200)), ann);
     ASSERT_EQ(plan.commitTransaction("Sessions"), OVErrC_ok);
     plan.setActionMgr(&mgr);
-    const auto call = [&](int id, const std::string& line) {
-        mgr.m_selection = OVIdList();
-        mgr.m_selection.add(id, -1);
-        OVDBScript script("Opened", line, "");
-        EXPECT_EQ(script.run(&at(id)), OVErrC_ok);
-        return script.getErrorText();
-    };
+    const auto call = [this](int id, const std::string& line) { return runScript(id, line); };
     const auto addSession = [&](const std::string& date, const std::string& length) {
         return call(c, "OVGuiCall('AddSession', '" + date + "', '" + length + "', 'Ann');");
     };
@@ -311,13 +314,7 @@ TEST_F(ActionRun, AFieldsOwnDateTextIsItsInstantInAScriptUnderEveryZonePreferenc
     auto* job = new OVObjectSpec("Job");
     ASSERT_EQ(plan.addObjectSpec(job), OVErrC_ok);
     plan.setActionMgr(&mgr);
-    const auto call = [&](int id, const std::string& line) {
-        mgr.m_selection = OVIdList();
-        mgr.m_selection.add(id, -1);
-        OVDBScript script("Opened", line, "");
-        EXPECT_EQ(script.run(&at(id)), OVErrC_ok);
-        return script.getErrorText();
-    };
+    const auto call = [this](int id, const std::string& line) { return runScript(id, line); };
     for (const char* machine : { "UTC0", tzNewYork }) {
         const ZoneScope zone(machine);
         for (const int preference : { OVZoneLocal, 36000, -57600 }) {

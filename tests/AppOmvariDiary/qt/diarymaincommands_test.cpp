@@ -1588,15 +1588,7 @@ TEST_F(MainCommandsTest, TheEditorsOkWithNothingChangedRecordsNoStepAndKeepsRedo
     OvTest::answerModal([&](QWidget* widget) {
         auto* editor = qobject_cast<DiaryEntryQt*>(widget);
         ASSERT_NE(editor, nullptr) << widget->metaObject()->className();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 60000));
-        QPushButton* ok = nullptr;
-        for (QPushButton* button : editor->findChildren<QPushButton*>()) {
-            if (button->text() == "Ok" && button->isVisible())
-                ok = button;
-        }
-        ASSERT_NE(ok, nullptr);
-        QTest::mouseClick(ok, Qt::LeftButton);
+        OvTest::clickOkOnceFocused(editor);
         closed = true;
     });
     select(window, { { id, -1 } });

@@ -46,6 +46,20 @@ protected:
     {
         return editor.form().variableForm->findItem("Due_Date");
     }
+    // Ok in the Due Date picker opened from the task's editor, then Ok in the editor.
+    int okThroughTheDuePicker(int task)
+    {
+        return edit(task, -1, [](DiaryEntryQt& editor) {
+            OvTest::answerModal([](QWidget* widget) {
+                auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
+                ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
+                picker->ok_pressed();
+            });
+            ASSERT_NE(dueItem(editor), nullptr);
+            dueItem(editor)->on_browse();
+            editor.ok_pressed();
+        });
+    }
     static std::string shown(const OVDate& date) { return date.format("%d %B %Y %H:%M:%S %Z"); }
     // The task's stored form but its modification time, which every edit stamps.
     std::string storedForm(int task)
@@ -67,18 +81,7 @@ TEST_F(EntryEditorZone, ADueOkdUnchangedInTheEditorOrItsPickerStaysAsItWas)
         EXPECT_EQ(edit(task, -1, [](DiaryEntryQt& editor) { editor.ok_pressed(); }), OVErrC_ok);
         EXPECT_EQ(storedForm(task), before);
 
-        EXPECT_EQ(edit(task, -1,
-                      [](DiaryEntryQt& editor) {
-                          OvTest::answerModal([](QWidget* widget) {
-                              auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
-                              ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
-                              picker->ok_pressed();
-                          });
-                          ASSERT_NE(dueItem(editor), nullptr);
-                          dueItem(editor)->on_browse();
-                          editor.ok_pressed();
-                      }),
-            OVErrC_ok);
+        EXPECT_EQ(okThroughTheDuePicker(task), OVErrC_ok);
         EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
             << shown(entry(task).getTime()->getOwnDue());
     });
@@ -141,18 +144,7 @@ TEST_F(EntryEditorZone, ADueInTheRepeatedAutumnHourStaysThroughTheEditorAndItsPi
             EXPECT_EQ(edit(task, -1, [](DiaryEntryQt& editor) { editor.ok_pressed(); }), OVErrC_ok);
             EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
                 << shown(entry(task).getTime()->getOwnDue());
-            EXPECT_EQ(edit(task, -1,
-                          [](DiaryEntryQt& editor) {
-                              OvTest::answerModal([](QWidget* widget) {
-                                  auto* picker = qobject_cast<OVDateTimeSelectQt*>(widget);
-                                  ASSERT_NE(picker, nullptr) << widget->metaObject()->className();
-                                  picker->ok_pressed();
-                              });
-                              ASSERT_NE(dueItem(editor), nullptr);
-                              dueItem(editor)->on_browse();
-                              editor.ok_pressed();
-                          }),
-                OVErrC_ok);
+            EXPECT_EQ(okThroughTheDuePicker(task), OVErrC_ok);
             EXPECT_EQ(entry(task).getTime()->getOwnDue(), due)
                 << shown(entry(task).getTime()->getOwnDue());
             EXPECT_EQ(plan.getDBIndex().getTransactionCount(), steps);

@@ -16,8 +16,10 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +91,20 @@ void answerModal(std::function<void(QWidget*)> answer)
 {
     // A limit far beyond the slowest show on a busy machine.
     pollForModal(std::make_shared<std::function<void(QWidget*)>>(std::move(answer)), 12000);
+}
+
+void clickOkOnceFocused(QWidget* dialog)
+{
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
+        windowHangGuardMs));
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == "Ok" && button->isVisible())
+            ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
 }
 
 void settleLayouts()

@@ -33,6 +33,11 @@ public:
 // on it.  Call before the call that runs the dialog's loop.
 void answerModal(std::function<void(QWidget*)> answer);
 
+// Once the focus is in one of dialog's text fields (the dialog has loaded
+// its values), clicks its visible Ok button, as a user who changes nothing
+// does.  A failed wait or no Ok fails the test.
+void clickOkOnceFocused(QWidget* dialog);
+
 // A settings store over a parameter file in a fresh temporary folder.
 class TempParams
 {
