@@ -7,6 +7,7 @@
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibGui/base/ovscriptprompter.h"
@@ -25,9 +26,6 @@ namespace Omvari {
 namespace {
 
 const char* const replacedExtension = ".replace";
-const char* const damagedExtension = ".damaged";
-// The partial-change file of an earlier session that an open did not replay.
-const char* const unreplayedExtension = ".aside";
 
 // Reads the plan file at path into db.  A failed read names the file in the
 // user's text; a thrown error is thrown on with that text.
@@ -211,7 +209,7 @@ void OVDatabase::recoverPartialFile()
     std::string aside;
     int status2 = OVErrC_ok;
     try {
-        status2 = impl->m_storage.setLeftFilesAside(damagedExtension, aside);
+        status2 = impl->m_storage.setLeftFilesAside(OVDBConst::DamagedExtension, aside);
     } catch (const OVErrDetails&) {
         status2 = currentStatus();
     }
@@ -230,7 +228,7 @@ void OVDatabase::recoverPartialFile()
 int OVDatabase::setUnreplayedFilesAside()
 {
     std::string aside;
-    OV_CHECK(impl->m_storage.setLeftFilesAside(unreplayedExtension, aside));
+    OV_CHECK(impl->m_storage.setLeftFilesAside(OVDBConst::UnreplayedExtension, aside));
     if (!aside.empty())
         noteSetAside("Unsaved changes that an earlier session left for "
             + impl->m_storage.fileNames().plan

@@ -5,16 +5,11 @@
 #include "LibCore/fileutils/ovfileutils.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
 
 #include <sstream>
 
 namespace Omvari {
-
-namespace {
-
-const char* const damagedExtension = ".damaged";
-
-} // namespace
 
 int OVDatabase::savePartial(const std::string& caption)
 {
@@ -84,7 +79,7 @@ int OVDatabase::replayPartialFile(bool skipSaved)
         // lists is in the plan: both go.
         if (noMagic && text.empty()) {
             OV_CHECK(deleteFile(names.partial, false));
-            OV_CHECK(impl->m_storage.setLeftFilesAside(damagedExtension, aside));
+            OV_CHECK(impl->m_storage.setLeftFilesAside(OVDBConst::DamagedExtension, aside));
             return OVErrC_ok;
         }
         // Without its first line the file holds nothing that can be

@@ -18,6 +18,10 @@ constexpr char FieldsTag[] = "F:";
 constexpr char PartialExtension[] = ".bpu"; // partial-change file
 constexpr char IndexExtension[] = ".ovdbindex"; // transaction index
 constexpr char BaseExtension[] = ".ovdbbase"; // base copy made by a full save
+// Companion files an open sets aside: a damaged one, and those of an earlier
+// session that it does not replay.
+constexpr char DamagedExtension[] = ".damaged";
+constexpr char UnreplayedExtension[] = ".aside";
 constexpr char NewExtension[] = ".new"; // temporaries of a full save
 constexpr char OldExtension[] = ".old";
 constexpr char ClipboardExtension[] = ".clp"; // object clipboard file

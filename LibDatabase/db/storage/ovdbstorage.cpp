@@ -32,7 +32,6 @@ namespace {
 constexpr std::int64_t rotationSeconds = 7200;
 constexpr char backupExtension[] = ".bk";
 constexpr char preRestoreExtension[] = ".bkc";
-constexpr char damagedExtension[] = ".damaged";
 
 // The absolute path of the plan with its folder's links resolved, so that
 // every way of naming the same plan gives the same text.  The file itself
@@ -402,7 +401,7 @@ int OVDBStorage::setBaseAside(std::string& aside)
     base.clear();
     if (name.empty() || !fileExists(name))
         return OVErrC_ok;
-    aside = name + impl->unusedSuffix(damagedExtension);
+    aside = name + impl->unusedSuffix(OVDBConst::DamagedExtension);
     OV_CHECK(renameFile(name, aside, false));
     return OVErrC_ok;
 }
@@ -561,10 +560,10 @@ int OVDBStorage::setPartialFileAside(
     if (keep == 0) {
         // The text read is the file's: it goes aside as it is, with its
         // index and base copy.
-        OV_CHECK(setLeftFilesAside(damagedExtension, aside));
+        OV_CHECK(setLeftFilesAside(OVDBConst::DamagedExtension, aside));
         return OVErrC_ok;
     }
-    const std::string chosen = impl->unusedSuffix(damagedExtension);
+    const std::string chosen = impl->unusedSuffix(OVDBConst::DamagedExtension);
     aside = partial + chosen;
     OV_CHECK(OVFileIO::replaceDurably(aside, text));
     const std::string& index = impl->m_names.index;
