@@ -48,11 +48,6 @@ std::string upperCopy(const std::string& text)
     return out;
 }
 
-bool isDigitByte(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // isspace() of the C locale.
 bool isSpaceByte(char c)
 {
@@ -106,7 +101,7 @@ template <class T> T parseLeadingInteger(const std::string& text)
         ++p;
     const T limit = negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
     T value = 0;
-    for (; isDigitByte(*p); ++p) {
+    for (; isAsciiDigit(*p); ++p) {
         const int digit = *p - '0';
         // Accumulate towards the sign so that the minimum is reachable.
         if (negative ? value < (limit + digit) / 10 : value > (limit - digit) / 10)
@@ -129,7 +124,7 @@ constexpr int MaxFieldDigits = 3; // width and precision stay below 1000
 bool takeFieldDigits(const std::string& format, size_t& pos, std::string& spec)
 {
     int count = 0;
-    for (; pos < format.size() && isDigitByte(format[pos]); ++pos, ++count)
+    for (; pos < format.size() && isAsciiDigit(format[pos]); ++pos, ++count)
         spec += format[pos];
     return count <= MaxFieldDigits;
 }
@@ -435,7 +430,7 @@ namespace {
 bool skipDigits(const std::string& text, std::size_t& pos)
 {
     const std::size_t start = pos;
-    while (pos < text.size() && isDigitByte(text[pos]))
+    while (pos < text.size() && isAsciiDigit(text[pos]))
         ++pos;
     return pos > start;
 }
@@ -1033,7 +1028,7 @@ long hexAt(const std::string& text, std::size_t i, std::size_t digits)
     long value = 0;
     for (std::size_t k = i; k < i + digits; ++k) {
         const char c = text[k];
-        const int digit = isDigitByte(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        const int digit = isAsciiDigit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

@@ -18,6 +18,16 @@ namespace Omvari {
 // what it tells of a single character is kept for the process), so any
 // thread may call them.
 
+// The C locale's digits and letters, one byte each: 0-9, and A-Z and a-z.
+constexpr bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // ---------------------------------------------------------------------------
 // Search and extraction.  A position outside 0..length raises
 // OVErrC_StringBounds as an internal error; when that does not throw the

@@ -2,6 +2,7 @@
 #include "LibCore/textstr/ovtokenset.h"
 
 #include "LibCore/debug/ovdump.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,21 +18,13 @@ bool isBlank(const std::string& token)
     return token == blankToken;
 }
 
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 bool isWordChar(char c)
 {
-    return isLetter(c) || c == '_';
+    return isAsciiLetter(c) || c == '_';
 }
 bool isIdentifierChar(char c)
 {
-    return isWordChar(c) || isDigit(c);
+    return isWordChar(c) || isAsciiDigit(c);
 }
 bool isWhiteSpace(char c)
 {
@@ -121,12 +114,13 @@ int OVTokenSet::lineNo()
 bool OVTokenSet::isAlpha() const
 {
     return !m_token.empty()
-        && std::all_of(m_token.front().begin(), m_token.front().end(), isLetter);
+        && std::all_of(m_token.front().begin(), m_token.front().end(), isAsciiLetter);
 }
 
 bool OVTokenSet::isNumber() const
 {
-    return !m_token.empty() && std::all_of(m_token.front().begin(), m_token.front().end(), isDigit);
+    return !m_token.empty()
+        && std::all_of(m_token.front().begin(), m_token.front().end(), isAsciiDigit);
 }
 
 std::string OVTokenSet::skipSpaces()
@@ -211,7 +205,7 @@ int tokeniseIdentifier(
 
 int tokeniseNumber(OVTokenSet& set, const std::string& text, int position, int lineNo)
 {
-    return tokeniseRun(set, text, position, false, lineNo, isDigit);
+    return tokeniseRun(set, text, position, false, lineNo, isAsciiDigit);
 }
 
 int tokeniseSpace(OVTokenSet& set, const std::string& text, int position, int& lineCounter)

@@ -1,13 +1,6 @@
 // The date-text parser: items applied to a broken-down cursor, pass by pass.
 #include "LibDate/date/ovdateparser.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
-#include <iterator>
-#include <limits>
-#include <utility>
-
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibCore/textstr/ovtokenset.h"
 #include "LibDate/date/ovdate.h"
@@ -16,6 +9,12 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovworkdaylist.h"
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace Omvari {
 
@@ -34,25 +33,17 @@ constexpr int maxNumber = 999999999;
 // An ordinal beyond this count of weeks is no real date.
 constexpr int maxOrdinal = 1000000;
 
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 bool isBlankChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 bool isWord(const std::string& token)
 {
-    return !token.empty() && isLetter(token[0]);
+    return !token.empty() && isAsciiLetter(token[0]);
 }
 bool isNumberToken(const std::string& token)
 {
-    return !token.empty() && isDigit(token[0]);
+    return !token.empty() && isAsciiDigit(token[0]);
 }
 bool startsWith(const std::string& text, const char* prefix)
 {
@@ -77,7 +68,7 @@ int numberValue(const std::string& token)
 {
     std::int64_t value = 0;
     for (char c : token) {
-        if (!isDigit(c))
+        if (!isAsciiDigit(c))
             return 0;
         value = std::min<std::int64_t>(value * 10 + (c - '0'), maxNumber);
     }
@@ -885,9 +876,9 @@ bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
     for (int pos = 0; pos < size;) {
         const char c = text[pos];
         int next = pos + 1;
-        if (isDigit(c))
+        if (isAsciiDigit(c))
             next = tokeniseNumber(tokens, text, pos, 0);
-        else if (isLetter(c))
+        else if (isAsciiLetter(c))
             next = tokeniseWord(tokens, text, pos, true, 0);
         else if (isBlankChar(c))
             next = tokeniseSpace(tokens, text, pos);

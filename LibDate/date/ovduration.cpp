@@ -11,6 +11,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovstoredform.h"
@@ -186,10 +187,6 @@ bool isNumberToken(const std::string& token)
 {
     return !token.empty() && isTypedNumberCharacter(token[0]);
 }
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 char asciiUpper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -211,7 +208,7 @@ std::vector<std::string> tokeniseDuration(const std::string& text, NumberForm fo
             ++i;
             continue;
         }
-        bool (*inRun)(char) = inNumber(c) ? inNumber : isLetter(c) ? isLetter : nullptr;
+        bool (*inRun)(char) = inNumber(c) ? inNumber : isAsciiLetter(c) ? isAsciiLetter : nullptr;
         if (!inRun) {
             ++i;
             continue;
@@ -317,7 +314,7 @@ bool readDuration(const std::string& text, NumberForm form, int defaultSeconds,
         double v = 0;
         if (!numberValue(tokens[i], form, v, reason))
             return false;
-        if (i + 1 >= tokens.size() || !isLetter(tokens[i + 1][0])) {
+        if (i + 1 >= tokens.size() || !isAsciiLetter(tokens[i + 1][0])) {
             parts.putUnitless(v);
             continue;
         }
@@ -388,7 +385,7 @@ bool isUnitWord(const std::string& word)
 // something the length does not.
 bool isLengthCharacter(char c)
 {
-    return isTypedNumberCharacter(c) || isLetter(c) || c == ':' || c == ' ' || c == '\t';
+    return isTypedNumberCharacter(c) || isAsciiLetter(c) || c == ':' || c == ' ' || c == '\t';
 }
 
 // Minutes and seconds written as a clock time ("1:30", "1:30:15") are below
@@ -415,7 +412,7 @@ bool wordsOfLength(const std::vector<std::string>& tokens, std::string* reason)
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
         const bool afterNumber = i > 0 && isNumberToken(tokens[i - 1]);
-        if (isLetter(token[0]) && (!afterNumber || !isUnitWord(token)))
+        if (isAsciiLetter(token[0]) && (!afterNumber || !isUnitWord(token)))
             return false;
         if (afterNumber && token.size() == 3
             && token.find_first_not_of("0123456789") == std::string::npos) {

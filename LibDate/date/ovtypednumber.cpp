@@ -1,6 +1,8 @@
 // OVTypedNumber: reads a typed number as its locale writes it, or refuses it with a reason.
 #include "LibDate/date/ovtypednumber.h"
 
+#include "LibCore/textstr/ovtextstr.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -16,11 +18,6 @@ const char* const narrowNoBreakSpace = "\xE2\x80\xAF"; // U+202F
 bool isSpaceLike(const std::string& separator)
 {
     return separator == " " || separator == noBreakSpace || separator == narrowNoBreakSpace;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // The pieces of a number text, as one locale's separators cut it.
@@ -53,7 +50,7 @@ std::size_t groupAt(std::string_view text, std::size_t at, const std::string& gr
 
 std::size_t digitsFrom(std::string_view text, std::size_t at, std::string& digits)
 {
-    while (at < text.size() && isDigit(text[at]))
+    while (at < text.size() && isAsciiDigit(text[at]))
         digits += text[at++];
     return at;
 }
@@ -140,8 +137,9 @@ bool onlyDigitsAndSeparators(
             at += length;
         } else if (startsWith(text, at, decimal)) {
             at += decimal.size();
-        } else if (isDigit(text[at]) || text[at] == '.' || text[at] == ',' || text[at] == ' ') {
-            digit = digit || isDigit(text[at]);
+        } else if (isAsciiDigit(text[at]) || text[at] == '.' || text[at] == ','
+            || text[at] == ' ') {
+            digit = digit || isAsciiDigit(text[at]);
             ++at;
         } else {
             return false;

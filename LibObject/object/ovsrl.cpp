@@ -66,11 +66,6 @@ bool isStreamSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The shortest general form of value from six significant digits up that
 // reads back exactly; 17 always does.
 void appendShortestDouble(std::string& out, double value)
@@ -118,7 +113,7 @@ bool parseSrlText(std::string_view text, char& value)
 bool parseSrlText(std::string_view text, double& value)
 {
     const size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (first >= text.size() || !(isDigit(text[first]) || text[first] == '.'))
+    if (first >= text.size() || !(isAsciiDigit(text[first]) || text[first] == '.'))
         return false;
     return parseWhole(text, value);
 }

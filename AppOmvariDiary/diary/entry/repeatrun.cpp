@@ -1,6 +1,5 @@
 // RepeatRun: occurrence generation, back counting, the next occurrence and exclusion texts.
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
-
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
@@ -32,16 +31,6 @@ OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
 }
 
 namespace {
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // A word the repeat dialog composes its rules with, other than a day or month name: units,
 // work days, the clock and the ordinal of a day of the month, each as it writes them.

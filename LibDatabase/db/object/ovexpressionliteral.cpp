@@ -1,17 +1,14 @@
 // OVExpressionLexer: the place of a position in an expression's text and the literal of a value.
 #include "LibDatabase/db/object/ovexpressionliteral.h"
 
+#include "LibCore/textstr/ovtextstr.h"
+
 #include <cctype>
 #include <cstring>
 
 namespace Omvari {
 
 namespace {
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // After these a "/" starts a regular expression; after anything else it divides.
 bool startsOperand(char lastSignificant)
@@ -87,7 +84,7 @@ std::string plainNumberLiteral(const std::string& text)
 {
     const std::size_t sign = text[0] == '-' ? 1 : 0;
     std::size_t first = sign;
-    while (first + 1 < text.size() && text[first] == '0' && isDigit(text[first + 1]))
+    while (first + 1 < text.size() && text[first] == '0' && isAsciiDigit(text[first + 1]))
         ++first;
     return text.substr(0, sign) + text.substr(first);
 }
@@ -100,11 +97,11 @@ bool isPlainNumber(const std::string& text)
     if (i < text.size() && text[i] == '-')
         ++i;
     std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i]))
+    while (i < text.size() && isAsciiDigit(text[i]))
         ++i, ++digits;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && isDigit(text[i]))
+        while (i < text.size() && isAsciiDigit(text[i]))
             ++i, ++digits;
     }
     if (digits == 0)
@@ -114,7 +111,7 @@ bool isPlainNumber(const std::string& text)
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             ++i;
         std::size_t exponent = 0;
-        while (i < text.size() && isDigit(text[i]))
+        while (i < text.size() && isAsciiDigit(text[i]))
             ++i, ++exponent;
         if (exponent == 0)
             return false;

@@ -27,9 +27,8 @@ struct OVSettingList::Impl
     bool m_values = false; // with m_pairs: the second is a value, not a path
     mutable std::mutex m_mutex; // the list is reached from any database of the process
     std::set<std::string> m_entries; // of this run: the paths joined by the separator
-    std::atomic<std::uint64_t> m_generation {
-        0
-    }; // additions, values set and forgettings in this run
+    // Additions, values set and paths forgotten in this run.
+    std::atomic<std::uint64_t> m_generation { 0 };
 
     std::string entryOf(const std::string& first, const std::string& second) const
     {

@@ -3,6 +3,7 @@
 
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 
 #include <limits>
 
@@ -11,11 +12,6 @@ namespace Omvari {
 namespace {
 
 const char blank[] = " ";
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 bool isIdentifierChar(char c)
 {
