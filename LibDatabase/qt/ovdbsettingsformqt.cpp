@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
 #include <cstdio>
 
 namespace Omvari {
@@ -63,11 +62,11 @@ constexpr int mostSnapshots = 999999;
 // else false.
 bool parseCount(const QString& text, int& count)
 {
-    double value = 0;
-    if (!OVLocale::instance().readTypedNumber(text.toUtf8().toStdString(), value)
-        || value != std::trunc(value) || value < 0 || value > mostSnapshots)
+    int value = 0;
+    if (!OVLocale::instance().readTypedInt(text.toUtf8().toStdString(), value) || value < 0
+        || value > mostSnapshots)
         return false;
-    count = static_cast<int>(value);
+    count = value;
     return true;
 }
 

@@ -760,13 +760,20 @@ bool OVLocale::readTypedNumber(const std::string& text, double& value, std::stri
         std::string(number), { impl->m_decimal, impl->m_groupSep }, value, reason);
 }
 
+bool OVLocale::readTypedInt(const std::string& text, int& value, std::string* reason) const
+{
+    double number = 0.0;
+    if (!readTypedNumber(text, number, reason) || number != std::trunc(number) || number < INT_MIN
+        || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
 int OVLocale::toInt(const std::string& text) const
 {
-    double value = 0.0;
-    if (!readTypedNumber(text, value) || value != std::trunc(value) || value < INT_MIN
-        || value > INT_MAX)
-        return 0;
-    return static_cast<int>(value);
+    int value = 0;
+    return readTypedInt(text, value) ? value : 0;
 }
 
 std::ostream& OVLocale::dump(std::ostream& os, int indent) const

@@ -119,6 +119,9 @@ public:
     // is no number.
     bool readTypedNumber(
         const std::string& text, double& value, std::string* reason = nullptr) const;
+    // A typed whole number that an int holds, read by readTypedNumber; false for any other
+    // text, reason as readTypedNumber gives it.  value is set only when the text is read.
+    bool readTypedInt(const std::string& text, int& value, std::string* reason = nullptr) const;
     // A typed text's whole number, 0 when it is refused or not whole.
     int toInt(const std::string& text) const;
 

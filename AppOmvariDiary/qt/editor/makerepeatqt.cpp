@@ -28,9 +28,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
-
 namespace Omvari {
 
 struct MakeRepeatQt::Impl
@@ -78,12 +75,11 @@ struct MakeRepeatQt::Impl
 bool MakeRepeatQt::Impl::readCount(int& count, std::string& reason) const
 {
     const std::string text = getLineEditText(repeatField);
-    double value = 0;
-    std::string
-        how; // how to write a number the locale's way, when the text is one written otherwise
-    if (OVLocale::instance().readTypedNumber(text, value, &how) && value >= 1
-        && value <= std::numeric_limits<int>::max() && value == std::floor(value)) {
-        count = static_cast<int>(value);
+    // How to write a number the locale's way, when the text is one written otherwise.
+    std::string how;
+    int value = 0;
+    if (OVLocale::instance().readTypedInt(text, value, &how) && value >= 1) {
+        count = value;
         return true;
     }
     reason = "Repeat every must be a whole number of 1 or more: \"" + refusedValueText(text) + "\"";
