@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     run.startRule = takeLine(text);
     run.dueRule = takeLine(text);
     std::vector<OVDateSlot> exclusions;
-    RepeatRun::parseExclusions(exclusionText, exclusions);
+    RepeatRun::parseExclusions(exclusionText, exclusions, OVZoneLocal);
     run.exclusions = &exclusions;
     const OVDate now = OVDate::now();
     for (const std::string& rule : { run.startRule, run.dueRule })

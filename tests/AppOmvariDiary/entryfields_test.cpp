@@ -409,7 +409,7 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
     }
     write("Exclude_Repeating", "2027.03.21, 2027-03-23&2027-03-24");
     std::vector<OVDateSlot> excluded;
-    RepeatRun::parseExclusions(read("Exclude_Repeating"), excluded);
+    RepeatRun::parseExclusions(read("Exclude_Repeating"), excluded, OVZoneLocal);
     ASSERT_EQ(excluded.size(), 2u);
     EXPECT_EQ(excluded[0].getStart(), OVDate::readTyped("21/03/2027 00:00"));
     EXPECT_EQ(excluded[1].getEnd(), OVDate::readTyped("24/03/2027 23:59:59"));

@@ -63,7 +63,7 @@ TEST_F(RepeatTest, ExclusionTextsGiveDaysAndRunsOfDays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<OVDateSlot> found;
-        RepeatRun::parseExclusions(c.text, found);
+        RepeatRun::parseExclusions(c.text, found, OVZoneLocal);
         EXPECT_EQ(found, c.expected);
     }
 }
@@ -71,7 +71,7 @@ TEST_F(RepeatTest, ExclusionTextsGiveDaysAndRunsOfDays)
 TEST_F(RepeatTest, WeeklyOccurrencesSkipAnExcludedDueAndStopAtTheHorizon)
 {
     std::vector<OVDateSlot> excluded;
-    RepeatRun::parseExclusions("25/03/24", excluded);
+    RepeatRun::parseExclusions("25/03/24", excluded, OVZoneLocal);
     RepeatRun run;
     run.startRule = "+1 Week";
     run.dueRule = "+1 Week";
@@ -131,7 +131,7 @@ TEST_F(RepeatTest, GenerationIsBoundedPerEntry)
 
     // Excluded occurrences count as steps too.
     std::vector<OVDateSlot> excluded;
-    RepeatRun::parseExclusions("01/01/24&31/12/25", excluded);
+    RepeatRun::parseExclusions("01/01/24&31/12/25", excluded, OVZoneLocal);
     run.exclusions = &excluded;
     out.clear();
     EXPECT_FALSE(run.generate(firstWorkDay(), local(2024, 12, 13, 0, 0, 0), out));
@@ -154,7 +154,8 @@ TEST_F(RepeatTest, GeneratedOccurrencesKeepTheirInvariants)
         run.startRule = rules[random() % std::size(rules)];
         run.dueRule = rules[random() % std::size(rules)];
         std::vector<OVDateSlot> excluded;
-        RepeatRun::parseExclusions(exclusions[random() % std::size(exclusions)], excluded);
+        RepeatRun::parseExclusions(
+            exclusions[random() % std::size(exclusions)], excluded, OVZoneLocal);
         run.exclusions = &excluded;
         const OVDate rangeEnd
             = random() % 2 ? OVDate::infinite() : local(2024, 4, 2 + random() % 20, 0, 0, 0);
@@ -188,7 +189,7 @@ TEST_F(RepeatTest, BackCountAndNextOccurrence)
     EXPECT_FALSE(run.countBack(OVDate::now(), count));
 
     std::vector<OVDateSlot> excluded;
-    RepeatRun::parseExclusions("20/03/24", excluded);
+    RepeatRun::parseExclusions("20/03/24", excluded, OVZoneLocal);
     RepeatRun next;
     next.startRule = next.dueRule = "+1 Week";
     next.exclusions = &excluded;
@@ -451,9 +452,10 @@ TEST_F(EntryRepeatTest, ARepeatNotYetBegunKeepsItsDatesAcrossAZonePreferenceChan
     }
 }
 
-// An excluded day is a kept text, read in the machine's zone as the occurrences are shown: a
-// daily appointment at 20:00 or 03:00 with 17 December excluded, entered under Local Time,
-// skips the occurrence shown on 17 December under every zone preference, and only that one.
+// An excluded day is a kept text, read in the zone of the repeat's own dates, here the machine's,
+// as the occurrences are shown: a daily appointment at 20:00 or 03:00 with 17 December excluded,
+// entered under Local Time, skips the occurrence shown on 17 December under every zone
+// preference, and only that one.
 TEST_F(EntryRepeatTest, AnExcludedDaySkipsTheOccurrenceShownOnItUnderEveryZonePreference)
 {
     OVLocale& locale = OVLocale::instance();

@@ -21,7 +21,9 @@
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -309,6 +311,77 @@ TEST(PlanFile, ARepeatNotYetBegunMovesNothingOnAMachineInAnotherZone)
         ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
         ASSERT_EQ(opened.recalculate(), OVErrC_ok);
         EXPECT_EQ(planText(opened), saved);
+    }
+}
+
+// An excluded day is a day where the plan was made, on every machine: a daily appointment and a
+// daily task at 20:00 or 03:00 from 15 December 2026, with 17 December typed as excluded, made in
+// New York or in Berlin and opened a day later on a machine in Berlin, Kolkata, Sydney or New
+// York, skip the occurrence on 17 December at home and only that one.  The list shows as typed,
+// and the plan written there is the one saved.
+TEST(PlanFile, AnExcludedDayIsTheDayWhereThePlanWasMadeOnEveryMachine)
+{
+    // The days of the occurrences up to 20 December, each on its own zone's calendar.
+    const auto daysRun = [](const DiaryEntry& entry) {
+        EntryRepeat& repeat = *entry.getRepeat();
+        repeat.buildSlots(OVDate(2026, 11, 22, 12, 0, 0, 0, 0), RepeatAppointments | RepeatTasks,
+            EntryRepeat::SlotCache::Rebuild);
+        std::vector<int> days;
+        for (const OVDateSlot& occurrence : repeat.getSlotCache()) {
+            const OVDateDetails end(occurrence.getEnd(), OVZoneKeep);
+            if (end.m_dayMonth + 1 <= 20)
+                days.push_back(end.m_dayMonth + 1);
+        }
+        return days;
+    };
+    const std::vector<int> expected { 15, 16, 18, 19, 20 };
+    for (const char* home : { tzNewYork, tzBerlin }) {
+        for (const int hour : { 20, 3 }) {
+            std::string saved;
+            {
+                const OvEntryTest::FixedClock making(OVDate(2026, 11, 0, 12, 0, 0, 0, 0));
+                const ZoneScope zone(home);
+                OVLocale::instance().setDateFormat(0); // "dd/mm/yy"
+                Diary plan;
+                const OVDate due(2026, 11, 14, hour, 0, 0, 0, OVZoneLocal);
+                DiaryEntry* appointment = addEntry(plan, nullptr, 'A', "Daily appointment");
+                appointment->getSpent()->initDate(OVDateSlot(due - OVDuration(3600), due));
+                DiaryEntry* task = addEntry(plan, nullptr, 'T', "Daily task");
+                task->getTime()->setStartAfter(due - OVDuration(3600));
+                task->getTime()->setDue(due);
+                for (DiaryEntry* entry : { appointment, task }) {
+                    EntryRepeat& repeat = *entry->getRepeat();
+                    repeat.setRepeating(true);
+                    repeat.setStartRepeat("+1 Day");
+                    repeat.setDueRepeat("+1 Day");
+                    ASSERT_EQ(
+                        entry->setFieldText("Exclude_Repeating", "", "17/12/2026"), OVErrC_ok);
+                }
+                ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+                saved = planText(plan);
+            }
+            for (const char* machine : { tzBerlin, tzKolkata, tzSydney, tzNewYork }) {
+                SCOPED_TRACE(std::string("made in ") + home + " at " + std::to_string(hour)
+                    + ":00, opened in " + machine);
+                const OvEntryTest::FixedClock opening(OVDate(2026, 11, 1, 12, 0, 0, 0, 0));
+                const ZoneScope zone(machine);
+                OVLocale::instance().setDateFormat(0);
+                Diary opened;
+                ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
+                ASSERT_EQ(opened.recalculate(), OVErrC_ok);
+                for (int i = 0; i < opened.getTopEntryCount(); ++i) {
+                    DiaryEntry& entry = *opened.getTopEntry(i);
+                    SCOPED_TRACE(entry.getProps()->getTitle());
+                    EXPECT_EQ(daysRun(entry), expected);
+                    const std::string shown = entry.getFieldText("Exclude_Repeating", "");
+                    EXPECT_EQ(shown, "17/12/2026");
+                    std::string why;
+                    EXPECT_TRUE(entry.checkFieldValue("Exclude_Repeating", "", shown, why)) << why;
+                    ASSERT_EQ(entry.setFieldText("Exclude_Repeating", "", shown), OVErrC_ok);
+                }
+                EXPECT_EQ(planText(opened), saved);
+            }
+        }
     }
 }
 

@@ -12,6 +12,8 @@ namespace Omvari {
 // Daylight-saving rules written as POSIX TZ strings, so no zone database is needed.
 constexpr const char* tzBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char* tzNewYork = "EST5EDT,M3.2.0,M11.1.0";
+constexpr const char* tzKolkata = "IST-5:30";
+constexpr const char* tzSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope

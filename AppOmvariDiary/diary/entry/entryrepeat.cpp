@@ -415,12 +415,35 @@ int EntryRepeat::getOccurrenceCount()
     return static_cast<int>(impl->m_slotCache.size()) + std::max(impl->m_backCount, 0);
 }
 
+int EntryRepeat::homeZone() const
+{
+    // The entered dates, as the user made them: the calculated ones may not
+    // be worked out yet when the exclusions are read.  The occurrence's end
+    // first, which is the date an exclusion is held against.
+    OVDate dates[4] = { OVDate::infinite(), OVDate::infinite(), impl->m_repeatRange.orig.getStart(),
+        impl->m_repeatRange.orig.getEnd() };
+    const DiaryEntry* entry = get_parent();
+    const char type = entry ? entry->getEntryType() : 'O';
+    if (type == 'A' || type == 'J') {
+        dates[0] = entry->getSpent()->getDate().getEnd();
+        dates[1] = entry->getSpent()->getDate().getStart();
+    } else if (entry) {
+        dates[0] = entry->getTime()->getOwnDue();
+        dates[1] = entry->getTime()->getOwnStartAfter();
+    }
+    for (const OVDate& date : dates) {
+        if (date.isValid())
+            return date.getTimeZone();
+    }
+    return OVZoneLocal;
+}
+
 int EntryRepeat::buildExclusions()
 {
     // A cleared aspect excludes no dates.
     if (!impl.exists())
         return OVErrC_ok;
-    RepeatRun::parseExclusions(impl->m_excludeRepeat, impl->m_excludeRepDates);
+    RepeatRun::parseExclusions(impl->m_excludeRepeat, impl->m_excludeRepDates, homeZone());
     return OVErrC_ok;
 }
 

@@ -125,6 +125,8 @@ private:
     void changed();
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
+    // The zone of the repeat's own dates, whose days the excluded days are.
+    int homeZone() const;
     // The title and id of the entry for the limit's warning.
     void warnLimit(const char* what) const;
 

@@ -212,13 +212,13 @@ std::vector<std::pair<std::string, std::string>> exclusionItems(const std::strin
 
 // An item reads as it was typed ("2027-03-21" is the 21st of March); one
 // stored before typed items were read exactly may still name no date, and
-// keeps the reading it had then.  A kept day is the machine's day, as every
-// kept date text is: read in the zone preference, a day would start hours
-// away from the occurrences shown on it, and skip the one on another day.
-OVDate exclusionDay(const std::string& text)
+// keeps the reading it had then.  The day is one in zone: read in the zone
+// preference or on a machine elsewhere, a day would start hours away from
+// the occurrences shown on it, and skip the one on another day.
+OVDate exclusionDay(const std::string& text, int zone)
 {
-    const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, nullptr, OVZoneLocal);
-    return typed.isNull() ? OVDate::fromText(text, nullptr, nullptr, OVZoneLocal) : typed;
+    const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, nullptr, zone);
+    return typed.isNull() ? OVDate::fromText(text, nullptr, nullptr, zone) : typed;
 }
 
 // The day of one date of an item as stored: year first, which every date
@@ -235,7 +235,8 @@ std::string storedDay(const std::string& typed)
 // at.  A text that names no day is shown as stored.
 std::string shownDay(const std::string& stored)
 {
-    const OVDate day = exclusionDay(stored + " 12:00");
+    // Read and shown in one zone, the day is the one written.
+    const OVDate day = exclusionDay(stored + " 12:00", OVZoneLocal);
     if (!day.isValid())
         return stored;
     return day.format(replaceText(enteredDateFormat(false), ",", ""));
@@ -268,12 +269,12 @@ std::string RepeatRun::shownExclusions(const std::string& stored)
     return rewriteItems(stored, ", ", shownDay);
 }
 
-void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out)
+void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>& out, int zone)
 {
     out.clear();
     for (const auto& [first, last] : exclusionItems(text)) {
-        const OVDate start = exclusionDay(first + " 12:00AM");
-        const OVDate end = exclusionDay(last + " 23:59:59");
+        const OVDate start = exclusionDay(first + " 12:00AM", zone);
+        const OVDate end = exclusionDay(last + " 23:59:59", zone);
         out.emplace_back(start, end, true);
     }
 }

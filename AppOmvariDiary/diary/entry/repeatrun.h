@@ -69,7 +69,10 @@ public:
     // The exclusion text as slots: items split at ",", each one day (midnight
     // to 23:59:59) or, as two dates joined by "&", a run of days, each date
     // read as it was typed.  Blank items are skipped rather than read as today.
-    static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out);
+    // The days are days in zone, that of the repeat's own dates: a day kept
+    // without a zone is the day the user saw its occurrences on, wherever the
+    // plan is opened.
+    static void parseExclusions(const std::string& text, std::vector<OVDateSlot>& out, int zone);
     // Whether every item of text is read exactly as a typed date is
     // (OVDate::readTyped), so that parseExclusions reads the day the user
     // meant; otherwise reason names the first refused date, with the

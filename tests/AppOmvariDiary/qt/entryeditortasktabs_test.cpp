@@ -362,7 +362,7 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
         });
 
         std::vector<OVDateSlot> excluded;
-        RepeatRun::parseExclusions(text, excluded);
+        RepeatRun::parseExclusions(text, excluded, OVZoneLocal);
         const auto isExcluded = [&excluded](const OVDate& date) {
             for (const OVDateSlot& slot : excluded) {
                 if (slot.getStart() <= date && date <= slot.getEnd())
@@ -385,7 +385,7 @@ TEST_F(EntryEditorTabs, ExclusionsLeaveOutThePickedDaysInEveryDateFormat)
 
     // Text stored in the locale's own form before stays readable.
     std::vector<OVDateSlot> old;
-    RepeatRun::parseExclusions("25/03/24", old);
+    RepeatRun::parseExclusions("25/03/24", old, OVZoneLocal);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].getStart(), OVDate(2024, 2, 24, 0, 0, 0, 0, 0)); // 25 March
 }
