@@ -37,8 +37,7 @@ namespace {
 // glued to a number or after a step's count, so no word of another place is taken for one:
 // Czech and Slovak "st" (Wednesday) is no ordinal ending in "+1 Week st 10:00AM".
 enum class WordPlace {
-    AfterNumber, // glued to a number: an ordinal ending ("1st", "15th") or the clock's half
-                 // ("10:00AM")
+    AfterNumber, // glued to a number: an ordinal ending ("1st") or the clock's half ("10:00AM")
     AfterDayNumber, // after a day number and "-": a month ("30-Mar")
     AfterCount, // after a step's count and a blank: a unit ("+1 Week", "+-1 Day")
     Elsewhere, // after a blank: a weekday ("+1 Week Mon"), or the work-day piece ending the rule
