@@ -3,7 +3,9 @@
 // per-entry limit, and a first occurrence that is the rule's or the one held;
 // stored rules are read under the day and month names of a locale the input
 // picks, and a rule kept with the built-in names gives the dates it gives
-// under the built-in names.
+// under the built-in names; a day or month name of that locale, in the place
+// the repeat dialog puts one amid the input's rules, is never taken for the
+// dialog's own words unless it reads as the built-in name does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibCore/base/ovclock.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
 
 using namespace Omvari;
@@ -66,6 +69,38 @@ void checkBuiltInRuleReadsAlike(const RepeatRun& run, const std::string& rule, c
     if (!(local.isNull() && plain.isNull()) && local != plain)
         std::abort();
 }
+
+// The rule before, the name pick names in the locale in use, and after: its first byte picks a
+// day or month and the short or long name, which stands where the repeat dialog puts a day
+// ("+1 Week Wed 10:00AM") or a month ("+1 Year 15-Mar 10:00AM").  Taken for the dialog's words,
+// it reads under the built-in names as the rule with the built-in short name does.
+void checkLocalNameIsNoOwnWord(
+    const std::string& pick, const std::string& before, const std::string& after)
+{
+    if (pick.empty())
+        return;
+    const int picked = static_cast<unsigned char>(pick[0]) % 38; // 19 days and months, 2 forms
+    const bool shortForm = picked % 2 == 0;
+    const bool month = picked / 2 >= 7;
+    const int index = month ? picked / 2 - 7 : picked / 2;
+    const OVLocale& locale = OVLocale::instance();
+    const std::string name
+        = month ? locale.getMonthName(index, shortForm) : locale.getDayName(index, shortForm);
+    const std::string builtIn
+        = month ? OVLocale::builtInMonthName(index, true) : OVLocale::builtInDayName(index, true);
+    const std::string place = month ? " 15-" : " ";
+    const std::string rule = before + place + name + " " + after;
+    if (RepeatRun::namesOf(rule) != OVDateNames::BuiltIn)
+        return;
+    const OVDate base = OVDate::now();
+    const auto read = [&base](const std::string& text) {
+        return parseDate(text, nullptr, &base, OVZoneDefault, OVDateNames::BuiltIn);
+    };
+    const OVDate local = read(rule);
+    const OVDate plain = read(before + place + builtIn + " " + after);
+    if (!(local.isNull() && plain.isNull()) && local != plain)
+        std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const OVDate first = run.first(run.startRule, held);
     if (first != held && first != run.apply(run.startRule, run.range.getStart()))
         std::abort();
+    checkLocalNameIsNoOwnWord(takeLine(text), run.startRule, run.dueRule);
     return 0;
 }

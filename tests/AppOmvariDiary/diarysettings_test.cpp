@@ -1,10 +1,13 @@
 // Plan settings: defaults in the plan's block, refresh from the user's parameters, look-ahead.
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
 #include "LibCore/param/ovparam.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "plantestsupport.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/paramstorescope.h"
 
 #include <QTemporaryDir>
@@ -45,10 +48,13 @@ TEST(DiarySettings, ReadingKeepsWhatTheBlockLacks)
     EXPECT_EQ(plan.getSettings().getLookahead(), "");
     EXPECT_EQ(plan.getSettings().getWorkHours(), 24.0);
 
-    // An empty look-ahead stands for one year.
+    // An empty look-ahead stands for one year from now: from 1 July 2026, 12:00, 1 July 2027.
+    const ZoneScope zone("UTC0");
+    OVClock::setFixed(OVDate(2026, 6, 0, 12, 0, 0, 0, OVZoneLocal).toTimeT() * 1000000);
     OVDate lookahead;
     plan.getSettings().getLookaheadDate(lookahead);
-    EXPECT_EQ(lookahead, OVDate::fromText("now +1 Year"));
+    OVClock::clearFixed();
+    EXPECT_EQ(lookahead, OVDate(2027, 6, 0, 12, 0, 0, 0, OVZoneLocal));
 }
 
 TEST(DiarySettings, RefreshSetsTheHorizonAndTheReminderTime)

@@ -32,13 +32,41 @@ OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
 
 namespace {
 
-// A word the repeat dialog composes its rules with, other than a day or month name: units,
-// work days, the clock and the ordinal of a day of the month, each as it writes them.
-bool isComposedWord(std::string_view word)
+// Where a word of a rule stands, which alone decides what it may be among the repeat dialog's
+// words.  A locale's day or month name stands where the dialog puts a day or month name, never
+// glued to a number or after a step's count, so no word of another place is taken for one:
+// Czech and Slovak "st" (Wednesday) is no ordinal ending in "+1 Week st 10:00AM".
+enum class WordPlace {
+    AfterNumber, // glued to a number: an ordinal ending ("1st") or the clock's half ("10:00AM")
+    AfterDayNumber, // after a day number and "-": a month ("30-Mar")
+    AfterCount, // after a step's count and a blank: a unit ("+1 Week", "+-1 Day")
+    Elsewhere, // after a blank: a weekday ("+1 Week Mon"), or the work-day piece ending the rule
+};
+
+// Whether a step's count ends at end: "+" or "+-" and digits ("+1", "+-1").
+bool endsCount(std::string_view rule, std::size_t end)
 {
-    static const std::string_view words[] = { "Day", "Days", "Week", "Weeks", "Month", "Months",
-        "Year", "Years", "Workday", "Fixed", "AM", "PM", "st", "nd", "rd", "th" };
-    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+    std::size_t start = end;
+    while (start > 0 && isAsciiDigit(rule[start - 1]))
+        --start;
+    if (start == end || start == 0)
+        return false;
+    if (rule[start - 1] == '-' && --start == 0)
+        return false;
+    return rule[start - 1] == '+';
+}
+
+WordPlace placeOf(std::string_view rule, std::size_t at)
+{
+    if (at == 0)
+        return WordPlace::Elsewhere;
+    if (isAsciiDigit(rule[at - 1]))
+        return WordPlace::AfterNumber;
+    if (rule[at - 1] == '-' && at >= 2 && isAsciiDigit(rule[at - 2]))
+        return WordPlace::AfterDayNumber;
+    if (rule[at - 1] == ' ' && endsCount(rule, at - 1))
+        return WordPlace::AfterCount;
+    return WordPlace::Elsewhere;
 }
 
 // The built-in short names of a kind, as rules are composed with them.
@@ -50,15 +78,48 @@ std::vector<std::string> builtInShortNames(int count, std::string (*name)(int, b
     return names;
 }
 
-// Whether word is a built-in short name of the kind its place takes: a month right after a day
-// number and "-" ("30-Mar"), a day elsewhere.
-bool isBuiltInNameInPlace(std::string_view word, bool monthPlace)
+template <typename Words> bool isOneOf(const Words& words, std::string_view word)
+{
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+// What a word is to the repeat dialog's words where it stands.
+enum class WordVerdict {
+    Foreign, // none of them: the rule was written with a locale's names or typed
+    Own, // one of them
+    OwnToTheEnd, // the work-day piece naming a time type, whose name, as its user named it, follows
+};
+
+// The one table of the repeat dialog's words, each as it writes it and where it puts it.  last:
+// nothing but blanks follows the word.
+WordVerdict verdictOf(WordPlace place, std::string_view word, bool last)
 {
     static const std::vector<std::string> days = builtInShortNames(7, OVLocale::builtInDayName);
     static const std::vector<std::string> months
         = builtInShortNames(12, OVLocale::builtInMonthName);
-    const std::vector<std::string>& names = monthPlace ? months : days;
-    return std::find(names.begin(), names.end(), word) != names.end();
+    static const std::string_view endings[] = { "st", "nd", "rd", "th", "AM", "PM" };
+    static const std::string_view units[]
+        = { "Day", "Days", "Week", "Weeks", "Month", "Months", "Year", "Years" };
+    static const std::string_view workDays[] = { "Workday", "Fixed" };
+    static const std::string_view namedWorkDays[] = { "WorkdayFor", "FixedFor" };
+    bool own = false;
+    switch (place) {
+    case WordPlace::AfterNumber:
+        own = isOneOf(endings, word);
+        break;
+    case WordPlace::AfterDayNumber:
+        own = isOneOf(months, word);
+        break;
+    case WordPlace::AfterCount:
+        own = isOneOf(units, word);
+        break;
+    case WordPlace::Elsewhere:
+        if (isOneOf(namedWorkDays, word))
+            return WordVerdict::OwnToTheEnd;
+        own = isOneOf(days, word) || (last && isOneOf(workDays, word));
+        break;
+    }
+    return own ? WordVerdict::Own : WordVerdict::Foreign;
 }
 
 } // namespace
@@ -67,7 +128,7 @@ OVDateNames RepeatRun::namesOf(const std::string& rule)
 {
     for (std::size_t at = 0; at < rule.size();) {
         if (static_cast<unsigned char>(rule[at]) >= 0x80)
-            return OVDateNames::User; // no built-in name or composed word has such a letter
+            return OVDateNames::User; // no word of the dialog has such a letter
         if (!isAsciiLetter(rule[at])) {
             ++at;
             continue;
@@ -76,12 +137,15 @@ OVDateNames RepeatRun::namesOf(const std::string& rule)
         while (end < rule.size() && isAsciiLetter(rule[end]))
             ++end;
         const std::string_view word = std::string_view(rule).substr(at, end - at);
-        // The time type's name, as its user named it, ends the rule.
-        if (word == "WorkdayFor" || word == "FixedFor")
-            return OVDateNames::BuiltIn;
-        const bool monthPlace = at >= 2 && rule[at - 1] == '-' && isAsciiDigit(rule[at - 2]);
-        if (!isComposedWord(word) && !isBuiltInNameInPlace(word, monthPlace))
+        const bool last = rule.find_first_not_of(' ', end) == std::string::npos;
+        switch (verdictOf(placeOf(rule, at), word, last)) {
+        case WordVerdict::Foreign:
             return OVDateNames::User;
+        case WordVerdict::OwnToTheEnd:
+            return OVDateNames::BuiltIn;
+        case WordVerdict::Own:
+            break;
+        }
         at = end;
     }
     return OVDateNames::BuiltIn;

@@ -46,10 +46,11 @@ public:
     OVDate first(const std::string& rule, const OVDate& held) const;
     // The names a stored rule is read with: those it was written with.  The repeat dialog
     // composes its rules with the built-in names ("+1 Year 30-Mar 10:00AM"), which no locale's
-    // names may take; a rule of its words alone, each day name where a day stands and each
-    // month name right after a day number, is read with those.  A rule written with a
-    // locale's names before (lun., maalisk.) or typed with any other word is read with the
-    // user's names, as it always was.
+    // names may take; a rule of its words alone, each in the place the dialog puts it (an
+    // ordinal ending or AM and PM glued to a number, a unit after a step's count, a month
+    // right after a day number, a day after a blank), is read with those.  A rule written
+    // with a locale's names before (lun., maalisk., st) or typed with any other word is read
+    // with the user's names, as it always was.
     static OVDateNames namesOf(const std::string& rule);
 
     // Appends first and then every further occurrence before horizon that

@@ -12,6 +12,7 @@
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibGui/qt/widgets/ovtimeselectqt.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/errorscope.h"
 #include "tests/common/windowwait.h"
 
@@ -139,10 +140,13 @@ TEST_F(TimeFieldTest, ShowingAValueRunsNoSlotAndEmptiesForInfinite)
 TEST(DateTimePicker, NullStartOpensOnTodayAndCancelAnswersTheNullDate)
 {
     OvTest::TempParams params;
+    // Today is the one clock's day, read once by the picker: 4 July 2026 at noon.
+    const ZoneScope zone("UTC0");
+    OVClock::setFixed(OVDate(2026, 6, 3, 12, 0, 0, 0, OVZoneLocal).toTimeT() * 1000000);
     answerModal([](QWidget* modal) {
         auto* picker = qobject_cast<OVDateTimeSelectQt*>(modal);
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate::currentDate());
+        EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2026, 7, 4));
         EXPECT_FALSE(picker->timeEdit()->isVisibleTo(picker));
         picker->close(); // the window frame's close
     });
@@ -153,6 +157,7 @@ TEST(DateTimePicker, NullStartOpensOnTodayAndCancelAnswersTheNullDate)
                 QTest::mousePress(button, Qt::LeftButton);
     });
     EXPECT_TRUE(OVDateTimeSelectQt::chooseDate(false, OVDate::infinite(), nullptr).isInfinite());
+    OVClock::clearFixed();
 }
 
 TEST(DateTimePicker, AcceptingCombinesTheDayWithTheTimeInItsZone)
