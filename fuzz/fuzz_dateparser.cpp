@@ -1,4 +1,5 @@
-// Fuzzes the date-text parser and the formatter: no crash, no hang, the work
+// Fuzzes the date-text parser and the formatter, on a machine in a zone the
+// next-to-last byte picks: no crash, no hang, the work
 // of one call stays bounded with a work-day list that never says yes, and a
 // date read as typed shows, under every date format and under the day and
 // month names of any locale, as a text that reads back as its own day, and
@@ -23,6 +24,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovworkdaylist.h"
+#include "machinezone.h"
 
 using namespace Omvari;
 
@@ -68,7 +70,8 @@ void checkShownDayReadsBack(const OVDate& date)
 // an autumn night).
 void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
 {
-    static const int preferences[] = { OVZoneLocal, 36000, -57600, 39600, -57601, 86400, -86400 };
+    static const int preferences[] = { OVZoneLocal, 36000, -57600, 39600, -57601, 86400, -86400,
+        86401, 91801, 93600, 100800, -100801 };
     const int preference = preferences[pick % (sizeof preferences / sizeof preferences[0])];
     OVLocale& locale = OVLocale::instance();
     locale.setTimeZone(preference);
@@ -199,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fixed "now" keeps every run reproducible.
     OVClock::setFixed(std::int64_t(1710321300) * 1000000);
     const std::string text(reinterpret_cast<const char*>(data), size);
+    OvFuzz::useMachineZone(size > 1 ? data[size - 2] : 0);
 
     NoWorkDays never;
     const OVDate result = parseDate(text, &never, nullptr);

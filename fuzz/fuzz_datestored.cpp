@@ -1,5 +1,6 @@
-// Fuzzes the stored-form readers of dates and durations: no crash, and what they read writes back
-// and reads again equal.
+// Fuzzes the stored-form readers of dates and durations, on a machine in a zone the last byte
+// picks: no crash, a date read holds an explicit zone, and what they read writes back and reads
+// again equal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "machinezone.h"
 
 using namespace Omvari;
 
@@ -31,12 +35,15 @@ template <class T> std::string written(const T& value)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    OvFuzz::useMachineZone(size > 0 ? data[size - 1] : 0);
 
     std::istringstream in(text);
     OVDate date;
     OVDuration duration;
     // A date followed by a duration, as a stored slot-like value holds them.
     in >> date >> duration;
+    if (!isExplicitTimeZone(date.getTimeZone()))
+        std::abort();
     if (readBack<OVDate>(written(date)) != date && date.getYear() > -10000
         && date.getYear() < 100000)
         std::abort();

@@ -357,7 +357,9 @@ OVDate storedDigitsDate(std::string_view run)
     const int day = storedField(run, pos, 2);
     const int month = storedField(run, pos, 2);
     const int year = storedField(run, pos, 5);
-    const int zone = storedField(run, pos, 6);
+    // "%06d" writes a zone west of -13:53:20 as seven characters, sign included;
+    // take all seven so that such a zone reads back as written.
+    const int zone = storedField(run, pos, run.size() == pos + 7 && run[pos] == '-' ? 7 : 6);
     OVDate date(year, month, day, hour, minute, second, micro, 0);
     date.setTimeZone(zone);
     return date;

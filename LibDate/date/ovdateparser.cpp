@@ -498,8 +498,8 @@ bool DateTextParser::readZoneOffset()
             seconds += std::int64_t(numberValue(m_tokens.take())) * 60;
         }
     }
-    // An offset beyond a day gives no zone of its own; makeTimeZoneCode answers 0.
-    const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneExplicitLimit + 1) * sign;
+    // An offset with no explicit code gives no zone of its own; makeTimeZoneCode answers 0.
+    const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneOffsetLimit + 1) * sign;
     m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
     return true;
 }

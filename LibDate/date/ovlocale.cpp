@@ -692,8 +692,11 @@ OVIdString OVLocale::getTimeZoneList() const
 {
     OVIdString zones;
     zones.add(OVZoneLocal, timeZoneName(OVZoneLocal, OVZoneKeep));
-    for (int offset = 43200; offset >= -43200; offset -= 1800) {
-        const int code = makeTimeZoneCode(offset, false, false);
+    // Every quarter hour that has an explicit code, east to west: the zones a machine can be in.
+    for (int offset = OVZoneOffsetLimit; offset >= -OVZoneOffsetLimit; offset -= 900) {
+        const int code = offset * 2;
+        if (!isExplicitTimeZone(code))
+            continue;
         const int daylight = setDaylightSavingBit(code, true);
         zones.add(code, timeZoneName(code, OVZoneKeep));
         zones.add(daylight, timeZoneName(daylight, OVZoneKeep));

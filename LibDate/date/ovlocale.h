@@ -101,8 +101,9 @@ public:
     // is the day.  A name that stands for two days (or two months) is
     // replaced by a mark the date reader refuses.
     std::string translateNames(const std::string& text) const;
-    // The zones of the settings page: local time, then every half hour from
-    // +12:00 down to -12:00, each without and with daylight saving.
+    // The zones of the settings page: local time, then every quarter hour from
+    // +14:00 down to -14:00 that has an explicit code, each without and with
+    // daylight saving.
     OVIdString getTimeZoneList() const;
 
     std::string formatInt(int value, const std::string& format) const;

@@ -55,10 +55,10 @@ int makeTimeZoneCode(int offset, bool dst, bool subtractHour)
 {
     if (dst && subtractHour)
         offset -= hourSeconds;
-    if (offset < -OVZoneExplicitLimit || offset > OVZoneExplicitLimit)
+    if (offset < -OVZoneOffsetLimit || offset > OVZoneOffsetLimit)
         return 0;
-    const int code = offset * 2;
-    return dst ? setDaylightSavingBit(code, true) : code;
+    const int code = setDaylightSavingBit(offset * 2, dst);
+    return isExplicitTimeZone(code) ? code : 0;
 }
 
 int setDaylightSavingBit(int code, bool dst)
@@ -147,9 +147,7 @@ std::string timeZoneName(int code, int other)
             return "Keep (" + timeZoneName(other, OVZoneKeep) + ")";
         return "Keep";
     }
-    // The settings page also lists +-12:00 with daylight saving, one step
-    // beyond the explicit range; those are named like explicit codes.
-    if (code < -OVZoneExplicitLimit - 1 || code > OVZoneExplicitLimit + 1)
+    if (!isExplicitTimeZone(code))
         return timeZoneName(localeDefaultZone(), OVZoneKeep);
     return explicitZoneName(code);
 }

@@ -278,39 +278,66 @@ TEST(PlanFile, ExcludedDaysKeepTheirMeaningAcrossDateFormats)
 }
 
 // A plan holds instants: opened on a machine in another zone and recalculated, it moves none and
-// stamps nothing.  A weekly repeat made in New York from Monday 5 March 2040 09:00, not begun
-// yet, first occurs on 12 March at 09:00 after the clock has gone forward there; opened in
-// Berlin, whose clock goes forward later, and in New York again, the plan writes the text it was
-// saved as.  Each opening is a day after the last, so that a stamp would show.
-TEST(PlanFile, ARepeatNotYetBegunMovesNothingOnAMachineInAnotherZone)
+// stamps nothing.  Made on a machine at home, with a weekly repeat from Monday 5 March 2040 09:00
+// not begun yet (in New York its first occurrence, 12 March, comes after the clock has gone
+// forward there, in Berlin later) and a weekly task due Monday 21 December 2026 17:00, the plan is
+// opened and saved in Berlin, at home and in Berlin again: each time it writes the text it was
+// saved as, and the due's own shown text written back keeps it.  At home, completing the task
+// moves it one week on at the same hours.  New York is the control; the others lie east of
+// +12:00, Auckland in its summer.  Each opening is an hour after the last, so that a stamp would
+// show.
+TEST(PlanFile, APlanMovesNothingOnAMachineInAnotherZone)
 {
-    std::string saved;
-    {
-        const OvEntryTest::FixedClock saving(OVDate(2026, 0, 5, 12, 0, 0, 0, 0));
-        const ZoneScope newYork(tzNewYork);
-        Diary plan;
-        DiaryEntry* entry = addEntry(plan, nullptr, 'T', "Weekly");
-        EntryRepeat& repeat = *entry->getRepeat();
-        repeat.setRepeating(true);
-        repeat.setStartRepeat("+1 Week");
-        repeat.setDueRepeat("+1 Week 05:00PM");
-        repeat.setRepeatRange(
-            OVDateSlot(OVDate(2040, 2, 4, 9, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
-        ASSERT_EQ(plan.recalculate(), OVErrC_ok);
-        ASSERT_EQ(
-            entry->getTime()->getOwnStartAfter(), OVDate(2040, 2, 11, 9, 0, 0, 0, OVZoneLocal));
-        ASSERT_EQ(entry->getTime()->getOwnDue(), OVDate(2040, 2, 11, 17, 0, 0, 0, OVZoneLocal));
-        saved = planText(plan);
-    }
-    int day = 6;
-    for (const char* machine : { tzBerlin, tzNewYork, tzBerlin }) {
-        SCOPED_TRACE(machine);
-        const OvEntryTest::FixedClock opening(OVDate(2026, 0, day++, 12, 0, 0, 0, 0));
-        const ZoneScope zone(machine);
-        Diary opened;
-        ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
-        ASSERT_EQ(opened.recalculate(), OVErrC_ok);
-        EXPECT_EQ(planText(opened), saved);
+    const auto atHome
+        = [](int day, int hour) { return OVDate(2026, 11, day - 1, hour, 0, 0, 0, OVZoneLocal); };
+    for (const char* home : { tzNewYork, tzAuckland, tzChatham, tzTonga, tzKiritimati }) {
+        SCOPED_TRACE(home);
+        std::string saved;
+        {
+            const OvEntryTest::FixedClock saving(OVDate(2026, 11, 19, 12, 0, 0, 0, 0));
+            const ZoneScope zone(home);
+            Diary plan;
+            DiaryEntry* entry = addEntry(plan, nullptr, 'T', "Weekly");
+            EntryRepeat& repeat = *entry->getRepeat();
+            repeat.setRepeating(true);
+            repeat.setStartRepeat("+1 Week");
+            repeat.setDueRepeat("+1 Week 05:00PM");
+            repeat.setRepeatRange(
+                OVDateSlot(OVDate(2040, 2, 4, 9, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
+            DiaryEntry* report = addEntry(plan, nullptr, 'T', "Weekly report");
+            report->getTime()->setStartAfter(atHome(21, 9));
+            report->getTime()->setDue(atHome(21, 17));
+            report->getRepeat()->setRepeating(true);
+            report->getRepeat()->setStartRepeat("+1 Week Mon 09:00AM");
+            report->getRepeat()->setDueRepeat("+1 Week Mon 05:00PM");
+            ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+            ASSERT_EQ(
+                entry->getTime()->getOwnStartAfter(), OVDate(2040, 2, 11, 9, 0, 0, 0, OVZoneLocal));
+            ASSERT_EQ(entry->getTime()->getOwnDue(), OVDate(2040, 2, 11, 17, 0, 0, 0, OVZoneLocal));
+            ASSERT_EQ(report->getTime()->getOwnDue(), atHome(21, 17));
+            saved = planText(plan);
+        }
+        int hour = 13;
+        for (const char* machine : { tzBerlin, home, tzBerlin, home }) {
+            SCOPED_TRACE(machine);
+            const OvEntryTest::FixedClock opening(OVDate(2026, 11, 19, hour++, 0, 0, 0, 0));
+            const ZoneScope zone(machine);
+            Diary opened;
+            ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
+            ASSERT_EQ(opened.recalculate(), OVErrC_ok);
+            EXPECT_EQ(planText(opened), saved);
+            DiaryEntry* report = opened.getTopEntry(1);
+            const OVDate due = report->getTime()->getOwnDue();
+            const std::string shown = report->getFieldText("Due_Date", "");
+            ASSERT_EQ(report->setFieldText("Due_Date", "", shown), OVErrC_ok);
+            EXPECT_EQ(report->getTime()->getOwnDue(), due) << shown;
+            if (machine != home)
+                continue;
+            ASSERT_EQ(report->complete(OVDate::now()), OVErrC_ok);
+            ASSERT_EQ(opened.recalculate(), OVErrC_ok);
+            EXPECT_EQ(report->getTime()->getOwnStartAfter(), atHome(28, 9));
+            EXPECT_EQ(report->getTime()->getOwnDue(), atHome(28, 17));
+        }
     }
 }
 

@@ -221,7 +221,9 @@ TEST(Date, StoredFormWorkedExamples)
         const char* text;
     } roundTrips[] = { { "053014140202024007200" }, { "250000053014140202024007200" },
         { "000000000009998000000" }, { "000000000009999000000" }, { "053014140202024-36001" },
-        { "595923301101999-86400" } };
+        { "595923301101999-86400" }, { "053014140202024086401" }, { "053014140202024091801" },
+        { "053014140202024100801" }, { "053014140202024-100800" },
+        { "250000053014140202024-100801" } };
     for (const auto& c : roundTrips) {
         const OVDate read = readStored(c.text);
         EXPECT_EQ(stored(read), c.text);
@@ -252,7 +254,7 @@ TEST(Date, StoredFormReadingStopsAtTheFirstOtherCharacter)
     locale.setTimeZone(savedZone);
 
     // A zone code that names no zone is replaced, never kept.
-    const OVDate odd = readStored("053014140202024100000");
+    const OVDate odd = readStored("053014140202024200000");
     EXPECT_TRUE(isExplicitTimeZone(odd.getTimeZone()));
 }
 

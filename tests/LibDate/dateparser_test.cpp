@@ -287,7 +287,8 @@ TEST_F(DateParserTest, FormattedDatesReadBack)
 {
     std::mt19937 random(20240313);
     const OVDate today = local(2024, 3, 13, 10, 15, 0);
-    const int zones[] = { OVZoneLocal, 0, -36001, 39600, -19800 };
+    const int zones[]
+        = { OVZoneLocal, 0, -36001, 39600, -19800, 86401, 91801, 93600, 100800, -100800 };
     OVLocale& locale = OVLocale::instance();
     for (int round = 0; round < 400; ++round) {
         locale.setDateFormat(round % 7);
@@ -305,6 +306,8 @@ TEST_F(DateParserTest, FormattedDatesReadBack)
                 day.m_year, day.m_month, day.m_dayMonth + extraDays, hour, minute, second, 0, zone);
         };
         const OVDate date = at(0);
+        if (zone != OVZoneLocal)
+            ASSERT_EQ(date.getTimeZone(), zone);
         for (const char* format : { "", "%C", "%E %T", "%A %E %I:%M:%S %p %z" }) {
             const std::string text = formatDate(date, format);
             EXPECT_EQ(parseDate(text, nullptr, nullptr), date)

@@ -123,23 +123,30 @@ TEST(Locale, TimeZoneChoices)
     const struct
     {
         int code, stored;
-    } cases[] = { { -7200, -7200 }, { 90002, 90000 }, { 90001, 90000 }, { 86401, 90000 },
-        { 100000, 90000 }, { 86400, 86400 }, { 90000, 90000 } };
+    } cases[] = { { -7200, -7200 }, { 90002, 90000 }, { 90001, 90000 }, { 86401, 86401 },
+        { 91801, 91801 }, { 100800, 100800 }, { 100802, 90000 }, { -100802, 90000 },
+        { 86400, 86400 }, { 90000, 90000 } };
     for (const auto& c : cases) {
         locale.setTimeZone(90000);
         locale.setTimeZone(c.code);
         EXPECT_EQ(locale.getTimeZone(), c.stored) << c.code;
     }
     const OVIdString zones = locale.getTimeZoneList();
-    ASSERT_EQ(zones.count(), 99);
+    // Local time, then every quarter hour from +14:00 to -14:00 but +12:30, with and without
+    // daylight saving.
+    ASSERT_EQ(zones.count(), 225);
     EXPECT_EQ(zones.idAt(0), 90000);
     EXPECT_EQ(zones.nameAt(0), "Local Time");
-    EXPECT_EQ(zones.idAt(1), 86400);
-    EXPECT_EQ(zones.nameAt(1), "GMT+12");
-    EXPECT_EQ(zones.idAt(2), 86401);
-    EXPECT_EQ(zones.nameAt(2), "GMT+12 DST");
-    EXPECT_EQ(zones.nameAt(4), "GMT+11:30 DST");
-    EXPECT_EQ(zones.idAt(98), -86401);
+    EXPECT_EQ(zones.idAt(1), 100800);
+    EXPECT_EQ(zones.nameAt(1), "GMT+14");
+    EXPECT_EQ(zones.idAt(2), 100801);
+    EXPECT_EQ(zones.nameAt(2), "GMT+14 DST");
+    EXPECT_EQ(zones.nameAt(10), "GMT+13 DST");
+    EXPECT_EQ(zones.idAt(11), 91800);
+    EXPECT_EQ(zones.nameAt(11), "GMT+12:45");
+    EXPECT_EQ(zones.idAt(13), 88200); // +12:30 is no zone
+    EXPECT_EQ(zones.idAt(15), 86400);
+    EXPECT_EQ(zones.idAt(224), -100801);
 }
 
 TEST(Locale, Names)
@@ -262,7 +269,7 @@ TEST(Locale, SettingsRoundTripThroughTheParameterFile)
     {
         ParamStoreScope param(path);
         // Codes the zone resolution cannot end on are refused when read.
-        for (const char* code : { "90002", "100000", "90001", "-86401" }) {
+        for (const char* code : { "90002", "100802", "90001", "-100802" }) {
             ASSERT_EQ(OVParam::instance()->setSystemValue("DateTimezone", code), 0);
             OVLocale locale;
             locale.load();

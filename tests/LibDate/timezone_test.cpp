@@ -1,7 +1,12 @@
 // Tests of zone codes, the daylight-saving probe, zone names and zone resolution.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/LibDate/zonescope.h"
@@ -82,9 +87,9 @@ TEST(TimeZoneCode, ResolveEndsOnAnExplicitCode)
     EXPECT_EQ(resolveTimeZone(-7200, inPlusTwo), -7200);
 
     locale.setTimeZone(-10800);
-    EXPECT_EQ(resolveTimeZone(100000, inPlusTwo), -10800);
+    EXPECT_EQ(resolveTimeZone(100802, inPlusTwo), -10800);
     EXPECT_EQ(resolveTimeZone(OVZoneDefault, inPlusTwo), -10800);
-    EXPECT_EQ(resolveTimeZone(86401, inPlusTwo), -10800);
+    EXPECT_EQ(resolveTimeZone(86401, inPlusTwo), 86401);
     locale.setTimeZone(savedZone);
 
     {
@@ -95,5 +100,105 @@ TEST(TimeZoneCode, ResolveEndsOnAnExplicitCode)
         EXPECT_EQ(resolveTimeZone(OVZoneLocal, summer), -36001);
         // The locale's default is local time after setDefaults.
         EXPECT_EQ(resolveTimeZone(OVZoneDefault, summer), -36001);
+    }
+}
+
+// Every offset up to 14 hours east or west is an explicit zone: named, made from its offset,
+// resolved to itself, read back from its name and from its stored form; +12:30, which no zone
+// in use has, stays the three special codes, each with its own meaning.
+TEST(TimeZoneCode, ZonesBeyondTwelveHoursAreExplicitAndTheSpecialsStayApart)
+{
+    const ZoneScope berlin(tzBerlin);
+    const struct
+    {
+        int code, offset;
+        bool dst;
+        const char* name;
+    } cases[] = {
+        { 86401, 43200, true, "GMT+12 DST" }, // Auckland in summer
+        { 91800, 45900, false, "GMT+12:45" }, // Chatham
+        { 91801, 45900, true, "GMT+12:45 DST" },
+        { 93600, 46800, false, "GMT+13" }, // Tonga
+        { 100800, 50400, false, "GMT+14" }, // Kiritimati
+        { 100801, 50400, true, "GMT+14 DST" },
+        { -86401, -43200, true, "GMT-12 DST" },
+        { -100800, -50400, false, "GMT-14" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(isExplicitTimeZone(c.code));
+        EXPECT_EQ(makeTimeZoneCode(c.offset, c.dst, false), c.code);
+        EXPECT_EQ(timeZoneName(c.code, OVZoneKeep), c.name);
+        const OVDate date(2026, 11, 20, 17, 0, 0, 0, c.code);
+        EXPECT_EQ(date.getTimeZone(), c.code);
+        EXPECT_EQ(date.toTimeT(), 1797872400 - timeZoneOffset(c.code, true)); // 21/12/26 17:00
+        EXPECT_EQ(parseDate(std::string("2026-12-21 17:00 ") + c.name, nullptr, nullptr), date);
+        std::stringstream stored;
+        stored << date;
+        OVDate back;
+        stored >> back;
+        EXPECT_EQ(back, date) << stored.str();
+    }
+    for (const int special : { OVZoneLocal, OVZoneKeep, OVZoneDefault })
+        EXPECT_FALSE(isExplicitTimeZone(special)) << special;
+    for (const int beyond : { 45000, 50401, -50401 }) {
+        EXPECT_EQ(makeTimeZoneCode(beyond, false, false), 0) << beyond;
+        EXPECT_EQ(makeTimeZoneCode(beyond, true, false), 0) << beyond;
+    }
+    OVLocale& locale = OVLocale::instance();
+    locale.setTimeZone(93600);
+    const OVDate inChatham(2026, 0, 10, 12, 0, 0, 0, 91800);
+    EXPECT_EQ(resolveTimeZone(OVZoneLocal, inChatham), 7200);
+    EXPECT_EQ(resolveTimeZone(OVZoneKeep, inChatham), 91800);
+    EXPECT_EQ(resolveTimeZone(OVZoneDefault, inChatham), 93600);
+    EXPECT_EQ(timeZoneName(OVZoneLocal, 0), "Local Time");
+    EXPECT_EQ(timeZoneName(OVZoneKeep, 91801), "Keep (GMT+12:45 DST)");
+    EXPECT_EQ(timeZoneName(OVZoneDefault, 0), "GMT+13");
+    locale.setTimeZone(OVZoneLocal);
+}
+
+// On a machine east of +12:00 its own zone is explicit: a time typed without a zone is that
+// wall clock's instant in it, shown without the zone and read back, and named with it on a
+// machine elsewhere.
+TEST(TimeZoneCode, AMachineEastOfTwelveHoursKeepsItsOwnZone)
+{
+    const struct
+    {
+        const char* machine;
+        const char* typed;
+        OVDate instant;
+    } cases[] = {
+        { tzAuckland, "21/12/26 17:00", OVDate(2026, 11, 20, 4, 0, 0, 0, 0) },
+        { tzChatham, "27/09/26 03:50", OVDate(2026, 8, 25, 14, 5, 0, 0, 0) },
+        { tzChatham, "21/06/26 17:00", OVDate(2026, 5, 20, 4, 15, 0, 0, 0) },
+        { tzTonga, "21/12/26 17:00", OVDate(2026, 11, 20, 4, 0, 0, 0, 0) },
+        { tzKiritimati, "21/12/26 17:00", OVDate(2026, 11, 20, 3, 0, 0, 0, 0) },
+        { tzNewYork, "21/12/26 17:00", OVDate(2026, 11, 20, 22, 0, 0, 0, 0) },
+    };
+    OVLocale& locale = OVLocale::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.typed);
+        OVDate typed;
+        {
+            const ZoneScope machine(c.machine);
+            locale.setDateFormat(0);
+            locale.set24HourClock(true);
+            typed = OVDate::readTyped(c.typed);
+            EXPECT_EQ(typed.toTimeT(), c.instant.toTimeT());
+            EXPECT_TRUE(sameStandardZone(typed.getTimeZone(), locale.getLocalTimeZone()));
+            const std::string shown = typed.format("");
+            EXPECT_EQ(shown.find("GMT"), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("Local"), std::string::npos) << shown;
+            EXPECT_EQ(OVDate::readTyped(shown), typed) << shown;
+            const std::string stored = formatDate(typed, storedDateTimeFormat);
+            EXPECT_EQ(parseDate(stored, nullptr, nullptr), typed) << stored;
+        }
+        const ZoneScope berlin(tzBerlin);
+        locale.setDateFormat(0);
+        locale.set24HourClock(true);
+        const std::string elsewhere = typed.format("");
+        EXPECT_NE(elsewhere.find(timeZoneName(typed.getTimeZone(), OVZoneKeep)), std::string::npos)
+            << elsewhere;
+        EXPECT_EQ(OVDate::readTyped(elsewhere), typed) << elsewhere;
     }
 }

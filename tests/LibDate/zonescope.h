@@ -14,6 +14,12 @@ constexpr const char* tzBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char* tzNewYork = "EST5EDT,M3.2.0,M11.1.0";
 constexpr const char* tzKolkata = "IST-5:30";
 constexpr const char* tzSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+// East of +12:00: New Zealand in summer (+13:00), Chatham (+12:45, +13:45 in summer), Tonga and
+// Kiritimati (+13:00 and +14:00 all year).
+constexpr const char* tzAuckland = "NZST-12NZDT,M9.5.0,M4.1.0/3";
+constexpr const char* tzChatham = "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45";
+constexpr const char* tzTonga = "<+13>-13";
+constexpr const char* tzKiritimati = "<+14>-14";
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope

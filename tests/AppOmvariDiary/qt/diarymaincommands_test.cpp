@@ -57,6 +57,7 @@
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/AppOmvariDiary/qt/zonedues.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
 #include "tests/LibDate/zonescope.h"
 #include "tests/LibGui/qt/guitest.h"
@@ -465,22 +466,18 @@ TEST_F(MainCommandsTest, PostponeRefusesAStrayLetterAndStaysOpenWithWhy)
     }
 }
 
-// In the hour that autumn repeats, a due at its first or its second 01:30 (New York) or 02:30
-// (Berlin) differs from the other only by its daylight-saving state: Postpone Ok'd untouched keeps
-// its instant and makes no step, on a machine in either zone.
+// A due in the hour that autumn repeats, known apart from the other only by its daylight-saving
+// state, or in a zone east of +12:00: Postpone Ok'd untouched keeps its instant and makes no step,
+// at home and on a machine elsewhere.
 TEST_F(MainCommandsTest, PostponeUntouchedKeepsADueInTheRepeatedAutumnHour)
 {
     RecordingWindow* window = showWindow();
-    const OVDate dues[] = {
-        OVDate(2040, 10, 3, 1, 30, 0, 0, -36001), // 4 November 2040 01:30 EDT
-        OVDate(2040, 10, 3, 1, 30, 0, 0, -36000), // an hour later, 01:30 EST
-        OVDate(2040, 9, 27, 2, 30, 0, 0, 7201), // 28 October 2040 02:30 CEST
-        OVDate(2040, 9, 27, 2, 30, 0, 0, 7200), // an hour later, 02:30 CET
-    };
-    for (const char* machine : { tzNewYork, tzBerlin }) {
-        const ZoneScope zone(machine);
-        for (const OVDate& due : dues) {
+    for (const OvZoneDues::ZoneDue& c : OvZoneDues::dues()) {
+        for (const char* machine : c.machines()) {
+            const ZoneScope zone(machine);
+            const OVDate& due = c.due;
             SCOPED_TRACE(std::string(machine) + ", due " + due.format("%d %B %Y %H:%M %Z"));
+            ASSERT_EQ(due.getTimeZone(), c.zone);
             const int id = addEntry(nullptr, "Due in the repeated hour")->getId();
             plan->getEntry(id)->getTime()->setDue(due);
             ASSERT_EQ(plan->commitTransaction("Due"), OVErrC_ok);

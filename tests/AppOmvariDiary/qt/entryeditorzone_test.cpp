@@ -6,6 +6,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
+#include "tests/AppOmvariDiary/qt/zonedues.h"
 #include "tests/LibDate/zonescope.h"
 
 #include <QLineEdit>
@@ -119,24 +120,19 @@ TEST_F(EntryEditorZone, ChangingOnlyTheHourOfTheDueMovesItByThatHour)
     });
 }
 
-// In the hour that autumn repeats, a due at its first or its second 01:30 (New York) or 02:30
-// (Berlin) differs from the other only by its daylight-saving state.  Ok in the editor, and Ok in
-// its Due Date picker, each without a change, keep the due's instant and make no step, on a
-// machine in either zone.
+// A due in the hour that autumn repeats, known apart from the other only by its daylight-saving
+// state, or in a zone east of +12:00: Ok in the editor, and Ok in its Due Date picker, each
+// without a change, keep the due's instant and make no step, at home and on a machine elsewhere.
 TEST_F(EntryEditorZone, ADueInTheRepeatedAutumnHourStaysThroughTheEditorAndItsPicker)
 {
-    const OVDate dues[] = {
-        OVDate(2040, 10, 3, 1, 30, 0, 0, -36001), // 4 November 2040 01:30 EDT
-        OVDate(2040, 10, 3, 1, 30, 0, 0, -36000), // an hour later, 01:30 EST
-        OVDate(2040, 9, 27, 2, 30, 0, 0, 7201), // 28 October 2040 02:30 CEST
-        OVDate(2040, 9, 27, 2, 30, 0, 0, 7200), // an hour later, 02:30 CET
-    };
     OVLocale& locale = OVLocale::instance();
-    for (const char* machine : { tzNewYork, tzBerlin }) {
-        const ZoneScope zone(machine);
-        locale.set24HourClock(true);
-        for (const OVDate& due : dues) {
+    for (const OvZoneDues::ZoneDue& c : OvZoneDues::dues()) {
+        for (const char* machine : c.machines()) {
+            const ZoneScope zone(machine);
+            locale.set24HourClock(true);
+            const OVDate& due = c.due;
             SCOPED_TRACE(std::string(machine) + ", due " + shown(due));
+            ASSERT_EQ(due.getTimeZone(), c.zone);
             const int task = add('T', "Due in the repeated hour");
             entry(task).getTime()->setDue(due);
             settle();
