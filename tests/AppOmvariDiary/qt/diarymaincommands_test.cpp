@@ -2469,7 +2469,10 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
 {
     RecordingWindow* window = showWindow();
     enum Value { Splitting, SplittingIntoTheNextLine, Plain };
+    const char* const values[]
+        = { "a value with ;", "a value with ; and its tail a line", "a plain value" };
     enum Action { StartSession, RunAll, Complete };
+    const char* const actions[] = { "Start Session", "Run All", "Complete" };
     std::size_t started = 0;
     window->starting
         = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
@@ -2477,9 +2480,6 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
     int number = 0;
     for (const Value value : { Splitting, SplittingIntoTheNextLine, Plain }) {
         for (const Action action : { StartSession, RunAll, Complete }) {
-            const char* const values[]
-                = { "a value with ;", "a value with ; and its tail a line", "a plain value" };
-            const char* const actions[] = { "Start Session", "Run All", "Complete" };
             SCOPED_TRACE(std::string(values[value]) + ", " + actions[action] + " twice");
             const std::string marks = dir.filePath(QString("marks-%1").arg(++number)).toStdString();
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(marks)));
