@@ -26,11 +26,13 @@ void dropPendingErrors()
         OVError::instance()->popPendingError();
 }
 
-// Script expressions are the engine's business, not the command parser's.
+// Script expressions are the engine's business, not the command parser's; so are carriage
+// returns the plan file's, whose text form does not keep them.
 std::string withoutScripts(std::string text)
 {
     for (std::size_t at = text.find("$=("); at != std::string::npos; at = text.find("$=(", at))
         text[at + 2] = '[';
+    std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
 }
 
