@@ -400,7 +400,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
 {
     // One parse for the whole run, however many commands it holds.
     EntryCommand& commands = *entry.getCommand();
-    const std::vector<DiaryCommand> expanded = commands.getCommands();
+    std::vector<DiaryCommand> expanded = commands.getCommands();
     const std::vector<DiaryCommand> written = writtenCommands(commands);
     const auto lineAt = [&](int index) -> const std::string& {
         return written[static_cast<std::size_t>(index)].getCommand();
@@ -411,14 +411,25 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
     };
     // A line that can run and does not (a No, nobody to ask) stops a chain:
     // those after it wait, named, for Run All Commands.
+    // A line that completes the entry changes the words of those after it
+    // ($<Complete>): each is recorded as the text that runs, read again then.
+    const auto runLine = [&](int index, bool& ran) {
+        bool completed = false;
+        OV_CHECK(runCommandLine(entry, index, lineAt(index),
+            expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran, completed));
+        if (completed) {
+            OV_CHECK(commands.parseCommands());
+            expanded = commands.getCommands();
+        }
+        return OVErrC_ok;
+    };
     bool stopped = false;
     for (const int index : now.run) {
         if (stopped && inRange(index)) {
             noteNotRun(entry, index, lineAt(index), CommandNote::AfterUnrun);
         } else if (inRange(index)) {
             bool ran = false;
-            OV_CHECK(runCommandLine(entry, index, lineAt(index),
-                expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
+            OV_CHECK(runLine(index, ran));
             stopped = now.chain && !ran;
         }
         impl->m_reached.insert({ entry.getId(), index });
@@ -427,8 +438,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
     for (const int index : now.cannotRun) {
         bool ran = false;
         if (inRange(index))
-            OV_CHECK(runCommandLine(entry, index, lineAt(index),
-                expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
+            OV_CHECK(runLine(index, ran));
     }
     for (const int index : now.blocked) {
         if (inRange(index))
@@ -444,9 +454,10 @@ void DiaryActionMgr::noteNotRun(DiaryEntry& entry, int index, const std::string&
 }
 
 int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-    const std::string& expanded, OVPrompter* prompter, bool& ran)
+    const std::string& expanded, OVPrompter* prompter, bool& ran, bool& completed)
 {
     ran = false;
+    completed = false;
     const std::string& file = impl->m_diary->getCompleteFile();
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
@@ -494,7 +505,6 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
-    bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);

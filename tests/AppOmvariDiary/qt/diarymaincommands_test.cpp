@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -2560,11 +2561,13 @@ TEST_F(MainCommandsTest, AQuestionAskedAgainMarksOnlyTheLinesStillToRun)
         const char* name;
         bool twoTasks;
         bool complete; // Complete, else Run All Commands
+        bool alike = false; // one task of two lines that read alike until it completes
     } cases[] = {
         { "one task, Complete", false, true },
         { "one task, Run All", false, false },
         { "two tasks, Complete", true, true },
         { "two tasks, Run All", true, false },
+        { "lines alike until complete, Run All", false, false, true },
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -2579,6 +2582,10 @@ TEST_F(MainCommandsTest, AQuestionAskedAgainMarksOnlyTheLinesStillToRun)
         if (c.twoTasks)
             tasks = { touch("a0") + "\n@AUTOEND\n" + touch("a1-$<Complete>"),
                 touch("b0") + "\n" + touch("b1") };
+        // The first line's run counts for both, completing the task: the second then runs
+        // with its new words.
+        if (c.alike)
+            tasks = { touch("z-$<Complete>") + "\n@AUTOEND\n" + touch("z-$<Complete>") };
         OVIdList selection;
         for (const std::string& lines : tasks) {
             DiaryEntry* task = addEntry(
@@ -2599,7 +2606,9 @@ TEST_F(MainCommandsTest, AQuestionAskedAgainMarksOnlyTheLinesStillToRun)
             ASSERT_EQ(window->doAction("CommandRunAll", &param, ""), OVErrC_ok);
         }
         ASSERT_EQ(boxes.boxes.size(), 2u) << "the first task's completion asks again";
-        for (std::size_t asked = 0; asked < boxes.boxes.size(); ++asked) {
+        // Where the lines read alike, the first question shows the second line's words as they
+        // were; the second shows them as they run.
+        for (std::size_t asked = c.alike ? 1 : 0; asked < boxes.boxes.size(); ++asked) {
             SCOPED_TRACE(asked);
             EXPECT_EQ(boxes.boxes[asked].title, "Run Commands");
             std::vector<std::string> marked;
@@ -2613,6 +2622,16 @@ TEST_F(MainCommandsTest, AQuestionAskedAgainMarksOnlyTheLinesStillToRun)
                     after.push_back(program);
             }
             EXPECT_EQ(marked, after);
+        }
+        // What ran is what the records say: each program started is a run of its task.
+        for (const auto& each : started) {
+            bool recorded = false;
+            for (int i = 0; i < selection.count(); ++i) {
+                const EntryCommand& commands = *plan->getEntry(selection.getId(i))->getCommand();
+                recorded = recorded
+                    || DiaryCommand::isInExecuted(each.second, commands.getExecutedCommands());
+            }
+            EXPECT_TRUE(recorded) << each.second;
         }
         // The programs end before the next case.
         for (const auto& each : started) {
