@@ -1,5 +1,6 @@
 // Fuzzes the record of a plan file's command notes with arbitrary bytes: any record reads without
-// a crash, a hang or an unbounded allocation, and what it reads is written back to read the same.
+// a crash, a hang or an unbounded allocation, and what it reads, with a note whose texts hold any
+// bytes, the record's separators included, is written back to read the same.
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -100,26 +102,47 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// The part of text from at up to the next zero byte, or its end; at moves past it.
+std::string nextPart(const std::string& text, std::size_t& at)
+{
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    const std::string part = at < end ? text.substr(at, end - at) : std::string();
+    at = end + 1;
+    return part;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 64 * 1024)
         return 0;
     // The first byte tells whether the record names this plan file first,
-    // as every record written does, so that its notes are read.
-    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // as every record written does, so that its notes are read.  Then the
+    // record's bytes up to a zero byte, and after it, each after another,
+    // the line, the outcome, the error head and the words of a note of its
+    // own, which may hold the record's separators.
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::size_t at = 0;
+    std::string bytes = nextPart(input, at);
+    CommandNote mark;
+    mark.kind = CommandNote::Failed;
+    const std::string written = "fuzz mark" + nextPart(input, at);
+    mark.outcome = nextPart(input, at);
+    mark.errorHead = nextPart(input, at);
+    mark.words = nextPart(input, at);
     if (data[0] & 1) {
         const std::string plan = OVSettingList::pathKey(planFile);
         bytes = std::to_string(plan.size()) + ":" + plan + bytes;
     }
     writeRecord(bytes);
     const CommandNotes::Notes notes = CommandNotes::read(planFile);
-    // A note of its own makes the record be written again from what was read.
-    CommandNote mark;
-    mark.kind = CommandNote::Failed;
-    mark.outcome = "its program ended with exit code 3";
-    CommandNotes::record(planFile, -5, "fuzz mark", mark);
+    // The note makes the record be written again from what was read.
+    CommandNotes::record(planFile, -5, written, mark);
     CommandNotes::Notes expected = notes;
-    expected[CommandNotes::lineKey(-5, "fuzz mark")] = mark;
+    expected[CommandNotes::lineKey(-5, written)] = mark;
     touchRecord();
     if (!sameNotes(CommandNotes::read(planFile), expected))
         std::abort();

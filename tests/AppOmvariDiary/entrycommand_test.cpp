@@ -242,6 +242,69 @@ TEST(EntryCommand, RecordedRunsMatchAFreshParse)
     EXPECT_TRUE(complete);
 }
 
+// A run is recorded by its whole expanded text, whatever a value gives it: a value holding ";" or
+// a backslash neither splits the run nor makes it name another line, and the stored plan reads
+// back the same.  A record written before, each run followed by ";", reads as it did.
+TEST(EntryCommand, ARunIsRecordedWholeWhateverItsValueHolds)
+{
+    const std::string tail = "mkdir never-made";
+    // The first line's run with the value below holds the second line after a ";".
+    const std::string lines = "sh $<x>\n" + tail + "\nsh $<x>\\";
+    const struct
+    {
+        const char* name;
+        std::string value; // of x
+        std::vector<int> run; // the lines run, in order
+        std::vector<bool> executed; // of each line after
+    } cases[] = {
+        { "a value with ;", "a;" + tail, { 0 }, { true, false, false } },
+        { "the line its tail names", "a;" + tail, { 1 }, { false, true, false } },
+        { "both", "a;" + tail, { 1, 0 }, { true, true, false } },
+        { "a run ending in a backslash", "a;" + tail, { 2 }, { false, false, true } },
+        { "backslashes and ;", "\\;\\" + tail + "\\;", { 0, 1, 2 }, { true, true, true } },
+        { "a plain value", "a", { 0, 2 }, { true, false, true } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPlan t;
+        DiaryEntry* entry = t.add("T");
+        entry->addVariable(new OVVariable("x", c.value, true));
+        EntryCommand& command = *entry->getCommand();
+        ASSERT_EQ(command.setCommandsText(lines), OVErrC_ok);
+        bool complete = false;
+        for (const int k : c.run) {
+            const std::string text
+                = command.getCommands()[static_cast<std::size_t>(k)].getCommand();
+            ASSERT_EQ(command.runCommand(text, complete), OVErrC_ok);
+        }
+        DiaryEntry copy;
+        ASSERT_EQ(copy.readFromText(textOf(*entry), 0), OVErrC_ok);
+        ASSERT_EQ(command.parseCommands(), OVErrC_ok);
+        for (const DiaryEntry* each : { entry, &copy }) {
+            std::vector<bool> executed;
+            for (const DiaryCommand& parsed : each->getCommand()->getCommands())
+                executed.push_back(parsed.isExecuted());
+            EXPECT_EQ(executed, c.executed) << (each == entry ? "as run" : "as read back");
+        }
+    }
+
+    const struct
+    {
+        const char* record;
+        std::vector<std::string> runs;
+    } before[] = {
+        { "a;b;", { "a", "b" } },
+        { "a;;b;", { "a", "", "b" } },
+        { "echo a\\;sh x;", { "echo a\\", "sh x" } },
+    };
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.record);
+        for (const std::string& run : b.runs)
+            EXPECT_TRUE(DiaryCommand::isInExecuted(run, b.record)) << run;
+        EXPECT_FALSE(DiaryCommand::isInExecuted("a;b", b.record));
+    }
+}
+
 TEST(EntryCommand, StoredFormWritesOnlyWhatIsSetAndParsesAfterReading)
 {
     TestPlan t;

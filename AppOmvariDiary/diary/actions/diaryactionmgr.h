@@ -154,9 +154,10 @@ private:
     // each line that did not run with why.
     int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
     // Runs the command line at index of the entry, as written and as parsed,
-    // when the plan's commands may run; ran tells whether it did.
+    // when the plan's commands may run; ran tells whether it did, completed
+    // whether recording the run completed the entry.
     int runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-        const std::string& expanded, OVPrompter* prompter, bool& ran);
+        const std::string& expanded, OVPrompter* prompter, bool& ran, bool& completed);
     // Notes the line at index of the entry, as written, as not run for why, at the action's end.
     void noteNotRun(DiaryEntry& entry, int index, const std::string& written, int why);
     // Notes written, a line of entry running words (CommandNotes::wordsKey),

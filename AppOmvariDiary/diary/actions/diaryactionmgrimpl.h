@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Omvari {
@@ -56,6 +57,10 @@ struct DiaryActionMgr::Impl
     // the entries that took theirs.
     bool m_gathered = false;
     std::set<int> m_runsNowTaken;
+    // The lines of m_runsNow, by entry id and index, that the running action
+    // has reached, run or not: a question asked again within the action
+    // marks only the lines still to run.
+    std::set<std::pair<int, int>> m_reached;
     // The failures to start a program met by the running action, told at its end.
     std::vector<std::string> m_notStarted;
 };

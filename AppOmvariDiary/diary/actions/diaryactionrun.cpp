@@ -400,11 +400,13 @@ int DiaryActionMgr::walkSelection(const std::string& action, DiaryActionParam& r
         RunsNow runsNow = impl.m_runsNow;
         bool gathered = impl.m_gathered;
         std::set<int> taken = impl.m_runsNowTaken;
+        std::set<std::pair<int, int>> reached = impl.m_reached;
         ~RunsNowKept()
         {
             impl.m_runsNow = std::move(runsNow);
             impl.m_gathered = gathered;
             impl.m_runsNowTaken = std::move(taken);
+            impl.m_reached = std::move(reached);
         }
     } kept { *impl };
     OV_CHECK(gatherRunsNow(action, record));

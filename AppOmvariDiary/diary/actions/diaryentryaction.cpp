@@ -105,7 +105,8 @@ using PlanCommands::writtenCommands;
 // The commands of the question, one for each command line of the plan that
 // runs something: those that the action runs now first, in the order they
 // run over its whole selection, then those it was asked to run that do not
-// run now, then every other in plan order.
+// run now, then every other in plan order.  A line the action has reached
+// already is no longer one that it runs now.
 struct QuestionLines
 {
     std::vector<OVCommandRow> rows;
@@ -116,23 +117,24 @@ struct QuestionLines
 const char* const blockedText
     = " - does not run now: it starts after a command of its task that cannot run";
 
-QuestionLines questionLines(
-    const std::vector<PlanCommand>& commands, const DiaryActionMgr::RunsNow& runsNow)
+QuestionLines questionLines(const std::vector<PlanCommand>& commands,
+    const DiaryActionMgr::RunsNow& runsNow, const std::set<std::pair<int, int>>& reached)
 {
     QuestionLines question;
     std::set<std::pair<int, int>> listed; // entry id and index
-    const auto list
-        = [&](int entryId, const std::vector<int>& indices, bool runs, const char* why) {
-              for (const int index : indices) {
-                  const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
-                  if (!found || found->written.empty() || !listed.insert({ entryId, index }).second)
-                      continue;
-                  const bool runsNow = runs && !found->cannotRun;
-                  question.rows.push_back(commandRow(*found, runsNow));
-                  question.rows.back().entry += why;
-                  question.runNow += runsNow ? 1 : 0;
-              }
-          };
+    const auto list = [&](int entryId, const std::vector<int>& indices, bool runs,
+                          const char* why) {
+        for (const int index : indices) {
+            const PlanCommand* found = PlanCommands::findCommand(commands, entryId, index);
+            if (!found || found->written.empty() || (runs && reached.count({ entryId, index }))
+                || !listed.insert({ entryId, index }).second)
+                continue;
+            const bool runsNow = runs && !found->cannotRun;
+            question.rows.push_back(commandRow(*found, runsNow));
+            question.rows.back().entry += why;
+            question.runNow += runsNow ? 1 : 0;
+        }
+    };
     for (const auto& [entryId, now] : runsNow)
         list(entryId, now.run, true, "");
     for (const auto& [entryId, now] : runsNow)
@@ -268,9 +270,10 @@ bool DiaryActionMgr::allowsCommands(OVPrompter* prompter, DiaryEntry& entry, int
         return false;
     impl->m_askedInAction = true;
     // No is the default: Enter or Escape starts no program.
-    const bool yes = prompter->promptList("Run Commands",
-                         commandsQuestion(questionLines(asked, impl->m_runsNow)), OVPrompter::Yes,
-                         OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
+    const bool yes
+        = prompter->promptList("Run Commands",
+              commandsQuestion(questionLines(asked, impl->m_runsNow, impl->m_reached)),
+              OVPrompter::Yes, OVPrompter::No | OVPrompter::Default, OVPrompter::NoChoice)
         == OVPrompter::Yes;
     impl->m_commandsAllowed = yes ? 1 : 0;
     if (!yes) {
@@ -397,7 +400,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
 {
     // One parse for the whole run, however many commands it holds.
     EntryCommand& commands = *entry.getCommand();
-    const std::vector<DiaryCommand> expanded = commands.getCommands();
+    std::vector<DiaryCommand> expanded = commands.getCommands();
     const std::vector<DiaryCommand> written = writtenCommands(commands);
     const auto lineAt = [&](int index) -> const std::string& {
         return written[static_cast<std::size_t>(index)].getCommand();
@@ -408,25 +411,34 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
     };
     // A line that can run and does not (a No, nobody to ask) stops a chain:
     // those after it wait, named, for Run All Commands.
+    // A line that completes the entry changes the words of those after it
+    // ($<Complete>): each is recorded as the text that runs, read again then.
+    const auto runLine = [&](int index, bool& ran) {
+        bool completed = false;
+        OV_CHECK(runCommandLine(entry, index, lineAt(index),
+            expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran, completed));
+        if (completed) {
+            OV_CHECK(commands.parseCommands());
+            expanded = commands.getCommands();
+        }
+        return OVErrC_ok;
+    };
     bool stopped = false;
     for (const int index : now.run) {
-        if (!inRange(index))
-            continue;
-        if (stopped) {
+        if (stopped && inRange(index)) {
             noteNotRun(entry, index, lineAt(index), CommandNote::AfterUnrun);
-            continue;
+        } else if (inRange(index)) {
+            bool ran = false;
+            OV_CHECK(runLine(index, ran));
+            stopped = now.chain && !ran;
         }
-        bool ran = false;
-        OV_CHECK(runCommandLine(entry, index, lineAt(index),
-            expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
-        stopped = now.chain && !ran;
+        impl->m_reached.insert({ entry.getId(), index });
     }
     // Those that cannot run are noted with why, after the question they are shown in.
     for (const int index : now.cannotRun) {
         bool ran = false;
         if (inRange(index))
-            OV_CHECK(runCommandLine(entry, index, lineAt(index),
-                expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran));
+            OV_CHECK(runLine(index, ran));
     }
     for (const int index : now.blocked) {
         if (inRange(index))
@@ -442,9 +454,10 @@ void DiaryActionMgr::noteNotRun(DiaryEntry& entry, int index, const std::string&
 }
 
 int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-    const std::string& expanded, OVPrompter* prompter, bool& ran)
+    const std::string& expanded, OVPrompter* prompter, bool& ran, bool& completed)
 {
     ran = false;
+    completed = false;
     const std::string& file = impl->m_diary->getCompleteFile();
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
@@ -492,7 +505,6 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
-    bool completed = false;
     OV_CHECK(entry.runCommand(expanded, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
@@ -549,6 +561,7 @@ int DiaryActionMgr::gatherRunsNow(const std::string& action, const DiaryActionPa
 {
     impl->m_runsNow.clear();
     impl->m_runsNowTaken.clear();
+    impl->m_reached.clear();
     impl->m_gathered = isOneOf(action, { A::CommandRun, A::CommandRunAll, A::StartSession });
     if (!impl->m_gathered)
         return OVErrC_ok;
@@ -572,6 +585,7 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::takeRunsNow(
     const int id = entry.getId();
     if (!impl->m_gathered) {
         impl->m_runsNow = { { id, runsNowOf(action, param, entry) } };
+        impl->m_reached.clear();
         return impl->m_runsNow.front().second;
     }
     // Each entry runs what the question showed for it, once in the action.

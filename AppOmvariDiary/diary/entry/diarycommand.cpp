@@ -4,6 +4,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/textstr/ovtextstr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -63,20 +64,99 @@ std::ostream& DiaryCommand::dump(std::ostream& os, int indent) const
     return os;
 }
 
+namespace {
+
+constexpr char runEnd = ';'; // follows each run
+constexpr char escape = '\\'; // before a backslash or ";" of a run; alone, closes the record
+
+// Whether a record is of the escaped form.
+bool isEscapedRecord(const std::string& record)
+{
+    return !record.empty() && record.back() == escape;
+}
+
+void appendEscaped(std::string& record, const std::string& run)
+{
+    for (const char c : run) {
+        if (c == escape || c == runEnd)
+            record += escape;
+        record += c;
+    }
+    record += runEnd;
+}
+
+// The runs of a record of the escaped form; what follows its last whole run is none.
+std::vector<std::string> escapedRuns(const std::string& record)
+{
+    std::vector<std::string> runs;
+    std::string run;
+    const std::size_t end = record.size() - 1; // the closing backslash
+    for (std::size_t i = 0; i < end; ++i) {
+        const char c = record[i];
+        if (c == escape) {
+            if (i + 1 < end)
+                run += record[++i];
+        } else if (c == runEnd) {
+            runs.push_back(std::move(run));
+            run.clear();
+        } else {
+            run += c;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
+{
+    if (isEscapedRecord(executedCommands))
+        return escapedRuns(executedCommands);
+    return splitText(executedCommands, runEnd);
+}
+
+std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs)
+{
+    const bool escaped = std::any_of(runs.begin(), runs.end(),
+        [](const std::string& run) { return run.find(runEnd) != std::string::npos; });
+    std::string record;
+    for (const std::string& run : runs) {
+        if (escaped)
+            appendEscaped(record, run);
+        else
+            record += run + runEnd;
+    }
+    if (escaped)
+        record += escape;
+    return record;
+}
+
+void DiaryCommand::appendExecuted(std::string& executedCommands, const std::string& command)
+{
+    if (isEscapedRecord(executedCommands)) {
+        executedCommands.pop_back();
+        appendEscaped(executedCommands, command);
+        executedCommands += escape;
+    } else if (command.find(runEnd) == std::string::npos) {
+        executedCommands += command + runEnd;
+    } else {
+        std::vector<std::string> runs = executedRuns(executedCommands);
+        runs.push_back(command);
+        executedCommands = executedRecord(runs);
+    }
+}
+
 bool DiaryCommand::isInExecuted(const std::string& text, const std::string& executedCommands)
 {
-    for (const std::string& piece : splitText(executedCommands, ';')) {
-        if (piece == text)
-            return true;
-    }
-    return false;
+    const std::vector<std::string> runs = executedRuns(executedCommands);
+    return std::find(runs.begin(), runs.end(), text) != runs.end();
 }
 
 DiaryCommand::ExecutedSet DiaryCommand::executedSet(const std::string& executedCommands)
 {
     ExecutedSet executed;
-    for (std::string& piece : splitText(executedCommands, ';'))
-        executed.insert(std::move(piece));
+    for (std::string& run : executedRuns(executedCommands))
+        executed.insert(std::move(run));
     return executed;
 }
 

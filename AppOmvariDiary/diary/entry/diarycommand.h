@@ -40,20 +40,35 @@ public:
     // expand may be empty (no expansion).
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
-    // The same, executed holding the ";"-separated pieces of the executed commands.
+    // The same, executed holding the runs of the executed commands.
     using ExecutedSet = std::unordered_set<std::string>;
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const ExecutedSet& executed, const Expander& expand);
-    // The ";"-separated pieces of executedCommands, each looked up at once
-    // however many there are.
-    static ExecutedSet executedSet(const std::string& executedCommands);
 
-    // Whether text equals one of the ";"-separated pieces of executedCommands.
+    // The record of the commands run or skipped names each run by its whole
+    // expanded text, which a value may give any character: no text can split
+    // a run or make it name another line.  While no run holds a ";", each run
+    // is followed by ";", as records always were.  Once one does, each run is
+    // written with a "\" before every "\" and ";" it holds and followed by
+    // ";", and one "\" closes the record.  A record of the first form is
+    // empty or ends in ";", one of the second ends in "\": which form a
+    // record is in never depends on what its runs hold, so that a record
+    // written before reads as it did.
+    // The runs of executedCommands, in the order recorded.
+    static std::vector<std::string> executedRuns(const std::string& executedCommands);
+    // The runs of executedCommands, each looked up at once however many there are.
+    static ExecutedSet executedSet(const std::string& executedCommands);
+    // The record of runs, in their order.
+    static std::string executedRecord(const std::vector<std::string>& runs);
+    // Records command as run after those of executedCommands.
+    static void appendExecuted(std::string& executedCommands, const std::string& command);
+
+    // Whether text is one of the runs of executedCommands.
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);
 
 private:
     std::string m_command; // the text after trimming and variable expansion
-    bool m_executed = false; // the text is among the executed commands
+    bool m_executed = false; // the text is one of the runs of the executed commands
     bool m_autoStart = false; // runs by itself once the command before it has run
     bool m_autoEnd = false; // as the last command, running it completes the entry
 };

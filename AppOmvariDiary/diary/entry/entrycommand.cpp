@@ -16,13 +16,15 @@ namespace Omvari {
 struct EntryCommand::Impl
 {
     std::string m_commands; // the command lines, separated by ";"
-    std::string m_executedCommands; // every command run or skipped, each followed by ";"
+    // Every command run or skipped, by its whole expanded text
+    // (DiaryCommand::executedRecord).
+    std::string m_executedCommands;
     // Of each line whose failed run was settled: the count, a space and the
     // line as written, each followed by ";" (a line holds no ";").
     std::string m_settled;
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
     // What the parse looked up, so that recording a run need not parse again.
-    DiaryCommand::ExecutedSet m_executed; // the pieces of m_executedCommands
+    DiaryCommand::ExecutedSet m_executed; // the runs of m_executedCommands
     std::unordered_multimap<std::size_t, int> m_positions; // parsed index by hash of its text
     int m_open = 0; // parsed commands not executed
     // The change count the parse holds for; any other: the plan may have
@@ -171,7 +173,7 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const bool executed = current ? impl->m_executed.count(command) != 0
                                   : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
     if (!executed)
-        impl->m_executedCommands += command + ";";
+        DiaryCommand::appendExecuted(impl->m_executedCommands, command);
     if (current)
         markRun(command);
     else
@@ -184,12 +186,12 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
 
 int EntryCommand::clearCommand(const std::string& command)
 {
-    std::string kept;
-    for (const std::string& piece : splitText(impl->m_executedCommands, ';')) {
-        if (!piece.empty() && piece != command)
-            kept += piece + ";";
+    std::vector<std::string> kept;
+    for (std::string& run : DiaryCommand::executedRuns(impl->m_executedCommands)) {
+        if (!run.empty() && run != command)
+            kept.push_back(std::move(run));
     }
-    impl->m_executedCommands = kept;
+    impl->m_executedCommands = DiaryCommand::executedRecord(kept);
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/base/recalcrequest.h"
+#include "AppOmvariDiary/diary/entry/diarycommand.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
@@ -113,7 +114,17 @@ public:
         asked.push_back("save|" + caption.toStdString() + "|" + filter.toStdString());
         return saveAnswer;
     }
+    std::string messageBox(const std::string& title, const OVQuestionText& text,
+        const std::string& details, const std::string& spec1, const std::string& spec2,
+        const std::string& spec3, const std::string& spec4, const QIcon& icon,
+        QWidget* parent) override
+    {
+        commands.push_back(text.commands);
+        return BoxRecorder::messageBox(
+            title, text, details, spec1, spec2, spec3, spec4, icon, parent);
+    }
     QString saveAnswer;
+    std::vector<std::vector<OVCommandRow>> commands; // of each box, as boxes: empty but for a list
 };
 
 // Records each action with the selection it was handed; chosen ones are
@@ -132,9 +143,17 @@ public:
             return OVErrC_ok;
         return DiaryMainQt::doAction(action, param, outerTransaction);
     }
+    int runProgram(const std::string& program, const std::vector<std::string>& arguments) override
+    {
+        if (starting)
+            starting(program, arguments);
+        return DiaryMainQt::runProgram(program, arguments);
+    }
     std::vector<std::string> actions;
     std::map<std::string, OVIdList> handed;
     std::string skip;
+    // Told of each program the window starts, as it starts it.
+    std::function<void(const std::string&, const std::vector<std::string>&)> starting;
 };
 
 // Cancels every modal dialog and pop-up menu while it lives, however many open.
@@ -2415,6 +2434,209 @@ TEST_F(MainCommandsTest, CompleteGoesOnPastAProgramThatDoesNotStart)
     EXPECT_EQ(noteRows(details),
         (std::vector<std::vector<std::string>> {
             { dir.filePath("no-such-program").toStdString() } }));
+}
+
+// The lines of a text file; none when it is missing.
+std::vector<std::string> fileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// A program and its arguments as one text.
+std::string joinedWords(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// A run is recorded by the whole text of its line, whatever a value gives it: a value holding ";"
+// neither splits the run of its line nor makes it name another line, also where a second line is
+// the value's tail.  Under Start Session twice, Run All Commands twice and Complete twice, each
+// line runs once, counts as run when it ran and only then, and nothing runs the value's tail.
+TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
+{
+    RecordingWindow* window = showWindow();
+    enum Value { Splitting, SplittingIntoTheNextLine, Plain };
+    const char* const values[]
+        = { "a value with ;", "a value with ; and its tail a line", "a plain value" };
+    enum Action { StartSession, RunAll, Complete };
+    const char* const actions[] = { "Start Session", "Run All", "Complete" };
+    std::size_t started = 0;
+    window->starting
+        = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
+    boxes.pressCaption = "Yes";
+    int number = 0;
+    for (const Value value : { Splitting, SplittingIntoTheNextLine, Plain }) {
+        for (const Action action : { StartSession, RunAll, Complete }) {
+            SCOPED_TRACE(std::string(values[value]) + ", " + actions[action] + " twice");
+            const std::string marks = dir.filePath(QString("marks-%1").arg(++number)).toStdString();
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(marks)));
+            const std::string log = marks + "/log";
+            // Each line appends its tag to the log.
+            const auto line = [&log](const char* tag) {
+                return "sh -c 'echo " + std::string(tag) + " >> " + log + "'";
+            };
+            const std::string never = "mkdir " + marks + "/never-made";
+            const std::string x = value == Plain ? "a"
+                : value == Splitting             ? "a;" + never
+                                                 : "a;" + line("two");
+            DiaryEntry* task = addEntry(nullptr, "Task " + std::to_string(number));
+            const int id = task->getId();
+            task->addVariable(new OVVariable("x", x, true));
+            ASSERT_EQ(
+                task->getCommand()->setCommandsText("@AUTOSTART\n" + line("one")
+                    + " $<x>\n@AUTOSTART=0\n" + line("two") + "\n@AUTOSTART\n" + line("three")),
+                OVErrC_ok);
+            ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+            started = 0;
+            for (int round = 0; round < 2; ++round) {
+                select(window, { { id, -1 } });
+                if (action == StartSession)
+                    window->on_actionStartSession_triggered();
+                else if (action == RunAll)
+                    window->on_actionCommandRunAll_triggered();
+                else
+                    window->on_actionComplete_triggered();
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return fileLines(log).size() >= started; }, 120000));
+                if (action == Complete)
+                    ASSERT_TRUE(
+                        QTest::qWaitFor([&] { return plan->getEntry(id)->isComplete(); }, 120000));
+            }
+            if (action == StartSession)
+                ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+
+            const std::vector<std::string> tags = { "one", "two", "three" };
+            const std::vector<std::string> ran
+                = action == StartSession ? std::vector<std::string> { "one" } : tags;
+            std::vector<std::string> logged = fileLines(log);
+            std::sort(logged.begin(), logged.end());
+            std::vector<std::string> expected = ran;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(logged, expected);
+            EXPECT_EQ(started, ran.size());
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(marks + "/never-made")));
+            EntryCommand& commands = *plan->getEntry(id)->getCommand();
+            ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
+            ASSERT_EQ(commands.getCommands().size(), tags.size());
+            for (std::size_t k = 0; k < tags.size(); ++k)
+                EXPECT_EQ(commands.getCommands()[k].isExecuted(),
+                    std::find(ran.begin(), ran.end(), tags[k]) != ran.end())
+                    << tags[k];
+        }
+    }
+}
+
+// A task's own line may complete it within Complete or Run All Commands, run on the task alone or
+// before another: the words of its other lines change, and the question asked again marks only
+// the lines still to run.  Each question's rows marked "runs now" are the programs started after
+// it, to the action's end, in their order.
+TEST_F(MainCommandsTest, AQuestionAskedAgainMarksOnlyTheLinesStillToRun)
+{
+    RecordingWindow* window = showWindow();
+    std::vector<std::pair<std::size_t, std::string>> started; // boxes asked before it, program
+    window->starting = [&](const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> words = { program };
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        started.emplace_back(boxes.boxes.size(), joinedWords(words));
+    };
+    boxes.pressCaption = "Yes";
+    // A type whose tasks read their completion as $<Complete>.
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    const struct
+    {
+        const char* name;
+        bool twoTasks;
+        bool complete; // Complete, else Run All Commands
+        bool alike = false; // one task of two lines that read alike until it completes
+    } cases[] = {
+        { "one task, Complete", false, true },
+        { "one task, Run All", false, false },
+        { "two tasks, Complete", true, true },
+        { "two tasks, Run All", true, false },
+        { "lines alike until complete, Run All", false, false, true },
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marks = dir.filePath(QString("asked-%1").arg(++number)).toStdString();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(marks)));
+        const auto touch
+            = [&marks](const std::string& name) { return "touch " + marks + "/" + name; };
+        // The line that completes its task is the last one, or one of the same words.
+        std::vector<std::string> tasks
+            = { touch("x") + "\n" + touch("y-$<Complete>") + "\n@AUTOEND\n" + touch("x") };
+        if (c.twoTasks)
+            tasks = { touch("a0") + "\n@AUTOEND\n" + touch("a1-$<Complete>"),
+                touch("b0") + "\n" + touch("b1") };
+        // The first line's run counts for both, completing the task: the second then runs
+        // with its new words.
+        if (c.alike)
+            tasks = { touch("z-$<Complete>") + "\n@AUTOEND\n" + touch("z-$<Complete>") };
+        OVIdList selection;
+        for (const std::string& lines : tasks) {
+            DiaryEntry* task = addEntry(
+                nullptr, "Task " + std::to_string(selection.count()), 'T', std::string(), taskSpec);
+            ASSERT_EQ(task->getCommand()->setCommandsText(lines), OVErrC_ok);
+            selection.add(task->getId(), -1);
+        }
+        ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+        boxes.boxes.clear();
+        boxes.commands.clear();
+        started.clear();
+        window->selected_ids(selection);
+        if (c.complete) {
+            window->on_actionComplete_triggered();
+        } else {
+            DiaryActionParam param;
+            window->fillParam(param);
+            ASSERT_EQ(window->doAction("CommandRunAll", &param, ""), OVErrC_ok);
+        }
+        ASSERT_EQ(boxes.boxes.size(), 2u) << "the first task's completion asks again";
+        // Where the lines read alike, the first question shows the second line's words as they
+        // were; the second shows them as they run.
+        for (std::size_t asked = c.alike ? 1 : 0; asked < boxes.boxes.size(); ++asked) {
+            SCOPED_TRACE(asked);
+            EXPECT_EQ(boxes.boxes[asked].title, "Run Commands");
+            std::vector<std::string> marked;
+            for (const OVCommandRow& row : boxes.commands[asked]) {
+                if (row.runsNow)
+                    marked.push_back(joinedWords(row.words));
+            }
+            std::vector<std::string> after;
+            for (const auto& [before, program] : started) {
+                if (before > asked)
+                    after.push_back(program);
+            }
+            EXPECT_EQ(marked, after);
+        }
+        // What ran is what the records say: each program started is a run of its task.
+        for (const auto& each : started) {
+            bool recorded = false;
+            for (int i = 0; i < selection.count(); ++i) {
+                const EntryCommand& commands = *plan->getEntry(selection.getId(i))->getCommand();
+                recorded = recorded
+                    || DiaryCommand::isInExecuted(each.second, commands.getExecutedCommands());
+            }
+            EXPECT_TRUE(recorded) << each.second;
+        }
+        // The programs end before the next case.
+        for (const auto& each : started) {
+            const QString touched = QString::fromStdString(each.second.substr(6));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(touched); }, 120000));
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 // Keys typed into a timesheet cell are the cell's: the window's two-key shortcuts ("A, T" opens
