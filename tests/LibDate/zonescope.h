@@ -12,6 +12,11 @@ namespace Omvari {
 // Daylight-saving rules written as POSIX TZ strings, so no zone database is needed.
 constexpr const char* tzBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr const char* tzNewYork = "EST5EDT,M3.2.0,M11.1.0";
+constexpr const char* tzSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
+// Lord Howe Island: half an hour of daylight saving on a standard offset of +10:30.
+constexpr const char* tzLordHowe = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
+// St John's: a standard offset of -03:30 with an hour of daylight saving.
+constexpr const char* tzStJohns = "NST3:30NDT,M3.2.0,M11.1.0";
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope
