@@ -142,9 +142,10 @@ DayZones probeDay(std::int64_t day)
     return zones;
 }
 
-// The machine's zones by day of universal time.  localtime_r reads the zone again when TZ
-// changes, and opening or recalculating a plan asks about the same few hundred days tens of
-// thousands of times: each thread keeps the answers for as long as TZ stays the same.
+// The machine's zones by day of universal time.  Opening or recalculating a plan asks about the
+// same few hundred days tens of thousands of times, and each answer of the C library is taken
+// under its lock: each thread keeps the answers for as long as TZ stays the same (a change of
+// zone is seen once tzset has read it).
 class MachineZones
 {
 public:
