@@ -96,9 +96,7 @@ OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, i
     m_timeZone = askedTimeZone(zone, *this);
     if (m_timeZone == OVZoneLocal) {
         const std::int64_t days = daysBeforeYear(year) - daysBeforeYear(1970) + dayYear;
-        const std::int64_t instant = localInstantOf(days * daySeconds + seconds, daylight);
-        setParts(1970, 0, instant, micro);
-        m_timeZone = localZoneAt(instant);
+        setParts(1970, 0, localInstantOf(days * daySeconds + seconds, daylight, m_timeZone), micro);
         return;
     }
     const int offset = timeZoneOffset(m_timeZone, true);

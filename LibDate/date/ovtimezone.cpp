@@ -172,12 +172,16 @@ public:
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
-    std::int64_t instantOf(std::int64_t wallClock, bool daylight)
+    std::int64_t instantOf(std::int64_t wallClock, bool daylight, int& zone)
     {
         // The zones before and after any change that could make or take the wall clock.
         const int before = at(wallClock - widestOffset);
         const int after = at(wallClock + widestOffset);
         const std::int64_t early = wallClock - timeZoneOffset(before, true);
+        if (after == before) {
+            zone = at(early);
+            return early;
+        }
         const std::int64_t late = wallClock - timeZoneOffset(after, true);
         const bool earlyShows = at(early) == before;
         const bool lateShows = at(late) == after;
@@ -186,6 +190,7 @@ public:
         const bool lateChosen = earlyShows
             ? lateShows && hasDaylightBit(after) == daylight && hasDaylightBit(before) != daylight
             : lateShows;
+        zone = lateChosen ? after : at(early);
         return lateChosen ? late : early;
     }
 
@@ -207,9 +212,9 @@ bool isDaylightSaving(std::int64_t seconds)
     return hasDaylightBit(localZoneAt(seconds));
 }
 
-std::int64_t localInstantOf(std::int64_t wallClock, bool daylight)
+std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone)
 {
-    return MachineZones::current().instantOf(wallClock, daylight);
+    return MachineZones::current().instantOf(wallClock, daylight, zone);
 }
 
 bool isLocalZone(int code, int year)

@@ -43,7 +43,8 @@ bool isDaylightSaving(std::int64_t seconds);
 // since 1970 as if they were universal time).  In the hour autumn repeats, the daylight-saving
 // one with daylight and the later one without; in the hour spring skips, the fields are read
 // with the offset before the change, which moves them forward by the change as mktime does.
-std::int64_t localInstantOf(std::int64_t wallClock, bool daylight);
+// zone is set to the machine's zone at that instant.
+std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone);
 // Whether code is one of the machine's zones in year: its standard offset, with or without the
 // hour's bit, or the code its daylight saving takes.
 bool isLocalZone(int code, int year);
