@@ -118,7 +118,9 @@ OVDate OVDateDetails::toDate(int zone) const
         shown = m_timeZone;
     OVDate date(fields.m_year, fields.m_month, fields.m_dayMonth, fields.m_hour, fields.m_minute,
         fields.m_second, fields.m_micro, m_timeZone, m_isDST);
-    date.setTimeZone(shown);
+    // The zone the fields were read in resolves alike for the date made.
+    if (shown != m_timeZone)
+        date.setTimeZone(shown);
     return date;
 }
 

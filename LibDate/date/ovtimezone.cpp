@@ -153,7 +153,11 @@ public:
     static MachineZones& current()
     {
         thread_local MachineZones zones;
+        // setenv gives a new text for a new value: the text seen last time is the value kept.
         const char* tz = std::getenv("TZ");
+        if (tz == zones.m_tzSeen)
+            return zones;
+        zones.m_tzSeen = tz;
         if ((tz != nullptr) != zones.m_hadTz || (tz && zones.m_tz != tz)) {
             zones.m_days.clear();
             zones.m_hadTz = tz != nullptr;
@@ -178,8 +182,10 @@ public:
         const int before = at(wallClock - widestOffset);
         const int after = at(wallClock + widestOffset);
         const std::int64_t early = wallClock - timeZoneOffset(before, true);
+        // The same zone either side (no change within the day or so around it): the wall
+        // clock's own.
         if (after == before) {
-            zone = at(early);
+            zone = before;
             return early;
         }
         const std::int64_t late = wallClock - timeZoneOffset(after, true);
@@ -195,6 +201,7 @@ public:
     }
 
 private:
+    const char* m_tzSeen = nullptr; // the text of TZ last compared with m_tz
     bool m_hadTz = false; // whether TZ was set when the answers were kept
     std::string m_tz; // TZ then
     std::unordered_map<std::int64_t, DayZones> m_days; // by day from 1970
