@@ -12,7 +12,7 @@ class OVDate;
 // offset east of universal time in seconds, with the lowest bit (added away
 // from zero) meaning daylight saving, one more hour.  Three special codes
 // name a zone indirectly.
-constexpr int OVZoneLocal = 90000; // the machine's zone, daylight saving per date
+constexpr int OVZoneLocal = 90000; // the machine's zone, as its rules give each instant
 constexpr int OVZoneKeep = 90001; // the zone the date already has
 constexpr int OVZoneDefault = 90002; // the locale's default zone
 constexpr int OVZoneExplicitLimit = 86400;
