@@ -3,7 +3,8 @@
 // of one call stays bounded with a work-day list that never says yes, and a
 // date read as typed shows, under every date format and under the day and
 // month names of any locale, as a text that reads back as its own day, and
-// under a zone preference as one that reads back as its own instant; a time
+// under a zone preference as one that reads back as its own instant, on a
+// machine in a zone the input picks, also on the days its clocks change; a time
 // of day read as typed stays within its day and reads back from the way it
 // is shown; a stray letter or two of a name, typed, names nothing.
 #include <cstddef>
@@ -24,7 +25,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovworkdaylist.h"
-#include "machinezone.h"
+#include "fuzz/machinezones.h"
 
 using namespace Omvari;
 
@@ -91,6 +92,31 @@ void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
             std::abort();
     }
     locale.setTimeZone(OVZoneLocal);
+}
+
+// On a day the machine's clocks change, at an instant the last bytes pick: its wall clock, read
+// with its daylight-saving state, is the instant, and its texts in the machine's zone and in the
+// zones either side of the change read back as it.
+void checkChangeDay(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < size && i < 8; ++i)
+        bits = bits << 8 | data[size - 1 - i];
+    std::int64_t instant = 0;
+    if (!OvFuzz::instantOnChangeDay(bits, instant))
+        return;
+    OVDate date;
+    date.setTimeT(instant, OVZoneLocal);
+    const OVDateDetails shown(date, OVZoneKeep);
+    if (OVDate(shown.m_year, shown.m_month, shown.m_dayMonth, shown.m_hour, shown.m_minute,
+            shown.m_second, 0, OVZoneLocal, shown.m_isDST)
+        != date)
+        std::abort();
+    for (const int zone : { localZoneAt(instant - 86400), localZoneAt(instant + 86400) }) {
+        OVDate inZone = date;
+        inZone.setTimeZone(zone);
+        checkReadBackUnderZonePreference(inZone, size > 0 ? data[size - 1] : 0);
+    }
 }
 
 // Whether text is, case and ending dots aside, one of the day or month names in force or one of
@@ -202,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fixed "now" keeps every run reproducible.
     OVClock::setFixed(std::int64_t(1710321300) * 1000000);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    OvFuzz::useMachineZone(size > 1 ? data[size - 2] : 0);
+    OvFuzz::pickMachineZone(size > 1 ? data[size - 2] : 0);
 
     NoWorkDays never;
     const OVDate result = parseDate(text, &never, nullptr);
@@ -239,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)formatDate(fromBase, text);
     (void)formatDate(result, "%C %F %c");
 
+    checkChangeDay(data, size);
     checkUnderPickedNames(data, size);
     return 0;
 }

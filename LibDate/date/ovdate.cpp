@@ -79,7 +79,8 @@ OVDate::OVDate(int kind)
         setInfinite();
 }
 
-OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone)
+OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone,
+    bool daylight)
 {
     const std::int64_t seconds = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
     // Fields in range (every stored date read) carry nothing: the day of the
@@ -92,16 +93,21 @@ OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, i
         dayYear = daysBeforeMonth(month, year) + day;
     else
         joinDayOfYear(year, month, day, year, dayYear);
-    // The zone is resolved on the day as given, before the time of day is carried.
+    m_timeZone = askedTimeZone(zone, *this);
+    if (m_timeZone == OVZoneLocal) {
+        const std::int64_t days = daysBeforeYear(year) - daysBeforeYear(1970) + dayYear;
+        setParts(1970, 0, localInstantOf(days * daySeconds + seconds, daylight, m_timeZone), micro);
+        return;
+    }
+    const int offset = timeZoneOffset(m_timeZone, true);
+    if (!inRange || offset != 0) {
+        setParts(year, dayYear, seconds - offset, micro);
+        return;
+    }
     m_date[0] = year;
     m_date[1] = dayYear;
-    m_date[2] = clampToInt(seconds);
+    m_date[2] = static_cast<int>(seconds);
     m_date[3] = micro;
-    m_timeZone = resolveTimeZone(zone, *this);
-    const int offset = timeZoneOffset(m_timeZone, true);
-    if (inRange && offset == 0)
-        return;
-    setParts(year, dayYear, seconds - offset, micro);
 }
 
 // The reserved dates are made once: every new stored object starts with them.
@@ -412,8 +418,7 @@ std::istream& operator>>(std::istream& is, OVDate& date)
     }
     if (run.size() < 12) {
         date.setTimeT(StoredForm::runValue(run), OVZoneDefault);
-        const OVDateDetails shown(date, OVZoneKeep);
-        const bool dst = isDaylightSaving(shown.m_dayMonth, shown.m_month, shown.m_year);
+        const bool dst = isDaylightSaving(date.toTimeT());
         date.setTimeZone(setDaylightSavingBit(date.getTimeZone(), dst));
         return is;
     }

@@ -75,6 +75,7 @@ void OVDateDetails::setDate(const OVDate& date, int zone)
     m_micro = date.getMicro();
     m_timeZone = resolveTimeZone(zone, date);
     m_second += timeZoneOffset(m_timeZone, true);
+    m_isDST = timeZoneOffset(m_timeZone, true) != timeZoneOffset(m_timeZone, false);
     normalise();
 }
 
@@ -107,20 +108,19 @@ OVDate OVDateDetails::toDate(int zone) const
     OVDateDetails fields(*this);
     fields.normalise();
     const OVLocale& locale = OVLocale::instance();
+    // Local time, asked or kept, stays asked: the result resolves it for its own instant.
     int shown = zone;
-    if (zone == OVZoneLocal || (zone == OVZoneKeep && m_timeZone == OVZoneLocal)) {
-        const bool dst = isDaylightSaving(fields.m_dayMonth, fields.m_month, fields.m_year);
-        shown = setDaylightSavingBit(locale.getLocalTimeZone(), dst);
-    } else if (zone == OVZoneKeep) {
+    if (zone == OVZoneKeep)
         shown = m_timeZone == OVZoneDefault ? locale.getTimeZone() : m_timeZone;
-    } else if (zone == OVZoneDefault) {
+    else if (zone == OVZoneDefault)
         shown = locale.getTimeZone();
-    } else if (!isExplicitTimeZone(zone)) {
+    else if (zone != OVZoneLocal && !isExplicitTimeZone(zone))
         shown = m_timeZone;
-    }
     OVDate date(fields.m_year, fields.m_month, fields.m_dayMonth, fields.m_hour, fields.m_minute,
-        fields.m_second, fields.m_micro, m_timeZone);
-    date.setTimeZone(shown);
+        fields.m_second, fields.m_micro, m_timeZone, m_isDST);
+    // The zone the fields were read in resolves alike for the date made.
+    if (shown != m_timeZone)
+        date.setTimeZone(shown);
     return date;
 }
 

@@ -30,7 +30,8 @@ public:
 
     void setDate(const OVDate& date, int zone);
     void normalise();
-    // The date the fields denote, read in this record's zone and shown in zone.
+    // The date the fields denote, read in this record's zone and shown in zone; in the
+    // machine's zone, the instant its clock shows the fields (see m_isDST).
     OVDate toDate(int zone) const;
     bool isWeekday() const;
     // The given weekday of the week (starting on the locale's first day)
@@ -53,6 +54,8 @@ public:
     int m_second = 0;
     int m_micro = 0;
     int m_timeZone = 0; // zone in which the fields are read
+    // The date's daylight-saving state; read in the machine's zone, fields in the hour autumn
+    // repeats are its daylight-saving hour only when this is set.
     bool m_isDST = false;
 };
 

@@ -67,17 +67,16 @@ int twelveHour(int hour)
 }
 
 // Whether a text of the date, shown as shown, may leave its zone out: read
-// without one, it is read in the machine's zone with the daylight-saving state
-// the machine gives its day, which must be the date's own.  In the hour that
-// autumn repeats (01:30 EDT, then 01:30 EST) or a zone preference that keeps
-// daylight saving all year, it is not, and the zone is named with that state.
+// without one, it is the instant the machine's clock shows, in the zone the
+// machine has then, which must be the date's own.  In the hour that autumn
+// repeats (01:30 EDT, then 01:30 EST) the earlier one is not, nor is a date
+// whose zone keeps a daylight-saving state its instant does not have; their
+// zones are named.
 bool leavesZoneOut(const OVDate& date, const OVDateDetails& shown)
 {
-    const int zone = date.getTimeZone();
-    if (!sameStandardZone(zone, OVLocale::instance().getLocalTimeZone()))
-        return false;
-    const bool dst = isDaylightSaving(shown.m_dayMonth, shown.m_month, shown.m_year);
-    return zone == setDaylightSavingBit(zone, dst);
+    const OVDate read(shown.m_year, shown.m_month, shown.m_dayMonth, shown.m_hour, shown.m_minute,
+        shown.m_second, shown.m_micro, OVZoneLocal);
+    return read == date;
 }
 
 // The zone codes: hidden when a text without them reads back in the date's

@@ -11,14 +11,14 @@ class OVDate;
 // code table in ovdateformat.cpp).  An empty format means the locale's full
 // date-and-time format; a null or infinite date gives the empty text.  "%z"
 // names the zone unless a text without it, read in the machine's zone, gives
-// the date's zone back: the machine's own with the daylight-saving state of
-// its day.  OVDate::format is this function.
+// the date back: the machine's own zone at the date's instant, which the
+// machine's clock shows as the date shows.  OVDate::format is this function.
 std::string formatDate(const OVDate& date, const std::string& format);
 
 // The forms in which a date that the user entered is kept: year first, which
 // the date reader reads as the same day under every date format, clock and
 // language ("2026-12-17", "2026-12-17 14:30:00"; the zone is named, with its
-// daylight-saving state, unless it is the system's own as that day has it).
+// daylight-saving state, unless it is the system's own as it has it then).
 constexpr const char* storedDayFormat = "%Y-%m-%d";
 constexpr const char* storedDateTimeFormat = "%Y-%m-%d %H:%M:%S %z";
 

@@ -203,7 +203,7 @@ private:
     const OVWorkDayList* m_workDays; // asked for working days; none: Monday to Friday
     OVTokenSet m_tokens; // what is left of the text in this pass
     OVDateDetails m_cursor; // the date being built
-    bool m_zoneChosen = false; // DST or NODST was read
+    bool m_zoneChosen = false; // GMT, DST or NODST was read
     bool m_fixed = false; // FIXED or FIXEDFOR was read in this pass
     std::string m_fixedCalendar; // the calendar named by FIXEDFOR
     int m_monthCountdown = 0; // while above 0 a plain number is the day of the month
@@ -229,6 +229,9 @@ DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base
         return;
     }
     m_cursor.setDate(OVDate::now(), zone);
+    // A text read from today holds no date's daylight-saving state: in the hour autumn repeats
+    // it reads as the later one, as its shown text leaves it.
+    m_cursor.m_isDST = false;
     m_cursor.m_hour = 12;
     m_cursor.m_minute = 0;
     m_cursor.m_second = 0;
@@ -244,9 +247,9 @@ OVDate DateTextParser::parse(const std::string& text)
         m_monthCountdown = 0;
         if (!readPass(text))
             return OVDate::nullDate();
-        // A date in the system's own zone takes the daylight saving of its own day.
-        if (!m_zoneChosen
-            && sameStandardZone(OVLocale::instance().getLocalTimeZone(), m_cursor.m_timeZone))
+        // A date in one of the system's own zones, the text naming none, is the instant the
+        // system's clock shows.
+        if (!m_zoneChosen && isLocalZone(m_cursor.m_timeZone, m_cursor.m_year))
             m_cursor.m_timeZone = OVZoneLocal;
         // Every repeated pass reads the text alike, so one that leaves the
         // cursor where it was would leave it there on every later pass too.
@@ -501,6 +504,8 @@ bool DateTextParser::readZoneOffset()
     // An offset with no explicit code gives no zone of its own; makeTimeZoneCode answers 0.
     const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneOffsetLimit + 1) * sign;
     m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
+    // An offset written is the offset meant, also where the machine's clock has another then.
+    m_zoneChosen = true;
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include "LibCore/base/ovclock.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
-#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 
 namespace Omvari {
@@ -83,48 +83,160 @@ bool sameStandardZone(int a, int b)
 
 namespace {
 
-bool probeDaylightSaving(int day, int month, int year)
+constexpr std::int64_t daySeconds = 86400;
+// Beyond every offset from universal time a zone has had: the instant a wall clock shows lies
+// within this of the wall clock read as universal time.
+constexpr std::int64_t widestOffset = 16 * 3600;
+
+// The machine's zone over one day of universal time: the code at its start and, where its
+// offset or daylight saving changes within the day, the second of the change and the code after
+// it.  Rules change a zone at most once a day.
+struct DayZones
 {
+    int first = 0; // the code from the day's start
+    std::int64_t changeAt = daySeconds; // seconds into the day of the change; daySeconds: none
+    int then = 0; // the code from changeAt on
+};
+
+// The code the machine's rules give an instant; its standard zone where they give none.
+int probeZone(std::int64_t seconds)
+{
+    const std::time_t instant = static_cast<std::time_t>(seconds);
     std::tm local {};
-    local.tm_mday = day + 1;
-    local.tm_mon = month;
-    local.tm_year = (year <= 1900 ? 1970 : year) - 1900;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    if (std::mktime(&local) == static_cast<std::time_t>(-1) && local.tm_isdst < 0)
-        return false;
-    return local.tm_isdst > 0;
+    if (localtime_r(&instant, &local) == nullptr)
+        return setDaylightSavingBit(OVLocale::instance().getLocalTimeZone(), false);
+    return makeTimeZoneCode(static_cast<int>(local.tm_gmtoff), local.tm_isdst > 0, true);
 }
+
+// A day (from 1970) in a year up to 1900 is judged as its day and month in 1970: zone rules
+// begin later, and what a machine says of such years is its local mean time.
+std::int64_t judgedDay(std::int64_t day)
+{
+    const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
+    if (day >= DayNumber::daysBeforeYear(1901) - epoch)
+        return day;
+    std::int64_t year = 0;
+    int month = 0, dayOfMonth = 0;
+    DayNumber::civilOfDay(day + epoch, year, month, dayOfMonth);
+    return DayNumber::dayOfCivil(1970, month, dayOfMonth) - epoch;
+}
+
+DayZones probeDay(std::int64_t day)
+{
+    const std::int64_t start = judgedDay(day) * daySeconds;
+    DayZones zones;
+    zones.first = probeZone(start);
+    zones.then = probeZone(start + daySeconds - 1);
+    if (zones.then == zones.first)
+        return zones;
+    // The last second of the old zone and the first of the new bracket the change.
+    std::int64_t before = 0, after = daySeconds - 1;
+    while (after - before > 1) {
+        const std::int64_t middle = (before + after) / 2;
+        if (probeZone(start + middle) == zones.first)
+            before = middle;
+        else
+            after = middle;
+    }
+    zones.changeAt = after;
+    return zones;
+}
+
+// The machine's zones by day of universal time.  Opening or recalculating a plan asks about the
+// same few hundred days tens of thousands of times, and each answer of the C library is taken
+// under its lock: each thread keeps the answers for as long as TZ stays the same (a change of
+// zone is seen once tzset has read it).
+class MachineZones
+{
+public:
+    // This thread's answers, forgotten when TZ has changed since they were kept.
+    static MachineZones& current()
+    {
+        thread_local MachineZones zones;
+        // setenv gives a new text for a new value: the text seen last time is the value kept.
+        const char* tz = std::getenv("TZ");
+        if (tz == zones.m_tzSeen)
+            return zones;
+        zones.m_tzSeen = tz;
+        if ((tz != nullptr) != zones.m_hadTz || (tz && zones.m_tz != tz)) {
+            zones.m_days.clear();
+            zones.m_hadTz = tz != nullptr;
+            zones.m_tz = tz ? tz : "";
+        }
+        return zones;
+    }
+
+    int at(std::int64_t seconds)
+    {
+        const std::int64_t day = DayNumber::floorDiv(seconds, daySeconds);
+        auto found = m_days.find(day);
+        if (found == m_days.end())
+            found = m_days.emplace(day, probeDay(day)).first;
+        const DayZones& zones = found->second;
+        return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
+    }
+
+    std::int64_t instantOf(std::int64_t wallClock, bool daylight, int& zone)
+    {
+        // The zones before and after any change that could make or take the wall clock.
+        const int before = at(wallClock - widestOffset);
+        const int after = at(wallClock + widestOffset);
+        const std::int64_t early = wallClock - timeZoneOffset(before, true);
+        // The same zone either side (no change within the day or so around it): the wall
+        // clock's own.
+        if (after == before) {
+            zone = before;
+            return early;
+        }
+        const std::int64_t late = wallClock - timeZoneOffset(after, true);
+        const bool earlyShows = at(early) == before;
+        const bool lateShows = at(late) == after;
+        // In the repeated hour both show it; in the skipped one neither does, and the offset
+        // before the change reads it.
+        const bool lateChosen = earlyShows
+            ? lateShows && hasDaylightBit(after) == daylight && hasDaylightBit(before) != daylight
+            : lateShows;
+        zone = lateChosen ? after : at(early);
+        return lateChosen ? late : early;
+    }
+
+private:
+    const char* m_tzSeen = nullptr; // the text of TZ last compared with m_tz
+    bool m_hadTz = false; // whether TZ was set when the answers were kept
+    std::string m_tz; // TZ then
+    std::unordered_map<std::int64_t, DayZones> m_days; // by day from 1970
+};
 
 } // namespace
 
-// mktime reads the zone again on every call (without TZ set, glibc looks at /etc/localtime each
-// time), and opening or recalculating a plan asks about the same few hundred days tens of
-// thousands of times: each thread keeps the answers for as long as TZ stays the same.
-bool isDaylightSaving(int day, int month, int year)
+int localZoneAt(std::int64_t seconds)
 {
-    if (day < 0 || day > 31 || month < 0 || month > 11)
-        return probeDaylightSaving(day, month, year);
-    struct Probes
-    {
-        bool hadZone = false; // whether TZ was set when the answers were kept
-        std::string zone; // TZ then
-        std::unordered_map<std::int64_t, bool> days; // by year, month and day
-    };
-    thread_local Probes probes;
-    const char* zone = std::getenv("TZ");
-    if ((zone != nullptr) != probes.hadZone || (zone && probes.zone != zone)) {
-        probes.days.clear();
-        probes.hadZone = zone != nullptr;
-        probes.zone = zone ? zone : "";
+    return MachineZones::current().at(seconds);
+}
+
+bool isDaylightSaving(std::int64_t seconds)
+{
+    return hasDaylightBit(localZoneAt(seconds));
+}
+
+std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone)
+{
+    return MachineZones::current().instantOf(wallClock, daylight, zone);
+}
+
+bool isLocalZone(int code, int year)
+{
+    if (sameStandardZone(code, OVLocale::instance().getLocalTimeZone()))
+        return true;
+    // Daylight saving of other than an hour: the code of midwinter or midsummer noon.
+    MachineZones& zones = MachineZones::current();
+    const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
+    for (const int month : { 0, 6 }) {
+        const std::int64_t day = DayNumber::dayOfCivil(year, month, 14) - epoch;
+        if (zones.at(day * daySeconds + daySeconds / 2) == code)
+            return true;
     }
-    const std::int64_t key = (static_cast<std::int64_t>(year) * 12 + month) * 32 + day;
-    const auto found = probes.days.find(key);
-    if (found != probes.days.end())
-        return found->second;
-    const bool answer = probeDaylightSaving(day, month, year);
-    probes.days.emplace(key, answer);
-    return answer;
+    return false;
 }
 
 bool systemIsDaylightSaving()
@@ -152,20 +264,21 @@ std::string timeZoneName(int code, int other)
     return explicitZoneName(code);
 }
 
-int resolveTimeZone(int code, const OVDate& date)
+int askedTimeZone(int code, const OVDate& date)
 {
-    // Straight-line rather than a loop: every path ends on an explicit code,
-    // whatever the date's or the locale's zone holds.
+    // Straight-line rather than a loop: every path ends on an explicit code or the machine's
+    // zone, whatever the date's or the locale's zone holds.
     if (code == OVZoneKeep && date.getTimeZone() != OVZoneKeep)
         code = date.getTimeZone();
     if (code != OVZoneLocal && !isExplicitTimeZone(code))
         code = localeDefaultZone();
-    if (isExplicitTimeZone(code))
-        return code;
-    int year = 0, month = 0, day = 0;
-    splitDayOfYear(date.getDayOfYear(), date.getYear(), year, month, day);
-    const int local = OVLocale::instance().getLocalTimeZone();
-    return setDaylightSavingBit(local, isDaylightSaving(day, month, year));
+    return code;
+}
+
+int resolveTimeZone(int code, const OVDate& date)
+{
+    code = askedTimeZone(code, date);
+    return code == OVZoneLocal ? localZoneAt(date.toTimeT()) : code;
 }
 
 } // namespace Omvari

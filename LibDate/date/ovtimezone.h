@@ -1,6 +1,7 @@
 // Time-zone codes: making, taking apart, naming and resolving them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Omvari {
@@ -12,7 +13,7 @@ class OVDate;
 // meaning daylight saving, one more hour.  Offsets reach +-14:00, where the
 // easternmost zones lie.  Three special codes name a zone indirectly; they
 // fall on +12:30 (no zone in use) and on an offset of no whole minute.
-constexpr int OVZoneLocal = 90000; // the machine's zone, daylight saving per date
+constexpr int OVZoneLocal = 90000; // the machine's zone, as its rules give each instant
 constexpr int OVZoneKeep = 90001; // the zone the date already has
 constexpr int OVZoneDefault = 90002; // the locale's default zone
 constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest offset an explicit code holds
@@ -35,15 +36,34 @@ int setDaylightSavingBit(int code, bool dst);
 int timeZoneOffset(int code, bool withDst);
 bool sameStandardZone(int a, int b);
 
-// Whether the machine's rules put noon of that local day (day and month
-// 0-based) into daylight saving.
-bool isDaylightSaving(int day, int month, int year);
+// The machine's zone at an instant (seconds since 1970, universal time): the code of the offset
+// and daylight-saving state its rules give that instant.  Daylight saving of other than an hour
+// (half an hour on Lord Howe Island) is carried as the hour's bit on the standard offset the hour
+// completes, as makeTimeZoneCode with subtractHour makes it: +11:00 in daylight saving is
+// "GMT+10 DST", which reads as +11:00 on every machine, as every code written before reads as it
+// did.  An instant in a year up to 1900 takes the zone of its day and time in 1970.
+int localZoneAt(std::int64_t seconds);
+// Whether the machine's rules put that instant into daylight saving.
+bool isDaylightSaving(std::int64_t seconds);
+// The instant at which the machine's clock shows wallClock (local fields counted in seconds
+// since 1970 as if they were universal time).  In the hour autumn repeats, the daylight-saving
+// one with daylight and the later one without; in the hour spring skips, the fields are read
+// with the offset before the change, which moves them forward by the change as mktime does.
+// zone is set to the machine's zone at that instant.
+std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone);
+// Whether code is one of the machine's zones in year: its standard offset, with or without the
+// hour's bit, or the code its daylight saving takes.
+bool isLocalZone(int code, int year);
 // Whether the machine is in daylight saving now; asked once per process.
 bool systemIsDaylightSaving();
 
 // Display name of a code, such as "GMT+01 DST" or "Keep (GMT+01)".
 std::string timeZoneName(int code, int other);
-// The explicit code that date gets when code is asked for.
+// The zone code stands for on date: an explicit code, or OVZoneLocal where it asks for the
+// machine's zone, which depends on the instant.
+int askedTimeZone(int code, const OVDate& date);
+// The explicit code that date gets when code is asked for: the machine's zone is the one its
+// rules give the date's instant.
 int resolveTimeZone(int code, const OVDate& date);
 
 } // namespace Omvari

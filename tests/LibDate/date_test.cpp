@@ -479,14 +479,11 @@ TEST_P(DateReference, AgreesWithQDateTime)
         ASSERT_EQ(readStored(stored(local)), local) << stored(local);
         ASSERT_EQ(stored(local).size(), micro ? 27u : 21u);
 
-        // Shown in the local zone, the fields are those of Qt's local time,
-        // except on days whose noon has another daylight state than the instant.
+        // Shown in the local zone, the fields are those of Qt's local time, in the years Qt
+        // asks the machine's rules about (beyond 2037 it takes another year's days).
         const QDateTime qtLocal = utc.toLocalTime();
         const OVDateDetails shown(local, OVZoneKeep);
-        // The zone's daylight state is that of noon on the universal day.
-        const bool sameState
-            = isDaylightSaving(qd.day() - 1, qd.month() - 1, qd.year()) == qtLocal.isDaylightTime();
-        if (sameState && qd.year() > 1970) {
+        if (qd.year() > 1970 && qd.year() < 2038) {
             ASSERT_EQ(shown.m_hour, qtLocal.time().hour()) << utc.toString().toStdString();
             ASSERT_EQ(shown.m_dayMonth, qtLocal.date().day() - 1);
             ASSERT_EQ(shown.m_dayWeek, qtLocal.date().dayOfWeek() % 7);

@@ -60,22 +60,28 @@ TEST(TimeZoneCode, Names)
 
 TEST(TimeZoneCode, DaylightProbeFollowsTheMachineRules)
 {
+    // An instant by its universal-time fields (month and day 0-based).
+    const auto at = [](int year, int month, int day, int hour, int minute) {
+        return OVDate(year, month, day, hour, minute, 0, 0, 0).toTimeT();
+    };
     ZoneScope berlin(tzBerlin);
-    EXPECT_FALSE(isDaylightSaving(14, 0, 2024)); // 15 January
-    EXPECT_TRUE(isDaylightSaving(14, 6, 2024)); // 15 July
-    EXPECT_TRUE(isDaylightSaving(30, 2, 2024)); // 31 March, the day the clocks move
-    EXPECT_FALSE(isDaylightSaving(29, 2, 2024));
-    // Years up to 1900 are probed as 1970.
-    EXPECT_EQ(isDaylightSaving(14, 6, 1800), isDaylightSaving(14, 6, 1970));
+    EXPECT_FALSE(isDaylightSaving(at(2024, 0, 14, 12, 0))); // 15 January
+    EXPECT_TRUE(isDaylightSaving(at(2024, 6, 14, 12, 0))); // 15 July
+    // 31 March, the day the clocks move: from 01:00 universal time on.
+    EXPECT_FALSE(isDaylightSaving(at(2024, 2, 30, 0, 59)));
+    EXPECT_TRUE(isDaylightSaving(at(2024, 2, 30, 1, 0)));
+    EXPECT_FALSE(isDaylightSaving(at(2024, 2, 29, 12, 0)));
+    // Years up to 1900 are judged as 1970.
+    EXPECT_EQ(isDaylightSaving(at(1800, 6, 14, 12, 0)), isDaylightSaving(at(1970, 6, 14, 12, 0)));
     EXPECT_EQ(OVLocale::instance().getLocalTimeZone() / 2, 3600);
     // The answers kept for speed follow a change of zone, and back.
     {
-        ZoneScope sydney("AEST-10AEDT,M10.1.0,M4.1.0/3");
-        EXPECT_TRUE(isDaylightSaving(14, 0, 2024));
-        EXPECT_FALSE(isDaylightSaving(14, 6, 2024));
+        ZoneScope sydney(tzSydney);
+        EXPECT_TRUE(isDaylightSaving(at(2024, 0, 14, 12, 0)));
+        EXPECT_FALSE(isDaylightSaving(at(2024, 6, 14, 12, 0)));
     }
-    EXPECT_FALSE(isDaylightSaving(14, 0, 2024));
-    EXPECT_TRUE(isDaylightSaving(14, 6, 2024));
+    EXPECT_FALSE(isDaylightSaving(at(2024, 0, 14, 12, 0)));
+    EXPECT_TRUE(isDaylightSaving(at(2024, 6, 14, 12, 0)));
 }
 
 TEST(TimeZoneCode, ResolveEndsOnAnExplicitCode)

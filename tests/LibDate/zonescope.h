@@ -20,6 +20,10 @@ constexpr const char* tzAuckland = "NZST-12NZDT,M9.5.0,M4.1.0/3";
 constexpr const char* tzChatham = "<+1245>-12:45<+1345>,M9.5.0/2:45,M4.1.0/3:45";
 constexpr const char* tzTonga = "<+13>-13";
 constexpr const char* tzKiritimati = "<+14>-14";
+// Lord Howe Island: half an hour of daylight saving on a standard offset of +10:30.
+constexpr const char* tzLordHowe = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
+// St John's: a standard offset of -03:30 with an hour of daylight saving.
+constexpr const char* tzStJohns = "NST3:30NDT,M3.2.0,M11.1.0";
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope

@@ -148,4 +148,49 @@ TEST_F(EntryEditorZone, ADueInTheRepeatedAutumnHourStaysThroughTheEditorAndItsPi
     }
 }
 
+// A due typed on the day the machine's clocks change is the instant its wall clock shows: in the
+// hour before the spring and the autumn change and after each, in Berlin, New York and Sydney,
+// stored as typed.
+TEST_F(EntryEditorZone, ADueTypedOnAChangeDayIsStoredAsItsWallClocksInstant)
+{
+    // An instant by its universal-time fields, months and days from 1.
+    const auto utc = [](int year, int month, int day, int hour, int minute) {
+        return OVDate(year, month - 1, day - 1, hour, minute, 0, 0, 0);
+    };
+    const struct
+    {
+        const char* tz;
+        const char* text;
+        OVDate instant;
+    } cases[] = {
+        { tzBerlin, "2026-03-29 01:30", utc(2026, 3, 29, 0, 30) },
+        { tzBerlin, "2026-03-29 03:30", utc(2026, 3, 29, 1, 30) },
+        { tzBerlin, "2026-10-25 01:30", utc(2026, 10, 24, 23, 30) },
+        { tzBerlin, "2026-10-25 03:30", utc(2026, 10, 25, 2, 30) },
+        { tzNewYork, "2027-03-14 00:30", utc(2027, 3, 14, 5, 30) },
+        { tzNewYork, "2027-03-14 03:30", utc(2027, 3, 14, 7, 30) },
+        { tzNewYork, "2026-11-01 00:30", utc(2026, 11, 1, 4, 30) },
+        { tzNewYork, "2026-11-01 02:30", utc(2026, 11, 1, 7, 30) },
+        { tzSydney, "2026-10-04 01:30", utc(2026, 10, 3, 15, 30) },
+        { tzSydney, "2026-10-04 03:30", utc(2026, 10, 3, 16, 30) },
+        { tzSydney, "2026-04-05 01:30", utc(2026, 4, 4, 14, 30) },
+        { tzSydney, "2026-04-05 03:30", utc(2026, 4, 4, 17, 30) },
+    };
+    for (const auto& c : cases) {
+        const ZoneScope zone(c.tz);
+        SCOPED_TRACE(std::string(c.tz) + ", " + c.text);
+        const int task = add('T', "Due on a change day");
+        settle();
+        EXPECT_EQ(edit(task, -1,
+                      [&c](DiaryEntryQt& editor) {
+                          ASSERT_NE(dueItem(editor), nullptr);
+                          typeKeys(dueItem(editor)->fieldWidget(), c.text);
+                          editor.ok_pressed();
+                      }),
+            OVErrC_ok);
+        const OVDate due = entry(task).getTime()->getOwnDue();
+        EXPECT_EQ(due.toTimeT(), c.instant.toTimeT()) << shown(due);
+    }
+}
+
 } // namespace
