@@ -99,11 +99,8 @@ void checkReadBackUnderZonePreference(const OVDate& date, std::uint8_t pick)
 // zones either side of the change read back as it.
 void checkChangeDay(const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < size && i < 8; ++i)
-        bits = bits << 8 | data[size - 1 - i];
     std::int64_t instant = 0;
-    if (!OvFuzz::instantOnChangeDay(bits, instant))
+    if (!OvFuzz::instantOnChangeDay(data, size, instant))
         return;
     OVDate date;
     date.setTimeT(instant, OVZoneLocal);

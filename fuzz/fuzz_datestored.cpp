@@ -39,11 +39,8 @@ namespace {
 // and in the zones either side of the change, written in digits and as a quoted stored text.
 void checkChangeDay(const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < size && i < 8; ++i)
-        bits = bits << 8 | data[size - 1 - i];
     std::int64_t instant = 0;
-    if (!OvFuzz::instantOnChangeDay(bits, instant))
+    if (!OvFuzz::instantOnChangeDay(data, size, instant))
         return;
     for (const int zone :
         { OVZoneLocal, localZoneAt(instant - 86400), localZoneAt(instant + 86400) }) {

@@ -5,6 +5,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,15 @@ inline bool instantOnChangeDay(std::uint64_t bits, std::int64_t& instant)
         return false;
     instant = changes[bits % found] + std::int64_t(bits / found % (3 * day)) - day;
     return true;
+}
+
+// The same, picked by the last eight bytes of an input.
+inline bool instantOnChangeDay(const std::uint8_t* data, std::size_t size, std::int64_t& instant)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < size && i < 8; ++i)
+        bits = bits << 8 | data[size - 1 - i];
+    return instantOnChangeDay(bits, instant);
 }
 
 } // namespace OvFuzz
