@@ -306,8 +306,9 @@ TEST_F(DateParserTest, FormattedDatesReadBack)
                 day.m_year, day.m_month, day.m_dayMonth + extraDays, hour, minute, second, 0, zone);
         };
         const OVDate date = at(0);
-        if (zone != OVZoneLocal)
+        if (zone != OVZoneLocal) {
             ASSERT_EQ(date.getTimeZone(), zone);
+        }
         for (const char* format : { "", "%C", "%E %T", "%A %E %I:%M:%S %p %z" }) {
             const std::string text = formatDate(date, format);
             EXPECT_EQ(parseDate(text, nullptr, nullptr), date)
