@@ -2509,12 +2509,14 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
                     window->on_actionComplete_triggered();
                 ASSERT_TRUE(
                     QTest::qWaitFor([&] { return fileLines(log).size() >= started; }, 120000));
-                if (action == Complete)
+                if (action == Complete) {
                     ASSERT_TRUE(
                         QTest::qWaitFor([&] { return plan->getEntry(id)->isComplete(); }, 120000));
+                }
             }
-            if (action == StartSession)
+            if (action == StartSession) {
                 ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+            }
 
             const std::vector<std::string> tags = { "one", "two", "three" };
             const std::vector<std::string> ran
