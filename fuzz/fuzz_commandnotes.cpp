@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/actions/commandnotes.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovsettinglist.h"
+#include "fuzz/inputpieces.h"
 #include "tests/common/paramstorescope.h"
 
 #include <QCoreApplication>
@@ -12,11 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Omvari;
 
@@ -102,19 +103,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-namespace {
-
-// The part of text from at up to the next zero byte, or its end; at moves past it.
-std::string nextPart(const std::string& text, std::size_t& at)
-{
-    const std::size_t end = std::min(text.find('\0', at), text.size());
-    const std::string part = at < end ? text.substr(at, end - at) : std::string();
-    at = end + 1;
-    return part;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 64 * 1024)
@@ -124,15 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // record's bytes up to a zero byte, and after it, each after another,
     // the line, the outcome, the error head and the words of a note of its
     // own, which may hold the record's separators.
-    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::size_t at = 0;
-    std::string bytes = nextPart(input, at);
+    const std::vector<std::string> parts
+        = OvFuzz::pieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), 5);
+    std::string bytes = parts[0];
     CommandNote mark;
     mark.kind = CommandNote::Failed;
-    const std::string written = "fuzz mark" + nextPart(input, at);
-    mark.outcome = nextPart(input, at);
-    mark.errorHead = nextPart(input, at);
-    mark.words = nextPart(input, at);
+    const std::string written = "fuzz mark" + parts[1];
+    mark.outcome = parts[2];
+    mark.errorHead = parts[3];
+    mark.words = parts[4];
     if (data[0] & 1) {
         const std::string plan = OVSettingList::pathKey(planFile);
         bytes = std::to_string(plan.size()) + ":" + plan + bytes;

@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "fuzz/inputpieces.h"
 
 #include <QCoreApplication>
 
@@ -50,21 +51,6 @@ bool agreesWith(const EntryCommand& command, const std::vector<std::string>& run
     return DiaryCommand::executedRuns(command.getExecutedCommands()) == runs;
 }
 
-// The parts of input, each after a zero byte; those missing are empty.
-std::vector<std::string> partsOf(const std::string& input, std::size_t count)
-{
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i + 1 < count && at <= input.size(); ++i) {
-        const std::size_t end = std::min(input.find('\0', at), input.size());
-        parts.push_back(input.substr(at, end - at));
-        at = end + 1;
-    }
-    parts.push_back(at <= input.size() ? input.substr(at) : std::string());
-    parts.resize(count);
-    return parts;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -80,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> parts
-        = partsOf(withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 4);
+        = OvFuzz::pieces(withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 4);
     const std::string& commands = parts[0];
     const std::string& value = parts[1];
     const std::string& picks = parts[2];

@@ -10,6 +10,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibGui/base/ovprompter.h"
 #include "LibObject/object/ovidlist.h"
+#include "fuzz/inputpieces.h"
 
 #include <QCoreApplication>
 
@@ -58,23 +59,6 @@ void dropPendingErrors()
         OVError::instance()->popPendingError();
 }
 
-// The zero-byte separated pieces of the input, at most count of them.
-std::vector<std::string> pieces(const std::string& input, size_t count)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (out.size() + 1 < count) {
-        const size_t end = input.find('\0', start);
-        if (end == std::string::npos)
-            break;
-        out.push_back(input.substr(start, end - start));
-        start = end + 1;
-    }
-    out.push_back(start <= input.size() ? input.substr(start) : std::string());
-    out.resize(count);
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -92,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const unsigned choice = data[0];
     const std::vector<std::string> text
-        = pieces(std::string(reinterpret_cast<const char*>(data + 1), size - 1), 5);
+        = OvFuzz::pieces(std::string(reinterpret_cast<const char*>(data + 1), size - 1), 5);
 
     Diary plan;
     try {

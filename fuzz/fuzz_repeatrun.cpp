@@ -54,6 +54,13 @@ void useNamesPicked(std::string& text)
     locale.setDefaultLocale(false);
 }
 
+// Two readings of a rule agree: both read no date, or the same one.
+void abortUnlessAlike(const OVDate& local, const OVDate& plain)
+{
+    if (!(local.isNull() && plain.isNull()) && local != plain)
+        std::abort();
+}
+
 // A rule read with the built-in names gives, under the names in use, the date it
 // gives under the built-in names.
 void checkBuiltInRuleReadsAlike(const RepeatRun& run, const std::string& rule, const OVDate& base)
@@ -66,8 +73,7 @@ void checkBuiltInRuleReadsAlike(const RepeatRun& run, const std::string& rule, c
     locale.setDefaultLocale(true);
     const OVDate plain = run.apply(rule, base);
     locale.setDefaultLocale(builtIn);
-    if (!(local.isNull() && plain.isNull()) && local != plain)
-        std::abort();
+    abortUnlessAlike(local, plain);
 }
 
 // The rule before, the name pick names in the locale in use, and after: its first byte picks a
@@ -98,8 +104,7 @@ void checkLocalNameIsNoOwnWord(
     };
     const OVDate local = read(rule);
     const OVDate plain = read(before + place + builtIn + " " + after);
-    if (!(local.isNull() && plain.isNull()) && local != plain)
-        std::abort();
+    abortUnlessAlike(local, plain);
 }
 } // namespace
 
