@@ -409,8 +409,6 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
         return index >= 0 && index < static_cast<int>(expanded.size())
             && index < static_cast<int>(written.size());
     };
-    // A line that can run and does not (a No, nobody to ask) stops a chain:
-    // those after it wait, named, for Run All Commands.
     // A line that completes the entry changes the words of those after it
     // ($<Complete>): each is recorded as the text that runs, read again then.
     const auto runLine = [&](int index, bool& ran) {
@@ -423,6 +421,8 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
         }
         return OVErrC_ok;
     };
+    // A line that can run and does not (a No, nobody to ask) stops a chain:
+    // those after it wait, named, for Run All Commands.
     bool stopped = false;
     for (const int index : now.run) {
         if (stopped && inRange(index)) {
