@@ -173,7 +173,7 @@ constexpr std::size_t maxToken = 511;
 
 bool isDigitOrPoint(char c)
 {
-    return (c >= '0' && c <= '9') || c == '.';
+    return isAsciiDigit(c) || c == '.';
 }
 // How a text's numbers are written: a kept text in the C form, digits and a '.'; a typed one
 // as the user's locale writes numbers, its decimal comma and group separators included (a

@@ -15,7 +15,7 @@ const char blank[] = " ";
 
 bool isIdentifierChar(char c)
 {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '_';
 }
 
 bool isWhiteSpace(char c)
