@@ -106,7 +106,7 @@ void checkChangeDay(const std::uint8_t* data, std::size_t size)
     date.setTimeT(instant, OVZoneLocal);
     const OVDateDetails shown(date, OVZoneKeep);
     if (OVDate(shown.m_year, shown.m_month, shown.m_dayMonth, shown.m_hour, shown.m_minute,
-            shown.m_second, 0, OVZoneLocal, shown.m_isDST)
+            shown.m_second, 0, OVZoneLocal, shown.m_heldZone)
         != date)
         std::abort();
     for (const int zone : { localZoneAt(instant - 86400), localZoneAt(instant + 86400) }) {

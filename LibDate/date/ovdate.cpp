@@ -14,6 +14,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovstoredform.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 
 namespace Omvari {
 
@@ -79,8 +80,8 @@ OVDate::OVDate(int kind)
         setInfinite();
 }
 
-OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone,
-    bool daylight)
+OVDate::OVDate(
+    int year, int month, int day, int hour, int minute, int second, int micro, int zone, int held)
 {
     const std::int64_t seconds = std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second;
     // Fields in range (every stored date read) carry nothing: the day of the
@@ -95,8 +96,9 @@ OVDate::OVDate(int year, int month, int day, int hour, int minute, int second, i
         joinDayOfYear(year, month, day, year, dayYear);
     m_timeZone = askedTimeZone(zone, *this);
     if (m_timeZone == OVZoneLocal) {
-        const std::int64_t days = daysBeforeYear(year) - daysBeforeYear(1970) + dayYear;
-        setParts(1970, 0, localInstantOf(days * daySeconds + seconds, daylight, m_timeZone), micro);
+        const OVWallClock clock
+            = { daysBeforeYear(year) - daysBeforeYear(1970) + dayYear, seconds };
+        setParts(1970, 0, clock.instantOn(OVZoneLocal, held, m_timeZone), micro);
         return;
     }
     const int offset = timeZoneOffset(m_timeZone, true);

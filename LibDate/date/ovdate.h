@@ -36,10 +36,10 @@ public:
     explicit OVDate(int kind);
     // Fields read as local time in the given zone (month and day 0-based);
     // out-of-range fields are carried.  In the machine's zone they are the
-    // instant its clock shows them (localInstantOf): in the hour autumn
-    // repeats, the daylight-saving one only with daylight.
+    // instant its clock shows them (OVWallClock::instantOn): in the hour a
+    // change repeats, the held code's hour, else the later one.
     OVDate(int year, int month, int day, int hour, int minute, int second, int micro, int zone,
-        bool daylight = false);
+        int held = OVZoneNoneHeld);
     OVDate(const OVDate&) = default;
     OVDate& operator=(const OVDate&) = default;
 

@@ -8,6 +8,7 @@
 #include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 
 namespace Omvari {
 
@@ -67,15 +68,19 @@ OVDateDetails::OVDateDetails(const OVDate& date, int zone)
 
 void OVDateDetails::setDate(const OVDate& date, int zone)
 {
-    splitDayOfYear(date.getDayOfYear(), date.getYear(), m_year, m_month, m_dayMonth);
-    const int seconds = date.getSeconds();
-    m_hour = seconds / 3600;
-    m_minute = seconds % 3600 / 60;
-    m_second = seconds % 60;
+    const std::int64_t instant = OVWallClock::secondsOf(date);
+    const int code = resolveTimeZone(zone, date);
+    const OVWallClock clock = OVWallClock::at(instant, code);
+    const bool machine = askedTimeZone(zone, date) == OVZoneLocal || isMachineZone(code, instant);
+    m_timeZone = machine ? OVZoneLocal : code;
+    m_heldZone = code;
+    std::int64_t year = 0;
+    civilOfDay(daysBeforeYear(1970) + clock.day, year, m_month, m_dayMonth);
+    m_year = clampToInt(year);
+    m_hour = static_cast<int>(clock.second / 3600);
+    m_minute = static_cast<int>(clock.second % 3600 / 60);
+    m_second = static_cast<int>(clock.second % 60);
     m_micro = date.getMicro();
-    m_timeZone = resolveTimeZone(zone, date);
-    m_second += timeZoneOffset(m_timeZone, true);
-    m_isDST = timeZoneOffset(m_timeZone, true) != timeZoneOffset(m_timeZone, false);
     normalise();
 }
 
@@ -117,7 +122,7 @@ OVDate OVDateDetails::toDate(int zone) const
     else if (zone != OVZoneLocal && !isExplicitTimeZone(zone))
         shown = m_timeZone;
     OVDate date(fields.m_year, fields.m_month, fields.m_dayMonth, fields.m_hour, fields.m_minute,
-        fields.m_second, fields.m_micro, m_timeZone, m_isDST);
+        fields.m_second, fields.m_micro, m_timeZone, m_heldZone);
     // The zone the fields were read in resolves alike for the date made.
     if (shown != m_timeZone)
         date.setTimeZone(shown);
@@ -168,38 +173,27 @@ std::ostream& OVDateDetails::dump(std::ostream& os, int indent) const
     OV_DUMP(d, m_second);
     OV_DUMP(d, m_micro);
     OV_DUMP(d, m_timeZone);
-    OV_DUMP(d, m_isDST);
+    OV_DUMP(d, m_heldZone);
     return os;
 }
 
-namespace {
-// The date's own-zone fields with the time of day replaced.
-OVDate atTimeOfDay(const OVDate& date, int hour, int minute, int second, int extraDays)
-{
-    OVDateDetails fields(date, OVZoneKeep);
-    fields.m_hour = hour;
-    fields.m_minute = minute;
-    fields.m_second = second;
-    fields.m_dayMonth += extraDays;
-    return fields.toDate(OVZoneKeep);
-}
-} // namespace
-
 OVDate startOfDay(const OVDate& date)
 {
-    return atTimeOfDay(date, 0, 0, 0, 0);
+    return OVWallClock::dayStart(date);
 }
 
+// The last second before the next day's first instant, so that a day of 23 or 25 hours ends
+// where its clock ends it.
 OVDate endOfDay(const OVDate& date)
 {
-    return atTimeOfDay(date, 23, 59, 59, 0);
+    return OVWallClock::dayStart(date, 1) - OVDuration(1);
 }
 
 OVDate endOfWeek(const OVDate& date)
 {
     const OVDateDetails fields(date, OVZoneKeep);
     const int daysLeft = 6 - (fields.m_dayWeek - firstDayOfWeek() + 7) % 7;
-    return atTimeOfDay(date, 23, 59, 59, daysLeft);
+    return OVWallClock::dayStart(date, daysLeft + 1) - OVDuration(1);
 }
 
 } // namespace Omvari

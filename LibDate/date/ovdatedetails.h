@@ -3,6 +3,8 @@
 
 #include <iosfwd>
 
+#include "LibDate/date/ovtimezone.h"
+
 namespace Omvari {
 
 class OVDate;
@@ -30,8 +32,8 @@ public:
 
     void setDate(const OVDate& date, int zone);
     void normalise();
-    // The date the fields denote, read in this record's zone and shown in zone; in the
-    // machine's zone, the instant its clock shows the fields (see m_isDST).
+    // The date the fields denote, read in this record's zone and shown in zone; on the
+    // machine's clock, the instant it shows the fields (see m_heldZone).
     OVDate toDate(int zone) const;
     bool isWeekday() const;
     // The given weekday of the week (starting on the locale's first day)
@@ -53,10 +55,13 @@ public:
     int m_minute = 0;
     int m_second = 0;
     int m_micro = 0;
-    int m_timeZone = 0; // zone in which the fields are read
-    // The date's daylight-saving state; read in the machine's zone, fields in the hour autumn
-    // repeats are its daylight-saving hour only when this is set.
-    bool m_isDST = false;
+    // The clock on which the fields are read: an explicit code, OVZoneLocal for the machine's
+    // (a date set in its code at its instant runs on it, see OVWallClock), or OVZoneDefault.
+    int m_timeZone = 0;
+    // The code of the date the fields were set from, or OVZoneNoneHeld: on the machine's clock,
+    // fields in the hour a change repeats are that code's hour when it is one of the two, else
+    // the later one.
+    int m_heldZone = OVZoneNoneHeld;
 };
 
 // Day and week bounds in the date's own zone; microseconds are kept.

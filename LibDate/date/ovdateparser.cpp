@@ -203,7 +203,6 @@ private:
     const OVWorkDayList* m_workDays; // asked for working days; none: Monday to Friday
     OVTokenSet m_tokens; // what is left of the text in this pass
     OVDateDetails m_cursor; // the date being built
-    bool m_zoneChosen = false; // GMT, DST or NODST was read
     bool m_fixed = false; // FIXED or FIXEDFOR was read in this pass
     std::string m_fixedCalendar; // the calendar named by FIXEDFOR
     int m_monthCountdown = 0; // while above 0 a plain number is the day of the month
@@ -229,9 +228,9 @@ DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base
         return;
     }
     m_cursor.setDate(OVDate::now(), zone);
-    // A text read from today holds no date's daylight-saving state: in the hour autumn repeats
-    // it reads as the later one, as its shown text leaves it.
-    m_cursor.m_isDST = false;
+    // A text read from today holds no date's zone: in the hour a change repeats it reads as the
+    // later one, as its shown text leaves it.
+    m_cursor.m_heldZone = OVZoneNoneHeld;
     m_cursor.m_hour = 12;
     m_cursor.m_minute = 0;
     m_cursor.m_second = 0;
@@ -247,10 +246,6 @@ OVDate DateTextParser::parse(const std::string& text)
         m_monthCountdown = 0;
         if (!readPass(text))
             return OVDate::nullDate();
-        // A date in one of the system's own zones, the text naming none, is the instant the
-        // system's clock shows.
-        if (!m_zoneChosen && isLocalZone(m_cursor.m_timeZone, m_cursor.m_year))
-            m_cursor.m_timeZone = OVZoneLocal;
         // Every repeated pass reads the text alike, so one that leaves the
         // cursor where it was would leave it there on every later pass too.
         if (!m_fixed || (m_repeatPass && sameFields(before, m_cursor)) || isWorkDay(m_fixedCalendar)
@@ -435,7 +430,6 @@ bool DateTextParser::readKeyword(const std::string& word)
         return readZoneOffset();
     if (word == "DST" || word == "NODST") {
         m_cursor.m_timeZone = setDaylightSavingBit(explicitZone(m_cursor), word == "DST");
-        m_zoneChosen = true;
         return true;
     }
     if (word == "DEFAULTZONE" || word == "LOCAL") {
@@ -503,9 +497,8 @@ bool DateTextParser::readZoneOffset()
     }
     // An offset with no explicit code gives no zone of its own; makeTimeZoneCode answers 0.
     const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneOffsetLimit + 1) * sign;
-    m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
     // An offset written is the offset meant, also where the machine's clock has another then.
-    m_zoneChosen = true;
+    m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
     return true;
 }
 

@@ -176,7 +176,7 @@ public:
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
-    std::int64_t instantOf(std::int64_t wallClock, bool daylight, int& zone)
+    std::int64_t instantOf(std::int64_t wallClock, int held, int& zone)
     {
         // The zones before and after any change that could make or take the wall clock.
         const int before = at(wallClock - widestOffset);
@@ -191,11 +191,10 @@ public:
         const std::int64_t late = wallClock - timeZoneOffset(after, true);
         const bool earlyShows = at(early) == before;
         const bool lateShows = at(late) == after;
-        // In the repeated hour both show it; in the skipped one neither does, and the offset
-        // before the change reads it.
-        const bool lateChosen = earlyShows
-            ? lateShows && hasDaylightBit(after) == daylight && hasDaylightBit(before) != daylight
-            : lateShows;
+        // In the repeated hour both show it, and the held code picks (the later without one);
+        // in the skipped one neither does, and the offset before the change reads it.
+        const bool lateChosen
+            = earlyShows ? lateShows && held != before && held != OVZoneFirstHeld : lateShows;
         zone = lateChosen ? after : at(early);
         return lateChosen ? late : early;
     }
@@ -219,24 +218,14 @@ bool isDaylightSaving(std::int64_t seconds)
     return hasDaylightBit(localZoneAt(seconds));
 }
 
-std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone)
+std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone)
 {
-    return MachineZones::current().instantOf(wallClock, daylight, zone);
+    return MachineZones::current().instantOf(wallClock, held, zone);
 }
 
-bool isLocalZone(int code, int year)
+bool isMachineZone(int code, std::int64_t instant)
 {
-    if (sameStandardZone(code, OVLocale::instance().getLocalTimeZone()))
-        return true;
-    // Daylight saving of other than an hour: the code of midwinter or midsummer noon.
-    MachineZones& zones = MachineZones::current();
-    const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
-    for (const int month : { 0, 6 }) {
-        const std::int64_t day = DayNumber::dayOfCivil(year, month, 14) - epoch;
-        if (zones.at(day * daySeconds + daySeconds / 2) == code)
-            return true;
-    }
-    return false;
+    return localZoneAt(instant) == code;
 }
 
 bool systemIsDaylightSaving()

@@ -16,6 +16,10 @@ class OVDate;
 constexpr int OVZoneLocal = 90000; // the machine's zone, as its rules give each instant
 constexpr int OVZoneKeep = 90001; // the zone the date already has
 constexpr int OVZoneDefault = 90002; // the locale's default zone
+// Where a held zone picks one of the two hours a change repeats: none held takes the later one,
+// and the first held the earlier one, where a day's first instant lies.
+constexpr int OVZoneNoneHeld = OVZoneLocal;
+constexpr int OVZoneFirstHeld = OVZoneKeep;
 constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest offset an explicit code holds
 constexpr int OVZoneExplicitLimit = 2 * OVZoneOffsetLimit + 1; // its code, with daylight saving
 
@@ -46,14 +50,17 @@ int localZoneAt(std::int64_t seconds);
 // Whether the machine's rules put that instant into daylight saving.
 bool isDaylightSaving(std::int64_t seconds);
 // The instant at which the machine's clock shows wallClock (local fields counted in seconds
-// since 1970 as if they were universal time).  In the hour autumn repeats, the daylight-saving
-// one with daylight and the later one without; in the hour spring skips, the fields are read
-// with the offset before the change, which moves them forward by the change as mktime does.
-// zone is set to the machine's zone at that instant.
-std::int64_t localInstantOf(std::int64_t wallClock, bool daylight, int& zone);
-// Whether code is one of the machine's zones in year: its standard offset, with or without the
-// hour's bit, or the code its daylight saving takes.
-bool isLocalZone(int code, int year);
+// since 1970 as if they were universal time).  In the hour a change repeats, the one whose code
+// is held (the earlier one for OVZoneFirstHeld), else the later one, whatever the sign of the
+// change; in the hour a change skips, the
+// fields are read with the offset before the change, which moves them forward by the change as
+// mktime does.  zone is set to the machine's zone at that instant.  Wall-clock arithmetic goes
+// through OVWallClock (ovwallclock.h), which calls this.
+std::int64_t localInstantOf(std::int64_t wallClock, int held, int& zone);
+// Whether a date of code at instant is in the machine's own zone: code is the machine's code at
+// that instant, offset and daylight saving both.  The one test of it: a date that passes runs
+// on the machine's clock, one that fails keeps its own offset.
+bool isMachineZone(int code, std::int64_t instant);
 // Whether the machine is in daylight saving now; asked once per process.
 bool systemIsDaylightSaving();
 

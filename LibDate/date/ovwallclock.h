@@ -1,0 +1,52 @@
+// OVWallClock: a day and a time of day on a zone's clock, and the instant they show.
+#pragma once
+
+#include <cstdint>
+
+#include "LibDate/date/ovtimezone.h"
+
+namespace Omvari {
+
+class OVDate;
+
+// A day and a time of day as a zone's clock shows them.  The one place where wall-clock
+// arithmetic meets instants: a day added, a time of day placed on a day, a day's bounds, a day
+// type's slices.  A day is as long as its clock makes it (23, 24, 24½ or 25 hours, or none where
+// a zone skipped it), so nothing adds elapsed seconds to a midnight: the fields are set and
+// placed again.
+//
+// A clock is an explicit zone code, a fixed offset, or OVZoneLocal, the machine's clock, whose
+// offset and daylight saving its rules give each instant.  A date runs on the machine's clock
+// when its code is the machine's at its instant (isMachineZone), else on its own offset.
+struct OVWallClock
+{
+    std::int64_t day = 0; // days since 1970-01-01 on the clock
+    std::int64_t second = 0; // seconds into the day; out of range carries into other days
+
+    // A date's seconds since 1970 for any year, the reserved dates as their fields stand.
+    static std::int64_t secondsOf(const OVDate& date);
+    // The clock a date runs on: OVZoneLocal or the date's own code.
+    static int clockOf(const OVDate& date);
+    // The day and time of day an instant (seconds since 1970) shows on a clock.
+    static OVWallClock at(std::int64_t instant, int clock);
+    // The day and time of day a date shows on its own clock.
+    static OVWallClock of(const OVDate& date);
+
+    // The instant at which the clock shows this day and time.  On the machine's clock: before a
+    // change the old offset, after it the new; in the hour a change skips, moved forward as the
+    // machine's rules move it; in the hour a change repeats, the one whose code is held, else
+    // the later.  code is set to the explicit code the clock has at the result.
+    std::int64_t instantOn(int clock, int held, int& code) const;
+    // This day and time on the clock of like (clockOf), with like's microseconds, shown in the
+    // code that clock has then.
+    OVDate placedLike(const OVDate& like, int held = OVZoneNoneHeld) const;
+
+    // The same time of day, days later on the clock.
+    OVWallClock plusDays(std::int64_t days) const { return { day + days, second }; }
+
+    // The first instant of the day days after the one date shows, on date's clock, with date's
+    // microseconds: the days tile the time line, each as long as its clock makes it.
+    static OVDate dayStart(const OVDate& date, std::int64_t days = 0);
+};
+
+} // namespace Omvari
