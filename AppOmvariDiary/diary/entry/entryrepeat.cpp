@@ -18,6 +18,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/date/ovworkdaylist.h"
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
@@ -433,9 +434,17 @@ int EntryRepeat::homeZone() const
     }
     for (const OVDate& date : dates) {
         if (date.isValid())
-            return date.getTimeZone();
+            return OVWallClock::clockOf(date);
     }
     return OVZoneLocal;
+}
+
+OVDate EntryRepeat::onOwnClock(const OVDate& date) const
+{
+    OVDate shown = date;
+    if (date.isValid())
+        shown.setTimeZone(homeZone());
+    return shown;
 }
 
 int EntryRepeat::buildExclusions()
