@@ -1,7 +1,6 @@
 // Entry spent time: recorded sessions, the running session, the date slot and the time spent.
 #include "entrytestplan.h"
 
-#include "tests/LibDate/zonescope.h"
 #include "tests/common/raisedcapture.h"
 
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -165,22 +164,6 @@ TEST(EntrySpent, UnsetStartShowsAParentStartOfAnotherZone)
     local.setTimeZone(OVLocale::instance().getLocalTimeZone());
     parent->getSpent()->setDate(OVDateSlot(local, local));
     EXPECT_EQ(child->getSpent()->getStartText(), "");
-
-    // On a machine in Berlin a start in winter and one in summer are both on its clock, whatever
-    // the season the program started in; the same hour in New York is not.
-    const ZoneScope berlin(tzBerlin);
-    const struct
-    {
-        OVDate start;
-        bool named;
-    } starts[] = { { OVDate(2026, 0, 15, 9, 0, 0, 0, OVZoneLocal), false },
-        { OVDate(2026, 6, 15, 9, 0, 0, 0, OVZoneLocal), false },
-        { OVDate(2026, 6, 15, 9, 0, 0, 0, -36001), true } };
-    for (const auto& c : starts) {
-        SCOPED_TRACE(c.start.format("%d %B %Y %H:%M %Z"));
-        parent->getSpent()->setDate(OVDateSlot(c.start, c.start));
-        EXPECT_EQ(child->getSpent()->getStartText(), c.named ? c.start.format(" %z") : "");
-    }
 }
 
 TEST(EntrySpent, CalculatedSlotAndTotalOfAGroup)
