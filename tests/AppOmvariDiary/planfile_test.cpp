@@ -382,11 +382,12 @@ TEST(PlanFile, CompletingAnOverdueRepeatAwayGivesWhatHomeGives)
         const char* home;
         const char* away;
     } trips[] = { { tzBerlin, tzNewYork }, { tzAuckland, tzBerlin } };
-    const OvEntryTest::FixedClock clock(OVDate(2026, 11, 15, 12, 0, 0, 0, 0));
+    const OVDate noon(2026, 11, 15, 12, 0, 0, 0, 0);
     for (const auto& trip : trips) {
         SCOPED_TRACE(std::string(trip.home) + " away in " + trip.away);
         std::string saved;
         {
+            const OvEntryTest::FixedClock clock(noon);
             const ZoneScope zone(trip.home);
             Diary plan;
             DiaryEntry* task = addEntry(plan, nullptr, 'T', "Weekly");
@@ -403,8 +404,10 @@ TEST(PlanFile, CompletingAnOverdueRepeatAwayGivesWhatHomeGives)
             saved = planText(plan);
         }
         std::vector<OVDate> atHome;
+        int second = 0; // a second apart, so that each machine reads its own now
         for (const char* machine : { trip.home, trip.away }) {
             SCOPED_TRACE(machine);
+            const OvEntryTest::FixedClock clock(noon + OVDuration(second++));
             const ZoneScope zone(machine);
             Diary opened;
             ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
