@@ -145,11 +145,11 @@ OVDate OVDate::now()
     static Cache cache;
     const std::int64_t second = OVClock::nowSeconds();
     const int zone = OVLocale::instance().getTimeZone();
-    // The machine's code then too: a clock held still (a test's) outlasts a change of TZ.
-    const int machine = localZoneAt(second);
+    // Under the machine's zone, its code then too: a clock held still (a test's) outlasts a
+    // change of TZ.
+    const int machine = zone == OVZoneLocal ? localZoneAt(second) : 0;
     std::lock_guard<std::mutex> guard(cache.lock);
-    if (!cache.filled || cache.second != second || cache.zone != zone
-        || cache.machine != machine) {
+    if (!cache.filled || cache.second != second || cache.zone != zone || cache.machine != machine) {
         cache.date.setTimeT(second, OVZoneDefault);
         cache.second = second;
         cache.zone = zone;

@@ -153,7 +153,7 @@ OVDateNames RepeatRun::namesOf(const std::string& rule)
 
 namespace {
 
-// The widest change daylight saving makes to a clock: an hour (half of one on Lord Howe Island).
+// The widest change daylight saving makes to a clock: an hour (Lord Howe Island's is half of one).
 constexpr int daylightChange = 3600;
 
 // Both show the same day and time in codes at most a change of daylight saving apart: the held
