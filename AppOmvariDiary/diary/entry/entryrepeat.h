@@ -129,8 +129,11 @@ private:
     void changed();
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
+    // The first of the repeat's own dates that is set: the occurrence's end, its start, then
+    // the range's start and end; infinite without one.
+    OVDate ownDate() const;
     // The clock of the repeat's own dates, whose days the excluded days are: OVZoneLocal where
-    // they run on the machine's clock, else their own code.
+    // they run on the machine's clock (or there is none), else their own code.
     int homeZone() const;
     // The title and id of the entry for the limit's warning.
     void warnLimit(const char* what) const;
