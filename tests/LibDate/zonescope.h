@@ -29,7 +29,8 @@ constexpr const char* tzStJohns = "NST3:30NDT,M3.2.0,M11.1.0";
 constexpr const char* tzLagos = "WAT-1";
 constexpr const char* tzBrisbane = "AEST-10";
 // Daylight saving below the standard offset: Dublin's winter (GMT under a standard +01:00), and
-// Casablanca's clocks an hour back for Ramadan, as in 2026 (15 February to 22 March).
+// Casablanca's clocks an hour back for Ramadan, written as a yearly rule that keeps 2026's
+// Sundays of the change (15 February to 22 March).
 constexpr const char* tzDublin = "IST-1GMT0,M10.5.0,M3.5.0/1";
 constexpr const char* tzCasablanca = "<+01>-1<+00>0,M2.3.0/3,M3.4.0/2";
 // London: the later hour of the repeated one is the standard one, as in most zones.
