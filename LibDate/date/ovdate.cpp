@@ -139,16 +139,21 @@ OVDate OVDate::now()
         bool filled = false;
         std::int64_t second = 0;
         int zone = 0;
+        int machine = 0;
         OVDate date;
     };
     static Cache cache;
     const std::int64_t second = OVClock::nowSeconds();
     const int zone = OVLocale::instance().getTimeZone();
+    // Under the machine's zone, its code then too: a clock held still (a test's) outlasts a
+    // change of TZ.
+    const int machine = zone == OVZoneLocal ? localZoneAt(second) : 0;
     std::lock_guard<std::mutex> guard(cache.lock);
-    if (!cache.filled || cache.second != second || cache.zone != zone) {
+    if (!cache.filled || cache.second != second || cache.zone != zone || cache.machine != machine) {
         cache.date.setTimeT(second, OVZoneDefault);
         cache.second = second;
         cache.zone = zone;
+        cache.machine = machine;
         cache.filled = true;
     }
     return cache.date;

@@ -8,6 +8,7 @@
 #include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/date/ovworkdaylist.h"
 #include <algorithm>
 #include <cctype>
@@ -993,7 +994,7 @@ bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& rea
 
 int shownZone(const OVDate& shown)
 {
-    return shown.isValid() ? shown.getTimeZone() : OVZoneDefault;
+    return shown.isValid() ? OVWallClock::clockOf(shown) : OVZoneDefault;
 }
 
 OVDate::OVDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base)

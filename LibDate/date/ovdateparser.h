@@ -58,8 +58,10 @@ OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, co
 
 // The zone a text made for showing shown was read in, for reading that text,
 // or the user's change of it, back: the text names the zone of a date in any
-// zone but the machine's own, so the date's own zone is the one its text
-// leaves out.  Without a date (null or infinite: a field shown empty) the
+// zone but the machine's own, so the date's own clock is the one its text
+// leaves out (OVWallClock::clockOf): the machine's for a date on it, whatever
+// code that clock has at the instant the text is read, else the date's code.
+// Without a date (null or infinite: a field shown empty) the
 // locale's default zone, in which new dates are made.  A stored date text
 // (storedDateTimeFormat) is read in OVZoneLocal likewise: it leaves out only
 // the machine's zone, whatever the preferences said when it was written.

@@ -14,6 +14,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtypednumber.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/typednumbercases.h"
 
@@ -435,6 +436,24 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         }
         write(field, "100:00");
         EXPECT_EQ(read(field), "100:00:00");
+    }
+}
+
+// A date's text is read back on the clock the date runs on, whatever code that clock has when
+// the text is typed: in Casablanca, whose hour back for Ramadan is its daylight saving, a due typed
+// as "29/03/26 10:00" over one in Ramadan is 10:00 after Ramadan, typed in January or within it.
+TEST_F(EntryFields, ADueTypedOverOneOfTheMachinesClockIsReadOnThatClock)
+{
+    const ZoneScope zone(tzCasablanca);
+    OVLocale::instance().setDateFormat(0); // "dd/mm/yy"
+    DiaryEntry* task = t.add("Meeting notes", nullptr, 'T');
+    for (const OVDate& now : { utc(2026, 1, 10, 12), utc(2026, 3, 1, 12) }) {
+        SCOPED_TRACE(now.format("%d %B %Y"));
+        const FixedClock clock(now);
+        task->getTime()->setDue(OVDate(2026, 2, 0, 10, 0, 0, 0, OVZoneLocal)); // 1 March, +00
+        ASSERT_EQ(task->setFieldText("Due_Date", "", "29/03/26 10:00"), OVErrC_ok);
+        EXPECT_EQ(task->getTime()->getOwnDue(), OVDate(2026, 2, 28, 10, 0, 0, 0, OVZoneLocal))
+            << task->getTime()->getOwnDue().format("%d %B %Y %H:%M %Z");
     }
 }
 

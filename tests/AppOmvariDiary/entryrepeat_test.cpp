@@ -452,6 +452,41 @@ TEST_F(EntryRepeatTest, ARepeatNotYetBegunKeepsItsDatesAcrossAZonePreferenceChan
     }
 }
 
+// Casablanca's clocks go back an hour for Ramadan and forward again after it (here 15 February to
+// 22 March 2026), the hour back being its daylight saving.  A weekly Sunday meeting at 10:00, from
+// January or from a Sunday within Ramadan, is at 10:00 on every Sunday through and after it: in
+// its occurrences, and in the dates each Complete stores.
+TEST_F(EntryRepeatTest, AWeeklyMeetingKeepsItsHourThroughAndAfterRamadan)
+{
+    const ZoneScope zone(tzCasablanca);
+    setNow(OVDate(2026, 0, 1, 12, 0, 0, 0, 0));
+    for (const int month : { 1, 3 }) { // from Sunday 4 January, from Sunday 1 March
+        SCOPED_TRACE(month);
+        const int first = month == 1 ? 4 : 1;
+        const OVDate july = local(2026, 7, 1, 0, 0, 0);
+        std::vector<OVDate> sundays; // 10:00 on each Sunday up to the end of June
+        for (int day = first; local(2026, month, day, 10, 0, 0) < july; day += 7)
+            sundays.push_back(local(2026, month, day, 10, 0, 0));
+        DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
+        meeting->getSpent()->initDate(OVDateSlot(sundays[0], sundays[0] + OVDuration(3600)));
+        EntryRepeat& repeat = *meeting->getRepeat();
+        repeat.setRepeating(true);
+        repeat.setStartRepeat("+1 Week");
+        repeat.setDueRepeat("+1 Week");
+        repeat.buildSlots(july, RepeatAppointments, EntryRepeat::SlotCache::Rebuild);
+        std::vector<OVDate> starts;
+        for (const OVDateSlot& occurrence : repeat.getSlotCache())
+            starts.push_back(occurrence.getStart());
+        EXPECT_EQ(starts, sundays);
+        for (std::size_t i = 1; i < 12; ++i) {
+            ASSERT_EQ(meeting->complete(OVDate::now()), OVErrC_ok);
+            EXPECT_EQ(meeting->getSpent()->getDate(),
+                OVDateSlot(sundays[i], sundays[i] + OVDuration(3600)))
+                << meeting->getSpent()->getDate().getStart().format("%d %B %Y %H:%M %Z");
+        }
+    }
+}
+
 // An excluded day is a kept text, read in the zone of the repeat's own dates, here the machine's,
 // as the occurrences are shown: a daily appointment at 20:00 or 03:00 with 17 December excluded,
 // entered under Local Time, skips the occurrence shown on 17 December under every zone

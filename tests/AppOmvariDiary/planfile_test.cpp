@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -278,49 +279,76 @@ TEST(PlanFile, ExcludedDaysKeepTheirMeaningAcrossDateFormats)
 }
 
 // A plan holds instants: opened on a machine in another zone and recalculated, it moves none and
-// stamps nothing.  Made on a machine at home, with a weekly repeat from Monday 5 March 2040 09:00
-// not begun yet (in New York its first occurrence, 12 March, comes after the clock has gone
-// forward there, in Berlin later) and a weekly task due Monday 21 December 2026 17:00, the plan is
-// opened and saved in Berlin, at home and in Berlin again: each time it writes the text it was
-// saved as, and the due's own shown text written back keeps it.  At home, completing the task
-// moves it one week on at the same hours.  New York is the control; the others lie east of
-// +12:00, Auckland in its summer.  Each opening is an hour after the last, so that a stamp would
-// show.
+// stamps nothing.  Made on a machine at home, with a weekly repeat from a Monday 09:00 in March
+// 2040 not begun yet, whose first occurrence a week later comes after the home clock has changed
+// (New York on 11 March, Europe on 25 March, the south on 1 April), and a weekly task due on a
+// Monday in the home's daylight saving, the plan is opened and saved away, at home and away again:
+// each time it writes the text it was saved as, the due's own shown text written back keeps it,
+// and Complete and Postpone 1 Day there give the instants they give at home.  New York is the
+// control, and east of +12:00 Auckland (in its summer), Chatham, Tonga and Kiritimati; away, the
+// zone of Lagos and of Brisbane is the plan's own in its other season, Dublin's winter is daylight
+// saving, and Lord Howe's daylight saving is half an hour.  Each opening is an hour after the
+// last, so that a stamp would show.
 TEST(PlanFile, APlanMovesNothingOnAMachineInAnotherZone)
 {
-    const auto atHome
-        = [](int day, int hour) { return OVDate(2026, 11, day - 1, hour, 0, 0, 0, OVZoneLocal); };
-    for (const char* home : { tzNewYork, tzAuckland, tzChatham, tzTonga, tzKiritimati }) {
-        SCOPED_TRACE(home);
+    struct Trip
+    {
+        const char* home;
+        const char* away;
+        int rangeDay; // the repeat's range starts that day of March 2040
+        int month; // the task's month in 2026, 0-based
+        int monday; // the day of that month the task is due, a Monday
+    };
+    const Trip trips[] = { { tzNewYork, tzBerlin, 5, 11, 21 }, { tzAuckland, tzBerlin, 5, 11, 21 },
+        { tzChatham, tzBerlin, 5, 11, 21 }, { tzTonga, tzBerlin, 5, 11, 21 },
+        { tzKiritimati, tzBerlin, 5, 11, 21 }, { tzBerlin, tzNewYork, 19, 6, 20 },
+        { tzBerlin, tzLagos, 19, 6, 20 }, { tzSydney, tzBrisbane, 26, 11, 21 },
+        { tzDublin, tzBerlin, 19, 6, 20 }, { tzBerlin, tzDublin, 19, 6, 20 },
+        { tzLordHowe, tzBrisbane, 26, 11, 21 } };
+    for (const Trip& trip : trips) {
+        SCOPED_TRACE(std::string(trip.home) + " away in " + trip.away);
+        // A day of the task's month on the home clock; the fixed clocks run on its Sunday before.
+        const auto atHome = [&trip](int day, int hour) {
+            return OVDate(2026, trip.month, day - 1, hour, 0, 0, 0, OVZoneLocal);
+        };
+        const auto sunday = [&trip](int hour) {
+            return OVDate(2026, trip.month, trip.monday - 2, hour, 0, 0, 0, 0);
+        };
         std::string saved;
+        OVDate completed[2], postponed[2]; // start and due, as home gives them
         {
-            const OvEntryTest::FixedClock saving(OVDate(2026, 11, 19, 12, 0, 0, 0, 0));
-            const ZoneScope zone(home);
+            const OvEntryTest::FixedClock saving(sunday(12));
+            const ZoneScope zone(trip.home);
             Diary plan;
             DiaryEntry* entry = addEntry(plan, nullptr, 'T', "Weekly");
             EntryRepeat& repeat = *entry->getRepeat();
             repeat.setRepeating(true);
             repeat.setStartRepeat("+1 Week");
             repeat.setDueRepeat("+1 Week 05:00PM");
-            repeat.setRepeatRange(
-                OVDateSlot(OVDate(2040, 2, 4, 9, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
+            repeat.setRepeatRange(OVDateSlot(
+                OVDate(2040, 2, trip.rangeDay - 1, 9, 0, 0, 0, OVZoneLocal), OVDate::infinite()));
             DiaryEntry* report = addEntry(plan, nullptr, 'T', "Weekly report");
-            report->getTime()->setStartAfter(atHome(21, 9));
-            report->getTime()->setDue(atHome(21, 17));
+            report->getTime()->setStartAfter(atHome(trip.monday, 9));
+            report->getTime()->setDue(atHome(trip.monday, 17));
             report->getRepeat()->setRepeating(true);
             report->getRepeat()->setStartRepeat("+1 Week Mon 09:00AM");
             report->getRepeat()->setDueRepeat("+1 Week Mon 05:00PM");
             ASSERT_EQ(plan.recalculate(), OVErrC_ok);
-            ASSERT_EQ(
-                entry->getTime()->getOwnStartAfter(), OVDate(2040, 2, 11, 9, 0, 0, 0, OVZoneLocal));
-            ASSERT_EQ(entry->getTime()->getOwnDue(), OVDate(2040, 2, 11, 17, 0, 0, 0, OVZoneLocal));
-            ASSERT_EQ(report->getTime()->getOwnDue(), atHome(21, 17));
+            ASSERT_EQ(entry->getTime()->getOwnStartAfter(),
+                OVDate(2040, 2, trip.rangeDay + 6, 9, 0, 0, 0, OVZoneLocal));
+            ASSERT_EQ(entry->getTime()->getOwnDue(),
+                OVDate(2040, 2, trip.rangeDay + 6, 17, 0, 0, 0, OVZoneLocal));
+            ASSERT_EQ(report->getTime()->getOwnDue(), atHome(trip.monday, 17));
             saved = planText(plan);
+            completed[0] = atHome(trip.monday + 7, 9);
+            completed[1] = atHome(trip.monday + 7, 17);
+            postponed[0] = atHome(trip.monday + 8, 9);
+            postponed[1] = atHome(trip.monday + 8, 17);
         }
         int hour = 13;
-        for (const char* machine : { tzBerlin, home, tzBerlin, home }) {
+        for (const char* machine : { trip.away, trip.home, trip.away, trip.home }) {
             SCOPED_TRACE(machine);
-            const OvEntryTest::FixedClock opening(OVDate(2026, 11, 19, hour++, 0, 0, 0, 0));
+            const OvEntryTest::FixedClock opening(sunday(hour++));
             const ZoneScope zone(machine);
             Diary opened;
             ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
@@ -331,12 +359,69 @@ TEST(PlanFile, APlanMovesNothingOnAMachineInAnotherZone)
             const std::string shown = report->getFieldText("Due_Date", "");
             ASSERT_EQ(report->setFieldText("Due_Date", "", shown), OVErrC_ok);
             EXPECT_EQ(report->getTime()->getOwnDue(), due) << shown;
-            if (machine != home)
-                continue;
             ASSERT_EQ(report->complete(OVDate::now()), OVErrC_ok);
             ASSERT_EQ(opened.recalculate(), OVErrC_ok);
-            EXPECT_EQ(report->getTime()->getOwnStartAfter(), atHome(28, 9));
-            EXPECT_EQ(report->getTime()->getOwnDue(), atHome(28, 17));
+            EXPECT_EQ(report->getTime()->getOwnStartAfter(), completed[0]);
+            EXPECT_EQ(report->getTime()->getOwnDue(), completed[1]);
+            ASSERT_EQ(report->setTimeItem("+1 day", "+1 day", 0), OVErrC_ok);
+            EXPECT_EQ(report->getTime()->getOwnStartAfter(), postponed[0]);
+            EXPECT_EQ(report->getTime()->getOwnDue(), postponed[1]);
+        }
+    }
+}
+
+// Complete places an overdue repeat's next occurrence after now as taken on the clock of the
+// repeat's own dates, so that away it gives what home gives at the same moment.  On Wednesday 16
+// December 2026 12:00 universal time, a weekly task due Monday 7 December 09:00 and a daily
+// appointment at 08:00 from 10 December, made at home, are completed at home and, opened there,
+// on a machine away: the dates each stores are the same.
+TEST(PlanFile, CompletingAnOverdueRepeatAwayGivesWhatHomeGives)
+{
+    const struct
+    {
+        const char* home;
+        const char* away;
+    } trips[] = { { tzBerlin, tzNewYork }, { tzAuckland, tzBerlin } };
+    const OVDate noon(2026, 11, 15, 12, 0, 0, 0, 0);
+    for (const auto& trip : trips) {
+        SCOPED_TRACE(std::string(trip.home) + " away in " + trip.away);
+        std::string saved;
+        {
+            const OvEntryTest::FixedClock clock(noon);
+            const ZoneScope zone(trip.home);
+            Diary plan;
+            DiaryEntry* task = addEntry(plan, nullptr, 'T', "Weekly");
+            task->getTime()->setDue(OVDate(2026, 11, 6, 9, 0, 0, 0, OVZoneLocal));
+            task->getRepeat()->setRepeating(true);
+            task->getRepeat()->setDueRepeat("+1 Week Mon 09:00AM");
+            DiaryEntry* meeting = addEntry(plan, nullptr, 'A', "Daily");
+            const OVDate eight(2026, 11, 9, 8, 0, 0, 0, OVZoneLocal);
+            meeting->getSpent()->initDate(OVDateSlot(eight, eight + OVDuration(3600)));
+            meeting->getRepeat()->setRepeating(true);
+            meeting->getRepeat()->setStartRepeat("+1 Day 08:00AM");
+            meeting->getRepeat()->setDueRepeat("+1 Day 09:00AM");
+            ASSERT_EQ(plan.recalculate(), OVErrC_ok);
+            saved = planText(plan);
+        }
+        std::vector<OVDate> atHome;
+        int second = 0; // a second apart, so that each machine reads its own now
+        for (const char* machine : { trip.home, trip.away }) {
+            SCOPED_TRACE(machine);
+            const OvEntryTest::FixedClock clock(noon + OVDuration(second++));
+            const ZoneScope zone(machine);
+            Diary opened;
+            ASSERT_EQ(readPlan(opened, saved), OVErrC_ok);
+            ASSERT_EQ(opened.recalculate(), OVErrC_ok);
+            DiaryEntry* task = opened.getTopEntry(0);
+            DiaryEntry* meeting = opened.getTopEntry(1);
+            ASSERT_EQ(task->complete(OVDate::now()), OVErrC_ok);
+            ASSERT_EQ(meeting->complete(OVDate::now()), OVErrC_ok);
+            const std::vector<OVDate> stored
+                = { task->getTime()->getOwnDue(), meeting->getSpent()->getDate().getStart(),
+                      meeting->getSpent()->getDate().getEnd() };
+            if (atHome.empty())
+                atHome = stored;
+            EXPECT_EQ(stored, atHome);
         }
     }
 }

@@ -44,14 +44,18 @@ protected:
 };
 
 // A time typed on the day the clocks change is the instant the wall clock shows: before the
-// change with the offset before it, after it with the offset after it; in the hour autumn
-// repeats, the standard one unless the date it is typed over says daylight saving; in the hour
-// spring skips, moved forward as the machine's rules move it.  Through the typed and the plain
-// reader, and kept in the stored form.
+// change with the offset before it, after it with the offset after it; in the hour a change
+// repeats, the one of the date it is typed over, else the later one, also where daylight saving
+// puts the clock back (Dublin's winter, Casablanca's Ramadan); in the hour spring skips, moved
+// forward as the machine's rules move it.  Through the typed and the plain reader, and kept in
+// the stored form.
 TEST_F(DaylightChangeTest, ATypedTimeIsTheInstantItsWallClockShows)
 {
     const OVDate edt(2040, 10, 3, 1, 30, 0, 0, -36001); // 4 November 2040 01:30 EDT
     const OVDate est(2040, 10, 3, 1, 30, 0, 0, -36000); // an hour later, 01:30 EST
+    // Dublin's winter is its daylight saving: its repeated hour is 01:30 IST, then 01:30 GMT.
+    const OVDate ist(2026, 9, 24, 1, 30, 0, 0, 7200);
+    const OVDate gmt(2026, 9, 24, 1, 30, 0, 0, -7201);
     const struct
     {
         const char* tz;
@@ -80,6 +84,11 @@ TEST_F(DaylightChangeTest, ATypedTimeIsTheInstantItsWallClockShows)
         { tzLordHowe, "04/10/26 02:45", nullptr, utc(2026, 10, 3, 15, 45) }, // +11, after
         { tzLordHowe, "05/04/26 01:15", nullptr, utc(2026, 4, 4, 14, 15) }, // +11, before
         { tzLordHowe, "05/04/26 02:15", nullptr, utc(2026, 4, 4, 15, 45) }, // +10:30, after
+        // The later of the repeated hour with nothing held, whatever the sign of the change.
+        { tzLondon, "25/10/26 01:30", nullptr, utc(2026, 10, 25, 1, 30) }, // GMT
+        { tzDublin, "25/10/26 01:30", nullptr, utc(2026, 10, 25, 1, 30) }, // GMT
+        { tzDublin, "25/10/26 01:30", &ist, ist }, { tzDublin, "25/10/26 01:30", &gmt, gmt },
+        { tzCasablanca, "15/02/26 02:30", nullptr, utc(2026, 2, 15, 2, 30) }, // +00, Ramadan
     };
     for (const auto& c : cases) {
         const auto scope = machine(c.tz);

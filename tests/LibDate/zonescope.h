@@ -24,6 +24,17 @@ constexpr const char* tzKiritimati = "<+14>-14";
 constexpr const char* tzLordHowe = "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0";
 // St John's: a standard offset of -03:30 with an hour of daylight saving.
 constexpr const char* tzStJohns = "NST3:30NDT,M3.2.0,M11.1.0";
+// No daylight saving on an offset another zone has in one season: Lagos (+01:00, Berlin's
+// winter), Brisbane (+10:00, Sydney's winter).
+constexpr const char* tzLagos = "WAT-1";
+constexpr const char* tzBrisbane = "AEST-10";
+// Daylight saving below the standard offset: Dublin's winter (GMT under a standard +01:00), and
+// Casablanca's clocks an hour back for Ramadan, written as a yearly rule that keeps 2026's
+// Sundays of the change (15 February to 22 March).
+constexpr const char* tzDublin = "IST-1GMT0,M10.5.0,M3.5.0/1";
+constexpr const char* tzCasablanca = "<+01>-1<+00>0,M2.3.0/3,M3.4.0/2";
+// London: the later hour of the repeated one is the standard one, as in most zones.
+constexpr const char* tzLondon = "GMT0BST,M3.5.0/1,M10.5.0";
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope

@@ -142,7 +142,8 @@ int DiaryEntry::complete(const OVDate& date)
     OVDate due = OVDate::infinite();
     bool moves = false;
     if (repeat)
-        OV_CHECK(repeat->nextOccurrence(nextOccurrenceBase(*this, date), start, due, moves));
+        OV_CHECK(repeat->nextOccurrence(
+            nextOccurrenceBase(*this, repeat->onOwnClock(date)), start, due, moves));
     if (task && time) {
         if (due.isValid())
             time->setDue(due);

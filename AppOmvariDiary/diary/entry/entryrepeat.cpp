@@ -18,6 +18,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/date/ovworkdaylist.h"
 #include "LibObject/container/ovcalcpair.h"
 #include "LibObject/object/ovsrl.h"
@@ -415,7 +416,7 @@ int EntryRepeat::getOccurrenceCount()
     return static_cast<int>(impl->m_slotCache.size()) + std::max(impl->m_backCount, 0);
 }
 
-int EntryRepeat::homeZone() const
+OVDate EntryRepeat::ownDate() const
 {
     // The entered dates, as the user made them: the calculated ones may not
     // be worked out yet when the exclusions are read.  The occurrence's end
@@ -433,9 +434,25 @@ int EntryRepeat::homeZone() const
     }
     for (const OVDate& date : dates) {
         if (date.isValid())
-            return date.getTimeZone();
+            return date;
     }
-    return OVZoneLocal;
+    return OVDate::infinite();
+}
+
+int EntryRepeat::homeZone() const
+{
+    const OVDate own = ownDate();
+    return own.isValid() ? OVWallClock::clockOf(own) : OVZoneLocal;
+}
+
+OVDate EntryRepeat::onOwnClock(const OVDate& date) const
+{
+    // Without a date of its own the repeat's next one is a new date, made in the zone date has.
+    const OVDate own = ownDate();
+    OVDate shown = date;
+    if (date.isValid() && own.isValid())
+        shown.setTimeZone(OVWallClock::clockOf(own));
+    return shown;
 }
 
 int EntryRepeat::buildExclusions()

@@ -92,6 +92,10 @@ public:
     // The occurrence that the rules give from date; Complete passes the later
     // of the completion and the start of the occurrence completed.
     int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);
+    // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
+    // after it must read it: "now" on another machine or under a zone preference would put the
+    // next occurrence's day and hours on that clock.
+    OVDate onOwnClock(const OVDate& date) const;
     // Counts the due dates after the range start and before now; an entry with none to count
     // (not a repeating leaf task or appointment) leaves the count unknown (-1).
     int countBack();
@@ -125,7 +129,11 @@ private:
     void changed();
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
-    // The zone of the repeat's own dates, whose days the excluded days are.
+    // The first of the repeat's own dates that is set: the occurrence's end, its start, then
+    // the range's start and end; infinite without one.
+    OVDate ownDate() const;
+    // The clock of the repeat's own dates, whose days the excluded days are: OVZoneLocal where
+    // they run on the machine's clock (or there is none), else their own code.
     int homeZone() const;
     // The title and id of the entry for the limit's warning.
     void warnLimit(const char* what) const;

@@ -11,7 +11,7 @@
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
-#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibObject/container/ovcalcpair.h"
@@ -148,8 +148,7 @@ std::string EntrySpent::getStartText() const
     if (!parentSpent)
         return text;
     const OVDate parentStart = parentSpent->getDate().getStart();
-    if (parentStart.isValid()
-        && parentStart.getTimeZone() != OVLocale::instance().getLocalTimeZone())
+    if (parentStart.isValid() && OVWallClock::clockOf(parentStart) != OVZoneLocal)
         text += parentStart.format(" %z");
     return text;
 }

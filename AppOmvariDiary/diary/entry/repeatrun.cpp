@@ -1,10 +1,10 @@
 // RepeatRun: occurrence generation, back counting, the next occurrence and exclusion texts.
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibCore/textstr/ovtextstr.h"
-#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,17 +153,24 @@ OVDateNames RepeatRun::namesOf(const std::string& rule)
 
 namespace {
 
-// Both show the same day and time, in zones of the same standard offset that are not the
-// machine's: they differ at most by a daylight-saving state this machine cannot judge.
-bool differOnlyByForeignDaylightSaving(const OVDate& a, const OVDate& b)
+// The widest change daylight saving makes to a clock: an hour (Lord Howe Island's is half of one).
+constexpr int daylightChange = 3600;
+
+// Both show the same day and time in codes at most a change of daylight saving apart: the held
+// date's state was judged by the clock where the rule last placed it, which a machine of other
+// rules cannot judge again.  Its zone may share the offset of the plan's in one season (Lagos and
+// Berlin, Brisbane and Sydney) or call the other season daylight saving (Dublin), so whether
+// either code is the machine's own decides nothing here.
+bool differOnlyByDaylightSaving(const OVDate& a, const OVDate& b)
 {
-    if (!a.isValid() || !b.isValid() || !sameStandardZone(a.getTimeZone(), b.getTimeZone())
-        || sameStandardZone(a.getTimeZone(), OVLocale::instance().getLocalTimeZone()))
+    if (!a.isValid() || !b.isValid() || a.getTimeZone() == b.getTimeZone())
         return false;
-    const OVDateDetails x(a, OVZoneKeep);
-    const OVDateDetails y(b, OVZoneKeep);
-    return x.m_year == y.m_year && x.m_dayYear == y.m_dayYear && x.m_hour == y.m_hour
-        && x.m_minute == y.m_minute && x.m_second == y.m_second && x.m_micro == y.m_micro;
+    const int apart = timeZoneOffset(a.getTimeZone(), true) - timeZoneOffset(b.getTimeZone(), true);
+    if (apart < -daylightChange || apart > daylightChange)
+        return false;
+    const OVWallClock x = OVWallClock::of(a);
+    const OVWallClock y = OVWallClock::of(b);
+    return x.day == y.day && x.second == y.second && a.getMicro() == b.getMicro();
 }
 
 } // namespace
@@ -171,7 +178,7 @@ bool differOnlyByForeignDaylightSaving(const OVDate& a, const OVDate& b)
 OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
 {
     const OVDate placed = apply(rule, range.getStart());
-    return differOnlyByForeignDaylightSaving(placed, held) ? held : placed;
+    return differOnlyByDaylightSaving(placed, held) ? held : placed;
 }
 
 bool RepeatRun::generate(

@@ -39,10 +39,10 @@ public:
     OVDate apply(const std::string& rule, const OVDate& date) const;
     // The first occurrence of a repeat not begun yet: rule applied to the range start, as a
     // date.  held is the date the entry holds for it.  A machine knows the daylight-saving
-    // days of its own zone only: where the result shows the same day and time as held in the
-    // same zone, one that is not the machine's, it is held, whose daylight-saving state was
-    // judged where that zone's rules are known.  So a plan opened on a machine in another
-    // zone keeps its dates.
+    // days of its own rules only: where the result shows the same day and time as held in a
+    // code at most a daylight-saving change from held's, it is held, whose state was judged
+    // where the plan's rules are known.  So a plan opened on a machine in another zone, or in
+    // one that shares the plan's offset in a season, keeps its dates.
     OVDate first(const std::string& rule, const OVDate& held) const;
     // The names a stored rule is read with: those it was written with.  The repeat dialog
     // composes its rules with the built-in names ("+1 Year 30-Mar 10:00AM"), which no locale's
