@@ -22,7 +22,7 @@ constexpr int OVZoneDefault = 90002; // the locale's default zone
 constexpr int OVZoneNoneHeld = OVZoneLocal;
 constexpr int OVZoneFirstHeld = OVZoneKeep;
 constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest offset an explicit code holds
-// The westernmost explicit code: -14:00 with daylight saving, which is -13:00.
+// The explicit code farthest from zero: -14:00 with daylight saving's bit (-13:00 in effect).
 constexpr int OVZoneExplicitLimit = 2 * OVZoneOffsetLimit + 1;
 
 // Whether a code names a zone by its offset: the one test of it, which every
