@@ -231,6 +231,10 @@ TEST(Date, StoredFormWorkedExamples)
     }
     EXPECT_EQ(readStored("053014140202024007200"), shown);
     EXPECT_TRUE(readStored("000000000009998000000").isNull());
+    // "GMT+14 DST" would be +15:00, where no zone lies: the instant stays, in the default zone.
+    const OVDate beyond = readStored("053014140202024100801");
+    EXPECT_EQ(beyond.toTimeT(), shown.toTimeT());
+    EXPECT_EQ(beyond.getTimeZone(), resolveTimeZone(OVZoneDefault, beyond));
 }
 
 TEST(Date, StoredFormReadingStopsAtTheFirstOtherCharacter)
