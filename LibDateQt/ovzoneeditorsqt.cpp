@@ -2,14 +2,17 @@
 #include "LibDateQt/ovzoneeditorsqt.h"
 
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +26,8 @@ namespace Omvari {
 namespace {
 
 constexpr int localZone = 90000;
+// Why an offset is refused where the date reader names no reason of its own.
+const char* const notAnOffset = "write an offset from GMT, such as +5:30 or -8";
 
 template <class T> T* named(const char* name, T* widget)
 {
@@ -76,9 +81,31 @@ struct OVTimezoneQt::Impl
     QRadioButton* otherZoneCheck = nullptr;
     QLineEdit* offsetField = nullptr;
     QCheckBox* dstCheck = nullptr;
+    QLabel* reasonLabel = nullptr; // why the offset is refused; hidden while it reads
     int m_originalZone = localZone; // the code given to the editor
-    int m_zone = localZone; // the code being edited
+    int m_zone = localZone; // the code being edited: the last one the fields gave
+    std::string m_refusal; // why the fields give no zone; empty while they do
+
+    // Reads the offset and daylight-saving fields into m_zone; why not when they name no zone,
+    // and then m_zone keeps the code they gave before.
+    std::string readOffset();
 };
+
+std::string OVTimezoneQt::Impl::readOffset()
+{
+    std::string offset = offsetField->text().toUtf8().toStdString();
+    if (!offset.empty() && isAsciiDigit(offset[0]))
+        offset = "+" + offset;
+    // The box sets or clears daylight saving's hour after whatever the offset says; the reader
+    // refuses an hour that passes the last zone, as it refuses an offset no zone has.
+    const std::string text = "GMT" + offset + (dstCheck->isChecked() ? " DST" : " NODST");
+    std::string reason;
+    const OVDate read = OVDate::readTyped(text, nullptr, nullptr, &reason);
+    if (!read.isValid())
+        return reason.empty() ? notAnOffset : reason;
+    m_zone = read.getTimeZone();
+    return std::string();
+}
 
 OVTimezoneQt::OVTimezoneQt(int zone, QWidget* parent)
     : OVDialogQt(parent)
@@ -95,12 +122,17 @@ OVTimezoneQt::OVTimezoneQt(int zone, QWidget* parent)
     impl->otherZoneCheck = named("otherZoneCheck", new QRadioButton("Offset from GMT", this));
     impl->offsetField = named("offsetField", new QLineEdit(this));
     impl->dstCheck = named("dstCheck", new QCheckBox("Daylight saving", this));
+    impl->reasonLabel = named("reasonLabel", new QLabel(this));
+    impl->reasonLabel->setWordWrap(true);
+    impl->reasonLabel->setStyleSheet("background: rgb(255,255,150);\ncolor: rgb(255,0,0);");
+    impl->reasonLabel->hide();
     auto* ok = named("okButton", new QPushButton("Ok", this));
     auto* cancel = named("cancelButton", new QPushButton("Cancel", this));
     form->addRow(impl->keepCurrentCheck);
     form->addRow(impl->localZoneCheck);
     form->addRow(impl->otherZoneCheck, impl->offsetField);
     form->addRow(impl->dstCheck);
+    form->addRow(impl->reasonLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -121,18 +153,14 @@ int OVTimezoneQt::load()
 
 int OVTimezoneQt::updateZone()
 {
-    if (impl->keepCurrentCheck->isChecked()) {
+    impl->m_refusal.clear();
+    if (impl->keepCurrentCheck->isChecked())
         impl->m_zone = impl->m_originalZone;
-    } else if (impl->localZoneCheck->isChecked()) {
+    else if (impl->localZoneCheck->isChecked())
         impl->m_zone = localZone;
-    } else {
-        std::string offset = impl->offsetField->text().toStdString();
-        if (!offset.empty() && offset[0] >= '0' && offset[0] <= '9')
-            offset = "+" + offset;
-        OVDate date;
-        date.setText("GMT" + offset);
-        impl->m_zone = setDaylightSavingBit(date.getTimeZone(), impl->dstCheck->isChecked());
-    }
+    else
+        impl->m_refusal = impl->readOffset();
+    showReasons(impl->reasonLabel, impl->m_refusal);
     OV_CHECK(load());
     return OVErrC_ok;
 }
@@ -176,6 +204,12 @@ void OVTimezoneQt::on_dstCheck_toggled(bool)
 
 void OVTimezoneQt::on_okButton_pressed()
 {
+    // A refused offset is not taken for the zone before it: the field keeps the focus and says
+    // why.
+    if (!impl->m_refusal.empty()) {
+        impl->offsetField->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     done(1);
 }
 

@@ -12,7 +12,9 @@ class OVSelectListQt;
 
 // Keep the current zone, local time, or an offset from GMT with or without
 // daylight saving.  The result is zone(): the edited code after OK (done
-// with 1), the given one after Cancel (done with 0).
+// with 1), the given one after Cancel (done with 0).  An offset that no zone
+// has is refused with its reason shown: zone() keeps the last one read, and
+// OK does not close until the offset reads or another choice is made.
 class OVTimezoneQt : public OVDialogQt
 {
     Q_OBJECT

@@ -124,6 +124,8 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
 
 const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
 const char* const tooShortName = "write a day or month name whole or by its first three letters";
+const char* const noSuchZone = "a zone must be GMT-14 to GMT+14, daylight saving included, and no "
+                               "zone is GMT+12:30";
 
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
@@ -170,6 +172,7 @@ private:
     bool readKeyword(const std::string& word);
     bool readRelative(int sign);
     bool readZoneOffset();
+    bool setZone(int code);
     bool readNumber();
     bool readTime(int hour);
     bool isClockHour(int hour);
@@ -429,10 +432,8 @@ bool DateTextParser::readKeyword(const std::string& word)
     }
     if (word == "GMT")
         return readZoneOffset();
-    if (word == "DST" || word == "NODST") {
-        m_cursor.m_timeZone = setDaylightSavingBit(explicitZone(m_cursor), word == "DST");
-        return true;
-    }
+    if (word == "DST" || word == "NODST")
+        return setZone(setDaylightSavingBit(explicitZone(m_cursor), word == "DST"));
     if (word == "DEFAULTZONE" || word == "LOCAL") {
         m_cursor.m_timeZone = word == "LOCAL" ? OVZoneLocal : OVZoneDefault;
         return true;
@@ -496,10 +497,21 @@ bool DateTextParser::readZoneOffset()
             seconds += std::int64_t(numberValue(m_tokens.take())) * 60;
         }
     }
-    // An offset with no explicit code gives no zone of its own; makeTimeZoneCode answers 0.
+    // Beyond the limit the offset is held just past it, where no code is explicit.
     const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneOffsetLimit + 1) * sign;
     // An offset written is the offset meant, also where the machine's clock has another then.
-    m_cursor.m_timeZone = makeTimeZoneCode(static_cast<int>(offset), false, false);
+    return setZone(static_cast<int>(offset) * 2);
+}
+
+// A zone written that no code holds (+12:30, past +-14:00, or past it with daylight saving's
+// hour) is refused: read as universal time, a date would move by as many hours.
+bool DateTextParser::setZone(int code)
+{
+    if (!isExplicitTimeZone(code)) {
+        m_refusal = noSuchZone;
+        return false;
+    }
+    m_cursor.m_timeZone = code;
     return true;
 }
 

@@ -692,14 +692,13 @@ OVIdString OVLocale::getTimeZoneList() const
 {
     OVIdString zones;
     zones.add(OVZoneLocal, timeZoneName(OVZoneLocal, OVZoneKeep));
-    // Every quarter hour that has an explicit code, east to west: the zones a machine can be in.
+    // Every quarter hour that has an explicit code, east to west, and the same in daylight saving
+    // where its hour passes no limit: the zones a machine can be in.
     for (int offset = OVZoneOffsetLimit; offset >= -OVZoneOffsetLimit; offset -= 900) {
-        const int code = offset * 2;
-        if (!isExplicitTimeZone(code))
-            continue;
-        const int daylight = setDaylightSavingBit(code, true);
-        zones.add(code, timeZoneName(code, OVZoneKeep));
-        zones.add(daylight, timeZoneName(daylight, OVZoneKeep));
+        for (const int code : { offset * 2, setDaylightSavingBit(offset * 2, true) }) {
+            if (isExplicitTimeZone(code))
+                zones.add(code, timeZoneName(code, OVZoneKeep));
+        }
     }
     return zones;
 }

@@ -10,9 +10,10 @@ class OVDate;
 
 // A zone code is one int: an explicit zone is twice the offset east of
 // universal time in seconds, with the lowest bit (added away from zero)
-// meaning daylight saving, one more hour.  Offsets reach +-14:00, where the
-// easternmost zones lie.  Three special codes name a zone indirectly; they
-// fall on +12:30 (no zone in use) and on an offset of no whole minute.
+// meaning daylight saving, one more hour.  Offsets, daylight saving's hour
+// included, reach +-14:00, where the easternmost and westernmost zones lie.
+// Three special codes name a zone indirectly; they fall on +12:30 (no zone in
+// use) and on an offset of no whole minute.
 constexpr int OVZoneLocal = 90000; // the machine's zone, as its rules give each instant
 constexpr int OVZoneKeep = 90001; // the zone the date already has
 constexpr int OVZoneDefault = 90002; // the locale's default zone
@@ -21,19 +22,22 @@ constexpr int OVZoneDefault = 90002; // the locale's default zone
 constexpr int OVZoneNoneHeld = OVZoneLocal;
 constexpr int OVZoneFirstHeld = OVZoneKeep;
 constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest offset an explicit code holds
-constexpr int OVZoneExplicitLimit = 2 * OVZoneOffsetLimit + 1; // its code, with daylight saving
+// The explicit code farthest from zero: -14:00 with daylight saving's bit (-13:00 in effect).
+constexpr int OVZoneExplicitLimit = 2 * OVZoneOffsetLimit + 1;
 
 // Whether a code names a zone by its offset: the one test of it, which every
-// resolution, name, reader and list goes by.
+// resolution, name, reader and list goes by.  Daylight saving's hour counts
+// towards the limit: "GMT+14 DST" would be +15:00, where no zone lies.
 constexpr bool isExplicitTimeZone(int code)
 {
-    return code >= -OVZoneExplicitLimit && code <= OVZoneExplicitLimit && code != OVZoneLocal
+    const int offsetWithDst = code / 2 + (code % 2 != 0 ? 3600 : 0);
+    return code >= -OVZoneExplicitLimit && offsetWithDst <= OVZoneOffsetLimit && code != OVZoneLocal
         && code != OVZoneKeep && code != OVZoneDefault;
 }
 
 // offset x 2 plus the daylight-saving bit; with dst and subtractHour the hour
 // of daylight saving is taken off the offset first.  0 for an offset that has
-// no explicit code (beyond +-14:00, or +12:30).
+// no explicit code (beyond +-14:00 with daylight saving's hour, or +12:30).
 int makeTimeZoneCode(int offset, bool dst, bool subtractHour);
 int setDaylightSavingBit(int code, bool dst);
 // Offset in seconds of an explicit code; the daylight hour only with withDst.

@@ -353,10 +353,10 @@ TEST_F(EntryFields, DurationFieldsRefuseTextsThatAreNoLength)
     }
 }
 
-// Over every date field: a date that does not exist is refused with the reason and leaves the
-// field as it was, never carried into another date; a year-first date is read as year, month
-// and day.  A length written as a clock time is refused likewise when its minutes or seconds
-// reach 60.
+// Over every date field: a date that does not exist, or one in a zone that no zone code holds,
+// is refused with the reason and leaves the field as it was, never carried into another date or
+// zone; a year-first date is read as year, month and day.  A length written as a clock time is
+// refused likewise when its minutes or seconds reach 60.
 TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReason)
 {
     OVLocale& locale = OVLocale::instance();
@@ -369,6 +369,8 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         const char* text;
         const char* reason;
     };
+    const char* const noSuchZone
+        = "a zone must be GMT-14 to GMT+14, daylight saving included, and no zone is GMT+12:30";
     const Refused dates[] = { { "31/04/27", "the day must be 1 to 30 in April" },
         { "30/02/28", "the day must be 1 to 29 in February 2028" },
         { "32/01/27", "the day must be 1 to 31 in January" },
@@ -377,8 +379,11 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         { "20/12/26 24:30", "the hour must be 0 to 23" },
         { "20/12/26 12:61", "the minute must be 0 to 59" },
         { "2027-02-30", "the day must be 1 to 28 in February 2027" },
-        { "1/1/9998", "the year must be 1 to 9997" },
-        { "1/1/9999", "the year must be 1 to 9997" } };
+        { "1/1/9998", "the year must be 1 to 9997" }, { "1/1/9999", "the year must be 1 to 9997" },
+        { "22/12/26 10:00 GMT+12:30", noSuchZone }, { "22/12/26 10:00 GMT+15", noSuchZone },
+        { "22/12/26 10:00 GMT-14:30", noSuchZone }, { "22/12/26 10:00 GMT+14:15", noSuchZone },
+        { "22/12/26 10:00 GMT+12:30 DST", noSuchZone },
+        { "22/12/26 10:00 GMT+14 DST", noSuchZone } };
     // The end first, so that no start is ever after its end.
     for (const char* field : { "End_Time", "Start_Time", "Start_After", "Due_Date",
              "Begin_Repeating", "Finish_Repeating", "Baseline_Start", "Baseline_End" }) {

@@ -164,6 +164,32 @@ TEST_F(RepeatRuleNames, TheDialogsWordsCountOnlyInTheirPlaces)
         EXPECT_EQ(RepeatRun::namesOf(foreign), OVDateNames::User) << foreign;
 }
 
+// Every form of the dialog's rules in working days (a step in them, or the work-day piece at the
+// end, with and without a time type's name) is judged in the dialog's words under every locale,
+// and its occurrences are those the user's names give.
+TEST_F(RepeatRuleNames, WorkDayRulesAreTheDialogsWords)
+{
+    const char* const rules[] = { "+1 Workday", "+2 Workdays 09:00AM", "+1 Fixed",
+        "+1 Day 10:00AM Workday", "+2 Days 08:30PM Fixed", "+1 Week Mon 10:00AM WorkdayFor Work",
+        "+1 Day  12:00AM FixedFor Night", "+3 Workdays FixedFor Night 05:00PM" };
+    for (const char* name : { "en_US", "cs_CZ", "fi_FI" }) {
+        const LocalNamesScope scope { QLocale(QString::fromLatin1(name)) };
+        for (const char* rule : rules) {
+            SCOPED_TRACE(std::string(name) + " " + rule);
+            EXPECT_EQ(RepeatRun::namesOf(rule), OVDateNames::BuiltIn);
+            RepeatRun run;
+            OVDate judged = local(2026, 3, 4, 10, 0, 0);
+            OVDate user = judged;
+            for (int i = 0; i < 12; ++i) {
+                judged = run.apply(rule, judged);
+                user = parseDate(rule, nullptr, &user);
+                ASSERT_TRUE(judged.isValid()) << i;
+                ASSERT_EQ(judged, user) << i;
+            }
+        }
+    }
+}
+
 // The place a rule of each kind names, at 10:00 on the day, and its rules with name in it.
 struct Placed
 {

@@ -222,7 +222,7 @@ TEST(Date, StoredFormWorkedExamples)
     } roundTrips[] = { { "053014140202024007200" }, { "250000053014140202024007200" },
         { "000000000009998000000" }, { "000000000009999000000" }, { "053014140202024-36001" },
         { "595923301101999-86400" }, { "053014140202024086401" }, { "053014140202024091801" },
-        { "053014140202024100801" }, { "053014140202024-100800" },
+        { "053014140202024093601" }, { "053014140202024-100800" },
         { "250000053014140202024-100801" } };
     for (const auto& c : roundTrips) {
         const OVDate read = readStored(c.text);
@@ -231,6 +231,10 @@ TEST(Date, StoredFormWorkedExamples)
     }
     EXPECT_EQ(readStored("053014140202024007200"), shown);
     EXPECT_TRUE(readStored("000000000009998000000").isNull());
+    // "GMT+14 DST" would be +15:00, where no zone lies: the instant stays, in the default zone.
+    const OVDate beyond = readStored("053014140202024100801");
+    EXPECT_EQ(beyond.toTimeT(), shown.toTimeT());
+    EXPECT_EQ(beyond.getTimeZone(), resolveTimeZone(OVZoneDefault, beyond));
 }
 
 TEST(Date, StoredFormReadingStopsAtTheFirstOtherCharacter)

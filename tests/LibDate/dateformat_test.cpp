@@ -170,16 +170,16 @@ TEST_F(DateFormatTest, LocaleLayouts)
 TEST_F(DateFormatTest, ZoneListNamesEveryQuarterHour)
 {
     const OVIdString zones = OVLocale::instance().getTimeZoneList();
-    ASSERT_EQ(zones.count(), 225);
+    ASSERT_EQ(zones.count(), 221);
     EXPECT_EQ(zones.idAt(0), OVZoneLocal);
     EXPECT_EQ(zones.nameAt(0), "Local Time");
     EXPECT_EQ(zones.idAt(1), 100800);
     EXPECT_EQ(zones.nameAt(1), "GMT+14");
-    EXPECT_EQ(zones.idAt(12), 91801);
-    EXPECT_EQ(zones.nameAt(12), "GMT+12:45 DST");
-    EXPECT_EQ(zones.nameAt(13), "GMT+12:15");
-    EXPECT_EQ(zones.nameAt(15), "GMT+12");
-    EXPECT_EQ(zones.nameAt(224), "GMT-14 DST");
+    EXPECT_EQ(zones.idAt(8), 91801);
+    EXPECT_EQ(zones.nameAt(8), "GMT+12:45 DST");
+    EXPECT_EQ(zones.nameAt(9), "GMT+12:15");
+    EXPECT_EQ(zones.nameAt(11), "GMT+12");
+    EXPECT_EQ(zones.nameAt(220), "GMT-14 DST");
 }
 
 // Whatever the date format and clock, a date shown with the locale's formats

@@ -125,7 +125,8 @@ TEST(Locale, TimeZoneChoices)
         int code, stored;
     } cases[] = { { -7200, -7200 }, { 90002, 90000 }, { 90001, 90000 }, { 86401, 86401 },
         { 91801, 91801 }, { 100800, 100800 }, { 100802, 90000 }, { -100802, 90000 },
-        { 86400, 86400 }, { 90000, 90000 } };
+        { 86400, 86400 }, { 90000, 90000 }, { 100801, 90000 }, { 95401, 90000 }, { 93601, 93601 },
+        { -100801, -100801 } };
     for (const auto& c : cases) {
         locale.setTimeZone(90000);
         locale.setTimeZone(c.code);
@@ -133,20 +134,24 @@ TEST(Locale, TimeZoneChoices)
     }
     const OVIdString zones = locale.getTimeZoneList();
     // Local time, then every quarter hour from +14:00 to -14:00 but +12:30, with and without
-    // daylight saving.
-    ASSERT_EQ(zones.count(), 225);
+    // daylight saving, but for those east of +13:00, whose daylight hour would pass +14:00.
+    ASSERT_EQ(zones.count(), 221);
     EXPECT_EQ(zones.idAt(0), 90000);
     EXPECT_EQ(zones.nameAt(0), "Local Time");
     EXPECT_EQ(zones.idAt(1), 100800);
     EXPECT_EQ(zones.nameAt(1), "GMT+14");
-    EXPECT_EQ(zones.idAt(2), 100801);
-    EXPECT_EQ(zones.nameAt(2), "GMT+14 DST");
-    EXPECT_EQ(zones.nameAt(10), "GMT+13 DST");
-    EXPECT_EQ(zones.idAt(11), 91800);
-    EXPECT_EQ(zones.nameAt(11), "GMT+12:45");
-    EXPECT_EQ(zones.idAt(13), 88200); // +12:30 is no zone
-    EXPECT_EQ(zones.idAt(15), 86400);
-    EXPECT_EQ(zones.idAt(224), -100801);
+    EXPECT_EQ(zones.idAt(2), 99000);
+    EXPECT_EQ(zones.nameAt(2), "GMT+13:45");
+    EXPECT_EQ(zones.nameAt(6), "GMT+13 DST");
+    EXPECT_EQ(zones.idAt(7), 91800);
+    EXPECT_EQ(zones.nameAt(7), "GMT+12:45");
+    EXPECT_EQ(zones.idAt(9), 88200); // +12:30 is no zone
+    EXPECT_EQ(zones.idAt(11), 86400);
+    EXPECT_EQ(zones.idAt(220), -100801);
+    for (int i = 1; i < zones.count(); ++i) {
+        const int offset = timeZoneOffset(zones.idAt(i), true);
+        EXPECT_TRUE(offset >= -14 * 3600 && offset <= 14 * 3600) << zones.nameAt(i);
+    }
 }
 
 TEST(Locale, Names)

@@ -1,6 +1,7 @@
 // Tests of zone codes, the daylight-saving probe, zone names and zone resolution.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -126,7 +127,7 @@ TEST(TimeZoneCode, ZonesBeyondTwelveHoursAreExplicitAndTheSpecialsStayApart)
         { 91801, 45900, true, "GMT+12:45 DST" },
         { 93600, 46800, false, "GMT+13" }, // Tonga
         { 100800, 50400, false, "GMT+14" }, // Kiritimati
-        { 100801, 50400, true, "GMT+14 DST" },
+        { 93601, 46800, true, "GMT+13 DST" }, // Apia's summer, +14:00
         { -86401, -43200, true, "GMT-12 DST" },
         { -100800, -50400, false, "GMT-14" },
     };
@@ -151,6 +152,8 @@ TEST(TimeZoneCode, ZonesBeyondTwelveHoursAreExplicitAndTheSpecialsStayApart)
         EXPECT_EQ(makeTimeZoneCode(beyond, false, false), 0) << beyond;
         EXPECT_EQ(makeTimeZoneCode(beyond, true, false), 0) << beyond;
     }
+    // Daylight saving's hour on +14:00 would be +15:00.
+    EXPECT_EQ(makeTimeZoneCode(50400, true, false), 0);
     OVLocale& locale = OVLocale::instance();
     locale.setTimeZone(93600);
     const OVDate inChatham(2026, 0, 10, 12, 0, 0, 0, 91800);
@@ -206,5 +209,50 @@ TEST(TimeZoneCode, AMachineEastOfTwelveHoursKeepsItsOwnZone)
         EXPECT_NE(elsewhere.find(timeZoneName(typed.getTimeZone(), OVZoneKeep)), std::string::npos)
             << elsewhere;
         EXPECT_EQ(OVDate::readTyped(elsewhere), typed) << elsewhere;
+    }
+}
+
+// A zone typed that no code holds is refused with its reason, by the typed reader and the plain
+// one alike, never read as universal time; the zones nearest the limits read as the offsets
+// typed.
+TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
+{
+    const ZoneScope berlin(tzBerlin);
+    const struct
+    {
+        const char* zone;
+        int code; // 0: refused
+        std::int64_t utc; // the instant of 22/12/26 10:00 in the zone
+    } cases[] = {
+        { "GMT+12:30", 0, 0 },
+        { "GMT+15", 0, 0 },
+        { "GMT-14:30", 0, 0 },
+        { "GMT+14:15", 0, 0 },
+        { "GMT+12:30 DST", 0, 0 },
+        { "GMT+14 DST", 0, 0 },
+        { "GMT+13:45", 99000, 1797884100 },
+        { "GMT+14", 100800, 1797883200 },
+        { "GMT-12", -86400, 1797976800 },
+        { "GMT+13 DST", 93601, 1797883200 },
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("2026-12-22 10:00 ") + c.zone;
+        SCOPED_TRACE(text);
+        std::string reason;
+        const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, &reason);
+        const OVDate kept = parseDate(text, nullptr, nullptr);
+        if (c.code == 0) {
+            EXPECT_TRUE(typed.isNull());
+            EXPECT_EQ(reason,
+                "a zone must be GMT-14 to GMT+14, daylight saving included, and no zone is "
+                "GMT+12:30");
+            EXPECT_TRUE(kept.isNull());
+            continue;
+        }
+        EXPECT_EQ(reason, "");
+        for (const OVDate& read : { typed, kept }) {
+            EXPECT_EQ(read.getTimeZone(), c.code);
+            EXPECT_EQ(read.toTimeT(), c.utc);
+        }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,53 @@ TEST(TimezoneEditor, OffsetsDaylightSavingAndCancel)
     QTest::mousePress(editor.findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     EXPECT_EQ(editor.result(), 0);
     EXPECT_EQ(editor.zone(), given);
+}
+
+// An offset that no zone has, or one whose daylight hour passes +14:00, is refused with its
+// reason: the zone stays the one read before it and Ok does not close; the zones nearest the
+// limits are taken.
+TEST(TimezoneEditor, AnOffsetNoZoneHasIsRefused)
+{
+    OvTest::TempParams params;
+    const struct
+    {
+        const char* offset;
+        bool dst;
+        int zone; // 0: refused
+    } cases[] = {
+        { "12:30", false, 0 },
+        { "+15", false, 0 },
+        { "-14:30", false, 0 },
+        { "+14:15", false, 0 },
+        { "+12:30", true, 0 },
+        { "14", true, 0 },
+        { "+13:45", false, 99000 },
+        { "+14", false, 100800 },
+        { "-12", false, -86400 },
+        { "13", true, 93601 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        OVTimezoneQt editor(7201);
+        editor.show();
+        editor.findChild<QCheckBox*>("dstCheck")->setChecked(c.dst);
+        const int before = editor.zone();
+        editor.findChild<QLineEdit*>("offsetField")->setText(c.offset);
+        auto* reason = editor.findChild<QLabel*>("reasonLabel");
+        ASSERT_NE(reason, nullptr);
+        QTest::mousePress(editor.findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        if (c.zone == 0) {
+            EXPECT_EQ(editor.zone(), before);
+            EXPECT_FALSE(reason->isHidden());
+            EXPECT_NE(reason->text().toStdString().find("GMT+14"), std::string::npos);
+            EXPECT_TRUE(editor.isVisible()); // Ok did not close
+            continue;
+        }
+        EXPECT_EQ(editor.zone(), c.zone);
+        EXPECT_TRUE(reason->isHidden());
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_EQ(editor.result(), 1);
+    }
 }
 
 void check(OVDateRepeatQt& editor, const char* list, int row)

@@ -39,7 +39,7 @@ namespace {
 enum class WordPlace {
     AfterNumber, // glued to a number: an ordinal ending ("1st") or the clock's half ("10:00AM")
     AfterDayNumber, // after a day number and "-": a month ("30-Mar")
-    AfterCount, // after a step's count and a blank: a unit ("+1 Week", "+-1 Day")
+    AfterCount, // after a step's count and a blank: a unit ("+1 Week", "+-1 Day", "+1 Workday")
     Elsewhere, // after a blank: a weekday ("+1 Week Mon"), or the work-day piece ending the rule
 };
 
@@ -98,8 +98,9 @@ WordVerdict verdictOf(WordPlace place, std::string_view word, bool last)
     static const std::vector<std::string> months
         = builtInShortNames(12, OVLocale::builtInMonthName);
     static const std::string_view endings[] = { "st", "nd", "rd", "th", "AM", "PM" };
-    static const std::string_view units[]
-        = { "Day", "Days", "Week", "Weeks", "Month", "Months", "Year", "Years" };
+    // A step in working days reads alike under every names; "Fixed" as a unit moves nothing.
+    static const std::string_view units[] = { "Day", "Days", "Week", "Weeks", "Month", "Months",
+        "Year", "Years", "Workday", "Workdays", "Fixed" };
     static const std::string_view workDays[] = { "Workday", "Fixed" };
     static const std::string_view namedWorkDays[] = { "WorkdayFor", "FixedFor" };
     bool own = false;

@@ -47,10 +47,11 @@ public:
     // The names a stored rule is read with: those it was written with.  The repeat dialog
     // composes its rules with the built-in names ("+1 Year 30-Mar 10:00AM"), which no locale's
     // names may take; a rule of its words alone, each in the place the dialog puts it (an
-    // ordinal ending or AM and PM glued to a number, a unit after a step's count, a month
-    // right after a day number, a day after a blank), is read with those.  A rule written
-    // with a locale's names before (lun., maalisk., st) or typed with any other word is read
-    // with the user's names, as it always was.
+    // ordinal ending or AM and PM glued to a number, a unit after a step's count, workdays
+    // included, a month right after a day number, a day after a blank, the work-day piece at
+    // the end), is read with those.  A rule written with a locale's names before (lun.,
+    // maalisk., st) or typed with any other word is read with the user's names, as it always
+    // was.
     static OVDateNames namesOf(const std::string& rule);
 
     // Appends first and then every further occurrence before horizon that
