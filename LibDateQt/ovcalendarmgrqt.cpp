@@ -203,8 +203,8 @@ int daysIntoWeek(int weekday, int first)
     return ((weekday - first) % 7 + 7) % 7;
 }
 
-// count days on the locale's default clock from the one first days after date's own, as one
-// slot: the first day's first instant to the last day's last second.
+// The count days from the one first days after date's own, on the locale's default clock, as one
+// slot: from the first one's first instant to the last one's last second.
 OVDateSlot daysFrom(const OVDate& date, int first, int count)
 {
     return OVDateSlot(daySlotOn(date, first, defaultZone).getStart(),
