@@ -195,36 +195,38 @@ int OVCalendarMgrQt::goToDate(QWidget* parent)
     return OVErrC_ok;
 }
 
+namespace {
+
+// Days from a weekday back to the locale's first day of its week.
+int daysIntoWeek(int weekday, int first)
+{
+    return ((weekday - first) % 7 + 7) % 7;
+}
+
+// The count days from the one first days after date's own, on the locale's default clock, as one
+// slot: from the first one's first instant to the last one's last second.
+OVDateSlot daysFrom(const OVDate& date, int first, int count)
+{
+    return OVDateSlot(daySlotOn(date, first, defaultZone).getStart(),
+        daySlotOn(date, first + count - 1, defaultZone).getEnd(), true);
+}
+
+} // namespace
+
 void OVCalendarMgrQt::setCurrentDate(const OVDate& date)
 {
     const OVDate old = impl->m_currentTime;
     const OVDateDetails given(date, ownZone);
-    OVDateDetails dayStart = given;
-    dayStart.m_hour = 0;
-    dayStart.m_minute = 0;
-    dayStart.m_second = 0;
-    dayStart.m_micro = 0;
-    OVDateDetails dayEnd = dayStart;
-    dayEnd.m_hour = 23;
-    dayEnd.m_minute = 59;
-    dayEnd.m_second = 59;
-    const OVDate start = dayStart.toDate(defaultZone);
-    impl->m_dayQuery.setRange(OVDateSlot(start, dayEnd.toDate(defaultZone), true), false);
+    const OVDate day = date - OVDuration(0, 0, date.getMicro());
+    impl->m_dayQuery.setRange(daysFrom(day, 0, 1), false);
 
+    // Eight days from the week's first, and 43 from the first of the month's week; the views show
+    // seven and 42.
     const int first = OVLocale::instance().getFirstDay();
-    OVDateDetails weekStart = dayStart;
-    weekStart.setDayInWeek(first, dayStart.m_dayMonth, dayStart.m_month, dayStart.m_year);
-    OVDateDetails seventh = dayStart;
-    seventh.setDayInWeek((first + 6) % 7, dayStart.m_dayMonth, dayStart.m_month, dayStart.m_year);
-    impl->m_weekQuery.setRange(OVDateSlot(weekStart.toDate(defaultZone),
-                                   seventh.toDate(defaultZone) + OVDuration(1, 86399, 0), true),
-        true);
-
-    OVDateDetails monthStart = dayStart;
-    monthStart.setDayInWeek(first, 0, dayStart.m_month, dayStart.m_year);
-    const OVDate gridStart = monthStart.toDate(defaultZone);
+    impl->m_weekQuery.setRange(daysFrom(day, -daysIntoWeek(given.m_dayWeek, first), 8), true);
+    const int monthStart = -given.m_dayMonth;
     impl->m_monthQuery.setRange(
-        OVDateSlot(gridStart, gridStart + OVDuration(43 * 86400 - 1), true), true);
+        daysFrom(day, monthStart - daysIntoWeek(given.m_dayWeek + monthStart, first), 43), true);
 
     OVDateDetails noon(date, ownZone);
     noon.m_hour = 12;

@@ -5,10 +5,10 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
 #include "LibDate/calendar/ovcalendar.h"
-#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovtimezone.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -61,32 +61,21 @@ const OVDateSlot& OVCalendarQuery::getRange() const
     return impl->m_range;
 }
 
-// The days are counted on the start's own calendar and read back in the
-// locale's default zone, each keeping the start's microseconds.
+// The days are counted on the start's own clock and placed on the locale's default one, each
+// keeping the start's microseconds: they tile the time line, each as long as its clock makes it.
 void OVCalendarQuery::addDaySubQueries()
 {
     const OVDateSlot& range = impl->m_range;
     // Without a real end the day walk would never stop.
     if (!range.isValid())
         return;
-    OVDateDetails dayStart(range.getStart(), OVZoneKeep);
-    dayStart.m_hour = 0;
-    dayStart.m_minute = 0;
-    dayStart.m_second = 0;
-    dayStart.m_timeZone = OVZoneDefault;
-    OVDateDetails dayEnd(dayStart);
-    dayEnd.m_hour = 23;
-    dayEnd.m_minute = 59;
-    dayEnd.m_second = 59;
-    for (;;) {
-        const OVDateSlot day(dayStart.toDate(OVZoneDefault), dayEnd.toDate(OVZoneDefault), true);
+    for (std::int64_t days = 0;; ++days) {
+        const OVDateSlot day = daySlotOn(range.getStart(), days, OVZoneDefault);
         if (day.getStart() >= range.getEnd())
             return;
         auto* query = new OVCalendarQuery(impl->m_calendar);
         query->setRange(day, false);
         impl->m_subQuery.push(query);
-        ++dayStart.m_dayMonth;
-        ++dayEnd.m_dayMonth;
     }
 }
 

@@ -30,10 +30,11 @@ public:
     virtual std::ostream& dump(std::ostream& os, int indent) const;
 
     // Setting the current range again changes nothing.  Otherwise the query
-    // is invalidated and its sub-queries rebuilt: with byDay one per day from
-    // 00:00:00 to 23:59:59 in the locale's default zone, starting on the day
-    // of the range's start and ending before the range's end; none when an
-    // end of the range is null or infinite.
+    // is invalidated and its sub-queries rebuilt: with byDay one per day on
+    // the locale's default clock (daySlotOn: its first instant to the last
+    // second before the next day's), starting on the day of the range's start
+    // and ending before the range's end; none when an end of the range is
+    // null or infinite.
     void setRange(const OVDateSlot& range, bool byDay);
     const OVDateSlot& getRange() const;
 

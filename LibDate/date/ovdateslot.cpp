@@ -9,6 +9,8 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 
 namespace Omvari {
 
@@ -143,6 +145,33 @@ std::ostream& OVDateSlot::dump(std::ostream& os, int indent) const
 OVDateSlot daySlot(const OVDate& date)
 {
     return OVDateSlot(startOfDay(date), endOfDay(date));
+}
+
+namespace {
+// The instant where a skipped day's clock jumped, shown at the offset its midnight had before
+// the jump, so that it names that day rather than the next.
+OVDate skippedDayStart(const OVWallClock& midnight, const OVDate& jump)
+{
+    const std::int64_t offset = midnight.day * 86400 - jump.toTimeT();
+    const int code = makeTimeZoneCode(static_cast<int>(offset), false, false);
+    if (timeZoneOffset(code, true) != offset)
+        return jump;
+    OVDate shown = jump;
+    shown.setTimeZone(code);
+    return shown;
+}
+} // namespace
+
+OVDateSlot daySlotOn(const OVDate& date, std::int64_t days, int zone)
+{
+    const int clock = askedTimeZone(zone, date);
+    const OVWallClock midnight = { OVWallClock::of(date).day + days, 0 };
+    const OVDate start = midnight.placedOn(clock, OVZoneFirstHeld, date.getMicro());
+    const OVDate next = midnight.plusDays(1).placedOn(clock, OVZoneFirstHeld, date.getMicro());
+    if (start < next)
+        return OVDateSlot(start, next - OVDuration(1));
+    const OVDate skipped = skippedDayStart(midnight, start);
+    return OVDateSlot(skipped, skipped);
 }
 
 std::ostream& operator<<(std::ostream& os, const OVDateSlot& slot)

@@ -1,6 +1,7 @@
 // OVDateSlot: a span of time from a start date to an end date.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -71,6 +72,12 @@ private:
 
 // The whole day of date, 00:00:00 to 23:59:59, in the date's own zone.
 OVDateSlot daySlot(const OVDate& date);
+// The day days after the one date shows on its own clock, on the clock zone asks for
+// (askedTimeZone: OVZoneDefault is the locale's): from its first instant to the last second before
+// the next day's, with date's microseconds, so that consecutive days tile the time line, each as
+// long as the clock makes it.  A day that clock skipped holds no instant: it is the empty slot
+// where the next day begins, shown at the offset before the jump, where it reads as its own day.
+OVDateSlot daySlotOn(const OVDate& date, std::int64_t days, int zone);
 
 // Stored form: start "=" end in the date digit form.  Reading also takes
 // start "+" seconds; any other character after the start fails the stream.

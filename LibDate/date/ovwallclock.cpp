@@ -45,12 +45,17 @@ std::int64_t OVWallClock::instantOn(int clock, int held, int& code) const
     return wall - timeZoneOffset(clock, true);
 }
 
+OVDate OVWallClock::placedOn(int clock, int held, int micro) const
+{
+    int code = clock;
+    OVDate date;
+    date.setTimeT(instantOn(clock, held, code), code);
+    return date + OVDuration(0, 0, micro);
+}
+
 OVDate OVWallClock::placedLike(const OVDate& like, int held) const
 {
-    int code = like.getTimeZone();
-    OVDate date;
-    date.setTimeT(instantOn(clockOf(like), held, code), code);
-    return date + OVDuration(0, 0, like.getMicro());
+    return placedOn(clockOf(like), held, like.getMicro());
 }
 
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)

@@ -37,6 +37,9 @@ struct OVWallClock
     // machine's rules move it; in the hour a change repeats, the one whose code is held, else
     // the later.  code is set to the explicit code the clock has at the result.
     std::int64_t instantOn(int clock, int held, int& code) const;
+    // This day and time on clock (OVZoneLocal or an explicit code), with micro microseconds,
+    // shown in the code the clock has then.
+    OVDate placedOn(int clock, int held = OVZoneNoneHeld, int micro = 0) const;
     // This day and time on the clock of like (clockOf), with like's microseconds, shown in the
     // code that clock has then.
     OVDate placedLike(const OVDate& like, int held = OVZoneNoneHeld) const;

@@ -213,6 +213,42 @@ TEST_F(TimesheetTest, DaysOfAPeriodAndOfTheCurrentWeek)
     EXPECT_EQ(week.getUser(), -1);
 }
 
+// A day's column holds the day as long as the clock makes it: a session across the hour Santiago
+// repeats counts whole, on the days it falls on; the day Apia skipped names itself and holds
+// nothing, and the next day's time is counted once.
+TEST_F(TimesheetTest, EachDayIsAsLongAsTheClockMakesIt)
+{
+    struct Case
+    {
+        const char* zone;
+        int year, month, first; // the period's first day
+        int day, hour; // the session's start
+        double hours;
+        const char* row;
+    };
+    const Case cases[] = {
+        // Saturday 4 April 2026: 21:00 -03 to 01:00 -04 on Sunday, through 23:00-24:00 twice.
+        { tzSantiago, 2026, 4, 1, 4, 21, 5, "Task: 0 0 0 4 1 0 0\n" },
+        // Friday 30 December 2011 never began: Thursday 29 at 23:59:59 was followed by Saturday 31.
+        { "Pacific/Apia", 2011, 12, 26, 29, 22, 4, "Task: 0 0 0 2 0 2 0\n" },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.zone[0] == '<' || hasZoneData(c.zone)) << c.zone << ": tzdata is needed";
+        ZoneScope zone(c.zone);
+        DiaryEntry* task = addTask("Task", ann);
+        spend(task, OVDate(c.year, c.month - 1, c.day - 1, c.hour, 0, 0, 0, OVZoneLocal), c.hours,
+            ann);
+        sheet.setPeriod(OVDate(c.year, c.month - 1, c.first - 1, 12, 0, 0, 0, OVZoneLocal), 7);
+        ASSERT_EQ(sheet.load(*m_plan), OVErrC_ok);
+        EXPECT_EQ(rows(), c.row) << c.zone;
+        for (int d = 0; d < 7; ++d) {
+            const OVDate named(c.year, c.month - 1, c.first - 1 + d, 12, 0, 0, 0, 0);
+            EXPECT_EQ(sheet.getDay(d)->getStart().format("%D"), named.format("%D")) << c.zone << d;
+        }
+        task->setState('D');
+    }
+}
+
 } // namespace
 
 // Hours submitted for one entry are that entry's spent time only: an appointment of the same

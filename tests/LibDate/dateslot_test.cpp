@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "tests/LibDate/datetextfixture.h"
 
@@ -119,6 +120,43 @@ TEST_F(DateSlotTest, FormatAndDaySlot)
     OVDateSlot shown = slot(9, 17);
     shown.setTimeZone(7200);
     EXPECT_EQ(shown.format("%H"), "10 to 18");
+}
+
+// On the days Berlin's clocks change, from any time of the day (in either of the hours autumn
+// repeats), the day runs from its own midnight to the last second before the next one: 23 and 25
+// hours.
+TEST_F(DateSlotTest, ADaysBoundsAreItsOwnOnTheDaysTheClocksChange)
+{
+    const int cet = 7200;
+    const int cest = 7201;
+    struct Case
+    {
+        const char* name;
+        OVDate date;
+        OVDate start, end;
+        int hours;
+    };
+    const OVDate springStart = inZone(cet, 2026, 3, 29, 0, 0, 0);
+    const OVDate springEnd = inZone(cest, 2026, 3, 29, 23, 59, 59);
+    const OVDate autumnStart = inZone(cest, 2026, 10, 25, 0, 0, 0);
+    const OVDate autumnEnd = inZone(cet, 2026, 10, 25, 23, 59, 59);
+    const Case cases[] = {
+        { "spring, before the change", inZone(cet, 2026, 3, 29, 0, 30, 0), springStart, springEnd,
+            23 },
+        { "spring, 22:30 CEST", inZone(cest, 2026, 3, 29, 22, 30, 0), springStart, springEnd, 23 },
+        { "autumn, the first 02:30", inZone(cest, 2026, 10, 25, 2, 30, 0), autumnStart, autumnEnd,
+            25 },
+        { "autumn, the second 02:30", inZone(cet, 2026, 10, 25, 2, 30, 0), autumnStart, autumnEnd,
+            25 },
+        { "autumn, 22:30 CET", inZone(cet, 2026, 10, 25, 22, 30, 0), autumnStart, autumnEnd, 25 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(startOfDay(c.date), c.start) << c.name;
+        EXPECT_EQ(endOfDay(c.date), c.end) << c.name;
+        const OVDateSlot day = daySlot(c.date);
+        EXPECT_EQ(day, OVDateSlot(c.start, c.end)) << c.name;
+        EXPECT_EQ(day.getDuration(), OVDuration(c.hours * 3600 - 1)) << c.name;
+    }
 }
 
 TEST_F(DateSlotTest, StoredForm)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 #include "LibDate/date/ovlocale.h"
 
@@ -35,6 +36,21 @@ constexpr const char* tzDublin = "IST-1GMT0,M10.5.0,M3.5.0/1";
 constexpr const char* tzCasablanca = "<+01>-1<+00>0,M2.3.0/3,M3.4.0/2";
 // London: the later hour of the repeated one is the standard one, as in most zones.
 constexpr const char* tzLondon = "GMT0BST,M3.5.0/1,M10.5.0";
+// Clocks that change at midnight: Santiago goes back at the end of the first Saturday of April
+// (its last hour repeats) and forward at the end of the first Saturday of September (Sunday
+// begins at 01:00); Tehran in 2021 went forward as 22 March began and back as 21 September ended.
+constexpr const char* tzSantiago = "<-04>4<-03>,M9.1.6/24,M4.1.6/24";
+constexpr const char* tzTehran2021 = "<+0330>-3:30<+0430>,J81/0,J265/0";
+
+// Whether the machine's zone database (tzdata) holds the zone of that name: a zone whose history
+// no POSIX rule can write (a day skipped, an offset changed) comes from it, and TZ naming a zone
+// it lacks is silently universal time.
+inline bool hasZoneData(const std::string& name)
+{
+    const char* dir = std::getenv("TZDIR");
+    const std::string path = std::string(dir ? dir : "/usr/share/zoneinfo") + "/" + name;
+    return access(path.c_str(), R_OK) == 0;
+}
 
 // Sets TZ, re-reads the locale's system defaults, and undoes both at the end.
 class ZoneScope

@@ -1,5 +1,6 @@
 // The day, week and month views and the calendar manager.
 #include "tests/AppOmvariDiary/dateformatcases.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/LibGui/qt/guitest.h"
 
 #include "LibCore/error/overror.h"
@@ -10,7 +11,10 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibDateQt/ovdayviewqt.h"
 #include "LibDateQt/ovmonthviewqt.h"
@@ -33,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -382,6 +387,98 @@ TEST_F(ManagerFixture, MonthAndYearMovesClampTheDay)
         EXPECT_EQ(current().m_year, c.year) << c.name;
         EXPECT_EQ(current().m_month + 1, c.month) << c.name;
         EXPECT_EQ(current().m_dayMonth + 1, c.day) << c.name;
+    }
+}
+
+namespace {
+
+// Days from 1970 of a date (month and day from 1).
+std::int64_t dayNumber(int year, int month, int day)
+{
+    return DayNumber::dayOfCivil(year, month - 1, day - 1) - DayNumber::daysBeforeYear(1970);
+}
+
+// Days from 1970 of the Monday on or before a day.
+std::int64_t mondayOf(std::int64_t day)
+{
+    const int weekday = DayNumber::weekdayOf(day + DayNumber::daysBeforeYear(1970));
+    return day - (weekday + 6) % 7;
+}
+
+std::int64_t shownDay(std::int64_t instant)
+{
+    return OVWallClock::at(instant, OVZoneLocal).day;
+}
+
+// A slot is the whole of a day of the machine's clock, from its first instant to its last second,
+// and names it; a day the clock skipped is an empty slot where the next day begins.
+void expectWholeDay(const OVDateSlot& slot, std::int64_t day, const std::string& where)
+{
+    const std::int64_t start = slot.getStart().toTimeT();
+    const std::int64_t end = slot.getEnd().toTimeT();
+    EXPECT_EQ(OVWallClock::of(slot.getStart()).day, day) << where;
+    EXPECT_LT(shownDay(start - 1), day) << where;
+    if (start == end) {
+        EXPECT_GT(shownDay(start), day) << where;
+        return;
+    }
+    EXPECT_EQ(shownDay(start), day) << where;
+    EXPECT_EQ(shownDay(end), day) << where;
+    EXPECT_GT(shownDay(end + 1), day) << where;
+}
+
+// The per-day sub-queries of a query are the whole days of the machine's clock from the first on,
+// each beginning where the one before ended, so every instant is in one day; the query's range
+// spans them.
+void expectDaysTile(
+    const OVCalendarQuery& query, std::int64_t first, int count, const std::string& name)
+{
+    ASSERT_EQ(query.getSubQueryCount(), count) << name;
+    std::int64_t next = query.getRange().getStart().toTimeT(); // where the next day begins
+    for (int i = 0; i < count; ++i) {
+        const OVDateSlot slot = query.getSubQuery(i)->getRange();
+        const std::string where = name + ", day " + std::to_string(i);
+        expectWholeDay(slot, first + i, where);
+        EXPECT_EQ(slot.getStart().toTimeT(), next) << where;
+        if (slot.getEnd() != slot.getStart())
+            next = slot.getEnd().toTimeT() + 1;
+    }
+    EXPECT_EQ(query.getRange().getEnd().toTimeT(), next - 1) << name;
+}
+
+} // namespace
+
+// Around the days the clocks change, the day, the week's eight days and the month's 43 are the
+// days of the clock: 23, 24, 25 hours long, Santiago's and Tehran's at midnight, and none where
+// Apia and Kiritimati skipped one.
+TEST_F(ManagerFixture, DaysOfTheViewsTileTheTimeLineAroundEveryChange)
+{
+    OVLocale::instance().setFirstDay(1);
+    struct Case
+    {
+        const char* zone;
+        int year, month, day; // the day gone to
+    };
+    const Case cases[] = {
+        { tzBerlin, 2026, 3, 29 }, { tzBerlin, 2026, 10, 25 }, { tzNewYork, 2026, 3, 8 },
+        { tzNewYork, 2026, 11, 1 }, { tzSydney, 2026, 10, 4 }, { tzSydney, 2026, 4, 5 },
+        { tzSantiago, 2026, 9, 6 }, { tzSantiago, 2026, 4, 4 }, { tzTehran2021, 2021, 3, 22 },
+        { tzTehran2021, 2021, 9, 21 }, { "Pacific/Apia", 2011, 9, 24 },
+        { "Pacific/Apia", 2011, 4, 2 },
+        { "Pacific/Apia", 2011, 12, 29 }, // Friday 30 December never began
+        { "Pacific/Kiritimati", 1994, 12, 30 }, // nor Saturday 31 December 1994
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.zone[0] != 'P' || hasZoneData(c.zone)) << c.zone << ": tzdata is needed";
+        ZoneScope zone(c.zone);
+        const std::string name = std::string(c.zone) + " " + std::to_string(c.year) + "-"
+            + std::to_string(c.month) + "-" + std::to_string(c.day);
+        manager.setCurrentDate(at(c.year, c.month, c.day, 12));
+        const std::int64_t day = dayNumber(c.year, c.month, c.day);
+        expectWholeDay(manager.currentDay(), day, name + " day");
+        expectDaysTile(*manager.weekQuery(), mondayOf(day), 8, name + " week");
+        expectDaysTile(
+            *manager.monthQuery(), mondayOf(dayNumber(c.year, c.month, 1)), 43, name + " month");
     }
 }
 

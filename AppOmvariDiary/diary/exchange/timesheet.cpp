@@ -17,6 +17,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibDate/dateset/ovdateset.h"
 
 #include <vector>
@@ -54,11 +55,15 @@ struct Timesheet::Impl
         return OVDateSlot(m_day.front().getStart(), m_day.back().getEnd(), true);
     }
 
-    // Day d to the next midnight: a session that fills the day counts its
-    // last second too, and a change of the day takes all of it away.
+    // Day d to the next day's first instant: a session that fills the day
+    // counts its last second too, and a change of the day takes all of it
+    // away.  A day the clock skipped holds nothing.
     OVDateSlot wholeDay(size_t d) const
     {
-        return OVDateSlot(m_day[d].getStart(), m_day[d].getEnd() + OVDuration(1));
+        const OVDateSlot& day = m_day[d];
+        if (day.getStart() == day.getEnd())
+            return day;
+        return OVDateSlot(day.getStart(), day.getEnd() + OVDuration(1));
     }
 
     bool isPlannedWork(const DiaryEntry& entry, const OVDateSlot& period) const;
@@ -131,23 +136,8 @@ int Timesheet::setPeriod(const OVDate& start, int count)
     impl->m_day.clear();
     impl->m_row.clear();
     impl->m_startDate = start;
-    const OVDateDetails first(start, start.getTimeZone());
-    const int zone = OVLocale::instance().getTimeZone();
-    for (int d = 0; d < count; ++d) {
-        OVDateDetails day = first;
-        day.m_timeZone = zone;
-        day.m_dayMonth += d;
-        day.m_hour = 0;
-        day.m_minute = 0;
-        day.m_second = 0;
-        day.normalise();
-        OVDateDetails last = day;
-        last.m_hour = 23;
-        last.m_minute = 59;
-        last.m_second = 59;
-        last.normalise();
-        impl->m_day.emplace_back(day.toDate(zone), last.toDate(zone));
-    }
+    for (int d = 0; d < count; ++d)
+        impl->m_day.push_back(daySlotOn(start, d, OVZoneDefault));
     return OVErrC_ok;
 }
 

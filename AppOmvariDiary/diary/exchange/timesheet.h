@@ -36,7 +36,8 @@ public:
     int getUser() const;
     // The week holding now, from the locale's first weekday.
     int setThisWeek();
-    // count days from start's calendar date, each 00:00:00 to 23:59:59.
+    // count days from start's calendar date on the locale's clock, each from
+    // its first instant to the last second before the next day's (daySlotOn).
     int setPeriod(const OVDate& start, int count);
     const OVDate& getStartDate() const;
     int getDayCount() const;

@@ -1,0 +1,224 @@
+// The wall clock's days on every zone a machine can be in: they tile the time line, a time placed
+// on a day reads back as that day and time, and a day added through the fields keeps the wall
+// clock.
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
+#include "tests/LibDate/zonescope.h"
+#include "tests/common/thoroughness.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace Omvari;
+
+namespace {
+
+constexpr std::int64_t daySeconds = 86400;
+
+std::int64_t wallSeconds(const OVWallClock& clock)
+{
+    return clock.day * daySeconds + clock.second;
+}
+
+std::int64_t offsetAt(std::int64_t instant)
+{
+    return timeZoneOffset(localZoneAt(instant), true);
+}
+
+OVWallClock shownAt(std::int64_t instant)
+{
+    return OVWallClock::at(instant, OVZoneLocal);
+}
+
+// The first instant of a day on the machine's clock.
+std::int64_t startOf(std::int64_t day)
+{
+    int code = 0;
+    return OVWallClock { day, 0 }.instantOn(OVZoneLocal, OVZoneFirstHeld, code);
+}
+
+OVDate dateAt(std::int64_t instant)
+{
+    OVDate date;
+    date.setTimeT(instant, OVZoneLocal);
+    return date;
+}
+
+std::string wallText(const OVWallClock& clock)
+{
+    std::int64_t year = 0;
+    int month = 0, day = 0;
+    DayNumber::civilOfDay(DayNumber::daysBeforeYear(1970) + clock.day, year, month, day);
+    return std::to_string(year) + "-" + std::to_string(month + 1) + "-" + std::to_string(day + 1)
+        + " +" + std::to_string(clock.second) + "s";
+}
+
+// Whether the machine's clock shows wall at instant, or wall lies in a gap its clock skipped and
+// instant is it moved forward across the gap: no instant shows wall, and it reads later by the
+// jump of the clock just before instant.
+::testing::AssertionResult showsOrSkips(std::int64_t instant, const OVWallClock& wall)
+{
+    const std::int64_t moved = wallSeconds(shownAt(instant)) - wallSeconds(wall);
+    if (moved == 0)
+        return ::testing::AssertionSuccess();
+    const std::int64_t before = offsetAt(instant - moved);
+    const std::int64_t after = offsetAt(instant);
+    const bool skipped = wallSeconds(shownAt(wallSeconds(wall) - before)) != wallSeconds(wall)
+        && wallSeconds(shownAt(wallSeconds(wall) - after)) != wallSeconds(wall);
+    if (moved > 0 && moved == after - before && skipped)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wallText(wall) << " placed at " << instant
+                                         << ", which shows " << wallText(shownAt(instant));
+}
+
+// Whether an instant lies in the day its clock shows; where the clock went back across the
+// midnight that began the day (at 00:01 in Goose Bay in 1987), the second showing of the hour
+// before it lies in the day begun, whose first instant came first.
+::testing::AssertionResult inItsDay(std::int64_t instant, std::int64_t start, std::int64_t day)
+{
+    const OVWallClock shown = shownAt(instant);
+    if (shown.day == day)
+        return ::testing::AssertionSuccess();
+    const std::int64_t repeat = offsetAt(start) - offsetAt(instant);
+    if (shown.day == day - 1 && repeat > 0 && instant - repeat < start
+        && wallSeconds(shownAt(instant - repeat)) == wallSeconds(shown))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << instant << " shows " << wallText(shown) << ", not in " << wallText({ day, 0 });
+}
+
+// The seconds of a day a check places: every quarter hour (and an odd second past it) on a day
+// near a change of the clock, four times of day elsewhere.
+std::vector<std::int64_t> timesOfDay(bool nearChange)
+{
+    std::vector<std::int64_t> times;
+    const std::int64_t step = nearChange ? 900 : 6 * 3600 + 1307;
+    for (std::int64_t second = 0; second < daySeconds; second += step) {
+        times.push_back(second);
+        if (nearChange)
+            times.push_back(second + 449);
+    }
+    return times;
+}
+
+// One day of the machine's clock: the day tiles the time line with the next, every instant of it
+// is in it, its slot is that span, times placed on it read back, and a day added to any of them
+// through the fields keeps its wall clock.
+void checkDay(const OVDate& anchor, std::int64_t day)
+{
+    const std::int64_t start = startOf(day);
+    const std::int64_t next = startOf(day + 1);
+    ASSERT_LE(start, next) << wallText({ day, 0 });
+    const OVDateSlot slot = daySlotOn(anchor, day - OVWallClock::of(anchor).day, OVZoneLocal);
+    EXPECT_EQ(OVWallClock::of(slot.getStart()).day, day) << wallText({ day, 0 });
+    if (start == next) {
+        // A day the clock skipped: no instant shows it, and its slot is empty where the next
+        // begins.
+        EXPECT_LT(shownAt(start - 1).day, day) << wallText({ day, 0 });
+        EXPECT_GT(shownAt(start).day, day) << wallText({ day, 0 });
+        EXPECT_EQ(slot.getStart().toTimeT(), start) << wallText({ day, 0 });
+        EXPECT_EQ(slot.getEnd(), slot.getStart()) << wallText({ day, 0 });
+        return;
+    }
+    EXPECT_LT(shownAt(start - 1).day, day) << wallText({ day, 0 });
+    EXPECT_EQ(slot.getStart().toTimeT(), start) << wallText({ day, 0 });
+    EXPECT_EQ(slot.getEnd().toTimeT(), next - 1) << wallText({ day, 0 });
+    const bool nearChange
+        = next - start != daySeconds || offsetAt(start - daySeconds) != offsetAt(next + daySeconds);
+    for (const std::int64_t second : timesOfDay(nearChange)) {
+        // Every instant lies in the day that its date's clock shows.
+        const std::int64_t instant = std::min(start + second, next - 1);
+        const OVDate date = dateAt(instant);
+        EXPECT_TRUE(inItsDay(instant, start, day));
+        const std::int64_t before = day - shownAt(instant).day;
+        EXPECT_EQ(OVWallClock::dayStart(date, before).toTimeT(), start) << instant;
+        EXPECT_EQ(OVWallClock::dayStart(date, before + 1).toTimeT(), next) << instant;
+
+        // In the hour a change repeats the first held is the earlier; both read back.
+        const OVWallClock wall = { day, second };
+        int firstCode = 0, laterCode = 0;
+        const std::int64_t first = wall.instantOn(OVZoneLocal, OVZoneFirstHeld, firstCode);
+        const std::int64_t later = wall.instantOn(OVZoneLocal, OVZoneNoneHeld, laterCode);
+        EXPECT_TRUE(showsOrSkips(first, wall));
+        EXPECT_TRUE(showsOrSkips(later, wall));
+        EXPECT_LE(first, later) << wallText(wall);
+        EXPECT_EQ(firstCode, localZoneAt(first)) << wallText(wall);
+        EXPECT_EQ(laterCode, localZoneAt(later)) << wallText(wall);
+
+        // A day added to the fields of a date keeps the wall clock it shows.
+        const OVDate placed = wall.placedOn(OVZoneLocal, OVZoneFirstHeld);
+        OVDateDetails fields(placed, OVZoneKeep);
+        ++fields.m_dayMonth;
+        const OVDate added = fields.toDate(OVZoneKeep);
+        EXPECT_TRUE(showsOrSkips(added.toTimeT(), OVWallClock::of(placed).plusDays(1)));
+    }
+}
+
+// Days from 1970 of the first of January of a year.
+std::int64_t firstDayOf(int year)
+{
+    return DayNumber::daysBeforeYear(year) - DayNumber::daysBeforeYear(1970);
+}
+
+// The zones whose clocks do what others' do not: negative daylight saving (Dublin), two changes a
+// year both ways (Casablanca), half an hour (Lord Howe), 45 minutes past the hour (Chatham), at
+// midnight (Santiago, Havana, Tehran), a day skipped (Apia in 2011, Kiritimati in 1994).
+const char* const namedZones[]
+    = { "Europe/Berlin", "America/New_York", "Australia/Sydney", "America/Santiago",
+          "America/Havana", "Asia/Tehran", "Pacific/Apia", "Pacific/Kiritimati", "Europe/Dublin",
+          "Africa/Casablanca", "Australia/Lord_Howe", "Pacific/Chatham", "Pacific/Auckland" };
+
+// Every zone the machine knows under OV_TEST_THOROUGH; by default the named ones and every
+// twenty-fifth of the rest.
+std::vector<std::string> zonesChecked()
+{
+    std::vector<std::string> zones(std::begin(namedZones), std::end(namedZones));
+    const QList<QByteArray> known = QTimeZone::availableTimeZoneIds();
+    const int stride = OvTest::thoroughness() > 1 ? 1 : 25;
+    for (int i = 0; i < known.size(); i += stride)
+        zones.push_back(known[i].toStdString());
+    return zones;
+}
+
+// Every year from 1970 to 2037 under OV_TEST_THOROUGH; by default the first and last and those of
+// the named zones' strangest days.
+std::vector<int> yearsChecked()
+{
+    if (OvTest::thoroughness() <= 1)
+        return { 1970, 1994, 2011, 2021, 2026, 2037 };
+    std::vector<int> years;
+    for (int year = 1970; year <= 2037; ++year)
+        years.push_back(year);
+    return years;
+}
+
+} // namespace
+
+TEST(WallClockDays, TileTheTimeLineAndKeepTheWallClockInEveryZone)
+{
+    for (const char* name : namedZones)
+        ASSERT_TRUE(hasZoneData(name)) << name << ": the zone database (tzdata) is needed";
+    for (const std::string& zone : zonesChecked()) {
+        if (!hasZoneData(zone))
+            continue;
+        SCOPED_TRACE(zone);
+        ZoneScope scope(zone.c_str());
+        const OVDate anchor = dateAt(startOf(firstDayOf(2000)));
+        for (const int year : yearsChecked()) {
+            for (std::int64_t day = firstDayOf(year); day < firstDayOf(year + 1); ++day) {
+                checkDay(anchor, day);
+                ASSERT_FALSE(::testing::Test::HasFailure());
+            }
+        }
+    }
+}
