@@ -323,6 +323,7 @@ int EntryRepeat::collectSlots(
     }
     RepeatRun run;
     prepareRun(run);
+    run.keepsLength = type == 'A';
     if (!run.generate(first, horizon, out))
         warnLimit("before the horizon");
     return OVErrC_ok;

@@ -10,6 +10,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
@@ -22,6 +23,23 @@ const OVObjectRegistrar registrar(DiaryClassName::DayType, &DayType::create);
 int startsLater(const DayTypeEntry* a, const DayTypeEntry* b)
 {
     return a->getStart() > b->getStart();
+}
+
+// A slot's time of day that is the next midnight.
+constexpr int nextMidnight = 86400;
+
+// The instant a slot's time of day (seconds from midnight) shows on the day whose first instant
+// is dayStart, on that day's clock: midnight is the day's first instant, 86,400 the next day's,
+// and a time of a skipped hour lies where the clock moves it, so that a day of 23 or 25 hours
+// holds as many hours of a whole-day slot.
+OVDate timeOnDay(const OVDate& dayStart, int seconds)
+{
+    if (seconds <= 0)
+        return dayStart;
+    if (seconds >= nextMidnight)
+        return OVWallClock::dayStart(dayStart, 1);
+    const OVWallClock clock { OVWallClock::of(dayStart).day, seconds };
+    return clock.placedLike(dayStart);
 }
 } // namespace
 
@@ -136,7 +154,7 @@ int DayType::addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDat
         if (!timeType)
             continue;
         const OVDateSlot slot(
-            dayStart + OVDuration(entry->getStart()), dayStart + OVDuration(entry->getEnd()), true);
+            timeOnDay(dayStart, entry->getStart()), timeOnDay(dayStart, entry->getEnd()), true);
         OV_CHECK(group->addSlot(slot, ownerId, timeType->getName(), true));
         workDays->addDay(day, timeType->getId());
     }
