@@ -53,6 +53,14 @@ OVDate OVWallClock::placedLike(const OVDate& like, int held) const
     return date + OVDuration(0, 0, like.getMicro());
 }
 
+OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)
+{
+    OVDate later = date + length;
+    if (clockOf(date) == OVZoneLocal)
+        later.setTimeZone(OVZoneLocal);
+    return later;
+}
+
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)
 {
     const OVWallClock midnight = { of(date).day + days, 0 };

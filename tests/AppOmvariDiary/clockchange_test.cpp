@@ -88,6 +88,13 @@ std::int64_t minutesOf(const OVDateSlot& slot)
     return (slot.getEnd().toTimeT() - slot.getStart().toTimeT()) / 60;
 }
 
+// A slot as its dates show it, "yyyy-mm-dd hh:mm to hh:mm": an end kept an hour after its start
+// shows the clock's time then, not the start's offset carried past the change.
+std::string shown(const OVDateSlot& slot)
+{
+    return slot.getStart().format("%Y-%m-%d %H:%M to ") + slot.getEnd().format("%H:%M");
+}
+
 class ClockChangeDays : public ScheduleTest::ScheduleFixture
 {
 protected:
@@ -220,6 +227,7 @@ TEST_F(ClockChangeEntries, PostponeDayKeepsAnAppointmentsLength)
             const OVDateSlot slot = at(id).getSpent()->getDate();
             EXPECT_EQ(wall(slot.getStart()), move.shows);
             EXPECT_EQ(minutesOf(slot), 60);
+            EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
         }
     }
 }
@@ -242,6 +250,7 @@ TEST_F(ClockChangeEntries, ARepeatingAppointmentKeepsItsLengthEveryDay)
         for (const OVDateSlot& slot : repeat->getSlotCache()) {
             starts.push_back(wall(slot.getStart()));
             EXPECT_EQ(minutesOf(slot), 60) << starts.back();
+            EXPECT_EQ(shown(slot), starts.back() + " to " + wall(slot.getEnd(), "%H:%M"));
         }
         std::vector<std::string> expected;
         for (int days = -3; days <= 2; ++days)

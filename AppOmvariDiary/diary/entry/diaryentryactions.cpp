@@ -19,6 +19,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 
@@ -43,7 +44,7 @@ OVDateSlot infiniteSlot()
 OVDateSlot nextSlot(const OVDateSlot& slot, const OVDate& start, const OVDate& due)
 {
     if (slot.isValid() && start.isValid())
-        return OVDateSlot(start, start + slot.getDuration());
+        return OVDateSlot(start, OVWallClock::after(start, slot.getDuration()));
     if (slot.isValid() && due.isValid())
         return OVDateSlot(due - slot.getDuration(), due);
     return OVDateSlot(
@@ -279,7 +280,7 @@ bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& e
     // across a change of the clocks.
     if (isOneOffset(startText, endText) && isDated(presentStart) && isDated(presentEnd)
         && presentStart <= presentEnd)
-        end = start + (presentEnd - presentStart);
+        end = OVWallClock::after(start, presentEnd - presentStart);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -195,7 +196,7 @@ bool RepeatRun::generate(
         if (!startRule.empty())
             start = apply(startRule, start);
         if (lengthKept)
-            end = start + length;
+            end = OVWallClock::after(start, length);
         else if (!dueRule.empty())
             end = apply(dueRule, end);
         if ((start == prevStart && end == prevEnd) || start < prevStart || end < prevEnd)
