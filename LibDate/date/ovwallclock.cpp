@@ -47,10 +47,15 @@ std::int64_t OVWallClock::instantOn(int clock, int held, int& code) const
 
 OVDate OVWallClock::placedLike(const OVDate& like, int held) const
 {
-    int code = like.getTimeZone();
+    return placedOn(clockOf(like), held, like.getMicro());
+}
+
+OVDate OVWallClock::placedOn(int clock, int held, int micro) const
+{
+    int code = clock;
     OVDate date;
-    date.setTimeT(instantOn(clockOf(like), held, code), code);
-    return date + OVDuration(0, 0, like.getMicro());
+    date.setTimeT(instantOn(clock, held, code), code);
+    return micro ? date + OVDuration(0, 0, micro) : date;
 }
 
 OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)

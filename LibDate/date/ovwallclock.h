@@ -41,6 +41,8 @@ struct OVWallClock
     // This day and time on the clock of like (clockOf), with like's microseconds, shown in the
     // code that clock has then.
     OVDate placedLike(const OVDate& like, int held = OVZoneNoneHeld) const;
+    // The same on a clock already known (clockOf), for a loop that places many times on one.
+    OVDate placedOn(int clock, int held = OVZoneNoneHeld, int micro = 0) const;
 
     // The instant length after date, shown in the code date's clock has then: an end kept a
     // length after its start shows what the clock shows, across a change too.

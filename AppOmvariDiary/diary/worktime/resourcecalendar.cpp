@@ -13,6 +13,7 @@
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovwallclock.h"
@@ -50,6 +51,19 @@ DayType* makeStandardWorkDay(const TimeType* workTimeType)
     if (isError(dayType->addEntry(new DayTypeEntry(32400, 61200, timeType, "Work Hours"))))
         return nullptr;
     return dayType.release();
+}
+
+// The fields of a day on a clock at its midnight, read on that clock.
+OVDateDetails fieldsOfDay(std::int64_t day, int clock)
+{
+    OVDateDetails fields;
+    std::int64_t year = 0;
+    DayNumber::civilOfDay(
+        DayNumber::daysBeforeYear(1970) + day, year, fields.m_month, fields.m_dayMonth);
+    fields.m_year = static_cast<int>(year);
+    fields.m_timeZone = clock;
+    fields.normalise();
+    return fields;
 }
 
 // Monday to Friday are the working week everywhere else in the system (the
@@ -382,17 +396,19 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
     // skipped is no day.
     OVDate like = from;
     like.setTimeZone(OVLocale::instance().getTimeZone());
+    const int clock = OVWallClock::clockOf(like);
     const std::int64_t first = OVWallClock::of(from).day;
     for (std::int64_t day = first;; ++day) {
-        const OVDate start = OVWallClock { day, 0 }.placedLike(like, OVZoneFirstHeld);
+        const OVDate start
+            = OVWallClock { day, 0 }.placedOn(clock, OVZoneFirstHeld, from.getMicro());
         if (day != first && start > to)
             break;
-        if (OVWallClock::of(start).day != day)
+        if (OVWallClock::at(start.toTimeT(), clock).day != day)
             continue;
         // The window ends an hour before midnight on the day's clock, so an exception that
         // starts late in the evening leaves its first day alone.
-        const OVDate windowEnd = OVWallClock { day, dayWindowEnd }.placedLike(like);
-        const OVDateDetails fields(start, OVZoneKeep);
+        const OVDate windowEnd = OVWallClock { day, dayWindowEnd }.placedOn(clock);
+        const OVDateDetails fields = fieldsOfDay(day, clock);
         const DayType* dayType = resolveDay(start, windowEnd, fields.m_dayWeek, defaultCalendar);
         if (dayType)
             OV_CHECK(dayType->addSlots(plan, start, fields, resourceId, availability, workDays));
