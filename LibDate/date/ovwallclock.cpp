@@ -50,12 +50,20 @@ OVDate OVWallClock::placedOn(int clock, int held, int micro) const
     int code = clock;
     OVDate date;
     date.setTimeT(instantOn(clock, held, code), code);
-    return date + OVDuration(0, 0, micro);
+    return micro ? date + OVDuration(0, 0, micro) : date;
 }
 
 OVDate OVWallClock::placedLike(const OVDate& like, int held) const
 {
     return placedOn(clockOf(like), held, like.getMicro());
+}
+
+OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)
+{
+    OVDate later = date + length;
+    if (clockOf(date) == OVZoneLocal)
+        later.setTimeZone(OVZoneLocal);
+    return later;
 }
 
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)

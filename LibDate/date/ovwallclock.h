@@ -8,6 +8,7 @@
 namespace Omvari {
 
 class OVDate;
+class OVDuration;
 
 // A day and a time of day as a zone's clock shows them.  The one place where wall-clock
 // arithmetic meets instants: a day added, a time of day placed on a day, a day's bounds, a day
@@ -43,6 +44,10 @@ struct OVWallClock
     // This day and time on the clock of like (clockOf), with like's microseconds, shown in the
     // code that clock has then.
     OVDate placedLike(const OVDate& like, int held = OVZoneNoneHeld) const;
+
+    // The instant length after date, shown in the code date's clock has then: an end kept a
+    // length after its start shows what the clock shows, across a change too.
+    static OVDate after(const OVDate& date, const OVDuration& length);
 
     // The same time of day, days later on the clock.
     OVWallClock plusDays(std::int64_t days) const { return { day + days, second }; }

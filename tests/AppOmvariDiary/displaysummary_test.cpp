@@ -219,6 +219,38 @@ TEST_F(Summary, TheLastDaysOfAWeekPlanTheNextWeek)
     EXPECT_EQ(ids(*week), std::vector<int> { next->getId() });
 }
 
+// Tomorrow is the next day on the clock, however long today is: late on the day before a day of
+// 23 hours, or early on a day of 25, a task that must start in the first or the last hour of the
+// day after is tomorrow's only when that day is tomorrow.
+TEST_F(Summary, TomorrowIsTheNextDayOnTheClock)
+{
+    ZoneScope berlin(tzBerlin);
+    const struct
+    {
+        const char* name;
+        OVDate now;
+        OVDate mustStart;
+        bool tomorrow;
+    } cases[] = {
+        { "before a day of 23 hours", OVDate(2026, 2, 27, 23, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 2, 29, 0, 30, 0, 0, OVZoneLocal), false },
+        { "on a day of 25 hours", OVDate(2026, 9, 24, 0, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 9, 25, 23, 30, 0, 0, OVZoneLocal), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedClock now(c.now);
+        DiaryEntry* next = task(c.name, 1);
+        runPasses();
+        next->getPlan()->setMustStart(c.mustStart);
+        Result r = summary(false);
+        const EntrySet* tomorrow = subSet(r.set, "Tasks for tomorrow...");
+        const std::vector<int> listed = tomorrow ? ids(*tomorrow) : std::vector<int>();
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), next->getId()), c.tomorrow ? 1 : 0);
+        next->getTime()->setCompletion(100);
+    }
+}
+
 TEST_F(Summary, WeekDaysListTheComingAppointments)
 {
     DiaryEntry* meeting = t.add("Meeting", nullptr, 'A');
@@ -287,7 +319,7 @@ TEST_F(Summary, ProjectTitlesNameThePerson)
     ProjectScope project;
     Result r = summary(false);
     EXPECT_EQ(ids(*subSet(r.set, "Today for Anna")), std::vector<int> { pressing->getId() });
-    EXPECT_EQ(ids(*subSet(r.set, "Anna Tomorrow")), std::vector<int> { soon->getId() });
+    EXPECT_EQ(ids(*subSet(r.set, "Tasks for tomorrow...")), std::vector<int> { soon->getId() });
     EXPECT_EQ(ids(*subSet(r.set, "Anna Future Work")), std::vector<int> { someday->getId() });
     EXPECT_EQ(r.message, "You have an overdue task.");
 

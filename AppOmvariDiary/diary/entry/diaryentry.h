@@ -304,10 +304,11 @@ public:
     int runCommand(const std::string& command, bool* completed = nullptr);
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Each text is read after its present date
-    // (readItemDate).  A text that names no date, or a move of a date that
-    // the entry's repeat places before it begins, is a user error naming the
-    // field and why, and nothing changes.  Dates that stay as they are touch
-    // nothing.
+    // (readItemDate); a slot (not a task's two dates) that both texts move by
+    // one offset ends its length after its new start.  A text that names no
+    // date, or a move of a date that the entry's repeat places before it
+    // begins, is a user error naming the field and why, and nothing changes.
+    // Dates that stay as they are touch nothing.
     int setTimeItem(const std::string& startText, const std::string& endText, int itemId);
     // The new start and end that setTimeItem would store; the entry does not
     // change.  What setTimeItem refuses gives false and, in reason, why.

@@ -19,6 +19,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 
@@ -43,7 +44,7 @@ OVDateSlot infiniteSlot()
 OVDateSlot nextSlot(const OVDateSlot& slot, const OVDate& start, const OVDate& due)
 {
     if (slot.isValid() && start.isValid())
-        return OVDateSlot(start, start + slot.getDuration());
+        return OVDateSlot(start, OVWallClock::after(start, slot.getDuration()));
     if (slot.isValid() && due.isValid())
         return OVDateSlot(due - slot.getDuration(), due);
     return OVDateSlot(
@@ -122,6 +123,19 @@ bool repeatLetsMove(const DiaryEntry& entry, bool start, const OVDate& present, 
     reason = std::string(start ? "After" : "Due")
         + ": the repeat has not begun: its dates follow Begin Repeating";
     return false;
+}
+
+// A date an offset moves: an offset leaves the beginning of time, as it leaves no date at all.
+bool isDated(const OVDate& date)
+{
+    return date.isValid() && !date.isBeginning();
+}
+
+// Whether both texts are one offset ("+1 day", " +1 Week"), which moves a slot whole.
+bool isOneOffset(const std::string& startText, const std::string& endText)
+{
+    const std::size_t first = startText.find_first_not_of(" \t");
+    return first != std::string::npos && startText[first] == '+' && startText == endText;
 }
 
 } // namespace
@@ -217,7 +231,7 @@ bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
     // two-digit year would take a date decades away into another century.
     // Every text is read, so that an offset that names no length is refused
     // also where it would leave the date.
-    const bool dated = present.isValid() && !present.isBeginning();
+    const bool dated = isDated(present);
     std::string why;
     const OVDate read = OVDate::readTyped(text, nullptr, dated ? &present : nullptr, &why);
     if (read.isNull()) {
@@ -256,11 +270,19 @@ bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& e
     const bool task = place == ItemPlace::TaskDates;
     const OVDate presentStart = start;
     const OVDate presentEnd = end;
-    return readItemDate(start, startText, task ? "After" : "Start", start, reason)
-        && readItemDate(end, endText, task ? "Due" : "End", end, reason)
-        && (!task
-            || (repeatLetsMove(*this, true, presentStart, start, reason)
-                && repeatLetsMove(*this, false, presentEnd, end, reason)));
+    if (!readItemDate(start, startText, task ? "After" : "Start", start, reason)
+        || !readItemDate(end, endText, task ? "Due" : "End", end, reason))
+        return false;
+    if (task)
+        return repeatLetsMove(*this, true, presentStart, start, reason)
+            && repeatLetsMove(*this, false, presentEnd, end, reason);
+    // A slot moved by one offset keeps its length: its start moves on the wall clock, and its
+    // end follows, where the same days added to the end would land it another length away
+    // across a change of the clocks.
+    if (isOneOffset(startText, endText) && isDated(presentStart) && isDated(presentEnd)
+        && presentStart <= presentEnd)
+        end = OVWallClock::after(start, presentEnd - presentStart);
+    return true;
 }
 
 int DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)

@@ -324,6 +324,7 @@ int EntryRepeat::collectSlots(
     }
     RepeatRun run;
     prepareRun(run);
+    run.keepsLength = type == 'A';
     if (!run.generate(first, horizon, out))
         warnLimit("before the horizon");
     return OVErrC_ok;

@@ -189,6 +189,8 @@ bool RepeatRun::generate(
     const OVDate rangeEnd = range.getEnd();
     OVDate start = first.getStart();
     OVDate end = first.getEnd();
+    const bool lengthKept = keepsLength && !startRule.empty() && first.isValid();
+    const OVDuration length = lengthKept ? first.getDuration() : OVDuration();
     out.push_back(first);
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
@@ -200,7 +202,9 @@ bool RepeatRun::generate(
         const OVDate prevEnd = end;
         if (!startRule.empty())
             start = apply(startRule, start);
-        if (!dueRule.empty())
+        if (lengthKept)
+            end = OVWallClock::after(start, length);
+        else if (!dueRule.empty())
             end = apply(dueRule, end);
         if ((start == prevStart && end == prevEnd) || start < prevStart || end < prevEnd)
             break;

@@ -32,6 +32,10 @@ public:
     const OVWorkDayList* workDays = nullptr;
     const std::vector<OVDateSlot>* exclusions = nullptr; // none when null
     int limit = RepeatOccurrenceLimit; // most occurrences generate() yields
+    // The occurrences are an appointment's: where the start rule places each start, its end
+    // lies the first occurrence's length after it, not where the due rule would place it on a
+    // day of 23 or 25 hours.
+    bool keepsLength = false;
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
@@ -57,7 +61,9 @@ public:
     // Appends first and then every further occurrence before horizon that
     // starts before the range end, skipping those that end before the range
     // begins or whose due is excluded.  A rule that does not move forward
-    // ends the list.  Returns false when the limit cut the list short.
+    // ends the list.  Returns false when the limit cut the list short.  With
+    // keepsLength, a start rule and a first occurrence of two real dates, each
+    // end is its start plus the first's length.
     bool generate(
         const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const;
     // Due dates after the range start and before now; false when the limit

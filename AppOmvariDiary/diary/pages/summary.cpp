@@ -18,6 +18,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 
@@ -26,8 +27,6 @@
 namespace Omvari {
 
 namespace {
-
-constexpr int SecondsPerDay = 86400;
 
 // Every live entry of the plan, in database order.
 template <class Visit> void forEachEntry(const Diary& plan, Visit visit)
@@ -83,12 +82,14 @@ SummaryTimes summaryTimes()
     t.now = OVDate::now();
     t.endOfToday = endOfDay(t.now);
     t.startOfToday = startOfDay(t.now);
-    t.endOfTomorrow = endOfDay(t.now + OVDuration(SecondsPerDay));
+    // Tomorrow and the day after are days on the clock: a day of 23 or 25 hours added as
+    // seconds would land on the day after tomorrow, or on today.
+    t.endOfTomorrow = OVWallClock::dayStart(t.now, 2) - OVDuration(1);
     t.weekEnd = endOfWeek(t.now);
     t.weekSuffix = " for this week";
     if (t.weekEnd <= t.endOfTomorrow + OVDuration(100)) {
         // When the week ends today or tomorrow, the next week is the one to plan.
-        t.weekEnd = endOfWeek(t.now + OVDuration(2 * SecondsPerDay));
+        t.weekEnd = endOfWeek(OVWallClock::dayStart(t.now, 2));
         t.weekSuffix = " for next week";
     }
     return t;

@@ -10,8 +10,12 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
+
+#include <cstdint>
 
 namespace Omvari {
 
@@ -23,6 +27,30 @@ int startsLater(const DayTypeEntry* a, const DayTypeEntry* b)
 {
     return a->getStart() > b->getStart();
 }
+
+// A slot's time of day that is the next midnight.
+constexpr int nextMidnight = 86400;
+
+// A day on its clock, where a day type's times of day are placed.
+struct ClockDay
+{
+    const OVDate& start; // the day's first instant
+    std::int64_t day; // days since 1970 on the clock
+    int clock; // the clock the day is on (OVWallClock::clockOf)
+
+    // The instant a slot's time of day (seconds from midnight) shows: midnight is the day's
+    // first instant, 86,400 the next day's, and a time of a skipped hour lies where the clock
+    // moves it, so that a day of 23 or 25 hours holds as many hours of a whole-day slot.
+    OVDate at(int seconds) const
+    {
+        if (seconds <= 0)
+            return start;
+        const int held = seconds >= nextMidnight ? OVZoneFirstHeld : OVZoneNoneHeld;
+        const OVWallClock clockTime
+            = seconds >= nextMidnight ? OVWallClock { day + 1, 0 } : OVWallClock { day, seconds };
+        return clockTime.placedOn(clock, held, start.getMicro());
+    }
+};
 } // namespace
 
 DayType::DayType()
@@ -131,12 +159,14 @@ int DayType::addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDat
     int ownerId, OVDateSetGroup* group, WorkDayList* workDays) const
 {
     workDays->addDay(day, -1);
+    const std::int64_t days = DayNumber::dayOfCivil(day.m_year, day.m_month, day.m_dayMonth)
+        - DayNumber::daysBeforeYear(1970);
+    const ClockDay onDay { dayStart, days, OVWallClock::clockOf(dayStart) };
     for (const DayTypeEntry* entry : m_entry) {
         const TimeType* timeType = plan->getTimeType(entry->getTimeType());
         if (!timeType)
             continue;
-        const OVDateSlot slot(
-            dayStart + OVDuration(entry->getStart()), dayStart + OVDuration(entry->getEnd()), true);
+        const OVDateSlot slot(onDay.at(entry->getStart()), onDay.at(entry->getEnd()), true);
         OV_CHECK(group->addSlot(slot, ownerId, timeType->getName(), true));
         workDays->addDay(day, timeType->getId());
     }

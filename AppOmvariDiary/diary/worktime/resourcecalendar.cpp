@@ -13,12 +13,15 @@
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace Omvari {
@@ -27,6 +30,8 @@ namespace {
 const OVObjectRegistrar registrar(DiaryClassName::ResourceCalendar, &ResourceCalendar::create);
 
 constexpr int daysPerWeek = 7;
+// 22:59:59, where a day's window for its exceptions ends.
+constexpr int dayWindowEnd = 23 * 3600 - 1;
 
 int namedAfter(const DayType* a, const DayType* b)
 {
@@ -46,6 +51,19 @@ DayType* makeStandardWorkDay(const TimeType* workTimeType)
     if (isError(dayType->addEntry(new DayTypeEntry(32400, 61200, timeType, "Work Hours"))))
         return nullptr;
     return dayType.release();
+}
+
+// The fields of a day on a clock at its midnight, read on that clock.
+OVDateDetails fieldsOfDay(std::int64_t day, int clock)
+{
+    OVDateDetails fields;
+    std::int64_t year = 0;
+    DayNumber::civilOfDay(
+        DayNumber::daysBeforeYear(1970) + day, year, fields.m_month, fields.m_dayMonth);
+    fields.m_year = static_cast<int>(year);
+    fields.m_timeZone = clock;
+    fields.normalise();
+    return fields;
 }
 
 // Monday to Friday are the working week everywhere else in the system (the
@@ -373,28 +391,28 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
         return raiseInternalError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Availability needs a range of two real dates.");
 
-    // Days are walked in the locale's zone, from the day that from shows.
-    OVDateDetails dayStart(from, OVZoneKeep);
-    dayStart.m_timeZone = OVLocale::instance().getTimeZone();
-    dayStart.m_hour = dayStart.m_minute = dayStart.m_second = 0;
-    OVDateDetails dayEnd(dayStart);
-    // The window ends an hour before midnight, so an exception that starts
-    // late in the evening leaves its first day alone.
-    dayEnd.m_hour = 22;
-    dayEnd.m_minute = 59;
-    dayEnd.m_second = 59;
-    OVDate start = dayStart.toDate(OVZoneKeep);
-    do {
-        const DayType* dayType
-            = resolveDay(start, dayEnd.toDate(OVZoneKeep), dayStart.m_dayWeek, defaultCalendar);
+    // Days are walked on the locale's clock, from the day that from shows on its own: each
+    // from its first instant, so a day is as long as the clock makes it, and a day the clock
+    // skipped is no day.
+    OVDate like = from;
+    like.setTimeZone(OVLocale::instance().getTimeZone());
+    const int clock = OVWallClock::clockOf(like);
+    const std::int64_t first = OVWallClock::of(from).day;
+    for (std::int64_t day = first;; ++day) {
+        const OVDate start
+            = OVWallClock { day, 0 }.placedOn(clock, OVZoneFirstHeld, from.getMicro());
+        if (day != first && start > to)
+            break;
+        if (OVWallClock::at(start.toTimeT(), clock).day != day)
+            continue;
+        // The window ends an hour before midnight on the day's clock, so an exception that
+        // starts late in the evening leaves its first day alone.
+        const OVDate windowEnd = OVWallClock { day, dayWindowEnd }.placedOn(clock);
+        const OVDateDetails fields = fieldsOfDay(day, clock);
+        const DayType* dayType = resolveDay(start, windowEnd, fields.m_dayWeek, defaultCalendar);
         if (dayType)
-            OV_CHECK(dayType->addSlots(plan, start, dayStart, resourceId, availability, workDays));
-        ++dayStart.m_dayMonth;
-        dayStart.normalise();
-        ++dayEnd.m_dayMonth;
-        dayEnd.normalise();
-        start = dayStart.toDate(OVZoneKeep);
-    } while (!(start > to));
+            OV_CHECK(dayType->addSlots(plan, start, fields, resourceId, availability, workDays));
+    }
 
     OV_CHECK(availability->commitBulk());
     OV_CHECK(availability->removeTime(OVDateSlot(startOfDay(from), from)));

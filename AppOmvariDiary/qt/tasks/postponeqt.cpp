@@ -11,6 +11,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
 #include "LibGui/qt/kernel/ovwidgetmgrqt.h"
@@ -106,6 +107,9 @@ struct PostponeQt::Impl
     // reads the texts; infinite without an entry.
     OVDate m_startPresent;
     OVDate m_endPresent;
+    // An appointment's or journal entry's slot, which moves whole: its end keeps its length
+    // after its start where a day of 23 or 25 hours would stretch or shrink it.
+    bool m_keepsLength = false;
 
     // The start and end fields.
     QFrame* newTimeGroup(QWidget* parent);
@@ -259,6 +263,7 @@ void PostponeQt::initDialog(DiaryEntry* entry)
         const OVDateSlot slot = entry->getSpent()->getDatePair().orig;
         m.m_startDate = slot.getStart();
         m.m_endDate = slot.getEnd();
+        m.m_keepsLength = true;
         m.bothRadio->setChecked(true);
     } else if (type == 'T') {
         m.m_startDate = entry->getTime()->getStartAfterPair().orig;
@@ -402,10 +407,18 @@ int PostponeQt::adjust(const char* unit)
             text += " " + phrase;
         }
     };
-    if (m.startRadio->isChecked() || m.bothRadio->isChecked())
+    const bool both = m.bothRadio->isChecked();
+    const bool whole = both && m.m_keepsLength && m.m_startDate.isValid() && m.m_endDate.isValid()
+        && m.m_startDate <= m.m_endDate;
+    const OVDuration length = whole ? m.m_endDate - m.m_startDate : OVDuration();
+    if (m.startRadio->isChecked() || both)
         move(m.m_startDate, m.m_startText);
-    if (m.endRadio->isChecked() || m.bothRadio->isChecked())
+    if (whole) {
+        m.m_endDate = OVWallClock::after(m.m_startDate, length);
+        m.m_endText = m.m_endDate.format("%C");
+    } else if (m.endRadio->isChecked() || both) {
         move(m.m_endDate, m.m_endText);
+    }
     return load();
 }
 

@@ -109,6 +109,41 @@ TEST_F(Postpone, OneTaskMovesItsOwnDates)
     EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(12, 17).toTimeT());
 }
 
+// Both ends of an appointment move together: a day on, its start keeps its time on the clock
+// (one the change skips moved on as the clock moves it) and its end stays an hour after it.
+TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
+{
+    ZoneScope berlin(tzBerlin);
+    const struct
+    {
+        const char* name;
+        OVDate start;
+        OVDate movedStart;
+        OVDate movedEnd; // an hour after the moved start, as the clock shows it
+    } cases[] = {
+        { "spring", OVDate(2026, 2, 27, 2, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 2, 28, 3, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 2, 28, 4, 30, 0, 0, OVZoneLocal) },
+        { "autumn", OVDate(2026, 9, 23, 2, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal, OVZoneFirstHeld),
+            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiaryEntry* entry = addEntry('A', "Meeting");
+        entry->getSpent()->setDate(OVDateSlot(c.start, c.start + OVDuration(3600)));
+        ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+        const auto texts = run(whole(entry), [&c](PostponeQt* dialog) {
+            press(dialog, "dayButton");
+            EXPECT_EQ(dialog->startField()->text().toStdString(), c.movedStart.format("%C"));
+            EXPECT_EQ(dialog->endField()->text().toStdString(), c.movedEnd.format("%C"));
+            ok(dialog);
+        });
+        EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), c.movedStart.toTimeT());
+        EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), c.movedEnd.toTimeT()) << texts.second;
+    }
+}
+
 TEST_F(Postpone, WhatTheSelectionOpensOn)
 {
     // A task without a start-after date: only the due is checked and given.

@@ -1,0 +1,263 @@
+// Days when the clocks change: working hours, a day's length, booked work, Postpone Day and a
+// repeating appointment keep the wall clock, and an appointment keeps its length.
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatkind.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/worktime/daytype.h"
+#include "AppOmvariDiary/diary/worktime/daytypeentry.h"
+#include "tests/AppOmvariDiary/actiontestsupport.h"
+#include "tests/AppOmvariDiary/schedulefixture.h"
+
+#include <cstdio>
+
+namespace {
+
+using namespace Omvari;
+
+// Tehran in 2021: daylight saving from Monday 22 March 00:00 to Wednesday 22 September 00:00,
+// so Tuesday 21 September repeats 23:00 to 24:00.
+constexpr const char* tzTehran = "<+0330>-3:30<+0430>,J81/0,J265/0";
+
+// A change of the clocks and the day it falls on.
+struct ClockChange
+{
+    const char* name;
+    const char* tz;
+    const char* day; // the day the change falls on, on the clock: "yyyy-mm-dd"
+    int minutes; // that day's length
+    const char* instant; // the change, in universal time
+    const char* into; // a time the change skips or repeats, on the clock
+    const char* intoShows; // what the clock shows for it on the change day
+};
+
+const ClockChange changes[] = {
+    { "Berlin spring", tzBerlin, "2026-03-29", 23 * 60, "2026-03-29 01:00", "02:30", "03:30" },
+    { "Berlin autumn", tzBerlin, "2026-10-25", 25 * 60, "2026-10-25 01:00", "02:30", "02:30" },
+    { "New York spring", tzNewYork, "2026-03-08", 23 * 60, "2026-03-08 07:00", "02:30", "03:30" },
+    { "New York autumn", tzNewYork, "2026-11-01", 25 * 60, "2026-11-01 06:00", "01:30", "01:30" },
+    { "Sydney autumn", tzSydney, "2026-04-05", 25 * 60, "2026-04-04 16:00", "02:30", "02:30" },
+    { "Sydney spring", tzSydney, "2026-10-04", 23 * 60, "2026-10-03 16:00", "02:30", "03:30" },
+    { "Tehran spring", tzTehran, "2021-03-22", 23 * 60, "2021-03-21 20:30", "00:30", "01:30" },
+    { "Tehran autumn", tzTehran, "2021-09-21", 25 * 60, "2021-09-21 19:30", "23:30", "23:30" },
+    { "Lord Howe autumn", tzLordHowe, "2026-04-05", 1470, "2026-04-04 15:00", "01:45", "01:45" },
+    { "Lord Howe spring", tzLordHowe, "2026-10-04", 1410, "2026-10-03 15:30", "02:15", "02:45" },
+};
+
+// The date "yyyy-mm-dd hh:mm" names, days later, on zone's clock (0 universal time).
+OVDate dateAt(const std::string& text, int zone, int days = 0)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute);
+    return OVDate(year, month - 1, day - 1 + days, hour, minute, 0, 0, zone);
+}
+
+// The change day, days later, at a time of day on the machine's clock.
+OVDate onDay(const ClockChange& change, int days, const std::string& time)
+{
+    return dateAt(std::string(change.day) + " " + time, OVZoneLocal, days);
+}
+
+// "dd" of the change day, days later.
+std::string dayOfMonth(const ClockChange& change, int days)
+{
+    return dateAt(change.day, 0, days).format("%d");
+}
+
+// A date as the machine's clock shows it.
+std::string wall(const OVDate& date, const char* format = "%Y-%m-%d %H:%M")
+{
+    OVDate shown = date;
+    shown.setTimeZone(OVZoneLocal);
+    return shown.format(format);
+}
+
+// The slots of a set on the machine's clock as "dd.hh:mm-dd.hh:mm ...".
+std::string wallSlots(const OVDateSet* set)
+{
+    std::string text;
+    for (int i = 0; set && i < set->size(); ++i) {
+        const OVDateSlot& slot = set->getEntry(i)->getSlot();
+        text += (text.empty() ? "" : " ") + wall(slot.getStart(), "%d.%H:%M") + "-"
+            + wall(slot.getEnd(), "%d.%H:%M");
+    }
+    return text;
+}
+
+std::int64_t minutesOf(const OVDateSlot& slot)
+{
+    return (slot.getEnd().toTimeT() - slot.getStart().toTimeT()) / 60;
+}
+
+// A slot as its dates show it, "yyyy-mm-dd hh:mm to hh:mm": an end kept an hour after its start
+// shows the clock's time then, not the start's offset carried past the change.
+std::string shown(const OVDateSlot& slot)
+{
+    return slot.getStart().format("%Y-%m-%d %H:%M to ") + slot.getEnd().format("%H:%M");
+}
+
+class ClockChangeDays : public ScheduleTest::ScheduleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScheduleFixture::SetUp();
+        m_alice = addResource("Alice");
+        ASSERT_NE(m_alice, nullptr);
+    }
+
+    // A day type of Alice's calendar with one slot of work, from and to in hours; its id.
+    int addDayType(const std::string& name, int from, int to)
+    {
+        auto* dayType = new DayType();
+        dayType->setName(name);
+        if (from < to)
+            dayType->addEntry(new DayTypeEntry(from * 3600, to * 3600, m_work->getId(), ""));
+        m_alice->editCalendar().addDayType(dayType);
+        return dayType->getId();
+    }
+    // Alice works the day type on the weekday given, or every day, and on no other.
+    void workOn(int dayType, int weekday = -1)
+    {
+        const int off = addDayType("Off", 0, 0);
+        for (int w = 0; w < 7; ++w)
+            m_alice->editCalendar().setStandardDay(w, weekday < 0 || w == weekday ? dayType : off);
+    }
+    // Alice's working time from the day before the change to the day after, on the clock.
+    const OVDateSet* availability(const ClockChange& change)
+    {
+        EXPECT_EQ(m_alice->calculateAvailability(onDay(change, -1, "00:00"),
+                      onDay(change, 1, "23:00"), m_plan->editCalendar(), m_plan.get()),
+            OVErrC_ok);
+        return m_alice->getAvailability().findSet("Work");
+    }
+
+    Resource* m_alice = nullptr;
+};
+
+// A calendar of 08:00 to 17:00 every day gives those hours on the clock on the change day and the
+// days either side, and the scheduler books its work there: adding the slot's seconds to the
+// day's midnight would move the change day's hours by the change.
+TEST_F(ClockChangeDays, WorkingHoursStayOnTheWallClock)
+{
+    for (const ClockChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ZoneScope zone(change.tz);
+        m_alice->editCalendar().reset(false);
+        workOn(addDayType("Every Day", 8, 17));
+        std::string hours;
+        for (int days = -1; days <= 1; ++days)
+            hours += (days < 0 ? "" : " ") + dayOfMonth(change, days) + ".08:00-"
+                + dayOfMonth(change, days) + ".17:00";
+        EXPECT_EQ(wallSlots(availability(change)), hours);
+
+        OVClock::setFixed(onDay(change, -1, "00:00").toTimeT() * 1000000);
+        DiaryEntry* task = addTask(std::string("Work ") + change.name, 27, m_alice);
+        ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
+        EXPECT_EQ(wallSlots(&predicted(task)), hours);
+        task->getTime()->setCompletion(100); // leaves Alice's time to the next case
+    }
+}
+
+// A calendar of 00:00 to 24:00 on the change day alone gives that day as long as the clock makes
+// it, from its first instant to the next day's, and no more.
+TEST_F(ClockChangeDays, AWholeDayIsAsLongAsTheClockMakesIt)
+{
+    for (const ClockChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ZoneScope zone(change.tz);
+        m_alice->editCalendar().reset(false);
+        workOn(addDayType("All Day", 0, 24), OVDateDetails(onDay(change, 0, "12:00"), 0).m_dayWeek);
+        const OVDateSet* work = availability(change);
+        // Where the change skips midnight, the day begins when the clock moves on.
+        EXPECT_EQ(wallSlots(work),
+            wall(onDay(change, 0, "00:00"), "%d.%H:%M-") + dayOfMonth(change, 1) + ".00:00");
+        ASSERT_TRUE(work && work->size() == 1);
+        EXPECT_EQ(minutesOf(work->getEntry(0)->getSlot()), change.minutes);
+    }
+}
+
+class ClockChangeEntries : public OvActionTest::ActionPlan
+{
+protected:
+    // A new appointment of an hour from start; its id.
+    int appointment(const OVDate& start)
+    {
+        const int id = add("Meeting", -1, 'A');
+        at(id).getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        EXPECT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
+        return id;
+    }
+    int postponeDay(int id) { return run("PostponeDay", { { id, -1 } }); }
+    // The plan written in full and read back.
+    void saveAndReopen()
+    {
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(
+                      m_file, false, "", true, plan.hasPartialFile(m_file), false, "", true),
+            OVErrC_ok);
+    }
+};
+
+// Postpone Day moves an hour's appointment into and out of each change: its start keeps its
+// time on the clock (one the change skips moved on as the clock moves it) and its end stays an
+// hour after it, saved and read back.
+TEST_F(ClockChangeEntries, PostponeDayKeepsAnAppointmentsLength)
+{
+    for (const ClockChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ZoneScope zone(change.tz);
+        OVDate outOf = dateAt(change.instant, 0) - OVDuration(1800);
+        outOf.setTimeZone(OVZoneLocal);
+        const struct
+        {
+            const char* way;
+            OVDate start;
+            std::string shows; // the new start on the clock
+        } moves[] = {
+            { "into", onDay(change, -1, change.into),
+                wall(onDay(change, 0, "00:00"), "%Y-%m-%d ") + change.intoShows },
+            { "out of", outOf, wall(dateAt(wall(outOf), OVZoneLocal, 1)) },
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(move.way);
+            const int id = appointment(move.start);
+            ASSERT_EQ(postponeDay(id), OVErrC_ok);
+            saveAndReopen();
+            const OVDateSlot slot = at(id).getSpent()->getDate();
+            EXPECT_EQ(wall(slot.getStart()), move.shows);
+            EXPECT_EQ(minutesOf(slot), 60);
+            EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
+        }
+    }
+}
+
+// A daily appointment of an hour, its rules composed as the repeat dialog composes them, is an
+// hour long on every day around the change, at its time on the clock (on the change day, where
+// the clock moves a skipped time).
+TEST_F(ClockChangeEntries, ARepeatingAppointmentKeepsItsLengthEveryDay)
+{
+    for (const ClockChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        ZoneScope zone(change.tz);
+        const int id = appointment(onDay(change, -3, change.into));
+        RepeatRule::compose(at(id), RepeatRule::Choice()).applyTo(at(id));
+        EntryRepeat* repeat = at(id).getRepeat();
+        ASSERT_EQ(repeat->buildSlots(onDay(change, 3, "00:00"), RepeatAppointments,
+                      EntryRepeat::SlotCache::Rebuild),
+            OVErrC_ok);
+        std::vector<std::string> starts;
+        for (const OVDateSlot& slot : repeat->getSlotCache()) {
+            starts.push_back(wall(slot.getStart()));
+            EXPECT_EQ(minutesOf(slot), 60) << starts.back();
+            EXPECT_EQ(shown(slot), starts.back() + " to " + wall(slot.getEnd(), "%H:%M"));
+        }
+        std::vector<std::string> expected;
+        for (int days = -3; days <= 2; ++days)
+            expected.push_back(wall(onDay(change, days, "00:00"), "%Y-%m-%d ")
+                + (days == 0 ? change.intoShows : change.into));
+        EXPECT_EQ(starts, expected);
+    }
+}
+
+} // namespace
