@@ -47,21 +47,41 @@ public:
 
     // The record of the commands run or skipped names each run by its whole
     // expanded text, which a value may give any character: no text can split
-    // a run or make it name another line.  While no run holds a ";", each run
-    // is followed by ";", as records always were.  Once one does, each run is
-    // written with a "\" before every "\" and ";" it holds and followed by
-    // ";", and one "\" closes the record.  A record of the first form is
-    // empty or ends in ";", one of the second ends in "\": which form a
-    // record is in never depends on what its runs hold, so that a record
-    // written before reads as it did.
+    // a run, join two or make it name another line, and a run appended to any
+    // record (damaged, received, extended by an older version) reads back as
+    // itself.
+    //
+    // Plain form, as records always were: each run followed by ";".  It is
+    // written while no run holds a ";" or ends in "\" and the first is not
+    // "\<", and read as always: split at every ";".
+    //
+    // Marked form, written otherwise: "\<;", each run with "\\" for a "\" and
+    // "\:" for a ";" it holds, followed by ";", then "\>;".  Its mark stands at
+    // the start, where a version that knows only the plain form never writes,
+    // and no run in it holds a ";": such a version reads each run without one
+    // as itself, and appends after the closing mark.  What follows the closing
+    // mark is read as one run (up to its last ";"): a run appended so may hold
+    // ";" itself, and no piece of it may count as run.
+    //
+    // A record of the round before, each run written with "\" before each "\"
+    // and ";" it holds and followed by ";", then one "\", is read as that form,
+    // what an older version appended after its closing "\" as one run.
+    //
+    // What follows the last whole run of a form (a fragment, a damaged
+    // escape) is no run; a record that does not read back from its runs as
+    // written is written whole from them before a run is added.
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.
     static ExecutedSet executedSet(const std::string& executedCommands);
     // The record of runs, in their order.
     static std::string executedRecord(const std::vector<std::string>& runs);
-    // Records command as run after those of executedCommands.
+    // Whether executedCommands is the record of its runs as executedRecord writes it.
+    static bool isWholeRecord(const std::string& executedCommands);
+    // Records command as run after those of executedCommands, whatever the record holds.
     static void appendExecuted(std::string& executedCommands, const std::string& command);
+    // The same for a record known to be whole (isWholeRecord); costs what command costs.
+    static void appendToWholeRecord(std::string& executedCommands, const std::string& command);
 
     // Whether text is one of the runs of executedCommands.
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);
