@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 ? parsed[(at & 63) % parsed.size()].getCommand()
                 : value;
             const std::string before = held->getCommand()->getExecutedCommands();
-            if (at >= 128 || (at & 64) == 0) {
+            if ((at & 64) == 0) {
                 held->getCommand()->runCommand(run, complete);
                 if (std::find(runs.begin(), runs.end(), run) == runs.end())
                     runs.push_back(run);

@@ -2486,10 +2486,10 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
         Value value;
         Received received;
         std::vector<Action> actions; // each twice
-        std::string log; // the lines' tags, one a line
-        std::string never; // a folder that no line makes
+        std::string log = {}; // the lines' tags, one a line
+        std::string never = {}; // a folder that no line makes
         int id = 0;
-        std::vector<std::string> ran; // the tags of the lines that run here
+        std::vector<std::string> ran = {}; // the tags of the lines that run here
     };
     std::vector<Case> cases;
     for (const Value value : { Splitting, SplittingIntoTheNextLine, Plain }) {
@@ -2639,12 +2639,15 @@ TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
     const auto line = [&log](const std::string& word) {
         return "sh -c 'echo \"$1\" >> " + log + "' - \"" + word + "\"";
     };
-    DiaryEntry* task = addEntry(nullptr, "Timed");
+    // A type whose tasks read their session's times.
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    DiaryEntry* task = addEntry(nullptr, "Timed", 'T', std::string(), taskSpec);
     const int id = task->getId();
     ASSERT_EQ(task->getCommand()->setCommandsText(line("$<Start_Time>/$<End_Time>") + "\n"
                   + line("until $<End_Time>") + "\n" + line("plain")),
         OVErrC_ok);
     ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    settle(window, plan);
     std::vector<std::vector<std::string>> started;
     window->starting = [&](const std::string& program, const std::vector<std::string>& arguments) {
         started.push_back({ program });
@@ -2656,6 +2659,7 @@ TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
     window->on_actionStartSession_triggered();
     ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(id));
     OVClock::setFixed(OVDate(2026, 2, 2, 10, 30, 0, 0, 0).toTimeT() * 1000000);
+    settle(window, plan);
     ASSERT_EQ(window->updateWindow(), OVErrC_ok);
     ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
     window->form().actionCompleteSession->trigger();
