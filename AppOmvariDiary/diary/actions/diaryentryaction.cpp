@@ -446,9 +446,12 @@ int DiaryActionMgr::runCommandLine(
     // own, and computed once: the question showed these, and no script is
     // asked again between the answer and the run.  What was asked for and
     // did not run stays named in the task's details, with the words it was
-    // to run and why.  The run is recorded by the text computed with these
-    // words: a line that a completion or a stopped session gave other words
-    // since the entry's commands were parsed names the words it ran with.
+    // to run and why.  The run is recorded by the line's text read now, in
+    // the state of the plan these words are computed in (the entry's parse
+    // may be older: a completion or a stopped session gives other words),
+    // so that the record names the words it ran with.
+    std::string runText = written;
+    entry.expandReferences(runText, false);
     PlanCommand line;
     int why = CommandNote::NotAllowed;
     if (!allowsCommands(prompter, entry, index, written, line, why)) {
@@ -491,7 +494,7 @@ int DiaryActionMgr::runCommandLine(
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
     bool completed = false;
-    OV_CHECK(entry.runCommand(line.runText, &completed));
+    OV_CHECK(entry.runCommand(runText, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it

@@ -173,8 +173,7 @@ bool cannotRun(const DiaryEntry& entry, const std::string& line)
 PlanCommand computedCommand(
     DiaryEntry& entry, int index, const std::string& line, KeptExpressions* kept)
 {
-    PlanCommand command { entry.getId(), index, false, std::string(), line, {}, line };
-    entry.expandReferences(command.runText, false);
+    PlanCommand command { entry.getId(), index, false, std::string(), line, {} };
     command.cannotRun = cannotRun(entry, line);
     // Held back, a "$=(" part shows as written, holding the values it would read.
     if (command.cannotRun) {

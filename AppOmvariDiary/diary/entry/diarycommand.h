@@ -48,28 +48,30 @@ public:
     // The record of the commands run or skipped names each run by its whole
     // expanded text, which a value may give any character: no text can split
     // a run, join two or make it name another line, and a run appended to any
-    // record (damaged, received, extended by an older version) reads back as
-    // itself.
+    // record (damaged, received, extended by a version that knows only the
+    // plain form) reads back as itself, after the runs the record held.
     //
-    // Plain form, as records always were: each run followed by ";".  It is
-    // written while no run holds a ";" or ends in "\" and the first is not
-    // "\<", and read as always: split at every ";".
+    // Plain form, as records always were: each run followed by ";", read by
+    // parting the record at every ";".  It is written while no run holds a
+    // ";" or ends in "\" and the first run is not "\<".
     //
-    // Marked form, written otherwise: "\<;", each run with "\\" for a "\" and
-    // "\:" for a ";" it holds, followed by ";", then "\>;".  Its mark stands at
-    // the start, where a version that knows only the plain form never writes,
-    // and no run in it holds a ";": such a version reads each run without one
-    // as itself, and appends after the closing mark.  What follows the closing
-    // mark is read as one run (up to its last ";"): a run appended so may hold
-    // ";" itself, and no piece of it may count as run.
+    // Marked form, written otherwise: "\<;", then each run with "\\" for each
+    // "\" and "\:" for each ";" it holds, followed by ";", then "\>;".  The
+    // mark stands at the start, where a version that knows only the plain
+    // form never writes, and no run holds a raw ";": such a version parts no
+    // run; it reads each run without "\" or ";" as itself, one with them as
+    // its escaped text (and the marks as runs "\<" and "\>"), and appends
+    // after "\>;".  What follows "\>;" is read as one run, up to its last
+    // ";": that version appends each run with a ";" after it, and as a run
+    // may hold ";" itself, where two of its runs part cannot be told.
     //
-    // A record of the round before, each run written with "\" before each "\"
-    // and ";" it holds and followed by ";", then one "\", is read as that form,
-    // what an older version appended after its closing "\" as one run.
+    // Escaped form, written before the marked one once a run held ";": each
+    // run with "\" before each "\" and ";" it holds, followed by ";", then one
+    // "\".  It is read as that, what follows its closing "\" as one run.
     //
     // What follows the last whole run of a form (a fragment, a damaged
-    // escape) is no run; a record that does not read back from its runs as
-    // written is written whole from them before a run is added.
+    // escape) is no run.  A record that its runs do not write back as it
+    // stands is written whole from them before a run is added.
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.

@@ -22,10 +22,6 @@ struct PlanCommand
     // parts evaluated, once.  What the question shows and what a Yes runs
     // are these words, never computed again in between.
     std::vector<std::string> words;
-    // The line as a record of its runs names it (DiaryCommand): its values
-    // filled in, computed with the words, "$=(" parts as written.  A run is
-    // recorded by this text, so that the record names the words it ran with.
-    std::string runText;
     // A "$=(" part of the line needs a script and the plan's scripts may not
     // run, or (ranOut) its evaluation ran out of time or memory: words hold
     // it as written, and the line cannot run.
