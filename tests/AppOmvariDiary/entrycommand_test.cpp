@@ -395,6 +395,52 @@ TEST(EntryCommand, ARunAppendedToAnyRecordReadsBackAsItself)
     }
 }
 
+// Clear Command forgets one run of a record of runs holding ";", also one that an older version
+// extended: the others still read as run, in the plan as stored and read again, and a run
+// recorded after reads back as itself.
+TEST(EntryCommand, ClearForgetsOneRunOfAnEscapedRecord)
+{
+    const std::string split = "sh a;mkdir never-made";
+    const struct
+    {
+        const char* name;
+        std::string record;
+    } records[] = {
+        { "escaped", DiaryCommand::executedRecord({ split, "echo b", "c:\\x\\" }) },
+        { "escaped, then a run appended by an older version",
+            DiaryCommand::executedRecord({ split, "c:\\x\\" }) + "echo b;" },
+        { "escaped as written before, then a run appended by an older version",
+            "sh a\\;mkdir never-made;c:\\\\x\\\\;\\echo b;" },
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        TestPlan t;
+        DiaryEntry* entry = t.add("T");
+        entry->addVariable(new OVVariable("x", "a;mkdir never-made", true));
+        ASSERT_EQ(
+            entry->getCommand()->setCommandsText("sh $<x>\necho b\nc:\\x\\\nmkdir never-made"),
+            OVErrC_ok);
+        DiaryEntry received;
+        ASSERT_EQ(received.readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
+        EntryCommand& command = *received.getCommand();
+        ASSERT_EQ(command.parseCommands(), OVErrC_ok);
+        ASSERT_EQ(command.clearCommand("echo b"), OVErrC_ok);
+        bool complete = false;
+        ASSERT_EQ(command.runCommand("mkdir never-made", complete), OVErrC_ok);
+        DiaryEntry reopened;
+        ASSERT_EQ(reopened.readFromText(textOf(received), 0), OVErrC_ok);
+        ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
+        std::vector<bool> executed;
+        for (const DiaryCommand& parsed : reopened.getCommand()->getCommands())
+            executed.push_back(parsed.isExecuted());
+        EXPECT_EQ(executed, (std::vector<bool> { true, false, true, true }));
+        std::vector<std::string> runs
+            = DiaryCommand::executedRuns(reopened.getCommand()->getExecutedCommands());
+        std::sort(runs.begin(), runs.end());
+        EXPECT_EQ(runs, (std::vector<std::string> { "c:\\x\\", "mkdir never-made", split }));
+    }
+}
+
 // A version that knows only the plain form parts a record at each ";": it reads no piece of a run
 // that holds one, reads each other run as itself, and its appended run reads back here as
 // itself.  A record of the escaped form written before reads as it did, and a plain record too.
