@@ -154,10 +154,10 @@ std::vector<std::string> markedRuns(const std::string& record)
 // each run with "\" before each "\" and ";" it holds, followed by ";", then
 // one "\"; what an older version appended after that "\" is one run.  Such a
 // record was written only once a run held ";": one without a whole run that
-// does is not of that form, and false is returned.  The closing "\" is the
-// last one that a run could begin with or that begins no escape (after a
-// piece of a run, which is none); a place where either would do is read as
-// the closing rather than as the escapes of a run that never ran.
+// does is not of that form, and false is returned.  Its closing "\" is the
+// last "\" that begins a run or no escape (one after a piece of a run: the
+// piece is none); where a "\" could begin a run either way, reading it as the
+// closing makes no run of what an older version appended.
 bool escapedRuns(const std::string& record, std::vector<std::string>& runs)
 {
     runs.clear();
