@@ -2537,8 +2537,8 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
     ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
     ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
     const std::string file = plan->getCompleteFile();
-    // The records as received: an escaped run whose tail is the third line's text, and the
-    // first line's run as a version that knows only the plain form appends it.
+    // The records as received, each in place of its placeholder: an escaped run's tail is the
+    // third line's text, and the older version appends the first line's run as it does.
     QFile stored(QString::fromStdString(file));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     std::string text = stored.readAll().toStdString();
