@@ -1,11 +1,13 @@
 // Fuzzes the parsing of an entry's command text with markers and variable references, and the
 // run state kept over it: any input ends, every parsed command agrees with the run record, and
-// the record names each run whole, whatever its value holds, in the plan as stored too.
+// the record names each run whole, whatever its value holds and whatever record it was received
+// with or an older version extended, in the plan as stored too.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "LibObject/object/ovserialisation.h"
 #include "fuzz/inputpieces.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +40,15 @@ std::string withoutScripts(std::string text)
     return text;
 }
 
+// The object's stored text.
+std::string textOf(const DiaryEntry& entry)
+{
+    std::ostringstream out;
+    if (isError(entry.writeObject(out, 0)))
+        std::abort();
+    return out.str();
+}
+
 // Whether each parsed command of command reads as run exactly when its text is one of runs.
 bool agreesWith(const EntryCommand& command, const std::vector<std::string>& runs)
 {
@@ -51,6 +63,35 @@ bool agreesWith(const EntryCommand& command, const std::vector<std::string>& run
     return DiaryCommand::executedRuns(command.getExecutedCommands()) == runs;
 }
 
+const char* const placeholder = "\x01placeholder\x01";
+
+// An entry read from entry's stored text with its record of runs replaced by record, as a received
+// plan, or one that an older version wrote, holds it; null when record cannot be put there.
+std::unique_ptr<DiaryEntry> withRecord(const DiaryEntry& entry, const std::string& record)
+{
+    DiaryEntry copy;
+    if (isError(copy.readFromText(textOf(entry), 0)))
+        std::abort();
+    EntryCommand& command = *copy.getCommand();
+    command.resetCommands();
+    bool complete = false;
+    command.runCommand(placeholder, complete);
+    std::string text = textOf(copy);
+    std::string from;
+    appendEscapedText(from, std::string(placeholder) + ";");
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        std::abort();
+    std::string to;
+    appendEscapedText(to, record);
+    auto received = std::make_unique<DiaryEntry>();
+    if (isError(received->readFromText(text.replace(at, from.size(), to), 0))
+        || received->getCommand()->getExecutedCommands() != record
+        || isError(received->getCommand()->parseCommands()))
+        return nullptr;
+    return received;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -60,17 +101,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 }
 
 // The input is the command text, then after a zero byte the value that $<Value> reads, after
-// another the runs to record, a byte each: below 128 the parsed command at its index (modulo
-// their count), else the value itself; and after another the command to clear.  The record
-// names each run whole, whatever ";" or backslash its text holds, in the plan as stored too.
+// another the runs to record, a byte each: with its top bit the value itself, else the parsed
+// command at its low six bits' index (modulo their count), recorded by this version, or, with
+// bit 6, appended as a version that knows only the plain form appends it; after another the
+// command to clear, and after another the record of runs the entry is received with.  Each run
+// this version records reads back as itself after the runs the record held, whatever the record
+// (damaged, received, extended by an older version) and whatever ";" or backslash its text
+// holds, in the plan as stored too; a run an older version appends to a whole record keeps the
+// runs before it, and one appended to a record of the marked form reads back as itself.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> parts
-        = OvFuzz::pieces(withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 4);
+        = OvFuzz::pieces(withoutScripts(std::string(reinterpret_cast<const char*>(data), size)), 5);
     const std::string& commands = parts[0];
     const std::string& value = parts[1];
     const std::string& picks = parts[2];
     const std::string& toClear = parts[3];
+    const std::string& received = parts[4];
 
     Diary plan;
     DiaryEntry* entry = nullptr;
@@ -81,23 +128,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entry->addVariable(new OVVariable("Self", "$<Self>x", true));
         entry->addVariable(new OVVariable("Open", "", false));
         entry->addVariable(new OVVariable("Value", value, true));
-        EntryCommand& command = *entry->getCommand();
         // The stored form, so that the lines may be parted by ";" as a plan file parts them.
-        command.setCommands(commands);
-        command.parseCommands();
-        std::vector<std::string> runs;
+        entry->getCommand()->setCommands(commands);
+        entry->getCommand()->parseCommands();
+        std::unique_ptr<DiaryEntry> held = withRecord(*entry, received);
+        if (!held)
+            return 0;
+        std::vector<std::string> runs = DiaryCommand::executedRuns(received);
+        if (!agreesWith(*held->getCommand(), runs))
+            std::abort();
         bool complete = false;
         for (const char pick : picks) {
             const auto at = static_cast<unsigned char>(pick);
-            const std::vector<DiaryCommand> parsed = command.getCommands();
-            const std::string run
-                = at < 128 && !parsed.empty() ? parsed[at % parsed.size()].getCommand() : value;
-            command.runCommand(run, complete);
-            if (std::find(runs.begin(), runs.end(), run) == runs.end())
+            const std::vector<DiaryCommand> parsed = held->getCommand()->getCommands();
+            const std::string run = at < 128 && !parsed.empty()
+                ? parsed[(at & 63) % parsed.size()].getCommand()
+                : value;
+            const std::string before = held->getCommand()->getExecutedCommands();
+            if ((at & 64) == 0) {
+                held->getCommand()->runCommand(run, complete);
+                if (std::find(runs.begin(), runs.end(), run) == runs.end())
+                    runs.push_back(run);
+            } else {
+                std::unique_ptr<DiaryEntry> older = withRecord(*held, before + run + ";");
+                if (!older)
+                    return 0;
+                held = std::move(older);
+                const std::vector<std::string> after
+                    = DiaryCommand::executedRuns(before + run + ";");
+                const bool whole = DiaryCommand::isWholeRecord(before);
+                if (whole
+                    && (after.size() < runs.size()
+                        || !std::equal(runs.begin(), runs.end(), after.begin())))
+                    std::abort();
                 runs.push_back(run);
-            if (!agreesWith(command, runs))
+                if (whole && before.rfind("\\<;", 0) == 0 && after != runs)
+                    std::abort();
+                runs = after;
+            }
+            if (!agreesWith(*held->getCommand(), runs))
                 std::abort();
         }
+        EntryCommand& command = *held->getCommand();
         command.clearCommand(toClear);
         runs.erase(std::remove_if(runs.begin(), runs.end(),
                        [&](const std::string& run) { return run.empty() || run == toClear; }),
@@ -105,11 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!agreesWith(command, runs))
             std::abort();
         // The plan as stored reads back the same runs.
-        std::ostringstream stored;
-        if (isError(entry->writeObject(stored, 0)))
-            std::abort();
         DiaryEntry copy;
-        if (isError(copy.readFromText(stored.str(), 0)) || !agreesWith(*copy.getCommand(), runs))
+        if (isError(copy.readFromText(textOf(*held), 0)) || !agreesWith(*copy.getCommand(), runs))
             std::abort();
     } catch (const OVErrDetails&) {
     }

@@ -2,10 +2,13 @@
 #include "entrytestplan.h"
 
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovvariable.h"
+#include "LibObject/object/ovserialisation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -302,6 +305,169 @@ TEST(EntryCommand, ARunIsRecordedWholeWhateverItsValueHolds)
         for (const std::string& run : b.runs)
             EXPECT_TRUE(DiaryCommand::isInExecuted(run, b.record)) << run;
         EXPECT_FALSE(DiaryCommand::isInExecuted("a;b", b.record));
+    }
+}
+
+// The entry's stored text with its record of runs replaced by record, as a received plan holds it.
+std::string withRecord(const DiaryEntry& entry, const std::string& record)
+{
+    DiaryEntry copy;
+    EXPECT_EQ(copy.readFromText(textOf(entry), 0), OVErrC_ok);
+    EntryCommand& command = *copy.getCommand();
+    command.resetCommands();
+    bool complete = false;
+    command.runCommand("placeholder", complete);
+    std::string text = textOf(copy);
+    const std::size_t at = text.find("placeholder;");
+    EXPECT_NE(at, std::string::npos);
+    std::string stored;
+    appendEscapedText(stored, record);
+    DiaryEntry probe;
+    EXPECT_EQ(probe.readFromText(text.replace(at, 12, stored), 0), OVErrC_ok);
+    EXPECT_EQ(probe.getCommand()->getExecutedCommands(), record) << "stored as given";
+    return text;
+}
+
+// A run appended to any record reads back as itself, after the runs the record held, and nothing
+// else reads as run: a record that does not end on a whole run (a fragment before the closing
+// "\" of the escaped form written before, a "\" last on a plain record, a plain record without
+// its last ";"), and a record of runs holding ";" that a version knowing only the plain form
+// extended as it does, by the run and a ";".  So it does in the plan as stored and read again.
+TEST(EntryCommand, ARunAppendedToAnyRecordReadsBackAsItself)
+{
+    const std::string split = "sh a;mkdir never-made"; // a run holding ";"
+    const std::string older = split + ";"; // as a version knowing only the plain form appends it
+    const struct
+    {
+        const char* name;
+        std::string record;
+        std::vector<std::string> runs; // that it holds
+    } records[] = {
+        { "a fragment before the closing \\", "sh a\\;mkdir never-made;frag\\", { split } },
+        { "a last \\ on a plain record", "a;b\\", { "a", "b\\" } },
+        { "a plain record without its last ;", "a;b", { "a", "b" } },
+        { "escaped, then a run with ; appended by an older version",
+            DiaryCommand::executedRecord({ split, "echo b" }) + older, { split, "echo b", split } },
+        { "escaped, then a plain run appended by an older version",
+            DiaryCommand::executedRecord({ split }) + "echo b;", { split, "echo b" } },
+        { "escaped as written before, then a run appended by an older version",
+            "sh a\\;mkdir never-made;\\" + older, { split, split } },
+        { "escaped as written before, a fragment, then a run appended by an older version",
+            "x\\;y;frag\\" + older, { "x;y", split } },
+    };
+    for (const auto& r : records) {
+        for (const char* appended : { "echo c", "echo c;mkdir never-made-2" }) {
+            SCOPED_TRACE(std::string(r.name) + ", appending " + appended);
+            EXPECT_EQ(DiaryCommand::executedRuns(r.record), r.runs);
+            std::string record = r.record;
+            DiaryCommand::appendExecuted(record, appended);
+            std::vector<std::string> runs = r.runs;
+            runs.push_back(appended);
+            EXPECT_EQ(DiaryCommand::executedRuns(record), runs) << record;
+
+            // The same through an entry whose stored record is the received one: each line that
+            // the record names reads as run, and only those, after a run and in the plan read back.
+            TestPlan t;
+            DiaryEntry* entry = t.add("T");
+            EntryCommand& command = *entry->getCommand();
+            ASSERT_EQ(command.setCommandsText(
+                          "echo c\nsh a\nmkdir never-made\nfrag\nab\nb\necho b\nsh $<x>"),
+                OVErrC_ok);
+            entry->addVariable(new OVVariable("x", "a;mkdir never-made", true));
+            DiaryEntry received;
+            ASSERT_EQ(received.readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
+            ASSERT_EQ(received.getCommand()->parseCommands(), OVErrC_ok);
+            bool complete = false;
+            ASSERT_EQ(received.getCommand()->runCommand(appended, complete), OVErrC_ok);
+            DiaryEntry reopened;
+            ASSERT_EQ(reopened.readFromText(textOf(received), 0), OVErrC_ok);
+            for (const DiaryEntry* each : { &received, &reopened }) {
+                EXPECT_EQ(
+                    DiaryCommand::executedRuns(each->getCommand()->getExecutedCommands()), runs);
+            }
+            ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
+            for (const DiaryCommand& parsed : reopened.getCommand()->getCommands()) {
+                EXPECT_EQ(parsed.isExecuted(),
+                    std::find(runs.begin(), runs.end(), parsed.getCommand()) != runs.end())
+                    << parsed.getCommand();
+            }
+        }
+    }
+}
+
+// Clear Command forgets one run of a record of runs holding ";", also one that an older version
+// extended: the others still read as run, in the plan as stored and read again, and a run
+// recorded after reads back as itself.
+TEST(EntryCommand, ClearForgetsOneRunOfAnEscapedRecord)
+{
+    const std::string split = "sh a;mkdir never-made";
+    const struct
+    {
+        const char* name;
+        std::string record;
+    } records[] = {
+        { "escaped", DiaryCommand::executedRecord({ split, "echo b", "c:\\x\\" }) },
+        { "escaped, then a run appended by an older version",
+            DiaryCommand::executedRecord({ split, "c:\\x\\" }) + "echo b;" },
+        { "escaped as written before, then a run appended by an older version",
+            "sh a\\;mkdir never-made;c:\\\\x\\\\;\\echo b;" },
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        TestPlan t;
+        DiaryEntry* entry = t.add("T");
+        entry->addVariable(new OVVariable("x", "a;mkdir never-made", true));
+        ASSERT_EQ(
+            entry->getCommand()->setCommandsText("sh $<x>\necho b\nc:\\x\\\nmkdir never-made"),
+            OVErrC_ok);
+        DiaryEntry received;
+        ASSERT_EQ(received.readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
+        EntryCommand& command = *received.getCommand();
+        ASSERT_EQ(command.parseCommands(), OVErrC_ok);
+        ASSERT_EQ(command.clearCommand("echo b"), OVErrC_ok);
+        bool complete = false;
+        ASSERT_EQ(command.runCommand("mkdir never-made", complete), OVErrC_ok);
+        DiaryEntry reopened;
+        ASSERT_EQ(reopened.readFromText(textOf(received), 0), OVErrC_ok);
+        ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
+        std::vector<bool> executed;
+        for (const DiaryCommand& parsed : reopened.getCommand()->getCommands())
+            executed.push_back(parsed.isExecuted());
+        EXPECT_EQ(executed, (std::vector<bool> { true, false, true, true }));
+        std::vector<std::string> runs
+            = DiaryCommand::executedRuns(reopened.getCommand()->getExecutedCommands());
+        std::sort(runs.begin(), runs.end());
+        EXPECT_EQ(runs, (std::vector<std::string> { "c:\\x\\", "mkdir never-made", split }));
+    }
+}
+
+// A version that knows only the plain form parts a record at each ";": it reads no piece of a run
+// that holds one, reads each other run as itself, and its appended run reads back here as
+// itself.  A record of the escaped form written before reads as it did, and a plain record too.
+TEST(EntryCommand, ARecordReadsTheSameToAnOlderVersionAsFarAsItCan)
+{
+    const std::vector<std::string> runs = { "sh a;mkdir never-made", "echo b", "C:\\tools\\x" };
+    const std::string record = DiaryCommand::executedRecord(runs);
+    const std::vector<std::string> pieces = splitText(record, ';');
+    for (const char* never : { "sh a", "mkdir never-made", "sh a\\", "a" })
+        EXPECT_EQ(std::find(pieces.begin(), pieces.end(), never), pieces.end()) << never;
+    EXPECT_NE(std::find(pieces.begin(), pieces.end(), "echo b"), pieces.end());
+    // Runs without ";" or a last "\" stay plain, as records always were.
+    EXPECT_EQ(DiaryCommand::executedRecord({ "a", "", "C:\\x" }), "a;;C:\\x;");
+
+    const struct
+    {
+        const char* record;
+        std::vector<std::string> runs;
+    } before[] = {
+        { "a\\;b;c;\\", { "a;b", "c" } },
+        { "\\\\x\\;y;\\\\;\\", { "\\x;y", "\\" } },
+        { "a;b\\;c;", { "a", "b\\", "c" } },
+        { "C:\\x;\\\\srv\\a;", { "C:\\x", "\\\\srv\\a" } },
+    };
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.record);
+        EXPECT_EQ(DiaryCommand::executedRuns(b.record), b.runs);
     }
 }
 

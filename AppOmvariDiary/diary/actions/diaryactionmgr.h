@@ -153,11 +153,10 @@ private:
     // Runs the lines of now, each when the plan's commands may run, and notes
     // each line that did not run with why.
     int runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter);
-    // Runs the command line at index of the entry, as written and as parsed,
-    // when the plan's commands may run; ran tells whether it did, completed
-    // whether recording the run completed the entry.
-    int runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-        const std::string& expanded, OVPrompter* prompter, bool& ran, bool& completed);
+    // Runs the command line at index of the entry, as written, when the
+    // plan's commands may run; ran tells whether it did.
+    int runCommandLine(
+        DiaryEntry& entry, int index, const std::string& written, OVPrompter* prompter, bool& ran);
     // Notes the line at index of the entry, as written, as not run for why, at the action's end.
     void noteNotRun(DiaryEntry& entry, int index, const std::string& written, int why);
     // Notes written, a line of entry running words (CommandNotes::wordsKey),

@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
@@ -463,6 +464,8 @@ int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& p
         return OVErrC_ok;
     OV_CHECK(plan.stopSession());
     entry->complete(OVDate::now()); // a repeat that cannot move on still counts as done
+    // Which lines have run is read with the words the stopped session and the completion give.
+    OV_CHECK(entry->getCommand()->parseCommands());
     bool stop = false;
     OV_CHECK(doEntryAction(A::CommandRunAll, record, entry->getId(), -1, &prompter, false, stop));
     impl->m_caption = ownCaption(A::CompleteSession);

@@ -398,29 +398,13 @@ DiaryActionMgr::CommandsNow DiaryActionMgr::allNow(const std::string& file, Diar
 
 int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OVPrompter* prompter)
 {
-    // One parse for the whole run, however many commands it holds.
-    EntryCommand& commands = *entry.getCommand();
-    std::vector<DiaryCommand> expanded = commands.getCommands();
-    const std::vector<DiaryCommand> written = writtenCommands(commands);
+    // The lines as written; each is run and recorded by the words computed for it when it runs.
+    const std::vector<DiaryCommand> written = writtenCommands(*entry.getCommand());
     const auto lineAt = [&](int index) -> const std::string& {
         return written[static_cast<std::size_t>(index)].getCommand();
     };
-    const auto inRange = [&](int index) {
-        return index >= 0 && index < static_cast<int>(expanded.size())
-            && index < static_cast<int>(written.size());
-    };
-    // A line that completes the entry changes the words of those after it
-    // ($<Complete>): each is recorded as the text that runs, read again then.
-    const auto runLine = [&](int index, bool& ran) {
-        bool completed = false;
-        OV_CHECK(runCommandLine(entry, index, lineAt(index),
-            expanded[static_cast<std::size_t>(index)].getCommand(), prompter, ran, completed));
-        if (completed) {
-            OV_CHECK(commands.parseCommands());
-            expanded = commands.getCommands();
-        }
-        return OVErrC_ok;
-    };
+    const auto inRange
+        = [&](int index) { return index >= 0 && index < static_cast<int>(written.size()); };
     // A line that can run and does not (a No, nobody to ask) stops a chain:
     // those after it wait, named, for Run All Commands.
     bool stopped = false;
@@ -429,7 +413,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
             noteNotRun(entry, index, lineAt(index), CommandNote::AfterUnrun);
         } else if (inRange(index)) {
             bool ran = false;
-            OV_CHECK(runLine(index, ran));
+            OV_CHECK(runCommandLine(entry, index, lineAt(index), prompter, ran));
             stopped = now.chain && !ran;
         }
         impl->m_reached.insert({ entry.getId(), index });
@@ -438,7 +422,7 @@ int DiaryActionMgr::runCommandsNow(DiaryEntry& entry, const CommandsNow& now, OV
     for (const int index : now.cannotRun) {
         bool ran = false;
         if (inRange(index))
-            OV_CHECK(runLine(index, ran));
+            OV_CHECK(runCommandLine(entry, index, lineAt(index), prompter, ran));
     }
     for (const int index : now.blocked) {
         if (inRange(index))
@@ -453,17 +437,21 @@ void DiaryActionMgr::noteNotRun(DiaryEntry& entry, int index, const std::string&
         PlanCommands::wordsKey(entry, index, written), static_cast<CommandNote::Held>(why) });
 }
 
-int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::string& written,
-    const std::string& expanded, OVPrompter* prompter, bool& ran, bool& completed)
+int DiaryActionMgr::runCommandLine(
+    DiaryEntry& entry, int index, const std::string& written, OVPrompter* prompter, bool& ran)
 {
     ran = false;
-    completed = false;
     const std::string& file = impl->m_diary->getCompleteFile();
     // The words are taken from the line as written, each expanded on its
     // own, and computed once: the question showed these, and no script is
     // asked again between the answer and the run.  What was asked for and
     // did not run stays named in the task's details, with the words it was
-    // to run and why.
+    // to run and why.  The run is recorded by the line's text read now, in
+    // the state of the plan these words are computed in (the entry's parse
+    // may be older: a completion or a stopped session gives other words),
+    // so that the record names the words it ran with.
+    std::string runText = written;
+    entry.expandReferences(runText, false);
     PlanCommand line;
     int why = CommandNote::NotAllowed;
     if (!allowsCommands(prompter, entry, index, written, line, why)) {
@@ -505,7 +493,8 @@ int DiaryActionMgr::runCommandLine(DiaryEntry& entry, int index, const std::stri
     // A held-back note stays, unheard while the run stands: Undo of the run brings it back.
     const int countBefore = changeCount();
     const bool checked = impl->m_commandsCheckedAt == countBefore;
-    OV_CHECK(entry.runCommand(expanded, &completed));
+    bool completed = false;
+    OV_CHECK(entry.runCommand(runText, &completed));
     if (settles)
         entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it

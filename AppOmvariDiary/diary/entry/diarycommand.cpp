@@ -67,83 +67,205 @@ std::ostream& DiaryCommand::dump(std::ostream& os, int indent) const
 namespace {
 
 constexpr char runEnd = ';'; // follows each run
-constexpr char escape = '\\'; // before a backslash or ";" of a run; alone, closes the record
+constexpr char escape = '\\'; // begins a mark, or stands for a character of a run
+const std::string openMark = "\\<;"; // begins a record of the marked form
+const std::string closeMark = "\\>;"; // ends its runs
+constexpr char escapedRunEnd = ':'; // after the escape, a ";" of a run
+constexpr char closing = '>'; // after the escape, the closing mark
 
-// Whether a record is of the escaped form.
-bool isEscapedRecord(const std::string& record)
+bool startsWith(const std::string& text, const std::string& head)
 {
-    return !record.empty() && record.back() == escape;
+    return text.compare(0, head.size(), head) == 0;
 }
 
-void appendEscaped(std::string& record, const std::string& run)
+// Whether run, followed by ";", reads back as itself in a record of the plain
+// form: it parts at no ";", and no "\" before the ";" after it makes the
+// record pass for the escaped form written before the marked one.
+bool isPlainRun(const std::string& run)
+{
+    return run.find(runEnd) == std::string::npos && (run.empty() || run.back() != escape);
+}
+
+// Whether runs, as the plain form writes them, read back as themselves: the
+// text also must not begin with the marked form's mark.
+bool writesPlain(const std::vector<std::string>& runs)
+{
+    return std::all_of(runs.begin(), runs.end(), isPlainRun)
+        && (runs.empty() || runs.front() + runEnd != openMark);
+}
+
+void appendMarked(std::string& record, const std::string& run)
 {
     for (const char c : run) {
-        if (c == escape || c == runEnd)
-            record += escape;
-        record += c;
+        if (c == escape)
+            record += { escape, escape };
+        else if (c == runEnd)
+            record += { escape, escapedRunEnd };
+        else
+            record += c;
     }
     record += runEnd;
 }
 
-// The runs of a record of the escaped form; what follows its last whole run is none.
-std::vector<std::string> escapedRuns(const std::string& record)
+// What an older version appended after a record's runs, from its closing mark
+// on: one run, up to the last ";".  Such a version appends each run followed
+// by ";" and a run may hold ";" itself: where two of its runs part cannot be
+// told, and a piece of one run must not count as run.
+void appendTail(std::vector<std::string>& runs, const std::string& record, std::size_t from)
+{
+    const std::size_t last = record.rfind(runEnd);
+    if (last != std::string::npos && last >= from)
+        runs.push_back(record.substr(from, last - from));
+}
+
+// The runs of a record of the marked form, which begins with openMark.
+std::vector<std::string> markedRuns(const std::string& record)
 {
     std::vector<std::string> runs;
     std::string run;
-    const std::size_t end = record.size() - 1; // the closing backslash
-    for (std::size_t i = 0; i < end; ++i) {
+    for (std::size_t i = openMark.size(); i < record.size(); ++i) {
         const char c = record[i];
-        if (c == escape) {
-            if (i + 1 < end)
-                run += record[++i];
-        } else if (c == runEnd) {
+        if (c == runEnd) {
             runs.push_back(std::move(run));
             run.clear();
-        } else {
-            run += c;
+            continue;
         }
+        if (c != escape) {
+            run += c;
+            continue;
+        }
+        // A run cut short, or damaged, ends the runs: no piece of it is a run.
+        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
+        if (next == closing) {
+            const std::size_t after = i + 2;
+            const bool withEnd = after < record.size() && record[after] == runEnd;
+            appendTail(runs, record, withEnd ? after + 1 : after);
+            break;
+        }
+        if (next != escape && next != escapedRunEnd)
+            break;
+        run += next == escape ? escape : runEnd;
+        ++i;
     }
     return runs;
+}
+
+// The runs of a record of the escaped form written before the marked one:
+// each run with "\" before each "\" and ";" it holds, followed by ";", then
+// one "\"; what an older version appended after that "\" is one run.  Such a
+// record was written only once a run held ";": one without a whole run that
+// does is not of that form, and false is returned.  Its closing "\" is the
+// last "\" that begins a run or no escape (one after a piece of a run: the
+// piece is none); where a "\" could begin a run either way, reading it as the
+// closing makes no run of what an older version appended.
+bool escapedRuns(const std::string& record, std::vector<std::string>& runs)
+{
+    runs.clear();
+    std::string run;
+    bool runStart = true;
+    bool runHoldsEnd = false; // the run being read holds a ";"
+    bool heldRunEnd = false; // a whole run before holds a ";"
+    std::size_t closedRuns = 0;
+    std::size_t tail = std::string::npos;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (c == runEnd) {
+            heldRunEnd = heldRunEnd || runHoldsEnd;
+            runs.push_back(std::move(run));
+            run.clear();
+            runStart = true;
+            runHoldsEnd = false;
+            continue;
+        }
+        if (c != escape) {
+            run += c;
+            runStart = false;
+            continue;
+        }
+        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
+        const bool escapes = next == escape || next == runEnd;
+        if ((runStart || !escapes) && heldRunEnd) {
+            closedRuns = runs.size();
+            tail = i + 1;
+        }
+        if (!escapes)
+            break;
+        runHoldsEnd = runHoldsEnd || next == runEnd;
+        run += next;
+        runStart = false;
+        ++i;
+    }
+    if (tail == std::string::npos)
+        return false;
+    runs.resize(closedRuns);
+    appendTail(runs, record, tail);
+    return true;
 }
 
 } // namespace
 
 std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
 {
-    if (isEscapedRecord(executedCommands))
-        return escapedRuns(executedCommands);
+    if (startsWith(executedCommands, openMark))
+        return markedRuns(executedCommands);
+    std::vector<std::string> runs;
+    if (escapedRuns(executedCommands, runs))
+        return runs;
     return splitText(executedCommands, runEnd);
 }
 
 std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs)
 {
-    const bool escaped = std::any_of(runs.begin(), runs.end(),
-        [](const std::string& run) { return run.find(runEnd) != std::string::npos; });
     std::string record;
-    for (const std::string& run : runs) {
-        if (escaped)
-            appendEscaped(record, run);
-        else
+    if (writesPlain(runs)) {
+        for (const std::string& run : runs)
             record += run + runEnd;
+        return record;
     }
-    if (escaped)
-        record += escape;
-    return record;
+    record = openMark;
+    for (const std::string& run : runs)
+        appendMarked(record, run);
+    return record + closeMark;
 }
+
+bool DiaryCommand::isWholeRecord(const std::string& executedCommands)
+{
+    return executedRecord(executedRuns(executedCommands)) == executedCommands;
+}
+
+namespace {
+
+// The record of the runs of record, then run.
+std::string recordWith(const std::string& record, const std::string& run)
+{
+    std::vector<std::string> runs = DiaryCommand::executedRuns(record);
+    runs.push_back(run);
+    return DiaryCommand::executedRecord(runs);
+}
+
+} // namespace
 
 void DiaryCommand::appendExecuted(std::string& executedCommands, const std::string& command)
 {
-    if (isEscapedRecord(executedCommands)) {
-        executedCommands.pop_back();
-        appendEscaped(executedCommands, command);
-        executedCommands += escape;
-    } else if (command.find(runEnd) == std::string::npos) {
-        executedCommands += command + runEnd;
-    } else {
-        std::vector<std::string> runs = executedRuns(executedCommands);
-        runs.push_back(command);
-        executedCommands = executedRecord(runs);
+    if (isWholeRecord(executedCommands))
+        appendToWholeRecord(executedCommands, command);
+    else
+        executedCommands = recordWith(executedCommands, command);
+}
+
+void DiaryCommand::appendToWholeRecord(std::string& executedCommands, const std::string& command)
+{
+    if (startsWith(executedCommands, openMark)) {
+        executedCommands.resize(executedCommands.size() - closeMark.size());
+        appendMarked(executedCommands, command);
+        executedCommands += closeMark;
+        return;
     }
+    // The plain form goes on while the runs with command still write it.
+    if (isPlainRun(command) && (!executedCommands.empty() || command + runEnd != openMark))
+        executedCommands += command + runEnd;
+    else
+        executedCommands = recordWith(executedCommands, command);
 }
 
 bool DiaryCommand::isInExecuted(const std::string& text, const std::string& executedCommands)

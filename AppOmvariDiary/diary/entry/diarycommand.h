@@ -47,21 +47,43 @@ public:
 
     // The record of the commands run or skipped names each run by its whole
     // expanded text, which a value may give any character: no text can split
-    // a run or make it name another line.  While no run holds a ";", each run
-    // is followed by ";", as records always were.  Once one does, each run is
-    // written with a "\" before every "\" and ";" it holds and followed by
-    // ";", and one "\" closes the record.  A record of the first form is
-    // empty or ends in ";", one of the second ends in "\": which form a
-    // record is in never depends on what its runs hold, so that a record
-    // written before reads as it did.
+    // a run, join two or make it name another line, and a run appended to any
+    // record (damaged, received, extended by a version that knows only the
+    // plain form) reads back as itself, after the runs the record held.
+    //
+    // Plain form, as records always were: each run followed by ";", read by
+    // parting the record at every ";".  It is written while no run holds a
+    // ";" or ends in "\" and the first run is not "\<".
+    //
+    // Marked form, written otherwise: "\<;", then each run with "\\" for each
+    // "\" and "\:" for each ";" it holds, followed by ";", then "\>;".  The
+    // mark stands at the start, where a version that knows only the plain
+    // form never writes, and no run holds a raw ";": such a version parts no
+    // run; it reads each run without "\" or ";" as itself, one with them as
+    // its escaped text (and the marks as runs "\<" and "\>"), and appends
+    // after "\>;".  What follows "\>;" is read as one run, up to its last
+    // ";": that version appends each run with a ";" after it, and as a run
+    // may hold ";" itself, where two of its runs part cannot be told.
+    //
+    // Escaped form, written before the marked one once a run held ";": each
+    // run with "\" before each "\" and ";" it holds, followed by ";", then one
+    // "\".  It is read as that, what follows its closing "\" as one run.
+    //
+    // What follows the last whole run of a form (a fragment, a damaged
+    // escape) is no run.  A record that its runs do not write back as it
+    // stands is written whole from them before a run is added.
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.
     static ExecutedSet executedSet(const std::string& executedCommands);
     // The record of runs, in their order.
     static std::string executedRecord(const std::vector<std::string>& runs);
-    // Records command as run after those of executedCommands.
+    // Whether executedCommands is the record of its runs as executedRecord writes it.
+    static bool isWholeRecord(const std::string& executedCommands);
+    // Records command as run after those of executedCommands, whatever the record holds.
     static void appendExecuted(std::string& executedCommands, const std::string& command);
+    // The same for a record known to be whole (isWholeRecord); costs what command costs.
+    static void appendToWholeRecord(std::string& executedCommands, const std::string& command);
 
     // Whether text is one of the runs of executedCommands.
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);

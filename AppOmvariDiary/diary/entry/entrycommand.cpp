@@ -25,6 +25,9 @@ struct EntryCommand::Impl
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
     // What the parse looked up, so that recording a run need not parse again.
     DiaryCommand::ExecutedSet m_executed; // the runs of m_executedCommands
+    // m_executedCommands is the record of its runs (DiaryCommand::isWholeRecord):
+    // a run is appended to it as it stands.
+    bool m_recordWhole = true;
     std::unordered_multimap<std::size_t, int> m_positions; // parsed index by hash of its text
     int m_open = 0; // parsed commands not executed
     // The change count the parse holds for; any other: the plan may have
@@ -172,8 +175,11 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     const bool current = impl->m_parsedAt == changeCount();
     const bool executed = current ? impl->m_executed.count(command) != 0
                                   : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
-    if (!executed)
+    if (!executed && current && impl->m_recordWhole)
+        DiaryCommand::appendToWholeRecord(impl->m_executedCommands, command);
+    else if (!executed)
         DiaryCommand::appendExecuted(impl->m_executedCommands, command);
+    impl->m_recordWhole = impl->m_recordWhole || !executed;
     if (current)
         markRun(command);
     else
@@ -285,7 +291,9 @@ int EntryCommand::parseCommands()
         };
     }
     Impl& m = *impl;
-    m.m_executed = DiaryCommand::executedSet(m.m_executedCommands);
+    const std::vector<std::string> runs = DiaryCommand::executedRuns(m.m_executedCommands);
+    m.m_recordWhole = DiaryCommand::executedRecord(runs) == m.m_executedCommands;
+    m.m_executed = DiaryCommand::ExecutedSet(runs.begin(), runs.end());
     m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand);
     m.m_positions.clear();
     m.m_open = 0;

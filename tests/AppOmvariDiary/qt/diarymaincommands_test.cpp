@@ -54,6 +54,7 @@
 #include "LibGui/qt/widgets/ovtextbrowserqt.h"
 #include "LibGui/qt/widgets/ovtreewidgetqt.h"
 #include "LibObject/object/ovidlist.h"
+#include "LibObject/object/ovserialisation.h"
 #include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
 #include "tests/AppOmvariDiary/qt/mainwindowfixture.h"
@@ -2462,7 +2463,12 @@ std::string joinedWords(const std::vector<std::string>& words)
 // A run is recorded by the whole text of its line, whatever a value gives it: a value holding ";"
 // neither splits the run of its line nor makes it name another line, also where a second line is
 // the value's tail.  Under Start Session twice, Run All Commands twice and Complete twice, each
-// line runs once, counts as run when it ran and only then, and nothing runs the value's tail.
+// line runs once, counts as run when it ran and only then, and nothing runs the value's tail.  So
+// it does in a received plan whose record of runs does not end on a whole run (a fragment before
+// the closing "\" of the escaped form written before, a "\" last on a plain record, a plain
+// record without its last ";"), or was extended by a version that knows only the plain form, as
+// it appends a run: through Start Session, Run All Commands and Complete, each twice in turn, and
+// in the plan saved and opened again.
 TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
 {
     RecordingWindow* window = showWindow();
@@ -2471,36 +2477,128 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
         = { "a value with ;", "a value with ; and its tail a line", "a plain value" };
     enum Action { StartSession, RunAll, Complete };
     const char* const actions[] = { "Start Session", "Run All", "Complete" };
+    enum Received { None, Fragment, LastBackslash, NoLastEnd, OlderAppend };
+    const char* const records[] = { "", ", a fragment before the closing \\",
+        ", a \\ last on a plain record", ", a plain record without its last ;",
+        ", an escaped record an older version appended to" };
+    struct Case
+    {
+        Value value;
+        Received received;
+        std::vector<Action> actions; // each twice
+        std::string log = {}; // the lines' tags, one a line
+        std::string never = {}; // a folder that no line makes
+        int id = 0;
+        std::vector<std::string> ran = {}; // the tags of the lines that run here
+    };
+    std::vector<Case> cases;
+    for (const Value value : { Splitting, SplittingIntoTheNextLine, Plain }) {
+        for (const Action action : { StartSession, RunAll, Complete })
+            cases.push_back({ value, None, { action } });
+    }
+    for (const Received received : { Fragment, LastBackslash, NoLastEnd, OlderAppend }) {
+        for (const Value value : { SplittingIntoTheNextLine, Plain })
+            cases.push_back({ value, received, { StartSession, RunAll, Complete } });
+    }
+    // Each line appends its tag to the log.
+    const auto line = [](const std::string& log, const char* tag) {
+        return "sh -c 'echo " + std::string(tag) + " >> " + log + "'";
+    };
+    const std::vector<std::string> tags = { "one", "two", "three" };
+    // The tasks of the cases, the records of the received ones held by a placeholder at first.
+    int number = 0;
+    for (Case& c : cases) {
+        const std::string marks = dir.filePath(QString("marks-%1").arg(++number)).toStdString();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(marks)));
+        c.log = marks + "/log";
+        c.never = marks + "/never-made";
+        const std::string x = c.value == Plain ? "a"
+            : c.value == Splitting             ? "a;mkdir " + c.never
+                                               : "a;" + line(c.log, "two");
+        DiaryEntry* task = addEntry(nullptr, "Task " + c.log);
+        c.id = task->getId();
+        task->addVariable(new OVVariable("x", x, true));
+        ASSERT_EQ(task->getCommand()->setCommandsText("@AUTOSTART\n" + line(c.log, "one")
+                      + " $<x>\n@AUTOSTART=0\n" + line(c.log, "two") + "\n@AUTOSTART\n"
+                      + line(c.log, "three")),
+            OVErrC_ok);
+        c.ran = c.actions == std::vector<Action> { StartSession }
+            ? std::vector<std::string> { "one" }
+            : tags;
+        if (c.received == None)
+            continue;
+        bool complete = false;
+        ASSERT_EQ(task->getCommand()->runCommand("placeholder-" + std::to_string(c.id), complete),
+            OVErrC_ok);
+        // The older version ran the first line.
+        if (c.received == OlderAppend)
+            c.ran = { "two", "three" };
+    }
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string file = plan->getCompleteFile();
+    // The records as received, each in place of its placeholder: an escaped run's tail is the
+    // third line's text, and the older version appends the first line's run as it does.
+    QFile stored(QString::fromStdString(file));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    std::string text = stored.readAll().toStdString();
+    stored.close();
+    for (const Case& c : cases) {
+        if (c.received == None)
+            continue;
+        const std::string three = line(c.log, "three");
+        const std::string first = plan->getEntry(c.id)->getCommand()->getCommands()[0].getCommand();
+        const std::string record = c.received == Fragment ? "echo z\\;" + three + ";frag\\"
+            : c.received == LastBackslash                 ? "echo z;frag\\"
+            : c.received == NoLastEnd
+            ? "echo z;frag"
+            : DiaryCommand::executedRecord({ "echo z;" + three }) + first + ";";
+        std::string from;
+        appendEscapedText(from, "placeholder-" + std::to_string(c.id) + ";");
+        std::string to;
+        appendEscapedText(to, record);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(stored.write(text.data(), static_cast<qint64>(text.size())),
+        static_cast<qint64>(text.size()));
+    stored.close();
+    boxes.pressCaption = "Yes";
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+
     std::size_t started = 0;
     window->starting
         = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
-    boxes.pressCaption = "Yes";
-    int number = 0;
-    for (const Value value : { Splitting, SplittingIntoTheNextLine, Plain }) {
-        for (const Action action : { StartSession, RunAll, Complete }) {
-            SCOPED_TRACE(std::string(values[value]) + ", " + actions[action] + " twice");
-            const std::string marks = dir.filePath(QString("marks-%1").arg(++number)).toStdString();
-            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(marks)));
-            const std::string log = marks + "/log";
-            // Each line appends its tag to the log.
-            const auto line = [&log](const char* tag) {
-                return "sh -c 'echo " + std::string(tag) + " >> " + log + "'";
-            };
-            const std::string never = "mkdir " + marks + "/never-made";
-            const std::string x = value == Plain ? "a"
-                : value == Splitting             ? "a;" + never
-                                                 : "a;" + line("two");
-            DiaryEntry* task = addEntry(nullptr, "Task " + std::to_string(number));
-            const int id = task->getId();
-            task->addVariable(new OVVariable("x", x, true));
-            ASSERT_EQ(
-                task->getCommand()->setCommandsText("@AUTOSTART\n" + line("one")
-                    + " $<x>\n@AUTOSTART=0\n" + line("two") + "\n@AUTOSTART\n" + line("three")),
-                OVErrC_ok);
-            ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
-            started = 0;
+    // What the lines of a case's task read as, and what ran, from the plan as it stands.
+    const auto expectRan = [&](const Case& c) {
+        std::vector<std::string> logged = fileLines(c.log);
+        std::sort(logged.begin(), logged.end());
+        std::vector<std::string> expected = c.ran;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(logged, expected);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.never)));
+        EntryCommand& commands = *plan->getEntry(c.id)->getCommand();
+        ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
+        ASSERT_EQ(commands.getCommands().size(), tags.size());
+        for (std::size_t k = 0; k < tags.size(); ++k) {
+            const bool ran = std::find(c.ran.begin(), c.ran.end(), tags[k]) != c.ran.end();
+            EXPECT_EQ(commands.getCommands()[k].isExecuted(),
+                ran || (c.received == OlderAppend && k == 0))
+                << tags[k];
+        }
+    };
+    for (const Case& c : cases) {
+        std::string name = values[c.value];
+        for (const Action action : c.actions)
+            name += std::string(", ") + actions[action] + " twice";
+        SCOPED_TRACE(name + records[c.received]);
+        started = 0;
+        for (const Action action : c.actions) {
             for (int round = 0; round < 2; ++round) {
-                select(window, { { id, -1 } });
+                select(window, { { c.id, -1 } });
                 if (action == StartSession)
                     window->on_actionStartSession_triggered();
                 else if (action == RunAll)
@@ -2508,35 +2606,95 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
                 else
                     window->on_actionComplete_triggered();
                 ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return fileLines(log).size() >= started; }, 120000));
+                    QTest::qWaitFor([&] { return fileLines(c.log).size() >= started; }, 120000));
                 if (action == Complete) {
-                    ASSERT_TRUE(
-                        QTest::qWaitFor([&] { return plan->getEntry(id)->isComplete(); }, 120000));
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return plan->getEntry(c.id)->isComplete(); }, 120000));
                 }
             }
             if (action == StartSession) {
                 ASSERT_EQ(plan->stopSession(), OVErrC_ok);
             }
-
-            const std::vector<std::string> tags = { "one", "two", "three" };
-            const std::vector<std::string> ran
-                = action == StartSession ? std::vector<std::string> { "one" } : tags;
-            std::vector<std::string> logged = fileLines(log);
-            std::sort(logged.begin(), logged.end());
-            std::vector<std::string> expected = ran;
-            std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(logged, expected);
-            EXPECT_EQ(started, ran.size());
-            EXPECT_FALSE(QFile::exists(QString::fromStdString(marks + "/never-made")));
-            EntryCommand& commands = *plan->getEntry(id)->getCommand();
-            ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
-            ASSERT_EQ(commands.getCommands().size(), tags.size());
-            for (std::size_t k = 0; k < tags.size(); ++k)
-                EXPECT_EQ(commands.getCommands()[k].isExecuted(),
-                    std::find(ran.begin(), ran.end(), tags[k]) != ran.end())
-                    << tags[k];
         }
+        EXPECT_EQ(started, c.ran.size());
+        expectRan(c);
     }
+    // The plan saved and opened again reads the same.
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log + records[c.received]);
+        expectRan(c);
+    }
+}
+
+// Complete Session stops the session and completes its task before the task's lines run: a line
+// reading the times that gives runs with them, and its run is recorded by the words it ran with.
+// Opened again, the plan reads each line as run, and Run All Commands runs none again.
+TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
+{
+    RecordingWindow* window = showWindow();
+    const std::string log = dir.filePath("times").toStdString();
+    const auto line = [&log](const std::string& word) {
+        return "sh -c 'echo \"$1\" >> " + log + "' - \"" + word + "\"";
+    };
+    // A type whose tasks read their session's times.
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    DiaryEntry* task = addEntry(nullptr, "Timed", 'T', std::string(), taskSpec);
+    const int id = task->getId();
+    ASSERT_EQ(task->getCommand()->setCommandsText(line("$<Start_Time>/$<End_Time>") + "\n"
+                  + line("until $<End_Time>") + "\n" + line("plain")),
+        OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    settle(window, plan);
+    std::vector<std::vector<std::string>> started;
+    window->starting = [&](const std::string& program, const std::vector<std::string>& arguments) {
+        started.push_back({ program });
+        started.back().insert(started.back().end(), arguments.begin(), arguments.end());
+    };
+    boxes.pressCaption = "Yes";
+    OVClock::setFixed(OVDate(2026, 2, 2, 9, 0, 0, 0, 0).toTimeT() * 1000000);
+    select(window, { { id, -1 } });
+    window->on_actionStartSession_triggered();
+    ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(id));
+    OVClock::setFixed(OVDate(2026, 2, 2, 10, 30, 0, 0, 0).toTimeT() * 1000000);
+    settle(window, plan);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
+    window->form().actionCompleteSession->trigger();
+    OVClock::clearFixed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileLines(log).size() >= 3; }, 120000));
+    ASSERT_TRUE(plan->getEntry(id)->isComplete());
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_NE(started[0].back(), "/") << "the session's times";
+    EXPECT_NE(started[1].back(), "until ");
+
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
+    started.clear();
+    window->starting = [&](const std::string& program, const std::vector<std::string>&) {
+        started.push_back({ program });
+    };
+    EntryCommand& commands = *plan->getEntry(id)->getCommand();
+    ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
+    ASSERT_EQ(commands.getCommands().size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        // The record names each line by the words it ran with.
+        const std::string& text = commands.getCommands()[k].getCommand();
+        EXPECT_TRUE(commands.getCommands()[k].isExecuted()) << text;
+        EXPECT_TRUE(DiaryCommand::isInExecuted(text, commands.getExecutedCommands())) << text;
+        EXPECT_EQ(DiaryActionMgr::splitCommandLine(text, {}),
+            (std::vector<std::string> {
+                "sh", "-c", "echo \"$1\" >> " + log, "-", fileLines(log)[k] }));
+    }
+    select(window, { { id, -1 } });
+    window->on_actionCommandRunAll_triggered();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(fileLines(log).size(), 3u);
 }
 
 // A task's own line may complete it within Complete or Run All Commands, run on the task alone or
