@@ -1,5 +1,5 @@
-// Days when the clocks change: working hours, a day's length, booked work, Postpone Day and a
-// repeating appointment keep the wall clock, and an appointment keeps its length.
+// Days when the clocks change: working hours, booked work, Postpone Day and repeats on the clock.
+// A day is as long as its clock makes it, and an appointment moved or repeated keeps its length.
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
