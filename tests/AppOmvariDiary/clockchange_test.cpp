@@ -1,5 +1,5 @@
-// Days when the clocks change: working hours, a day's length, booked work, Postpone Day and a
-// repeating appointment keep the wall clock, and an appointment keeps its length.
+// Days when the clocks change: working hours, booked work, Postpone Day and repeats on the clock.
+// A day is as long as its clock makes it, and an appointment moved or repeated keeps its length.
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
@@ -187,7 +187,14 @@ protected:
         EXPECT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
         return id;
     }
-    int postponeDay(int id) { return run("PostponeDay", { { id, -1 } }); }
+    // Postpone Day, or Postpone by the offset given for both ends.
+    int postpone(int id, const std::string& offset)
+    {
+        const std::string action = offset.empty() ? "PostponeDay" : "Postpone";
+        auto param = record({ { id, -1 } });
+        param->setFromAction(action, offset, offset, "", "");
+        return mgr.doAction(action, param.get(), "");
+    }
     // The plan written in full and read back.
     void saveAndReopen()
     {
@@ -199,30 +206,33 @@ protected:
     }
 };
 
-// Postpone Day moves an hour's appointment into and out of each change: its start keeps its
-// time on the clock (one the change skips moved on as the clock moves it) and its end stays an
-// hour after it, saved and read back.
-TEST_F(ClockChangeEntries, PostponeDayKeepsAnAppointmentsLength)
+// Postpone Day, and Postpone by a week, move an hour's appointment into and out of each change:
+// its start keeps its time on the clock (one the change skips moved on as the clock moves it) and
+// its end stays an hour after it, saved and read back.
+TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
 {
     for (const ClockChange& change : changes) {
         SCOPED_TRACE(change.name);
         ZoneScope zone(change.tz);
         OVDate outOf = dateAt(change.instant, 0) - OVDuration(1800);
         outOf.setTimeZone(OVZoneLocal);
+        const std::string into = wall(onDay(change, 0, "00:00"), "%Y-%m-%d ") + change.intoShows;
         const struct
         {
             const char* way;
+            const char* offset; // empty for Postpone Day
             OVDate start;
             std::string shows; // the new start on the clock
         } moves[] = {
-            { "into", onDay(change, -1, change.into),
-                wall(onDay(change, 0, "00:00"), "%Y-%m-%d ") + change.intoShows },
-            { "out of", outOf, wall(dateAt(wall(outOf), OVZoneLocal, 1)) },
+            { "a day into", "", onDay(change, -1, change.into), into },
+            { "a day out of", "", outOf, wall(dateAt(wall(outOf), OVZoneLocal, 1)) },
+            { "a week into", "+1 Week", onDay(change, -7, change.into), into },
+            { "a week out of", "+1 Week", outOf, wall(dateAt(wall(outOf), OVZoneLocal, 7)) },
         };
         for (const auto& move : moves) {
             SCOPED_TRACE(move.way);
             const int id = appointment(move.start);
-            ASSERT_EQ(postponeDay(id), OVErrC_ok);
+            ASSERT_EQ(postpone(id, move.offset), OVErrC_ok);
             saveAndReopen();
             const OVDateSlot slot = at(id).getSpent()->getDate();
             EXPECT_EQ(wall(slot.getStart()), move.shows);

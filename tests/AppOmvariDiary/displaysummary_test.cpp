@@ -319,7 +319,7 @@ TEST_F(Summary, ProjectTitlesNameThePerson)
     ProjectScope project;
     Result r = summary(false);
     EXPECT_EQ(ids(*subSet(r.set, "Today for Anna")), std::vector<int> { pressing->getId() });
-    EXPECT_EQ(ids(*subSet(r.set, "Tasks for tomorrow...")), std::vector<int> { soon->getId() });
+    EXPECT_EQ(ids(*subSet(r.set, "Anna Tomorrow")), std::vector<int> { soon->getId() });
     EXPECT_EQ(ids(*subSet(r.set, "Anna Future Work")), std::vector<int> { someday->getId() });
     EXPECT_EQ(r.message, "You have an overdue task.");
 

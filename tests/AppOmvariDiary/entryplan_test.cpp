@@ -8,6 +8,7 @@
 #include "LibObject/container/ovcalcpair.h"
 #include "tests/AppOmvariDiary/entrytestplan.h"
 #include "tests/AppOmvariDiary/plantestsupport.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,28 @@ TEST(EntryPlan, TimeToPlan)
     // The occurrence of 21 March has three hours booked for two hours of work.
     EXPECT_EQ(weekly->getPlan()->getTimeToPlan(utc(2024, 3, 21, 8)), OVDuration() - hours(1));
     EXPECT_EQ(weekly->getPlan()->getTimeToPlan(utc(2024, 3, 28, 8)), hours(2));
+}
+
+// The occurrence of a day is the one on that day of the clock: on a day of 25 hours one in its
+// last hour is the day's, and the time booked in it counts.
+TEST(EntryPlan, TimeToPlanTakesTheOccurrenceOfTheWholeDay)
+{
+    ZoneScope berlin(tzBerlin);
+    const auto october = [](int day, int hour, int minute) {
+        return OVDate(2024, 9, day - 1, hour, minute, 0, 0, OVZoneLocal);
+    };
+    const FixedClock clock(october(20, 12, 0));
+    TestPlan t;
+    DiaryEntry* daily = task(t, "Daily", 1, october(26, 23, 15), october(26, 23, 45));
+    EntryRepeat& repeat = *daily->getRepeat();
+    repeat.setRepeating(true);
+    repeat.setStartRepeat("+1 Day");
+    repeat.setDueRepeat("+1 Day");
+    daily->getTime()->initCalculated(nullptr, t.plan, std::string());
+    daily->getPlan()->editPlanned().addSlot(
+        OVDateSlot(october(27, 23, 15), october(27, 23, 30)), 1);
+    // Sunday 27 October has 25 hours; a quarter of an hour of its occurrence is booked.
+    EXPECT_EQ(daily->getPlan()->getTimeToPlan(october(27, 0, 0)), OVDuration(2700));
 }
 
 // Before a recalculation takes an edit over, only the entered values know

@@ -15,6 +15,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovprogress.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibObject/container/ovcalcpair.h"
@@ -430,7 +431,10 @@ OVDuration timeToPlan(
     const OVDateSet& planned, EntryRepeat* repeat, const OVDate& date, const WorkToPlan& work)
 {
     const bool repeating = repeat && repeat->isRepeating();
-    const OVDuration oneDay(86400);
+    // A day on the clock, as long as the clock makes it.
+    const OVDate dayLater = date.isValid()
+        ? OVWallClock::of(date).plusDays(1).placedLike(date, date.getTimeZone())
+        : date;
 
     if (repeating && date >= work.due) {
         OVDuration result = work.duration;
@@ -439,7 +443,7 @@ OVDuration timeToPlan(
         repeat->buildYearSlots();
         OVDateSlot occurrence(date, date);
         for (const OVDateSlot& slot : repeat->getSlotCache()) {
-            if (slot.overlaps(OVDateSlot(date, date + oneDay))) {
+            if (slot.overlaps(OVDateSlot(date, dayLater))) {
                 occurrence = slot;
                 break;
             }
@@ -450,7 +454,7 @@ OVDuration timeToPlan(
     }
 
     OVDuration result = work.remaining;
-    if (work.startAfter.isValid() && date + oneDay < work.startAfter)
+    if (work.startAfter.isValid() && dayLater < work.startAfter)
         result = work.duration;
     if (result == OVDuration() && repeating && date < work.startAfter)
         result = work.duration;
