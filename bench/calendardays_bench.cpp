@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 using namespace Omvari;
 
@@ -111,18 +112,40 @@ void BM_TimesheetWeek(benchmark::State& state)
 }
 BENCHMARK(BM_TimesheetWeek)->Unit(benchmark::kMicrosecond);
 
-// A day added to a date's fields and placed again, as Postpone Day and a repeat do: every hour of
-// the week of the change.
+// Every hour of the week of the change, on the machine's clock.
+std::vector<OVDate> hoursOfTheWeek()
+{
+    std::vector<OVDate> dates;
+    for (int hour = 0; hour < 7 * 24; ++hour)
+        dates.push_back(march(23 + hour / 24, hour % 24));
+    return dates;
+}
+
+// A date's fields read, as every view and dialog reads them.
+void BM_FieldsOfDate(benchmark::State& state)
+{
+    inBerlin();
+    const std::vector<OVDate> dates = hoursOfTheWeek();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const OVDateDetails fields(dates[i], OVZoneKeep);
+        benchmark::DoNotOptimize(fields.m_hour);
+        i = (i + 1) % dates.size();
+    }
+}
+BENCHMARK(BM_FieldsOfDate);
+
+// A day added to a date's fields and placed again, as Postpone Day and a repeat do.
 void BM_DayAddedToFields(benchmark::State& state)
 {
     inBerlin();
-    int hour = 0;
+    const std::vector<OVDate> dates = hoursOfTheWeek();
+    std::size_t i = 0;
     for (auto _ : state) {
-        const OVDate date = march(23 + hour / 24, hour % 24);
-        OVDateDetails fields(date, OVZoneKeep);
+        OVDateDetails fields(dates[i], OVZoneKeep);
         ++fields.m_dayMonth;
         benchmark::DoNotOptimize(fields.toDate(OVZoneKeep));
-        hour = (hour + 1) % (7 * 24);
+        i = (i + 1) % dates.size();
     }
 }
 BENCHMARK(BM_DayAddedToFields);
