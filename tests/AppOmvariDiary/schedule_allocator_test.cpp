@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/schedule/timeallocator.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/LibDate/zonescope.h"
 
 #include <map>
 
@@ -280,6 +281,39 @@ TEST_F(Allocator, UndatedDependantOfARepeatingTaskIsBooked)
     ASSERT_EQ(booked.getTotalDuration(), hours(1));
     EXPECT_FALSE(booked.getStart() < predicted(weekly).getEnd());
     EXPECT_TRUE(booked.getEnd() < windowEnd);
+}
+
+// "Today" ends at midnight on the machine's clock: late on Sunday evening in New York, a task that
+// cannot start before Monday morning is work for tomorrow, booked backward before the more
+// important one that may start today, though Sunday has already ended in universal time.
+TEST_F(Allocator, WorkThatCannotStartTodayIsBookedFirstByTheLocalDay)
+{
+    ZoneScope newYork(tzNewYork);
+    const auto local
+        = [](int day, int hour) { return OVDate(2026, 2, day - 1, hour, 0, 0, 0, OVZoneLocal); };
+    OVClock::setFixed(local(1, 20).toTimeT() * 1000000);
+    DiaryEntry* tomorrow = addTask("Tomorrow", 8, m_alice);
+    tomorrow->getTime()->setStartAfter(local(2, 9));
+    tomorrow->getTime()->setDue(local(3, 17));
+    tomorrow->getPriority()->setPriority(9);
+    DiaryEntry* today = addTask("Today", 8, m_alice);
+    today->getTime()->setDue(local(3, 17));
+    today->getPriority()->setPriority(1);
+    m_plan->getSettings().refresh();
+    ASSERT_EQ(m_plan->expandDependencies(), OVErrC_ok);
+    m_plan->runEntryPasses();
+    TimeAllocator allocator(*m_plan);
+    const OVDate windowEnd = local(30, 0);
+    for (int i = 0; i < m_plan->getTopEntryCount(); ++i)
+        ASSERT_EQ(allocator.addRequests(m_plan->getTopEntry(i), windowEnd), OVErrC_ok);
+    ASSERT_EQ(allocator.linkRequests(), OVErrC_ok);
+    ASSERT_EQ(allocator.allocateLatest(local(1, 0), windowEnd), OVErrC_ok);
+    std::map<std::string, OVDateSet> booked;
+    for (const TimeRequest* r : allocator.getRequests())
+        booked[r->getTitle()] = r->allocated();
+    // Tuesday and Monday 09:00 to 17:00 in New York, as universal time.
+    EXPECT_EQ(slotsOf(booked["Tomorrow"]), "3.14:00-3.22:00");
+    EXPECT_EQ(slotsOf(booked["Today"]), "2.14:00-2.22:00");
 }
 
 } // namespace

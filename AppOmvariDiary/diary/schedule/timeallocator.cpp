@@ -13,6 +13,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
@@ -31,11 +32,6 @@ namespace {
 
 const char* const blockingType = "<Blocking>";
 const char* const freeType = "<Free>";
-
-OVDate endOfDay(const OVDate& date)
-{
-    return date - OVDuration(0, date.getSeconds(), date.getMicro()) + OVDuration(0, 86399, 0);
-}
 
 // Where a request's booked and hand-planned work ends; not valid when it has neither.
 OVDate finishOf(const TimeRequest& r)
