@@ -124,6 +124,7 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
 
 const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
 const char* const tooShortName = "write a day or month name whole or by its first three letters";
+const char* const noZoneMinute = "the minutes of a zone must be 0 to 59";
 const char* const noSuchZone = "a zone must be GMT-14 to GMT+14, daylight saving included, and no "
                                "zone is GMT+12:30";
 
@@ -494,7 +495,13 @@ bool DateTextParser::readZoneOffset()
             m_tokens.take();
             if (!isNumberToken(m_tokens.front()))
                 return false;
-            seconds += std::int64_t(numberValue(m_tokens.take())) * 60;
+            // Read exactly or refused: 5:75 is no offset, not 6:15.
+            const int minutes = numberValue(m_tokens.take());
+            if (minutes >= 60) {
+                m_refusal = noZoneMinute;
+                return false;
+            }
+            seconds += std::int64_t(minutes) * 60;
         }
     }
     // Beyond the limit the offset is held just past it, where no code is explicit.

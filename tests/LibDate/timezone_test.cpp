@@ -223,6 +223,8 @@ TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
         const char* zone;
         int code; // 0: refused
         std::int64_t utc; // the instant of 22/12/26 10:00 in the zone
+        const char* reason = "a zone must be GMT-14 to GMT+14, daylight saving included, and no "
+                             "zone is GMT+12:30";
     } cases[] = {
         { "GMT+12:30", 0, 0 },
         { "GMT+15", 0, 0 },
@@ -230,6 +232,8 @@ TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
         { "GMT+14:15", 0, 0 },
         { "GMT+12:30 DST", 0, 0 },
         { "GMT+14 DST", 0, 0 },
+        { "GMT+5:75", 0, 0, "the minutes of a zone must be 0 to 59" },
+        { "GMT-3:60", 0, 0, "the minutes of a zone must be 0 to 59" },
         { "GMT+13:45", 99000, 1797884100 },
         { "GMT+14", 100800, 1797883200 },
         { "GMT-12", -86400, 1797976800 },
@@ -243,9 +247,7 @@ TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
         const OVDate kept = parseDate(text, nullptr, nullptr);
         if (c.code == 0) {
             EXPECT_TRUE(typed.isNull());
-            EXPECT_EQ(reason,
-                "a zone must be GMT-14 to GMT+14, daylight saving included, and no zone is "
-                "GMT+12:30");
+            EXPECT_EQ(reason, c.reason);
             EXPECT_TRUE(kept.isNull());
             continue;
         }
