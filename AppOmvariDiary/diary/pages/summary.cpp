@@ -84,7 +84,7 @@ SummaryTimes summaryTimes()
     t.startOfToday = startOfDay(t.now);
     // Tomorrow and the day after are days on the clock: a day of 23 or 25 hours added as
     // seconds would land on the day after tomorrow, or on today.
-    t.endOfTomorrow = OVWallClock::dayStart(t.now, 2) - OVDuration(1);
+    t.endOfTomorrow = endOfDay(OVWallClock::dayStart(t.now, 1));
     t.weekEnd = endOfWeek(t.now);
     t.weekSuffix = " for this week";
     if (t.weekEnd <= t.endOfTomorrow + OVDuration(100)) {
