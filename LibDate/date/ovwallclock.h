@@ -49,6 +49,25 @@ struct OVWallClock
     // length after its start shows what the clock shows, across a change too.
     static OVDate after(const OVDate& date, const OVDuration& length);
 
+    // A slot's two ends placed where their own rules put them, start and end on the clocks of
+    // startLike and endLike (clockOf), with their microseconds, so that the slot keeps its hours
+    // on the clock.  A start the clock skips moves forward as the machine's rules move it and
+    // takes the end along by as much, so a slot never shrinks to nothing; an end the clock skips
+    // moves forward too.  Where an end lies in an hour the clock repeats, the pass is taken
+    // whose elapsed length is nearest the hours between the two times on the clock; between
+    // equals the held code (OVZoneNoneHeld for none), then the later pass.  Ends on different
+    // clocks are placed each on its own.  Each end shows the code its clock has at its instant.
+    static void placeSlot(const OVWallClock& start, const OVWallClock& end, const OVDate& startLike,
+        const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd,
+        int startHeld = OVZoneNoneHeld, int endHeld = OVZoneNoneHeld);
+    // The slot start to end moved by days on the clock (weeks are seven days), each end the same
+    // time of day that many days later on its own clock, placed as placeSlot places them.
+    static void moveSlotDays(const OVDate& start, const OVDate& end, std::int64_t days,
+        OVDate& movedStart, OVDate& movedEnd);
+    // Seconds since 1970-01-01 00:00 on the clock, as if the clock were universal time: the
+    // hours between two of them are the hours between them on the clock.
+    std::int64_t wallSeconds() const;
+
     // The same time of day, days later on the clock.
     OVWallClock plusDays(std::int64_t days) const { return { day + days, second }; }
 

@@ -222,3 +222,75 @@ TEST(WallClockDays, TileTheTimeLineAndKeepTheWallClockInEveryZone)
         }
     }
 }
+
+namespace {
+
+// A day and time of day as numbers, placed on the machine's clock by the civil calendar.
+OVWallClock wallOf(int year, int month, int day, int hour, int minute)
+{
+    return { DayNumber::dayOfCivil(year, month - 1, day - 1) - DayNumber::daysBeforeYear(1970),
+        hour * 3600 + minute * 60 };
+}
+
+std::string shownText(const OVDate& date)
+{
+    const OVWallClock shown = OVWallClock::of(date);
+    return wallText(shown) + " code " + std::to_string(date.getTimeZone());
+}
+
+} // namespace
+
+// A slot placed on the machine's clock keeps its hours on it: a start the clock skips takes its
+// end along, an end in a repeated hour takes the pass that keeps the hours, and each end shows
+// the code its clock has at its instant.
+TEST(WallClockSlots, KeepTheirHoursOnTheClockAcrossEveryChange)
+{
+    struct Case
+    {
+        const char* zone;
+        OVWallClock start, end;
+        OVWallClock shownStart, shownEnd;
+        std::int64_t elapsed;
+    };
+    const Case cases[] = {
+        // Berlin, spring (02:00 to 03:00 skipped) and autumn (02:00 to 03:00 twice).
+        { tzBerlin, wallOf(2027, 3, 28, 1, 30), wallOf(2027, 3, 28, 2, 30),
+            wallOf(2027, 3, 28, 1, 30), wallOf(2027, 3, 28, 3, 30), 3600 },
+        { tzBerlin, wallOf(2027, 3, 28, 2, 30), wallOf(2027, 3, 28, 3, 30),
+            wallOf(2027, 3, 28, 3, 30), wallOf(2027, 3, 28, 4, 30), 3600 },
+        { tzBerlin, wallOf(2027, 3, 27, 22, 0), wallOf(2027, 3, 28, 6, 0),
+            wallOf(2027, 3, 27, 22, 0), wallOf(2027, 3, 28, 6, 0), 7 * 3600 },
+        { tzBerlin, wallOf(2027, 10, 31, 1, 30), wallOf(2027, 10, 31, 2, 30),
+            wallOf(2027, 10, 31, 1, 30), wallOf(2027, 10, 31, 2, 30), 3600 },
+        { tzBerlin, wallOf(2027, 10, 31, 2, 30), wallOf(2027, 10, 31, 3, 30),
+            wallOf(2027, 10, 31, 2, 30), wallOf(2027, 10, 31, 3, 30), 3600 },
+        { tzBerlin, wallOf(2027, 10, 30, 22, 0), wallOf(2027, 10, 31, 6, 0),
+            wallOf(2027, 10, 30, 22, 0), wallOf(2027, 10, 31, 6, 0), 9 * 3600 },
+        // New York, where the clocks change at 02:00 and go back to 01:00.
+        { tzNewYork, wallOf(2027, 3, 14, 2, 30), wallOf(2027, 3, 14, 3, 30),
+            wallOf(2027, 3, 14, 3, 30), wallOf(2027, 3, 14, 4, 30), 3600 },
+        { tzNewYork, wallOf(2027, 11, 7, 0, 30), wallOf(2027, 11, 7, 1, 30),
+            wallOf(2027, 11, 7, 0, 30), wallOf(2027, 11, 7, 1, 30), 3600 },
+        { tzNewYork, wallOf(2027, 11, 7, 1, 30), wallOf(2027, 11, 7, 2, 30),
+            wallOf(2027, 11, 7, 1, 30), wallOf(2027, 11, 7, 2, 30), 3600 },
+        // Santiago's clocks change at midnight: Sunday begins at 01:00 in September.
+        { tzSantiago, wallOf(2027, 9, 4, 23, 30), wallOf(2027, 9, 5, 0, 30),
+            wallOf(2027, 9, 4, 23, 30), wallOf(2027, 9, 5, 1, 30), 3600 },
+        { tzSantiago, wallOf(2027, 9, 5, 0, 30), wallOf(2027, 9, 5, 1, 30),
+            wallOf(2027, 9, 5, 1, 30), wallOf(2027, 9, 5, 2, 30), 3600 },
+    };
+    for (const Case& c : cases) {
+        ZoneScope scope(c.zone);
+        SCOPED_TRACE(std::string(c.zone) + " " + wallText(c.start) + " to " + wallText(c.end));
+        OVDate like;
+        like.setTimeT(startOf(c.start.day), OVZoneLocal);
+        OVDate start, end;
+        OVWallClock::placeSlot(c.start, c.end, like, like, start, end);
+        EXPECT_EQ(wallText(OVWallClock::of(start)), wallText(c.shownStart));
+        EXPECT_EQ(wallText(OVWallClock::of(end)), wallText(c.shownEnd));
+        EXPECT_EQ(OVWallClock::secondsOf(end) - OVWallClock::secondsOf(start), c.elapsed);
+        EXPECT_EQ(start.getTimeZone(), localZoneAt(OVWallClock::secondsOf(start)))
+            << shownText(start);
+        EXPECT_EQ(end.getTimeZone(), localZoneAt(OVWallClock::secondsOf(end))) << shownText(end);
+    }
+}
