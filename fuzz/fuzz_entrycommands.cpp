@@ -78,7 +78,7 @@ std::unique_ptr<DiaryEntry> withRecord(const DiaryEntry& entry, const std::strin
     command.runCommand(placeholder, complete);
     std::string text = textOf(copy);
     std::string from;
-    appendEscapedText(from, std::string(placeholder) + ";");
+    appendEscapedText(from, command.getExecutedCommands());
     const std::size_t at = text.find(from);
     if (at == std::string::npos)
         std::abort();

@@ -65,6 +65,9 @@ public:
     void settleFailedRun(const std::string& written);
     // Rebuilds the parsed commands, expanding variables through the entry.
     int parseCommands();
+    // The text a run of written, a line of entry as written, is recorded by
+    // (DiaryCommand::runText), with entry's values as they are now.
+    static std::string runTextOf(DiaryEntry& entry, const std::string& written);
 
     // Whether the aspect holds values of its own; without, it answers as a
     // cleared one and weighs nothing.
@@ -77,6 +80,9 @@ private:
     struct Impl;
     // Records command as run in the parse as it stands.
     void markRun(const std::string& command);
+    // The runs of the record that count for a line or none, with command after them, written
+    // whole: no piece that two lines could each have written is kept.
+    std::string recordWith(const std::string* command) const;
     // Touches the entry; a parse that held before still holds after.
     void touchParsed();
     // Whether a record holds in its stored values only those of a cleared aspect.
