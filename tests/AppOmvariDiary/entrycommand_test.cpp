@@ -342,11 +342,10 @@ std::vector<bool> executedOf(const EntryCommand& command)
 // The forms of the record are told apart by marks that only their writer puts.  A plain record
 // reads plainly, however its runs hold "\"; the escaped form the version before wrote only where
 // the record ends in its closing "\"; the marked form where its runs reach their closing mark.
-// Pieces that a version knowing only the plain form appended count for a line only where no other
-// line's text could have joined them: what cannot be told apart counts as run for no line.  A run
-// appended after reads as itself, the lines that counted still count, and so they do in the plan
-// as stored and read again.
-TEST(EntryCommand, ARecordCountsOnlyWhatItsWriterToldApart)
+// Each run that a version knowing only the plain form appended after the marked form reads as
+// itself, and no line counts as run by two of them joined.  A run appended after reads as itself,
+// the lines that counted still count, and so they do in the plan as stored and read again.
+TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
 {
     const std::string split = "sh a;mkdir"; // the run of "sh $<x>"
     const std::string lines = "echo c\nsh a\nmkdir\nfrag\necho b\nsh $<x>\n"
@@ -367,7 +366,7 @@ TEST(EntryCommand, ARecordCountsOnlyWhatItsWriterToldApart)
         { "plain without its last ;", lines, "echo b;frag",
             { false, false, false, true, true, false, false, false, false, false, false } },
         { "plain, pieces that a line's text holding ; joins", lines, "sh a;mkdir;ls;",
-            { false, false, false, false, false, false, false, true, false, false, false } },
+            { false, true, true, false, false, false, false, true, false, false, false } },
         { "escaped as written before", lines, "sh a\\;mkdir;echo b;\\",
             { false, false, false, false, true, true, false, false, false, false, false } },
         { "escaped, a fragment before its closing \\", lines, "sh a\\;mkdir;frag\\",
@@ -380,10 +379,10 @@ TEST(EntryCommand, ARecordCountsOnlyWhatItsWriterToldApart)
             { false, false, false, false, false, true, false, false, false, true, true } },
         { "marked, then two older runs that a third line's text joins", joined,
             DiaryCommand::executedRecord({ split }) + "one;two;",
-            { false, false, false, false, false, true, false, false, false, false, false, false } },
+            { false, false, false, false, false, true, false, false, false, true, true, false } },
         { "marked, then an older run holding ;", lines,
             DiaryCommand::executedRecord({ "echo b" }) + split + ";",
-            { false, false, false, false, true, false, false, false, false, false, false } },
+            { false, true, true, false, true, false, false, false, false, false, false } },
         { "a plain record beginning with the mark, never closed", lines, "\\<;one;",
             { false, false, false, false, false, false, false, false, false, true, false } },
     };

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace Omvari {
@@ -120,10 +118,10 @@ void appendPieces(std::vector<std::string>& runs, const std::string& text)
     }
 }
 
-// The runs of a record that begins with openMark, and from firstPlain on the
-// pieces appended after its closing mark; false when its runs do not reach
-// the closing mark whole, which its writer always puts.
-bool markedRuns(const std::string& record, std::vector<std::string>& runs, std::size_t& firstPlain)
+// The runs of a record that begins with openMark, then each piece that a
+// version knowing only the plain form appended after its closing mark; false
+// when its runs do not reach the closing mark whole, as its writer leaves them.
+bool markedRuns(const std::string& record, std::vector<std::string>& runs)
 {
     runs.clear();
     std::string run;
@@ -140,7 +138,6 @@ bool markedRuns(const std::string& record, std::vector<std::string>& runs, std::
         }
         const char next = i + 1 < record.size() ? record[i + 1] : '\0';
         if (next == closing && run.empty()) {
-            firstPlain = runs.size();
             const std::size_t after = i + 2;
             const bool withEnd = after < record.size() && record[after] == runEnd;
             appendPieces(runs, record.substr(withEnd ? after + 1 : after));
@@ -185,95 +182,22 @@ bool escapedRuns(const std::string& record, std::vector<std::string>& runs)
     return heldRunEnd;
 }
 
-// The pieces that text, a piece of the plain form, parts into.
-std::vector<std::string> piecesOf(const std::string& text)
-{
-    std::vector<std::string> pieces;
-    appendPieces(pieces, text + runEnd);
-    return pieces;
-}
-
 } // namespace
 
-std::vector<std::string> DiaryCommand::executedRuns(
-    const std::string& executedCommands, std::size_t* firstPlain)
+std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
 {
     std::vector<std::string> runs;
-    std::size_t plainFrom = 0;
-    if (!(startsWith(executedCommands, openMark)
-            && markedRuns(executedCommands, runs, plainFrom))) {
-        if (escapedRuns(executedCommands, runs))
-            plainFrom = runs.size();
-        else
-            runs = splitText(executedCommands, runEnd);
-    }
-    if (firstPlain)
-        *firstPlain = plainFrom;
-    return runs;
+    if (startsWith(executedCommands, openMark) && markedRuns(executedCommands, runs))
+        return runs;
+    if (escapedRuns(executedCommands, runs))
+        return runs;
+    return splitText(executedCommands, runEnd);
 }
 
-std::vector<bool> DiaryCommand::linesRun(const std::vector<std::string>& keys,
-    const std::vector<std::string>& runs, std::size_t firstPlain, std::vector<bool>* unsure)
-{
-    firstPlain = std::min(firstPlain, runs.size());
-    const std::unordered_set<std::string> sure(runs.begin(), runs.begin() + firstPlain);
-    // Where each piece of the plain form stands, by its text.
-    std::unordered_multimap<std::string, std::size_t> at;
-    for (std::size_t i = firstPlain; i < runs.size(); ++i)
-        at.emplace(runs[i], i);
-    // Each distinct key, and the places that hold it whole: pieces in a row
-    // that its ";" part it into.
-    std::unordered_map<std::string, std::size_t> distinct;
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> places;
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    constexpr std::size_t many = static_cast<std::size_t>(-2);
-    std::vector<std::size_t> coveredBy(runs.size(), none);
-    for (const std::string& key : keys) {
-        const auto added = distinct.emplace(key, places.size());
-        if (!added.second)
-            continue;
-        const std::size_t k = places.size();
-        places.emplace_back();
-        const std::vector<std::string> pieces = piecesOf(key);
-        const auto firsts = at.equal_range(pieces.front());
-        for (auto first = firsts.first; first != firsts.second; ++first) {
-            const std::size_t from = first->second;
-            if (runs.size() - from < pieces.size()
-                || !std::equal(pieces.begin(), pieces.end(), runs.begin() + from))
-                continue;
-            places[k].emplace_back(from, from + pieces.size());
-            for (std::size_t i = from; i < from + pieces.size(); ++i)
-                coveredBy[i] = coveredBy[i] == none || coveredBy[i] == k ? k : many;
-        }
-    }
-    std::vector<bool> run;
-    for (const std::string& key : keys) {
-        const std::size_t k = distinct.at(key);
-        const auto alone = [&](const std::pair<std::size_t, std::size_t>& place) {
-            for (std::size_t i = place.first; i < place.second; ++i) {
-                if (coveredBy[i] != k)
-                    return false;
-            }
-            return true;
-        };
-        // A key holding ";" was written as a run of the plain form only by a
-        // version that parted it so: its pieces tell nothing for sure.
-        const bool whole = key.find(runEnd) == std::string::npos
-            && std::any_of(places[k].begin(), places[k].end(), alone);
-        run.push_back(sure.count(key) != 0 || whole);
-    }
-    if (unsure) {
-        unsure->assign(runs.size(), false);
-        for (std::size_t i = firstPlain; i < runs.size(); ++i)
-            (*unsure)[i] = coveredBy[i] == many;
-    }
-    return run;
-}
-
-std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs, bool marked)
+std::string DiaryCommand::executedRecord(const std::vector<std::string>& runs)
 {
     std::string record;
-    if (!marked && writesPlain(runs)) {
+    if (writesPlain(runs)) {
         for (const std::string& run : runs)
             record += run + runEnd;
         return record;
@@ -292,11 +216,11 @@ bool DiaryCommand::isWholeRecord(const std::string& executedCommands)
 namespace {
 
 // The record of the runs of record, then run.
-std::string recordWith(const std::string& record, const std::string& run, bool marked)
+std::string recordWith(const std::string& record, const std::string& run)
 {
     std::vector<std::string> runs = DiaryCommand::executedRuns(record);
     runs.push_back(run);
-    return DiaryCommand::executedRecord(runs, marked);
+    return DiaryCommand::executedRecord(runs);
 }
 
 } // namespace
@@ -306,11 +230,10 @@ void DiaryCommand::appendExecuted(std::string& executedCommands, const std::stri
     if (isWholeRecord(executedCommands))
         appendToWholeRecord(executedCommands, command);
     else
-        executedCommands = recordWith(executedCommands, command, false);
+        executedCommands = recordWith(executedCommands, command);
 }
 
-void DiaryCommand::appendToWholeRecord(
-    std::string& executedCommands, const std::string& command, bool marked)
+void DiaryCommand::appendToWholeRecord(std::string& executedCommands, const std::string& command)
 {
     if (startsWith(executedCommands, openMark)) {
         executedCommands.resize(executedCommands.size() - closeMark.size());
@@ -319,34 +242,36 @@ void DiaryCommand::appendToWholeRecord(
         return;
     }
     // The plain form goes on while the runs with command still write it.
-    if (!marked && isPlainRun(command)
-        && (!executedCommands.empty() || command + runEnd != openMark))
+    if (isPlainRun(command) && (!executedCommands.empty() || command + runEnd != openMark))
         executedCommands += command + runEnd;
     else
-        executedCommands = recordWith(executedCommands, command, marked);
+        executedCommands = recordWith(executedCommands, command);
 }
 
 bool DiaryCommand::isInExecuted(const std::string& text, const std::string& executedCommands)
 {
-    std::size_t firstPlain = 0;
-    const std::vector<std::string> runs = executedRuns(executedCommands, &firstPlain);
-    return linesRun({ text }, runs, firstPlain).front();
+    const std::vector<std::string> runs = executedRuns(executedCommands);
+    return std::find(runs.begin(), runs.end(), text) != runs.end();
+}
+
+DiaryCommand::ExecutedSet DiaryCommand::executedSet(const std::string& executedCommands)
+{
+    ExecutedSet executed;
+    for (std::string& run : executedRuns(executedCommands))
+        executed.insert(std::move(run));
+    return executed;
 }
 
 std::vector<DiaryCommand> DiaryCommand::parse(
     const std::string& commands, const std::string& executedCommands, const Expander& expand)
 {
-    std::size_t firstPlain = 0;
-    const std::vector<std::string> runs = executedRuns(executedCommands, &firstPlain);
-    return parse(commands, runs, firstPlain, expand);
+    return parse(commands, executedSet(executedCommands), expand);
 }
 
-std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
-    const std::vector<std::string>& runs, std::size_t firstPlain, const Expander& expand,
-    std::vector<bool>* unsure)
+std::vector<DiaryCommand> DiaryCommand::parse(
+    const std::string& commands, const ExecutedSet& executed, const Expander& expand)
 {
     std::vector<DiaryCommand> parsed;
-    std::vector<std::string> keys;
     bool autoStart = false;
     bool autoEnd = false;
     for (std::string piece : splitText(commands, ';')) {
@@ -355,13 +280,9 @@ std::vector<DiaryCommand> DiaryCommand::parse(const std::string& commands,
             applyMarker(piece, autoStart, autoEnd);
             continue;
         }
-        keys.push_back(runText(piece, expand));
-        parsed.emplace_back(keys.back(), false, autoStart, autoEnd);
-    }
-    const std::vector<bool> run = linesRun(keys, runs, firstPlain, unsure);
-    for (std::size_t k = 0; k < parsed.size(); ++k) {
-        if (run[k])
-            parsed[k].markExecuted();
+        piece = runText(piece, expand);
+        const bool isExecuted = executed.count(piece) != 0;
+        parsed.emplace_back(std::move(piece), isExecuted, autoStart, autoEnd);
     }
     return parsed;
 }

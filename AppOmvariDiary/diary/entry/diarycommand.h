@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Omvari {
@@ -40,12 +41,10 @@ public:
     // text (runText).
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
-    // The same with the runs of a record as executedRuns reads them; unsure,
-    // when given, tells of each run whether it counts for no line, as two
-    // lines could each have written it (linesRun).
-    static std::vector<DiaryCommand> parse(const std::string& commands,
-        const std::vector<std::string>& runs, std::size_t firstPlain, const Expander& expand,
-        std::vector<bool>* unsure = nullptr);
+    // The same, executed holding the runs of the executed commands.
+    using ExecutedSet = std::unordered_set<std::string>;
+    static std::vector<DiaryCommand> parse(
+        const std::string& commands, const ExecutedSet& executed, const Expander& expand);
 
     // A command line as a program and its arguments: the line is split first
     // (blanks separate, double or single quotes group, a backslash in double
@@ -66,54 +65,42 @@ public:
     // marks that only their writer puts.
     //
     // Plain form, as records always were: each run followed by ";", read by
-    // parting the record at every ";".  A version before this one appended
-    // every run so, one holding ";" included: where two of its runs part is
-    // not known, so a piece counts for a line only where no other line's
-    // text covers it as well, and a line's text holding ";" counts for no
-    // piece (linesRun).  It is written while no run holds
-    // a ";", the first run is not "\<", and no line's text holds a ";".
+    // parting the record at every ";".  The version before this one wrote a
+    // run holding ";" in the escaped form, never so: each piece is a run, and
+    // a line whose text holds ";" counts as run by no piece.  It is written
+    // while no run holds a ";" and the first run is not "\<".
     //
     // Marked form, written otherwise: "\<;", then each run with "\\" for
-    // each "\" and "\:" for each ";" it holds, followed by ";", then
-    // "\>;".  A record is of it only when it begins with "\<;" and its runs
-    // reach the closing "\>" whole.  A version that knows only the plain
-    // form reads each run without "\" or ";" as itself and appends after
-    // "\>;": what follows is read as the plain form is (pieces that count
-    // only where no other line covers them).
+    // each "\" and "\:" for each ";" it holds, followed by ";", then "\>;".
+    // A record is of it only where it begins with "\<;" and its runs reach
+    // the closing "\>" whole, as its writer always leaves them.  A version
+    // that knows only the plain form reads each run without "\" or ";" as
+    // itself and appends after "\>;": what follows is read as the plain form
+    // is, each piece a run.
     //
     // Escaped form, written by the version before this one once a run held
     // ";": each run with "\" before each "\" and ";" it holds, followed by
-    // ";", then one "\".  A record is of it only when it ends in that "\",
-    // which no plain record does, its escapes are whole and a run holds ";".
+    // ";", then one "\".  A record is of it only where it ends in that "\",
+    // as no plain record does, its escapes are whole and a run holds ";".
     //
     // What follows the last whole run of the marked or the escaped form is
     // no run.  A record that its runs do not write back as it stands is
     // written whole from them before a run is added.
     //
-    // The runs of executedCommands, in the order recorded; firstPlain, when
-    // given, is the index from which they are pieces of the plain form.
-    static std::vector<std::string> executedRuns(
-        const std::string& executedCommands, std::size_t* firstPlain = nullptr);
-    // Of each of keys, the texts of an entry's lines, whether it counts as
-    // run by runs (from firstPlain on, pieces of the plain form): it is a run
-    // before firstPlain, or, holding no ";", a piece that no other key covers
-    // (a key holding ";" covers the pieces in a row that it parts into).
-    // unsure, when given, tells of each run whether two keys cover it.
-    static std::vector<bool> linesRun(const std::vector<std::string>& keys,
-        const std::vector<std::string>& runs, std::size_t firstPlain,
-        std::vector<bool>* unsure = nullptr);
-    // The record of runs, in their order; of the marked form when marked.
-    static std::string executedRecord(const std::vector<std::string>& runs, bool marked = false);
+    // The runs of executedCommands, in the order recorded.
+    static std::vector<std::string> executedRuns(const std::string& executedCommands);
+    // The runs of executedCommands, each looked up at once however many there are.
+    static ExecutedSet executedSet(const std::string& executedCommands);
+    // The record of runs, in their order.
+    static std::string executedRecord(const std::vector<std::string>& runs);
     // Whether executedCommands is the record of its runs as executedRecord writes it.
     static bool isWholeRecord(const std::string& executedCommands);
     // Records command as run after those of executedCommands, whatever the record holds.
     static void appendExecuted(std::string& executedCommands, const std::string& command);
-    // The same for a record known to be whole (isWholeRecord) and written
-    // marked when marked; costs what command costs.
-    static void appendToWholeRecord(
-        std::string& executedCommands, const std::string& command, bool marked = false);
+    // The same for a record known to be whole (isWholeRecord); costs what command costs.
+    static void appendToWholeRecord(std::string& executedCommands, const std::string& command);
 
-    // Whether text, as the text of a line of its own, counts as run by executedCommands.
+    // Whether text is one of the runs of executedCommands.
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);
 
 private:

@@ -10,31 +10,23 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace Omvari {
 
 struct EntryCommand::Impl
 {
     std::string m_commands; // the command lines, separated by ";"
-    // Every command run or skipped, by its whole expanded text
-    // (DiaryCommand::executedRecord).
+    // Every command run or skipped, by its run text (DiaryCommand::runText,
+    // DiaryCommand::executedRecord).
     std::string m_executedCommands;
     // Of each line whose failed run was settled: the count, a space and the
     // line as written, each followed by ";" (a line holds no ";").
     std::string m_settled;
     std::vector<DiaryCommand> m_parsed; // rebuilt from the two texts
-    // What the parse read, so that recording a run need not parse again.
-    std::vector<std::string> m_runs; // of m_executedCommands (DiaryCommand::executedRuns)
-    std::vector<bool> m_unsure; // of each run: two lines could each have written it
-    // The texts that count as run: the lines' run ones and the runs that are not unsure.
-    std::unordered_set<std::string> m_executed;
-    // A line's text holds a ";": a plain record could join two runs into it,
-    // so the record is written in the marked form.
-    bool m_marked = false;
-    // m_executedCommands is the record of its runs as they would be written
-    // (DiaryCommand::executedRecord) and none is unsure: a run is appended
-    // to it as it stands.
+    // What the parse looked up, so that recording a run need not parse again.
+    DiaryCommand::ExecutedSet m_executed; // the runs of m_executedCommands
+    // m_executedCommands is the record of its runs (DiaryCommand::isWholeRecord):
+    // a run is appended to it as it stands.
     bool m_recordWhole = true;
     std::unordered_multimap<std::size_t, int> m_positions; // parsed index by hash of its text
     int m_open = 0; // parsed commands not executed
@@ -187,47 +179,32 @@ int EntryCommand::runCommand(const std::string& command, bool& complete)
     // While nothing has changed since the parse, what the commands expand to
     // stands and only their run state moves: Run All of n commands costs in
     // proportion to n.
-    if (impl->m_parsedAt != changeCount())
-        OV_CHECK(parseCommands());
-    Impl& m = *impl;
-    if (m.m_executed.count(command) == 0 && m.m_recordWhole) {
-        DiaryCommand::appendToWholeRecord(m.m_executedCommands, command, m.m_marked);
-        m.m_runs.push_back(command);
-        m.m_unsure.push_back(false);
+    const bool current = impl->m_parsedAt == changeCount();
+    const bool executed = current ? impl->m_executed.count(command) != 0
+                                  : DiaryCommand::isInExecuted(command, impl->m_executedCommands);
+    if (!executed && current && impl->m_recordWhole)
+        DiaryCommand::appendToWholeRecord(impl->m_executedCommands, command);
+    else if (!executed)
+        DiaryCommand::appendExecuted(impl->m_executedCommands, command);
+    impl->m_recordWhole = impl->m_recordWhole || !executed;
+    if (current)
         markRun(command);
-    } else if (m.m_executed.count(command) == 0) {
-        m.m_executedCommands = recordWith(&command);
+    else
         OV_CHECK(parseCommands());
-    }
-    const std::vector<DiaryCommand>& parsed = m.m_parsed;
-    complete = m.m_open == 0 && !parsed.empty() && parsed.back().isAutoEnd();
+    const std::vector<DiaryCommand>& parsed = impl->m_parsed;
+    complete = impl->m_open == 0 && !parsed.empty() && parsed.back().isAutoEnd();
     touchParsed();
     return OVErrC_ok;
 }
 
-std::string EntryCommand::recordWith(const std::string* command) const
-{
-    const Impl& m = *impl;
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < m.m_runs.size(); ++i) {
-        if (!m.m_unsure[i])
-            kept.push_back(m.m_runs[i]);
-    }
-    if (command)
-        kept.push_back(*command);
-    return DiaryCommand::executedRecord(kept, m.m_marked);
-}
-
 int EntryCommand::clearCommand(const std::string& command)
 {
-    if (impl->m_parsedAt != changeCount())
-        OV_CHECK(parseCommands());
-    Impl& m = *impl;
-    for (std::size_t i = 0; i < m.m_runs.size(); ++i) {
-        if (m.m_runs[i].empty() || m.m_runs[i] == command)
-            m.m_unsure[i] = true;
+    std::vector<std::string> kept;
+    for (std::string& run : DiaryCommand::executedRuns(impl->m_executedCommands)) {
+        if (!run.empty() && run != command)
+            kept.push_back(std::move(run));
     }
-    m.m_executedCommands = recordWith(nullptr);
+    impl->m_executedCommands = DiaryCommand::executedRecord(kept);
     OV_CHECK(parseCommands());
     touchParsed();
     return OVErrC_ok;
@@ -317,22 +294,10 @@ int EntryCommand::parseCommands()
         expand = [owner](std::string& text) { expandForRecord(*owner, text); };
     }
     Impl& m = *impl;
-    std::size_t firstPlain = 0;
-    m.m_runs = DiaryCommand::executedRuns(m.m_executedCommands, &firstPlain);
-    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_runs, firstPlain, expand, &m.m_unsure);
-    m.m_marked = std::any_of(m.m_parsed.begin(), m.m_parsed.end(),
-        [](const DiaryCommand& c) { return c.getCommand().find(';') != std::string::npos; });
-    m.m_executed.clear();
-    for (std::size_t i = 0; i < m.m_runs.size(); ++i) {
-        if (!m.m_unsure[i])
-            m.m_executed.insert(m.m_runs[i]);
-    }
-    for (const DiaryCommand& parsed : m.m_parsed) {
-        if (parsed.isExecuted())
-            m.m_executed.insert(parsed.getCommand());
-    }
-    m.m_recordWhole = std::find(m.m_unsure.begin(), m.m_unsure.end(), true) == m.m_unsure.end()
-        && DiaryCommand::executedRecord(m.m_runs, m.m_marked) == m.m_executedCommands;
+    const std::vector<std::string> runs = DiaryCommand::executedRuns(m.m_executedCommands);
+    m.m_recordWhole = DiaryCommand::executedRecord(runs) == m.m_executedCommands;
+    m.m_executed = DiaryCommand::ExecutedSet(runs.begin(), runs.end());
+    m.m_parsed = DiaryCommand::parse(m.m_commands, m.m_executed, expand);
     m.m_positions.clear();
     m.m_open = 0;
     for (std::size_t i = 0; i < m.m_parsed.size(); ++i) {

@@ -80,9 +80,6 @@ private:
     struct Impl;
     // Records command as run in the parse as it stands.
     void markRun(const std::string& command);
-    // The runs of the record that count for a line or none, with command after them, written
-    // whole: no piece that two lines could each have written is kept.
-    std::string recordWith(const std::string* command) const;
     // Touches the entry; a parse that held before still holds after.
     void touchParsed();
     // Whether a record holds in its stored values only those of a cleared aspect.
