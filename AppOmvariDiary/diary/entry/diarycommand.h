@@ -104,7 +104,7 @@ public:
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);
 
 private:
-    std::string m_command; // the text after trimming and variable expansion
+    std::string m_command; // the line trimmed, as its run is recorded (runText)
     bool m_executed = false; // the text is one of the runs of the executed commands
     bool m_autoStart = false; // runs by itself once the command before it has run
     bool m_autoEnd = false; // as the last command, running it completes the entry
