@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "LibCore/error/overror.h"
+#include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovvariable.h"
 #include "LibObject/object/ovserialisation.h"
 #include "fuzz/inputpieces.h"
@@ -78,7 +79,7 @@ std::unique_ptr<DiaryEntry> withRecord(const DiaryEntry& entry, const std::strin
     command.runCommand(placeholder, complete);
     std::string text = textOf(copy);
     std::string from;
-    appendEscapedText(from, std::string(placeholder) + ";");
+    appendEscapedText(from, command.getExecutedCommands());
     const std::size_t at = text.find(from);
     if (at == std::string::npos)
         std::abort();
@@ -103,12 +104,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 // The input is the command text, then after a zero byte the value that $<Value> reads, after
 // another the runs to record, a byte each: with its top bit the value itself, else the parsed
 // command at its low six bits' index (modulo their count), recorded by this version, or, with
-// bit 6, appended as a version that knows only the plain form appends it; after another the
-// command to clear, and after another the record of runs the entry is received with.  Each run
+// bit 6, run by the version before, which appends one to three runs (bits 4 and 5) from the
+// command at the low four bits' index on, each as it stands with a ";" after it; after another
+// the command to clear, and after another the record of runs the entry is received with, whose
+// lines also make a plain record that must read plainly, however its runs hold "\".  Each run
 // this version records reads back as itself after the runs the record held, whatever the record
 // (damaged, received, extended by an older version) and whatever ";" or backslash its text
-// holds, in the plan as stored too; a run an older version appends to a whole record keeps the
-// runs before it, and one appended to a record of the marked form reads back as itself.
+// holds, in the plan as stored too; each run the version before appends to a whole record reads
+// as its pieces, after the runs before it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> parts
@@ -134,6 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<DiaryEntry> held = withRecord(*entry, received);
         if (!held)
             return 0;
+        // A record the version before wrote plainly, however its runs hold "\", reads plainly:
+        // each line of received, without ";", is a run.
+        std::vector<std::string> plainRuns = splitText(received, '\n');
+        std::string plain;
+        for (std::string& run : plainRuns) {
+            run.erase(std::remove(run.begin(), run.end(), ';'), run.end());
+            plain += run + ";";
+        }
+        if (plain.rfind("\\<;", 0) != 0 && DiaryCommand::executedRuns(plain) != plainRuns)
+            std::abort();
         std::vector<std::string> runs = DiaryCommand::executedRuns(received);
         if (!agreesWith(*held->getCommand(), runs))
             std::abort();
@@ -150,19 +163,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (std::find(runs.begin(), runs.end(), run) == runs.end())
                     runs.push_back(run);
             } else {
-                std::unique_ptr<DiaryEntry> older = withRecord(*held, before + run + ";");
+                // The version before runs one to three lines in a row, appending each as it
+                // stands, followed by ";".
+                std::string appended;
+                std::vector<std::string> pieces;
+                const std::size_t count = 1 + ((at >> 4) & 3) % 3;
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::string each = at < 128 && !parsed.empty()
+                        ? parsed[((at & 15) + i) % parsed.size()].getCommand()
+                        : value;
+                    appended += each + ";";
+                    for (std::string& piece : splitText(each + ";", ';'))
+                        pieces.push_back(std::move(piece));
+                }
+                std::unique_ptr<DiaryEntry> older = withRecord(*held, before + appended);
                 if (!older)
                     return 0;
                 held = std::move(older);
                 const std::vector<std::string> after
-                    = DiaryCommand::executedRuns(before + run + ";");
-                const bool whole = DiaryCommand::isWholeRecord(before);
-                if (whole
-                    && (after.size() < runs.size()
-                        || !std::equal(runs.begin(), runs.end(), after.begin())))
-                    std::abort();
-                runs.push_back(run);
-                if (whole && before.rfind("\\<;", 0) == 0 && after != runs)
+                    = DiaryCommand::executedRuns(before + appended);
+                // After a record this version wrote, each piece appended is a run of its own:
+                // none joins another, none names a line whose text holds ";".  (A plain record
+                // begun by a run "\<" is the mark's writer's only where its runs reach the mark's
+                // close, as runs that are the marks themselves may.)
+                runs.insert(runs.end(), pieces.begin(), pieces.end());
+                if (DiaryCommand::isWholeRecord(before)
+                    && !(before.empty() && appended.rfind("\\<;", 0) == 0) && after != runs)
                     std::abort();
                 runs = after;
             }

@@ -318,79 +318,95 @@ std::string withRecord(const DiaryEntry& entry, const std::string& record)
     bool complete = false;
     command.runCommand("placeholder", complete);
     std::string text = textOf(copy);
-    const std::size_t at = text.find("placeholder;");
+    std::string from;
+    appendEscapedText(from, command.getExecutedCommands());
+    const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos);
     std::string stored;
     appendEscapedText(stored, record);
     DiaryEntry probe;
-    EXPECT_EQ(probe.readFromText(text.replace(at, 12, stored), 0), OVErrC_ok);
+    EXPECT_EQ(probe.readFromText(text.replace(at, from.size(), stored), 0), OVErrC_ok);
     EXPECT_EQ(probe.getCommand()->getExecutedCommands(), record) << "stored as given";
     return text;
 }
 
-// A run appended to any record reads back as itself, after the runs the record held, and nothing
-// else reads as run: a record that does not end on a whole run (a fragment before the closing
-// "\" of the escaped form written before, a "\" last on a plain record, a plain record without
-// its last ";"), and a record of runs holding ";" that a version knowing only the plain form
-// extended as it does, by the run and a ";".  So it does in the plan as stored and read again.
-TEST(EntryCommand, ARunAppendedToAnyRecordReadsBackAsItself)
+// The lines of an entry that read as run, in order.
+std::vector<bool> executedOf(const EntryCommand& command)
 {
-    const std::string split = "sh a;mkdir never-made"; // a run holding ";"
-    const std::string older = split + ";"; // as a version knowing only the plain form appends it
+    std::vector<bool> executed;
+    for (const DiaryCommand& parsed : command.getCommands())
+        executed.push_back(parsed.isExecuted());
+    return executed;
+}
+
+// The forms of the record are told apart by marks that only their writer puts.  A plain record
+// reads plainly, however its runs hold "\"; the escaped form the version before wrote only where
+// the record ends in its closing "\"; the marked form where its runs reach their closing mark.
+// Each run that a version knowing only the plain form appended after the marked form reads as
+// itself, and no line counts as run by two of them joined.  A run appended after reads as itself,
+// the lines that counted still count, and so they do in the plan as stored and read again.
+TEST(EntryCommand, ARecordReadsByTheMarksOfItsWriter)
+{
+    const std::string split = "sh a;mkdir"; // the run of "sh $<x>"
+    const std::string lines = "echo c\nsh a\nmkdir\nfrag\necho b\nsh $<x>\n"
+                              "dir C:\\\nls\nprintf 'ok\\n'\none\ntwo";
+    const std::string joined = lines + "\n$<y>"; // its last line's text is "one;two"
     const struct
     {
         const char* name;
+        std::string lines;
         std::string record;
-        std::vector<std::string> runs; // that it holds
+        std::vector<bool> executed; // of each line
     } records[] = {
-        { "a fragment before the closing \\", "sh a\\;mkdir never-made;frag\\", { split } },
-        { "a last \\ on a plain record", "a;b\\", { "a", "b\\" } },
-        { "a plain record without its last ;", "a;b", { "a", "b" } },
-        { "escaped, then a run with ; appended by an older version",
-            DiaryCommand::executedRecord({ split, "echo b" }) + older, { split, "echo b", split } },
-        { "escaped, then a plain run appended by an older version",
-            DiaryCommand::executedRecord({ split }) + "echo b;", { split, "echo b" } },
-        { "escaped as written before, then a run appended by an older version",
-            "sh a\\;mkdir never-made;\\" + older, { split, split } },
-        { "escaped as written before, a fragment, then a run appended by an older version",
-            "x\\;y;frag\\" + older, { "x;y", split } },
+        { "plain, a run ending in \\ and a later one holding \\", lines,
+            "dir C:\\;ls;printf 'ok\\n';",
+            { false, false, false, false, false, false, true, true, true, false, false } },
+        { "plain, a run beginning with \\ after one ending in it", lines, "dir C:\\;\\x;ls;",
+            { false, false, false, false, false, false, true, true, false, false, false } },
+        { "plain without its last ;", lines, "echo b;frag",
+            { false, false, false, true, true, false, false, false, false, false, false } },
+        { "plain, pieces that a line's text holding ; joins", lines, "sh a;mkdir;ls;",
+            { false, true, true, false, false, false, false, true, false, false, false } },
+        { "escaped as written before", lines, "sh a\\;mkdir;echo b;\\",
+            { false, false, false, false, true, true, false, false, false, false, false } },
+        { "escaped, a fragment before its closing \\", lines, "sh a\\;mkdir;frag\\",
+            { false, false, false, false, false, true, false, false, false, false, false } },
+        { "escaped, then runs appended by an older version: read plainly", lines,
+            "x\\;echo b;\\one;",
+            { false, false, false, false, true, false, false, false, false, false, false } },
+        { "marked, then two older runs", lines,
+            DiaryCommand::executedRecord({ split }) + "one;two;",
+            { false, false, false, false, false, true, false, false, false, true, true } },
+        { "marked, then two older runs that a third line's text joins", joined,
+            DiaryCommand::executedRecord({ split }) + "one;two;",
+            { false, false, false, false, false, true, false, false, false, true, true, false } },
+        { "marked, then an older run holding ;", lines,
+            DiaryCommand::executedRecord({ "echo b" }) + split + ";",
+            { false, true, true, false, true, false, false, false, false, false, false } },
+        { "a plain record beginning with the mark, never closed", lines, "\\<;one;",
+            { false, false, false, false, false, false, false, false, false, true, false } },
     };
     for (const auto& r : records) {
-        for (const char* appended : { "echo c", "echo c;mkdir never-made-2" }) {
+        for (const char* appended : { "echo c", "ls" }) {
             SCOPED_TRACE(std::string(r.name) + ", appending " + appended);
-            EXPECT_EQ(DiaryCommand::executedRuns(r.record), r.runs);
-            std::string record = r.record;
-            DiaryCommand::appendExecuted(record, appended);
-            std::vector<std::string> runs = r.runs;
-            runs.push_back(appended);
-            EXPECT_EQ(DiaryCommand::executedRuns(record), runs) << record;
-
-            // The same through an entry whose stored record is the received one: each line that
-            // the record names reads as run, and only those, after a run and in the plan read back.
             TestPlan t;
             DiaryEntry* entry = t.add("T");
+            entry->addVariable(new OVVariable("x", "a;mkdir", true));
+            entry->addVariable(new OVVariable("y", "one;two", true));
+            ASSERT_EQ(entry->getCommand()->setCommandsText(r.lines), OVErrC_ok);
+            // Read into the plan's entry, whose values the lines read.
+            ASSERT_EQ(entry->readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
             EntryCommand& command = *entry->getCommand();
-            ASSERT_EQ(command.setCommandsText(
-                          "echo c\nsh a\nmkdir never-made\nfrag\nab\nb\necho b\nsh $<x>"),
-                OVErrC_ok);
-            entry->addVariable(new OVVariable("x", "a;mkdir never-made", true));
-            DiaryEntry received;
-            ASSERT_EQ(received.readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
-            ASSERT_EQ(received.getCommand()->parseCommands(), OVErrC_ok);
+            ASSERT_EQ(command.parseCommands(), OVErrC_ok);
+            EXPECT_EQ(executedOf(command), r.executed);
+            std::vector<bool> after = r.executed;
+            after[std::string(appended) == "ls" ? 7 : 0] = true;
             bool complete = false;
-            ASSERT_EQ(received.getCommand()->runCommand(appended, complete), OVErrC_ok);
-            DiaryEntry reopened;
-            ASSERT_EQ(reopened.readFromText(textOf(received), 0), OVErrC_ok);
-            for (const DiaryEntry* each : { &received, &reopened }) {
-                EXPECT_EQ(
-                    DiaryCommand::executedRuns(each->getCommand()->getExecutedCommands()), runs);
-            }
-            ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
-            for (const DiaryCommand& parsed : reopened.getCommand()->getCommands()) {
-                EXPECT_EQ(parsed.isExecuted(),
-                    std::find(runs.begin(), runs.end(), parsed.getCommand()) != runs.end())
-                    << parsed.getCommand();
-            }
+            ASSERT_EQ(command.runCommand(appended, complete), OVErrC_ok);
+            EXPECT_EQ(executedOf(command), after) << command.getExecutedCommands();
+            ASSERT_EQ(entry->readFromText(textOf(*entry), 0), OVErrC_ok);
+            ASSERT_EQ(entry->getCommand()->parseCommands(), OVErrC_ok);
+            EXPECT_EQ(executedOf(*entry->getCommand()), after) << "read back";
         }
     }
 }
@@ -400,44 +416,77 @@ TEST(EntryCommand, ARunAppendedToAnyRecordReadsBackAsItself)
 // recorded after reads back as itself.
 TEST(EntryCommand, ClearForgetsOneRunOfAnEscapedRecord)
 {
-    const std::string split = "sh a;mkdir never-made";
+    const std::string split = "sh a;mkdir";
     const struct
     {
         const char* name;
         std::string record;
     } records[] = {
-        { "escaped", DiaryCommand::executedRecord({ split, "echo b", "c:\\x\\" }) },
-        { "escaped, then a run appended by an older version",
+        { "marked", DiaryCommand::executedRecord({ split, "echo b", "c:\\x\\" }) },
+        { "marked, then a run appended by an older version",
             DiaryCommand::executedRecord({ split, "c:\\x\\" }) + "echo b;" },
-        { "escaped as written before, then a run appended by an older version",
-            "sh a\\;mkdir never-made;c:\\\\x\\\\;\\echo b;" },
+        { "escaped as written before", "sh a\\;mkdir;echo b;c:\\\\x\\\\;\\" },
     };
     for (const auto& r : records) {
         SCOPED_TRACE(r.name);
         TestPlan t;
         DiaryEntry* entry = t.add("T");
-        entry->addVariable(new OVVariable("x", "a;mkdir never-made", true));
+        entry->addVariable(new OVVariable("x", "a;mkdir", true));
         ASSERT_EQ(
-            entry->getCommand()->setCommandsText("sh $<x>\necho b\nc:\\x\\\nmkdir never-made"),
-            OVErrC_ok);
+            entry->getCommand()->setCommandsText("sh $<x>\necho b\nc:\\x\\\nmkdir"), OVErrC_ok);
         DiaryEntry received;
         ASSERT_EQ(received.readFromText(withRecord(*entry, r.record), 0), OVErrC_ok);
         EntryCommand& command = *received.getCommand();
         ASSERT_EQ(command.parseCommands(), OVErrC_ok);
         ASSERT_EQ(command.clearCommand("echo b"), OVErrC_ok);
         bool complete = false;
-        ASSERT_EQ(command.runCommand("mkdir never-made", complete), OVErrC_ok);
+        ASSERT_EQ(command.runCommand("mkdir", complete), OVErrC_ok);
         DiaryEntry reopened;
         ASSERT_EQ(reopened.readFromText(textOf(received), 0), OVErrC_ok);
         ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
-        std::vector<bool> executed;
-        for (const DiaryCommand& parsed : reopened.getCommand()->getCommands())
-            executed.push_back(parsed.isExecuted());
-        EXPECT_EQ(executed, (std::vector<bool> { true, false, true, true }));
+        EXPECT_EQ(
+            executedOf(*reopened.getCommand()), (std::vector<bool> { true, false, true, true }));
         std::vector<std::string> runs
             = DiaryCommand::executedRuns(reopened.getCommand()->getExecutedCommands());
         std::sort(runs.begin(), runs.end());
-        EXPECT_EQ(runs, (std::vector<std::string> { "c:\\x\\", "mkdir never-made", split }));
+        EXPECT_EQ(runs, (std::vector<std::string> { "c:\\x\\", "mkdir", split }));
+    }
+}
+
+// A line is recorded by its words kept apart: a value holding a blank stays one word, so the line
+// that runs it never reads as the line whose text is the same with two words, and two lines that
+// run the same words read as one.  Lines of plain words are recorded as they always were.
+TEST(EntryCommand, ARunIsRecordedByItsWordsKeptApart)
+{
+    TestPlan t;
+    DiaryEntry* entry = t.add("T");
+    entry->addVariable(new OVVariable("x", "b c", true));
+    EntryCommand& command = *entry->getCommand();
+    ASSERT_EQ(command.setCommandsText("echo $<x>\necho b c\necho \"b c\"\necho 'b c'"), OVErrC_ok);
+    std::vector<std::string> texts;
+    for (const DiaryCommand& parsed : command.getCommands())
+        texts.push_back(parsed.getCommand());
+    EXPECT_NE(texts[0], texts[1]);
+    EXPECT_EQ(texts[1], "echo b c");
+    EXPECT_EQ(texts[2], "echo \"b c\"");
+    EXPECT_EQ(EntryCommand::runTextOf(*entry, "echo $<x>"), texts[0]);
+    bool complete = false;
+    ASSERT_EQ(command.runCommand(texts[0], complete), OVErrC_ok);
+    EXPECT_EQ(executedOf(command), (std::vector<bool> { true, false, true, false }));
+    DiaryEntry reopened;
+    ASSERT_EQ(reopened.readFromText(textOf(*entry), 0), OVErrC_ok);
+    ASSERT_EQ(reopened.getCommand()->parseCommands(), OVErrC_ok);
+    EXPECT_EQ(executedOf(*reopened.getCommand()), (std::vector<bool> { true, false, true, false }));
+    ASSERT_EQ(command.runCommand(texts[1], complete), OVErrC_ok);
+    EXPECT_EQ(executedOf(command), (std::vector<bool> { true, true, true, false }));
+
+    // Whatever the words hold, the text they are recorded by splits back into exactly them.
+    for (const std::string value : { "", "a\"b", "a\\b c", "'", "a\tb", "\"\\\"" }) {
+        SCOPED_TRACE(value);
+        entry->setVariable("x", value);
+        const std::string text = EntryCommand::runTextOf(*entry, "echo $<x>");
+        EXPECT_EQ(DiaryCommand::splitWords(text, {}), (std::vector<std::string> { "echo", value }))
+            << text;
     }
 }
 

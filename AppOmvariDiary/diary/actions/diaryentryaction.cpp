@@ -61,40 +61,7 @@ std::pair<std::string, std::string> postponeTexts(
 std::vector<std::string> DiaryActionMgr::splitCommandLine(
     const std::string& line, const std::function<void(std::string&)>& expand)
 {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else if (quote == '"' && c == '\\' && i + 1 < line.size())
-                word += line[++i];
-            else
-                word += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (inWord)
-                words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    // An unclosed quote runs to the end of the line.
-    if (inWord)
-        words.push_back(word);
-    if (expand) {
-        for (std::string& each : words)
-            expand(each);
-    }
-    return words;
+    return DiaryCommand::splitWords(line, expand);
 }
 
 namespace {
@@ -449,9 +416,8 @@ int DiaryActionMgr::runCommandLine(
     // to run and why.  The run is recorded by the line's text read now, in
     // the state of the plan these words are computed in (the entry's parse
     // may be older: a completion or a stopped session gives other words),
-    // so that the record names the words it ran with.
-    std::string runText = written;
-    entry.expandReferences(runText, false);
+    // so that the record names the words it ran with, kept apart.
+    const std::string runText = EntryCommand::runTextOf(entry, written);
     PlanCommand line;
     int why = CommandNote::NotAllowed;
     if (!allowsCommands(prompter, entry, index, written, line, why)) {

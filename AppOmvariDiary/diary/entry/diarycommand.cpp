@@ -79,11 +79,11 @@ bool startsWith(const std::string& text, const std::string& head)
 }
 
 // Whether run, followed by ";", reads back as itself in a record of the plain
-// form: it parts at no ";", and no "\" before the ";" after it makes the
-// record pass for the escaped form written before the marked one.
+// form: it parts at no ";".  A last "\" makes no plain record pass for the
+// escaped form, which only a record ending in "\" is.
 bool isPlainRun(const std::string& run)
 {
-    return run.find(runEnd) == std::string::npos && (run.empty() || run.back() != escape);
+    return run.find(runEnd) == std::string::npos;
 }
 
 // Whether runs, as the plain form writes them, read back as themselves: the
@@ -107,21 +107,23 @@ void appendMarked(std::string& record, const std::string& run)
     record += runEnd;
 }
 
-// What an older version appended after a record's runs, from its closing mark
-// on: one run, up to the last ";".  Such a version appends each run followed
-// by ";" and a run may hold ";" itself: where two of its runs part cannot be
-// told, and a piece of one run must not count as run.
-void appendTail(std::vector<std::string>& runs, const std::string& record, std::size_t from)
+// The pieces of text, each followed by ";"; what follows the last ";" is none.
+void appendPieces(std::vector<std::string>& runs, const std::string& text)
 {
-    const std::size_t last = record.rfind(runEnd);
-    if (last != std::string::npos && last >= from)
-        runs.push_back(record.substr(from, last - from));
+    std::size_t from = 0;
+    for (std::size_t end = text.find(runEnd); end != std::string::npos;
+         end = text.find(runEnd, from)) {
+        runs.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
 }
 
-// The runs of a record of the marked form, which begins with openMark.
-std::vector<std::string> markedRuns(const std::string& record)
+// The runs of a record that begins with openMark, then each piece that a
+// version knowing only the plain form appended after its closing mark; false
+// when its runs do not reach the closing mark whole, as its writer leaves them.
+bool markedRuns(const std::string& record, std::vector<std::string>& runs)
 {
-    std::vector<std::string> runs;
+    runs.clear();
     std::string run;
     for (std::size_t i = openMark.size(); i < record.size(); ++i) {
         const char c = record[i];
@@ -134,81 +136,59 @@ std::vector<std::string> markedRuns(const std::string& record)
             run += c;
             continue;
         }
-        // A run cut short, or damaged, ends the runs: no piece of it is a run.
         const char next = i + 1 < record.size() ? record[i + 1] : '\0';
-        if (next == closing) {
+        if (next == closing && run.empty()) {
             const std::size_t after = i + 2;
             const bool withEnd = after < record.size() && record[after] == runEnd;
-            appendTail(runs, record, withEnd ? after + 1 : after);
-            break;
+            appendPieces(runs, record.substr(withEnd ? after + 1 : after));
+            return true;
         }
         if (next != escape && next != escapedRunEnd)
-            break;
+            return false;
         run += next == escape ? escape : runEnd;
         ++i;
     }
-    return runs;
+    return false;
 }
 
-// The runs of a record of the escaped form written before the marked one:
+// The runs of a record of the escaped form written by the version before:
 // each run with "\" before each "\" and ";" it holds, followed by ";", then
-// one "\"; what an older version appended after that "\" is one run.  Such a
-// record was written only once a run held ";": one without a whole run that
-// does is not of that form, and false is returned.  Its closing "\" is the
-// last "\" that begins a run or no escape (one after a piece of a run: the
-// piece is none); where a "\" could begin a run either way, reading it as the
-// closing makes no run of what an older version appended.
+// one "\", the record's last character, which no plain record ends in.  A
+// fragment before it is no run.  False when the record is not of that form:
+// its escapes are not whole, or no run holds a ";" (the form was written
+// only once one did).
 bool escapedRuns(const std::string& record, std::vector<std::string>& runs)
 {
     runs.clear();
+    if (record.empty() || record.back() != escape)
+        return false;
     std::string run;
-    bool runStart = true;
-    bool runHoldsEnd = false; // the run being read holds a ";"
-    bool heldRunEnd = false; // a whole run before holds a ";"
-    std::size_t closedRuns = 0;
-    std::size_t tail = std::string::npos;
-    for (std::size_t i = 0; i < record.size(); ++i) {
+    bool heldRunEnd = false;
+    const std::size_t end = record.size() - 1;
+    for (std::size_t i = 0; i < end; ++i) {
         const char c = record[i];
         if (c == runEnd) {
-            heldRunEnd = heldRunEnd || runHoldsEnd;
+            heldRunEnd = heldRunEnd || run.find(runEnd) != std::string::npos;
             runs.push_back(std::move(run));
             run.clear();
-            runStart = true;
-            runHoldsEnd = false;
-            continue;
-        }
-        if (c != escape) {
+        } else if (c != escape) {
             run += c;
-            runStart = false;
-            continue;
+        } else if (i + 1 < end && (record[i + 1] == escape || record[i + 1] == runEnd)) {
+            run += record[++i];
+        } else {
+            return false;
         }
-        const char next = i + 1 < record.size() ? record[i + 1] : '\0';
-        const bool escapes = next == escape || next == runEnd;
-        if ((runStart || !escapes) && heldRunEnd) {
-            closedRuns = runs.size();
-            tail = i + 1;
-        }
-        if (!escapes)
-            break;
-        runHoldsEnd = runHoldsEnd || next == runEnd;
-        run += next;
-        runStart = false;
-        ++i;
     }
-    if (tail == std::string::npos)
-        return false;
-    runs.resize(closedRuns);
-    appendTail(runs, record, tail);
-    return true;
+    return heldRunEnd;
 }
 
 } // namespace
 
 std::vector<std::string> DiaryCommand::executedRuns(const std::string& executedCommands)
 {
-    if (startsWith(executedCommands, openMark))
-        return markedRuns(executedCommands);
     std::vector<std::string> runs;
+    if (startsWith(executedCommands, openMark) && markedRuns(executedCommands, runs))
+        return runs;
     if (escapedRuns(executedCommands, runs))
         return runs;
     return splitText(executedCommands, runEnd);
@@ -300,12 +280,85 @@ std::vector<DiaryCommand> DiaryCommand::parse(
             applyMarker(piece, autoStart, autoEnd);
             continue;
         }
-        if (expand)
-            expand(piece);
+        piece = runText(piece, expand);
         const bool isExecuted = executed.count(piece) != 0;
         parsed.emplace_back(std::move(piece), isExecuted, autoStart, autoEnd);
     }
     return parsed;
+}
+
+std::vector<std::string> DiaryCommand::splitWords(const std::string& line, const Expander& expand)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (quote == '"' && c == '\\' && i + 1 < line.size())
+                word += line[++i];
+            else
+                word += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    // An unclosed quote runs to the end of the line.
+    if (inWord)
+        words.push_back(word);
+    if (expand) {
+        for (std::string& each : words)
+            expand(each);
+    }
+    return words;
+}
+
+namespace {
+
+// words as a line that splitWords parts into exactly them.
+std::string lineOfWords(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (!word.empty() && word.find_first_of(" \t\n\r\"'") == std::string::npos) {
+            line += word;
+            continue;
+        }
+        line += '"';
+        for (const char c : word) {
+            if (c == '"' || c == '\\')
+                line += '\\';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+} // namespace
+
+std::string DiaryCommand::runText(const std::string& line, const Expander& expand)
+{
+    std::string whole = line;
+    if (!expand)
+        return whole;
+    expand(whole);
+    const std::vector<std::string> words = splitWords(line, expand);
+    return splitWords(whole, {}) == words ? whole : lineOfWords(words);
 }
 
 } // namespace Omvari

@@ -37,7 +37,8 @@ public:
     // beginning with "@" is a marker: "@AUTOSTART" and "@AUTOEND" switch
     // their flag on, "@WORD=n" sets it to n != 0, anything else is ignored;
     // a flag holds for every later command until a marker changes it.
-    // expand may be empty (no expansion).
+    // expand may be empty (no expansion); each command's text is its run
+    // text (runText).
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const std::string& executedCommands, const Expander& expand);
     // The same, executed holding the runs of the executed commands.
@@ -45,33 +46,47 @@ public:
     static std::vector<DiaryCommand> parse(
         const std::string& commands, const ExecutedSet& executed, const Expander& expand);
 
-    // The record of the commands run or skipped names each run by its whole
-    // expanded text, which a value may give any character: no text can split
-    // a run, join two or make it name another line, and a run appended to any
-    // record (damaged, received, extended by a version that knows only the
-    // plain form) reads back as itself, after the runs the record held.
+    // A command line as a program and its arguments: the line is split first
+    // (blanks separate, double or single quotes group, a backslash in double
+    // quotes keeps the next character), then expand, when given, is applied
+    // to each word, so that an expanded value always stays one argument.
+    static std::vector<std::string> splitWords(const std::string& line, const Expander& expand);
+    // The text a run of line is recorded by and its parsed command holds:
+    // the line expanded whole, as runs always were recorded, where that
+    // splits into the words the line runs; otherwise the words written so
+    // that they split back into themselves (a word holding a blank or a
+    // quote in double quotes).  So two lines' texts are the same only when
+    // they run the same words.
+    static std::string runText(const std::string& line, const Expander& expand);
+
+    // The record of the commands run or skipped names each run by its run
+    // text, which a value may give any character: no text can split a run,
+    // join two or make it name another line.  Its forms are told apart by
+    // marks that only their writer puts.
     //
     // Plain form, as records always were: each run followed by ";", read by
-    // parting the record at every ";".  It is written while no run holds a
-    // ";" or ends in "\" and the first run is not "\<".
+    // parting the record at every ";".  The version before this one wrote a
+    // run holding ";" in the escaped form, never so: each piece is a run, and
+    // a line whose text holds ";" counts as run by no piece.  It is written
+    // while no run holds a ";" and the first run is not "\<".
     //
-    // Marked form, written otherwise: "\<;", then each run with "\\" for each
-    // "\" and "\:" for each ";" it holds, followed by ";", then "\>;".  The
-    // mark stands at the start, where a version that knows only the plain
-    // form never writes, and no run holds a raw ";": such a version parts no
-    // run; it reads each run without "\" or ";" as itself, one with them as
-    // its escaped text (and the marks as runs "\<" and "\>"), and appends
-    // after "\>;".  What follows "\>;" is read as one run, up to its last
-    // ";": that version appends each run with a ";" after it, and as a run
-    // may hold ";" itself, where two of its runs part cannot be told.
+    // Marked form, written otherwise: "\<;", then each run with "\\" for
+    // each "\" and "\:" for each ";" it holds, followed by ";", then "\>;".
+    // A record is of it only where it begins with "\<;" and its runs reach
+    // the closing "\>" whole, as its writer always leaves them.  A version
+    // that knows only the plain form reads each run without "\" or ";" as
+    // itself and appends after "\>;": what follows is read as the plain form
+    // is, each piece a run.
     //
-    // Escaped form, written before the marked one once a run held ";": each
-    // run with "\" before each "\" and ";" it holds, followed by ";", then one
-    // "\".  It is read as that, what follows its closing "\" as one run.
+    // Escaped form, written by the version before this one once a run held
+    // ";": each run with "\" before each "\" and ";" it holds, followed by
+    // ";", then one "\".  A record is of it only where it ends in that "\",
+    // as no plain record does, its escapes are whole and a run holds ";".
     //
-    // What follows the last whole run of a form (a fragment, a damaged
-    // escape) is no run.  A record that its runs do not write back as it
-    // stands is written whole from them before a run is added.
+    // What follows the last whole run of the marked or the escaped form is
+    // no run.  A record that its runs do not write back as it stands is
+    // written whole from them before a run is added.
+    //
     // The runs of executedCommands, in the order recorded.
     static std::vector<std::string> executedRuns(const std::string& executedCommands);
     // The runs of executedCommands, each looked up at once however many there are.
@@ -89,7 +104,7 @@ public:
     static bool isInExecuted(const std::string& text, const std::string& executedCommands);
 
 private:
-    std::string m_command; // the text after trimming and variable expansion
+    std::string m_command; // the line trimmed, as its run is recorded (runText)
     bool m_executed = false; // the text is one of the runs of the executed commands
     bool m_autoStart = false; // runs by itself once the command before it has run
     bool m_autoEnd = false; // as the last command, running it completes the entry

@@ -16,8 +16,8 @@ namespace Omvari {
 struct EntryCommand::Impl
 {
     std::string m_commands; // the command lines, separated by ";"
-    // Every command run or skipped, by its whole expanded text
-    // (DiaryCommand::executedRecord).
+    // Every command run or skipped, by its run text (DiaryCommand::runText,
+    // DiaryCommand::executedRecord).
     std::string m_executedCommands;
     // Of each line whose failed run was settled: the count, a space and the
     // line as written, each followed by ";" (a line holds no ";").
@@ -47,6 +47,13 @@ std::size_t hashOf(const std::string& text)
 int changeCount()
 {
     return OVUpdateCounter::getGlobalCount(false);
+}
+
+// An unresolved reference stays in the text as written; a "$=(" part runs
+// only when its command runs.
+void expandForRecord(DiaryEntry& entry, std::string& text)
+{
+    entry.expandReferences(text, false);
 }
 
 } // namespace
@@ -284,11 +291,7 @@ int EntryCommand::parseCommands()
     DiaryEntry* owner = get_parent();
     DiaryCommand::Expander expand;
     if (owner) {
-        expand = [owner](std::string& text) {
-            // An unresolved reference stays in the text as written; a "$=("
-            // part runs only when its command runs.
-            owner->expandReferences(text, false);
-        };
+        expand = [owner](std::string& text) { expandForRecord(*owner, text); };
     }
     Impl& m = *impl;
     const std::vector<std::string> runs = DiaryCommand::executedRuns(m.m_executedCommands);
@@ -303,6 +306,12 @@ int EntryCommand::parseCommands()
     }
     m.m_parsedAt = changeCount();
     return OVErrC_ok;
+}
+
+std::string EntryCommand::runTextOf(DiaryEntry& entry, const std::string& written)
+{
+    return DiaryCommand::runText(
+        written, [&entry](std::string& text) { expandForRecord(entry, text); });
 }
 
 bool EntryCommand::hasRecord() const

@@ -65,6 +65,9 @@ public:
     void settleFailedRun(const std::string& written);
     // Rebuilds the parsed commands, expanding variables through the entry.
     int parseCommands();
+    // The text a run of written, a line of entry as written, is recorded by
+    // (DiaryCommand::runText), with entry's values as they are now.
+    static std::string runTextOf(DiaryEntry& entry, const std::string& written);
 
     // Whether the aspect holds values of its own; without, it answers as a
     // cleared one and weighs nothing.

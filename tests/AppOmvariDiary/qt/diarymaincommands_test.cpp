@@ -2530,8 +2530,9 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
         bool complete = false;
         ASSERT_EQ(task->getCommand()->runCommand("placeholder-" + std::to_string(c.id), complete),
             OVErrC_ok);
-        // The older version ran the first line.
-        if (c.received == OlderAppend)
+        // The older version ran the first line; a run holding ";" that it appended as it stands
+        // cannot be told from two runs, so it counts for no line, and the line runs here again.
+        if (c.received == OlderAppend && c.value == Plain)
             c.ran = { "two", "three" };
     }
     ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
@@ -2586,7 +2587,7 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
         for (std::size_t k = 0; k < tags.size(); ++k) {
             const bool ran = std::find(c.ran.begin(), c.ran.end(), tags[k]) != c.ran.end();
             EXPECT_EQ(commands.getCommands()[k].isExecuted(),
-                ran || (c.received == OlderAppend && k == 0))
+                ran || (c.received == OlderAppend && c.value == Plain && k == 0))
                 << tags[k];
         }
     };
@@ -2627,6 +2628,144 @@ TEST_F(MainCommandsTest, EachLineRunsOnceAndCountsAsRunOnlyWhenItRan)
         SCOPED_TRACE(c.log + records[c.received]);
         expectRan(c);
     }
+}
+
+// The record of what ran, as this version and the version before write it in turn on one plan:
+// the version before writes each run plainly, and after the marked form it appends each run as
+// it stands.  Through five rounds (the version before's runs, Start Session and Run Command here,
+// its appends after the marked form, Run All Commands here, then Start Session, Complete Session
+// and Complete here) each line runs once, and counts as run once it ran and only then: a plain
+// record whose runs end in "\" and hold "\" reads plainly, two runs appended after the marked form
+// read as two, and a line whose value holds a blank is recorded by its words, apart from the line
+// whose text is the same with two words.  So the plan reads saved and opened again.
+TEST_F(MainCommandsTest, TheRecordReadsAsEachWriterMeantItRoundByRound)
+{
+    RecordingWindow* window = showWindow();
+    const std::string log = dir.filePath("rounds").toStdString();
+    // Each line logs its tag and how many words it was given.
+    const auto line = [&log](const char* tag, const std::string& words) {
+        return "sh -c 'echo " + std::string(tag) + " $# >> " + log + "' -" + words;
+    };
+    DiaryEntry* task = addEntry(nullptr, "Rounds");
+    const int id = task->getId();
+    task->addVariable(new OVVariable("z", "b c", true));
+    task->addVariable(new OVVariable("w", "x;y", true));
+    ASSERT_EQ(task->getCommand()->setCommandsText("@AUTOSTART\n" + line("one", " C:\\") + "\n"
+                  + line("two", " 'ok\\n'") + "\n@AUTOSTART=0\n" + line("three", "") + "\n"
+                  + line("four", " $<z>") + "\n" + line("four", " b c") + "\n"
+                  + line("six", " $<w>") + "\n" + line("seven", "") + "\n" + line("eight", "")),
+        OVErrC_ok);
+    bool complete = false;
+    ASSERT_EQ(task->getCommand()->runCommand("placeholder", complete), OVErrC_ok);
+    ASSERT_EQ(plan->commitTransaction("Commands"), OVErrC_ok);
+    const std::vector<DiaryCommand> lines = task->getCommand()->getCommands();
+    ASSERT_EQ(lines.size(), 8u);
+    const auto text = [&lines](std::size_t k) { return lines[k].getCommand(); };
+    EXPECT_NE(text(3), text(4));
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string file = plan->getCompleteFile();
+
+    // The version before: the record stored as record extended by runs, each followed by ";"
+    // (from base, where the record begins anew).
+    const auto olderAppends = [&](const std::string& record, const std::string& base,
+                                  const std::vector<std::string>& runs) {
+        QFile stored(QString::fromStdString(file));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        std::string content = stored.readAll().toStdString();
+        stored.close();
+        std::string from;
+        appendEscapedText(from, record);
+        std::string extended = base;
+        for (const std::string& run : runs)
+            extended += run + ";";
+        std::string to;
+        appendEscapedText(to, extended);
+        const std::size_t at = content.find("!ex!" + from + "\n");
+        ASSERT_NE(at, std::string::npos) << from;
+        content.replace(at + 4, from.size(), to);
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(stored.write(content.data(), static_cast<qint64>(content.size())),
+            static_cast<qint64>(content.size()));
+        stored.close();
+    };
+    std::vector<std::string> started;
+    const auto watch = [&] {
+        window->starting = [&](const std::string&, const std::vector<std::string>& arguments) {
+            started.push_back(arguments.size() > 1 ? arguments[1] : std::string());
+        };
+    };
+    const auto executed = [&] {
+        EntryCommand& commands = *plan->getEntry(id)->getCommand();
+        EXPECT_EQ(commands.parseCommands(), OVErrC_ok);
+        std::vector<bool> ran;
+        for (const DiaryCommand& each : commands.getCommands())
+            ran.push_back(each.isExecuted());
+        return ran;
+    };
+    const auto logged = [&](std::size_t count) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fileLines(log).size() >= count; }, 120000));
+        std::vector<std::string> lines = fileLines(log);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    boxes.pressCaption = "Yes";
+
+    // 1. The version before ran the first line, the third and the second, and wrote them plainly.
+    ASSERT_NO_FATAL_FAILURE(olderAppends("placeholder;", "", { text(0), text(2), text(1) }));
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+    watch();
+    EXPECT_EQ(
+        executed(), (std::vector<bool> { true, true, true, false, false, false, false, false }));
+
+    // 2. Start Session here runs no line that ran; Run Command runs the line whose run holds ";".
+    select(window, { { id, -1 } });
+    window->on_actionStartSession_triggered();
+    ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+    select(window, { { id, -1 } });
+    window->form().entryDisplay->commands()->commandList()->m_selected.add(5, -1);
+    window->on_actionCommandRun_triggered();
+    EXPECT_EQ(logged(1), (std::vector<std::string> { "six 1" }));
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(
+        executed(), (std::vector<bool> { true, true, true, false, false, true, false, false }));
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    const std::string marked = plan->getEntry(id)->getCommand()->getExecutedCommands();
+    EXPECT_EQ(marked.rfind("\\<;", 0), 0u) << marked;
+
+    // 3. The version before ran the last two lines and appended them after the marked form.
+    ASSERT_NO_FATAL_FAILURE(olderAppends(marked, marked, { text(6), text(7) }));
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+    watch();
+    EXPECT_EQ(executed(), (std::vector<bool> { true, true, true, false, false, true, true, true }));
+
+    // 4. Run All Commands runs the two lines not run, each once and with its own words.
+    select(window, { { id, -1 } });
+    window->on_actionCommandRunAll_triggered();
+    EXPECT_EQ(logged(3), (std::vector<std::string> { "four 1", "four 2", "six 1" }));
+    EXPECT_EQ(started.size(), 3u);
+    const std::vector<bool> all(8, true);
+    EXPECT_EQ(executed(), all);
+
+    // 5. Start Session, Complete Session and Complete run nothing more.
+    select(window, { { id, -1 } });
+    window->on_actionStartSession_triggered();
+    settle(window, plan);
+    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+    ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
+    window->form().actionCompleteSession->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan->getEntry(id)->isComplete(); }, 120000));
+    select(window, { { id, -1 } });
+    window->on_actionComplete_triggered();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(started.size(), 3u);
+    EXPECT_EQ(logged(3).size(), 3u);
+
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(file);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(executed(), all);
 }
 
 // Complete Session stops the session and completes its task before the task's lines run: a line
