@@ -1,6 +1,7 @@
 // Time-zone codes, the machine's daylight-saving probes, zone names and resolution.
 #include "LibDate/date/ovtimezone.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -142,26 +143,25 @@ DayZones probeDay(std::int64_t day)
     return zones;
 }
 
+// Counts the times the machine's zone setting has been read again (rereadMachineZone): a lookup
+// compares it with the count its answers were kept under, rather than reading TZ, which scans
+// the whole environment.
+std::atomic<unsigned> machineZoneReads { 0 };
+
 // The machine's zones by day of universal time.  Opening or recalculating a plan asks about the
 // same few hundred days tens of thousands of times, and each answer of the C library is taken
-// under its lock: each thread keeps the answers for as long as TZ stays the same (a change of
-// zone is seen once tzset has read it).
+// under its lock: each thread keeps the answers until the zone setting is read again.
 class MachineZones
 {
 public:
-    // This thread's answers, forgotten when TZ has changed since they were kept.
+    // This thread's answers, forgotten when the zone setting has been read again since.
     static MachineZones& current()
     {
         thread_local MachineZones zones;
-        // setenv gives a new text for a new value: the text seen last time is the value kept.
-        const char* tz = std::getenv("TZ");
-        if (tz == zones.m_tzSeen)
-            return zones;
-        zones.m_tzSeen = tz;
-        if ((tz != nullptr) != zones.m_hadTz || (tz && zones.m_tz != tz)) {
+        const unsigned reads = machineZoneReads.load(std::memory_order_acquire);
+        if (reads != zones.m_reads) {
             zones.m_days.clear();
-            zones.m_hadTz = tz != nullptr;
-            zones.m_tz = tz ? tz : "";
+            zones.m_reads = reads;
         }
         return zones;
     }
@@ -200,13 +200,17 @@ public:
     }
 
 private:
-    const char* m_tzSeen = nullptr; // the text of TZ last compared with m_tz
-    bool m_hadTz = false; // whether TZ was set when the answers were kept
-    std::string m_tz; // TZ then
+    unsigned m_reads = 0; // machineZoneReads when the answers were kept
     std::unordered_map<std::int64_t, DayZones> m_days; // by day from 1970
 };
 
 } // namespace
+
+void rereadMachineZone()
+{
+    tzset();
+    machineZoneReads.fetch_add(1, std::memory_order_acq_rel);
+}
 
 int localZoneAt(std::int64_t seconds)
 {
