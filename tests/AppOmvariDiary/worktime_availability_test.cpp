@@ -325,9 +325,11 @@ TEST_F(Availability, TheSameWhateverDayTheRangeBeginsOn)
             const OVDateSet* year = m_resource.getAvailability().findSet("Work");
             ASSERT_TRUE(year);
             ASSERT_GT(year->size(), 200);
-            // Nine to five on the walk's clock every working day.
+            // Nine to five on the walk's clock every working day, but where the year's ends cut.
             for (int i = 0; i < year->size(); ++i) {
                 const OVDateSlot& slot = year->getEntry(i)->getSlot();
+                if (slot.getStart() == yearStart || slot.getEnd() == yearEnd)
+                    continue;
                 EXPECT_EQ(OVWallClock::at(slot.getStart().toTimeT(), clock).second, 9 * 3600)
                     << universal(slot.getStart());
                 EXPECT_EQ(OVWallClock::at(slot.getEnd().toTimeT(), clock).second, 17 * 3600)

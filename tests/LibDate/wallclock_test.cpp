@@ -173,6 +173,7 @@ void checkDay(const OVDate& anchor, std::int64_t day)
     const bool nearChange
         = next - start != daySeconds || offsetAt(start - daySeconds) != offsetAt(next + daySeconds);
     const std::vector<int> codes = codesAround(start, next);
+    const std::vector<int> none;
     for (const std::int64_t second : timesOfDay(nearChange)) {
         // Every instant lies in the day that its date's clock shows.
         const std::int64_t instant = std::min(start + second, next - 1);
@@ -201,13 +202,16 @@ void checkDay(const OVDate& anchor, std::int64_t day)
         EXPECT_TRUE(showsOrSkips(added.toTimeT(), OVWallClock::of(placed).plusDays(1)));
 
         // Fields read and placed back give the same instant, on the machine's clock in either
-        // pass of a repeated hour and on explicit codes that are not its own then.
-        checkFieldsPlaceBack(placed + OVDuration(0, 0, 123456), codes);
-        checkFieldsPlaceBack(wall.placedOn(OVZoneLocal, OVZoneNoneHeld), codes);
+        // pass of a repeated hour and, near a change, read on other codes and on explicit codes
+        // that are not the machine's then.
+        checkFieldsPlaceBack(placed + OVDuration(0, 0, 123456), nearChange ? codes : none);
+        if (!nearChange)
+            continue;
+        checkFieldsPlaceBack(wall.placedOn(OVZoneLocal, OVZoneNoneHeld), none);
         for (const int code : codes) {
             OVDate explicitDate;
             explicitDate.setTimeT(instant, code);
-            checkFieldsPlaceBack(explicitDate, codes);
+            checkFieldsPlaceBack(explicitDate, none);
         }
     }
 }

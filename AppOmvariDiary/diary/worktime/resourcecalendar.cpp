@@ -418,10 +418,11 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
 
     OV_CHECK(availability->commitBulk());
     // The walked days may reach past either end where the walk's clock is not the ends' own: the
-    // availability starts at from and ends at to all the same.
+    // availability starts at from and ends at to all the same.  A reversed range keeps its first
+    // day after from, as it always has.
+    const OVDate walkEnd = to < from ? endOfDay(to) : start - OVDuration(1);
     OV_CHECK(availability->removeTime(OVDateSlot(std::min(walkStart, startOfDay(from)), from)));
-    OV_CHECK(
-        availability->removeTime(OVDateSlot(to, std::max(start - OVDuration(1), endOfDay(to)))));
+    OV_CHECK(availability->removeTime(OVDateSlot(to, std::max(walkEnd, endOfDay(to)))));
     return OVErrC_ok;
 }
 
