@@ -1,6 +1,7 @@
 // Benchmarks of repeating appointments on a machine in Berlin: a week of the occurrences of 10,000
 // of them as the calendar shows it, and Complete over 1,000 selected repeats.
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
@@ -44,12 +45,12 @@ struct Kind
 std::vector<Kind> kinds()
 {
     const int units[] = { RepeatRule::Day, RepeatRule::Week, RepeatRule::Month };
-    const OVDateSlot slots[] = { OVDateSlot(local(3, 23, 1, 30), local(3, 23, 2, 30)),
+    const OVDateSlot firsts[] = { OVDateSlot(local(3, 23, 1, 30), local(3, 23, 2, 30)),
         OVDateSlot(local(3, 23, 10), local(3, 23, 11)),
         OVDateSlot(local(3, 23, 22), local(3, 24, 6)),
         OVDateSlot(local(3, 1, 9), local(3, 31, 17)) };
     std::vector<Kind> all;
-    for (const OVDateSlot& slot : slots) {
+    for (const OVDateSlot& slot : firsts) {
         for (const int unit : units)
             all.push_back({ slot, unit });
     }
@@ -89,21 +90,25 @@ OVDateSlot shownWeek()
     return OVDateSlot(local(3, 23, 0), local(3, 30, 0));
 }
 
-// The week's items of every entry, each repeat's occurrences made afresh as after an edit.
-int showWeek(const Plan& plan)
+// The week's items of every entry, each repeat's occurrences made afresh as after an edit
+// (fresh), or from the occurrences the calendar made before.
+int showWeek(const Plan& plan, bool fresh)
 {
     const OVDateSlot week = shownWeek();
     OVCalendar calendar;
     for (DiaryEntry* entry : plan.entries) {
-        if (EntryRepeat* repeat = entry->getRepeat())
+        EntryRepeat* repeat = entry->getRepeat();
+        if (fresh && repeat)
             repeat->clearSlotCache();
-        entry->fillCalendar(week, calendar, -1);
+        entry->fillCalendar(week, calendar, entry->getProps()->getResource());
     }
     return calendar.getEntryCount();
 }
 
-// A week of 10,000 repeating appointments as the calendar shows it.  "vs_ref" compares with the
-// library reference (benchparams.h) over sixteen instants an item shown; "vs_once" with the same plan whose appointments do not repeat.
+// A week of 10,000 repeating appointments as the calendar shows it, their occurrences made afresh
+// (argument 1) or kept from the show before (0).  "vs_ref" compares with the
+// library reference (benchparams.h) over sixteen instants an item shown; "vs_once" with the same
+// plan whose appointments do not repeat.
 void BM_WeekOfRepeatingAppointments(benchmark::State& state)
 {
     Plan repeating(appointmentCount, 1);
@@ -112,19 +117,19 @@ void BM_WeekOfRepeatingAppointments(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         const double start = threadSeconds();
-        items = showWeek(repeating);
+        items = showWeek(repeating, state.range(0) != 0);
         seconds += threadSeconds() - start;
     }
     const double each = seconds / static_cast<double>(state.iterations());
     const double onceStart = threadSeconds();
-    showWeek(once);
+    showWeek(once, state.range(0) != 0);
     const double onceSeconds = threadSeconds() - onceStart;
     state.counters["items"] = items;
     state.counters["cpu_ms"] = each * 1000;
     state.counters["vs_ref"] = each / libraryReferenceSeconds(items * 16);
     state.counters["vs_once"] = each / onceSeconds;
 }
-BENCHMARK(BM_WeekOfRepeatingAppointments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeekOfRepeatingAppointments)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Complete over 1,000 selected repeats, each moved to its next occurrence, as the action does for
 // each entry of the selection; every round on a fresh plan, so that each completes the same

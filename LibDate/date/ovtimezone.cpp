@@ -2,6 +2,7 @@
 #include "LibDate/date/ovtimezone.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -161,6 +162,8 @@ public:
         const unsigned reads = machineZoneReads.load(std::memory_order_acquire);
         if (reads != zones.m_reads) {
             zones.m_days.clear();
+            for (Recent& recent : zones.m_recent)
+                recent.held = false;
             zones.m_reads = reads;
         }
         return zones;
@@ -169,10 +172,7 @@ public:
     int at(std::int64_t seconds)
     {
         const std::int64_t day = DayNumber::floorDiv(seconds, daySeconds);
-        auto found = m_days.find(day);
-        if (found == m_days.end())
-            found = m_days.emplace(day, probeDay(day)).first;
-        const DayZones& zones = found->second;
+        const DayZones& zones = zonesOf(day);
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
@@ -200,8 +200,32 @@ public:
     }
 
 private:
+    // A day's answer kept at hand: a placement asks about the days either side of its wall
+    // clock, and a walk over the days asks about each of them again and again.
+    struct Recent
+    {
+        bool held = false;
+        std::int64_t day = 0;
+        DayZones zones;
+    };
+
+    const DayZones& zonesOf(std::int64_t day)
+    {
+        // Four days by the low bits of their number: the two a placement asks, a day or two
+        // apart, never share a place.
+        Recent& recent = m_recent[static_cast<std::size_t>(day & 3)];
+        if (recent.held && recent.day == day)
+            return recent.zones;
+        auto found = m_days.find(day);
+        if (found == m_days.end())
+            found = m_days.emplace(day, probeDay(day)).first;
+        recent = { true, day, found->second };
+        return recent.zones;
+    }
+
     unsigned m_reads = 0; // machineZoneReads when the answers were kept
     std::unordered_map<std::int64_t, DayZones> m_days; // by day from 1970
+    Recent m_recent[4]; // the days asked last
 };
 
 } // namespace
