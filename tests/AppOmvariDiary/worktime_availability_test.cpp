@@ -311,6 +311,10 @@ TEST_F(Availability, TheSameWhateverDayTheRangeBeginsOn)
     const char* const zones[] = { tzBerlin, tzNewYork, "<-02>2<-01>,M3.5.0/-1,M10.5.0/0" };
     // Local time, GMT+01, GMT+01 DST, GMT-05, GMT-02, universal time, GMT+14.
     const int preferences[] = { OVZoneLocal, 7200, 7201, -36000, -14400, 0, 100800 };
+    // Every day a working day: the clocks change on a Sunday night in all three zones.
+    const int standard = dayTypeId(m_default, "Standard Work Day");
+    for (int weekday = 0; weekday < 7; ++weekday)
+        m_default.setStandardDay(weekday, standard);
     OVLocale& locale = OVLocale::instance();
     const int before = locale.getTimeZone();
     for (const char* zone : zones) {
@@ -324,7 +328,7 @@ TEST_F(Availability, TheSameWhateverDayTheRangeBeginsOn)
             build(yearStart, yearEnd);
             const OVDateSet* year = m_resource.getAvailability().findSet("Work");
             ASSERT_TRUE(year);
-            ASSERT_GT(year->size(), 200);
+            ASSERT_GT(year->size(), 360);
             // Nine to five on the walk's clock every working day, but where the year's ends cut.
             for (int i = 0; i < year->size(); ++i) {
                 const OVDateSlot& slot = year->getEntry(i)->getSlot();
