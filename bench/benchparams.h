@@ -36,6 +36,22 @@ inline double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The reference of the date benchmarks: the universal-time fields of count instants through the
+// C library, which nothing of the planner's changes; its processor time in seconds.
+inline double libraryReferenceSeconds(int count)
+{
+    const double start = threadSeconds();
+    long sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::time_t instant = 1774220400 + static_cast<std::time_t>(i) * 613;
+        std::tm fields {};
+        gmtime_r(&instant, &fields);
+        sum += fields.tm_hour;
+    }
+    benchmark::DoNotOptimize(sum);
+    return threadSeconds() - start;
+}
+
 // A benchmark of widgets draws off screen unless its caller names a platform; call it before
 // the application object is made.
 inline void drawOffScreenUnlessAsked()

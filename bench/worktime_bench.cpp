@@ -1,4 +1,5 @@
-// Benchmark of availability building: eighteen months for ten resources with 200 exceptions each.
+// Benchmark of availability building: eighteen months for ten resources with 200 exceptions each,
+// and the walk over the days on a machine whose clocks change.
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -7,12 +8,17 @@
 #include "AppOmvariDiary/diary/worktime/timetype.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "bench/benchparams.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Omvari;
@@ -92,6 +98,56 @@ void BM_EighteenMonthsTenResources(benchmark::State& state)
     state.counters["ref_ms"] = referenceSeconds * 1000;
 }
 BENCHMARK(BM_EighteenMonthsTenResources)->Unit(benchmark::kMillisecond);
+
+// Puts the process in a zone for a benchmark's life, the locale's defaults read again, and the
+// zone preference at a code.
+class MachineZone
+{
+public:
+    MachineZone(const char* tz, int preference)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        m_hadOld = std::getenv("TZ") != nullptr;
+        setenv("TZ", tz, 1);
+        OVLocale::instance().setDefaults();
+        OVLocale::instance().setTimeZone(preference);
+    }
+    ~MachineZone()
+    {
+        if (m_hadOld)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        OVLocale::instance().setDefaults();
+    }
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
+
+// The scheduler's availability walk in Berlin, on the machine's clock (argument 0) or on a fixed
+// preference of GMT+01 (1): ten resources over eighteen months across three changes of the
+// clocks, without exceptions, so that the walk's days and their zone lookups are what it costs.
+// "vs_ref" compares with the library reference (benchparams.h) over sixteen instants a day walked.
+void BM_AvailabilityWalkBerlin(benchmark::State& state)
+{
+    MachineZone berlin("CET-1CEST,M3.5.0,M10.5.0/3", state.range(0) == 0 ? OVZoneLocal : 7200);
+    Plan plan(0);
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        plan.recalculate();
+        seconds += threadSeconds() - start;
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    // Two passes over ten resources' 545 days.
+    constexpr int daysWalked = 2 * resourceCount * 545;
+    state.counters["cpu_ms"] = each * 1000;
+    state.counters["vs_ref"] = each / libraryReferenceSeconds(daysWalked * 16);
+}
+BENCHMARK(BM_AvailabilityWalkBerlin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,7 +30,7 @@ inline void pickMachineZone(std::uint8_t pick)
     if (current && std::strcmp(current, zone) == 0)
         return;
     setenv("TZ", zone, 1);
-    tzset();
+    Omvari::rereadMachineZone();
     Omvari::OVLocale::instance().setDefaults();
 }
 

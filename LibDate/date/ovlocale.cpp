@@ -359,7 +359,7 @@ void OVLocale::setDefaults()
     setDateFormat(rowForSystemDateFormat(fromQString(system.dateFormat(QLocale::ShortFormat))));
     set24HourClock(
         !system.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive));
-    tzset();
+    rereadMachineZone();
     impl->m_localTimeZone
         = makeTimeZoneCode(static_cast<int>(-timezone), systemIsDaylightSaving(), false);
     impl->m_timeZone = OVZoneLocal;

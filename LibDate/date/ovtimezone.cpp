@@ -1,6 +1,8 @@
 // Time-zone codes, the machine's daylight-saving probes, zone names and resolution.
 #include "LibDate/date/ovtimezone.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -142,26 +144,27 @@ DayZones probeDay(std::int64_t day)
     return zones;
 }
 
+// Counts the times the machine's zone setting has been read again (rereadMachineZone): a lookup
+// compares it with the count its answers were kept under, rather than reading TZ, which scans
+// the whole environment.
+std::atomic<unsigned> machineZoneReads { 0 };
+
 // The machine's zones by day of universal time.  Opening or recalculating a plan asks about the
 // same few hundred days tens of thousands of times, and each answer of the C library is taken
-// under its lock: each thread keeps the answers for as long as TZ stays the same (a change of
-// zone is seen once tzset has read it).
+// under its lock: each thread keeps the answers until the zone setting is read again.
 class MachineZones
 {
 public:
-    // This thread's answers, forgotten when TZ has changed since they were kept.
+    // This thread's answers, forgotten when the zone setting has been read again since.
     static MachineZones& current()
     {
         thread_local MachineZones zones;
-        // setenv gives a new text for a new value: the text seen last time is the value kept.
-        const char* tz = std::getenv("TZ");
-        if (tz == zones.m_tzSeen)
-            return zones;
-        zones.m_tzSeen = tz;
-        if ((tz != nullptr) != zones.m_hadTz || (tz && zones.m_tz != tz)) {
+        const unsigned reads = machineZoneReads.load(std::memory_order_acquire);
+        if (reads != zones.m_reads) {
             zones.m_days.clear();
-            zones.m_hadTz = tz != nullptr;
-            zones.m_tz = tz ? tz : "";
+            for (Recent& recent : zones.m_recent)
+                recent.held = false;
+            zones.m_reads = reads;
         }
         return zones;
     }
@@ -169,10 +172,7 @@ public:
     int at(std::int64_t seconds)
     {
         const std::int64_t day = DayNumber::floorDiv(seconds, daySeconds);
-        auto found = m_days.find(day);
-        if (found == m_days.end())
-            found = m_days.emplace(day, probeDay(day)).first;
-        const DayZones& zones = found->second;
+        const DayZones& zones = zonesOf(day);
         return seconds - day * daySeconds < zones.changeAt ? zones.first : zones.then;
     }
 
@@ -200,13 +200,41 @@ public:
     }
 
 private:
-    const char* m_tzSeen = nullptr; // the text of TZ last compared with m_tz
-    bool m_hadTz = false; // whether TZ was set when the answers were kept
-    std::string m_tz; // TZ then
+    // A day's answer kept at hand: a placement asks about the days either side of its wall
+    // clock, and a walk over the days asks about each of them again and again.
+    struct Recent
+    {
+        bool held = false;
+        std::int64_t day = 0;
+        DayZones zones;
+    };
+
+    const DayZones& zonesOf(std::int64_t day)
+    {
+        // Four days by the low bits of their number: the two a placement asks, a day or two
+        // apart, never share a place.
+        Recent& recent = m_recent[static_cast<std::size_t>(day & 3)];
+        if (recent.held && recent.day == day)
+            return recent.zones;
+        auto found = m_days.find(day);
+        if (found == m_days.end())
+            found = m_days.emplace(day, probeDay(day)).first;
+        recent = { true, day, found->second };
+        return recent.zones;
+    }
+
+    unsigned m_reads = 0; // machineZoneReads when the answers were kept
     std::unordered_map<std::int64_t, DayZones> m_days; // by day from 1970
+    Recent m_recent[4]; // the days asked last
 };
 
 } // namespace
+
+void rereadMachineZone()
+{
+    tzset();
+    machineZoneReads.fetch_add(1, std::memory_order_acq_rel);
+}
 
 int localZoneAt(std::int64_t seconds)
 {

@@ -44,6 +44,10 @@ int setDaylightSavingBit(int code, bool dst);
 int timeZoneOffset(int code, bool withDst);
 bool sameStandardZone(int a, int b);
 
+// Reads the machine's zone setting (TZ) again, as tzset does, and forgets the zones kept under the
+// old one, in every thread.  Whoever changes TZ calls it (OVLocale::setDefaults does): the
+// lookups below read the setting only after it, never on their own.
+void rereadMachineZone();
 // The machine's zone at an instant (seconds since 1970, universal time): the code of the offset
 // and daylight-saving state its rules give that instant.  Daylight saving of other than an hour
 // (half an hour on Lord Howe Island) is carried as the hour's bit on the standard offset the hour

@@ -3,10 +3,13 @@
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "AppOmvariDiary/diary/worktime/resourcecalentry.h"
+#include "LibDate/date/ovwallclock.h"
 #include "tests/AppOmvariDiary/worktimefixture.h"
 #include "tests/common/raisedcapture.h"
 
+#include <cstdio>
 #include <functional>
+#include <utility>
 
 using namespace WorkTimeTest;
 
@@ -265,3 +268,104 @@ TEST_F(Availability, TwoTimeTypesOfOneNameShareTheirSet)
 }
 
 } // namespace
+
+namespace {
+
+// A date as its universal-time fields, "2026-03-31 07:00:00".
+std::string universal(const OVDate& date)
+{
+    const OVDateDetails fields(date, 0);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", fields.m_year,
+        fields.m_month + 1, fields.m_dayMonth + 1, fields.m_hour, fields.m_minute, fields.m_second);
+    return text;
+}
+
+// The slots of a set that lie in [from, to], cut to it, one "start - end" a line.
+std::string slotsWithin(const OVDateSet* set, const OVDate& from, const OVDate& to)
+{
+    std::string text;
+    for (int i = 0; set && i < set->size(); ++i) {
+        const OVDateSlot& slot = set->getEntry(i)->getSlot();
+        const OVDate start = std::max(slot.getStart(), from);
+        const OVDate end = std::min(slot.getEnd(), to);
+        if (start < end)
+            text += universal(start) + " - " + universal(end) + "\n";
+    }
+    return text;
+}
+
+// A day of 2026 at a time of day on the machine's clock, or at a fixed code.
+OVDate on2026(int month, int day, int hour, int zone = OVZoneLocal)
+{
+    return OVDate(2026, month - 1, day - 1, hour, 0, 0, 0, zone);
+}
+
+} // namespace
+
+// The walk's clock is the preference's fixed zone or the machine's, wherever the range begins:
+// working time over a range is the whole year's cut to the range, its hours on that clock.
+TEST_F(Availability, TheSameWhateverDayTheRangeBeginsOn)
+{
+    // Nuuk's clocks skip Saturday 23:00 to midnight before the last Sunday of March.
+    const char* const zones[] = { tzBerlin, tzNewYork, "<-02>2<-01>,M3.5.0/-1,M10.5.0/0" };
+    // Local time, GMT+01, GMT+01 DST, GMT-05, GMT-02, universal time, GMT+14.
+    const int preferences[] = { OVZoneLocal, 7200, 7201, -36000, -14400, 0, 100800 };
+    // Every day a working day: the clocks change on a Sunday night in all three zones.
+    const int standard = dayTypeId(m_default, "Standard Work Day");
+    for (int weekday = 0; weekday < 7; ++weekday)
+        m_default.setStandardDay(weekday, standard);
+    OVLocale& locale = OVLocale::instance();
+    const int before = locale.getTimeZone();
+    for (const char* zone : zones) {
+        ZoneScope scope(zone);
+        for (const int preference : preferences) {
+            SCOPED_TRACE(std::string(zone) + ", preference " + std::to_string(preference));
+            locale.setTimeZone(preference);
+            const int clock = preference == OVZoneLocal ? OVZoneLocal : preference;
+            const OVDate yearStart = on2026(1, 1, 0, 0);
+            const OVDate yearEnd = on2026(12, 31, 0, 0);
+            build(yearStart, yearEnd);
+            const OVDateSet* year = m_resource.getAvailability().findSet("Work");
+            ASSERT_TRUE(year);
+            ASSERT_GT(year->size(), 360);
+            // Nine to five on the walk's clock every working day, but where the year's ends cut.
+            for (int i = 0; i < year->size(); ++i) {
+                const OVDateSlot& slot = year->getEntry(i)->getSlot();
+                if (slot.getStart() == yearStart || slot.getEnd() == yearEnd)
+                    continue;
+                EXPECT_EQ(OVWallClock::at(slot.getStart().toTimeT(), clock).second, 9 * 3600)
+                    << universal(slot.getStart());
+                EXPECT_EQ(OVWallClock::at(slot.getEnd().toTimeT(), clock).second, 17 * 3600)
+                    << universal(slot.getEnd());
+            }
+            const OVDateSet yearCopy(*year);
+            // Ranges begun before, on and after both changes, on the machine's clock, in
+            // universal time and at the far ends of the offsets.
+            const std::pair<OVDate, OVDate> ranges[] = {
+                { on2026(3, 1, 0), on2026(4, 30, 0) },
+                { on2026(3, 7, 0), on2026(4, 30, 0) },
+                { on2026(3, 9, 0), on2026(4, 30, 0) },
+                { on2026(3, 28, 0), on2026(4, 30, 0) },
+                { on2026(3, 31, 0), on2026(4, 30, 0) },
+                { on2026(10, 1, 0), on2026(11, 30, 0) },
+                { on2026(10, 24, 0), on2026(11, 30, 0) },
+                { on2026(10, 26, 0), on2026(11, 30, 0) },
+                { on2026(11, 2, 0), on2026(11, 30, 0) },
+                { on2026(3, 2, 0, 100800), on2026(4, 2, 12, -100800) },
+                { on2026(3, 2, 0, -100800), on2026(4, 2, 12, 100800) },
+                { on2026(10, 26, 15, 0), on2026(11, 3, 12, 0) },
+            };
+            for (const auto& [from, to] : ranges) {
+                SCOPED_TRACE(universal(from) + " to " + universal(to));
+                build(from, to);
+                EXPECT_EQ(slotsWithin(m_resource.getAvailability().findSet("Work"), from, to),
+                    slotsWithin(&yearCopy, from, to));
+                EXPECT_EQ(
+                    slotsWithin(m_resource.getAvailability().findSet("Work"), yearStart, yearEnd),
+                    slotsWithin(m_resource.getAvailability().findSet("Work"), from, to));
+            }
+        }
+    }
+    locale.setTimeZone(before);
+}

@@ -1,6 +1,6 @@
 // The wall clock's days on every zone a machine can be in: they tile the time line, a time placed
-// on a day reads back as that day and time, and a day added through the fields keeps the wall
-// clock.
+// on a day reads back as that day and time, a day added through the fields keeps the wall clock,
+// and a date's fields placed back give its instant.
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
@@ -111,6 +111,43 @@ std::vector<std::int64_t> timesOfDay(bool nearChange)
     return times;
 }
 
+// A date's fields placed back give its instant and its code: read on its own clock, on the
+// machine's, or on another code, whatever pass of a repeated hour it is in.
+void checkFieldsPlaceBack(const OVDate& date, const std::vector<int>& codes)
+{
+    const OVDate back = OVDateDetails(date, OVZoneKeep).toDate(OVZoneKeep);
+    EXPECT_EQ(back.toTimeT(), date.toTimeT()) << timeZoneName(date.getTimeZone(), 0);
+    EXPECT_EQ(back.getMicro(), date.getMicro());
+    EXPECT_EQ(back.getTimeZone(), date.getTimeZone()) << date.toTimeT();
+    std::vector<int> readIn = codes;
+    readIn.push_back(OVZoneLocal);
+    for (const int code : readIn) {
+        const OVDateDetails fields(date, code);
+        for (const int shown : { OVZoneKeep, code }) {
+            const OVDate placed = fields.toDate(shown);
+            EXPECT_EQ(placed.toTimeT(), date.toTimeT())
+                << "read in " << timeZoneName(code, 0) << ", shown in " << timeZoneName(shown, 0);
+            EXPECT_EQ(placed.getMicro(), date.getMicro());
+        }
+    }
+}
+
+// The codes a date near instant may carry: the machine's on either side of the days around it,
+// each with daylight saving's bit turned, universal time and an offset of no whole hour.
+std::vector<int> codesAround(std::int64_t start, std::int64_t next)
+{
+    std::vector<int> codes;
+    for (const int code : { localZoneAt(start - daySeconds), localZoneAt(next + daySeconds) }) {
+        codes.push_back(code);
+        codes.push_back(setDaylightSavingBit(code, code % 2 == 0));
+    }
+    codes.push_back(0);
+    codes.push_back(makeTimeZoneCode(5 * 3600 + 45 * 60, false, false));
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
 // One day of the machine's clock: the day tiles the time line with the next, every instant of it
 // is in it, its slot is that span, times placed on it read back, and a day added to any of them
 // through the fields keeps its wall clock.
@@ -135,6 +172,8 @@ void checkDay(const OVDate& anchor, std::int64_t day)
     EXPECT_EQ(slot.getEnd().toTimeT(), next - 1) << wallText({ day, 0 });
     const bool nearChange
         = next - start != daySeconds || offsetAt(start - daySeconds) != offsetAt(next + daySeconds);
+    const std::vector<int> codes = codesAround(start, next);
+    const std::vector<int> none;
     for (const std::int64_t second : timesOfDay(nearChange)) {
         // Every instant lies in the day that its date's clock shows.
         const std::int64_t instant = std::min(start + second, next - 1);
@@ -161,6 +200,19 @@ void checkDay(const OVDate& anchor, std::int64_t day)
         ++fields.m_dayMonth;
         const OVDate added = fields.toDate(OVZoneKeep);
         EXPECT_TRUE(showsOrSkips(added.toTimeT(), OVWallClock::of(placed).plusDays(1)));
+
+        // Fields read and placed back give the same instant, on the machine's clock in either
+        // pass of a repeated hour and, near a change, read on other codes and on explicit codes
+        // that are not the machine's then.
+        checkFieldsPlaceBack(placed + OVDuration(0, 0, 123456), nearChange ? codes : none);
+        if (!nearChange)
+            continue;
+        checkFieldsPlaceBack(wall.placedOn(OVZoneLocal, OVZoneNoneHeld), none);
+        for (const int code : codes) {
+            OVDate explicitDate;
+            explicitDate.setTimeT(instant, code);
+            checkFieldsPlaceBack(explicitDate, none);
+        }
     }
 }
 

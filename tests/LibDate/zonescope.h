@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 
 namespace Omvari {
 
@@ -75,7 +76,7 @@ private:
             setenv("TZ", tz, 1);
         else
             unsetenv("TZ");
-        tzset();
+        rereadMachineZone();
         OVLocale::instance().setDefaults();
     }
 

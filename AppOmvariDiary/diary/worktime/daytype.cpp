@@ -36,7 +36,7 @@ struct ClockDay
 {
     const OVDate& start; // the day's first instant
     std::int64_t day; // days since 1970 on the clock
-    int clock; // the clock the day is on (OVWallClock::clockOf)
+    int clock; // the clock the day is on: OVZoneLocal or a fixed code
 
     // The instant a slot's time of day (seconds from midnight) shows: midnight is the day's
     // first instant, 86,400 the next day's, and a time of a skipped hour lies where the clock
@@ -161,7 +161,12 @@ int DayType::addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDat
     workDays->addDay(day, -1);
     const std::int64_t days = DayNumber::dayOfCivil(day.m_year, day.m_month, day.m_dayMonth)
         - DayNumber::daysBeforeYear(1970);
-    const ClockDay onDay { dayStart, days, OVWallClock::clockOf(dayStart) };
+    // The day's fields are read on the clock the day is walked on: a fixed zone of the same
+    // offset as the machine's at dayStart stays fixed all day, across a change of the machine's.
+    const int clock = day.m_timeZone == OVZoneLocal || isExplicitTimeZone(day.m_timeZone)
+        ? day.m_timeZone
+        : OVWallClock::clockOf(dayStart);
+    const ClockDay onDay { dayStart, days, clock };
     for (const DayTypeEntry* entry : m_entry) {
         const TimeType* timeType = plan->getTimeType(entry->getTimeType());
         if (!timeType)

@@ -54,7 +54,9 @@ public:
     // Adds this day type's slots for the day starting at dayStart to group
     // (bulk, under each time type's name, with ownerId) and lists the day and
     // its time types in workDays.  Slots of a time type the plan lacks are
-    // skipped; the day is listed in any case.
+    // skipped; the day is listed in any case.  The times of day are placed on
+    // the clock day is read on (OVZoneLocal or a fixed code), else on
+    // dayStart's own.
     int addSlots(const DiaryBase* plan, const OVDate& dayStart, const OVDateDetails& day,
         int ownerId, OVDateSetGroup* group, WorkDayList* workDays) const;
 

@@ -391,16 +391,18 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
         return raiseInternalError(
             OVErrC_InvalidValue, OV_HERE, "%s", "Availability needs a range of two real dates.");
 
-    // Days are walked on the locale's clock, from the day that from shows on its own: each
-    // from its first instant, so a day is as long as the clock makes it, and a day the clock
-    // skipped is no day.
-    OVDate like = from;
-    like.setTimeZone(OVLocale::instance().getTimeZone());
-    const int clock = OVWallClock::clockOf(like);
-    const std::int64_t first = OVWallClock::of(from).day;
+    // Days are walked on the preference's clock, a fixed zone, or else the machine's, whatever
+    // date the range begins on: each from its first instant, so a day is as long as the clock
+    // makes it, and a day the clock skipped is no day.  The first is the day from shows on that
+    // clock, so that no working time between from and the next midnight is lost.
+    const int preference = OVLocale::instance().getTimeZone();
+    const int clock = isExplicitTimeZone(preference) ? preference : OVZoneLocal;
+    const std::int64_t first = OVWallClock::at(from.toTimeT(), clock).day;
+    const OVDate walkStart
+        = OVWallClock { first, 0 }.placedOn(clock, OVZoneFirstHeld, from.getMicro());
+    OVDate start = walkStart;
     for (std::int64_t day = first;; ++day) {
-        const OVDate start
-            = OVWallClock { day, 0 }.placedOn(clock, OVZoneFirstHeld, from.getMicro());
+        start = OVWallClock { day, 0 }.placedOn(clock, OVZoneFirstHeld, from.getMicro());
         if (day != first && start > to)
             break;
         if (OVWallClock::at(start.toTimeT(), clock).day != day)
@@ -415,8 +417,12 @@ int ResourceCalendar::buildAvailability(const OVDate& from, const OVDate& to, in
     }
 
     OV_CHECK(availability->commitBulk());
-    OV_CHECK(availability->removeTime(OVDateSlot(startOfDay(from), from)));
-    OV_CHECK(availability->removeTime(OVDateSlot(to, endOfDay(to))));
+    // The walked days may reach past either end where the walk's clock is not the ends' own: the
+    // availability starts at from and ends at to all the same.  A reversed range keeps its first
+    // day after from, as it always has.
+    const OVDate walkEnd = to < from ? endOfDay(to) : start - OVDuration(1);
+    OV_CHECK(availability->removeTime(OVDateSlot(std::min(walkStart, startOfDay(from)), from)));
+    OV_CHECK(availability->removeTime(OVDateSlot(to, std::max(walkEnd, endOfDay(to)))));
     return OVErrC_ok;
 }
 

@@ -1,0 +1,173 @@
+// Benchmarks of repeating appointments on a machine in Berlin: a week of the occurrences of 10,000
+// of them as the calendar shows it, and Complete over 1,000 selected repeats.
+#include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "AppOmvariDiary/diary/plan/diary.h"
+#include "LibCore/base/ovclock.h"
+#include "LibDate/calendar/ovcalendar.h"
+#include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovtimezone.h"
+#include "bench/benchparams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+using namespace Omvari;
+
+namespace {
+
+constexpr int appointmentCount = 10000;
+constexpr int completedCount = 1000;
+
+// A day of 2026 at a time of day on the machine's clock; month and day counted from 1.
+OVDate local(int month, int day, int hour, int minute = 0)
+{
+    return OVDate(2026, month - 1, day - 1, hour, minute, 0, 0, OVZoneLocal);
+}
+
+// The appointments of the plan, cycling through the kinds a user keeps: a one-hour meeting at
+// 01:30 and at 10:00, a night shift from 22:00 to 06:00 and an appointment a month long, each
+// repeated daily, weekly or monthly, all begun in the week before the spring change.
+struct Kind
+{
+    OVDateSlot first;
+    int unit;
+};
+
+std::vector<Kind> kinds()
+{
+    const int units[] = { RepeatRule::Day, RepeatRule::Week, RepeatRule::Month };
+    const OVDateSlot firsts[] = { OVDateSlot(local(3, 23, 1, 30), local(3, 23, 2, 30)),
+        OVDateSlot(local(3, 23, 10), local(3, 23, 11)),
+        OVDateSlot(local(3, 23, 22), local(3, 24, 6)),
+        OVDateSlot(local(3, 1, 9), local(3, 31, 17)) };
+    std::vector<Kind> all;
+    for (const OVDateSlot& slot : firsts) {
+        for (const int unit : units)
+            all.push_back({ slot, unit });
+    }
+    return all;
+}
+
+// A plan of count appointments, every repeat'th of them repeating and the rest once.
+struct Plan
+{
+    Plan(int count, int repeat)
+    {
+        const std::vector<Kind> all = kinds();
+        for (int i = 0; i < count; ++i) {
+            DiaryEntry* entry = nullptr;
+            if (isError(plan.createEntry(nullptr, std::string(), -1, &entry)) || !entry)
+                std::abort();
+            entry->setEntryType('A');
+            const Kind& kind = all[static_cast<std::size_t>(i) % all.size()];
+            entry->getSpent()->setDate(kind.first);
+            if (repeat > 0 && i % repeat == 0) {
+                RepeatRule::Choice choice;
+                choice.unit = kind.unit;
+                RepeatRule::compose(*entry, choice).applyTo(*entry);
+            }
+            entries.push_back(entry);
+        }
+    }
+
+    Diary plan;
+    std::vector<DiaryEntry*> entries;
+};
+
+// The week the calendar shows, Monday 23 to Sunday 29 March, whose last night the clocks skip an
+// hour.
+OVDateSlot shownWeek()
+{
+    return OVDateSlot(local(3, 23, 0), local(3, 30, 0));
+}
+
+// The week's items of every entry, each repeat's occurrences made afresh as after an edit
+// (fresh), or from the occurrences the calendar made before.
+int showWeek(const Plan& plan, bool fresh)
+{
+    const OVDateSlot week = shownWeek();
+    OVCalendar calendar;
+    for (DiaryEntry* entry : plan.entries) {
+        EntryRepeat* repeat = entry->getRepeat();
+        if (fresh && repeat)
+            repeat->clearSlotCache();
+        entry->fillCalendar(week, calendar, entry->getProps()->getResource());
+    }
+    return calendar.getEntryCount();
+}
+
+// A week of 10,000 repeating appointments as the calendar shows it, their occurrences made afresh
+// (argument 1) or kept from the show before (0).  "vs_ref" compares with the
+// library reference (benchparams.h) over sixteen instants an item shown; "vs_once" with the same
+// plan whose appointments do not repeat.
+void BM_WeekOfRepeatingAppointments(benchmark::State& state)
+{
+    Plan repeating(appointmentCount, 1);
+    Plan once(appointmentCount, 0);
+    int items = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        items = showWeek(repeating, state.range(0) != 0);
+        seconds += threadSeconds() - start;
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    const double onceStart = threadSeconds();
+    showWeek(once, state.range(0) != 0);
+    const double onceSeconds = threadSeconds() - onceStart;
+    state.counters["items"] = items;
+    state.counters["cpu_ms"] = each * 1000;
+    state.counters["vs_ref"] = each / libraryReferenceSeconds(items * 16);
+    state.counters["vs_once"] = each / onceSeconds;
+}
+BENCHMARK(BM_WeekOfRepeatingAppointments)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Complete over 1,000 selected repeats, each moved to its next occurrence, as the action does for
+// each entry of the selection; every round on a fresh plan, so that each completes the same
+// occurrence.  "vs_ref" compares with the library reference over sixteen instants a repeat;
+// "vs_once" with Complete of 1,000 appointments that do not repeat.
+void BM_CompleteSelectedRepeats(benchmark::State& state)
+{
+    const OVDate now = OVDate::now();
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Plan plan(completedCount, 1);
+        state.ResumeTiming();
+        const double start = threadSeconds();
+        for (DiaryEntry* entry : plan.entries)
+            entry->complete(now);
+        seconds += threadSeconds() - start;
+    }
+    const double each = seconds / static_cast<double>(state.iterations());
+    Plan once(completedCount, 0);
+    const double onceStart = threadSeconds();
+    for (DiaryEntry* entry : once.entries)
+        entry->complete(now);
+    const double onceSeconds = threadSeconds() - onceStart;
+    state.counters["cpu_ms"] = each * 1000;
+    state.counters["vs_ref"] = each / libraryReferenceSeconds(completedCount * 16);
+    state.counters["vs_once"] = each / onceSeconds;
+}
+BENCHMARK(BM_CompleteSelectedRepeats)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Berlin's rules as a POSIX text, so no zone database is needed; now is Friday 20 March 2026,
+    // 10:00, before the week shown.
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    OVClock::setFixed(std::int64_t(1773997200) * 1000000);
+    return runBenchmarks(argc, argv);
+}
