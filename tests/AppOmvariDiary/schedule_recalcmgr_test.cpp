@@ -982,7 +982,10 @@ TEST_F(BackgroundRecalc, WorkerFailureIsReportedOnceAndRecalculationGoesOn)
     }
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    ASSERT_TRUE(waitUntil([&live] { return isError(live.recalculateStep()); }));
+    // The worker wakes the window to report it, as it does with a result.
+    ASSERT_TRUE(waitForResult(live));
+    EXPECT_FALSE(live.isRecalculating());
+    EXPECT_TRUE(isError(live.recalculateStep()));
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
     EXPECT_EQ(live.recalculateStep(), OVErrC_ok) << "reported once";
