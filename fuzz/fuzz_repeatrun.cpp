@@ -5,7 +5,8 @@
 // picks, and a rule kept with the built-in names gives the dates it gives
 // under the built-in names; a day or month name of that locale, in the place
 // the repeat dialog puts one amid the input's rules, is never taken for the
-// dialog's own words unless it reads as the built-in name does.
+// dialog's own words unless it reads as the built-in name does; past the piece
+// naming a time type a name is part of that type's name, and not checked.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +96,11 @@ void checkLocalNameIsNoOwnWord(
     const std::string builtIn
         = month ? OVLocale::builtInMonthName(index, true) : OVLocale::builtInDayName(index, true);
     const std::string place = month ? " 15-" : " ";
+    // Past the work-day piece that names a time type ("FixedFor Travel"), the rest of the rule is
+    // that type's name as its user wrote it, and no place of a day or month: the scan of namesOf
+    // stops at that piece before it reaches a letter no word of the dialog has.
+    if (RepeatRun::namesOf(before + place + "\xC3\xA9") == OVDateNames::BuiltIn)
+        return;
     const std::string rule = before + place + name + " " + after;
     if (RepeatRun::namesOf(rule) != OVDateNames::BuiltIn)
         return;

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -754,6 +755,33 @@ TEST_F(BackgroundRecalc, RequestsDuringTheWaitStartNoRun)
     EXPECT_EQ(live.getRecalcCount(), 1);
 }
 
+// What the window shows as a recalculation running lasts from the hand-over of its snapshot to
+// the end of the worker's run, and the worker wakes the window only once the run is over: the step
+// the window runs then shows none running.  Woken while the run still went on, the window would
+// show one until a later step.
+TEST_F(BackgroundRecalc, ARunShowsFromItsHandOverAndWakesTheWindowOnceOver)
+{
+    OpenedPlan& live = openPlan(20, true);
+    std::atomic<int> wakes { 0 };
+    std::atomic<int> wokenWhileBusy { 0 };
+    live.setRecalcWake([&live, &wakes, &wokenWhileBusy] {
+        ++wakes;
+        wokenWhileBusy += live.isRecalculating() ? 1 : 0;
+    });
+    live.setGateOpen(false);
+    ASSERT_EQ(editStep(), OVErrC_ok);
+    handOver();
+    EXPECT_TRUE(live.isRecalculating()) << "the snapshot waits for the worker";
+    live.setGateOpen(true);
+    ASSERT_TRUE(waitForResult(live));
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_EQ(wokenWhileBusy.load(), 0);
+    EXPECT_FALSE(live.isRecalculating());
+    ASSERT_EQ(live.recalculateStep(), OVErrC_ok);
+    EXPECT_EQ(live.getRecalcCount(), 1);
+    live.setRecalcWake(nullptr);
+}
+
 TEST_F(BackgroundRecalc, ForegroundRunDropsTheBackgroundResult)
 {
     OpenedPlan& live = openPlan(200, true);
@@ -954,7 +982,10 @@ TEST_F(BackgroundRecalc, WorkerFailureIsReportedOnceAndRecalculationGoesOn)
     }
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    ASSERT_TRUE(waitUntil([&live] { return isError(live.recalculateStep()); }));
+    // The worker wakes the window to report it, as it does with a result.
+    ASSERT_TRUE(waitForResult(live));
+    EXPECT_FALSE(live.isRecalculating());
+    EXPECT_TRUE(isError(live.recalculateStep()));
     while (OVError::instance()->hasPendingError())
         OVError::instance()->popPendingError();
     EXPECT_EQ(live.recalculateStep(), OVErrC_ok) << "reported once";
@@ -973,7 +1004,8 @@ TEST_F(BackgroundRecalc, StopDuringARunAppliesNoPartialResult)
     Diary& live = openPlan(1000, true);
     ASSERT_EQ(editStep(), OVErrC_ok);
     handOver();
-    // The hand-over stopped the wait: busy now means that the worker computes.
+    // The hand-over stopped the wait: busy now means that the snapshot waits or the worker
+    // computes.
     ASSERT_TRUE(waitUntil([&live] { return live.isRecalculating(); }));
     ASSERT_EQ(live.stopBackgroundThread(), OVErrC_ok);
     EXPECT_FALSE(live.isRecalculating());

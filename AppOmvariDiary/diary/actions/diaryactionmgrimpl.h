@@ -63,6 +63,8 @@ struct DiaryActionMgr::Impl
     std::set<std::pair<int, int>> m_reached;
     // The failures to start a program met by the running action, told at its end.
     std::vector<std::string> m_notStarted;
+    // The entries that a run of their own last line completed (an auto-end line), by id.
+    std::set<int> m_completedByLine;
 };
 
 // Notes, when atEnd, what the lines held back, in one write of the plan's notes for all entries.

@@ -277,8 +277,10 @@ int DiaryActionMgr::doAction(
     impl->m_byHand = isOneOf(action, { A::CommandRun, A::CommandRunAll })
         && outerTransaction.empty() && !record->isCompleting();
     impl->m_askedInAction = false;
-    if (impl->m_actionDepth == 0)
+    if (impl->m_actionDepth == 0) {
         impl->m_notStarted.clear();
+        impl->m_completedByLine.clear();
+    }
     // Commands that a later call runs without doAction are no request of the user's.
     const struct ByHandEnds
     {
@@ -462,12 +464,26 @@ int DiaryActionMgr::completeSessionSteps(DiaryActionParam& record, OVPrompter& p
     DiaryEntry* entry = plan.getSessionEntry();
     if (!entry)
         return OVErrC_ok;
+    const int id = entry->getId();
     OV_CHECK(plan.stopSession());
-    entry->complete(OVDate::now()); // a repeat that cannot move on still counts as done
-    // Which lines have run is read with the words the stopped session and the completion give.
+    // The lines run once each for the occurrence the session worked on.  A task that stays on it
+    // runs them completed, with the times its completion gives; one that moves on to its next
+    // occurrence runs them before it moves: the move opens them all again for that occurrence,
+    // whose own Start Session runs its automatic ones.
+    const OVDate now = OVDate::now();
+    const bool movesOn = entry->completionMovesOn(now);
+    if (!movesOn)
+        entry->complete(now); // its status is not checked: the lines run all the same
+    // Which lines have run is read with the words the stopped session and a completion give.
     OV_CHECK(entry->getCommand()->parseCommands());
+    impl->m_completedByLine.erase(id);
     bool stop = false;
-    OV_CHECK(doEntryAction(A::CommandRunAll, record, entry->getId(), -1, &prompter, false, stop));
+    OV_CHECK(doEntryAction(A::CommandRunAll, record, id, -1, &prompter, false, stop));
+    // A last line that completes its task has moved it on already: a second completion would
+    // pass over an occurrence.
+    DiaryEntry* done = plan.getEntry(id);
+    if (movesOn && done && impl->m_completedByLine.erase(id) == 0)
+        done->complete(now);
     impl->m_caption = ownCaption(A::CompleteSession);
     return OVErrC_ok;
 }

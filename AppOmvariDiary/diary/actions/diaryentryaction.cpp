@@ -465,8 +465,10 @@ int DiaryActionMgr::runCommandLine(
         entry.getCommand()->settleFailedRun(written);
     // Recording the run changes nothing that the commands run, unless it
     // completed the entry: the answer taken, and the words kept, still hold.
-    if (completed)
+    if (completed) {
+        impl->m_completedByLine.insert(entry.getId());
         return OVErrC_ok;
+    }
     PlanCommands::keepAfterRun(*impl->m_diary, countBefore);
     if (checked)
         impl->m_commandsCheckedAt = changeCount();

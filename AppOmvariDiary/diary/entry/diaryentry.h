@@ -296,6 +296,9 @@ public:
     // --- Actions (inside the caller's transaction) ----------------------------
     // Completes at date; a repeating entry moves to its next occurrence.
     int complete(const OVDate& date);
+    // Whether complete at date would move the entry to a next occurrence, as it decides it; an
+    // entry that does not repeat, or whose repeat ends, stays where it is, complete.
+    bool completionMovesOn(const OVDate& date);
     // 100 or more completes (an entry already complete is left untouched).
     void setCompletion(double percent, bool noTouch);
     // Records command as executed; completes the entry when that was the

@@ -192,6 +192,21 @@ int DiaryEntry::complete(const OVDate& date)
     return OVErrC_ok;
 }
 
+bool DiaryEntry::completionMovesOn(const OVDate& date)
+{
+    EntryRepeat* repeat = getRepeat();
+    if (!repeat || !repeat->isRepeating())
+        return false;
+    OVDate start = OVDate::infinite();
+    OVDate due = OVDate::infinite();
+    bool moves = false;
+    // The question fails where the completion would: it moves nothing then.
+    if (isError(repeat->nextOccurrence(
+            nextOccurrenceBase(*this, repeat->onOwnClock(date)), start, due, moves)))
+        OVError::instance()->popPendingError();
+    return moves;
+}
+
 void DiaryEntry::setCompletion(double percent, bool noTouch)
 {
     if (percent >= 100) {

@@ -220,6 +220,8 @@ int Diary::backgroundRecalculate()
         // Kept pending with its trace for the GUI thread to report; ending
         // the worker here would stop every later background run.
         mgr.setWorkerFailure(OV_TRACE());
+        // The window's next step reports it, and shows the run over.
+        requestRecalc();
     }
     return OVErrC_ok;
 }

@@ -177,7 +177,7 @@ struct RecalculateMgr::Impl
     // copy takes several times as long as copying its values.
     std::unique_ptr<Result> m_spent;
     OVMutex m_resultMutex; // guards m_result and m_spent
-    bool m_isRecalculate = false; // the worker is inside its run
+    bool m_isRecalculate = false; // the worker computes a snapshot
     int m_workerStatus = 0; // a worker failure not yet reported
     OVMutex m_stateMutex; // guards m_isRecalculate and m_workerStatus
     // GUI thread only (a background copy's manager: its worker only).
@@ -187,6 +187,8 @@ struct RecalculateMgr::Impl
     // Results of snapshots written before the last foreground run are out of date.
     int m_generation = 0;
     DiaryBase* m_parent = nullptr; // in a background copy: the live plan
+    // The plan whose worker was handed the last snapshot: a stopped worker takes none.
+    const DiaryBase* m_handedTo = nullptr;
     // The text of each object at the last snapshot.
     std::shared_ptr<OVDatabase::WrittenObjects> m_written;
     QTimer m_timer;
@@ -196,6 +198,13 @@ struct RecalculateMgr::Impl
     {
         OVMutexLocker hold(&m_stateMutex);
         m_isRecalculate = on;
+    }
+
+    // A snapshot waits for the worker.
+    bool snapshotWaits()
+    {
+        OVMutexLocker hold(&m_snapshotMutex);
+        return m_snapshot != nullptr;
     }
 
     // GUI thread: a running worker frees the result; otherwise it goes here.
@@ -279,6 +288,7 @@ void RecalculateMgr::reset()
     impl->m_timerFired = false;
     impl->m_recalcCount = 0;
     impl->m_parent = nullptr;
+    impl->m_handedTo = nullptr;
     impl->m_written.reset();
     impl->m_timer.stop();
 }
@@ -407,6 +417,7 @@ int RecalculateMgr::recalculate(DiaryBase& plan)
             OVMutexLocker hold(&impl->m_snapshotMutex);
             impl->m_snapshot = std::move(snapshot);
         }
+        impl->m_handedTo = &plan;
         OV_CHECK(plan.wakeBackgroundThread());
         return OVErrC_ok;
     }
@@ -433,8 +444,14 @@ int RecalculateMgr::runBackground(DiaryBase& live)
 {
     // Before the run is marked, so that freeing never makes a step wait.
     const bool freed = impl->freeSpent();
-    impl->setRecalculating(true);
+    bool handedOver = false;
     for (;;) {
+        // Busy only with a snapshot to compute: a wake that only frees a result, or the worker's
+        // periodic one, is no recalculation.  Marked before the snapshot is taken, so that
+        // isBusy, which looks for a waiting snapshot first, never finds neither.
+        if (!impl->snapshotWaits())
+            break;
+        impl->setRecalculating(true);
         std::unique_ptr<Snapshot> snapshot;
         {
             OVMutexLocker hold(&impl->m_snapshotMutex);
@@ -481,9 +498,13 @@ int RecalculateMgr::runBackground(DiaryBase& live)
             OVMutexLocker hold(&impl->m_resultMutex);
             impl->m_result = std::move(result);
         }
-        live.requestRecalc();
+        handedOver = true;
     }
     impl->setRecalculating(false);
+    // The window is woken once the run is over: the step it runs then takes the result and shows
+    // no recalculation running; woken before, it would show one until its next step.
+    if (handedOver)
+        live.requestRecalc();
     // A copy was freed: give back what the heap keeps free of it.
     if (freed)
         returnFreeMemory();
@@ -498,9 +519,13 @@ void RecalculateMgr::setWorkerFailure(int status)
 
 bool RecalculateMgr::isBusy() const
 {
-    const bool deferring = impl->m_timer.isActive();
+    if (impl->m_timer.isActive())
+        return true;
+    if (impl->m_handedTo && impl->m_handedTo->isRunning() && impl->snapshotWaits())
+        return true;
+    // Read after the snapshot: the worker marks its run before it takes one.
     OVMutexLocker hold(&impl->m_stateMutex);
-    return impl->m_isRecalculate || deferring;
+    return impl->m_isRecalculate;
 }
 
 bool RecalculateMgr::isParentStopping() const

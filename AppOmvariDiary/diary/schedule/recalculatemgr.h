@@ -64,7 +64,8 @@ public:
     // applyResults, after which the plan goes on recalculating.
     void setWorkerFailure(int status);
 
-    // The worker computes or the deferral runs.
+    // The deferral runs, a snapshot waits for the worker, or the worker computes one: what the
+    // window shows as a recalculation running.  The worker wakes the window when its run ends.
     bool isBusy() const;
     // In a background copy: the live plan's thread was asked to stop.
     bool isParentStopping() const;

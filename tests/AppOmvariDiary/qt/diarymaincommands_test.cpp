@@ -2836,6 +2836,96 @@ TEST_F(MainCommandsTest, CompleteSessionRecordsEachLineByTheWordsItRanWith)
     EXPECT_EQ(fileLines(log).size(), 3u);
 }
 
+// Complete Session on a weekly task runs its lines for the week it completes, each once, and then
+// moves the task to its next week, as Complete moves it, also where its last line completes it (an
+// auto-end line): the next week's automatic line runs at that week's own Start Session, with that
+// week's date.  Saved and opened again, the plan reads the next week's automatic line as run and
+// its other line as open.
+TEST_F(MainCommandsTest, CompleteSessionRunsEachOccurrencesLinesOnceForThatOccurrence)
+{
+    const FixedClock clock(OVDate(2026, 2, 2, 8, 0, 0, 0, 0));
+    RecordingWindow* window = showWindow();
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    // Each line appends its tag and the occurrence's due date to the log.
+    const auto line = [](const std::string& log, const char* tag) {
+        return "sh -c 'echo \"$1\" >> " + log + "' - \"" + tag + " $<Due_Date>\"";
+    };
+    // A weekly task of the lines; its id.
+    const auto addWeekly = [&](const std::string& title, const std::string& lines) {
+        DiaryEntry* weekly = addEntry(nullptr, title, 'T', std::string(), taskSpec);
+        weekly->getTime()->setStartAfter(OVDate(2026, 2, 2, 9, 0, 0, 0, 0));
+        weekly->getTime()->setDue(OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+        weekly->getRepeat()->setStartRepeat("+1 Week");
+        weekly->getRepeat()->setDueRepeat("+1 Week");
+        weekly->getRepeat()->setRepeating(true);
+        EXPECT_EQ(weekly->getCommand()->setCommandsText(lines), OVErrC_ok);
+        EXPECT_EQ(plan->commitTransaction("Weekly"), OVErrC_ok);
+        return weekly->getId();
+    };
+    for (const bool autoEnd : { false, true }) {
+        SCOPED_TRACE(autoEnd ? "the last line completes the task" : "a plain last line");
+        const std::string log
+            = dir.filePath(autoEnd ? "weekly-auto-end" : "weekly-plain").toStdString();
+        const int id = addWeekly("Weekly " + log,
+            "@AUTOSTART\n" + line(log, "auto") + "\n@AUTOSTART=0\n" + (autoEnd ? "@AUTOEND\n" : "")
+                + line(log, "last"));
+        // Where one completion takes such a task: a twin without lines, completed.
+        const int twin = addWeekly("Twin " + log, std::string());
+        select(window, { { twin, -1 } });
+        window->on_actionComplete_triggered();
+        const OVDate next = plan->getEntry(twin)->getTime()->getOwnDue();
+        ASSERT_NE(next, OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+        settle(window, plan);
+        std::size_t started = 0;
+        window->starting
+            = [&started](const std::string&, const std::vector<std::string>&) { ++started; };
+        boxes.pressCaption = "Yes";
+        const auto dueText
+            = [&] { return plan->getEntry(id)->getFieldText("Due_Date", std::string()); };
+        // The log once the programs started so far have written to it.
+        const auto logged = [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fileLines(log).size() >= started; }, 120000));
+            return fileLines(log);
+        };
+        const std::string first = dueText();
+
+        select(window, { { id, -1 } });
+        window->on_actionStartSession_triggered();
+        ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(id));
+        EXPECT_EQ(logged(), (std::vector<std::string> { "auto " + first }));
+
+        ASSERT_EQ(window->updateWindow(), OVErrC_ok);
+        ASSERT_TRUE(window->form().actionCompleteSession->isEnabled());
+        window->form().actionCompleteSession->trigger();
+        EXPECT_EQ(plan->getSessionEntry(), nullptr);
+        EXPECT_EQ(plan->getEntry(id)->getTime()->getOwnDue(), next) << "one occurrence on";
+        const std::string second = dueText();
+        ASSERT_NE(second, first);
+        EXPECT_EQ(logged(), (std::vector<std::string> { "auto " + first, "last " + first }));
+        for (const DiaryCommand& command : plan->getEntry(id)->getCommand()->getCommands())
+            EXPECT_FALSE(command.isExecuted())
+                << "open for the next week: " << command.getCommand();
+
+        select(window, { { id, -1 } });
+        window->on_actionStartSession_triggered();
+        ASSERT_EQ(plan->getSessionEntry(), plan->getEntry(id));
+        EXPECT_EQ(logged(),
+            (std::vector<std::string> { "auto " + first, "last " + first, "auto " + second }));
+        EXPECT_EQ(started, 3u);
+        ASSERT_EQ(plan->stopSession(), OVErrC_ok);
+
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        window = openAgain(plan->getCompleteFile());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dueText(), second);
+        EntryCommand& commands = *plan->getEntry(id)->getCommand();
+        ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
+        ASSERT_EQ(commands.getCommands().size(), 2u);
+        EXPECT_TRUE(commands.getCommands()[0].isExecuted());
+        EXPECT_FALSE(commands.getCommands()[1].isExecuted());
+    }
+}
+
 // A task's own line may complete it within Complete or Run All Commands, run on the task alone or
 // before another: the words of its other lines change, and the question asked again marks only
 // the lines still to run.  Each question's rows marked "runs now" are the programs started after

@@ -244,16 +244,6 @@ bool showsPicture(const QIcon& icon, const char* path)
     return !icon.isNull() && icon.pixmap(32, 32).toImage() == QIcon(path).pixmap(32, 32).toImage();
 }
 
-// Runs the event loop until the plan's recalculation has ended; the limit
-// only ends a hung run.
-bool recalculationEnds(Diary& plan)
-{
-    QDeadlineTimer limit(120000);
-    while (plan.isRecalculating() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    return !plan.isRecalculating();
-}
-
 TEST_F(MainWelcomeTest, TheRecalculationIconShowsOnlyWhileARecalculationRuns)
 {
     UserWindow* window = open("plan.ovp", leaveWelcome(nullptr, Leave::Start));
@@ -261,37 +251,43 @@ TEST_F(MainWelcomeTest, TheRecalculationIconShowsOnlyWhileARecalculationRuns)
     const char* busy = ":/images/32/Calculate.png";
     const char* done = ":/images/32/CalculateDone.png";
     ASSERT_FALSE(QIcon(busy).pixmap(32, 32).toImage() == QIcon(done).pixmap(32, 32).toImage());
-    // The bar's button shows what the action shows.
-    auto buttonShows = [window](const char* path) {
-        int count = 0;
-        for (QPushButton* one : window->findChildren<QPushButton*>())
-            count += showsPicture(one->icon(), path) ? 1 : 0;
-        return count == 1;
+    // The action and the bar's button show the picture, and no button shows the other.
+    auto shows = [window, &form](const char* path, const char* other) {
+        int showing = 0;
+        int showingOther = 0;
+        for (QPushButton* one : window->findChildren<QPushButton*>()) {
+            showing += showsPicture(one->icon(), path) ? 1 : 0;
+            showingOther += showsPicture(one->icon(), other) ? 1 : 0;
+        }
+        return showing == 1 && showingOther == 0
+            && showsPicture(form.actionRecalculate->icon(), path);
+    };
+    // The event loop runs, and nothing else updates the window, until the window shows that no
+    // recalculation runs and none does, read together: one that starts meanwhile is waited out.
+    // The limit only ends a hung run.
+    const auto showsNoneRunning = [&] {
+        const auto over = [&] { return !plan->isRecalculating() && shows(done, busy); };
+        QDeadlineTimer limit(120000);
+        while (!over() && !limit.hasExpired())
+            QCoreApplication::processEvents(
+                QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        return over();
     };
 
     // The first display's own recalculation ends first.
-    ASSERT_TRUE(recalculationEnds(*plan));
-    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-    EXPECT_TRUE(showsPicture(form.actionRecalculate->icon(), done));
-    EXPECT_TRUE(buttonShows(done));
+    EXPECT_TRUE(showsNoneRunning());
 
-    // A new task, and the recalculation the plan's manager asks for then.
+    // A new task, and the recalculation the plan's manager asks for then: its wait runs, and
+    // the window shows it at once.
     DiaryEntry* task = nullptr;
     ASSERT_EQ(plan->createEntry(nullptr, std::string(), -1, &task), OVErrC_ok);
     task->setEntryType('T');
     ASSERT_EQ(plan->commitTransaction("Add a task"), OVErrC_ok);
     window->do_recalc();
     ASSERT_TRUE(plan->isRecalculating());
-    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-    EXPECT_TRUE(showsPicture(form.actionRecalculate->icon(), busy));
-    EXPECT_TRUE(buttonShows(busy));
-    EXPECT_FALSE(buttonShows(done));
+    EXPECT_TRUE(shows(busy, done));
 
-    ASSERT_TRUE(recalculationEnds(*plan));
-    ASSERT_EQ(window->updateWindow(), OVErrC_ok);
-    EXPECT_TRUE(showsPicture(form.actionRecalculate->icon(), done));
-    EXPECT_TRUE(buttonShows(done));
-    EXPECT_FALSE(buttonShows(busy));
+    EXPECT_TRUE(showsNoneRunning());
 }
 
 } // namespace
