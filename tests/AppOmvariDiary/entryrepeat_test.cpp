@@ -196,7 +196,7 @@ TEST_F(RepeatTest, BackCountAndNextOccurrence)
     next.range = OVDateSlot(OVDate::infinite(), local(2024, 3, 27, 0, 0, 0));
     OVDate start, due;
     bool more = false;
-    next.next(OVDate::now(), start, due, more);
+    next.next(OVDateSlot(OVDate::now(), OVDate::now()), OVDate::now(), start, due, more);
     EXPECT_EQ(due, local(2024, 3, 27, 10, 15, 0)); // 20 March is excluded
     EXPECT_FALSE(more); // the next start lies after the range end
 }
