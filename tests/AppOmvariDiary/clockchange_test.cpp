@@ -306,9 +306,11 @@ TEST_F(ClockChangeEntries, CompleteStepsEachEndByItsOwnRule)
                 made.push_back({ &a, unit, id, {} });
             }
         }
+        std::vector<std::pair<int, int>> selection;
+        for (const Made& m : made)
+            selection.emplace_back(m.id, -1);
         for (int k = 1; k <= 5; ++k) {
-            for (const Made& m : made)
-                ASSERT_EQ(run("Complete", { { m.id, -1 } }), OVErrC_ok);
+            ASSERT_EQ(run("Complete", selection), OVErrC_ok);
             saveAndReopen();
             for (Made& m : made)
                 m.completed.push_back(shownOccurrence(at(m.id).getSpent()->getDate()));
@@ -321,6 +323,9 @@ TEST_F(ClockChangeEntries, CompleteStepsEachEndByItsOwnRule)
                     expectedOccurrence(night, occurrenceWalls(night, *m.appointment, m.unit, k)));
             EXPECT_EQ(m.completed, expected);
         }
+        // The next night begins with a plan of its own appointments.
+        for (const Made& m : made)
+            ASSERT_EQ(plan.deleteObject(m.id, "Delete Entry"), OVErrC_ok);
     }
 }
 
