@@ -290,11 +290,12 @@ public:
         , m_start(first.getStart())
         , m_end(first.getEnd())
     {
-        const bool follows = run.keepsHours && first.getStart().isValid()
-            && first.getEnd().isValid() && m_starts.moves() != m_ends.moves();
+        m_slot = run.keepsHours && first.getStart().isValid() && first.getEnd().isValid()
+            && first.getStart() <= first.getEnd();
+        const bool follows = m_slot && m_starts.moves() != m_ends.moves();
         m_startFollows = follows && !m_starts.moves();
         m_endFollows = follows && !m_ends.moves();
-        if (follows)
+        if (m_slot)
             m_hours = OVWallClock::of(first.getEnd()).wallSeconds()
                 - OVWallClock::of(first.getStart()).wallSeconds();
     }
@@ -324,6 +325,12 @@ private:
             endWall = { startWall.day, startWall.second + m_hours };
         if (m_startFollows)
             startWall = { endWall.day, endWall.second - m_hours };
+        // An end its rule puts before its start (a month's last day for an end on the 29th, in
+        // a February whose 28th the start falls on) keeps the first occurrence's hours instead:
+        // an appointment never ends before it begins.
+        if (m_slot && m_starts.moves() && m_ends.moves()
+            && endWall.wallSeconds() < startWall.wallSeconds())
+            endWall = { startWall.day, startWall.second + m_hours };
         const bool startPlaced = m_starts.moves() || m_startFollows;
         const bool endPlaced = m_ends.moves() || m_endFollows;
         const bool startValid = (m_startFollows ? m_ends : m_starts).named().isValid();
@@ -347,7 +354,8 @@ private:
     OVDate m_end;
     bool m_startFollows = false;
     bool m_endFollows = false;
-    std::int64_t m_hours = 0; // the first's end after its start on the clock, where one follows
+    bool m_slot = false; // an appointment's slot, whose first ends after it starts
+    std::int64_t m_hours = 0; // the first's end after its start on the clock
 };
 
 // date on the clock of own, as a rule stepping own reads it; date's own where own has none.
