@@ -6,6 +6,7 @@
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
+#include "tests/AppOmvariDiary/repeatclockcases.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
 #include <cstdio>
@@ -267,6 +268,141 @@ TEST_F(ClockChangeEntries, ARepeatingAppointmentKeepsItsLengthEveryDay)
             expected.push_back(wall(onDay(change, days, "00:00"), "%Y-%m-%d ")
                 + (days == 0 ? change.intoShows : change.into));
         EXPECT_EQ(starts, expected);
+    }
+}
+
+// Complete, five times in a row, of an hour's meeting at 01:30 or 02:30, a shift from 22:00 to
+// 06:00 and a month-long appointment repeating daily, weekly or monthly by Make Repeat's rules,
+// in Berlin, New York and Nuuk around both changes: each time saved and read back, the
+// appointment is its next occurrence, its ends where their own rules put them on the clock, as
+// long as its hours there (7 or 9 hours only for the shift over the change), in the clock's code.
+TEST_F(ClockChangeEntries, CompleteStepsEachEndByItsOwnRule)
+{
+    using namespace OvRepeatClock;
+    for (const ChangeNight& night : changeNights) {
+        SCOPED_TRACE(night.name);
+        ZoneScope zone(night.tz);
+        struct Made
+        {
+            const Appointment* appointment;
+            int unit;
+            int id;
+            std::vector<std::string> completed;
+        };
+        std::vector<Made> made;
+        // Before every first occurrence: each Complete moves its appointment on by one.
+        OVClock::setFixed(
+            (wallOn(night.year, night.month - 3, 1, 0).toTimeT() - 7 * 86400) * 1000000);
+        for (const Appointment& a : appointments) {
+            for (const int unit : units) {
+                const OVDateSlot first = occurrenceWalls(night, a, unit, 0);
+                const int id = add("Meeting", -1, 'A');
+                at(id).getSpent()->setDate(
+                    OVDateSlot(onMachine(first.getStart()), onMachine(first.getEnd())));
+                RepeatRule::Choice choice;
+                choice.unit = unit;
+                RepeatRule::compose(at(id), choice).applyTo(at(id));
+                ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+                made.push_back({ &a, unit, id, {} });
+            }
+        }
+        std::vector<std::pair<int, int>> selection;
+        for (const Made& m : made)
+            selection.emplace_back(m.id, -1);
+        for (int k = 1; k <= 5; ++k) {
+            ASSERT_EQ(run("Complete", selection), OVErrC_ok);
+            saveAndReopen();
+            for (Made& m : made)
+                m.completed.push_back(shownOccurrence(at(m.id).getSpent()->getDate()));
+        }
+        for (const Made& m : made) {
+            SCOPED_TRACE(std::string(m.appointment->name) + ", " + unitName(m.unit));
+            std::vector<std::string> expected;
+            for (int k = 1; k <= 5; ++k)
+                expected.push_back(
+                    expectedOccurrence(night, occurrenceWalls(night, *m.appointment, m.unit, k)));
+            EXPECT_EQ(m.completed, expected);
+        }
+        // The next night begins with a plan of its own appointments.
+        for (const Made& m : made)
+            ASSERT_EQ(plan.deleteObject(m.id, "Delete Entry"), OVErrC_ok);
+    }
+}
+
+// In Nuuk the clock skips the last hour of the Saturday before the last Sunday of March: a daily
+// meeting at 23:30 is at 00:30 that night, and still at 23:30 on the Sunday, every day of March
+// and April having its meeting, both as its occurrences and as Complete walks it, saved and read
+// back every week.
+TEST_F(ClockChangeEntries, ADailyEveningMeetingKeepsEveryDayWhereTheEveningIsSkipped)
+{
+    using namespace OvRepeatClock;
+    ZoneScope zone(tzNuuk);
+    OVClock::setFixed(wallOn(2026, 2, 27, 0).toTimeT() * 1000000);
+    std::vector<std::string> expected;
+    for (int day = 0; day < 61; ++day) {
+        const OVDate wall = wallOn(2026, 3, 1 + day, 23 * 60 + 30);
+        expected.push_back(day == 27 ? "2026-03-29 00:30" : wallText(wall));
+    }
+    const int id = add("Meeting", -1, 'A');
+    at(id).getSpent()->setDate(
+        OVDateSlot(onMachine(wallOn(2026, 3, 1, 23 * 60 + 30)), onMachine(wallOn(2026, 3, 2, 30))));
+    RepeatRule::compose(at(id), RepeatRule::Choice()).applyTo(at(id));
+    ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+    saveAndReopen();
+    ASSERT_EQ(at(id).getRepeat()->buildSlots(onMachine(wallOn(2026, 4, 30, 23 * 60 + 45)),
+                  RepeatAppointments, EntryRepeat::SlotCache::Rebuild),
+        OVErrC_ok);
+    std::vector<std::string> occurrences;
+    for (const OVDateSlot& slot : at(id).getRepeat()->getSlotCache())
+        occurrences.push_back(wall(slot.getStart()));
+    EXPECT_EQ(occurrences, expected);
+
+    std::vector<std::string> walked { wall(at(id).getSpent()->getDate().getStart()) };
+    for (std::size_t k = 1; k < expected.size(); ++k) {
+        ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+        if (k % 7 == 0)
+            saveAndReopen();
+        walked.push_back(wall(at(id).getSpent()->getDate().getStart()));
+    }
+    EXPECT_EQ(walked, expected);
+}
+
+// A weekly task starting Monday 4 January 2027 at 09:00 on the machine's clock and due at 17:00
+// GMT+05, completed ahead of its start and when overdue: each date steps by its own rule on its
+// own clock, the start to 09:00 on the machine's, the due to 17:00 GMT+05, saved and read back.
+TEST_F(ClockChangeEntries, CompleteStepsEachDateOnItsOwnClock)
+{
+    const int gmtPlus5 = makeTimeZoneCode(5 * 3600, false, false);
+    const struct
+    {
+        const char* when;
+        OVDate now;
+    } moments[] = {
+        { "ahead", OVDate(2027, 0, 0, 12, 0, 0, 0, 0) },
+        { "overdue", OVDate(2027, 0, 5, 12, 0, 0, 0, 0) },
+    };
+    for (const char* tz : { tzBerlin, tzNewYork }) {
+        SCOPED_TRACE(tz);
+        ZoneScope zone(tz);
+        for (const auto& moment : moments) {
+            SCOPED_TRACE(moment.when);
+            OVClock::setFixed(moment.now.toTimeT() * 1000000);
+            const int id = add("Report");
+            at(id).getTime()->setStartAfter(OVDate(2027, 0, 3, 9, 0, 0, 0, OVZoneLocal));
+            at(id).getTime()->setDue(OVDate(2027, 0, 3, 17, 0, 0, 0, gmtPlus5));
+            RepeatRule::Choice weekly;
+            weekly.unit = RepeatRule::Week;
+            RepeatRule::compose(at(id), weekly).applyTo(at(id));
+            ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+            ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+            saveAndReopen();
+            const OVDate start = at(id).getTime()->getOwnStartAfter();
+            const OVDate due = at(id).getTime()->getOwnDue();
+            EXPECT_EQ(start.format("%Y-%m-%d %H:%M"), "2027-01-11 09:00");
+            EXPECT_TRUE(isMachineZone(start.getTimeZone(), start.toTimeT()));
+            EXPECT_EQ(due.format("%Y-%m-%d %H:%M"), "2027-01-11 17:00");
+            EXPECT_EQ(due.getTimeZone(), gmtPlus5);
+        }
     }
 }
 

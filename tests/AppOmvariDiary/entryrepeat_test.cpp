@@ -176,6 +176,24 @@ TEST_F(RepeatTest, GeneratedOccurrencesKeepTheirInvariants)
     }
 }
 
+// A monthly night shift on the 28th, 22:00 to 06:00 the next morning, its end ruled to each
+// month's last day as Make Repeat rules an end on the 29th: in February, whose last day is the
+// 28th, the end its rule gives lies before the start, and the shift keeps its hours instead.  It
+// never ends before it begins.
+TEST_F(RepeatTest, AnAppointmentNeverEndsBeforeItBegins)
+{
+    RepeatRun run;
+    run.startRule = "+1 Month 28th 10:00PM";
+    run.dueRule = "1st +2 Months +-1 Day 06:00AM";
+    run.keepsHours = true;
+    run.range = OVDateSlot(OVDate::Infinite);
+    std::vector<OVDateSlot> out;
+    run.generate(OVDateSlot(local(2026, 1, 28, 22, 0, 0), local(2026, 1, 29, 6, 0, 0)),
+        local(2026, 3, 1, 0, 0, 0), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], OVDateSlot(local(2026, 2, 28, 22, 0, 0), local(2026, 3, 1, 6, 0, 0)));
+}
+
 TEST_F(RepeatTest, BackCountAndNextOccurrence)
 {
     RepeatRun run;
@@ -196,7 +214,7 @@ TEST_F(RepeatTest, BackCountAndNextOccurrence)
     next.range = OVDateSlot(OVDate::infinite(), local(2024, 3, 27, 0, 0, 0));
     OVDate start, due;
     bool more = false;
-    next.next(OVDate::now(), start, due, more);
+    next.next(OVDateSlot(OVDate::now(), OVDate::now()), OVDate::now(), start, due, more);
     EXPECT_EQ(due, local(2024, 3, 27, 10, 15, 0)); // 20 March is excluded
     EXPECT_FALSE(more); // the next start lies after the range end
 }

@@ -4,6 +4,7 @@
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
@@ -21,6 +22,7 @@
 #include "plantestsupport.h"
 #include "tests/AppOmvariDiary/dateformatcases.h"
 #include "tests/AppOmvariDiary/jobplan.h"
+#include "tests/LibDate/zonescope.h"
 #include "tests/common/raisedcapture.h"
 #include "tests/common/testfiles.h"
 
@@ -916,6 +918,33 @@ TEST_F(ImportTest, PreCloseAndClearTimeWorkOnTheTargetOnly)
     definition.setUpdateRemaining(false);
     ASSERT_EQ(import("Code,Remaining\nA4,2\n").code, -1);
     EXPECT_TRUE(a4->isComplete());
+}
+
+// The import's closing of a task it no longer lists moves a repeating one on as Complete does:
+// a weekly task starting Monday 4 January 2027 at 09:00 on the machine's clock and due at 17:00
+// GMT+05 steps each date by its own rule on its own clock, ahead of its start and overdue.
+TEST_F(ImportTest, PreCloseStepsEachRepeatDateOnItsOwnClock)
+{
+    ZoneScope zone(tzBerlin);
+    const int gmtPlus5 = makeTimeZoneCode(5 * 3600, false, false);
+    definition.setPreClose(true);
+    for (const OVDate& now : { utc(2027, 1, 1, 12), utc(2027, 1, 6, 12) }) {
+        OvEntryTest::FixedClock clock(now);
+        DiaryEntry* job = addJob("R" + now.format("%d"), 8);
+        job->getTime()->setStartAfter(OVDate(2027, 0, 3, 9, 0, 0, 0, OVZoneLocal));
+        job->getTime()->setDue(OVDate(2027, 0, 3, 17, 0, 0, 0, gmtPlus5));
+        RepeatRule::Choice weekly;
+        weekly.unit = RepeatRule::Week;
+        RepeatRule::compose(*job, weekly).applyTo(*job);
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        ASSERT_EQ(import("Code,Remaining\nA1,2\n").code, -1);
+        const OVDate start = job->getTime()->getOwnStartAfter();
+        const OVDate due = job->getTime()->getOwnDue();
+        EXPECT_EQ(start.format("%Y-%m-%d %H:%M"), "2027-01-11 09:00");
+        EXPECT_TRUE(isMachineZone(start.getTimeZone(), start.toTimeT()));
+        EXPECT_EQ(due.format("%Y-%m-%d %H:%M"), "2027-01-11 17:00");
+        EXPECT_EQ(due.getTimeZone(), gmtPlus5);
+    }
 }
 
 } // namespace

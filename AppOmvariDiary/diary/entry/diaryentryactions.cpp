@@ -36,39 +36,12 @@ OVDateSlot infiniteSlot()
     return slot;
 }
 
-// The date slot of the occurrence after slot, whose next start or due is
-// given (either may be infinite): the whole slot moves and keeps its length,
-// anchored on the next start, else on the next due.  A slot postponed off its
-// rule's hours would otherwise be stretched from its own start to the next
-// end.  Without a length to keep, the given ends replace the slot's.
+// The date slot of the occurrence after slot, whose next start or due is given (either may be
+// infinite where its rule leaves it).
 OVDateSlot nextSlot(const OVDateSlot& slot, const OVDate& start, const OVDate& due)
 {
-    if (slot.isValid() && start.isValid())
-        return OVDateSlot(start, OVWallClock::after(start, slot.getDuration()));
-    if (slot.isValid() && due.isValid())
-        return OVDateSlot(due - slot.getDuration(), due);
     return OVDateSlot(
         start.isValid() ? start : slot.getStart(), due.isValid() ? due : slot.getEnd(), true);
-}
-
-// The moment the rules of a repeating entry are evaluated from when it is
-// completed at date: the later of date and the start of the occurrence just
-// completed (its due when it has no start).  Completed ahead of time, the
-// rules read from date alone would give that very occurrence back, and the
-// completion would be lost.
-OVDate nextOccurrenceBase(const DiaryEntry& entry, const OVDate& date)
-{
-    OVDate start = OVDate::infinite();
-    OVDate due = OVDate::infinite();
-    if (entry.getEntryType() == 'T' && entry.getTime()) {
-        start = entry.getTime()->getOwnStartAfter();
-        due = entry.getTime()->getOwnDue();
-    } else if (entry.getSpent()) {
-        start = entry.getSpent()->getDate().getStart();
-        due = entry.getSpent()->getDate().getEnd();
-    }
-    const OVDate occurrence = start.isValid() ? start : due;
-    return occurrence.isValid() && occurrence > date ? occurrence : date;
 }
 
 // The planned slot or session that an item id names; null for another kind
@@ -156,8 +129,7 @@ int DiaryEntry::complete(const OVDate& date)
     OVDate due = OVDate::infinite();
     bool moves = false;
     if (repeat)
-        OV_CHECK(repeat->nextOccurrence(
-            nextOccurrenceBase(*this, repeat->onOwnClock(date)), start, due, moves));
+        OV_CHECK(repeat->nextOccurrence(date, start, due, moves));
     if (task && time) {
         if (due.isValid())
             time->setDue(due);

@@ -324,7 +324,7 @@ int EntryRepeat::collectSlots(
     }
     RepeatRun run;
     prepareRun(run);
-    run.keepsLength = type == 'A';
+    run.keepsHours = type == 'A';
     if (!run.generate(first, horizon, out))
         warnLimit("before the horizon");
     return OVErrC_ok;
@@ -373,17 +373,25 @@ bool EntryRepeat::isExcluded(const OVDate& date) const
     return run.isExcluded(date);
 }
 
-int EntryRepeat::nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more)
+int EntryRepeat::nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more)
 {
     impl->m_backCount = -1;
     start = OVDate::infinite();
     due = OVDate::infinite();
     more = false;
-    if (!impl->m_repeating)
+    const DiaryEntry* entry = get_parent();
+    if (!impl->m_repeating || !entry)
         return OVErrC_ok;
+    const bool task = entry->getEntryType() == 'T';
+    OVDateSlot current(OVDate::Infinite);
+    if (task && entry->getTime())
+        current = OVDateSlot(entry->getTime()->getOwnStartAfter(), entry->getTime()->getOwnDue());
+    else if (!task && entry->getSpent())
+        current = entry->getSpent()->getDate();
     RepeatRun run;
     prepareRun(run);
-    run.next(date, start, due, more);
+    run.keepsHours = !task;
+    run.next(current, onOwnClock(now), start, due, more);
     return OVErrC_ok;
 }
 

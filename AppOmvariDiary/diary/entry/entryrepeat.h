@@ -89,9 +89,10 @@ public:
     // Asks the processor to start loading what takeSlotCache reads here.
     void prefetchSlotCache() const;
     bool isExcluded(const OVDate& date) const;
-    // The occurrence that the rules give from date; Complete passes the later
-    // of the completion and the start of the occurrence completed.
-    int nextOccurrence(const OVDate& date, OVDate& start, OVDate& due, bool& more);
+    // The occurrence after the entry's own, completed at now (RepeatRun::next): a task's
+    // start-after and due each stepped by its own rule, an appointment's slot moved to its next
+    // occurrence.
+    int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more);
     // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
     // after it must read it: "now" on another machine or under a zone preference would put the
     // next occurrence's day and hours on that clock.

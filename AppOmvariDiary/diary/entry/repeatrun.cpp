@@ -182,6 +182,193 @@ OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
     return differOnlyByDaylightSaving(placed, held) ? held : placed;
 }
 
+namespace {
+
+// A code of code's offset that no machine shows where it shows code: the other daylight-saving
+// state's.  A rule read on it moves no time it names out of an hour a change skips, nor picks a
+// pass of one a change repeats.  code itself where there is none.
+int steadyCode(int code)
+{
+    const bool daylight = code % 2 != 0;
+    const int other = makeTimeZoneCode(timeZoneOffset(code, true), !daylight, !daylight);
+    return other != 0 || daylight ? other : code;
+}
+
+// date on a clock that neither skips nor repeats, showing the same day and time.
+OVDate steadyOf(const OVDate& date)
+{
+    if (!date.isValid() || OVWallClock::clockOf(date) != OVZoneLocal)
+        return date;
+    OVDate steady = date;
+    steady.setTimeZone(steadyCode(date.getTimeZone()));
+    return steady;
+}
+
+bool sameWall(const OVWallClock& a, const OVWallClock& b)
+{
+    return a.wallSeconds() == b.wallSeconds();
+}
+
+// The date rule named where the machine's clock shows date: date, unless the clock skipped
+// forward within the hour before it and date is where it moved a skipped time.  That time is the
+// rule's where the rule keeps it and not date's own: a daily 23:30 moved to 00:30 by a change at
+// 23:00 steps to 23:30 the next day, not to the day after.
+OVDate namedOf(const RepeatRun& run, const std::string& rule, const OVDate& date)
+{
+    if (rule.empty() || !date.isValid() || OVWallClock::clockOf(date) != OVZoneLocal)
+        return date;
+    const std::int64_t instant = OVWallClock::secondsOf(date);
+    const int before = localZoneAt(instant - daylightChange);
+    if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
+        return date;
+    OVDate skipped = date;
+    skipped.setTimeZone(before);
+    int code = before;
+    if (OVWallClock::of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
+        return date;
+    const auto keepsTime = [&run, &rule](const OVDate& from) {
+        const OVDate next = run.apply(rule, steadyOf(from));
+        return next.isValid() && OVWallClock::of(next).second == OVWallClock::of(from).second;
+    };
+    return keepsTime(skipped) && !keepsTime(date) ? skipped : date;
+}
+
+// The dates one rule steps through, each from the one before as the rule named it, on a clock
+// that neither skips nor repeats, and placed on the clock of the date the chain began with (or
+// of a zone the rule names).
+class RuleChain
+{
+public:
+    // stored: first is an occurrence placed before, read back as its rule named it.
+    RuleChain(const RepeatRun& run, const std::string& rule, const OVDate& first, bool stored)
+        : m_run(run)
+        , m_rule(rule)
+        , m_like(first)
+        , m_named(steadyOf(stored ? namedOf(run, rule, first) : first))
+    {
+    }
+
+    bool moves() const { return !m_rule.empty(); }
+    void step()
+    {
+        if (m_rule.empty())
+            return;
+        const OVDate next = m_run.apply(m_rule, m_named);
+        if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
+            m_like = next;
+        m_named = steadyOf(next);
+    }
+    // Once placed where the rule named it, the date steps on from its true instant, which the
+    // work days and exclusions the rule asks about are judged by.
+    void settle(const OVDate& placed)
+    {
+        if (placed.isValid() && m_named.isValid()
+            && sameWall(OVWallClock::of(placed), OVWallClock::of(m_named)))
+            m_named = steadyOf(placed);
+    }
+    const OVDate& named() const { return m_named; }
+    const OVDate& like() const { return m_like; }
+    OVWallClock wall() const { return OVWallClock::of(m_named); }
+    // The date placed on its clock by itself.
+    OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
+
+private:
+    const RepeatRun& m_run;
+    const std::string& m_rule;
+    OVDate m_like; // the clock the dates are placed on, and their microseconds
+    OVDate m_named; // the current date as the rule named it
+};
+
+// The occurrences after a first one: each end stepped by its own rule, both placed on the clock
+// as a slot.  An appointment's end without a rule follows the other at the first's hours.
+class OccurrenceWalk
+{
+public:
+    OccurrenceWalk(const RepeatRun& run, const OVDateSlot& first)
+        : m_starts(run, run.startRule, first.getStart(), true)
+        , m_ends(run, run.dueRule, first.getEnd(), true)
+        , m_start(first.getStart())
+        , m_end(first.getEnd())
+    {
+        m_slot = run.keepsHours && first.getStart().isValid() && first.getEnd().isValid()
+            && first.getStart() <= first.getEnd();
+        const bool follows = m_slot && m_starts.moves() != m_ends.moves();
+        m_startFollows = follows && !m_starts.moves();
+        m_endFollows = follows && !m_ends.moves();
+        if (m_slot)
+            m_hours = OVWallClock::of(first.getEnd()).wallSeconds()
+                - OVWallClock::of(first.getStart()).wallSeconds();
+    }
+
+    // The next occurrence; false when no rule moves its date forward or one moves it back.
+    bool step()
+    {
+        const OVDate start = m_starts.named();
+        const OVDate end = m_ends.named();
+        m_starts.step();
+        m_ends.step();
+        if (m_starts.named() < start || m_ends.named() < end
+            || (m_starts.named() == start && m_ends.named() == end))
+            return false;
+        place();
+        return true;
+    }
+    const OVDate& start() const { return m_start; }
+    const OVDate& end() const { return m_end; }
+
+private:
+    void place()
+    {
+        OVWallClock startWall = m_starts.wall();
+        OVWallClock endWall = m_ends.wall();
+        if (m_endFollows)
+            endWall = { startWall.day, startWall.second + m_hours };
+        if (m_startFollows)
+            startWall = { endWall.day, endWall.second - m_hours };
+        // An end its rule puts before its start (a month's last day for an end on the 29th, in
+        // a February whose 28th the start falls on) keeps the first occurrence's hours instead:
+        // an appointment never ends before it begins.
+        if (m_slot && m_starts.moves() && m_ends.moves()
+            && endWall.wallSeconds() < startWall.wallSeconds())
+            endWall = { startWall.day, startWall.second + m_hours };
+        const bool startPlaced = m_starts.moves() || m_startFollows;
+        const bool endPlaced = m_ends.moves() || m_endFollows;
+        const bool startValid = (m_startFollows ? m_ends : m_starts).named().isValid();
+        const bool endValid = (m_endFollows ? m_starts : m_ends).named().isValid();
+        if (startPlaced && endPlaced && startValid && endValid) {
+            OVWallClock::placeSlot(
+                startWall, endWall, m_starts.like(), m_ends.like(), m_start, m_end);
+        } else {
+            if (startPlaced)
+                m_start = startValid ? startWall.placedLike(m_starts.like()) : m_starts.named();
+            if (endPlaced)
+                m_end = endValid ? endWall.placedLike(m_ends.like()) : m_ends.named();
+        }
+        m_starts.settle(m_start);
+        m_ends.settle(m_end);
+    }
+
+    RuleChain m_starts;
+    RuleChain m_ends;
+    OVDate m_start; // the occurrence as placed on the clock
+    OVDate m_end;
+    bool m_startFollows = false;
+    bool m_endFollows = false;
+    bool m_slot = false; // an appointment's slot, whose first ends after it starts
+    std::int64_t m_hours = 0; // the first's end after its start on the clock
+};
+
+// date on the clock of own, as a rule stepping own reads it; date's own where own has none.
+OVDate onClockOf(const OVDate& date, const OVDate& own)
+{
+    OVDate shown = date;
+    if (date.isValid() && own.isValid())
+        shown.setTimeZone(OVWallClock::clockOf(own));
+    return shown;
+}
+
+} // namespace
+
 bool RepeatRun::generate(
     const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const
 {
@@ -189,8 +376,7 @@ bool RepeatRun::generate(
     const OVDate rangeEnd = range.getEnd();
     OVDate start = first.getStart();
     OVDate end = first.getEnd();
-    const bool lengthKept = keepsLength && !startRule.empty() && first.isValid();
-    const OVDuration length = lengthKept ? first.getDuration() : OVDuration();
+    OccurrenceWalk walk(*this, first);
     out.push_back(first);
     // Passed-over occurrences count as steps too: a rule stepping over a long
     // run of excluded days must end as surely as one that keeps them.
@@ -198,23 +384,21 @@ bool RepeatRun::generate(
          (end < rangeEnd || rangeEnd.isInfinite()) && end < horizon && start < horizon; ++steps) {
         if (steps >= limit)
             return false;
+        if (!walk.step())
+            break;
         const OVDate prevStart = start;
         const OVDate prevEnd = end;
-        if (!startRule.empty())
-            start = apply(startRule, start);
-        if (lengthKept)
-            end = OVWallClock::after(start, length);
-        else if (!dueRule.empty())
-            end = apply(dueRule, end);
-        if ((start == prevStart && end == prevEnd) || start < prevStart || end < prevEnd)
-            break;
+        start = walk.start();
+        end = walk.end();
         if (rangeEnd.isValid() && start >= rangeEnd)
             break;
         // An occurrence starting at or after the horizon lies wholly beyond
         // it: built, it would be the one an undated dependant waits for.
         if (!(start < horizon))
             break;
-        if ((end >= rangeStart || rangeStart.isInfinite()) && !isExcluded(end))
+        // Where the clock moved a skipped time onto the occurrence before, it is that one.
+        const bool later = start > prevStart || end > prevEnd;
+        if (later && (end >= rangeStart || rangeStart.isInfinite()) && !isExcluded(end))
             out.emplace_back(start, end);
     }
     return true;
@@ -225,34 +409,56 @@ bool RepeatRun::countBack(const OVDate& now, int& count) const
     count = 0;
     if (dueRule.empty() || !range.getStart().isValid())
         return true;
-    OVDate q = range.getStart();
+    RuleChain dues(*this, dueRule, range.getStart(), false);
     for (int steps = 0; steps < limit; ++steps) {
-        const OVDate t = apply(dueRule, q);
-        if (t <= q || t >= now || !t.isValid())
+        const OVDate q = dues.named();
+        dues.step();
+        const OVDate t = dues.placed();
+        if (!(dues.named() > q) || t >= now || !t.isValid())
             return true;
+        dues.settle(t);
         ++count;
-        q = t;
     }
     return false;
 }
 
-void RepeatRun::next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const
+void RepeatRun::next(
+    const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const
 {
     start = OVDate::infinite();
     due = OVDate::infinite();
     more = true;
-    auto step = [this, &date](const std::string& rule, OVDate& value) {
-        if (rule.empty())
-            return;
-        value = date;
-        for (int i = 0; i < RepeatSkipLimit; ++i) {
-            value = apply(rule, value);
-            if (!isExcluded(value))
+    const OVDate occurrence = current.getStart().isValid() ? current.getStart() : current.getEnd();
+    const bool ahead = occurrence.isValid() && occurrence > now;
+    if (keepsHours) {
+        // The first occurrence after the current one that starts after now: completed late, those
+        // passed meanwhile are done with it.
+        OccurrenceWalk walk(*this, current);
+        for (int i = 0; i < limit && walk.step(); ++i) {
+            const OVDate anchor = walk.start().isValid() ? walk.start() : walk.end();
+            if (anchor > now && !isExcluded(walk.end())) {
+                start = walk.start();
+                due = walk.end();
                 break;
+            }
         }
-    };
-    step(startRule, start);
-    step(dueRule, due);
+    } else {
+        auto step = [&](const std::string& rule, const OVDate& own, OVDate& value) {
+            if (rule.empty())
+                return;
+            const OVDate from = ahead ? (own.isValid() ? own : occurrence) : onClockOf(now, own);
+            RuleChain chain(*this, rule, from, ahead);
+            for (int i = 0; i < RepeatSkipLimit; ++i) {
+                chain.step();
+                value = chain.placed();
+                if (!isExcluded(value))
+                    break;
+                chain.settle(value);
+            }
+        };
+        step(startRule, current.getStart(), start);
+        step(dueRule, current.getEnd(), due);
+    }
     if (range.getEnd().isValid() && start >= range.getEnd())
         more = false;
 }

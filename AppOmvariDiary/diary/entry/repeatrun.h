@@ -32,10 +32,10 @@ public:
     const OVWorkDayList* workDays = nullptr;
     const std::vector<OVDateSlot>* exclusions = nullptr; // none when null
     int limit = RepeatOccurrenceLimit; // most occurrences generate() yields
-    // The occurrences are an appointment's: where the start rule places each start, its end
-    // lies the first occurrence's length after it, not where the due rule would place it on a
-    // day of 23 or 25 hours.
-    bool keepsLength = false;
+    // The occurrences are an appointment's slots: an end without a rule keeps the first
+    // occurrence's hours on the clock from the other, and Complete moves to the next occurrence
+    // as generate() gives it.
+    bool keepsHours = false;
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
@@ -61,18 +61,25 @@ public:
     // Appends first and then every further occurrence before horizon that
     // starts before the range end, skipping those that end before the range
     // begins or whose due is excluded.  A rule that does not move forward
-    // ends the list.  Returns false when the limit cut the list short.  With
-    // keepsLength, a start rule and a first occurrence of two real dates, each
-    // end is its start plus the first's length.
+    // ends the list.  Returns false when the limit cut the list short.  Each
+    // end is stepped by its own rule from the date that rule named before,
+    // not from where the clock placed it (a time the clock skipped is still
+    // the rule's time), and the two are placed on their clocks as a slot
+    // (OVWallClock::placeSlot), so an occurrence keeps its hours on the clock.
     bool generate(
         const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const;
     // Due dates after the range start and before now; false when the limit
     // stopped the count.
     bool countBack(const OVDate& now, int& count) const;
-    // The occurrence after date: each rule applied from date
-    // until the result is not excluded (at most RepeatSkipLimit times); more
-    // is false once the start reaches the range end.
-    void next(const OVDate& date, OVDate& start, OVDate& due, bool& more) const;
+    // The occurrence after current, completed at now.  Each date is stepped
+    // by its own rule: from its own date where current starts (else is due)
+    // after now, else from now on that date's own clock; a date excluded is
+    // stepped again (at most RepeatSkipLimit times).  With keepsHours the
+    // occurrence is the first that generate() gives after current that starts
+    // after now and does not end on an excluded day.  more is false once the
+    // start reaches the range end.
+    void next(
+        const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
 
     // The exclusion text as slots: items split at ",", each one day (midnight
     // to 23:59:59) or, as two dates joined by "&", a run of days, each date

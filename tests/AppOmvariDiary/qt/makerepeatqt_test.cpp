@@ -9,6 +9,7 @@
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
+#include "tests/AppOmvariDiary/repeatclockcases.h"
 #include "tests/common/thoroughness.h"
 #include "tests/common/typednumbercases.h"
 
@@ -489,6 +490,72 @@ TEST_F(MakeRepeat, ExpressionsGiveTheOccurrencesTheyDescribe)
         SCOPED_TRACE(c.name);
         const OVDate end = c.start + OVDuration(3600);
         EXPECT_EQ(occurrences(appointment(c.start, end), c.form, c.horizon), c.expected);
+    }
+}
+
+// Make Repeat, Ok'd with Day, Week or Month on an hour's meeting at 01:30 or 02:30, a shift from
+// 22:00 to 06:00 and a month-long appointment, in Berlin, New York and Nuuk around both changes:
+// saved and read back, every occurrence's ends lie where their own rules put them on the clock
+// (a month's last day at 17:00, 06:00 after every shift's night), its length is its hours on the
+// clock (7 or 9 hours only for the shift over the change), none lasts no time or an hour too
+// long, and every end shows the code its clock has then.
+TEST_F(MakeRepeat, OccurrencesKeepTheirHoursOnTheClockAcrossTheChanges)
+{
+    using namespace OvRepeatClock;
+    const std::string file
+        = QFileInfo(m_params.path()).absoluteDir().filePath("plan.ovp").toStdString();
+    const int count = 6;
+    for (const ChangeNight& night : changeNights) {
+        SCOPED_TRACE(night.name);
+        ZoneScope zone(night.tz);
+        struct Made
+        {
+            const Appointment* appointment;
+            int unit;
+            int id;
+        };
+        std::vector<Made> made;
+        for (const Appointment& a : appointments) {
+            for (const int unit : units) {
+                const OVDateSlot first = occurrenceWalls(night, a, unit, 0);
+                DiaryEntry* entry
+                    = appointment(onMachine(first.getStart()), onMachine(first.getEnd()));
+                OvTest::answerModal([unit](QWidget* window) {
+                    fill(*qobject_cast<MakeRepeatQt*>(window),
+                        { unit == RepeatRule::Day          ? "Day"
+                                : unit == RepeatRule::Week ? "Week"
+                                                           : "Month" });
+                    QTest::mousePress(buttonOf(window, "Ok"), Qt::LeftButton);
+                });
+                ASSERT_EQ(MakeRepeatQt::run(m_plan.get(), entry, nullptr), OVErrC_ok);
+                ASSERT_EQ(m_plan->commitTransaction("Make Repeat"), OVErrC_ok);
+                made.push_back({ &a, unit, entry->getId() });
+            }
+        }
+        ASSERT_EQ(m_plan->saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(m_plan->close(), OVErrC_ok);
+        ASSERT_EQ(m_plan->openWritable(
+                      file, false, "", true, m_plan->hasPartialFile(file), false, "", true),
+            OVErrC_ok);
+        for (const Made& m : made) {
+            SCOPED_TRACE(std::string(m.appointment->name) + ", " + unitName(m.unit));
+            DiaryEntry* entry = m_plan->getEntry(m.id);
+            ASSERT_NE(entry, nullptr);
+            const OVDate horizon = occurrenceWalls(night, *m.appointment, m.unit, count).getEnd()
+                + OVDuration(24 * 3600);
+            ASSERT_EQ(entry->getRepeat()->buildSlots(
+                          horizon, RepeatAppointments, EntryRepeat::SlotCache::Rebuild),
+                OVErrC_ok);
+            std::vector<std::string> expected;
+            for (int k = 0; k < count; ++k)
+                expected.push_back(
+                    expectedOccurrence(night, occurrenceWalls(night, *m.appointment, m.unit, k)));
+            std::vector<std::string> shown;
+            for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache())
+                shown.push_back(shownOccurrence(slot));
+            shown.resize(std::min<std::size_t>(shown.size(), count));
+            EXPECT_EQ(shown, expected);
+        }
     }
 }
 
