@@ -173,8 +173,7 @@ bool DiaryEntry::completionMovesOn(const OVDate& date)
     OVDate due = OVDate::infinite();
     bool moves = false;
     // The question fails where the completion would: it moves nothing then.
-    if (isError(repeat->nextOccurrence(
-            nextOccurrenceBase(*this, repeat->onOwnClock(date)), start, due, moves)))
+    if (isError(repeat->nextOccurrence(date, start, due, moves)))
         OVError::instance()->popPendingError();
     return moves;
 }
