@@ -34,6 +34,17 @@ enum class OVDateNames { User, BuiltIn };
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     int zone = OVZoneDefault, OVDateNames names = OVDateNames::User);
 
+// Why a text kept in a plan (a repeat rule, an exclusion, a date variable, a query's range)
+// would be refused if typed now for a zone it writes, naming it ("GMT+14 DST is GMT+15: ...",
+// "no zone is GMT+12:30", "in GMT+5:75 the minutes of a zone must be 0 to 59"); empty when none
+// would be.  parseDate reads such a text as the versions that let it be typed did: a code a plan
+// may hold (isExplicitTimeZone) keeps its offset and code, any other offset is universal time,
+// and a zone's minutes of 60 or more carry into its hour.  The one reader decides both.
+std::string keptZoneRefusal(const std::string& text, OVDateNames names = OVDateNames::User);
+// Why the zone of a code would be refused if typed now, naming it as it is written ("GMT+14 DST
+// is GMT+15: ..."); empty for a code a clock shows (isClockZone) and for the special codes.
+std::string zoneCodeRefusal(int code);
+
 // A date text as a user typed it into a field, read as parseDate reads it
 // but exactly: a day, month, hour, minute or second written out of range
 // ("31/04/27", "0/1/27", "12:61") is refused, never carried into another

@@ -8,7 +8,9 @@
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
@@ -26,6 +28,7 @@
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbuser.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -632,6 +635,32 @@ KeptCommands& Diary::keptCommands()
 void Diary::forgetPlanValues()
 {
     impl->m_settings.setDefaults();
+}
+
+// ---------------------------------------------------------------------------
+// Values kept from an earlier version
+
+void Diary::collectKeptFromBefore(std::vector<std::string>& lines) const
+{
+    DiaryBase::collectKeptFromBefore(lines);
+    for (int position = 1; position < getObjectCount(); ++position) {
+        const auto* entry = dynamic_cast<const DiaryEntry*>(getObjectAt(position));
+        if (!entry)
+            continue;
+        const EntryRepeat& repeat = *entry->getRepeat();
+        const auto note
+            = [&lines, entry](const char* what, const std::string& text, const std::string& why) {
+                  if (!why.empty())
+                      lines.push_back(entry->getProps()->getTitle() + ", " + what + " \"" + text
+                          + "\": " + why);
+              };
+        // Each rule is read with the names it was written with, each exclusion day alone.
+        for (const auto& [what, rule] : { std::pair { "Repeat Start", &repeat.getStartRepeat() },
+                 std::pair { "Repeat Due", &repeat.getDueRepeat() } })
+            note(what, *rule, keptZoneRefusal(*rule, RepeatRun::namesOf(*rule)));
+        note("Exclude Repeating", repeat.getExcludeRepeat(),
+            RepeatRun::exclusionZoneRefusal(repeat.getExcludeRepeat()));
+    }
 }
 
 // ---------------------------------------------------------------------------

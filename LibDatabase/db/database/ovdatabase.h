@@ -472,6 +472,11 @@ protected:
     // or made anew in the same object, starts from its defaults.  The base
     // holds none.
     virtual void forgetPlanValues();
+    // What the plan holds from an earlier version that still takes effect as it did but would be
+    // refused if typed now (a date in a zone no clock shows, a kept date text writing such a
+    // zone), one line per value naming its object and why.  The base finds the preference's
+    // zone, date variables and queries' ranges; a derived database adds its own values.
+    virtual void collectKeptFromBefore(std::vector<std::string>& lines) const;
     // Set by opening or creating a file and cleared by closing.
     void setLoaded(bool loaded);
     void setReadOnly(bool readOnly);
@@ -583,6 +588,8 @@ private:
     // Notes what the open set aside, and says it all once the open is done.
     void noteSetAside(const std::string& text);
     void sayWhatWasSetAside();
+    // Says once, as a plan opens, what collectKeptFromBefore finds.
+    void sayWhatIsKeptFromBefore() const;
     int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
     bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
     int mergeObjectsOf(const OVDatabase& other);

@@ -4,12 +4,18 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibGui/base/ovscriptprompter.h"
 
 #include <QByteArray>
@@ -162,7 +168,59 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     OV_CHECK(readDefinitionIfGiven(options.definitionFile));
     takeScriptTrustOfFile();
     OV_CHECK(initialiseOpened(options.pullExternals, options.continuePastUserErrors));
+    sayWhatIsKeptFromBefore();
     return OVErrC_ok;
+}
+
+void OVDatabase::collectKeptFromBefore(std::vector<std::string>& lines) const
+{
+    const std::string preference = zoneCodeRefusal(OVLocale::instance().getTimeZone());
+    if (!preference.empty())
+        lines.push_back("Preferences, Time Zone: " + preference);
+    for (int position = 0; position < getObjectCount(); ++position) {
+        const OVDBObject* object = getObjectAt(position);
+        if (!object)
+            continue;
+        std::string name = object->getDisplayName();
+        if (name.empty())
+            name = object->getFieldTextByName("Title");
+        const auto note = [&lines, &name](const std::string& what, const std::string& text) {
+            const std::string why = keptZoneRefusal(text);
+            if (!why.empty())
+                lines.push_back(name + ", " + what + " \"" + text + "\": " + why);
+        };
+        // Every date an object holds, its fields' included, as its variable's text: a date in a
+        // zone no clock shows is written with that zone's name.
+        for (int i = 0; i < object->getVariableCount(false); ++i) {
+            if (object->getVariableConstraint(i) == OVVarSpec::TypeDate)
+                note(fieldLabel(object->getVariableTag(i)), object->getVariableValue(i));
+        }
+        if (const auto* query = dynamic_cast<const OVQuery*>(object)) {
+            for (int i = 0; i < query->getConditionCount(); ++i) {
+                const OVQueryCond* condition = query->getCondition(i);
+                for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd })
+                    note(std::string("range ") + end, condition->getMapValue(end));
+            }
+        }
+    }
+}
+
+// Told through the prompter, as what an open sets aside is: a box the user reads.
+void OVDatabase::sayWhatIsKeptFromBefore() const
+{
+    std::vector<std::string> lines;
+    collectKeptFromBefore(lines);
+    if (lines.empty())
+        return;
+    std::string body;
+    for (const std::string& line : lines)
+        body += (body.empty() ? "" : "\n") + line;
+    OVScriptPrompter::current().promptList("Kept from an earlier version",
+        OVQuestionText("These values of the plan were written by an earlier version. They take "
+                       "effect as they did and are kept as they are, but typed now they would be "
+                       "refused:",
+            body, "Each is saved as it is until it is changed."),
+        OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
 }
 
 int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)
