@@ -1018,6 +1018,12 @@ std::string zoneCodeRefusal(int code)
 
 std::string keptZoneRefusal(const std::string& text, OVDateNames names)
 {
+    // Only a zone written with GMT can be one no clock shows: a text without one is not read,
+    // as every date of a plan is asked about as it opens.
+    const auto gmt = std::search(text.begin(), text.end(), std::begin("GMT"), std::end("GMT") - 1,
+        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    if (gmt == text.end())
+        return std::string();
     const std::string cleaned = cleanedDateText(text, names);
     if (cleaned.empty())
         return std::string();

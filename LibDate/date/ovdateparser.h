@@ -58,7 +58,10 @@ std::string zoneCodeRefusal(int code);
 // or the system's own shorter one such as "wt."): a letter or two is no name,
 // so "09:00d" is refused, not 09:00 in December.  A date outside the years of an ordinary date
 // (OVDate::firstYear to lastYear, shown and in universal time) is refused,
-// so that nothing typed reads as "never" or "not set".  A refused text
+// so that nothing typed reads as "never" or "not set".  A zone no clock
+// shows (isClockZone), a zone's minutes of 60 or more, a zone written with
+// seconds or named UTC is refused with a reason that names it as typed
+// (keptZoneRefusal gives the same for a kept text).  A refused text
 // gives the null date and, in reason, why it names
 // no date ("the day must be 1 to 30 in April"); an unreadable one leaves
 // reason empty.  OVDate::readTyped is this function; every date field,

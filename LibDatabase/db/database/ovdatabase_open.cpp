@@ -16,6 +16,7 @@
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/base/ovscriptprompter.h"
 
 #include <QByteArray>
@@ -172,34 +173,30 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     return OVErrC_ok;
 }
 
-void OVDatabase::collectKeptFromBefore(std::vector<std::string>& lines) const
+void OVDatabase::noteKept(std::vector<std::string>& lines, const std::string& owner,
+    const std::string& what, const std::string& text, const std::string& why)
 {
-    const std::string preference = zoneCodeRefusal(OVLocale::instance().getTimeZone());
-    if (!preference.empty())
-        lines.push_back("Preferences, Time Zone: " + preference);
-    for (int position = 0; position < getObjectCount(); ++position) {
-        const OVDBObject* object = getObjectAt(position);
-        if (!object)
+    if (!why.empty())
+        lines.push_back(owner + ", " + what + " \"" + text + "\": " + why);
+}
+
+void OVDatabase::collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const
+{
+    std::string name = object.getDisplayName();
+    if (name.empty())
+        name = object.getFieldTextByName("Title");
+    for (int i = 0; i < object.getVariableCount(false); ++i) {
+        if (object.getVariableConstraint(i) != OVVarSpec::TypeDate)
             continue;
-        std::string name = object->getDisplayName();
-        if (name.empty())
-            name = object->getFieldTextByName("Title");
-        const auto note = [&lines, &name](const std::string& what, const std::string& text) {
-            const std::string why = keptZoneRefusal(text);
-            if (!why.empty())
-                lines.push_back(name + ", " + what + " \"" + text + "\": " + why);
-        };
-        // Every date an object holds, its fields' included, as its variable's text: a date in a
-        // zone no clock shows is written with that zone's name.
-        for (int i = 0; i < object->getVariableCount(false); ++i) {
-            if (object->getVariableConstraint(i) == OVVarSpec::TypeDate)
-                note(fieldLabel(object->getVariableTag(i)), object->getVariableValue(i));
-        }
-        if (const auto* query = dynamic_cast<const OVQuery*>(object)) {
-            for (int i = 0; i < query->getConditionCount(); ++i) {
-                const OVQueryCond* condition = query->getCondition(i);
-                for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd })
-                    note(std::string("range ") + end, condition->getMapValue(end));
+        const std::string text = object.getVariableValue(i);
+        noteKept(lines, name, fieldLabel(object.getVariableTag(i)), text, keptZoneRefusal(text));
+    }
+    if (const auto* query = dynamic_cast<const OVQuery*>(&object)) {
+        for (int i = 0; i < query->getConditionCount(); ++i) {
+            const OVQueryCond* condition = query->getCondition(i);
+            for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
+                const std::string text = condition->getMapValue(end);
+                noteKept(lines, name, std::string("range ") + end, text, keptZoneRefusal(text));
             }
         }
     }
@@ -209,7 +206,13 @@ void OVDatabase::collectKeptFromBefore(std::vector<std::string>& lines) const
 void OVDatabase::sayWhatIsKeptFromBefore() const
 {
     std::vector<std::string> lines;
-    collectKeptFromBefore(lines);
+    noteKept(lines, "Preferences", "Time Zone",
+        timeZoneName(OVLocale::instance().getTimeZone(), OVZoneKeep),
+        zoneCodeRefusal(OVLocale::instance().getTimeZone()));
+    for (int position = 0; position < getObjectCount(); ++position) {
+        if (const OVDBObject* object = getObjectAt(position))
+            collectKeptOf(*object, lines);
+    }
     if (lines.empty())
         return;
     std::string body;
