@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibGui/base/ovscriptprompter.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
@@ -163,11 +164,17 @@ TEST_F(KeptFromBefore, ZonesTheListOfferedKeepTheirOffsetAndCode)
     at(meeting).getRepeat()->setStartRepeat("+1 Day 09:00AM");
     at(meeting).getRepeat()->setDueRepeat("+1 Day 10:00AM");
     OpenNotices notices;
-    const std::string written = reopenAsWrittenBefore(notices, [](std::string& text) {
+    // The preference holds one of those zones too while the plan opens.
+    OVLocale& locale = OVLocale::instance();
+    const int preference = locale.getTimeZone();
+    const std::string written = reopenAsWrittenBefore(notices, [&locale](std::string& text) {
         // The stored forms end with the year (five digits) and the zone.
         EXPECT_GT(replaceAll(text, "02027100800", "02027100801"), 2);
         EXPECT_EQ(replaceAll(text, "02027099000", "02027099001"), 1);
+        locale.setTimeZone(99001);
     });
+    EXPECT_EQ(locale.getTimeZone(), 99001);
+    locale.setTimeZone(preference);
     // The stored form holds the instant: 00:07 in universal time, 15:07 on the clock of +15:00.
     const OVDate due = at(task).getTime()->getOwnDue();
     EXPECT_EQ(due.getTimeZone(), 100801);
@@ -187,6 +194,7 @@ TEST_F(KeptFromBefore, ZonesTheListOfferedKeepTheirOffsetAndCode)
         const char* head;
         std::string why;
     } lines[] = {
+        { "Preferences, Time Zone \"", "GMT+13:45 DST\": GMT+13:45 DST is GMT+14:45" + limits },
         { "Call Kiritimati, Start After \"",
             "GMT+13:45 DST\": GMT+13:45 DST is GMT+14:45" + limits },
         { "Call Kiritimati, Due Date \"", "GMT+14 DST\": GMT+14 DST is GMT+15" + limits },

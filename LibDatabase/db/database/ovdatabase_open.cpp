@@ -219,9 +219,8 @@ void OVDatabase::sayWhatIsKeptFromBefore() const
     for (const std::string& line : lines)
         body += (body.empty() ? "" : "\n") + line;
     OVScriptPrompter::current().promptList("Kept from an earlier version",
-        OVQuestionText("These values of the plan were written by an earlier version. They take "
-                       "effect as they did and are kept as they are, but typed now they would be "
-                       "refused:",
+        OVQuestionText("These values were written by an earlier version. They take effect as "
+                       "they did and are kept as they are, but typed now they would be refused:",
             body, "Each is saved as it is until it is changed."),
         OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
 }
