@@ -238,11 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OVDate typed = parseTypedDate(text, &never, nullptr, &reason);
     if (never.m_asked > maxQuestions || (!reason.empty() && !typed.isNull()))
         std::abort();
-    // A date read is in a zone a code holds: a zone typed that none holds is refused.
+    // A date read is in a zone a code holds, and one typed in a zone a clock shows: a zone typed
+    // that none holds is refused; kept, it reads as it did.
     for (const OVDate& read : { result, typed }) {
         if (read.isValid() && !isExplicitTimeZone(read.getTimeZone()))
             std::abort();
     }
+    if (typed.isValid() && !isClockZone(typed.getTimeZone()))
+        std::abort();
+    keptZoneRefusal(text); // bounded alike
     if (typed.isValid()) {
         checkShownDayReadsBack(typed);
         checkReadBackUnderZonePreference(typed, size > 0 ? data[size - 1] : 0);

@@ -1,6 +1,7 @@
 // The date-text parser: items applied to a broken-down cursor, pass by pass.
 #include "LibDate/date/ovdateparser.h"
 
+#include "LibCore/error/overror.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibCore/textstr/ovtokenset.h"
 #include "LibDate/date/ovdate.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -124,9 +126,30 @@ bool sameFields(const OVDateDetails& a, const OVDateDetails& b)
 
 const char* const notATimeOfDay = "write the time alone, such as 9:30, 17:00 or 5pm";
 const char* const tooShortName = "write a day or month name whole or by its first three letters";
-const char* const noZoneMinute = "the minutes of a zone must be 0 to 59";
-const char* const noSuchZone = "a zone must be GMT-14 to GMT+14, daylight saving included, and no "
-                               "zone is GMT+12:30";
+const char* const zoneLimits = "a zone must be GMT-14 to GMT+14, daylight saving included";
+
+// An offset in seconds as a zone is written: "GMT+15", "GMT+14:45".
+std::string offsetText(int offset)
+{
+    const int magnitude = std::abs(offset);
+    std::string text
+        = std::string("GMT") + (offset < 0 ? "-" : "+") + std::to_string(magnitude / 3600);
+    if (magnitude % 3600 != 0)
+        text += formatString(":%02d", magnitude % 3600 / 60);
+    return text;
+}
+
+// Why a zone written as written names no zone a clock shows, naming the text: the one place
+// that says it, for a text typed (refused) and a text kept (read as before, and told).
+std::string zoneRefusal(const std::string& written, int code)
+{
+    if (code == OVZoneLocal)
+        return "no zone is " + written;
+    const int offset = timeZoneOffset(code, true);
+    if (offset != timeZoneOffset(code, false))
+        return written + " is " + offsetText(offset) + ": " + zoneLimits;
+    return written + " is no zone: " + zoneLimits;
+}
 
 // The day words and their distance from today; noDayWord for other words.
 constexpr int noDayWord = 2;
@@ -154,6 +177,7 @@ public:
     // Reads day and month names as the built-in ones alone.
     void readBuiltInNames() { m_builtInNames = true; }
     const std::string& refusal() const { return m_refusal; }
+    const std::string& keptRefusal() const { return m_keptRefusal; }
     // Whether a typed word began a name and was too short to stand for it.
     bool metShortName() const { return m_shortName; }
 
@@ -173,7 +197,8 @@ private:
     bool readKeyword(const std::string& word);
     bool readRelative(int sign);
     bool readZoneOffset();
-    bool setZone(int code);
+    bool setZone(int code, const std::string& written);
+    bool refuseZone(const std::string& reason);
     bool readNumber();
     bool readTime(int hour);
     bool isClockHour(int hour);
@@ -221,6 +246,9 @@ private:
     int m_namedDay = -1; // a typed weekday name not yet checked against its date
     bool m_timeOnly = false; // a time of day alone: no day may be written
     std::string m_refusal; // why a typed text names no date
+    // Why a kept text, read as the version that wrote it read it, would be refused if typed now
+    // for a zone it writes; the first such reason.
+    std::string m_keptRefusal;
     bool m_shortName = false; // a typed word was a beginning of a name too short to read
     bool m_builtInNames = false; // names are the built-in ones, whatever the user's are
 };
@@ -433,8 +461,20 @@ bool DateTextParser::readKeyword(const std::string& word)
     }
     if (word == "GMT")
         return readZoneOffset();
-    if (word == "DST" || word == "NODST")
-        return setZone(setDaylightSavingBit(explicitZone(m_cursor), word == "DST"));
+    if (word == "DST" || word == "NODST") {
+        const int standard = setDaylightSavingBit(explicitZone(m_cursor), false);
+        return setZone(setDaylightSavingBit(standard, word == "DST"),
+            timeZoneName(standard, OVZoneKeep) + " " + word);
+    }
+    // Other names of universal time are no zone words here; the reason says how to write one.
+    if (word == "UTC" || word == "UT") {
+        std::string offset;
+        while (m_tokens.front() == "+" || m_tokens.front() == "-" || m_tokens.front() == ":"
+            || isNumberToken(m_tokens.front()))
+            offset += m_tokens.take();
+        m_refusal = word + offset + " is no zone here: write it as GMT" + offset;
+        return false;
+    }
     if (word == "DEFAULTZONE" || word == "LOCAL") {
         m_cursor.m_timeZone = word == "LOCAL" ? OVZoneLocal : OVZoneDefault;
         return true;
@@ -483,42 +523,65 @@ bool DateTextParser::readRelative(int sign)
 // a blank ends it, so "GMT +1d" is universal time and then an offset.
 bool DateTextParser::readZoneOffset()
 {
+    std::string written = "GMT";
     int sign = 1;
     if (m_tokens.front() == "+" || m_tokens.front() == "-") {
         sign = m_tokens.front() == "-" ? -1 : 1;
-        m_tokens.take();
+        written += m_tokens.take();
     }
     std::int64_t seconds = 0;
     if (isNumberToken(m_tokens.front())) {
-        seconds = std::int64_t(numberValue(m_tokens.take())) * 3600;
+        const std::string hours = m_tokens.take();
+        written += hours;
+        seconds = std::int64_t(numberValue(hours)) * 3600;
         if (m_tokens.front() == ":") {
             m_tokens.take();
             if (!isNumberToken(m_tokens.front()))
                 return false;
-            // Read exactly or refused: 5:75 is no offset, not 6:15.
-            const int minutes = numberValue(m_tokens.take());
-            if (minutes >= 60) {
-                m_refusal = noZoneMinute;
+            const std::string minutes = m_tokens.take();
+            written += ":" + minutes;
+            // Read exactly or refused: 5:75 is no offset, not 6:15.  A text kept from when it
+            // was carried into the hour still reads so.
+            if (numberValue(minutes) >= 60
+                && !refuseZone("in " + written + " the minutes of a zone must be 0 to 59"))
+                return false;
+            seconds += std::int64_t(numberValue(minutes)) * 60;
+            if (m_typed && m_tokens.front() == ":") {
+                m_tokens.take();
+                m_refusal = written + ":" + m_tokens.front()
+                    + " is no zone: write its offset in hours and minutes, such as " + written;
                 return false;
             }
-            seconds += std::int64_t(minutes) * 60;
         }
     }
     // Beyond the limit the offset is held just past it, where no code is explicit.
     const std::int64_t offset = std::min<std::int64_t>(seconds, OVZoneOffsetLimit + 1) * sign;
     // An offset written is the offset meant, also where the machine's clock has another then.
-    return setZone(static_cast<int>(offset) * 2);
+    return setZone(static_cast<int>(offset) * 2, written);
 }
 
-// A zone written that no code holds (+12:30, past +-14:00, or past it with daylight saving's
-// hour) is refused: read as universal time, a date would move by as many hours.
-bool DateTextParser::setZone(int code)
+// A zone written that no clock shows (+12:30, past +-14:00, or past it with daylight saving's
+// hour) is refused when typed: read as universal time, a date would move by as many hours.
+// Kept, it reads as it always did: a code a plan may hold keeps its offset, any other offset is
+// universal time.
+bool DateTextParser::setZone(int code, const std::string& written)
 {
-    if (!isExplicitTimeZone(code)) {
-        m_refusal = noSuchZone;
+    if (!isClockZone(code) && !refuseZone(zoneRefusal(written, code)))
+        return false;
+    m_cursor.m_timeZone = isExplicitTimeZone(code) ? code : 0;
+    return true;
+}
+
+// Whether reading goes on past a zone that typed would be refused for reason: a typed text is
+// refused, a kept one reads on and notes it.
+bool DateTextParser::refuseZone(const std::string& reason)
+{
+    if (m_typed) {
+        m_refusal = reason;
         return false;
     }
-    m_cursor.m_timeZone = code;
+    if (m_keptRefusal.empty())
+        m_keptRefusal = reason;
     return true;
 }
 
@@ -944,6 +1007,33 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
     if (names == OVDateNames::BuiltIn)
         parser.readBuiltInNames();
     return parser.parse(cleaned);
+}
+
+std::string zoneCodeRefusal(int code)
+{
+    if (!isExplicitTimeZone(code) || isClockZone(code))
+        return std::string();
+    return zoneRefusal(timeZoneName(code, OVZoneKeep), code);
+}
+
+std::string keptZoneRefusal(const std::string& text, OVDateNames names)
+{
+    // Only a zone written with GMT can be one no clock shows: a text without one is not read,
+    // as every date of a plan is asked about as it opens.
+    const auto gmt = std::search(text.begin(), text.end(), std::begin("GMT"), std::end("GMT") - 1,
+        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    if (gmt == text.end())
+        return std::string();
+    const std::string cleaned = cleanedDateText(text, names);
+    if (cleaned.empty())
+        return std::string();
+    // Any base does: whether a zone written is one a clock shows does not depend on the day.
+    const OVDate base(2000, 0, 3, 0, 0, 0, 0, 0);
+    DateTextParser parser(nullptr, &base, OVZoneDefault);
+    if (names == OVDateNames::BuiltIn)
+        parser.readBuiltInNames();
+    parser.parse(cleaned);
+    return parser.keptRefusal();
 }
 
 OVDate parseTypedDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,

@@ -34,6 +34,17 @@ enum class OVDateNames { User, BuiltIn };
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     int zone = OVZoneDefault, OVDateNames names = OVDateNames::User);
 
+// Why a text kept in a plan (a repeat rule, an exclusion, a date variable, a query's range)
+// would be refused if typed now for a zone it writes, naming it ("GMT+14 DST is GMT+15: ...",
+// "no zone is GMT+12:30", "in GMT+5:75 the minutes of a zone must be 0 to 59"); empty when none
+// would be.  parseDate reads such a text as the versions that let it be typed did: a code a plan
+// may hold (isExplicitTimeZone) keeps its offset and code, any other offset is universal time,
+// and a zone's minutes of 60 or more carry into its hour.  The one reader decides both.
+std::string keptZoneRefusal(const std::string& text, OVDateNames names = OVDateNames::User);
+// Why the zone of a code would be refused if typed now, naming it as it is written ("GMT+14 DST
+// is GMT+15: ..."); empty for a code a clock shows (isClockZone) and for the special codes.
+std::string zoneCodeRefusal(int code);
+
 // A date text as a user typed it into a field, read as parseDate reads it
 // but exactly: a day, month, hour, minute or second written out of range
 // ("31/04/27", "0/1/27", "12:61") is refused, never carried into another
@@ -47,7 +58,10 @@ OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const O
 // or the system's own shorter one such as "wt."): a letter or two is no name,
 // so "09:00d" is refused, not 09:00 in December.  A date outside the years of an ordinary date
 // (OVDate::firstYear to lastYear, shown and in universal time) is refused,
-// so that nothing typed reads as "never" or "not set".  A refused text
+// so that nothing typed reads as "never" or "not set".  A zone no clock
+// shows (isClockZone), a zone's minutes of 60 or more, a zone written with
+// seconds or named UTC is refused with a reason that names it as typed
+// (keptZoneRefusal gives the same for a kept text).  A refused text
 // gives the null date and, in reason, why it names
 // no date ("the day must be 1 to 30 in April"); an unreadable one leaves
 // reason empty.  OVDate::readTyped is this function; every date field,

@@ -696,7 +696,7 @@ OVIdString OVLocale::getTimeZoneList() const
     // where its hour passes no limit: the zones a machine can be in.
     for (int offset = OVZoneOffsetLimit; offset >= -OVZoneOffsetLimit; offset -= 900) {
         for (const int code : { offset * 2, setDaylightSavingBit(offset * 2, true) }) {
-            if (isExplicitTimeZone(code))
+            if (isClockZone(code))
                 zones.add(code, timeZoneName(code, OVZoneKeep));
         }
     }

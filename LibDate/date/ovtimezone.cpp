@@ -60,7 +60,7 @@ int makeTimeZoneCode(int offset, bool dst, bool subtractHour)
     if (offset < -OVZoneOffsetLimit || offset > OVZoneOffsetLimit)
         return 0;
     const int code = setDaylightSavingBit(offset * 2, dst);
-    return isExplicitTimeZone(code) ? code : 0;
+    return isClockZone(code) ? code : 0;
 }
 
 int setDaylightSavingBit(int code, bool dst)

@@ -10,10 +10,11 @@ class OVDate;
 
 // A zone code is one int: an explicit zone is twice the offset east of
 // universal time in seconds, with the lowest bit (added away from zero)
-// meaning daylight saving, one more hour.  Offsets, daylight saving's hour
-// included, reach +-14:00, where the easternmost and westernmost zones lie.
-// Three special codes name a zone indirectly; they fall on +12:30 (no zone in
-// use) and on an offset of no whole minute.
+// meaning daylight saving, one more hour.  Standard offsets reach +-14:00,
+// where the easternmost and westernmost zones lie; a clock's offset, daylight
+// saving's hour included, stays within them too.  Three special codes name a
+// zone indirectly; they fall on +12:30 (no zone in use) and on an offset of no
+// whole minute.
 constexpr int OVZoneLocal = 90000; // the machine's zone, as its rules give each instant
 constexpr int OVZoneKeep = 90001; // the zone the date already has
 constexpr int OVZoneDefault = 90002; // the locale's default zone
@@ -21,23 +22,33 @@ constexpr int OVZoneDefault = 90002; // the locale's default zone
 // and the first held the earlier one, where a day's first instant lies.
 constexpr int OVZoneNoneHeld = OVZoneLocal;
 constexpr int OVZoneFirstHeld = OVZoneKeep;
-constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest offset an explicit code holds
-// The explicit code farthest from zero: -14:00 with daylight saving's bit (-13:00 in effect).
+constexpr int OVZoneOffsetLimit = 14 * 3600; // the largest standard offset an explicit code holds
+// The explicit code farthest from zero: +-14:00 with daylight saving's bit.
 constexpr int OVZoneExplicitLimit = 2 * OVZoneOffsetLimit + 1;
 
-// Whether a code names a zone by its offset: the one test of it, which every
-// resolution, name, reader and list goes by.  Daylight saving's hour counts
-// towards the limit: "GMT+14 DST" would be +15:00, where no zone lies.
+// Whether a code names a zone by its offset: every code a plan may hold, which every
+// resolution, name and stored form goes by.  It includes the codes whose daylight-saving hour
+// passes +14:00 ("GMT+14 DST", +15:00; "GMT+13:45 DST"): no clock shows them, but plans written
+// when the zone list offered them hold them, and such a date keeps its offset and its code.
 constexpr bool isExplicitTimeZone(int code)
 {
-    const int offsetWithDst = code / 2 + (code % 2 != 0 ? 3600 : 0);
-    return code >= -OVZoneExplicitLimit && offsetWithDst <= OVZoneOffsetLimit && code != OVZoneLocal
+    return code >= -OVZoneExplicitLimit && code <= OVZoneExplicitLimit && code != OVZoneLocal
         && code != OVZoneKeep && code != OVZoneDefault;
 }
 
+// Whether a clock can show the zone of a code: explicit, and its offset, daylight saving's hour
+// included, within +-14:00.  The one test of what may be chosen or typed now: the zone list,
+// the zone editor and every typed date go by it; a code held from before that fails it still
+// reads as explicit, and the user is told when the plan opens.
+constexpr bool isClockZone(int code)
+{
+    const int offsetWithDst = code / 2 + (code % 2 != 0 ? 3600 : 0);
+    return isExplicitTimeZone(code) && offsetWithDst <= OVZoneOffsetLimit;
+}
+
 // offset x 2 plus the daylight-saving bit; with dst and subtractHour the hour
-// of daylight saving is taken off the offset first.  0 for an offset that has
-// no explicit code (beyond +-14:00 with daylight saving's hour, or +12:30).
+// of daylight saving is taken off the offset first.  0 for an offset that no
+// clock shows (isClockZone: beyond +-14:00 with daylight saving's hour, or +12:30).
 int makeTimeZoneCode(int offset, bool dst, bool subtractHour);
 int setDaylightSavingBit(int code, bool dst);
 // Offset in seconds of an explicit code; the daylight hour only with withDst.

@@ -194,6 +194,30 @@ TEST_F(PlanQuery, ValuesOfEntriesAndResourcesAndTheirObjectChecks)
     EXPECT_EQ(field(query, "ID", "", { spent90 }).text, std::to_string(spent90->getId()));
 }
 
+// A query's range kept from when a zone no clock shows could be typed reads as it did then:
+// GMT+12:30 as universal time, GMT+5:75 as GMT+6:15.
+TEST_F(PlanQuery, AKeptRangeWithARefusedZoneReadsAsBefore)
+{
+    const struct
+    {
+        const char* kept;
+        const char* meant;
+    } cases[] = { { "GMT+12:30", "GMT" }, { "GMT+5:75", "GMT+6:15" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const auto week = [](const std::string& zone) {
+            return "TimeUnits=HOURS,Start=12:00AM 2-Mar-2026 " + zone + ",End=11:59PM 7-Mar-2026 "
+                + zone;
+        };
+        DiaryQuery kept;
+        DiaryQuery meant;
+        const Answer read = field(kept, "ResourceFreeTime", week(c.kept), { ann });
+        EXPECT_EQ(read.status, OVErrC_ok) << read.error;
+        EXPECT_EQ(read.text, field(meant, "ResourceFreeTime", week(c.meant), { ann }).text);
+        EXPECT_NE(read.text, "");
+    }
+}
+
 TEST_F(PlanQuery, ThePlanMakesPlanQueriesWhichNeedAPlan)
 {
     std::unique_ptr<OVQuery> made(m_plan->createQuery());

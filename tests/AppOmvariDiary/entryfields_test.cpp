@@ -369,8 +369,11 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         const char* text;
         const char* reason;
     };
-    const char* const noSuchZone
-        = "a zone must be GMT-14 to GMT+14, daylight saving included, and no zone is GMT+12:30";
+    const std::string limits = "a zone must be GMT-14 to GMT+14, daylight saving included";
+    const std::string beyond15 = "GMT+15 is no zone: " + limits;
+    const std::string beyond1430 = "GMT-14:30 is no zone: " + limits;
+    const std::string beyond1415 = "GMT+14:15 is no zone: " + limits;
+    const std::string beyondDst = "GMT+14 DST is GMT+15: " + limits;
     const Refused dates[] = { { "31/04/27", "the day must be 1 to 30 in April" },
         { "30/02/28", "the day must be 1 to 29 in February 2028" },
         { "32/01/27", "the day must be 1 to 31 in January" },
@@ -380,10 +383,12 @@ TEST_F(EntryFields, TypedDatesAndClockLengthsAreReadExactlyOrRefusedWithTheReaso
         { "20/12/26 12:61", "the minute must be 0 to 59" },
         { "2027-02-30", "the day must be 1 to 28 in February 2027" },
         { "1/1/9998", "the year must be 1 to 9997" }, { "1/1/9999", "the year must be 1 to 9997" },
-        { "22/12/26 10:00 GMT+12:30", noSuchZone }, { "22/12/26 10:00 GMT+15", noSuchZone },
-        { "22/12/26 10:00 GMT-14:30", noSuchZone }, { "22/12/26 10:00 GMT+14:15", noSuchZone },
-        { "22/12/26 10:00 GMT+12:30 DST", noSuchZone },
-        { "22/12/26 10:00 GMT+14 DST", noSuchZone } };
+        { "22/12/26 10:00 GMT+12:30", "no zone is GMT+12:30" },
+        { "22/12/26 10:00 GMT+15", beyond15.c_str() },
+        { "22/12/26 10:00 GMT-14:30", beyond1430.c_str() },
+        { "22/12/26 10:00 GMT+14:15", beyond1415.c_str() },
+        { "22/12/26 10:00 GMT+12:30 DST", "no zone is GMT+12:30" },
+        { "22/12/26 10:00 GMT+14 DST", beyondDst.c_str() } };
     // The end first, so that no start is ever after its end.
     for (const char* field : { "End_Time", "Start_Time", "Start_After", "Due_Date",
              "Begin_Repeating", "Finish_Repeating", "Baseline_Start", "Baseline_End" }) {

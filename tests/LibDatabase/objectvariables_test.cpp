@@ -866,5 +866,28 @@ TEST(ObjectSpecApplication, ATagHeldTwiceMakesOneVariableOnTheLaterRecord)
     OvTest::dropPendingErrors();
 }
 
+// A date variable's kept text holding a zone typing now refuses reads as the versions that let it
+// be typed read it: GMT+12:30 as universal time, GMT+5:75 as GMT+6:15; typed, it is refused.
+TEST(TypedVariables, AKeptDateTextWithARefusedZoneReadsAsBefore)
+{
+    const ZoneScope zone(tzBerlin);
+    const OVVarSpec when("When", "", false, false, false, false, false, OVVarSpec::TypeDate, "");
+    const struct
+    {
+        const char* kept;
+        OVDate meant;
+    } cases[] = {
+        { "2026-12-17 10:00:00 GMT+12:30", OVDate(2026, 11, 16, 10, 0, 0, 0, 0) },
+        { "2026-12-17 10:00:00 GMT+5:75", OVDate(2026, 11, 16, 10, 0, 0, 0, 45000) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        EXPECT_EQ(when.shownValueText(c.kept), c.meant.format(enteredDateFormat(true)));
+        std::string reason;
+        EXPECT_FALSE(when.checkValueText(c.kept, reason));
+        EXPECT_NE(reason.find(c.kept), std::string::npos) << reason;
+    }
+}
+
 } // namespace
 } // namespace OvDbTest

@@ -231,10 +231,11 @@ TEST(Date, StoredFormWorkedExamples)
     }
     EXPECT_EQ(readStored("053014140202024007200"), shown);
     EXPECT_TRUE(readStored("000000000009998000000").isNull());
-    // "GMT+14 DST" would be +15:00, where no zone lies: the instant stays, in the default zone.
+    // "GMT+14 DST" (+15:00), which the zone list once offered, keeps its offset and its code.
     const OVDate beyond = readStored("053014140202024100801");
     EXPECT_EQ(beyond.toTimeT(), shown.toTimeT());
-    EXPECT_EQ(beyond.getTimeZone(), resolveTimeZone(OVZoneDefault, beyond));
+    EXPECT_EQ(beyond.getTimeZone(), 100801);
+    EXPECT_EQ(stored(beyond), "053014140202024100801");
 }
 
 TEST(Date, StoredFormReadingStopsAtTheFirstOtherCharacter)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "tests/LibDate/zonescope.h"
 
 using namespace Omvari;
@@ -212,32 +214,42 @@ TEST(TimeZoneCode, AMachineEastOfTwelveHoursKeepsItsOwnZone)
     }
 }
 
-// A zone typed that no code holds is refused with its reason, by the typed reader and the plain
-// one alike, never read as universal time; the zones nearest the limits read as the offsets
-// typed.
-TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
+// A zone typed that no clock shows is refused with a reason that names what was typed; the same
+// text kept in a plan reads as the versions that let it be typed read it (an offset no code
+// holds is universal time, a zone's minutes of 60 or more carry into its hour, a code a plan may
+// hold keeps its offset), and keptZoneRefusal gives the reason the typed reader gives.  The
+// zones nearest the limits read as typed.
+TEST(TimeZoneCode, AnOffsetNoClockShowsIsRefusedTypedAndReadAsBeforeKept)
 {
     const ZoneScope berlin(tzBerlin);
+    const std::string limits = "a zone must be GMT-14 to GMT+14, daylight saving included";
+    const std::int64_t utc10 = 1797933600; // 22/12/26 10:00 in universal time
     const struct
     {
         const char* zone;
-        int code; // 0: refused
-        std::int64_t utc; // the instant of 22/12/26 10:00 in the zone
-        const char* reason = "a zone must be GMT-14 to GMT+14, daylight saving included, and no "
-                             "zone is GMT+12:30";
+        std::string reason; // typed: empty where it reads
+        int code; // kept (and typed where it reads)
+        std::int64_t utc; // the instant kept; 0: kept it names no date either
     } cases[] = {
-        { "GMT+12:30", 0, 0 },
-        { "GMT+15", 0, 0 },
-        { "GMT-14:30", 0, 0 },
-        { "GMT+14:15", 0, 0 },
-        { "GMT+12:30 DST", 0, 0 },
-        { "GMT+14 DST", 0, 0 },
-        { "GMT+5:75", 0, 0, "the minutes of a zone must be 0 to 59" },
-        { "GMT-3:60", 0, 0, "the minutes of a zone must be 0 to 59" },
-        { "GMT+13:45", 99000, 1797884100 },
-        { "GMT+14", 100800, 1797883200 },
-        { "GMT-12", -86400, 1797976800 },
-        { "GMT+13 DST", 93601, 1797883200 },
+        { "GMT+12:30", "no zone is GMT+12:30", 0, utc10 },
+        { "GMT+15", "GMT+15 is no zone: " + limits, 0, utc10 },
+        { "GMT-14:30", "GMT-14:30 is no zone: " + limits, 0, utc10 },
+        { "GMT+14:15", "GMT+14:15 is no zone: " + limits, 0, utc10 },
+        { "GMT+12:30 DST", "no zone is GMT+12:30", 1, utc10 - 3600 },
+        { "GMT+14 DST", "GMT+14 DST is GMT+15: " + limits, 100801, utc10 - 54000 },
+        { "GMT+13:45 DST", "GMT+13:45 DST is GMT+14:45: " + limits, 99001, utc10 - 53100 },
+        { "GMT+13:15 DST", "GMT+13:15 DST is GMT+14:15: " + limits, 95401, utc10 - 51300 },
+        { "GMT+5:75", "in GMT+5:75 the minutes of a zone must be 0 to 59", 45000, utc10 - 22500 },
+        { "GMT-3:60", "in GMT-3:60 the minutes of a zone must be 0 to 59", -28800, utc10 + 14400 },
+        { "UTC+3", "UTC+3 is no zone here: write it as GMT+3", 0, 0 },
+        { "GMT+1:30:00",
+            "GMT+1:30:00 is no zone: write its offset in hours and minutes, such as "
+            "GMT+1:30",
+            0, 0 },
+        { "GMT+13:45", "", 99000, 1797884100 },
+        { "GMT+14", "", 100800, 1797883200 },
+        { "GMT-12", "", -86400, 1797976800 },
+        { "GMT+13 DST", "", 93601, 1797883200 },
     };
     for (const auto& c : cases) {
         const std::string text = std::string("2026-12-22 10:00 ") + c.zone;
@@ -245,16 +257,59 @@ TEST(TimeZoneCode, AnOffsetNoZoneHoldsIsRefused)
         std::string reason;
         const OVDate typed = OVDate::readTyped(text, nullptr, nullptr, &reason);
         const OVDate kept = parseDate(text, nullptr, nullptr);
-        if (c.code == 0) {
-            EXPECT_TRUE(typed.isNull());
-            EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(typed.isNull(), !c.reason.empty());
+        if (c.utc == 0) {
             EXPECT_TRUE(kept.isNull());
             continue;
         }
-        EXPECT_EQ(reason, "");
-        for (const OVDate& read : { typed, kept }) {
-            EXPECT_EQ(read.getTimeZone(), c.code);
-            EXPECT_EQ(read.toTimeT(), c.utc);
+        EXPECT_EQ(kept.getTimeZone(), c.code);
+        EXPECT_EQ(kept.toTimeT(), c.utc);
+        EXPECT_EQ(keptZoneRefusal(text), c.reason);
+        if (c.reason.empty())
+            EXPECT_EQ(typed, kept);
+    }
+}
+
+// Every code a plan may hold, the quarter hours from -14:00 to +14:00 with and without daylight
+// saving (those whose daylight hour passes +14:00 were offered once), reads from its stored form
+// with its offset and its code and is written back as it was; the ones no clock shows are named
+// as refused if typed, the others are not.
+TEST(TimeZoneCode, EveryCodeAPlanMayHoldKeepsItsOffsetAndCode)
+{
+    const ZoneScope berlin(tzBerlin);
+    int heldFromBefore = 0;
+    for (int offset = -OVZoneOffsetLimit; offset <= OVZoneOffsetLimit; offset += 900) {
+        for (const bool dst : { false, true }) {
+            const int code = setDaylightSavingBit(offset * 2, dst);
+            if (code == OVZoneLocal || code == OVZoneKeep)
+                continue; // +12:30
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(isExplicitTimeZone(code));
+            char zone[16];
+            std::snprintf(zone, sizeof zone, "%06d", code); // as the stored form pads it
+            const std::string stored = std::string("000714140002027") + zone;
+            OVDate date;
+            std::istringstream in(stored);
+            in >> date;
+            EXPECT_EQ(date.getTimeZone(), code);
+            // The stored form holds universal time: 15/01/2027 14:07:00 whatever the code.
+            EXPECT_EQ(date.toTimeT(), 1800022020);
+            EXPECT_EQ(OVWallClock::of(date).second,
+                (14 * 3600 + 7 * 60 + timeZoneOffset(code, true) + 86400) % 86400);
+            std::ostringstream out;
+            out << date;
+            EXPECT_EQ(out.str(), stored);
+            const bool shown = timeZoneOffset(code, true) <= OVZoneOffsetLimit;
+            EXPECT_EQ(isClockZone(code), shown);
+            EXPECT_EQ(zoneCodeRefusal(code).empty(), shown) << zoneCodeRefusal(code);
+            heldFromBefore += shown ? 0 : 1;
         }
     }
+    EXPECT_EQ(heldFromBefore, 4); // +13:15, +13:30, +13:45 and +14:00 in daylight saving
+    EXPECT_EQ(zoneCodeRefusal(100801),
+        "GMT+14 DST is GMT+15: a zone must be GMT-14 to GMT+14, "
+        "daylight saving included");
+    for (const int special : { OVZoneLocal, OVZoneKeep, OVZoneDefault })
+        EXPECT_EQ(zoneCodeRefusal(special), "");
 }

@@ -80,7 +80,11 @@ TEST(TimezoneEditor, AnOffsetNoZoneHasIsRefused)
         if (c.zone == 0) {
             EXPECT_EQ(editor.zone(), before);
             EXPECT_FALSE(reason->isHidden());
-            EXPECT_NE(reason->text().toStdString().find("GMT+14"), std::string::npos);
+            // The reason names the offset typed.
+            const std::string typed
+                = std::string(c.offset[0] == '-' || c.offset[0] == '+' ? "" : "+") + c.offset;
+            EXPECT_NE(reason->text().toStdString().find("GMT" + typed), std::string::npos)
+                << reason->text().toStdString();
             EXPECT_TRUE(editor.isVisible()); // Ok did not close
             continue;
         }

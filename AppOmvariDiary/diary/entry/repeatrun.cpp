@@ -561,6 +561,18 @@ void RepeatRun::parseExclusions(const std::string& text, std::vector<OVDateSlot>
     }
 }
 
+std::string RepeatRun::exclusionZoneRefusal(const std::string& text)
+{
+    for (const auto& [first, last] : exclusionItems(text)) {
+        for (const std::string& day : { first, last }) {
+            const std::string why = keptZoneRefusal(day);
+            if (!why.empty())
+                return why;
+        }
+    }
+    return std::string();
+}
+
 bool RepeatRun::isExclusionText(const std::string& text, std::string* reason)
 {
     for (const auto& [first, last] : exclusionItems(text)) {

@@ -93,6 +93,10 @@ public:
     // meant; otherwise reason names the first refused date, with the
     // reader's reason when it gives one.
     static bool isExclusionText(const std::string& text, std::string* reason = nullptr);
+    // Why a kept exclusion text would be refused if typed now for a zone one of its days writes
+    // (keptZoneRefusal of the first such day), which parseExclusions reads as it always did;
+    // empty when none would be.
+    static std::string exclusionZoneRefusal(const std::string& text);
     // An exclusion text as typed, in the user's date format, rewritten as it
     // is stored: each date year first ("2026-12-17"), which reads as the same
     // day under every date format; items joined by "," and the ends of a run

@@ -5,12 +5,17 @@
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/base/diarysettings.h"
 #include "AppOmvariDiary/diary/entry/diaryentry.h"
+#include "AppOmvariDiary/diary/entry/entrybaseline.h"
 #include "AppOmvariDiary/diary/entry/entrydepend.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
+#include "AppOmvariDiary/diary/entry/entrytime.h"
+#include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "AppOmvariDiary/diary/exchange/diaryimport.h"
 #include "AppOmvariDiary/diary/exchange/importtasks.h"
+#include "AppOmvariDiary/diary/fields/entryfield.h"
 #include "AppOmvariDiary/diary/plan/diaryquery.h"
 #include "AppOmvariDiary/diary/plan/keptcommands.h"
 #include "AppOmvariDiary/diary/schedule/recalculatemgr.h"
@@ -21,11 +26,14 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/ptrarray/ovptrarray.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbcontainer.h"
 #include "LibDatabase/db/object/ovdbuser.h"
+#include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDate/date/ovdate.h"
+#include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/dateset/ovdateset.h"
@@ -33,6 +41,7 @@
 #include "LibDate/dateset/ovdatesetgroup.h"
 #include "LibObject/object/ovsrl.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -632,6 +641,55 @@ KeptCommands& Diary::keptCommands()
 void Diary::forgetPlanValues()
 {
     impl->m_settings.setDefaults();
+}
+
+// ---------------------------------------------------------------------------
+// Values kept from an earlier version
+
+void Diary::collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const
+{
+    const auto* entry = dynamic_cast<const DiaryEntry*>(&object);
+    if (!entry) {
+        DiaryBase::collectKeptOf(object, lines);
+        return;
+    }
+    const std::string& title = entry->getProps()->getTitle();
+    const EntryRepeat& repeat = *entry->getRepeat();
+    const OVDateSlot spent = entry->getSpent()->getDate();
+    const OVDateSlot range = repeat.getRepeatRangePair().orig;
+    const OVDateSlot baseline = entry->getBaseline()->getOrigStartEnd();
+    const std::pair<const char*, OVDate> dates[]
+        = { { EntryField::Start_Time, spent.getStart() }, { EntryField::End_Time, spent.getEnd() },
+              { EntryField::Start_After, entry->getTime()->getOwnStartAfter() },
+              { EntryField::Due_Date, entry->getTime()->getOwnDue() },
+              { EntryField::Begin_Repeating, range.getStart() },
+              { EntryField::Finish_Repeating, range.getEnd() },
+              { EntryField::Baseline_Start, baseline.getStart() },
+              { EntryField::Baseline_End, baseline.getEnd() } };
+    for (const auto& [field, date] : dates) {
+        // Only a date in a zone no clock shows is made into text.
+        const std::string why = date.isValid() ? zoneCodeRefusal(date.getTimeZone()) : "";
+        if (!why.empty())
+            noteKept(lines, title, fieldLabel(field), date.format(""), why);
+    }
+    // Each rule is read with the names it was written with, each exclusion day alone.
+    for (const auto& [field, rule] :
+        { std::pair { EntryField::Repeat_Start, &repeat.getStartRepeat() },
+            std::pair { EntryField::Repeat_Due, &repeat.getDueRepeat() } })
+        noteKept(lines, title, fieldLabel(field), *rule,
+            keptZoneRefusal(*rule, RepeatRun::namesOf(*rule)));
+    noteKept(lines, title, fieldLabel(EntryField::Exclude_Repeating), repeat.getExcludeRepeat(),
+        RepeatRun::exclusionZoneRefusal(repeat.getExcludeRepeat()));
+    // The date variables of the entry's type; its own dates are read above.
+    for (int i = 0; i < entry->getVariableCount(false); ++i) {
+        const std::string& tag = entry->getVariableTag(i);
+        if (entry->getVariableConstraint(i) != OVVarSpec::TypeDate
+            || std::find(EntryField::All.begin(), EntryField::All.end(), tag)
+                != EntryField::All.end())
+            continue;
+        const std::string text = entry->getVariableValue(i);
+        noteKept(lines, title, fieldLabel(tag), text, keptZoneRefusal(text));
+    }
 }
 
 // ---------------------------------------------------------------------------

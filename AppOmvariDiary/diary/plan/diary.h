@@ -302,6 +302,9 @@ protected:
     // The settings go back to a new plan's: the next plan's file, or no file
     // at all for a plan made without a template, gives them anew.
     void forgetPlanValues() override;
+    // An entry's dates by their codes, its repeat rules and exclusions, and the date variables
+    // of its type's own; any other object as the base reads it.
+    void collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const override;
 
 private:
     void wire();

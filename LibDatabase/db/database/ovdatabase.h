@@ -472,6 +472,15 @@ protected:
     // or made anew in the same object, starts from its defaults.  The base
     // holds none.
     virtual void forgetPlanValues();
+    // What an object holds from an earlier version that still takes effect as it did but would
+    // be refused if typed now (a date in a zone no clock shows, a kept date text writing such a
+    // zone), one line per value naming the object and why.  The base reads the date variables'
+    // texts and a query's range; a derived database reads its own objects' dates by their codes,
+    // which costs no text.  Called for every object as the plan opens.
+    virtual void collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const;
+    // The line of such a value: what, its text and why; no line when why is empty.
+    static void noteKept(std::vector<std::string>& lines, const std::string& owner,
+        const std::string& what, const std::string& text, const std::string& why);
     // Set by opening or creating a file and cleared by closing.
     void setLoaded(bool loaded);
     void setReadOnly(bool readOnly);
@@ -583,6 +592,8 @@ private:
     // Notes what the open set aside, and says it all once the open is done.
     void noteSetAside(const std::string& text);
     void sayWhatWasSetAside();
+    // Says once, as a plan opens, what the preference's zone and collectKeptOf find.
+    void sayWhatIsKeptFromBefore() const;
     int restorePreviousPlan(const std::string& plan, const std::string& keptFile);
     bool holdsNothingNewerThan(const OVExternalDB& external, const OVDatabase& other) const;
     int mergeObjectsOf(const OVDatabase& other);

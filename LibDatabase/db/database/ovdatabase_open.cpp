@@ -4,12 +4,19 @@
 #include "LibCore/error/overror.h"
 #include "LibCore/fileutils/ovfileio.h"
 #include "LibCore/fileutils/ovfileutils.h"
+#include "LibCore/textstr/ovfieldtext.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDatabase/db/database/ovdatabase_p.h"
 #include "LibDatabase/db/object/ovdbcodes.h"
 #include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/object/ovvarspec.h"
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
+#include "LibDate/date/ovdateparser.h"
+#include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/base/ovscriptprompter.h"
 
 #include <QByteArray>
@@ -162,7 +169,60 @@ int OVDatabase::openExistingFile(const std::string& expectedType, const OVDBOpen
     OV_CHECK(readDefinitionIfGiven(options.definitionFile));
     takeScriptTrustOfFile();
     OV_CHECK(initialiseOpened(options.pullExternals, options.continuePastUserErrors));
+    sayWhatIsKeptFromBefore();
     return OVErrC_ok;
+}
+
+void OVDatabase::noteKept(std::vector<std::string>& lines, const std::string& owner,
+    const std::string& what, const std::string& text, const std::string& why)
+{
+    if (!why.empty())
+        lines.push_back(owner + ", " + what + " \"" + text + "\": " + why);
+}
+
+void OVDatabase::collectKeptOf(const OVDBObject& object, std::vector<std::string>& lines) const
+{
+    std::string name = object.getDisplayName();
+    if (name.empty())
+        name = object.getFieldTextByName("Title");
+    for (int i = 0; i < object.getVariableCount(false); ++i) {
+        if (object.getVariableConstraint(i) != OVVarSpec::TypeDate)
+            continue;
+        const std::string text = object.getVariableValue(i);
+        noteKept(lines, name, fieldLabel(object.getVariableTag(i)), text, keptZoneRefusal(text));
+    }
+    if (const auto* query = dynamic_cast<const OVQuery*>(&object)) {
+        for (int i = 0; i < query->getConditionCount(); ++i) {
+            const OVQueryCond* condition = query->getCondition(i);
+            for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
+                const std::string text = condition->getMapValue(end);
+                noteKept(lines, name, std::string("range ") + end, text, keptZoneRefusal(text));
+            }
+        }
+    }
+}
+
+// Told through the prompter, as what an open sets aside is: a box the user reads.
+void OVDatabase::sayWhatIsKeptFromBefore() const
+{
+    std::vector<std::string> lines;
+    noteKept(lines, "Preferences", "Time Zone",
+        timeZoneName(OVLocale::instance().getTimeZone(), OVZoneKeep),
+        zoneCodeRefusal(OVLocale::instance().getTimeZone()));
+    for (int position = 0; position < getObjectCount(); ++position) {
+        if (const OVDBObject* object = getObjectAt(position))
+            collectKeptOf(*object, lines);
+    }
+    if (lines.empty())
+        return;
+    std::string body;
+    for (const std::string& line : lines)
+        body += (body.empty() ? "" : "\n") + line;
+    OVScriptPrompter::current().promptList("Kept from an earlier version",
+        OVQuestionText("These values were written by an earlier version. They take effect as "
+                       "they did and are kept as they are, but typed now they would be refused:",
+            body, "Each is saved as it is until it is changed."),
+        OVPrompter::Ok, OVPrompter::NoChoice, OVPrompter::NoChoice);
 }
 
 int OVDatabase::initialiseOpened(bool pullExternals, bool continuePastUserErrors)

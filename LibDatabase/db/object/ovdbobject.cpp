@@ -885,6 +885,11 @@ const std::string& OVDBObject::getVariableTag(int index) const
     return impl->lists().m_variable.view()[static_cast<std::size_t>(index)].getTag();
 }
 
+int OVDBObject::getVariableConstraint(int index) const
+{
+    return impl->lists().m_variable.view()[static_cast<std::size_t>(index)].getConstraint();
+}
+
 std::string OVDBObject::getVariableValue(int index) const
 {
     const OVVariableSlot& slot = impl->lists().m_variable.view()[static_cast<std::size_t>(index)];

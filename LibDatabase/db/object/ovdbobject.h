@@ -169,6 +169,8 @@ public:
     // The tag and value of the own variable at index (0 <= index < count).
     const std::string& getVariableTag(int index) const;
     std::string getVariableValue(int index) const;
+    // The type of the own variable's value (OVVarSpec::TypeDate, ...), making none.
+    int getVariableConstraint(int index) const;
     // The own variable's index, or -1.
     int findVariableIndex(const std::string& tag) const;
     // A count that moves on whenever an object marked on a chain changes its

@@ -160,6 +160,11 @@ const std::string& OVVariableSlot::getTag() const
     return isImplicit() ? OVVarSpec::tagOf(*record()) : variable()->getTag();
 }
 
+int OVVariableSlot::getConstraint() const
+{
+    return isImplicit() ? OVVarSpec::constraintOf(*record()) : variable()->getConstraint();
+}
+
 bool OVVariableSlot::mirrorsField() const
 {
     return isImplicit() && OVVarSpec::mirrorsField(*record());

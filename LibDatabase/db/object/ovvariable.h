@@ -95,6 +95,8 @@ public:
         return isImplicit() ? nullptr : reinterpret_cast<OVVariable*>(m_bits);
     }
     const std::string& getTag() const;
+    // The type of its value (OVVarSpec::TypeDate, ...), made or not.
+    int getConstraint() const;
     // Whether an implicit place's record still describes a variable that
     // mirrors its field: a spec's definition may change after the place was made.
     bool mirrorsField() const;

@@ -225,6 +225,11 @@ const std::string& OVVarSpec::tagOf(const Definition& record)
     return record.m_tag;
 }
 
+int OVVarSpec::constraintOf(const Definition& record)
+{
+    return record.m_constraint;
+}
+
 bool OVVarSpec::isBare(const Definition& record)
 {
     return record.m_isSysValue && !record.m_isDerived && !record.m_isPrompt

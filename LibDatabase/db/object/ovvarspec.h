@@ -146,6 +146,7 @@ private:
     static Definition* share(Definition* record);
     static void release(Definition* record);
     static const std::string& tagOf(const Definition& record);
+    static int constraintOf(const Definition& record);
     // A system value that is neither derived nor prompt, with an empty text.
     static bool isBare(const Definition& record);
     static bool mirrorsField(const Definition& record);

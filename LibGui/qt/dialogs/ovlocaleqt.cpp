@@ -6,6 +6,7 @@
 #include "LibCore/idstring/ovidstring.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovtimezone.h"
 #include "LibGui/qt/widgets/ovcomboboxqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 
@@ -33,6 +34,11 @@ OVIdString acceptedZones(const OVLocale& locale)
         if (probe.getTimeZone() == code)
             accepted.add(code, all.nameAt(i));
     }
+    // A zone chosen when the list offered it, which no clock shows, stays chosen until the user
+    // picks another: an Ok without a change keeps it.
+    const int held = locale.getTimeZone();
+    if (!isClockZone(held) && isExplicitTimeZone(held))
+        accepted.add(held, timeZoneName(held, OVZoneKeep));
     return accepted;
 }
 

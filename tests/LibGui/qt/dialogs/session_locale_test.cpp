@@ -422,6 +422,29 @@ TEST_F(LocaleFixture, CurrencyKeepsItsWholeText)
     EXPECT_EQ(params.value("LocaleCurrency"), "CHF");
 }
 
+// A zone the list offered once, whose daylight hour passes +14:00, read from the settings acts as
+// that offset, and the page's Ok without a change keeps it; the list offers it to none other.
+TEST_F(LocaleFixture, AZoneChosenWhenTheListOfferedItStaysChosen)
+{
+    for (const int before : { 100801, 99001 }) {
+        SCOPED_TRACE(before);
+        params.set("DateTimezone", std::to_string(before));
+        locale.load();
+        EXPECT_EQ(locale.getTimeZone(), before);
+        EXPECT_EQ(OVDate(2027, 0, 15, 9, 0, 0, 0, OVZoneDefault).getTimeZone(), before);
+        ASSERT_EQ(page.load(), OVErrC_ok);
+        ASSERT_EQ(page.applySettings(), OVErrC_ok);
+        EXPECT_EQ(params.value("DateTimezone"), std::to_string(before));
+        EXPECT_EQ(locale.getTimeZone(), before);
+    }
+    locale.setTimeZone(OVZoneLocal);
+    ASSERT_EQ(page.load(), OVErrC_ok);
+    auto* zones = control<QComboBox>("timezoneCombo");
+    for (int i = 0; i < zones->count(); ++i)
+        EXPECT_TRUE(comboIdAt(zones, i) == OVZoneLocal || isClockZone(comboIdAt(zones, i)))
+            << zones->itemText(i).toStdString();
+}
+
 TEST_F(LocaleFixture, EveryZoneOfferedIsKept)
 {
     ASSERT_EQ(page.load(), OVErrC_ok);
