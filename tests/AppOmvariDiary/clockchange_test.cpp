@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
+#include "LibDate/date/ovwallclock.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
 
@@ -179,11 +180,11 @@ TEST_F(ClockChangeDays, AWholeDayIsAsLongAsTheClockMakesIt)
 class ClockChangeEntries : public OvActionTest::ActionPlan
 {
 protected:
-    // A new appointment of an hour from start; its id.
+    // A new appointment of an hour from start, its end on the machine's clock; its id.
     int appointment(const OVDate& start)
     {
         const int id = add("Meeting", -1, 'A');
-        at(id).getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        at(id).getSpent()->setDate(OVDateSlot(start, OVWallClock::after(start, OVDuration(3600))));
         EXPECT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
         return id;
     }
@@ -207,8 +208,10 @@ protected:
 };
 
 // Postpone Day, and Postpone by a week, move an hour's appointment into and out of each change:
-// its start keeps its time on the clock (one the change skips moved on as the clock moves it) and
-// its end stays an hour after it, saved and read back.
+// its start keeps its time on the clock (one the change skips moved on as the clock moves it, its
+// end taken along) and its end its own time, so that it keeps its hours on the clock: an hour into
+// a change, and out of one the hours its clock showed there (none, where it ran from one pass of a
+// repeated hour to the other, keeps its hour), saved and read back.
 TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
 {
     for (const ClockChange& change : changes) {
@@ -232,11 +235,14 @@ TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
         for (const auto& move : moves) {
             SCOPED_TRACE(move.way);
             const int id = appointment(move.start);
+            const OVDateSlot was = at(id).getSpent()->getDate();
+            const std::int64_t onClock = OVWallClock::of(was.getEnd()).wallSeconds()
+                - OVWallClock::of(was.getStart()).wallSeconds();
             ASSERT_EQ(postpone(id, move.offset), OVErrC_ok);
             saveAndReopen();
             const OVDateSlot slot = at(id).getSpent()->getDate();
             EXPECT_EQ(wall(slot.getStart()), move.shows);
-            EXPECT_EQ(minutesOf(slot), 60);
+            EXPECT_EQ(minutesOf(slot), onClock > 0 ? onClock / 60 : 60);
             EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
         }
     }

@@ -109,8 +109,9 @@ TEST_F(Postpone, OneTaskMovesItsOwnDates)
     EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(12, 17).toTimeT());
 }
 
-// Both ends of an appointment move together: a day on, its start keeps its time on the clock
-// (one the change skips moved on as the clock moves it) and its end stays an hour after it.
+// Both ends of an appointment move together: a day on, each keeps its time on the clock (a start
+// the change skips moved on as the clock moves it, its end taken along), the pass of a repeated
+// hour the one that keeps the hour.
 TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
 {
     ZoneScope berlin(tzBerlin);
@@ -119,14 +120,14 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
         const char* name;
         OVDate start;
         OVDate movedStart;
-        OVDate movedEnd; // an hour after the moved start, as the clock shows it
+        OVDate movedEnd; // an hour after the moved start
     } cases[] = {
         { "spring", OVDate(2026, 2, 27, 2, 30, 0, 0, OVZoneLocal),
             OVDate(2026, 2, 28, 3, 30, 0, 0, OVZoneLocal),
             OVDate(2026, 2, 28, 4, 30, 0, 0, OVZoneLocal) },
         { "autumn", OVDate(2026, 9, 23, 2, 30, 0, 0, OVZoneLocal),
-            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal, OVZoneFirstHeld),
-            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal) },
+            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 9, 24, 3, 30, 0, 0, OVZoneLocal) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
