@@ -8,6 +8,7 @@
 #include "LibDate/date/ovwallclock.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/AppOmvariDiary/slotmoves.h"
 
 #include <cstdio>
 
@@ -245,6 +246,35 @@ TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
             EXPECT_EQ(minutesOf(slot), onClock > 0 ? onClock / 60 : 60);
             EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
         }
+    }
+}
+
+// Postpone Day, and Postpone by an hour, a week or a month, put each appointment onto each change
+// night: by days each end is at its own time on that night's clock (a shift 22:00 to 06:00,
+// seven or nine hours long), by an hour both ends move an hour, never leaving an appointment of
+// no length or an hour too long; every end shows its clock's code, saved and read back.
+TEST_F(ClockChangeEntries, PostponePutsEachEndAtItsTimeOnTheClock)
+{
+    using namespace OvSlotMoves;
+    for (const Move& move : { dayMove, hourMove, weekMove, monthMove }) {
+        SCOPED_TRACE(move.name);
+        forEachNight([&](const ChangeNight& night) {
+            std::vector<std::pair<int, OVDateSlot>> moved;
+            for (const Appointment& a : appointments) {
+                const int id = add(a.name, -1, 'A');
+                const OVDateSlot original = originalOf(night, a, move);
+                at(id).getSpent()->setDate(original);
+                ASSERT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
+                ASSERT_EQ(postpone(id, move.days == 1 ? "" : move.offset), OVErrC_ok);
+                moved.emplace_back(id, original);
+            }
+            saveAndReopen();
+            for (std::size_t i = 0; i < moved.size(); ++i) {
+                SCOPED_TRACE(appointments[i].name);
+                expectMoved(night, appointments[i], move, moved[i].second,
+                    at(moved[i].first).getSpent()->getDate());
+            }
+        });
     }
 }
 
