@@ -5,6 +5,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibObject/object/ovidlist.h"
@@ -132,7 +133,8 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DiaryEntry* entry = addEntry('A', "Meeting");
-        entry->getSpent()->setDate(OVDateSlot(c.start, c.start + OVDuration(3600)));
+        entry->getSpent()->setDate(
+            OVDateSlot(c.start, OVWallClock::after(c.start, OVDuration(3600))));
         ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
         const auto texts = run(whole(entry), [&c](PostponeQt* dialog) {
             press(dialog, "dayButton");
@@ -140,8 +142,14 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
             EXPECT_EQ(dialog->endField()->text().toStdString(), c.movedEnd.format("%C"));
             ok(dialog);
         });
-        EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), c.movedStart.toTimeT());
-        EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), c.movedEnd.toTimeT()) << texts.second;
+        // Read as the action reads them, each after the date it moves.
+        OVDate start, end;
+        std::string reason;
+        ASSERT_TRUE(DiaryEntry::readItemDate(c.start, texts.first, "Start", start, reason));
+        ASSERT_TRUE(DiaryEntry::readItemDate(
+            OVWallClock::after(c.start, OVDuration(3600)), texts.second, "End", end, reason));
+        EXPECT_EQ(start.toTimeT(), c.movedStart.toTimeT()) << texts.first;
+        EXPECT_EQ(end.toTimeT(), c.movedEnd.toTimeT()) << texts.second;
     }
 }
 
