@@ -3014,8 +3014,10 @@ TEST_F(MainCommandsTest, PostponeDialogPutsEachEndAtItsTimeOnTheClock)
     RecordingWindow* window = showWindow();
     for (const Move& move : { hourMove, dayMove, weekMove, monthMove }) {
         SCOPED_TRACE(move.name);
+        // Each night's appointments, by id, as they were before the move.
+        std::vector<std::vector<std::pair<int, OVDateSlot>>> moved;
         forEachNight([&](const ChangeNight& night) {
-            std::vector<std::pair<int, OVDateSlot>> moved;
+            moved.emplace_back();
             for (const Appointment& a : appointments) {
                 DiaryEntry* entry = addEntry(nullptr, a.name, 'A');
                 const OVDateSlot original = originalOf(night, a, move);
@@ -3030,16 +3032,22 @@ TEST_F(MainCommandsTest, PostponeDialogPutsEachEndAtItsTimeOnTheClock)
                     QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
                 });
                 window->on_actionPostpone_triggered();
-                moved.emplace_back(entry->getId(), original);
+                moved.back().emplace_back(entry->getId(), original);
             }
-            ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
-            window = openAgain(plan->getCompleteFile());
-            ASSERT_NE(window, nullptr);
-            for (std::size_t i = 0; i < moved.size(); ++i) {
+        });
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        window = openAgain(plan->getCompleteFile());
+        ASSERT_NE(window, nullptr);
+        std::size_t n = 0;
+        forEachNight([&](const ChangeNight& night) {
+            ASSERT_LT(n, moved.size());
+            for (std::size_t i = 0; i < std::size(appointments); ++i) {
                 SCOPED_TRACE(appointments[i].name);
-                expectMoved(night, appointments[i], move, moved[i].second,
-                    plan->getEntry(moved[i].first)->getSpent()->getDate());
+                const auto& [id, original] = moved[n][i];
+                expectMoved(night, appointments[i], move, original,
+                    plan->getEntry(id)->getSpent()->getDate());
             }
+            ++n;
         });
     }
 }
