@@ -152,7 +152,19 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
 void OVWallClock::moveSlotDays(
     const OVDate& start, const OVDate& end, std::int64_t days, OVDate& movedStart, OVDate& movedEnd)
 {
-    placeSlot(of(start).plusDays(days), of(end).plusDays(days), start, end, movedStart, movedEnd);
+    moveSlot(start, end, of(start).plusDays(days), of(end).plusDays(days), movedStart, movedEnd);
+}
+
+void OVWallClock::moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
+    const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd)
+{
+    OVDate placedStart;
+    OVDate placedEnd;
+    placeSlot(startWall, endWall, start, end, placedStart, placedEnd);
+    if (start < end && !(placedStart < placedEnd))
+        placedEnd = after(placedStart, end - start);
+    movedStart = placedStart;
+    movedEnd = placedEnd;
 }
 
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)

@@ -61,9 +61,16 @@ struct OVWallClock
         const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd,
         int startHeld = OVZoneNoneHeld, int endHeld = OVZoneNoneHeld);
     // The slot start to end moved by days on the clock (weeks are seven days), each end the same
-    // time of day that many days later on its own clock, placed as placeSlot places them.
+    // time of day that many days later on its own clock, placed as moveSlot places them.
     static void moveSlotDays(const OVDate& start, const OVDate& end, std::int64_t days,
         OVDate& movedStart, OVDate& movedEnd);
+    // The slot start to end moved to the days and times of day startWall and endWall on the
+    // clocks of its ends, placed as placeSlot places them.  A slot of some length never comes
+    // out empty or reversed: where the times on the clock hold no length (a slot from the first
+    // pass of a repeated hour to the same time on the second), its end keeps the slot's elapsed
+    // length after the placed start.
+    static void moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
+        const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd);
     // Seconds since 1970-01-01 00:00 on the clock, as if the clock were universal time: the
     // hours between two of them are the hours between them on the clock.
     std::int64_t wallSeconds() const;

@@ -5,9 +5,11 @@
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "AppOmvariDiary/diary/worktime/daytype.h"
 #include "AppOmvariDiary/diary/worktime/daytypeentry.h"
+#include "LibDate/date/ovwallclock.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/AppOmvariDiary/repeatclockcases.h"
 #include "tests/AppOmvariDiary/schedulefixture.h"
+#include "tests/AppOmvariDiary/slotmoves.h"
 
 #include <cstdio>
 
@@ -180,11 +182,11 @@ TEST_F(ClockChangeDays, AWholeDayIsAsLongAsTheClockMakesIt)
 class ClockChangeEntries : public OvActionTest::ActionPlan
 {
 protected:
-    // A new appointment of an hour from start; its id.
+    // A new appointment of an hour from start, its end on the machine's clock; its id.
     int appointment(const OVDate& start)
     {
         const int id = add("Meeting", -1, 'A');
-        at(id).getSpent()->setDate(OVDateSlot(start, start + OVDuration(3600)));
+        at(id).getSpent()->setDate(OVDateSlot(start, OVWallClock::after(start, OVDuration(3600))));
         EXPECT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
         return id;
     }
@@ -208,8 +210,10 @@ protected:
 };
 
 // Postpone Day, and Postpone by a week, move an hour's appointment into and out of each change:
-// its start keeps its time on the clock (one the change skips moved on as the clock moves it) and
-// its end stays an hour after it, saved and read back.
+// its start keeps its time on the clock (one the change skips moved on as the clock moves it, its
+// end taken along) and its end its own time, so that it keeps its hours on the clock: an hour into
+// a change, and out of one the hours its clock showed there (none, where it ran from one pass of a
+// repeated hour to the other, keeps its hour), saved and read back.
 TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
 {
     for (const ClockChange& change : changes) {
@@ -233,13 +237,45 @@ TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
         for (const auto& move : moves) {
             SCOPED_TRACE(move.way);
             const int id = appointment(move.start);
+            const OVDateSlot was = at(id).getSpent()->getDate();
+            const std::int64_t onClock = OVWallClock::of(was.getEnd()).wallSeconds()
+                - OVWallClock::of(was.getStart()).wallSeconds();
             ASSERT_EQ(postpone(id, move.offset), OVErrC_ok);
             saveAndReopen();
             const OVDateSlot slot = at(id).getSpent()->getDate();
             EXPECT_EQ(wall(slot.getStart()), move.shows);
-            EXPECT_EQ(minutesOf(slot), 60);
+            EXPECT_EQ(minutesOf(slot), onClock > 0 ? onClock / 60 : 60);
             EXPECT_EQ(shown(slot), wall(slot.getStart()) + " to " + wall(slot.getEnd(), "%H:%M"));
         }
+    }
+}
+
+// Postpone Day, and Postpone by an hour, a week or a month, put each appointment onto each change
+// night: by days each end is at its own time on that night's clock (a shift 22:00 to 06:00,
+// seven or nine hours long), by an hour both ends move an hour, never leaving an appointment of
+// no length or an hour too long; every end shows its clock's code, saved and read back.
+TEST_F(ClockChangeEntries, PostponePutsEachEndAtItsTimeOnTheClock)
+{
+    using namespace OvSlotMoves;
+    for (const Move& move : { dayMove, hourMove, weekMove, monthMove }) {
+        SCOPED_TRACE(move.name);
+        forEachNight([&](const ChangeNight& night) {
+            std::vector<std::pair<int, OVDateSlot>> moved;
+            for (const Appointment& a : appointments) {
+                const int id = add(a.name, -1, 'A');
+                const OVDateSlot original = originalOf(night, a, move);
+                at(id).getSpent()->setDate(original);
+                ASSERT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
+                ASSERT_EQ(postpone(id, move.days == 1 ? "" : move.offset), OVErrC_ok);
+                moved.emplace_back(id, original);
+            }
+            saveAndReopen();
+            for (std::size_t i = 0; i < moved.size(); ++i) {
+                SCOPED_TRACE(appointments[i].name);
+                expectMoved(night, appointments[i], move, moved[i].second,
+                    at(moved[i].first).getSpent()->getDate());
+            }
+        });
     }
 }
 

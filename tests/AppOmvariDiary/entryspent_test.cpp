@@ -1,6 +1,7 @@
 // Entry spent time: recorded sessions, the running session, the date slot and the time spent.
 #include "entrytestplan.h"
 
+#include "tests/AppOmvariDiary/slotmoves.h"
 #include "tests/common/raisedcapture.h"
 
 #include "AppOmvariDiary/diary/entry/entryplan.h"
@@ -238,6 +239,31 @@ TEST(EntrySpent, StoredForm)
     EXPECT_EQ(copy.getSpent()->getDate(), OVDateSlot(utc(2026, 6, 1, 9), utc(2026, 6, 1, 10)));
     EXPECT_EQ(copy.getSpent()->getCalcDate(), copy.getSpent()->getDate());
     EXPECT_EQ(sessionsOf(*copy.getSpent()), sessionsOf(*task->getSpent()));
+}
+
+} // namespace
+
+namespace {
+
+// A session recorded across a change of the clocks, from a time of day or over a whole day, ends
+// where the clock is then: each end shows the code the machine's clock has at its instant.
+TEST(EntrySpent, ASessionAcrossAChangeEndsInItsClocksCode)
+{
+    using namespace OvSlotMoves;
+    forEachNight([](const ChangeNight& night) {
+        TestPlan t;
+        DiaryEntry* task = t.add("Task");
+        EntrySpent& spent = *task->getSpent();
+        const OVWallClock evening = wallOf(2028, night.month, night.day + night.eve, 22, 30);
+        ASSERT_EQ(spent.addSpent(evening.placedOn(OVZoneLocal), hours(6), 4), OVErrC_ok);
+        const OVWallClock midnight = wallOf(2028, night.month, night.day, 0, 0);
+        ASSERT_EQ(spent.addSpent(midnight.placedOn(OVZoneLocal), hours(23), 4), OVErrC_ok);
+        ASSERT_GT(spent.getSession().size(), 0);
+        for (const auto& [slot, id] : sessionsOf(spent)) {
+            for (const OVDate& end : { slot.getStart(), slot.getEnd() })
+                EXPECT_EQ(end.getTimeZone(), localZoneAt(secondsOf(end))) << end.format("%C");
+        }
+    });
 }
 
 } // namespace

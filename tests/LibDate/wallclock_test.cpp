@@ -346,3 +346,34 @@ TEST(WallClockSlots, KeepTheirHoursOnTheClockAcrossEveryChange)
         EXPECT_EQ(end.getTimeZone(), localZoneAt(OVWallClock::secondsOf(end))) << shownText(end);
     }
 }
+
+// A slot moved by days never comes out empty: one from the first pass of a repeated hour to the
+// same time on the second holds no hours on the clock, and keeps its elapsed hour instead, moved
+// out of the change or into the next one.
+TEST(WallClockSlots, AMovedSlotOfSomeLengthIsNeverEmpty)
+{
+    const struct
+    {
+        const char* zone;
+        OVWallClock wall; // both ends on the clock, the start on the first pass
+        std::int64_t days; // moved by
+    } cases[] = {
+        { tzBerlin, wallOf(2027, 10, 31, 2, 30), 1 },
+        { tzBerlin, wallOf(2027, 10, 31, 2, 30), -7 },
+        { tzNewYork, wallOf(2027, 11, 7, 1, 30), 1 },
+    };
+    for (const auto& c : cases) {
+        ZoneScope scope(c.zone);
+        SCOPED_TRACE(
+            std::string(c.zone) + " " + wallText(c.wall) + " moved " + std::to_string(c.days));
+        const OVWallClock& wall = c.wall;
+        const OVDate start = wall.placedOn(OVZoneLocal, OVZoneFirstHeld);
+        const OVDate end = OVWallClock::after(start, OVDuration(3600));
+        ASSERT_EQ(wallText(OVWallClock::of(end)), wallText(wall));
+        OVDate movedStart, movedEnd;
+        OVWallClock::moveSlotDays(start, end, c.days, movedStart, movedEnd);
+        EXPECT_EQ(wallText(OVWallClock::of(movedStart)), wallText(wall.plusDays(c.days)));
+        EXPECT_EQ(OVWallClock::secondsOf(movedEnd) - OVWallClock::secondsOf(movedStart), 3600);
+        EXPECT_EQ(movedEnd.getTimeZone(), localZoneAt(OVWallClock::secondsOf(movedEnd)));
+    }
+}

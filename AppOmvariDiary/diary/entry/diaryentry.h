@@ -324,6 +324,13 @@ public:
     // false and, in reason, why, the field named as name (refusalText).
     static bool readItemDate(const OVDate& present, const std::string& text,
         const std::string& name, OVDate& out, std::string& reason);
+    // A slot start to end moved whole by one offset typed for both ends ("+1 Day", "+-1 Hour"),
+    // as Postpone moves one: by days, weeks, months or years each end is the same time of day
+    // that much later on its own clock and the slot keeps its hours there
+    // (OVWallClock::moveSlot); by hours, minutes or seconds both ends move by that elapsed time.
+    // An offset that names no move gives false and leaves moved untouched.
+    static bool moveSlotBy(const OVDate& start, const OVDate& end, const std::string& offset,
+        OVDate& movedStart, OVDate& movedEnd);
     // A percentage typed into the field named name, read as the Complete
     // field reads it: a number in the locale's form, a '%' after it allowed,
     // 0 to 100; blank is 0.  Any other text gives false and, in reason, why.

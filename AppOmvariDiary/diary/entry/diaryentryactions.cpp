@@ -233,6 +233,45 @@ bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
     return true;
 }
 
+bool DiaryEntry::moveSlotBy(const OVDate& start, const OVDate& end, const std::string& offset,
+    OVDate& movedStart, OVDate& movedEnd)
+{
+    // The offset read over each end's day and time on a fixed offset, where no change bends it:
+    // what it does to the fields there is what it does to them on the end's own clock.  The
+    // fixed offset is one the machine does not have there, or its changes would bend it again.
+    const auto movedWall = [&offset](const OVDate& date, OVWallClock& moved) {
+        for (const int hours : { 0, 1, 2 }) {
+            const int fixed = makeTimeZoneCode(hours * 3600, false, false);
+            const OVDate fields = OVWallClock::of(date).placedOn(fixed);
+            const OVDate read = OVDate::readTyped(offset, nullptr, &fields, nullptr);
+            if (!read.isValid())
+                return false;
+            if (OVWallClock::clockOf(fields) == fixed && OVWallClock::clockOf(read) == fixed) {
+                moved = OVWallClock::at(OVWallClock::secondsOf(read), fixed);
+                return true;
+            }
+        }
+        return false;
+    };
+    OVWallClock startWall;
+    OVWallClock endWall;
+    if (!movedWall(start, startWall) || !movedWall(end, endWall))
+        return false;
+    // A move that keeps the time of day is one of whole days on the clock; any other moves both
+    // ends by the time that passes.
+    const OVWallClock present = OVWallClock::of(start);
+    if (startWall.second == present.second) {
+        OVWallClock::moveSlot(start, end, startWall, endWall, movedStart, movedEnd);
+        return true;
+    }
+    const std::int64_t seconds = startWall.wallSeconds() - present.wallSeconds();
+    const OVDuration elapsed(
+        static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
+    movedStart = OVWallClock::after(start, elapsed);
+    movedEnd = OVWallClock::after(end, elapsed);
+    return true;
+}
+
 bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& endText, int itemId,
     OVDate& start, OVDate& end, std::string& reason) const
 {
@@ -262,12 +301,11 @@ bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& e
     if (task)
         return repeatLetsMove(*this, true, presentStart, start, reason)
             && repeatLetsMove(*this, false, presentEnd, end, reason);
-    // A slot moved by one offset keeps its length: its start moves on the wall clock, and its
-    // end follows, where the same days added to the end would land it another length away
-    // across a change of the clocks.
+    // A slot moved by one offset moves whole and keeps its hours on the clock, where each end
+    // read on its own would take a skipped or repeated hour each its own way.
     if (isOneOffset(startText, endText) && isDated(presentStart) && isDated(presentEnd)
         && presentStart <= presentEnd)
-        end = OVWallClock::after(start, presentEnd - presentStart);
+        moveSlotBy(presentStart, presentEnd, startText, start, end);
     return true;
 }
 

@@ -207,13 +207,15 @@ int EntrySpent::addSpent(const OVDate& date, const OVDuration& duration, int res
         return OVErrC_ok;
     const OVDateSlot day = daySlot(date);
     if (date != day.getStart()) {
-        record(OVDateSlot(date, date + duration, true), resourceId);
+        record(OVDateSlot(date, OVWallClock::after(date, duration), true), resourceId);
         return OVErrC_ok;
     }
     // A whole day: the time fills what is not yet booked for the resource,
     // from the day's start on, whatever the working hours.
     OVDateSet free;
-    free.addSlot(OVDateSlot(day.getStart(), day.getStart() + OVDuration(365, 0, 0)), resourceId);
+    free.addSlot(
+        OVDateSlot(day.getStart(), OVWallClock::after(day.getStart(), OVDuration(365, 0, 0))),
+        resourceId);
     OV_CHECK(cutBusyTime(*diary, free, resourceId));
     OVDuration left = duration;
     for (int i = 0; i < free.size() && left > 0; ++i) {
@@ -222,12 +224,13 @@ int EntrySpent::addSpent(const OVDate& date, const OVDuration& duration, int res
             continue;
         OVDateSlot piece = slot;
         if (left < slot.getDuration())
-            piece = OVDateSlot(slot.getStart(), slot.getStart() + left);
+            piece = OVDateSlot(slot.getStart(), OVWallClock::after(slot.getStart(), left));
         impl->m_session.addSlot(piece, resourceId);
         left -= piece.getDuration();
     }
     if (left > 0)
-        impl->m_session.addSlot(OVDateSlot(day.getStart(), day.getStart() + left), resourceId);
+        impl->m_session.addSlot(
+            OVDateSlot(day.getStart(), OVWallClock::after(day.getStart(), left)), resourceId);
     touch();
     return OVErrC_ok;
 }

@@ -17,6 +17,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibGui/qt/dialogs/ovsloteditqt.h"
@@ -265,6 +266,7 @@ void DiaryEntryQt::initWindow(bool finish)
     impl->m_validationMessage.clear();
     impl->m_moveToRepeat = false;
     impl->m_duration = OVDuration();
+    impl->m_opened = OVDateSlot();
 
     connect(ui.makeRepeatButton, &QPushButton::pressed, this, &DiaryEntryQt::make_repeat);
     connect(ui.entryDetails, &OVTextEditQt::editing_finished, this, [this]() {
@@ -342,6 +344,7 @@ int DiaryEntryQt::init()
 
     const EntrySpent* spent = impl->m_entry->getSpent();
     impl->m_duration = spent ? spent->getDate().getDuration() : OVDuration();
+    impl->m_opened = spent ? spent->getDate() : OVDateSlot();
     return OVErrC_ok;
 }
 
@@ -542,6 +545,29 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
     return text;
 }
 
+OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
+{
+    // A start moved by whole days to the same time of day on its clock moves the slot as
+    // Postpone does: each end where its own time falls on that day's clock, so that a shift
+    // keeps its hours across a change.  Any other start keeps the elapsed length after it.
+    const OVDateSlot& opened = impl->m_opened;
+    const OVDate& was = opened.getStart();
+    if (was.isValid() && opened.getEnd().isValid() && !(opened.getEnd() < was)) {
+        const int clock = OVWallClock::clockOf(was);
+        const OVWallClock from = OVWallClock::of(was);
+        const OVWallClock to = OVWallClock::at(OVWallClock::secondsOf(start), clock);
+        if (OVWallClock::clockOf(start) == clock && to.second == from.second) {
+            OVDate movedStart;
+            OVDate movedEnd;
+            OVWallClock::moveSlotDays(
+                was, opened.getEnd(), to.day - from.day, movedStart, movedEnd);
+            if (OVWallClock::of(movedStart).second == to.second)
+                return OVDateSlot(movedStart, movedEnd);
+        }
+    }
+    return OVDateSlot(start, OVWallClock::after(start, impl->m_duration));
+}
+
 int DiaryEntryQt::keepLength()
 {
     // The length is the one the entry had when the editor opened, so that
@@ -553,7 +579,7 @@ int DiaryEntryQt::keepLength()
     OVDateSlot slot = spent->getDate();
     if (impl->m_duration < OVDuration() || !slot.getStart().isValid())
         return OVErrC_ok;
-    spent->setDate(OVDateSlot(slot.getStart(), slot.getStart() + impl->m_duration));
+    spent->setDate(keptLength(slot.getStart()));
     OV_CHECK(impl->m_entry->updateVariables());
     return OVErrC_ok;
 }

@@ -15,6 +15,7 @@ namespace Omvari {
 
 class Diary;
 class OVDate;
+class OVDateSlot;
 class DiaryEntry;
 class DiaryQtData;
 class OVFormItemQt;
@@ -144,6 +145,9 @@ private:
     int wouldDiscard(bool& discards) const;
     // The entered slot keeps the length it had at opening, from its new start.
     int keepLength();
+    // The slot as it opened, from start: moved by whole days on the clock, its ends where their
+    // times fall on the new days; else its length at opening after start.
+    OVDateSlot keptLength(const OVDate& start) const;
     // Reads the text a field of the forms reported as it was left (or as OK or Cancel came):
     // nothing when it is the text the editor put in, else stored when valid, or kept as the
     // field's refused text with its reason.

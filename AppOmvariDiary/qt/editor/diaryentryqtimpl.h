@@ -5,6 +5,7 @@
 #include "AppOmvariDiary/qt/editor/diaryentryqt.h"
 #include "AppOmvariDiary/qt/editor/ui_diaryentryqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 
 #include <map>
@@ -30,6 +31,7 @@ struct DiaryEntryQt::Impl
     DiaryQtData* m_qtData = nullptr; // the calling window's data; not owned
     bool m_moveToRepeat = false; // dates move to the repeat pattern's first occurrence
     OVDuration m_duration; // the entered slot's length when the editor was initialised
+    OVDateSlot m_opened; // the entered slot when the editor was initialised
     bool m_modified = false; // the user changed something; Cancel asks
     bool m_detailsTyped = false; // the notes changed since they were last stored
     std::string m_openForm; // the entry as stored before the first fill, unstamped; Cancel compares

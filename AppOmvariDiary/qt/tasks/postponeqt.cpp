@@ -37,10 +37,11 @@ namespace {
 // The form in which a date the dialog holds as a value goes back: the stored
 // form, which reads as the same instant under every date format, where a
 // shown form's two-digit year would take a date decades away into another
-// century.
+// century, with its zone always named: read after the entry's present date,
+// a time in an hour the clock repeats would otherwise take that date's pass.
 std::string handedBackText(const OVDate& date)
 {
-    return date.format(storedDateTimeFormat);
+    return date.format("%Y-%m-%d %H:%M:%S %Z");
 }
 
 // The buttons that move the dates by an hour, a day, a week, a month or a year.
@@ -107,10 +108,23 @@ struct PostponeQt::Impl
     // reads the texts; infinite without an entry.
     OVDate m_startPresent;
     OVDate m_endPresent;
-    // An appointment's or journal entry's slot, which moves whole: its end keeps its length
-    // after its start where a day of 23 or 25 hours would stretch or shrink it.
-    bool m_keepsLength = false;
+    // An appointment's or journal entry's slot, which Both moves whole, keeping its hours on the
+    // clock (DiaryEntry::moveSlotBy).
+    bool m_movesWhole = false;
+    // The slot as the quick adjustments that move it whole found it, and their offsets: by days
+    // and longer, then by hours, each placed from there, so that a skipped or repeated hour one
+    // adjustment crosses does not bend the next.
+    OVDate m_slotStart;
+    OVDate m_slotEnd;
+    std::string m_calendarOffset;
+    std::string m_elapsedOffset;
 
+    // The dates as they are now become where the next whole move starts from.
+    void forgetWholeMoves()
+    {
+        m_calendarOffset.clear();
+        m_elapsedOffset.clear();
+    }
     // The start and end fields.
     QFrame* newTimeGroup(QWidget* parent);
     QLabel* newReasonLabel(QWidget* parent);
@@ -263,7 +277,7 @@ void PostponeQt::initDialog(DiaryEntry* entry)
         const OVDateSlot slot = entry->getSpent()->getDatePair().orig;
         m.m_startDate = slot.getStart();
         m.m_endDate = slot.getEnd();
-        m.m_keepsLength = true;
+        m.m_movesWhole = true;
         m.bothRadio->setChecked(true);
     } else if (type == 'T') {
         m.m_startDate = entry->getTime()->getStartAfterPair().orig;
@@ -408,17 +422,36 @@ int PostponeQt::adjust(const char* unit)
         }
     };
     const bool both = m.bothRadio->isChecked();
-    const bool whole = both && m.m_keepsLength && m.m_startDate.isValid() && m.m_endDate.isValid()
+    const bool whole = both && m.m_movesWhole && m.m_startDate.isValid() && m.m_endDate.isValid()
         && m.m_startDate <= m.m_endDate;
-    const OVDuration length = whole ? m.m_endDate - m.m_startDate : OVDuration();
+    if (whole)
+        return moveWhole(std::string(unit) == "Hour", phrase);
+    m.forgetWholeMoves();
     if (m.startRadio->isChecked() || both)
         move(m.m_startDate, m.m_startText);
-    if (whole) {
-        m.m_endDate = OVWallClock::after(m.m_startDate, length);
-        m.m_endText = m.m_endDate.format("%C");
-    } else if (m.endRadio->isChecked() || both) {
+    if (m.endRadio->isChecked() || both)
         move(m.m_endDate, m.m_endText);
+    return load();
+}
+
+int PostponeQt::moveWhole(bool elapsed, const std::string& phrase)
+{
+    Impl& m = *impl;
+    if (m.m_calendarOffset.empty() && m.m_elapsedOffset.empty()) {
+        m.m_slotStart = m.m_startDate;
+        m.m_slotEnd = m.m_endDate;
     }
+    std::string& offset = elapsed ? m.m_elapsedOffset : m.m_calendarOffset;
+    offset += " " + phrase;
+    OVDate start = m.m_slotStart;
+    OVDate end = m.m_slotEnd;
+    for (const std::string* moves : { &m.m_calendarOffset, &m.m_elapsedOffset })
+        if (!moves->empty() && !DiaryEntry::moveSlotBy(start, end, *moves, start, end))
+            return OVErrC_ok; // a phrase of the buttons always reads; nothing moves otherwise
+    m.m_startDate = start;
+    m.m_endDate = end;
+    m.m_startText = start.format("%C");
+    m.m_endText = end.format("%C");
     return load();
 }
 
@@ -463,6 +496,7 @@ int PostponeQt::browse(bool start)
     // The picked date stays a value, so that it goes back with its year in
     // full rather than as the compact text the field shows.
     (start ? m.m_startDate : m.m_endDate) = chosen;
+    m.forgetWholeMoves();
     (start ? m.m_startText : m.m_endText) = chosen.format("%C");
     return load();
 }
@@ -480,11 +514,13 @@ void PostponeQt::browse_end()
 void PostponeQt::start_changed(const QString&)
 {
     impl->m_startDate.setInfinite();
+    impl->forgetWholeMoves();
 }
 
 void PostponeQt::end_changed(const QString&)
 {
     impl->m_endDate.setInfinite();
+    impl->forgetWholeMoves();
 }
 
 } // namespace Omvari

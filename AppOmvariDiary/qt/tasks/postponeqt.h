@@ -69,6 +69,8 @@ private:
     // Moves the dates the radio buttons choose by the phrase ("+1 Day"), or
     // back when Reverse is checked.
     int adjust(const char* unit);
+    // Moves an appointment's slot whole by the phrase, by its elapsed time for an hour.
+    int moveWhole(bool elapsed, const std::string& phrase);
     int browse(bool start);
 
     struct Impl;

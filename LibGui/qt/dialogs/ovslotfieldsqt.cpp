@@ -7,6 +7,7 @@
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibGui/qt/kernel/ovplaintextqt.h"
 
 #include <QLabel>
@@ -234,10 +235,11 @@ void OVSlotFieldsQt::workOutFree()
     const bool fromEnd = !fromStart && end
         && (length
             || (!start && lengthShown && isFree(m.start) && (m.m_keepLength || !startShown)));
+    // The end worked out shows the code its clock has then, not the other's across a change.
     if (fromStart && isFree(m.end)) {
-        m.m_end = m.m_start + m.m_length;
+        m.m_end = OVWallClock::after(m.m_start, m.m_length);
     } else if (fromEnd && isFree(m.start)) {
-        m.m_start = m.m_end - m.m_length;
+        m.m_start = OVWallClock::after(m.m_end, OVDuration() - m.m_length);
     } else if (isFree(m.duration) && (start || startShown) && (end || endShown) && (start || end)) {
         m.m_hasLength = m.m_start <= m.m_end;
         m.m_length = m.m_hasLength ? m.m_end - m.m_start : OVDuration();
@@ -245,9 +247,9 @@ void OVSlotFieldsQt::workOutFree()
         // A length alone keeps the start shown, else the end shown; with
         // neither it waits for the date typed next.
         if (startShown)
-            m.m_end = m.m_start + m.m_length;
+            m.m_end = OVWallClock::after(m.m_start, m.m_length);
         else if (endShown)
-            m.m_start = m.m_end - m.m_length;
+            m.m_start = OVWallClock::after(m.m_end, OVDuration() - m.m_length);
     }
 }
 

@@ -61,6 +61,7 @@
 #include "tests/AppOmvariDiary/qt/taskdialogfixture.h"
 #include "tests/AppOmvariDiary/qt/zonedues.h"
 #include "tests/AppOmvariDiary/scripttestsupport.h"
+#include "tests/AppOmvariDiary/slotmoves.h"
 #include "tests/LibDate/zonescope.h"
 #include "tests/LibGui/qt/guitest.h"
 #include "tests/LibGui/qt/recorders.h"
@@ -3231,3 +3232,51 @@ TEST_F(MainCommandsTest, FindNextMovesTheTreesRowToTheMatch)
 }
 
 } // namespace
+
+// Postpone's Hour, Day, Week and Month buttons with Both, and Ok, put each appointment onto each
+// change night as the action reads what the dialog hands it: by days each end at its own time on
+// that night's clock, by an hour both ends an hour later; none of no length or an hour too long,
+// every end in its clock's code, saved and read back.
+TEST_F(MainCommandsTest, PostponeDialogPutsEachEndAtItsTimeOnTheClock)
+{
+    using namespace OvSlotMoves;
+    RecordingWindow* window = showWindow();
+    for (const Move& move : { hourMove, dayMove, weekMove, monthMove }) {
+        SCOPED_TRACE(move.name);
+        // Each night's appointments, by id, as they were before the move.
+        std::vector<std::vector<std::pair<int, OVDateSlot>>> moved;
+        forEachNight([&](const ChangeNight& night) {
+            moved.emplace_back();
+            for (const Appointment& a : appointments) {
+                DiaryEntry* entry = addEntry(nullptr, a.name, 'A');
+                const OVDateSlot original = originalOf(night, a, move);
+                entry->getSpent()->setDate(original);
+                ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+                select(window, { { entry->getId(), -1 } });
+                OvTest::answerModal([&move](QWidget* widget) {
+                    auto* dialog = qobject_cast<PostponeQt*>(widget);
+                    ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                    EXPECT_TRUE(dialog->button("bothRadio")->isChecked());
+                    QTest::mousePress(dialog->button(move.button), Qt::LeftButton);
+                    QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+                });
+                window->on_actionPostpone_triggered();
+                moved.back().emplace_back(entry->getId(), original);
+            }
+        });
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        window = openAgain(plan->getCompleteFile());
+        ASSERT_NE(window, nullptr);
+        std::size_t n = 0;
+        forEachNight([&](const ChangeNight& night) {
+            ASSERT_LT(n, moved.size());
+            for (std::size_t i = 0; i < std::size(appointments); ++i) {
+                SCOPED_TRACE(appointments[i].name);
+                const auto& [id, original] = moved[n][i];
+                expectMoved(night, appointments[i], move, original,
+                    plan->getEntry(id)->getSpent()->getDate());
+            }
+            ++n;
+        });
+    }
+}

@@ -1,5 +1,6 @@
 // Tests of the entry editor: opening, tabs by type, one undo step on OK, nothing left on Cancel.
 #include "tests/AppOmvariDiary/qt/entryeditorfixture.h"
+#include "tests/AppOmvariDiary/slotmoves.h"
 
 #include "AppOmvariDiary/diary/actions/diaryactionmgr.h"
 #include "AppOmvariDiary/diary/actions/diaryactionparam.h"
@@ -992,6 +993,40 @@ TEST_F(EntryEditor, MovingAnAppointmentsStartKeepsItsOpeningLength)
     });
     EXPECT_EQ(entry(meeting).getProps()->getTitle(), "Meeting");
     EXPECT_EQ(entryText(meeting), before);
+}
+
+// An appointment's Start moved a day onto each change night, and Ok, moves it as Postpone Day
+// does: each end at its own time on that night's clock (a start typed into a skipped hour, read
+// as the clock moves it, keeps the hour after it), every end in its clock's code, saved and read
+// back.
+TEST_F(EntryEditor, AStartMovedByDaysKeepsTheHoursOnTheClock)
+{
+    using namespace OvSlotMoves;
+    forEachNight([&](const ChangeNight& night) {
+        std::vector<std::pair<int, OVDateSlot>> moved;
+        for (const Appointment& a : appointments) {
+            const int id = add('A', a.name);
+            const OVDateSlot original = originalOf(night, a, dayMove);
+            entry(id).getSpent()->setDate(original);
+            settle();
+            OVWallClock start, end;
+            targetOf(night, a, start, end);
+            edit(id, -1, [&](DiaryEntryQt& editor) {
+                type(editor, "Start_Time", start.placedOn(OVZoneLocal).format(std::string()));
+                editor.ok_pressed();
+            });
+            moved.emplace_back(id, original);
+        }
+        const std::string file = plan.getCompleteFile();
+        ASSERT_EQ(plan.saveDatabase(false, false), OVErrC_ok);
+        ASSERT_EQ(plan.close(), OVErrC_ok);
+        ASSERT_EQ(plan.openWritable(file, false, "", false, false, false, "", true), OVErrC_ok);
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            SCOPED_TRACE(appointments[i].name);
+            expectMoved(night, appointments[i], dayMove, moved[i].second,
+                entry(moved[i].first).getSpent()->getDate());
+        }
+    });
 }
 
 // An appointment never ends before it starts: an End typed before the Start

@@ -5,6 +5,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibGui/qt/widgets/ovdatetimeselectqt.h"
 #include "LibGui/qt/widgets/ovlineeditqt.h"
 #include "LibObject/object/ovidlist.h"
@@ -109,8 +110,9 @@ TEST_F(Postpone, OneTaskMovesItsOwnDates)
     EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), january(12, 17).toTimeT());
 }
 
-// Both ends of an appointment move together: a day on, its start keeps its time on the clock
-// (one the change skips moved on as the clock moves it) and its end stays an hour after it.
+// Both ends of an appointment move together: a day on, each keeps its time on the clock (a start
+// the change skips moved on as the clock moves it, its end taken along), the pass of a repeated
+// hour the one that keeps the hour.
 TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
 {
     ZoneScope berlin(tzBerlin);
@@ -119,19 +121,20 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
         const char* name;
         OVDate start;
         OVDate movedStart;
-        OVDate movedEnd; // an hour after the moved start, as the clock shows it
+        OVDate movedEnd; // an hour after the moved start
     } cases[] = {
         { "spring", OVDate(2026, 2, 27, 2, 30, 0, 0, OVZoneLocal),
             OVDate(2026, 2, 28, 3, 30, 0, 0, OVZoneLocal),
             OVDate(2026, 2, 28, 4, 30, 0, 0, OVZoneLocal) },
         { "autumn", OVDate(2026, 9, 23, 2, 30, 0, 0, OVZoneLocal),
-            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal, OVZoneFirstHeld),
-            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal) },
+            OVDate(2026, 9, 24, 2, 30, 0, 0, OVZoneLocal),
+            OVDate(2026, 9, 24, 3, 30, 0, 0, OVZoneLocal) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DiaryEntry* entry = addEntry('A', "Meeting");
-        entry->getSpent()->setDate(OVDateSlot(c.start, c.start + OVDuration(3600)));
+        entry->getSpent()->setDate(
+            OVDateSlot(c.start, OVWallClock::after(c.start, OVDuration(3600))));
         ASSERT_EQ(m_plan->recalculate(), OVErrC_ok);
         const auto texts = run(whole(entry), [&c](PostponeQt* dialog) {
             press(dialog, "dayButton");
@@ -139,8 +142,14 @@ TEST_F(Postpone, AnAppointmentMovedADayKeepsItsLengthAcrossAChange)
             EXPECT_EQ(dialog->endField()->text().toStdString(), c.movedEnd.format("%C"));
             ok(dialog);
         });
-        EXPECT_EQ(OVDate::fromText(texts.first).toTimeT(), c.movedStart.toTimeT());
-        EXPECT_EQ(OVDate::fromText(texts.second).toTimeT(), c.movedEnd.toTimeT()) << texts.second;
+        // Read as the action reads them, each after the date it moves.
+        OVDate start, end;
+        std::string reason;
+        ASSERT_TRUE(DiaryEntry::readItemDate(c.start, texts.first, "Start", start, reason));
+        ASSERT_TRUE(DiaryEntry::readItemDate(
+            OVWallClock::after(c.start, OVDuration(3600)), texts.second, "End", end, reason));
+        EXPECT_EQ(start.toTimeT(), c.movedStart.toTimeT()) << texts.first;
+        EXPECT_EQ(end.toTimeT(), c.movedEnd.toTimeT()) << texts.second;
     }
 }
 

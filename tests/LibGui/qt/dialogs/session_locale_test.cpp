@@ -173,6 +173,48 @@ TEST(SlotEdit, AnEditedStartIsReadInTheZoneItWasShownIn)
     }
 }
 
+// A session's start moved onto a change night, or its end with its length, works out the other
+// end an elapsed length away, shown in the code its clock has then: a three-hour session from
+// 00:30 on Berlin's spring night ends at 04:30 summer time, not 03:30 on the winter clock.
+TEST(SlotEdit, TheEndWorkedOutShowsItsClocksCodeAcrossAChange)
+{
+    OvTest::TempParams params;
+    for (const char* machine : { tzBerlin, tzNewYork }) {
+        const ZoneScope zone(machine);
+        const bool berlin = std::string(machine) == tzBerlin;
+        for (const int month : { 2, berlin ? 9 : 10 }) {
+            // The change day of 2026: the last Sunday of March or October, or New York's second
+            // Sunday of March or first of November.
+            const int day = berlin ? (month == 2 ? 29 : 25) : (month == 2 ? 8 : 1);
+            const OVDate before(2026, month, day - 2, 0, 30, 0, 0, OVZoneLocal);
+            const OVDate moved(2026, month, day - 1, 0, 30, 0, 0, OVZoneLocal);
+            const OVDate over(2026, month, day - 1, 5, 30, 0, 0, OVZoneLocal);
+            SCOPED_TRACE(std::string(machine) + " " + moved.format("%d %B"));
+            const struct
+            {
+                const char* steps;
+                QLineEdit* (OVSlotEditQt::*field)() const;
+                OVDate typed;
+            } cases[] = {
+                { "start moved", &OVSlotEditQt::startField, moved },
+                { "end moved", &OVSlotEditQt::endField, over },
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.steps);
+                OVDateSlot session(before, before + OVDuration(3 * 3600));
+                OVDateSlot* slot = &session;
+                edit(&slot, OVDuration(3 * 3600), [&c](OVSlotEditQt* dialog) {
+                    type((dialog->*c.field)(), text(c.typed));
+                    press(dialog, "Ok");
+                });
+                for (const OVDate& end : { session.getStart(), session.getEnd() })
+                    EXPECT_EQ(end.getTimeZone(), localZoneAt(end.toTimeT())) << end.format("%C");
+                EXPECT_EQ(session.getEnd() - session.getStart(), OVDuration(3 * 3600));
+            }
+        }
+    }
+}
+
 // OK records nothing that a field cannot read, nor a session without both
 // ends or ending before it starts: the dialog stays open and says why, and
 // the session is recorded once the fields make one.
