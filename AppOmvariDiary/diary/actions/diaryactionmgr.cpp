@@ -284,6 +284,11 @@ const DiaryActionMgr::RunningCommand& DiaryActionMgr::runningCommand() const
     return impl->m_running;
 }
 
+bool DiaryActionMgr::completedByLine(int entryId) const
+{
+    return impl->m_completedByLine.count(entryId) > 0;
+}
+
 bool DiaryActionMgr::isAvailable(
     const std::string& action, int id, OVActionParam* param, std::string& reason)
 {

@@ -94,6 +94,10 @@ public:
         std::string words; // the words it runs, as a note keeps them (CommandNotes::wordsKey)
     };
     const RunningCommand& runningCommand() const;
+    // Whether a line that the last action ran completed entryId (a last line marked to complete
+    // its task): a repeating task has moved on to its next occurrence already, and completing it
+    // again would pass over an occurrence.
+    bool completedByLine(int entryId) const;
 
     // The lines of an entry that an action runs now, by index among the
     // entry's commands, decided once before any of them runs: the question

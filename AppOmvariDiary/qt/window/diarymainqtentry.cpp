@@ -56,6 +56,17 @@ std::vector<int> childIds(const Diary& plan, const DiaryEntry* parent)
     return ids;
 }
 
+// The pairs of selection whose entry no line of the last action completed.
+OVIdList notCompletedByLine(const DiaryActionMgr& actions, const OVIdList& selection)
+{
+    OVIdList rest;
+    for (const OVIdSeq& pair : selection) {
+        if (!actions.completedByLine(pair.m_id))
+            rest.add(pair.m_id, pair.m_seq);
+    }
+    return rest;
+}
+
 } // namespace
 
 const OVIdList& DiaryMainQt::pendingEdit() const
@@ -194,6 +205,7 @@ void DiaryMainQt::on_actionComplete_triggered()
         // part of the completion: a No given to them before holds.  The tasks
         // whose commands started programs are completed when those end well;
         // the window stays free meanwhile.
+        OVIdList tasks = impl->m_selected;
         if (hasCommandsToRun()) {
             DiaryActionParam completing;
             makeParam(completing, false);
@@ -205,9 +217,12 @@ void DiaryMainQt::on_actionComplete_triggered()
             const int status = runAction(ui->actionCommandRunAll, true, &completing);
             impl->m_completing = false;
             OV_CHECK(status);
+            // A task that its own last line completed is done with this occurrence: a repeating
+            // one has moved on already, and a second completion would pass over an occurrence.
+            tasks = notCompletedByLine(*this, impl->m_selected);
             // A program may end while the action still runs: its failure counts all the same.
             if (impl->m_startedCompleting > 0) {
-                for (const OVIdSeq& pair : impl->m_selected)
+                for (const OVIdSeq& pair : tasks)
                     impl->m_completeWhenEnded.add(pair.m_id, -1);
                 impl->m_completeFile = m_diary->getCompleteFile();
                 if (impl->m_programsRunning.empty())
@@ -215,7 +230,12 @@ void DiaryMainQt::on_actionComplete_triggered()
                 return updateWindow();
             }
         }
-        OV_CHECK(runAction(ui->actionComplete, true, nullptr));
+        if (tasks.count() > 0 || impl->m_selected.count() == 0) {
+            DiaryActionParam toComplete;
+            makeParam(toComplete, true);
+            toComplete.editSelectedId() = tasks;
+            OV_CHECK(runAction(ui->actionComplete, true, &toComplete));
+        }
         OV_CHECK(closeCrowdingDetails());
         OV_CHECK(updateWindow());
         ui->treeView->setScrollSelected();

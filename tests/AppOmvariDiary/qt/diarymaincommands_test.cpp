@@ -149,6 +149,8 @@ public:
     {
         if (starting)
             starting(program, arguments);
+        if (startsNothing)
+            return OVErrC_ok;
         return DiaryMainQt::runProgram(program, arguments);
     }
     std::vector<std::string> actions;
@@ -156,6 +158,9 @@ public:
     std::string skip;
     // Told of each program the window starts, as it starts it.
     std::function<void(const std::string&, const std::vector<std::string>&)> starting;
+    // Every program is taken as started and ended well, none is: the lines run as ones whose
+    // programs nothing waits for.
+    bool startsNothing = false;
 };
 
 // Cancels every modal dialog and pop-up menu while it lives, however many open.
@@ -2924,6 +2929,95 @@ TEST_F(MainCommandsTest, CompleteSessionRunsEachOccurrencesLinesOnceForThatOccur
         ASSERT_EQ(commands.getCommands().size(), 2u);
         EXPECT_TRUE(commands.getCommands()[0].isExecuted());
         EXPECT_FALSE(commands.getCommands()[1].isExecuted());
+    }
+}
+
+// Complete on a weekly task whose last line completes it (an auto-end line) moves it one week, as
+// Complete moves a twin without lines, also beside a weekly task of plain lines completed with it,
+// whether the lines start programs that the completion waits for or none: each line runs once, for
+// the week completed.  A task without repeat that its line completes ends complete.  Saved and
+// opened again, the weekly tasks hold their next week with their lines open.
+TEST_F(MainCommandsTest, CompleteMovesATaskItsLastLineCompletesOneOccurrence)
+{
+    const FixedClock clock(OVDate(2026, 2, 2, 8, 0, 0, 0, 0));
+    RecordingWindow* window = showWindow();
+    const int taskSpec = addSpec("Task", "$<EntryType> = init(\"Task\");\n");
+    boxes.pressCaption = "Yes";
+    for (const bool programs : { true, false }) {
+        SCOPED_TRACE(programs ? "programs the completion waits for" : "no program started");
+        const std::string log = dir.filePath(programs ? "started" : "none").toStdString();
+        // The task's lines: each appends its tag and the task's due date to the log.
+        const auto lines = [&log](const std::string& tag, bool autoEnd) {
+            const auto line = [&](const char* which) {
+                return "sh -c 'echo \"$1\" >> " + log + "' - \"" + tag + which + " $<Due_Date>\"";
+            };
+            return line(" first") + "\n" + (autoEnd ? "@AUTOEND\n" : "") + line(" last");
+        };
+        const auto addTask = [&](const std::string& title, bool weekly, const std::string& text) {
+            DiaryEntry* task = addEntry(nullptr, title, 'T', std::string(), taskSpec);
+            task->getTime()->setStartAfter(OVDate(2026, 2, 2, 9, 0, 0, 0, 0));
+            task->getTime()->setDue(OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+            task->getRepeat()->setStartRepeat("+1 Week");
+            task->getRepeat()->setDueRepeat("+1 Week");
+            task->getRepeat()->setRepeating(weekly);
+            EXPECT_EQ(task->getCommand()->setCommandsText(text), OVErrC_ok);
+            EXPECT_EQ(plan->commitTransaction(title), OVErrC_ok);
+            return task->getId();
+        };
+        const int ends = addTask("Ends " + log, true, lines("ends", true));
+        const int plain = addTask("Plain " + log, true, lines("plain", false));
+        const int once = addTask("Once " + log, false, lines("once", true));
+        const int twin = addTask("Twin " + log, true, std::string());
+        select(window, { { twin, -1 } });
+        window->on_actionComplete_triggered();
+        const OVDate next = plan->getEntry(twin)->getTime()->getOwnDue();
+        ASSERT_NE(next, OVDate(2026, 2, 6, 17, 0, 0, 0, 0));
+        settle(window, plan);
+        const auto dueText
+            = [&](int id) { return plan->getEntry(id)->getFieldText("Due_Date", std::string()); };
+        std::vector<std::string> ran;
+        for (const int id : { ends, plain, once }) {
+            const std::string tag = id == ends ? "ends" : id == plain ? "plain" : "once";
+            for (const char* which : { " first ", " last " })
+                ran.push_back(tag + which + dueText(id));
+        }
+        std::sort(ran.begin(), ran.end());
+        std::vector<std::string> started;
+        window->starting = [&started](const std::string&, const std::vector<std::string>& words) {
+            started.push_back(words.back());
+        };
+        window->startsNothing = !programs;
+
+        select(window, { { ends, -1 }, { plain, -1 }, { once, -1 } });
+        window->on_actionComplete_triggered();
+        // The plain task moves on once the programs have ended; the others are done by then.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return plan->getEntry(plain)->getTime()->getOwnDue() == next; }, 120000));
+        EXPECT_EQ(plan->getEntry(ends)->getTime()->getOwnDue(), next) << "one occurrence on";
+        EXPECT_TRUE(plan->getEntry(once)->isComplete());
+        std::sort(started.begin(), started.end());
+        EXPECT_EQ(started, ran);
+        if (programs) {
+            std::vector<std::string> logged = fileLines(log);
+            std::sort(logged.begin(), logged.end());
+            EXPECT_EQ(logged, ran);
+        }
+        const std::string endsNext = dueText(ends);
+
+        ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+        window = openAgain(plan->getCompleteFile());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dueText(ends), endsNext);
+        EXPECT_EQ(plan->getEntry(ends)->getTime()->getOwnDue(), next);
+        EXPECT_EQ(plan->getEntry(plain)->getTime()->getOwnDue(), next);
+        EXPECT_TRUE(plan->getEntry(once)->isComplete());
+        for (const int id : { ends, plain }) {
+            EntryCommand& commands = *plan->getEntry(id)->getCommand();
+            ASSERT_EQ(commands.parseCommands(), OVErrC_ok);
+            ASSERT_EQ(commands.getCommands().size(), 2u);
+            for (const DiaryCommand& command : commands.getCommands())
+                EXPECT_FALSE(command.isExecuted()) << "open for the next week: " << id;
+        }
     }
 }
 
