@@ -5,6 +5,10 @@
 #include "AppOmvariDiary/diary/entry/entrytime.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
+#include "LibDatabase/db/object/ovdbconstants.h"
+#include "LibDatabase/db/spec/ovobjectspec.h"
+#include "LibDatabase/db/spec/ovquery.h"
+#include "LibDatabase/db/spec/ovquerycond.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibGui/base/ovscriptprompter.h"
@@ -252,6 +256,80 @@ TEST_F(KeptFromBefore, KeptTextsWithARefusedOffsetTakeEffectAsBefore)
     for (const auto& line : lines) {
         const std::string found = lineOf(said, line.head);
         EXPECT_NE(found.find(line.why), std::string::npos) << line.head << "\n" << said;
+    }
+}
+
+// A date variable of an entry type the user made and a query's range, as an earlier version wrote
+// them with GMT+12:30 and GMT+5:75: the plan opens and saves them unchanged, and the open names
+// each with its owner.
+TEST_F(KeptFromBefore, DateVariablesAndQueryRangesWithARefusedOffsetAreNamed)
+{
+    const ZoneScope berlin(tzBerlin);
+    // An entry type as the spec list makes one; the top level takes types inheriting Default.
+    auto* visit = new OVObjectSpec("Visit");
+    ASSERT_EQ(plan.addObjectSpec(visit), OVErrC_ok);
+    visit->setText("inherits Default;\n$<When> = init(\"\");\nconstrain $<When> date;\n");
+    ASSERT_EQ(plan.resolveSpecInheritance(visit, nullptr), OVErrC_ok);
+    ASSERT_EQ(plan.applyAllSpecs(), OVErrC_ok);
+    OVQuery* query = plan.createQuery();
+    query->setName("Free week");
+    ASSERT_EQ(plan.addQuery(query), OVErrC_ok);
+    // Typed now with zones a clock shows; the file is then rewritten as the earlier version wrote
+    // it.
+    const struct
+    {
+        const char* owner;
+        const char* what;
+        const char* typed;
+        const char* kept;
+        const char* why;
+    } rows[] = {
+        { "Chatham visit", "When", "2026-12-17 10:00:00 GMT+11", "2026-12-17 10:00:00 GMT+12:30",
+            "no zone is GMT+12:30" },
+        { "Delhi visit", "When", "2026-12-17 10:00:00 GMT+04", "2026-12-17 10:00:00 GMT+5:75",
+            "in GMT+5:75 the minutes of a zone must be 0 to 59" },
+        { "Free week", "range Start", "12:00AM 14-Dec-2026 GMT+11", "12:00AM 14-Dec-2026 GMT+12:30",
+            "no zone is GMT+12:30" },
+        { "Free week", "range End", "11:59PM 20-Dec-2026 GMT+4", "11:59PM 20-Dec-2026 GMT+5:75",
+            "in GMT+5:75 the minutes of a zone must be 0 to 59" },
+    };
+    for (const auto& row : { rows[0], rows[1] }) {
+        DiaryEntry* entry = nullptr;
+        ASSERT_EQ(
+            plan.createEntry(nullptr, OVDBConst::ObjectMember, visit->getId(), &entry), OVErrC_ok);
+        entry->getProps()->setTitle(row.owner);
+        ASSERT_EQ(entry->setVariable(row.what, row.typed), OVErrC_ok);
+    }
+    query->setText(std::string("Condition: From=R, Value=ResourceFreeTime, GreaterThan=0, Start=")
+        + rows[2].typed + ", End=" + rows[3].typed + ";");
+    OpenNotices notices;
+    const std::string written = reopenAsWrittenBefore(notices, [&rows](std::string& text) {
+        for (const auto& row : rows)
+            EXPECT_GT(replaceAll(text, row.typed, row.kept), 0) << row.typed;
+    });
+    for (const auto& row : { rows[0], rows[1] }) {
+        DiaryEntry* entry = nullptr;
+        for (int i = 0; i < plan.getTopEntryCount(); ++i) {
+            if (plan.getTopEntry(i)->getProps()->getTitle() == row.owner)
+                entry = plan.getTopEntry(i);
+        }
+        ASSERT_NE(entry, nullptr) << row.owner;
+        EXPECT_EQ(plan.getObjectSpec(entry->getSpecId()), plan.findObjectSpec("Visit"));
+        EXPECT_EQ(entry->getVariableText(row.what, false, false), row.kept);
+    }
+    ASSERT_NE(plan.findQuery("Free week"), nullptr);
+    ASSERT_EQ(plan.findQuery("Free week")->getConditionCount(), 1);
+    const OVQueryCond& condition = *plan.findQuery("Free week")->getCondition(0);
+    EXPECT_EQ(condition.getMapValue("Start"), rows[2].kept);
+    EXPECT_EQ(condition.getMapValue("End"), rows[3].kept);
+    EXPECT_EQ(planLines(recalculatedAndSaved()), planLines(written));
+
+    ASSERT_EQ(notices.titles, std::vector<std::string> { "Kept from an earlier version" });
+    const std::string& said = notices.texts[0];
+    for (const auto& row : rows) {
+        const std::string line
+            = std::string(row.owner) + ", " + row.what + " \"" + row.kept + "\": " + row.why;
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
     }
 }
 

@@ -246,6 +246,11 @@ int OVQuery::serialise(std::istream* in, std::ostream* out, const std::string& p
     return OVErrC_ok;
 }
 
+std::string OVQuery::getDisplayName() const
+{
+    return impl->m_name;
+}
+
 const std::string& OVQuery::getName() const
 {
     return impl->m_name;

@@ -40,6 +40,8 @@ public:
     int serialise(
         std::istream* in, std::ostream* out, const std::string& prefix, int flags) override;
     void initClassId() override;
+    // The query's name, by which the user knows it.
+    std::string getDisplayName() const override;
 
     // The value text of the condition's value name for the objects (only the
     // first is used): OVErrC_okFailed, no error, when there is none.
