@@ -9,6 +9,7 @@
 #include "LibDatabase/db/spec/ovobjectspec.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/spec/ovquerycond.h"
+#include "LibDatabase/db/spec/ovqueryfield.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibGui/base/ovscriptprompter.h"
@@ -292,6 +293,11 @@ TEST_F(KeptFromBefore, DateVariablesAndQueryRangesWithARefusedOffsetAreNamed)
             "no zone is GMT+12:30" },
         { "Free week", "range End", "11:59PM 20-Dec-2026 GMT+4", "11:59PM 20-Dec-2026 GMT+5:75",
             "in GMT+5:75 the minutes of a zone must be 0 to 59" },
+        // A column is read over its own range as a condition is.
+        { "Free week", "Next week range Start", "12:00AM 21-Dec-2026 GMT+11",
+            "12:00AM 21-Dec-2026 GMT+12:30", "no zone is GMT+12:30" },
+        { "Free week", "Next week range End", "11:59PM 27-Dec-2026 GMT+4",
+            "11:59PM 27-Dec-2026 GMT+5:75", "in GMT+5:75 the minutes of a zone must be 0 to 59" },
     };
     for (const auto& row : { rows[0], rows[1] }) {
         DiaryEntry* entry = nullptr;
@@ -301,7 +307,9 @@ TEST_F(KeptFromBefore, DateVariablesAndQueryRangesWithARefusedOffsetAreNamed)
         ASSERT_EQ(entry->setVariable(row.what, row.typed), OVErrC_ok);
     }
     query->setText(std::string("Condition: From=R, Value=ResourceFreeTime, GreaterThan=0, Start=")
-        + rows[2].typed + ", End=" + rows[3].typed + ";");
+        + rows[2].typed + ", End=" + rows[3].typed
+        + ";\nField: Title=Next week, From=R, Value=ResourceFreeTime, Start=" + rows[4].typed
+        + ", End=" + rows[5].typed + ";");
     OpenNotices notices;
     const std::string written = reopenAsWrittenBefore(notices, [&rows](std::string& text) {
         for (const auto& row : rows)
@@ -317,11 +325,16 @@ TEST_F(KeptFromBefore, DateVariablesAndQueryRangesWithARefusedOffsetAreNamed)
         EXPECT_EQ(plan.getObjectSpec(entry->getSpecId()), plan.findObjectSpec("Visit"));
         EXPECT_EQ(entry->getVariableText(row.what, false, false), row.kept);
     }
-    ASSERT_NE(plan.findQuery("Free week"), nullptr);
-    ASSERT_EQ(plan.findQuery("Free week")->getConditionCount(), 1);
-    const OVQueryCond& condition = *plan.findQuery("Free week")->getCondition(0);
-    EXPECT_EQ(condition.getMapValue("Start"), rows[2].kept);
-    EXPECT_EQ(condition.getMapValue("End"), rows[3].kept);
+    const OVQuery* kept = plan.findQuery("Free week");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->getConditionCount(), 1);
+    ASSERT_EQ(kept->getFieldCount(), 1);
+    for (const auto& [part, row] :
+        { std::pair { static_cast<const OVQueryCond*>(kept->getCondition(0)), &rows[2] },
+            std::pair { static_cast<const OVQueryCond*>(kept->getField(0)), &rows[4] } }) {
+        EXPECT_EQ(part->getMapValue("Start"), row[0].kept);
+        EXPECT_EQ(part->getMapValue("End"), row[1].kept);
+    }
     EXPECT_EQ(planLines(recalculatedAndSaved()), planLines(written));
 
     ASSERT_EQ(notices.titles, std::vector<std::string> { "Kept from an earlier version" });

@@ -13,6 +13,7 @@
 #include "LibDatabase/db/script/ovdbscriptbudget.h"
 #include "LibDatabase/db/spec/ovquery.h"
 #include "LibDatabase/db/spec/ovquerycond.h"
+#include "LibDatabase/db/spec/ovqueryfield.h"
 #include "LibDatabase/db/storage/ovdbindex.h"
 #include "LibDate/date/ovdateparser.h"
 #include "LibDate/date/ovlocale.h"
@@ -27,6 +28,7 @@
 #include <limits>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 namespace Omvari {
 
@@ -191,13 +193,19 @@ void OVDatabase::collectKeptOf(const OVDBObject& object, std::vector<std::string
         const std::string text = object.getVariableValue(i);
         noteKept(lines, name, fieldLabel(object.getVariableTag(i)), text, keptZoneRefusal(text));
     }
-    if (const auto* query = dynamic_cast<const OVQuery*>(&object)) {
-        for (int i = 0; i < query->getConditionCount(); ++i) {
-            const OVQueryCond* condition = query->getCondition(i);
-            for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
-                const std::string text = condition->getMapValue(end);
-                noteKept(lines, name, std::string("range ") + end, text, keptZoneRefusal(text));
-            }
+    const auto* query = dynamic_cast<const OVQuery*>(&object);
+    if (!query)
+        return;
+    // A run reads the range of each condition and of each column alike (OVQuery::prepare).
+    std::vector<std::pair<std::string, const OVQueryCond*>> ranged;
+    for (int i = 0; i < query->getConditionCount(); ++i)
+        ranged.emplace_back("range ", query->getCondition(i));
+    for (int i = 0; i < query->getFieldCount(); ++i)
+        ranged.emplace_back(query->getField(i)->getTitle() + " range ", query->getField(i));
+    for (const auto& [label, part] : ranged) {
+        for (const char* end : { OVDBConst::PromptStart, OVDBConst::PromptEnd }) {
+            const std::string text = part->getMapValue(end);
+            noteKept(lines, name, label + end, text, keptZoneRefusal(text));
         }
     }
 }
