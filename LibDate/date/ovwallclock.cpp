@@ -5,8 +5,6 @@
 #include "LibDate/date/ovdaynumber.h"
 #include "LibDate/date/ovtimezone.h"
 
-#include <utility>
-
 namespace Omvari {
 
 namespace {
@@ -84,10 +82,10 @@ std::int64_t OVWallClock::instantOn(int clock, int held, int& code) const
 
 OVDate OVWallClock::placedOn(int clock, int held, int micro) const
 {
-    int code = clock;
-    OVDate date;
-    date.setTimeT(instantOn(clock, held, code), code);
-    return micro ? date + OVDuration(0, 0, micro) : date;
+    Pass pass;
+    pass.code = clock;
+    pass.instant = instantOn(clock, held, pass.code);
+    return dateAt(pass, micro);
 }
 
 OVDate OVWallClock::placedLike(const OVDate& like, int held) const
@@ -104,8 +102,7 @@ OVDate OVWallClock::after(const OVDate& date, const OVDuration& length)
 }
 
 void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
-    const OVDate& startLike, const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd,
-    int startHeld, int endHeld)
+    const OVDate& startLike, const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd)
 {
     const int startClock = clockOf(startLike);
     const int endClock = clockOf(endLike);
@@ -120,30 +117,22 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
     Pass ends[2];
     const int endCount = passesOf(endWall, endClock, ends);
 
-    const std::int64_t hours = endWall.wallSeconds() - start.wallSeconds() - skipped;
+    // Later passes first, so that among equals the later one stays.  Ends on different clocks
+    // have no hours between them on a clock: each takes its later pass.
     int bestStart = startCount - 1;
     int bestEnd = endCount - 1;
     if (startClock == endClock) {
-        // Later passes first, so that among equals the later one stays unless a held code wins.
-        auto score = [&](int s, int e) {
+        const std::int64_t hours = endWall.wallSeconds() - start.wallSeconds() - skipped;
+        auto offHours = [&](int s, int e) {
             const std::int64_t length = ends[e].instant - starts[s].instant;
-            const std::int64_t off = length > hours ? length - hours : hours - length;
-            const int held = (starts[s].code == startHeld) + (ends[e].code == endHeld);
-            return std::make_pair(off, -held);
+            return length > hours ? length - hours : hours - length;
         };
         for (int s = startCount - 1; s >= 0; --s)
             for (int e = endCount - 1; e >= 0; --e)
-                if (score(s, e) < score(bestStart, bestEnd)) {
+                if (offHours(s, e) < offHours(bestStart, bestEnd)) {
                     bestStart = s;
                     bestEnd = e;
                 }
-    } else {
-        for (int s = 0; s < startCount; ++s)
-            if (starts[s].code == startHeld)
-                bestStart = s;
-        for (int e = 0; e < endCount; ++e)
-            if (ends[e].code == endHeld)
-                bestEnd = e;
     }
     placedStart = dateAt(starts[bestStart], startLike.getMicro());
     placedEnd = dateAt(ends[bestEnd], endLike.getMicro());
@@ -165,6 +154,20 @@ void OVWallClock::moveSlot(const OVDate& start, const OVDate& end, const OVWallC
         placedEnd = after(placedStart, end - start);
     movedStart = placedStart;
     movedEnd = placedEnd;
+}
+
+OVDate OVWallClock::steadyOf(const OVDate& date)
+{
+    if (!date.isValid() || clockOf(date) != OVZoneLocal)
+        return date;
+    const int code = date.getTimeZone();
+    const bool daylight = code % 2 != 0;
+    const int steady = makeTimeZoneCode(timeZoneOffset(code, true), !daylight, !daylight);
+    if (steady == 0)
+        return date;
+    OVDate onSteady = date;
+    onSteady.setTimeZone(steady);
+    return onSteady;
 }
 
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)

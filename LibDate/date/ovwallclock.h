@@ -55,11 +55,10 @@ struct OVWallClock
     // takes the end along by as much, so a slot never shrinks to nothing; an end the clock skips
     // moves forward too.  Where an end lies in an hour the clock repeats, the pass is taken
     // whose elapsed length is nearest the hours between the two times on the clock; between
-    // equals the held code (OVZoneNoneHeld for none), then the later pass.  Ends on different
-    // clocks are placed each on its own.  Each end shows the code its clock has at its instant.
+    // equals the later pass.  Ends on different clocks are placed each on its own, in the later
+    // pass.  Each end shows the code its clock has at its instant.
     static void placeSlot(const OVWallClock& start, const OVWallClock& end, const OVDate& startLike,
-        const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd,
-        int startHeld = OVZoneNoneHeld, int endHeld = OVZoneNoneHeld);
+        const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd);
     // The slot start to end moved by days on the clock (weeks are seven days), each end the same
     // time of day that many days later on its own clock, placed as moveSlot places them.
     static void moveSlotDays(const OVDate& start, const OVDate& end, std::int64_t days,
@@ -71,6 +70,11 @@ struct OVWallClock
     // length after the placed start.
     static void moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
         const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd);
+    // date's day and time on a fixed offset that neither skips nor repeats: date itself where it
+    // runs on a fixed offset, else its offset in the other daylight-saving state, which the
+    // machine's clock does not show then.  A relative date text read over it moves the day and
+    // time as they stand on the clock, with no change of the machine's bending them.
+    static OVDate steadyOf(const OVDate& date);
     // Seconds since 1970-01-01 00:00 on the clock, as if the clock were universal time: the
     // hours between two of them are the hours between them on the clock.
     std::int64_t wallSeconds() const;

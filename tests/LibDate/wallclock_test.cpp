@@ -25,11 +25,6 @@ namespace {
 
 constexpr std::int64_t daySeconds = 86400;
 
-std::int64_t wallSeconds(const OVWallClock& clock)
-{
-    return clock.day * daySeconds + clock.second;
-}
-
 std::int64_t offsetAt(std::int64_t instant)
 {
     return timeZoneOffset(localZoneAt(instant), true);
@@ -68,13 +63,13 @@ std::string wallText(const OVWallClock& clock)
 // jump of the clock just before instant.
 ::testing::AssertionResult showsOrSkips(std::int64_t instant, const OVWallClock& wall)
 {
-    const std::int64_t moved = wallSeconds(shownAt(instant)) - wallSeconds(wall);
+    const std::int64_t moved = shownAt(instant).wallSeconds() - wall.wallSeconds();
     if (moved == 0)
         return ::testing::AssertionSuccess();
     const std::int64_t before = offsetAt(instant - moved);
     const std::int64_t after = offsetAt(instant);
-    const bool skipped = wallSeconds(shownAt(wallSeconds(wall) - before)) != wallSeconds(wall)
-        && wallSeconds(shownAt(wallSeconds(wall) - after)) != wallSeconds(wall);
+    const bool skipped = shownAt(wall.wallSeconds() - before).wallSeconds() != wall.wallSeconds()
+        && shownAt(wall.wallSeconds() - after).wallSeconds() != wall.wallSeconds();
     if (moved > 0 && moved == after - before && skipped)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wallText(wall) << " placed at " << instant
@@ -91,7 +86,7 @@ std::string wallText(const OVWallClock& clock)
         return ::testing::AssertionSuccess();
     const std::int64_t repeat = offsetAt(start) - offsetAt(instant);
     if (shown.day == day - 1 && repeat > 0 && instant - repeat < start
-        && wallSeconds(shownAt(instant - repeat)) == wallSeconds(shown))
+        && shownAt(instant - repeat).wallSeconds() == shown.wallSeconds())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
         << instant << " shows " << wallText(shown) << ", not in " << wallText({ day, 0 });

@@ -237,21 +237,14 @@ bool DiaryEntry::moveSlotBy(const OVDate& start, const OVDate& end, const std::s
     OVDate& movedStart, OVDate& movedEnd)
 {
     // The offset read over each end's day and time on a fixed offset, where no change bends it:
-    // what it does to the fields there is what it does to them on the end's own clock.  The
-    // fixed offset is one the machine does not have there, or its changes would bend it again.
+    // what it does to the fields there is what it does to them on the end's own clock.
     const auto movedWall = [&offset](const OVDate& date, OVWallClock& moved) {
-        for (const int hours : { 0, 1, 2 }) {
-            const int fixed = makeTimeZoneCode(hours * 3600, false, false);
-            const OVDate fields = OVWallClock::of(date).placedOn(fixed);
-            const OVDate read = OVDate::readTyped(offset, nullptr, &fields, nullptr);
-            if (!read.isValid())
-                return false;
-            if (OVWallClock::clockOf(fields) == fixed && OVWallClock::clockOf(read) == fixed) {
-                moved = OVWallClock::at(OVWallClock::secondsOf(read), fixed);
-                return true;
-            }
-        }
-        return false;
+        const OVDate fields = OVWallClock::steadyOf(date);
+        const OVDate read = OVDate::readTyped(offset, nullptr, &fields, nullptr);
+        if (!read.isValid())
+            return false;
+        moved = OVWallClock::at(OVWallClock::secondsOf(read), fields.getTimeZone());
+        return true;
     };
     OVWallClock startWall;
     OVWallClock endWall;

@@ -184,26 +184,6 @@ OVDate RepeatRun::first(const std::string& rule, const OVDate& held) const
 
 namespace {
 
-// A code of code's offset that no machine shows where it shows code: the other daylight-saving
-// state's.  A rule read on it moves no time it names out of an hour a change skips, nor picks a
-// pass of one a change repeats.  code itself where there is none.
-int steadyCode(int code)
-{
-    const bool daylight = code % 2 != 0;
-    const int other = makeTimeZoneCode(timeZoneOffset(code, true), !daylight, !daylight);
-    return other != 0 || daylight ? other : code;
-}
-
-// date on a clock that neither skips nor repeats, showing the same day and time.
-OVDate steadyOf(const OVDate& date)
-{
-    if (!date.isValid() || OVWallClock::clockOf(date) != OVZoneLocal)
-        return date;
-    OVDate steady = date;
-    steady.setTimeZone(steadyCode(date.getTimeZone()));
-    return steady;
-}
-
 bool sameWall(const OVWallClock& a, const OVWallClock& b)
 {
     return a.wallSeconds() == b.wallSeconds();
@@ -227,7 +207,7 @@ OVDate namedOf(const RepeatRun& run, const std::string& rule, const OVDate& date
     if (OVWallClock::of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
         return date;
     const auto keepsTime = [&run, &rule](const OVDate& from) {
-        const OVDate next = run.apply(rule, steadyOf(from));
+        const OVDate next = run.apply(rule, OVWallClock::steadyOf(from));
         return next.isValid() && OVWallClock::of(next).second == OVWallClock::of(from).second;
     };
     return keepsTime(skipped) && !keepsTime(date) ? skipped : date;
@@ -244,7 +224,7 @@ public:
         : m_run(run)
         , m_rule(rule)
         , m_like(first)
-        , m_named(steadyOf(stored ? namedOf(run, rule, first) : first))
+        , m_named(OVWallClock::steadyOf(stored ? namedOf(run, rule, first) : first))
     {
     }
 
@@ -256,7 +236,7 @@ public:
         const OVDate next = m_run.apply(m_rule, m_named);
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
             m_like = next;
-        m_named = steadyOf(next);
+        m_named = OVWallClock::steadyOf(next);
     }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
@@ -264,7 +244,7 @@ public:
     {
         if (placed.isValid() && m_named.isValid()
             && sameWall(OVWallClock::of(placed), OVWallClock::of(m_named)))
-            m_named = steadyOf(placed);
+            m_named = OVWallClock::steadyOf(placed);
     }
     const OVDate& named() const { return m_named; }
     const OVDate& like() const { return m_like; }
