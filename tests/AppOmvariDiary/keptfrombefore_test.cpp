@@ -15,9 +15,8 @@
 #include "LibGui/base/ovscriptprompter.h"
 #include "tests/AppOmvariDiary/actiontestsupport.h"
 #include "tests/LibDate/zonescope.h"
+#include "tests/common/testfiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -41,18 +40,6 @@ public:
     std::vector<std::string> titles;
     std::vector<std::string> texts;
 };
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // Every occurrence of from in text replaced by to; how many there were.
 int replaceAll(std::string& text, const std::string& from, const std::string& to)
@@ -130,12 +117,12 @@ protected:
         EXPECT_EQ(plan.recalculate(), OVErrC_ok);
         EXPECT_EQ(plan.saveDatabase(true, false), OVErrC_ok);
         EXPECT_EQ(plan.close(), OVErrC_ok);
-        std::string text = fileText(m_file);
+        std::string text = OvTest::readFile(m_file);
         edit(text);
         notices.titles.clear();
         notices.texts.clear();
         const std::string before = QDir(m_dir.path()).filePath("before.ovp").toStdString();
-        writeFile(before, text);
+        OvTest::writeFile(before, text);
         EXPECT_EQ(plan.openWritable(before, false, "", false, false, false, "", true), OVErrC_ok);
         m_before = before;
         return text;
@@ -145,7 +132,7 @@ protected:
     {
         EXPECT_EQ(plan.recalculate(), OVErrC_ok);
         EXPECT_EQ(plan.saveDatabase(true, false), OVErrC_ok);
-        return fileText(m_before);
+        return OvTest::readFile(m_before);
     }
     std::string m_before;
 };
