@@ -789,22 +789,33 @@ bool DateTextParser::readOffset()
         }
         return true;
     }
-    if (startsWith(unit, "S"))
+    switch (offsetUnitOf(unit)) {
+    case OVOffsetUnit::Second:
         addTo(m_cursor.m_second, k);
-    else if (startsWith(unit, "MI"))
+        break;
+    case OVOffsetUnit::Minute:
         addTo(m_cursor.m_minute, k);
-    else if (startsWith(unit, "H"))
+        break;
+    case OVOffsetUnit::Hour:
         addTo(m_cursor.m_hour, k);
-    else if (startsWith(unit, "D"))
+        break;
+    case OVOffsetUnit::Day:
         addTo(m_cursor.m_dayMonth, k);
-    else if (startsWith(unit, "WORKDAY"))
+        break;
+    case OVOffsetUnit::WorkDay:
         return addWorkDays(k);
-    else if (startsWith(unit, "W"))
+    case OVOffsetUnit::Week:
         addTo(m_cursor.m_dayMonth, 7 * k);
-    else if (startsWith(unit, "MO"))
+        break;
+    case OVOffsetUnit::Month:
         addTo(m_cursor.m_month, k);
-    else if (startsWith(unit, "Y"))
+        break;
+    case OVOffsetUnit::Year:
         addTo(m_cursor.m_year, k);
+        break;
+    case OVOffsetUnit::None:
+        break;
+    }
     return true;
 }
 
@@ -941,6 +952,32 @@ bool DateTextParser::spend(std::int64_t units)
     return m_work <= maxWork;
 }
 } // namespace
+
+OVOffsetUnit offsetUnitOf(const std::string& word)
+{
+    if (startsWith(word, "S"))
+        return OVOffsetUnit::Second;
+    if (startsWith(word, "MI"))
+        return OVOffsetUnit::Minute;
+    if (startsWith(word, "H"))
+        return OVOffsetUnit::Hour;
+    if (startsWith(word, "D"))
+        return OVOffsetUnit::Day;
+    if (startsWith(word, "WORKDAY"))
+        return OVOffsetUnit::WorkDay;
+    if (startsWith(word, "W"))
+        return OVOffsetUnit::Week;
+    if (startsWith(word, "MO"))
+        return OVOffsetUnit::Month;
+    if (startsWith(word, "Y"))
+        return OVOffsetUnit::Year;
+    return OVOffsetUnit::None;
+}
+
+bool isTypedOffsetUnit(const std::string& word)
+{
+    return isOffsetUnitWord(word);
+}
 
 int yearOfTwoDigits(int digits, int currentYear)
 {

@@ -90,6 +90,13 @@ int shownZone(const OVDate& shown);
 // through it.
 bool parseTypedTimeOfDay(const std::string& text, int& seconds, std::string& reason);
 
+// The unit an offset's word names ("+3 Days", "+1 Hr", "+2 Mo"), chosen by how the word (upper
+// case, as tokeniseDateText gives it) begins, as every date text reads an offset; None for a word
+// that names none.  isTypedOffsetUnit: whether a typed offset may name the word at all.
+enum class OVOffsetUnit { None, Second, Minute, Hour, Day, WorkDay, Week, Month, Year };
+OVOffsetUnit offsetUnitOf(const std::string& word);
+bool isTypedOffsetUnit(const std::string& word);
+
 // The year that two written digits (0 to 99) stand for in currentYear: the
 // current century's, or the one before when that would put it more than ten
 // years ahead.  The reader and the formatter share it, so that a date is

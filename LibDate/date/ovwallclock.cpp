@@ -3,12 +3,15 @@
 
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovtimezone.h"
 
 namespace Omvari {
 
 namespace {
 constexpr std::int64_t daySeconds = 86400;
+constexpr int hourSeconds = 3600;
 
 // One instant a clock shows a day and time at, with the code it has then.
 struct Pass
@@ -138,12 +141,6 @@ void OVWallClock::placeSlot(const OVWallClock& start, const OVWallClock& end,
     placedEnd = dateAt(ends[bestEnd], endLike.getMicro());
 }
 
-void OVWallClock::moveSlotDays(
-    const OVDate& start, const OVDate& end, std::int64_t days, OVDate& movedStart, OVDate& movedEnd)
-{
-    moveSlot(start, end, of(start).plusDays(days), of(end).plusDays(days), movedStart, movedEnd);
-}
-
 void OVWallClock::moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
     const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd)
 {
@@ -160,14 +157,108 @@ OVDate OVWallClock::steadyOf(const OVDate& date)
 {
     if (!date.isValid() || clockOf(date) != OVZoneLocal)
         return date;
+    // Made directly rather than by makeTimeZoneCode, whose 0 for "no clock shows it" is also
+    // GMT+0's own code.
     const int code = date.getTimeZone();
     const bool daylight = code % 2 != 0;
-    const int steady = makeTimeZoneCode(timeZoneOffset(code, true), !daylight, !daylight);
-    if (steady == 0)
+    const int offset = timeZoneOffset(code, true);
+    const int steady = setDaylightSavingBit(2 * (daylight ? offset : offset - 3600), !daylight);
+    if (!isExplicitTimeZone(steady))
         return date;
     OVDate onSteady = date;
     onSteady.setTimeZone(steady);
     return onSteady;
+}
+
+OVDate OVWallClock::standsFor(const OVDate& date)
+{
+    if (!date.isValid() || clockOf(date) != OVZoneLocal)
+        return date;
+    const std::int64_t instant = secondsOf(date);
+    const int before = localZoneAt(instant - hourSeconds);
+    if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
+        return date;
+    OVDate skipped = date;
+    skipped.setTimeZone(before);
+    int code = before;
+    if (of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
+        return date;
+    return skipped;
+}
+
+namespace {
+
+// The time a move reads date as (OVWallClock::standsFor), save the first instant after a skip:
+// a time typed there (03:00 after a skip to 03:00, 02:30 on Lord Howe) is far likelier than the
+// skip's first instant moved there, and nothing else tells them apart.
+OVDate movedFrom(const OVDate& date)
+{
+    const OVDate named = OVWallClock::standsFor(date);
+    if (named.getTimeZone() == date.getTimeZone())
+        return date;
+    const OVDate before = date - OVDuration(1);
+    return OVWallClock::standsFor(before).getTimeZone() == before.getTimeZone() ? date : named;
+}
+
+// wall moved by offset's calendar part, as a date text's offset moves a date's fields.
+OVWallClock calendarMoved(OVWallClock wall, const OVSlotOffset& offset)
+{
+    std::int64_t year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    const std::int64_t epoch = DayNumber::daysBeforeYear(1970);
+    DayNumber::civilOfDay(wall.day + epoch, year, month, dayOfMonth);
+    wall.day = DayNumber::dayOfCivil(year + offset.years, month + offset.months,
+                   dayOfMonth + 7 * offset.weeks + offset.days)
+        - epoch;
+    return wall;
+}
+
+} // namespace
+
+bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& offset,
+    OVDate& movedStart, OVDate& movedEnd, std::string& reason)
+{
+    return moveSlotBy(start, end, offset, offset, movedStart, movedEnd, reason);
+}
+
+bool OVWallClock::moveSlotBy(const OVDate& start, const OVDate& end,
+    const OVSlotOffset& startOffset, const OVSlotOffset& endOffset, OVDate& movedStart,
+    OVDate& movedEnd, std::string& reason)
+{
+    OVDate newStart = start;
+    OVDate newEnd = end;
+    if (startOffset != endOffset) {
+        OVDate unused;
+        if (!moveSlotBy(start, start, startOffset, newStart, unused, reason)
+            || !moveSlotBy(end, end, endOffset, unused, newEnd, reason))
+            return false;
+    } else if (!startOffset.isNone()) {
+        if (startOffset.hasCalendarPart()) {
+            OVWallClock startWall = of(movedFrom(start));
+            OVWallClock endWall = of(movedFrom(end));
+            // A start the clock moved out of a skipped hour took its end along on its clock.
+            const std::int64_t skipped = of(start).wallSeconds() - startWall.wallSeconds();
+            if (skipped > 0 && clockOf(end) == clockOf(start)
+                && endWall.wallSeconds() == of(end).wallSeconds() && !(end < start))
+                endWall.second -= skipped;
+            moveSlot(start, end, calendarMoved(startWall, startOffset),
+                calendarMoved(endWall, startOffset), newStart, newEnd);
+        }
+        if (startOffset.seconds != 0) {
+            const OVDuration elapsed(static_cast<int>(startOffset.seconds / daySeconds),
+                static_cast<int>(startOffset.seconds % daySeconds), 0);
+            newStart = after(newStart, elapsed);
+            newEnd = after(newEnd, elapsed);
+        }
+    }
+    if (!(end < start) && newEnd < newStart) {
+        reason = "the start would come after the end";
+        return false;
+    }
+    movedStart = newStart;
+    movedEnd = newEnd;
+    return true;
 }
 
 OVDate OVWallClock::dayStart(const OVDate& date, std::int64_t days)

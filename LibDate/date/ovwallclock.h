@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "LibDate/date/ovtimezone.h"
 
@@ -9,6 +10,7 @@ namespace Omvari {
 
 class OVDate;
 class OVDuration;
+struct OVSlotOffset;
 
 // A day and a time of day as a zone's clock shows them.  The one place where wall-clock
 // arithmetic meets instants: a day added, a time of day placed on a day, a day's bounds, a day
@@ -59,10 +61,6 @@ struct OVWallClock
     // pass.  Each end shows the code its clock has at its instant.
     static void placeSlot(const OVWallClock& start, const OVWallClock& end, const OVDate& startLike,
         const OVDate& endLike, OVDate& placedStart, OVDate& placedEnd);
-    // The slot start to end moved by days on the clock (weeks are seven days), each end the same
-    // time of day that many days later on its own clock, placed as moveSlot places them.
-    static void moveSlotDays(const OVDate& start, const OVDate& end, std::int64_t days,
-        OVDate& movedStart, OVDate& movedEnd);
     // The slot start to end moved to the days and times of day startWall and endWall on the
     // clocks of its ends, placed as placeSlot places them.  A slot of some length never comes
     // out empty or reversed: where the times on the clock hold no length (a slot from the first
@@ -70,10 +68,33 @@ struct OVWallClock
     // length after the placed start.
     static void moveSlot(const OVDate& start, const OVDate& end, const OVWallClock& startWall,
         const OVWallClock& endWall, OVDate& movedStart, OVDate& movedEnd);
+    // The one move of a slot by an offset, whatever moves it.  Each end is first read as the
+    // time it stands for (standsFor; a start read so takes an end on its clock along, as
+    // placeSlot took it), then the offset's calendar part moves its day and time on its own
+    // clock (months and years as a date text's offset moves them, a day past the month's end
+    // carrying into the next), both placed as moveSlot places them; then the elapsed part moves
+    // each by that much time passing (after).  An offset of nothing moves nothing, so a date in
+    // a repeated hour keeps its pass.  A lone date is a slot of two equal ends.  A move that
+    // would put the start after the end, where it was not before, moves nothing: false, and
+    // reason says why.
+    static bool moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& offset,
+        OVDate& movedStart, OVDate& movedEnd, std::string& reason);
+    // The same with an offset for each end: equal ones move the slot whole as above, others
+    // move each end as a lone date by its own (an offset of nothing leaves it), and the start
+    // may not come after the end either.
+    static bool moveSlotBy(const OVDate& start, const OVDate& end, const OVSlotOffset& startOffset,
+        const OVSlotOffset& endOffset, OVDate& movedStart, OVDate& movedEnd, std::string& reason);
+    // The time date stands for: where the machine's clock skipped forward within the hour before
+    // date and date is where it moved a skipped time, that skipped time, shown on the offset the
+    // clock had before the change (the same instant); else date itself.  A repeat and a move
+    // read a date so: a Saturday 02:30 moved a day lands on Sunday's 03:30 and steps on from
+    // 02:30.
+    static OVDate standsFor(const OVDate& date);
     // date's day and time on a fixed offset that neither skips nor repeats: date itself where it
     // runs on a fixed offset, else its offset in the other daylight-saving state, which the
-    // machine's clock does not show then.  A relative date text read over it moves the day and
-    // time as they stand on the clock, with no change of the machine's bending them.
+    // machine's clock does not show then (GMT+0 for Dublin's winter "GMT-1 DST", and the other
+    // way round; every offset and half-hour change alike).  A relative date text read over it moves
+    // the day and time as they stand on the clock, with no change of the machine's bending them.
     static OVDate steadyOf(const OVDate& date);
     // Seconds since 1970-01-01 00:00 on the clock, as if the clock were universal time: the
     // hours between two of them are the hours between them on the clock.

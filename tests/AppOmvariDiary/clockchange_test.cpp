@@ -212,8 +212,9 @@ protected:
 // Postpone Day, and Postpone by a week, move an hour's appointment into and out of each change:
 // its start keeps its time on the clock (one the change skips moved on as the clock moves it, its
 // end taken along) and its end its own time, so that it keeps its hours on the clock: an hour into
-// a change, and out of one the hours its clock showed there (none, where it ran from one pass of a
-// repeated hour to the other, keeps its hour), saved and read back.
+// a change, and out of one the hours between the times its ends stand for (an end the clock moved
+// out of a skipped hour read as that hour's time; none, where it ran from one pass of a repeated
+// hour to the other, keeps its hour), saved and read back.
 TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
 {
     for (const ClockChange& change : changes) {
@@ -238,7 +239,9 @@ TEST_F(ClockChangeEntries, PostponeKeepsAnAppointmentsLength)
             SCOPED_TRACE(move.way);
             const int id = appointment(move.start);
             const OVDateSlot was = at(id).getSpent()->getDate();
-            const std::int64_t onClock = OVWallClock::of(was.getEnd()).wallSeconds()
+            // An end the clock moved out of a skipped hour is read as the time it stands for.
+            const std::int64_t onClock
+                = OVWallClock::of(OVWallClock::standsFor(was.getEnd())).wallSeconds()
                 - OVWallClock::of(was.getStart()).wallSeconds();
             ASSERT_EQ(postpone(id, move.offset), OVErrC_ok);
             saveAndReopen();
@@ -276,6 +279,162 @@ TEST_F(ClockChangeEntries, PostponePutsEachEndAtItsTimeOnTheClock)
                     at(moved[i].first).getSpent()->getDate());
             }
         });
+    }
+}
+
+// A night the clocks change, and a time its change skips (spring) or repeats (autumn).
+struct MoveNight
+{
+    const char* name;
+    const char* tz;
+    const char* day; // the change day, on the clock
+    const char* into; // "hh:mm" skipped or repeated that night
+};
+
+const MoveNight moveNights[] = {
+    { "Berlin spring", tzBerlin, "2026-03-29", "02:30" },
+    { "Berlin autumn", tzBerlin, "2026-10-25", "02:30" },
+    { "New York spring", tzNewYork, "2026-03-08", "02:30" },
+    { "New York autumn", tzNewYork, "2026-11-01", "01:30" },
+    { "Dublin spring", tzDublin, "2026-03-29", "01:30" },
+    { "Dublin autumn", tzDublin, "2026-10-25", "01:30" },
+    { "Lord Howe spring", tzLordHowe, "2026-10-04", "02:15" },
+    { "Lord Howe autumn", tzLordHowe, "2026-04-05", "01:45" },
+};
+
+// Postpone Day, a typed "+1 Day" and Postpone Day again, one after the other, move a meeting
+// of an hour at 01:30, a 22:00 to 06:00 shift, a two-day and a month-long appointment over each
+// change night, an end of each on the time the night skips or repeats: after each move each end
+// is where placing its first day and time that many days later puts it on the clock (an end out
+// of a skipped hour back at its time the next day, not drifting on by the change), saved and
+// read back after the last.
+TEST_F(ClockChangeEntries, ThreeMovesInARowKeepEachEndOnTheClock)
+{
+    for (const MoveNight& night : moveNights) {
+        SCOPED_TRACE(night.name);
+        ZoneScope zone(night.tz);
+        const OVDate changeDay = dateAt(std::string(night.day) + " 00:00", OVZoneLocal);
+        const std::int64_t day = OVWallClock::of(changeDay).day;
+        const auto wallAt = [](std::int64_t d, const char* time) {
+            int hour = 0, minute = 0;
+            std::sscanf(time, "%d:%d", &hour, &minute);
+            return OVWallClock { d, hour * 3600 + minute * 60 };
+        };
+        const struct
+        {
+            const char* name;
+            OVWallClock start;
+            OVWallClock end;
+        } kinds[] = {
+            { "meeting at 01:30", wallAt(day - 1, "01:30"), wallAt(day - 1, "02:30") },
+            { "meeting on the change", wallAt(day - 1, night.into), wallAt(day - 1, "04:00") },
+            { "shift", wallAt(day - 2, "22:00"), wallAt(day - 1, "06:00") },
+            { "two days", wallAt(day - 3, night.into), wallAt(day - 1, night.into) },
+            { "a month", wallAt(day - 31, "09:00"), wallAt(day - 1, night.into) },
+        };
+        OVDate like;
+        like.setTimeT(OVWallClock::secondsOf(changeDay), OVZoneLocal);
+        std::vector<int> ids;
+        for (const auto& kind : kinds) {
+            OVDate start, end;
+            OVWallClock::placeSlot(kind.start, kind.end, like, like, start, end);
+            ids.push_back(add(kind.name, -1, 'A'));
+            at(ids.back()).getSpent()->setDate(OVDateSlot(start, end));
+        }
+        ASSERT_EQ(plan.commitTransaction("Appointments"), OVErrC_ok);
+        const char* const offsets[] = { "", "+1 Day", "" };
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            for (const int id : ids)
+                ASSERT_EQ(postpone(id, offsets[step - 1]), OVErrC_ok);
+            if (step == 3)
+                saveAndReopen();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                SCOPED_TRACE(kinds[i].name);
+                OVDate start, end;
+                OVWallClock::placeSlot(kinds[i].start.plusDays(step), kinds[i].end.plusDays(step),
+                    like, like, start, end);
+                const OVDateSlot slot = at(ids[i]).getSpent()->getDate();
+                EXPECT_EQ(shown(slot), shown(OVDateSlot(start, end)));
+                EXPECT_EQ(slot.getStart(), start) << slot.getStart().format("%C %Z");
+                EXPECT_EQ(slot.getEnd(), end) << slot.getEnd().format("%C %Z");
+            }
+        }
+    }
+}
+
+// Postpone by a typed offset moves by its parts: hours are elapsed time and days days on the
+// clock, both where both are named; an offset of nothing stores nothing, a date in the repeated
+// hour keeping its pass; a move that would put the start after the end is refused with why and
+// stores nothing.  Saved and read back.
+TEST_F(ClockChangeEntries, PostponeByAnOffsetMovesByItsParts)
+{
+    const struct
+    {
+        const char* name;
+        const char* tz;
+        OVDate start; // of an hour's appointment, or of a shift to 06:00 the next day
+        bool shift;
+        const char* startText;
+        const char* endText;
+        const char* shown; // the slot after, on the clock with its codes; empty: refused
+    } cases[] = {
+        { "nothing, first pass", tzNewYork, OVDate(2026, 10, 0, 5, 30, 0, 0, 0), false, "+0 Days",
+            "+0 Days", "2026-11-01 01:30 GMT-05 DST to 01:30 GMT-05" },
+        { "there and back", tzNewYork, OVDate(2026, 10, 0, 5, 30, 0, 0, 0), false, "+1 Day +-1 Day",
+            "+1 Day +-1 Day", "2026-11-01 01:30 GMT-05 DST to 01:30 GMT-05" },
+        { "24 hours", tzBerlin, OVDate(2026, 2, 27, 9, 0, 0, 0, 0), false, "+24 Hours", "+24 Hours",
+            "2026-03-29 11:00 GMT+01 DST to 12:00 GMT+01 DST" },
+        { "a day and an hour", tzBerlin, OVDate(2026, 2, 27, 9, 0, 0, 0, 0), false,
+            "+1 Day +1 Hour", "+1 Day +1 Hour", "2026-03-29 11:00 GMT+01 DST to 12:00 GMT+01 DST" },
+        { "a day, by hours", tzBerlin, OVDate(2026, 2, 27, 9, 0, 0, 0, 0), false, "+1 Day",
+            "+1 Day", "2026-03-29 10:00 GMT+01 DST to 11:00 GMT+01 DST" },
+        { "a week back", tzDublin, OVDate(2026, 3, 3, 21, 0, 0, 0, 0), true, "+-1 Week", "+-1 Week",
+            "2026-03-28 22:00 GMT-01 DST to 06:00 GMT+01" },
+        { "start past its end", tzBerlin, OVDate(2026, 2, 27, 21, 0, 0, 0, 0), true, "+1 Day", "",
+            "" },
+        { "end before its start", tzBerlin, OVDate(2026, 2, 27, 21, 0, 0, 0, 0), true, "",
+            "+-1 Day", "" },
+    };
+    std::vector<std::pair<int, OVDateSlot>> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneScope zone(c.tz);
+        OVDate start = c.start;
+        start.setTimeZone(OVZoneLocal);
+        OVDate end = OVWallClock::after(start, OVDuration(3600));
+        if (c.shift) {
+            OVWallClock endWall = OVWallClock::of(start);
+            endWall = { endWall.day + 1, 6 * 3600 };
+            end = endWall.placedLike(start);
+        }
+        const int id = add(c.name, -1, 'A');
+        at(id).getSpent()->setDate(OVDateSlot(start, end));
+        ASSERT_EQ(plan.commitTransaction("Appointment"), OVErrC_ok);
+        const OVDateSlot was = at(id).getSpent()->getDate();
+        auto param = record({ { id, -1 } });
+        param->setFromAction("Postpone", c.startText, c.endText, "", "");
+        const int result = mgr.doAction("Postpone", param.get(), "");
+        const OVDateSlot slot = at(id).getSpent()->getDate();
+        if (*c.shown) {
+            EXPECT_EQ(result, OVErrC_ok);
+            EXPECT_EQ(
+                slot.getStart().format("%Y-%m-%d %H:%M %Z to ") + slot.getEnd().format("%H:%M %Z"),
+                c.shown);
+        } else {
+            EXPECT_NE(result, OVErrC_ok);
+            EXPECT_TRUE(OVError::instance()->hasPendingError());
+            while (OVError::instance()->hasPendingError())
+                OVError::instance()->popPendingError();
+            EXPECT_EQ(slot.getStart(), was.getStart());
+            EXPECT_EQ(slot.getEnd(), was.getEnd());
+        }
+        made.emplace_back(id, slot);
+    }
+    saveAndReopen();
+    for (const auto& [id, slot] : made) {
+        EXPECT_EQ(at(id).getSpent()->getDate().getStart(), slot.getStart());
+        EXPECT_EQ(at(id).getSpent()->getDate().getEnd(), slot.getEnd());
     }
 }
 

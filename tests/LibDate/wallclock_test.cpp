@@ -5,6 +5,7 @@
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovdaynumber.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovwallclock.h"
 #include "tests/LibDate/zonescope.h"
@@ -366,9 +367,118 @@ TEST(WallClockSlots, AMovedSlotOfSomeLengthIsNeverEmpty)
         const OVDate end = OVWallClock::after(start, OVDuration(3600));
         ASSERT_EQ(wallText(OVWallClock::of(end)), wallText(wall));
         OVDate movedStart, movedEnd;
-        OVWallClock::moveSlotDays(start, end, c.days, movedStart, movedEnd);
+        OVSlotOffset offset;
+        offset.days = c.days;
+        std::string why;
+        ASSERT_TRUE(OVWallClock::moveSlotBy(start, end, offset, movedStart, movedEnd, why));
         EXPECT_EQ(wallText(OVWallClock::of(movedStart)), wallText(wall.plusDays(c.days)));
         EXPECT_EQ(OVWallClock::secondsOf(movedEnd) - OVWallClock::secondsOf(movedStart), 3600);
         EXPECT_EQ(movedEnd.getTimeZone(), localZoneAt(OVWallClock::secondsOf(movedEnd)));
+    }
+}
+
+namespace {
+
+// An offset's parts as "years months weeks days seconds".
+std::string partsOf(const OVSlotOffset& offset)
+{
+    return std::to_string(offset.years) + " " + std::to_string(offset.months) + " "
+        + std::to_string(offset.weeks) + " " + std::to_string(offset.days) + " "
+        + std::to_string(offset.seconds);
+}
+
+} // namespace
+
+// An offset text reads with the date reader's words into a calendar part and an elapsed part;
+// anything else (a date, workdays, a word that is no unit) is no offset, a refused unit with why.
+TEST(WallClockSlots, AnOffsetTextReadsAsItsCalendarAndElapsedParts)
+{
+    const struct
+    {
+        const char* text;
+        const char* parts; // empty: no offset
+        bool refused; // with a reason
+    } cases[] = {
+        { "+1 Day +1 Hour", "0 0 0 1 3600", false },
+        { "+24 Hours", "0 0 0 0 86400", false },
+        { "+0 Days", "0 0 0 0 0", false },
+        { " +-1 Week", "0 0 -1 0 0", false },
+        { "+2 mo +1 yr +3 mins +4 secs", "1 2 0 0 184", false },
+        { "+1:30", "0 0 0 0 5400", false },
+        { "+1 Day +-1 Day", "0 0 0 0 0", false },
+        { "+2 Workdays", "", false },
+        { "next friday", "", false },
+        { "2026-03-29 10:00", "", false },
+        { "+1 Day 10:00", "", false },
+        { "", "", false },
+        { "+3 zz", "", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OVSlotOffset offset;
+        offset.days = 99;
+        std::string reason;
+        const bool read = OVSlotOffset::read(c.text, offset, &reason);
+        EXPECT_EQ(read, *c.parts != 0);
+        EXPECT_EQ(partsOf(offset), *c.parts ? c.parts : "0 0 0 99 0");
+        EXPECT_EQ(!reason.empty(), c.refused) << reason;
+    }
+}
+
+// Every date on the machine's clock has a steady twin, the same day and time on a fixed offset:
+// GMT+0 with or without the daylight-saving flag (Dublin's winter, London's), half-hour changes
+// and every other offset alike.
+TEST(WallClockSlots, EveryCodeHasASteadyClock)
+{
+    const struct
+    {
+        const char* zone;
+        OVDate date;
+    } cases[] = {
+        { tzDublin, OVDate(2026, 2, 27, 22, 0, 0, 0, 0) },
+        { tzDublin, OVDate(2026, 6, 1, 22, 0, 0, 0, 0) },
+        { tzLondon, OVDate(2026, 0, 10, 9, 0, 0, 0, 0) },
+        { tzLondon, OVDate(2026, 6, 10, 9, 0, 0, 0, 0) },
+        { tzLordHowe, OVDate(2026, 0, 10, 9, 0, 0, 0, 0) },
+        { tzLordHowe, OVDate(2026, 6, 10, 9, 0, 0, 0, 0) },
+        { tzBerlin, OVDate(2026, 0, 10, 9, 0, 0, 0, 0) },
+        { tzNewYork, OVDate(2026, 6, 10, 9, 0, 0, 0, 0) },
+        { tzKiritimati, OVDate(2026, 6, 10, 9, 0, 0, 0, 0) },
+    };
+    for (const auto& c : cases) {
+        ZoneScope scope(c.zone);
+        OVDate date = c.date;
+        date.setTimeZone(OVZoneLocal);
+        SCOPED_TRACE(std::string(c.zone) + " " + shownText(date));
+        const OVDate steady = OVWallClock::steadyOf(date);
+        EXPECT_NE(OVWallClock::clockOf(steady), OVZoneLocal) << steady.getTimeZone();
+        EXPECT_EQ(OVWallClock::of(steady).wallSeconds(), OVWallClock::of(date).wallSeconds());
+    }
+}
+
+// A date the clock moved out of a skipped hour stands for the skipped time, at the same instant;
+// any other date, the repeated hour's included, for itself.
+TEST(WallClockSlots, ADateOutOfASkippedHourStandsForTheSkippedTime)
+{
+    const struct
+    {
+        const char* zone;
+        OVWallClock wall;
+        OVWallClock standsFor;
+    } cases[] = {
+        { tzBerlin, wallOf(2027, 3, 28, 2, 30), wallOf(2027, 3, 28, 2, 30) },
+        { tzBerlin, wallOf(2027, 3, 28, 4, 0), wallOf(2027, 3, 28, 4, 0) },
+        { tzDublin, wallOf(2027, 3, 28, 1, 30), wallOf(2027, 3, 28, 1, 30) },
+        { tzLordHowe, wallOf(2027, 10, 3, 2, 15), wallOf(2027, 10, 3, 2, 15) },
+        { tzLordHowe, wallOf(2027, 10, 3, 3, 15), wallOf(2027, 10, 3, 3, 15) },
+        { tzNewYork, wallOf(2027, 11, 7, 1, 30), wallOf(2027, 11, 7, 1, 30) },
+    };
+    for (const auto& c : cases) {
+        ZoneScope scope(c.zone);
+        SCOPED_TRACE(std::string(c.zone) + " " + wallText(c.wall));
+        const OVDate date = c.wall.placedOn(OVZoneLocal);
+        const OVDate named = OVWallClock::standsFor(date);
+        EXPECT_EQ(named.toTimeT(), date.toTimeT());
+        EXPECT_EQ(wallText(OVWallClock::of(named)), wallText(c.standsFor));
     }
 }

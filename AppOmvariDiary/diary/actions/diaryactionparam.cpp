@@ -23,6 +23,8 @@ struct DiaryActionParam::Impl
     OVDateSlot m_dayRange; // the calendar's day range
     std::string m_postponeStart; // new start text of "Postpone"
     std::string m_postponeEnd; // new end text of "Postpone"
+    ItemDateMove m_postponeStartMove; // the new start of "Postpone", as text or value
+    ItemDateMove m_postponeEndMove; // the new end, likewise
     std::string m_query; // query run by "Query"
     std::string m_fileName; // file of the exports and the import
     int m_depth = -1; // levels exported by "ExportTree"; -1 when not given
@@ -45,6 +47,8 @@ struct DiaryActionParam::Impl
         m_dayRange = other.m_dayRange;
         m_postponeStart = other.m_postponeStart;
         m_postponeEnd = other.m_postponeEnd;
+        m_postponeStartMove = other.m_postponeStartMove;
+        m_postponeEndMove = other.m_postponeEndMove;
         m_query = other.m_query;
         m_fileName = other.m_fileName;
         m_depth = other.m_depth;
@@ -175,6 +179,8 @@ void DiaryActionParam::setFromAction(const std::string& action, const std::strin
     if (action == "Postpone") {
         impl->m_postponeStart = s1;
         impl->m_postponeEnd = s2;
+        impl->m_postponeStartMove = ItemDateMove::typed(s1);
+        impl->m_postponeEndMove = ItemDateMove::typed(s2);
     } else if (action == "Query") {
         impl->m_queryParam.clear();
         impl->m_query = s1;
@@ -257,6 +263,24 @@ const std::string& DiaryActionParam::getPostponeStart() const
 const std::string& DiaryActionParam::getPostponeEnd() const
 {
     return impl->m_postponeEnd;
+}
+
+const ItemDateMove& DiaryActionParam::getPostponeStartMove() const
+{
+    return impl->m_postponeStartMove;
+}
+
+const ItemDateMove& DiaryActionParam::getPostponeEndMove() const
+{
+    return impl->m_postponeEndMove;
+}
+
+void DiaryActionParam::setPostponeMoves(const ItemDateMove& start, const ItemDateMove& end)
+{
+    impl->m_postponeStartMove = start;
+    impl->m_postponeEndMove = end;
+    impl->m_postponeStart = start.text;
+    impl->m_postponeEnd = end.text;
 }
 
 const std::string& DiaryActionParam::getQuery() const

@@ -1,6 +1,7 @@
 // DiaryActionParam: everything a named planner action needs besides its name.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/itemdatemove.h"
 #include "LibGui/base/ovactionmgr.h"
 
 #include <memory>
@@ -54,6 +55,11 @@ public:
     const OVDateSlot& getDayRange() const;
     const std::string& getPostponeStart() const;
     const std::string& getPostponeEnd() const;
+    // Where "Postpone" puts each date: as typed (the texts above, as setFromAction gives them),
+    // or the dates or offsets a dialog holds as values, which setPostponeMoves gives.
+    const ItemDateMove& getPostponeStartMove() const;
+    const ItemDateMove& getPostponeEndMove() const;
+    void setPostponeMoves(const ItemDateMove& start, const ItemDateMove& end);
     const std::string& getQuery() const;
     const std::string& getFileName() const;
     int getDepth() const;

@@ -47,13 +47,15 @@ int timeItem(int sequence)
     return sequence > 0 && DiaryEntry::getItemKind(sequence) == 'r' ? -1 : sequence;
 }
 
-// The new start and end texts of "Postpone" (as the caller gave them) or "PostponeDay".
-std::pair<std::string, std::string> postponeTexts(
+// Where "Postpone" (as the caller gave it) or "PostponeDay" puts the start and end.
+std::pair<ItemDateMove, ItemDateMove> postponeMoves(
     const std::string& action, const DiaryActionParam& param)
 {
     if (action == A::Postpone)
-        return { param.getPostponeStart(), param.getPostponeEnd() };
-    return { "+1 day", "+1 day" };
+        return { param.getPostponeStartMove(), param.getPostponeEndMove() };
+    OVSlotOffset day;
+    day.days = 1;
+    return { ItemDateMove::by(day), ItemDateMove::by(day) };
 }
 
 } // namespace
@@ -621,7 +623,7 @@ struct DiaryActionMgr::EntryActionCall
     }
     static int postpone(EntryActionCall& c)
     {
-        const auto [start, end] = postponeTexts(c.m_action, c.m_param);
+        const auto [start, end] = postponeMoves(c.m_action, c.m_param);
         OV_CHECK(c.m_entry.setTimeItem(start, end, timeItem(c.m_sequence)));
         c.caption(c.is(A::Postpone) ? "Postpone" : "Postpone 1 Day");
         return OVErrC_ok;
@@ -755,7 +757,7 @@ DiaryActionMgr::EntryActionHandler DiaryActionMgr::findEntryAction(const std::st
 
 int DiaryActionMgr::checkPostpone(const std::string& action, const DiaryActionParam& param) const
 {
-    const auto [startText, endText] = postponeTexts(action, param);
+    const auto [startMove, endMove] = postponeMoves(action, param);
     const OVIdList& selection = param.getSelectedId();
     for (int i = 0; i < selection.count(); ++i) {
         const DiaryEntry* entry = impl->m_diary->getEntry(selection.getId(i));
@@ -764,7 +766,7 @@ int DiaryActionMgr::checkPostpone(const std::string& action, const DiaryActionPa
         std::string reason;
         if (entry
             && !entry->readTimeItem(
-                startText, endText, timeItem(selection.getSeq(i)), start, end, reason))
+                startMove, endMove, timeItem(selection.getSeq(i)), start, end, reason))
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
     }
     return OVErrC_ok;

@@ -1,6 +1,7 @@
 // DiaryEntry: one node of the plan's entry tree, with its children and its nine aspects.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/itemdatemove.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "LibCore/base/ovinlinerecord.h"
 #include "LibDatabase/db/object/ovdbobject.h"
@@ -308,29 +309,28 @@ public:
     // itemId below 1: the entry's own dates; 'p' or 's' item ids: that
     // planned slot or session.  Each text is read after its present date
     // (readItemDate); a slot (not a task's two dates) that both texts move by
-    // one offset ends its length after its new start.  A text that names no
-    // date, or a move of a date that the entry's repeat places before it
-    // begins, is a user error naming the field and why, and nothing changes.
-    // Dates that stay as they are touch nothing.
+    // one offset moves whole (OVWallClock::moveSlotBy).  A text that names no
+    // date, a move of a date that the entry's repeat places before it
+    // begins, or one that would put a slot's start after its end, is a user
+    // error naming the field and why, and nothing changes.  Dates that stay
+    // as they are touch nothing.
     int setTimeItem(const std::string& startText, const std::string& endText, int itemId);
+    // The same with each date given as a date, an offset or a text (ItemDateMove).
+    int setTimeItem(const ItemDateMove& startMove, const ItemDateMove& endMove, int itemId);
     // The new start and end that setTimeItem would store; the entry does not
     // change.  What setTimeItem refuses gives false and, in reason, why.
     bool readTimeItem(const std::string& startText, const std::string& endText, int itemId,
         OVDate& start, OVDate& end, std::string& reason) const;
+    bool readTimeItem(const ItemDateMove& startMove, const ItemDateMove& endMove, int itemId,
+        OVDate& start, OVDate& end, std::string& reason) const;
     // A date typed for a time item, read exactly (OVDate::readTyped) after
-    // present, the item's date as a value: an offset ("+1 Day") moves it, a
-    // time alone keeps its day, a date wins.  An empty text, or an offset
-    // with no present date, leaves present.  A text that names no date gives
-    // false and, in reason, why, the field named as name (refusalText).
+    // present, the item's date as a value: an offset alone ("+1 Day") moves
+    // it as OVWallClock::moveSlotBy moves a lone date, a time alone keeps its
+    // day, a date wins.  An empty text, or an offset with no present date,
+    // leaves present.  A text that names no date gives false and, in reason,
+    // why, the field named as name (refusalText).
     static bool readItemDate(const OVDate& present, const std::string& text,
         const std::string& name, OVDate& out, std::string& reason);
-    // A slot start to end moved whole by one offset typed for both ends ("+1 Day", "+-1 Hour"),
-    // as Postpone moves one: by days, weeks, months or years each end is the same time of day
-    // that much later on its own clock and the slot keeps its hours there
-    // (OVWallClock::moveSlot); by hours, minutes or seconds both ends move by that elapsed time.
-    // An offset that names no move gives false and leaves moved untouched.
-    static bool moveSlotBy(const OVDate& start, const OVDate& end, const std::string& offset,
-        OVDate& movedStart, OVDate& movedEnd);
     // A percentage typed into the field named name, read as the Complete
     // field reads it: a number in the locale's form, a '%' after it allowed,
     // 0 to 100; blank is 0.  Any other text gives false and, in reason, why.

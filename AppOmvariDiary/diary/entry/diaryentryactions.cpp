@@ -19,6 +19,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
@@ -104,11 +105,22 @@ bool isDated(const OVDate& date)
     return date.isValid() && !date.isBeginning();
 }
 
-// Whether both texts are one offset ("+1 day", " +1 Week"), which moves a slot whole.
-bool isOneOffset(const std::string& startText, const std::string& endText)
+// The offset a date's move names: one given as a value, or a text of offsets alone.
+bool offsetOf(const ItemDateMove& move, OVSlotOffset& offset)
 {
-    const std::size_t first = startText.find_first_not_of(" \t");
-    return first != std::string::npos && startText[first] == '+' && startText == endText;
+    if (move.date.isValid())
+        return false;
+    if (move.byOffset) {
+        offset = move.offset;
+        return true;
+    }
+    return OVSlotOffset::read(move.text, offset);
+}
+
+// Why a move refused by OVWallClock::moveSlotBy moves nothing, naming the field it moved.
+std::string slotRefusal(const std::string& name, const std::string& why, const OVDate& end)
+{
+    return name + ": " + why + " (" + end.format("%C") + "); nothing is moved";
 }
 
 } // namespace
@@ -224,49 +236,55 @@ bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
         reason = refusalText(name, text, "date", why);
         return false;
     }
+    OVSlotOffset offset;
+    if (dated && OVSlotOffset::read(text, offset)) {
+        OVDate unused;
+        return OVWallClock::moveSlotBy(present, present, offset, out, unused, why)
+            || (reason = refusalText(name, text, "date", why), false);
+    }
     // The beginning of time is no day to count from: an offset leaves it, as
     // it leaves no date at all, also when blanks lead it (" +1 Day", as the
     // dialog joins a quick move for several entries).
     const std::size_t first = text.find_first_not_of(" \t");
-    const bool offset = first != std::string::npos && text[first] == '+';
-    out = read.isInfinite() || (!dated && offset) ? present : read;
+    const bool isOffset = first != std::string::npos && text[first] == '+';
+    out = read.isInfinite() || (!dated && isOffset) ? present : read;
     return true;
 }
 
-bool DiaryEntry::moveSlotBy(const OVDate& start, const OVDate& end, const std::string& offset,
-    OVDate& movedStart, OVDate& movedEnd)
+namespace {
+
+// One date's new place: a date given as a value, an offset moving the present one (none where
+// nothing is dated), else the text read after it.
+bool movedDate(const OVDate& present, const ItemDateMove& move, const std::string& name,
+    OVDate& out, std::string& reason)
 {
-    // The offset read over each end's day and time on a fixed offset, where no change bends it:
-    // what it does to the fields there is what it does to them on the end's own clock.
-    const auto movedWall = [&offset](const OVDate& date, OVWallClock& moved) {
-        const OVDate fields = OVWallClock::steadyOf(date);
-        const OVDate read = OVDate::readTyped(offset, nullptr, &fields, nullptr);
-        if (!read.isValid())
-            return false;
-        moved = OVWallClock::at(OVWallClock::secondsOf(read), fields.getTimeZone());
-        return true;
-    };
-    OVWallClock startWall;
-    OVWallClock endWall;
-    if (!movedWall(start, startWall) || !movedWall(end, endWall))
-        return false;
-    // A move that keeps the time of day is one of whole days on the clock; any other moves both
-    // ends by the time that passes.
-    const OVWallClock present = OVWallClock::of(start);
-    if (startWall.second == present.second) {
-        OVWallClock::moveSlot(start, end, startWall, endWall, movedStart, movedEnd);
+    if (move.date.isValid()) {
+        out = move.date;
         return true;
     }
-    const std::int64_t seconds = startWall.wallSeconds() - present.wallSeconds();
-    const OVDuration elapsed(
-        static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
-    movedStart = OVWallClock::after(start, elapsed);
-    movedEnd = OVWallClock::after(end, elapsed);
-    return true;
+    if (!move.byOffset)
+        return DiaryEntry::readItemDate(present, move.text, name, out, reason);
+    out = present;
+    std::string why;
+    OVDate unused;
+    if (!isDated(present)
+        || OVWallClock::moveSlotBy(present, present, move.offset, out, unused, why))
+        return true;
+    reason = name + ": " + why;
+    return false;
 }
+
+} // namespace
 
 bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& endText, int itemId,
     OVDate& start, OVDate& end, std::string& reason) const
+{
+    return readTimeItem(
+        ItemDateMove::typed(startText), ItemDateMove::typed(endText), itemId, start, end, reason);
+}
+
+bool DiaryEntry::readTimeItem(const ItemDateMove& startMove, const ItemDateMove& endMove,
+    int itemId, OVDate& start, OVDate& end, std::string& reason) const
 {
     start = OVDate::beginning();
     end = OVDate::beginning();
@@ -286,28 +304,49 @@ bool DiaryEntry::readTimeItem(const std::string& startText, const std::string& e
     }
     // Named as the postpone dialog labels its fields.
     const bool task = place == ItemPlace::TaskDates;
+    const std::string startName = task ? "After" : "Start";
+    const std::string endName = task ? "Due" : "End";
     const OVDate presentStart = start;
     const OVDate presentEnd = end;
-    if (!readItemDate(start, startText, task ? "After" : "Start", start, reason)
-        || !readItemDate(end, endText, task ? "Due" : "End", end, reason))
+    // A slot moved by offsets moves in one step of the date library, which keeps its hours on
+    // the clock and never puts its start after its end, where each end read on its own would
+    // take a skipped or repeated hour each its own way.
+    OVSlotOffset startOffset;
+    OVSlotOffset endOffset;
+    const bool slot
+        = !task && isDated(presentStart) && isDated(presentEnd) && !(presentEnd < presentStart);
+    if (slot && offsetOf(startMove, startOffset) && offsetOf(endMove, endOffset)) {
+        std::string why;
+        if (OVWallClock::moveSlotBy(
+                presentStart, presentEnd, startOffset, endOffset, start, end, why))
+            return true;
+        reason = slotRefusal(startName, why, presentEnd);
+        return false;
+    }
+    if (!movedDate(presentStart, startMove, startName, start, reason)
+        || !movedDate(presentEnd, endMove, endName, end, reason))
         return false;
     if (task)
         return repeatLetsMove(*this, true, presentStart, start, reason)
             && repeatLetsMove(*this, false, presentEnd, end, reason);
-    // A slot moved by one offset moves whole and keeps its hours on the clock, where each end
-    // read on its own would take a skipped or repeated hour each its own way.
-    if (isOneOffset(startText, endText) && isDated(presentStart) && isDated(presentEnd)
-        && presentStart <= presentEnd)
-        moveSlotBy(presentStart, presentEnd, startText, start, end);
+    if (slot && isDated(start) && isDated(end) && end < start) {
+        reason = slotRefusal(startName, "the start would come after the end", end);
+        return false;
+    }
     return true;
 }
 
 int DiaryEntry::setTimeItem(const std::string& startText, const std::string& endText, int itemId)
 {
+    return setTimeItem(ItemDateMove::typed(startText), ItemDateMove::typed(endText), itemId);
+}
+
+int DiaryEntry::setTimeItem(const ItemDateMove& startMove, const ItemDateMove& endMove, int itemId)
+{
     OVDate start;
     OVDate end;
     std::string reason;
-    if (!readTimeItem(startText, endText, itemId, start, end, reason))
+    if (!readTimeItem(startMove, endMove, itemId, start, end, reason))
         return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
     // Dates that stay as they are change nothing, and touch nothing that a
     // step would record.

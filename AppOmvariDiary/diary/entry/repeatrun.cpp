@@ -195,16 +195,8 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
 // 23:00 steps to 23:30 the next day, not to the day after.
 OVDate namedOf(const RepeatRun& run, const std::string& rule, const OVDate& date)
 {
-    if (rule.empty() || !date.isValid() || OVWallClock::clockOf(date) != OVZoneLocal)
-        return date;
-    const std::int64_t instant = OVWallClock::secondsOf(date);
-    const int before = localZoneAt(instant - daylightChange);
-    if (timeZoneOffset(before, true) >= timeZoneOffset(date.getTimeZone(), true))
-        return date;
-    OVDate skipped = date;
-    skipped.setTimeZone(before);
-    int code = before;
-    if (OVWallClock::of(skipped).instantOn(OVZoneLocal, OVZoneNoneHeld, code) != instant)
+    const OVDate skipped = OVWallClock::standsFor(date);
+    if (rule.empty() || skipped.getTimeZone() == date.getTimeZone())
         return date;
     const auto keepsTime = [&run, &rule](const OVDate& from) {
         const OVDate next = run.apply(rule, OVWallClock::steadyOf(from));

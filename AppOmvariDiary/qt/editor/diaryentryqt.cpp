@@ -17,6 +17,7 @@
 #include "LibDatabase/qt/ovdbmanagerqt.h"
 #include "LibDatabase/qt/ovscriptlistqt.h"
 #include "LibDatabase/qt/ovupdatepauseqt.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
@@ -547,21 +548,22 @@ std::string DiaryEntryQt::Impl::warningText(const std::string& message) const
 
 OVDateSlot DiaryEntryQt::keptLength(const OVDate& start) const
 {
-    // A start moved by whole days to the same time of day on its clock moves the slot as
-    // Postpone does: each end where its own time falls on that day's clock, so that a shift
-    // keeps its hours across a change.  Any other start keeps the elapsed length after it.
+    // The slot as opened moves as Postpone moves one: by the days on the clock between the two
+    // starts, each end at its own time on that day's clock, so that a shift keeps its hours
+    // across a change; then by the time that passes to the new start.  A start on another clock
+    // keeps the elapsed length after it.
     const OVDateSlot& opened = impl->m_opened;
     const OVDate& was = opened.getStart();
-    if (was.isValid() && opened.getEnd().isValid() && !(opened.getEnd() < was)) {
-        const int clock = OVWallClock::clockOf(was);
-        const OVWallClock from = OVWallClock::of(was);
-        const OVWallClock to = OVWallClock::at(OVWallClock::secondsOf(start), clock);
-        if (OVWallClock::clockOf(start) == clock && to.second == from.second) {
-            OVDate movedStart;
-            OVDate movedEnd;
-            OVWallClock::moveSlotDays(
-                was, opened.getEnd(), to.day - from.day, movedStart, movedEnd);
-            if (OVWallClock::of(movedStart).second == to.second)
+    if (was.isValid() && opened.getEnd().isValid() && !(opened.getEnd() < was)
+        && OVWallClock::clockOf(start) == OVWallClock::clockOf(was)) {
+        OVSlotOffset offset;
+        offset.days = OVWallClock::of(start).day - OVWallClock::of(was).day;
+        OVDate movedStart;
+        OVDate movedEnd;
+        std::string why;
+        if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why)) {
+            offset.seconds = OVWallClock::secondsOf(start) - OVWallClock::secondsOf(movedStart);
+            if (OVWallClock::moveSlotBy(was, opened.getEnd(), offset, movedStart, movedEnd, why))
                 return OVDateSlot(movedStart, movedEnd);
         }
     }

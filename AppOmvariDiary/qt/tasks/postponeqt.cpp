@@ -11,6 +11,7 @@
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdateformat.h"
 #include "LibDate/date/ovdateslot.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovwallclock.h"
 #include "LibGui/qt/dialogs/ovslotfieldsqt.h"
 #include "LibGui/qt/kernel/ovslotrule.h"
@@ -34,14 +35,12 @@ namespace Omvari {
 
 namespace {
 
-// The form in which a date the dialog holds as a value goes back: the stored
-// form, which reads as the same instant under every date format, where a
-// shown form's two-digit year would take a date decades away into another
-// century, with its zone always named: read after the entry's present date,
-// a time in an hour the clock repeats would otherwise take that date's pass.
-std::string handedBackText(const OVDate& date)
+// An offset of one unit, as the buttons move by.
+OVSlotOffset unitOffset(std::int64_t OVSlotOffset::*unit, std::int64_t count = 1)
 {
-    return date.format("%Y-%m-%d %H:%M:%S %Z");
+    OVSlotOffset offset;
+    offset.*unit = count;
+    return offset;
 }
 
 // The buttons that move the dates by an hour, a day, a week, a month or a year.
@@ -101,30 +100,38 @@ struct PostponeQt::Impl
     QCheckBox* backCheckbox = nullptr;
     QLabel* reasonLabel = nullptr; // why a typed text names no date; hidden while none does
     OVDate m_startDate; // the start as a value; infinite once the field's text is the start
-    std::string m_startText; // the start text shown, and handed back
+    std::string m_startText; // the start text shown
     OVDate m_endDate; // the due or end, as m_startDate
     std::string m_endText; // the due or end text, as m_startText
+    bool m_startTyped = false; // the user typed into the start field
+    bool m_endTyped = false;
     // The entry's start and due (or end) as it opened, after which the action
     // reads the texts; infinite without an entry.
     OVDate m_startPresent;
     OVDate m_endPresent;
-    // An appointment's or journal entry's slot, which Both moves whole, keeping its hours on the
-    // clock (DiaryEntry::moveSlotBy).
-    bool m_movesWhole = false;
-    // The slot as the quick adjustments that move it whole found it, and their offsets: by days
-    // and longer, then by hours, each placed from there, so that a skipped or repeated hour one
-    // adjustment crosses does not bend the next.
-    OVDate m_slotStart;
-    OVDate m_slotEnd;
-    std::string m_calendarOffset;
-    std::string m_elapsedOffset;
+    // An appointment's or journal entry's slot, which moves whole and whose start never comes
+    // after its end.
+    bool m_slot = false;
+    // The dates as the quick adjustments found them, and the sums of the presses for each:
+    // placed in one move from there, so that a skipped or repeated hour one press crosses does
+    // not bend the next, and presses that cancel out leave the dates as they were.
+    bool m_adjusting = false;
+    OVDate m_startBase;
+    OVDate m_endBase;
+    OVSlotOffset m_startOffset;
+    OVSlotOffset m_endOffset;
+    ItemDateMove m_startMove; // handed back after OK
+    ItemDateMove m_endMove;
 
-    // The dates as they are now become where the next whole move starts from.
-    void forgetWholeMoves()
-    {
-        m_calendarOffset.clear();
-        m_elapsedOffset.clear();
-    }
+    // The dates as they are now become where the next adjustment starts from.
+    void forgetAdjustments() { m_adjusting = false; }
+    // The dates held as values moved by the offsets from where adjusting began; false, with
+    // why, where the move is refused.
+    bool moved(const OVSlotOffset& startOffset, const OVSlotOffset& endOffset, OVDate& start,
+        OVDate& end, std::string& why) const;
+    // Where OK puts one date.
+    ItemDateMove handedBack(
+        const OVDate& value, bool typed, const OVSlotOffset& offset, QLineEdit* field) const;
     // The start and end fields.
     QFrame* newTimeGroup(QWidget* parent);
     QLabel* newReasonLabel(QWidget* parent);
@@ -135,6 +142,38 @@ struct PostponeQt::Impl
     QGroupBox* newAdjustGroup(QWidget* parent);
     QGroupBox* newChangeGroup(QWidget* parent);
 };
+
+bool PostponeQt::Impl::moved(const OVSlotOffset& startOffset, const OVSlotOffset& endOffset,
+    OVDate& start, OVDate& end, std::string& why) const
+{
+    start = m_startBase;
+    end = m_endBase;
+    const bool startHeld = m_startBase.isValid();
+    const bool endHeld = m_endBase.isValid();
+    if (m_slot && startHeld && endHeld) {
+        if (OVWallClock::moveSlotBy(
+                m_startBase, m_endBase, startOffset, endOffset, start, end, why))
+            return true;
+        why = fromQString(startLabel->text()) + ": " + why + "; nothing is moved";
+        return false;
+    }
+    OVDate unused;
+    if (startHeld)
+        OVWallClock::moveSlotBy(m_startBase, m_startBase, startOffset, start, unused, why);
+    if (endHeld)
+        OVWallClock::moveSlotBy(m_endBase, m_endBase, endOffset, unused, end, why);
+    return true;
+}
+
+ItemDateMove PostponeQt::Impl::handedBack(
+    const OVDate& value, bool typed, const OVSlotOffset& offset, QLineEdit* field) const
+{
+    if (value.isValid())
+        return ItemDateMove::to(value);
+    if (!typed && !offset.isNone())
+        return ItemDateMove::by(offset);
+    return ItemDateMove::typed(getLineEditText(field));
+}
 
 QFrame* PostponeQt::Impl::newTimeGroup(QWidget* parent)
 {
@@ -277,7 +316,7 @@ void PostponeQt::initDialog(DiaryEntry* entry)
         const OVDateSlot slot = entry->getSpent()->getDatePair().orig;
         m.m_startDate = slot.getStart();
         m.m_endDate = slot.getEnd();
-        m.m_movesWhole = true;
+        m.m_slot = true;
         m.bothRadio->setChecked(true);
     } else if (type == 'T') {
         m.m_startDate = entry->getTime()->getStartAfterPair().orig;
@@ -335,14 +374,14 @@ int PostponeQt::load()
 
 int PostponeQt::cancelDialog()
 {
-    impl->m_startText.clear();
-    impl->m_endText.clear();
+    impl->m_startMove = ItemDateMove();
+    impl->m_endMove = ItemDateMove();
     OV_CHECK(OVDialogQt::cancelDialog());
     return OVErrC_ok;
 }
 
-int PostponeQt::run(Diary* diary, const OVIdList& selection, std::string& startText,
-    std::string& endText, QWidget* parent)
+int PostponeQt::run(Diary* diary, const OVIdList& selection, ItemDateMove& start, ItemDateMove& end,
+    QWidget* parent)
 {
     OV_ASSERT(diary != nullptr);
     DiaryEntry* entry = nullptr;
@@ -354,19 +393,19 @@ int PostponeQt::run(Diary* diary, const OVIdList& selection, std::string& startT
     OV_CHECK(result);
     // Only OK postpones: Cancel, Escape and the window frame hand back nothing.
     const bool accepted = result == OVErrC_ok && dialog.closeResult() == OVErrC_ok;
-    startText = accepted ? dialog.startText() : std::string();
-    endText = accepted ? dialog.endText() : std::string();
+    start = accepted ? dialog.startMove() : ItemDateMove();
+    end = accepted ? dialog.endMove() : ItemDateMove();
     return OVErrC_ok;
 }
 
-const std::string& PostponeQt::startText() const
+const ItemDateMove& PostponeQt::startMove() const
 {
-    return impl->m_startText;
+    return impl->m_startMove;
 }
 
-const std::string& PostponeQt::endText() const
+const ItemDateMove& PostponeQt::endMove() const
 {
-    return impl->m_endText;
+    return impl->m_endMove;
 }
 
 QLineEdit* PostponeQt::startField() const
@@ -396,10 +435,8 @@ void PostponeQt::ok_pressed()
             refused->setFocus(Qt::OtherFocusReason);
             return OVErrC_ok;
         }
-        m.m_startText = m.m_startDate.isValid() ? handedBackText(m.m_startDate)
-                                                : getLineEditText(m.startField);
-        m.m_endText
-            = m.m_endDate.isValid() ? handedBackText(m.m_endDate) : getLineEditText(m.endField);
+        m.m_startMove = m.handedBack(m.m_startDate, m.m_startTyped, m.m_startOffset, m.startField);
+        m.m_endMove = m.handedBack(m.m_endDate, m.m_endTyped, m.m_endOffset, m.endField);
         return closeDialog(OVErrC_ok, false);
     });
 }
@@ -409,75 +446,78 @@ void PostponeQt::cancel_pressed()
     OV_SLOT({ return cancelDialog(); });
 }
 
-int PostponeQt::adjust(const char* unit)
+int PostponeQt::adjust(const char* unit, const OVSlotOffset& by)
 {
     Impl& m = *impl;
-    const std::string phrase = std::string(m.backCheckbox->isChecked() ? "+-1 " : "+1 ") + unit;
-    const auto move = [&phrase](OVDate& date, std::string& text) {
+    const bool back = m.backCheckbox->isChecked();
+    const OVSlotOffset step = back ? by.reversed() : by;
+    const std::string phrase = std::string(back ? "+-1 " : "+1 ") + unit;
+    const bool both = m.bothRadio->isChecked();
+    const bool movesStart = both || m.startRadio->isChecked();
+    const bool movesEnd = both || m.endRadio->isChecked();
+    // An end without a value keeps collecting what its text shows.
+    if (!m.m_adjusting) {
+        m.m_startBase = m.m_startDate;
+        m.m_endBase = m.m_endDate;
+        if (m.m_startDate.isValid())
+            m.m_startOffset = OVSlotOffset();
+        if (m.m_endDate.isValid())
+            m.m_endOffset = OVSlotOffset();
+    }
+    OVSlotOffset startOffset = m.m_startOffset;
+    OVSlotOffset endOffset = m.m_endOffset;
+    if (movesStart)
+        startOffset += step;
+    if (movesEnd)
+        endOffset += step;
+    OVDate start;
+    OVDate end;
+    std::string why;
+    if (!m.moved(startOffset, endOffset, start, end, why)) {
+        showReasons(m.reasonLabel, why);
+        return OVErrC_ok;
+    }
+    showReasons(m.reasonLabel, std::string());
+    m.m_adjusting = true;
+    m.m_startOffset = startOffset;
+    m.m_endOffset = endOffset;
+    // A date held as a value shows where it moved; a typed one, or none, collects the phrase.
+    const auto show = [&phrase](bool moves, OVDate& date, const OVDate& to, std::string& text) {
         if (date.isValid()) {
-            date = OVDate::fromText(phrase, nullptr, &date);
-            text = date.format("%C");
-        } else {
+            date = to;
+            text = to.format("%C");
+        } else if (moves) {
             text += " " + phrase;
         }
     };
-    const bool both = m.bothRadio->isChecked();
-    const bool whole = both && m.m_movesWhole && m.m_startDate.isValid() && m.m_endDate.isValid()
-        && m.m_startDate <= m.m_endDate;
-    if (whole)
-        return moveWhole(std::string(unit) == "Hour", phrase);
-    m.forgetWholeMoves();
-    if (m.startRadio->isChecked() || both)
-        move(m.m_startDate, m.m_startText);
-    if (m.endRadio->isChecked() || both)
-        move(m.m_endDate, m.m_endText);
-    return load();
-}
-
-int PostponeQt::moveWhole(bool elapsed, const std::string& phrase)
-{
-    Impl& m = *impl;
-    if (m.m_calendarOffset.empty() && m.m_elapsedOffset.empty()) {
-        m.m_slotStart = m.m_startDate;
-        m.m_slotEnd = m.m_endDate;
-    }
-    std::string& offset = elapsed ? m.m_elapsedOffset : m.m_calendarOffset;
-    offset += " " + phrase;
-    OVDate start = m.m_slotStart;
-    OVDate end = m.m_slotEnd;
-    for (const std::string* moves : { &m.m_calendarOffset, &m.m_elapsedOffset })
-        if (!moves->empty() && !DiaryEntry::moveSlotBy(start, end, *moves, start, end))
-            return OVErrC_ok; // a phrase of the buttons always reads; nothing moves otherwise
-    m.m_startDate = start;
-    m.m_endDate = end;
-    m.m_startText = start.format("%C");
-    m.m_endText = end.format("%C");
+    show(movesStart, m.m_startDate, start, m.m_startText);
+    show(movesEnd, m.m_endDate, end, m.m_endText);
     return load();
 }
 
 void PostponeQt::on_hourButton_pressed()
 {
-    OV_SLOT({ return adjust("Hour"); });
+    OV_SLOT({ return adjust("Hour", unitOffset(&OVSlotOffset::seconds, 3600)); });
 }
 
 void PostponeQt::on_dayButton_pressed()
 {
-    OV_SLOT({ return adjust("Day"); });
+    OV_SLOT({ return adjust("Day", unitOffset(&OVSlotOffset::days)); });
 }
 
 void PostponeQt::on_weekButton_pressed()
 {
-    OV_SLOT({ return adjust("Week"); });
+    OV_SLOT({ return adjust("Week", unitOffset(&OVSlotOffset::weeks)); });
 }
 
 void PostponeQt::on_monthButton_pressed()
 {
-    OV_SLOT({ return adjust("Month"); });
+    OV_SLOT({ return adjust("Month", unitOffset(&OVSlotOffset::months)); });
 }
 
 void PostponeQt::on_yearButton_pressed()
 {
-    OV_SLOT({ return adjust("Year"); });
+    OV_SLOT({ return adjust("Year", unitOffset(&OVSlotOffset::years)); });
 }
 
 int PostponeQt::browse(bool start)
@@ -496,7 +536,7 @@ int PostponeQt::browse(bool start)
     // The picked date stays a value, so that it goes back with its year in
     // full rather than as the compact text the field shows.
     (start ? m.m_startDate : m.m_endDate) = chosen;
-    m.forgetWholeMoves();
+    m.forgetAdjustments();
     (start ? m.m_startText : m.m_endText) = chosen.format("%C");
     return load();
 }
@@ -514,13 +554,15 @@ void PostponeQt::browse_end()
 void PostponeQt::start_changed(const QString&)
 {
     impl->m_startDate.setInfinite();
-    impl->forgetWholeMoves();
+    impl->m_startTyped = true;
+    impl->forgetAdjustments();
 }
 
 void PostponeQt::end_changed(const QString&)
 {
     impl->m_endDate.setInfinite();
-    impl->forgetWholeMoves();
+    impl->m_endTyped = true;
+    impl->forgetAdjustments();
 }
 
 } // namespace Omvari

@@ -1,6 +1,7 @@
 // PostponeQt: the "Postpone" dialog that asks for a new start and due of the selected entries.
 #pragma once
 
+#include "AppOmvariDiary/diary/entry/itemdatemove.h"
 #include "LibGui/qt/kernel/ovdialogqt.h"
 
 #include <memory>
@@ -15,11 +16,16 @@ class Diary;
 class DiaryEntry;
 class OVIdList;
 
-// The dialog changes nothing itself: it hands the caller two date texts that
-// the postpone action reads after each entry's present date.  A date the
-// dialog knows as a value (the entry's own, after quick adjustments, picked
-// with the browse button) goes back in its stored form; a typed text goes
-// back as typed; without an entry the adjustments collect as relative text.
+// The dialog changes nothing itself: it hands the caller where each date goes
+// (ItemDateMove), which the postpone action applies to each entry's present
+// date.  A date the dialog knows as a value (the entry's own, after quick
+// adjustments, picked with the browse button) goes back as that date, so a
+// date held at a code no longer offered moves or stays as it is; a typed text
+// goes back as typed; without an entry the adjustments go back as an offset.
+// The quick adjustments add up from the dates as they were when adjusting
+// began and are placed in one move of the date library
+// (OVWallClock::moveSlotBy): an appointment's slot moves whole, a press that
+// would put its start after its end is refused, with why under the fields.
 // A typed text is read as the action reads it, when the user leaves its field
 // and on OK: one that names no date shows why under the fields, and OK then
 // keeps the dialog open on that field.
@@ -37,14 +43,15 @@ public:
     int cancelDialog() override;
 
     // Runs the dialog for the selection's entry when the selection is one
-    // whole entry, else for none.  The texts are handed back only after OK;
-    // any other end of the run gives two empty texts.  Answers the failure
-    // of opening the dialog (texts untouched), else OVErrC_ok.
-    static int run(Diary* diary, const OVIdList& selection, std::string& startText,
-        std::string& endText, QWidget* parent);
+    // whole entry, else for none.  The moves are handed back only after OK;
+    // any other end of the run gives two that move nothing (isNone).  Answers
+    // the failure of opening the dialog (moves untouched), else OVErrC_ok.
+    static int run(Diary* diary, const OVIdList& selection, ItemDateMove& start, ItemDateMove& end,
+        QWidget* parent);
 
-    const std::string& startText() const;
-    const std::string& endText() const;
+    // Where the dialog puts each date, as handed back after OK.
+    const ItemDateMove& startMove() const;
+    const ItemDateMove& endMove() const;
     QLineEdit* startField() const;
     QLineEdit* endField() const;
     // A child widget of the form by object name ("dayButton", "endRadio" ...).
@@ -66,11 +73,9 @@ public slots:
 private:
     void buildForm();
     void initDialog(DiaryEntry* entry);
-    // Moves the dates the radio buttons choose by the phrase ("+1 Day"), or
-    // back when Reverse is checked.
-    int adjust(const char* unit);
-    // Moves an appointment's slot whole by the phrase, by its elapsed time for an hour.
-    int moveWhole(bool elapsed, const std::string& phrase);
+    // Moves the dates the radio buttons choose by step ("+1 Day" as unit
+    // names it), or back when Reverse is checked.
+    int adjust(const char* unit, const OVSlotOffset& step);
     int browse(bool start);
 
     struct Impl;

@@ -246,14 +246,14 @@ void DiaryMainQt::on_actionComplete_triggered()
 void DiaryMainQt::on_actionPostpone_triggered()
 {
     OV_SLOT({
-        std::string start;
-        std::string due;
+        ItemDateMove start;
+        ItemDateMove due;
         OV_CHECK(PostponeQt::run(m_diary, impl->m_selected, start, due, this));
-        if (start.empty() && due.empty())
+        if (start.isNone() && due.isNone())
             return OVErrC_ok;
         DiaryActionParam overrides;
         makeParam(overrides, true);
-        overrides.setFromAction(DiaryAction::Postpone, start, due, std::string(), std::string());
+        overrides.setPostponeMoves(start, due);
         return runAction(ui->actionPostpone, true, &overrides);
     });
 }

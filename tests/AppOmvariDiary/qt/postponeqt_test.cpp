@@ -47,19 +47,31 @@ protected:
         return ids;
     }
 
-    // Runs the dialog, answered by answer; the two texts handed back.
+    // A move handed back as a text to compare: a date in its stored form with its zone, an
+    // offset by its parts, a typed text as typed.
+    static std::string described(const ItemDateMove& move)
+    {
+        if (move.date.isValid())
+            return move.date.format("%Y-%m-%d %H:%M:%S %Z");
+        if (move.byOffset)
+            return "offset " + std::to_string(move.offset.days) + "d "
+                + std::to_string(move.offset.seconds) + "s";
+        return move.text;
+    }
+
+    // Runs the dialog, answered by answer; the two moves handed back, described.
     std::pair<std::string, std::string> run(
         const OVIdList& selection, const std::function<void(PostponeQt*)>& answer)
     {
-        std::pair<std::string, std::string> texts { "untouched", "untouched" };
+        ItemDateMove start = ItemDateMove::typed("untouched");
+        ItemDateMove end = ItemDateMove::typed("untouched");
         OvTest::answerModal([&](QWidget* window) {
             auto* dialog = qobject_cast<PostponeQt*>(window);
             ASSERT_NE(dialog, nullptr);
             answer(dialog);
         });
-        EXPECT_EQ(PostponeQt::run(m_plan.get(), selection, texts.first, texts.second, nullptr),
-            OVErrC_ok);
-        return texts;
+        EXPECT_EQ(PostponeQt::run(m_plan.get(), selection, start, end, nullptr), OVErrC_ok);
+        return { described(start), described(end) };
     }
 
     static void press(PostponeQt* dialog, const char* name)
@@ -189,8 +201,8 @@ TEST_F(Postpone, WhatTheSelectionOpensOn)
             press(dialog, "hourButton");
             ok(dialog);
         });
-        EXPECT_EQ(texts.first, " +1 Day +1 Hour");
-        EXPECT_EQ(texts.second, " +1 Day +1 Hour");
+        EXPECT_EQ(texts.first, "offset 1d 3600s");
+        EXPECT_EQ(texts.second, "offset 1d 3600s");
     }
 
     // The letter alone works the button while no field has the focus.
@@ -199,7 +211,7 @@ TEST_F(Postpone, WhatTheSelectionOpensOn)
         QTest::keyClick(dialog, Qt::Key_D);
         ok(dialog);
     });
-    EXPECT_EQ(texts.first, " +1 Day");
+    EXPECT_EQ(texts.first, "offset 1d 0s");
 }
 
 // The change buttons keep Alt+S, Alt+E and Alt+B whatever they read ("After"
