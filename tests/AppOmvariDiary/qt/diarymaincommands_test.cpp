@@ -43,6 +43,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdatesetentry.h"
 #include "LibDateQt/ovcalendarmgrqt.h"
 #include "LibGui/qt/help/ovpageintroqt.h"
@@ -3372,5 +3373,168 @@ TEST_F(MainCommandsTest, PostponeDialogPutsEachEndAtItsTimeOnTheClock)
             }
             ++n;
         });
+    }
+}
+
+namespace {
+
+// Presses the dialog's buttons by object name, as a user presses them: a name of a radio button
+// or the Reverse box checks it, any other button is pressed.
+void pressAll(PostponeQt* dialog, const std::vector<const char*>& names)
+{
+    for (const char* name : names) {
+        QAbstractButton* button = dialog->button(name);
+        ASSERT_NE(button, nullptr) << name;
+        if (button->isCheckable())
+            button->setChecked(true);
+        else
+            QTest::mousePress(button, Qt::LeftButton);
+    }
+}
+
+} // namespace
+
+// The Postpone dialog pressed as a user presses it, then Ok and the window's action: presses add
+// up from where they began, so that a day there and back moves nothing (a first pass of the
+// repeated hour keeps its pass), 24 presses of Hour are 24 hours, and a meeting the clock bent
+// moved on again is back at its hours; Start alone past the end is refused under the fields with
+// why, and Ok then stores nothing.  Saved and read back.
+TEST_F(MainCommandsTest, PostponeDialogAddsUpItsPressesAndRefusesAStartPastItsEnd)
+{
+    RecordingWindow* window = showWindow();
+    const std::vector<const char*> hours(24, "hourButton");
+    const struct
+    {
+        const char* name;
+        const char* tz;
+        OVDate start; // universal time
+        OVDate end;
+        std::vector<const char*> presses;
+        const char* shown; // after, with the codes; empty: as it was
+        const char* reason; // shown under the fields; empty: none
+    } cases[] = {
+        { "a day there and back", tzNewYork, OVDate(2026, 10, 0, 5, 30, 0, 0, 0),
+            OVDate(2026, 10, 0, 5, 45, 0, 0, 0), { "dayButton", "backCheckbox", "dayButton" }, "",
+            "" },
+        { "24 hours", tzBerlin, OVDate(2026, 2, 27, 9, 0, 0, 0, 0),
+            OVDate(2026, 2, 27, 10, 0, 0, 0, 0), hours,
+            "2026-03-29 11:00 GMT+01 DST to 12:00 GMT+01 DST", "" },
+        { "two days over the skip", tzBerlin, OVDate(2026, 2, 27, 0, 30, 0, 0, 0),
+            OVDate(2026, 2, 27, 1, 30, 0, 0, 0), { "dayButton", "dayButton" },
+            "2026-03-30 01:30 GMT+01 DST to 02:30 GMT+01 DST", "" },
+        { "start past its end", tzBerlin, OVDate(2026, 2, 27, 21, 0, 0, 0, 0),
+            OVDate(2026, 2, 28, 4, 0, 0, 0, 0), { "startRadio", "dayButton" }, "",
+            "Start: the start would come after the end; nothing is moved" },
+    };
+    std::vector<std::pair<int, OVDateSlot>> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneScope zone(c.tz);
+        OVDate start = c.start;
+        start.setTimeZone(OVZoneLocal);
+        OVDate end = c.end;
+        end.setTimeZone(OVZoneLocal);
+        DiaryEntry* entry = addEntry(nullptr, c.name, 'A');
+        const int id = entry->getId();
+        entry->getSpent()->setDate(OVDateSlot(start, end));
+        ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+        const OVDateSlot was = plan->getEntry(id)->getSpent()->getDate();
+        const int steps = transactions();
+        select(window, { { id, -1 } });
+        OvTest::answerModal([&](QWidget* widget) {
+            auto* dialog = qobject_cast<PostponeQt*>(widget);
+            ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+            pressAll(dialog, c.presses);
+            const auto* reason = dialog->findChild<QLabel*>("reasonLabel");
+            ASSERT_NE(reason, nullptr);
+            EXPECT_EQ(reason->isVisible(), *c.reason != 0);
+            EXPECT_EQ(reason->text().toStdString(), c.reason);
+            if (*c.reason) {
+                EXPECT_EQ(dialog->startField()->text().toStdString(), was.getStart().format("%C"));
+                OvTest::saveScreenshot(dialog, "postpone-refused-start");
+            }
+            QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+        });
+        window->on_actionPostpone_triggered();
+        EXPECT_FALSE(OVError::instance()->hasPendingError());
+        const OVDateSlot slot = plan->getEntry(id)->getSpent()->getDate();
+        if (*c.shown) {
+            EXPECT_EQ(
+                slot.getStart().format("%Y-%m-%d %H:%M %Z to ") + slot.getEnd().format("%H:%M %Z"),
+                c.shown);
+        } else {
+            EXPECT_EQ(slot.getStart(), was.getStart()) << slot.getStart().format("%C %Z");
+            EXPECT_EQ(slot.getEnd(), was.getEnd()) << slot.getEnd().format("%C %Z");
+            EXPECT_EQ(transactions(), steps);
+        }
+        made.emplace_back(id, slot);
+    }
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
+    for (const auto& [id, slot] : made) {
+        EXPECT_EQ(plan->getEntry(id)->getSpent()->getDate().getStart(), slot.getStart());
+        EXPECT_EQ(plan->getEntry(id)->getSpent()->getDate().getEnd(), slot.getEnd());
+    }
+}
+
+// A due, a start and an appointment held at a code a version before offered and no clock shows
+// ("GMT+14 DST", +15:00): the Postpone dialog Ok'd untouched stores nothing and says nothing;
+// Both and Day moves each a day on its clock, its code kept.  Saved and read back.
+TEST_F(MainCommandsTest, PostponeDialogMovesADateHeldAtAKeptCode)
+{
+    RecordingWindow* window = showWindow();
+    const ZoneScope berlin(tzBerlin);
+    const int kept = 100801;
+    const OVDate held(2026, 11, 21, 22, 0, 0, 0, kept);
+    ASSERT_EQ(held.getTimeZone(), kept);
+    DiaryEntry* task = addEntry(nullptr, "Weekly call");
+    const int taskId = task->getId();
+    task->getTime()->setStartAfter(held);
+    task->getTime()->setDue(held + OVDuration(3600));
+    DiaryEntry* meeting = addEntry(nullptr, "Line Islands", 'A');
+    const int meetingId = meeting->getId();
+    meeting->getSpent()->setDate(OVDateSlot(held, held + OVDuration(3600)));
+    ASSERT_EQ(plan->commitTransaction("Dates"), OVErrC_ok);
+    const auto datesOf = [this](int id) {
+        const DiaryEntry* entry = plan->getEntry(id);
+        return entry->getEntryType() == 'T'
+            ? std::pair { entry->getTime()->getOwnStartAfter(), entry->getTime()->getOwnDue() }
+            : std::pair { entry->getSpent()->getDate().getStart(),
+                  entry->getSpent()->getDate().getEnd() };
+    };
+    for (const int id : { taskId, meetingId }) {
+        SCOPED_TRACE(id == taskId ? "task" : "appointment");
+        const auto was = datesOf(id);
+        for (const bool day : { false, true }) {
+            SCOPED_TRACE(day ? "a day" : "untouched");
+            const int steps = transactions();
+            select(window, { { id, -1 } });
+            OvTest::answerModal([day](QWidget* widget) {
+                auto* dialog = qobject_cast<PostponeQt*>(widget);
+                ASSERT_NE(dialog, nullptr) << widget->metaObject()->className();
+                if (day)
+                    pressAll(dialog, { "bothRadio", "dayButton" });
+                QTest::mousePress(TaskDialogTest::buttonOf(dialog, "Ok"), Qt::LeftButton);
+                EXPECT_FALSE(dialog->isVisible());
+            });
+            window->on_actionPostpone_triggered();
+            EXPECT_FALSE(OVError::instance()->hasPendingError());
+            OvTest::dropPendingErrors();
+            const auto now = datesOf(id);
+            const OVDuration moved(day ? 1 : 0, 0, 0);
+            EXPECT_EQ(now.first, was.first + moved) << now.first.format("%C %Z");
+            EXPECT_EQ(now.second, was.second + moved) << now.second.format("%C %Z");
+            EXPECT_EQ(now.first.getTimeZone(), kept);
+            EXPECT_EQ(now.second.getTimeZone(), kept);
+            EXPECT_EQ(transactions(), steps + (day ? 1 : 0));
+        }
+    }
+    ASSERT_EQ(plan->saveDatabase(false, false), OVErrC_ok);
+    window = openAgain(plan->getCompleteFile());
+    ASSERT_NE(window, nullptr);
+    for (const int id : { taskId, meetingId }) {
+        EXPECT_EQ(datesOf(id).first, held + OVDuration(1, 0, 0));
+        EXPECT_EQ(datesOf(id).second, held + OVDuration(1, 3600, 0));
     }
 }
