@@ -7,6 +7,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
+#include "tests/LibDate/zonescope.h"
 
 using namespace OvEntryTest;
 
@@ -257,6 +258,30 @@ TEST_F(EntryActions, MoveToRepeatInTestOnlyMode)
     EXPECT_TRUE(repeating->moveToRepeat(false));
     EXPECT_TRUE(repeating->moveToRepeat(true));
     EXPECT_GE(repeating->getTime()->getOwnDue(), OVDate::now());
+}
+
+// A daily appointment from 23:30 to 00:30 the next day, moved onto its repeat's pattern at 20:00
+// (Nuuk's winter clock): the occurrence whose end comes next, 23:30 to 00:30, not one that
+// starts where the search for it began.
+TEST_F(EntryActions, MoveToRepeatTakesTheStartOfTheDuesOccurrence)
+{
+    const ZoneScope nuuk("<-02>2");
+    const FixedClock evening { utc(2024, 3, 5, 22) };
+    DiaryEntry* meeting = t.add("Night call", nullptr, 'A');
+    OVDate start = utc(2024, 3, 2, 1, 30);
+    OVDate end = utc(2024, 3, 2, 2, 30);
+    start.setTimeZone(OVZoneLocal);
+    end.setTimeZone(OVZoneLocal);
+    meeting->getSpent()->setDate(OVDateSlot(start, end));
+    RepeatRule::Choice daily;
+    daily.unit = RepeatRule::Day;
+    RepeatRule::compose(*meeting, daily).applyTo(*meeting);
+    ASSERT_TRUE(meeting->moveToRepeat(false));
+    const OVDateSlot slot = meeting->getSpent()->getDate();
+    EXPECT_EQ(slot.getStart().toTimeT(), utc(2024, 3, 6, 1, 30).toTimeT())
+        << slot.getStart().format("%C");
+    EXPECT_EQ(slot.getEnd().toTimeT(), utc(2024, 3, 6, 2, 30).toTimeT())
+        << slot.getEnd().format("%C");
 }
 
 TEST_F(EntryActions, ResourceAndTimeTypeUse)

@@ -29,6 +29,10 @@ namespace Omvari {
 namespace {
 
 const char* const detailsSeparator = "\n---\n";
+// How often the move onto a repeat's pattern looks further back for an occurrence's start, each
+// time twice as far: a start a rule puts far before its due is still found, a rule that never
+// names one stops the search.
+constexpr int maxStartBackOffs = 12;
 
 OVDateSlot infiniteSlot()
 {
@@ -484,11 +488,12 @@ bool DiaryEntry::moveToRepeat(bool testOnly)
     const OVDuration length = interval - now;
     const OVDate first = now - length - length;
 
-    // Applies rule from first until stop says so; prev is the last value
+    // Applies rule from from until stop says so; prev is the last value
     // before the one that stopped.  A rule that does not move forward fails.
-    auto walk = [this, &first](const std::string& rule, auto stop, OVDate& prev, OVDate& last) {
-        prev = first;
-        last = first;
+    auto walk = [this](const std::string& rule, const OVDate& from, auto stop, OVDate& prev,
+                    OVDate& last) {
+        prev = from;
+        last = from;
         for (;;) {
             const OVDate next
                 = parseDate(rule, this, &last, OVZoneDefault, RepeatRun::namesOf(rule));
@@ -503,16 +508,25 @@ bool DiaryEntry::moveToRepeat(bool testOnly)
     OVDate prev;
     OVDate dueOccurrence;
     if (!walk(
-            repeat->getDueRepeat(), [&now](const OVDate& d) { return d >= now; }, prev,
+            repeat->getDueRepeat(), first, [&now](const OVDate& d) { return d >= now; }, prev,
             dueOccurrence))
         return false;
+    // The start is the last one its rule names before the due: a walk whose first step already
+    // reaches the due named none, and begins again further back (a daily 23:30 to 00:30 looked
+    // for at 20:00 would otherwise start where the walk began).
     OVDate startOccurrence;
-    OVDate last;
-    if (!walk(
-            repeat->getStartRepeat(),
-            [&dueOccurrence](const OVDate& d) { return d >= dueOccurrence; }, startOccurrence,
-            last))
-        return false;
+    OVDate from = first;
+    for (int tries = 0;; ++tries) {
+        OVDate last;
+        if (!walk(
+                repeat->getStartRepeat(), from,
+                [&dueOccurrence](const OVDate& d) { return d >= dueOccurrence; }, startOccurrence,
+                last))
+            return false;
+        if (!(startOccurrence == from) || tries == maxStartBackOffs)
+            break;
+        from = from - (dueOccurrence - from);
+    }
 
     if (testOnly) {
         if (type == 'A')

@@ -17,7 +17,9 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
+#include "LibDate/date/ovslotoffset.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibDate/dateset/ovdateset.h"
 
 #include <vector>
@@ -28,8 +30,22 @@ namespace {
 
 constexpr int DaysInWeek = 7;
 constexpr char DeletedState = 'D';
-const OVDuration RecentSpan(14, 0, 0); // completed work this long before the period still shows
-const OVDuration AheadSpan(28, 0, 0); // open work starting this long after the period still shows
+// Completed work this long before the period still shows, and open work starting this long
+// after it: weeks on the clock, as a slot moves.
+const OVSlotOffset RecentSpan { 0, 0, -2, 0, 0 };
+const OVSlotOffset AheadSpan { 0, 0, 4, 0, 0 };
+
+// The period moved by span; the period itself where it holds no dates to move.
+OVDateSlot movedPeriod(const OVDateSlot& period, const OVSlotOffset& span)
+{
+    OVDate start;
+    OVDate end;
+    std::string why;
+    if (!period.getStart().isValid() || !period.getEnd().isValid()
+        || !OVWallClock::moveSlotBy(period.getStart(), period.getEnd(), span, start, end, why))
+        return period;
+    return OVDateSlot(start, end);
+}
 
 // Sort by title in byte order: non-zero when a belongs after b.
 int titleAfter(const TimesheetRow* a, const TimesheetRow* b)
@@ -188,11 +204,11 @@ bool Timesheet::Impl::isPlannedWork(const DiaryEntry& entry, const OVDateSlot& p
         return false;
     const OVDateSlot spentDate = entry.getSpent()->getCalcDate();
     const bool ofInterest = !entry.isComplete()
-        || (spentDate.isValid() && spentDate.getEnd() > period.getStart() - RecentSpan)
+        || (spentDate.isValid() && spentDate.getEnd() > movedPeriod(period, RecentSpan).getStart())
         || entry.getPlan()->getPredicted().size() > 0;
     if (!ofInterest)
         return false;
-    const OVDate horizon = period.getEnd() + AheadSpan;
+    const OVDate horizon = movedPeriod(period, AheadSpan).getEnd();
     if (type == 'A')
         return spentDate.getStart() < horizon;
     const OVDate startAfter = entry.getTime()->getStartAfter();
