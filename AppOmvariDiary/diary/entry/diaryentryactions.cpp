@@ -243,8 +243,10 @@ bool DiaryEntry::readItemDate(const OVDate& present, const std::string& text,
     OVSlotOffset offset;
     if (dated && OVSlotOffset::read(text, offset)) {
         OVDate unused;
-        return OVWallClock::moveSlotBy(present, present, offset, out, unused, why)
-            || (reason = refusalText(name, text, "date", why), false);
+        if (OVWallClock::moveSlotBy(present, present, offset, out, unused, why))
+            return true;
+        reason = refusalText(name, text, "date", why);
+        return false;
     }
     // The beginning of time is no day to count from: an offset leaves it, as
     // it leaves no date at all, also when blanks lead it (" +1 Day", as the
