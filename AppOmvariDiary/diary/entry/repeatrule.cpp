@@ -95,15 +95,16 @@ bool isMonthsLastDay(const OVDate& date)
     return d.m_dayMonth + 1 == daysInMonth(d.m_month, d.m_year);
 }
 
-// The monthly rule of an appointment's end.  An end on its month's last day, after the start's
-// day, repeats on each month's last day, and one on the 1st to the 28th on that day of each
-// month.  Any other (on the 29th to the 31st, or on the last day the start falls on too) has
-// none: it keeps the first occurrence's days and hours on the clock after the start, so that 28
-// to 29 January repeats 28 to 29 March, not 28 to 31.
+// The monthly rule of an appointment's end.  An end on its month's last day repeats on each
+// month's last day, and one on the 1st to the 28th on that day of each month.  One on the 29th
+// or 30th before its month's last day has none: it keeps the first occurrence's days and hours
+// on the clock after the start, so that 28 to 29 January repeats 28 to 29 March, not 28 to 31.
 std::string monthlyEnd(const OVDate& start, const OVDate& end, const std::string& step, int count)
 {
-    const bool sameDay = OVWallClock::of(start).day == OVWallClock::of(end).day;
-    if (isMonthsLastDay(end) && !sameDay)
+    // On the start's own day, whose rule keeps the 1st to the 28th, the end keeps that day too.
+    const bool startsThatDay
+        = OVWallClock::of(start).day == OVWallClock::of(end).day && dayOfMonth(start) <= 28;
+    if (isMonthsLastDay(end) && !startsThatDay)
         return lastDayOfMonth(count, ruleText(end, "%I:%M%p"));
     return dayOfMonth(end) <= 28 ? monthlyOn(end, step, count) : std::string();
 }
