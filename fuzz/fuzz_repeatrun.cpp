@@ -197,10 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As an appointment: its occurrences as generate() places them, completed a week on.
     RepeatRun appointment = run;
     appointment.keepsHours = true;
-    std::vector<OVDateSlot> slots;
-    const bool wholeSlots = appointment.generate(current, horizon, slots);
+    std::vector<OVDateSlot> placed;
+    const bool wholeSlots = appointment.generate(current, horizon, placed);
     checkNextIsTheWalks(
-        appointment, current, OVDate::fromText("now +7 days"), slots, wholeSlots && whole);
+        appointment, current, OVDate::fromText("now +7 days"), placed, wholeSlots && whole);
     int count = 0;
     run.range = OVDateSlot(OVDate::fromText("now +-1 Year"), OVDate::infinite());
     run.countBack(now, count);

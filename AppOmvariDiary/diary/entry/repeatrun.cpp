@@ -498,7 +498,7 @@ bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDa
             break;
         // Where the clock moved a skipped time onto the occurrence before, it is that one.
         const bool later = start > prevStart || end > prevEnd;
-        if (later && (end >= rangeStart || rangeStart.isInfinite()) && (fromAll || end >= from)
+        if (later && (end >= rangeStart || rangeStart.isInfinite()) && (fromAll || !(end < from))
             && !isExcluded(end))
             out.emplace_back(start, end);
     }
