@@ -77,6 +77,58 @@ void checkBuiltInRuleReadsAlike(const RepeatRun& run, const std::string& rule, c
     abortUnlessAlike(local, plain);
 }
 
+// A rule read once gives, applied along its own walk, the dates it gives read again at every step.
+void checkReadOnceReadsAlike(const RepeatRun& run, const std::string& rule, OVDate base)
+{
+    const OVDateNames names = RepeatRun::namesOf(rule);
+    const OVDateText once = readDateText(rule, names);
+    for (int i = 0; i < 8 && base.isValid(); ++i) {
+        const OVDate again = parseDate(rule, run.workDays, &base, OVZoneDefault, names);
+        abortUnlessAlike(run.apply(once, base), again);
+        base = again;
+    }
+}
+
+// The occurrences from a day on are those of the whole walk that end then or later, the current
+// one first.
+void checkWalkFromADay(const RepeatRun& run, const OVDateSlot& first, const OVDate& from,
+    const OVDate& horizon, const std::vector<OVDateSlot>& whole)
+{
+    std::vector<OVDateSlot> part;
+    run.generate(first, from, horizon, part);
+    std::vector<OVDateSlot> expected { whole.front() };
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        if (!(whole[i].getEnd() < from))
+            expected.push_back(whole[i]);
+    }
+    if (part != expected)
+        std::abort();
+}
+
+// An appointment completed at now moves to the first occurrence the whole walk gives that starts
+// after now and does not end on an excluded day, however many lie before it.
+void checkNextIsTheWalks(const RepeatRun& run, const OVDateSlot& first, const OVDate& now,
+    const std::vector<OVDateSlot>& whole, bool wholeWalk)
+{
+    OVDate start;
+    OVDate due;
+    bool more = true;
+    const bool found = run.next(first, now, start, due, more);
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        // Past the years of an ordinary date the walk ends without one.
+        if (whole[i].getStart().getYear() > OVDate::lastYear)
+            return;
+        if (whole[i].getStart() > now) {
+            if (!found || start != whole[i].getStart() || due != whole[i].getEnd())
+                std::abort();
+            return;
+        }
+    }
+    // Beyond the walk's horizon the step's answer cannot be checked here; within it none is.
+    if (wholeWalk && found && start < whole.back().getStart())
+        std::abort();
+}
+
 // The rule before, the name pick names in the locale in use, and after: its first byte picks a
 // day or month and the short or long name, which stands where the repeat dialog puts a day
 // ("+1 Week Wed 10:00AM") or a month ("+1 Year 15-Mar 10:00AM").  Taken for the dialog's words,
@@ -128,15 +180,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RepeatRun::parseExclusions(exclusionText, exclusions, OVZoneLocal);
     run.exclusions = &exclusions;
     const OVDate now = OVDate::now();
-    for (const std::string& rule : { run.startRule, run.dueRule })
+    for (const std::string& rule : { run.startRule, run.dueRule }) {
         checkBuiltInRuleReadsAlike(run, rule, now);
+        checkReadOnceReadsAlike(run, rule, now);
+    }
     run.range = OVDateSlot(OVDate::infinite(), OVDate::fromText(takeLine(text)));
     // A smaller limit keeps each input quick; the bound is the same code.
     run.limit = 2000;
     std::vector<OVDateSlot> out;
-    run.generate(OVDateSlot(now, now + OVDuration(3600)), OVDate::fromText("now +9 months"), out);
+    const OVDateSlot current(now, now + OVDuration(3600));
+    const OVDate horizon = OVDate::fromText("now +9 months");
+    const bool whole = run.generate(current, horizon, out);
     if (out.size() > static_cast<size_t>(run.limit))
         std::abort();
+    checkWalkFromADay(run, current, OVDate::fromText("now +10 days"), horizon, out);
+    // As an appointment: its occurrences as generate() places them, completed a week on.
+    RepeatRun appointment = run;
+    appointment.keepsHours = true;
+    std::vector<OVDateSlot> placed;
+    const bool wholeSlots = appointment.generate(current, horizon, placed);
+    checkNextIsTheWalks(
+        appointment, current, OVDate::fromText("now +7 days"), placed, wholeSlots && whole);
     int count = 0;
     run.range = OVDateSlot(OVDate::fromText("now +-1 Year"), OVDate::infinite());
     run.countBack(now, count);

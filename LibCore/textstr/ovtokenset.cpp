@@ -94,6 +94,11 @@ void OVTokenSet::addChar(char c, int lineNo)
     add(std::string(1, c), lineNo);
 }
 
+const std::string& OVTokenSet::at(int index) const
+{
+    return m_token[static_cast<std::size_t>(index)];
+}
+
 std::string OVTokenSet::front() const
 {
     return m_token.empty() ? std::string() : m_token.front();

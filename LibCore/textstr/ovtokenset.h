@@ -25,6 +25,8 @@ public:
     void add(const std::string& token, int lineNo);
     void addChar(char c, int lineNo);
 
+    // The token at index (0 to count() - 1), blank or not.
+    const std::string& at(int index) const;
     // The first token, blank or not; removes nothing.
     std::string front() const;
     // The last token that is not blank; removes nothing.

@@ -164,12 +164,107 @@ int daysFromNow(const std::string& word)
     return noDayWord;
 }
 
+// A reading position in the tokens of a text cut once: OVTokenSet's reading operations, over tokens
+// that every pass and every application of a kept rule share.
+class TokenCursor
+{
+public:
+    TokenCursor() = default;
+    explicit TokenCursor(const std::vector<std::string>& tokens)
+        : m_tokens(&tokens)
+    {
+    }
+    // Tokens left, blank ones included.
+    int count() const { return m_tokens ? static_cast<int>(m_tokens->size() - m_at) : 0; }
+    // The first token, blank or not; empty when none is left.
+    const std::string& front() const
+    {
+        static const std::string none;
+        return count() > 0 ? (*m_tokens)[m_at] : none;
+    }
+    void skipSpaces()
+    {
+        while (count() > 0 && isBlankToken(front()))
+            ++m_at;
+    }
+    // The first real token, taken.
+    std::string take()
+    {
+        skipSpaces();
+        if (count() == 0)
+            return std::string();
+        return (*m_tokens)[m_at++];
+    }
+    // Takes the first real token when it is exactly c.
+    bool takeChar(char c)
+    {
+        skipSpaces();
+        const std::string& token = front();
+        if (count() == 0 || token.size() != 1 || token[0] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    // Takes the leading tokens whose joined text is text exactly.
+    bool takeText(const std::string& text)
+    {
+        skipSpaces();
+        if (count() == 0)
+            return false;
+        std::string joined;
+        std::size_t used = m_at;
+        do {
+            joined += (*m_tokens)[used++];
+        } while (joined.size() < text.size() && used < m_tokens->size());
+        if (joined != text)
+            return false;
+        m_at = used;
+        return true;
+    }
+
+private:
+    static bool isBlankToken(const std::string& token) { return token == " "; }
+
+    const std::vector<std::string>* m_tokens = nullptr; // the text's tokens
+    std::size_t m_at = 0; // the first token not taken
+};
+
+// AM or PM after an hour, as applyAmPm reads it, on any token reader.
+template <typename Tokens> bool takeAmPm(Tokens& tokens, int hour, OVDateDetails& cursor)
+{
+    if (tokens.takeText("AM")) {
+        cursor.m_hour = hour == 12 ? 0 : hour;
+        return true;
+    }
+    if (tokens.takeText("PM")) {
+        cursor.m_hour = hour >= 0 && hour < 12 ? hour + 12 : hour;
+        return true;
+    }
+    return false;
+}
+
+// A cleaned text cut into tokens, once for every pass and application.
+OVDateText cutDateText(const std::string& cleaned, OVDateNames names)
+{
+    OVDateText cut;
+    cut.names = names;
+    cut.blank = cleaned.empty();
+    OVTokenSet tokens;
+    cut.cut = tokeniseDateText(tokens, cleaned);
+    cut.tokens.reserve(static_cast<std::size_t>(tokens.count()));
+    for (int i = 0; i < tokens.count(); ++i)
+        cut.tokens.push_back(tokens.at(i));
+    return cut;
+}
+
 // The state of one call: the cursor and the flags of the current pass.
 class DateTextParser
 {
 public:
     DateTextParser(const OVWorkDayList* workDays, const OVDate* base, int zone);
-    OVDate parse(const std::string& text);
+    OVDate parse(const OVDateText& text);
+    // A cleaned text, cut into tokens for this one reading.
+    OVDate parse(const std::string& cleaned);
     // Reads the text as typed into a field: see parseTypedDate.
     void readAsTyped() { m_typed = true; }
     // Reads it as typed into a time-of-day field: a written day refuses it.
@@ -182,7 +277,7 @@ public:
     bool metShortName() const { return m_shortName; }
 
 private:
-    bool readPass(const std::string& text);
+    bool readPass(const OVDateText& text);
     // The settled cursor as a date, or null and a refusal when it falls
     // outside the years of an ordinary date.
     OVDate ordinaryDate();
@@ -231,7 +326,7 @@ private:
     bool spend(std::int64_t units);
 
     const OVWorkDayList* m_workDays; // asked for working days; none: Monday to Friday
-    OVTokenSet m_tokens; // what is left of the text in this pass
+    TokenCursor m_tokens; // what is left of the text in this pass
     OVDateDetails m_cursor; // the date being built
     bool m_fixed = false; // FIXED or FIXEDFOR was read in this pass
     std::string m_fixedCalendar; // the calendar named by FIXEDFOR
@@ -270,7 +365,12 @@ DateTextParser::DateTextParser(const OVWorkDayList* workDays, const OVDate* base
     m_cursor.normalise();
 }
 
-OVDate DateTextParser::parse(const std::string& text)
+OVDate DateTextParser::parse(const std::string& cleaned)
+{
+    return parse(cutDateText(cleaned, OVDateNames::User));
+}
+
+OVDate DateTextParser::parse(const OVDateText& text)
 {
     for (int pass = 1;; ++pass) {
         const OVDateDetails before = m_cursor;
@@ -303,12 +403,12 @@ OVDate DateTextParser::ordinaryDate()
     return OVDate::nullDate();
 }
 
-bool DateTextParser::readPass(const std::string& text)
+bool DateTextParser::readPass(const OVDateText& text)
 {
-    m_tokens.clear();
+    m_tokens = TokenCursor(text.tokens);
     m_dateWritten = false;
     m_namedDay = -1;
-    if (!tokeniseDateText(m_tokens, text) || !spend(m_tokens.count()))
+    if (!text.cut || !spend(m_tokens.count()))
         return false;
     m_tokens.skipSpaces();
     while (m_tokens.count() > 0) {
@@ -602,7 +702,7 @@ bool DateTextParser::readNumber()
         return readTime(n);
     if (takeDateSeparator())
         return digits.size() == 4 ? readYearFirstOrDate(n) : readDate(n);
-    if (applyAmPm(m_tokens, n, m_cursor)) {
+    if (takeAmPm(m_tokens, n, m_cursor)) {
         if (!isClockHour(n))
             return false;
         m_cursor.m_minute = 0;
@@ -651,7 +751,7 @@ bool DateTextParser::readTime(int hour)
             return true;
         }
     }
-    return !applyAmPm(m_tokens, hour, m_cursor) || isClockHour(hour);
+    return !takeAmPm(m_tokens, hour, m_cursor) || isClockHour(hour);
 }
 
 // An hour written with AM or PM: a typed one must be an hour of the 12-hour clock, as "13pm"
@@ -714,7 +814,7 @@ bool DateTextParser::readYearFirstOrDate(int first)
 {
     if (m_typed)
         return readYearFirst(first);
-    const OVTokenSet tokens = m_tokens;
+    const TokenCursor tokens = m_tokens;
     const OVDateDetails cursor = m_cursor;
     if (readYearFirst(first))
         return true;
@@ -1011,15 +1111,7 @@ bool tokeniseDateText(OVTokenSet& tokens, const std::string& text)
 
 bool applyAmPm(OVTokenSet& tokens, int hour, OVDateDetails& cursor)
 {
-    if (tokens.takeText("AM")) {
-        cursor.m_hour = hour == 12 ? 0 : hour;
-        return true;
-    }
-    if (tokens.takeText("PM")) {
-        cursor.m_hour = hour >= 0 && hour < 12 ? hour + 12 : hour;
-        return true;
-    }
-    return false;
+    return takeAmPm(tokens, hour, cursor);
 }
 
 namespace {
@@ -1034,16 +1126,26 @@ std::string cleanedDateText(const std::string& text, OVDateNames names = OVDateN
 }
 } // namespace
 
+OVDateText readDateText(const std::string& text, OVDateNames names)
+{
+    return cutDateText(cleanedDateText(text, names), names);
+}
+
+OVDate parseDateText(
+    const OVDateText& text, const OVWorkDayList* workDays, const OVDate* base, int zone)
+{
+    if (text.blank)
+        return OVDate::infinite();
+    DateTextParser parser(workDays, base, zone);
+    if (text.names == OVDateNames::BuiltIn)
+        parser.readBuiltInNames();
+    return parser.parse(text);
+}
+
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     int zone, OVDateNames names)
 {
-    const std::string cleaned = cleanedDateText(text, names);
-    if (cleaned.empty())
-        return OVDate::infinite();
-    DateTextParser parser(workDays, base, zone);
-    if (names == OVDateNames::BuiltIn)
-        parser.readBuiltInNames();
-    return parser.parse(cleaned);
+    return parseDateText(readDateText(text, names), workDays, base, zone);
 }
 
 std::string zoneCodeRefusal(int code)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "LibDate/date/ovtimezone.h"
 
@@ -33,6 +34,21 @@ enum class OVDateNames { User, BuiltIn };
 // names: the day and month names the text is read with (below).
 OVDate parseDate(const std::string& text, const OVWorkDayList* workDays, const OVDate* base,
     int zone = OVZoneDefault, OVDateNames names = OVDateNames::User);
+
+// A date text read once: cleaned as parseDate cleans it and cut into its tokens, for
+// parseDateText to apply to as many bases as a walk needs (a repeat's rule at every step).  Applied
+// to a base, it gives exactly the date parseDate gives for the text and that base.
+struct OVDateText
+{
+    std::vector<std::string> tokens; // tokeniseDateText's tokens, blanks included
+    bool cut = false; // every token was within maxDateTokenLength
+    bool blank = true; // nothing but white space: the infinite date
+    OVDateNames names = OVDateNames::User; // the names the text is read with
+};
+OVDateText readDateText(const std::string& text, OVDateNames names = OVDateNames::User);
+// parseDate of the text that text was read from.
+OVDate parseDateText(const OVDateText& text, const OVWorkDayList* workDays, const OVDate* base,
+    int zone = OVZoneDefault);
 
 // Why a text kept in a plan (a repeat rule, an exclusion, a date variable, a query's range)
 // would be refused if typed now for a zone it writes, naming it ("GMT+14 DST is GMT+15: ...",

@@ -1,5 +1,7 @@
 // Days when the clocks change: working hours, booked work, Postpone Day and repeats on the clock.
 // A day is as long as its clock makes it, and an appointment moved or repeated keeps its length.
+#include "AppOmvariDiary/diary/base/diaryconstants.h"
+#include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/repeatkind.h"
 #include "AppOmvariDiary/diary/entry/repeatrule.h"
@@ -599,6 +601,81 @@ TEST_F(ClockChangeEntries, CompleteStepsEachDateOnItsOwnClock)
             EXPECT_EQ(due.getTimeZone(), gmtPlus5);
         }
     }
+}
+
+// An appointment completed long after its occurrence moves to the first one that starts after
+// now, however many lie between: every minute completed 104 days late (across the spring
+// change), yearly a year late; saved and read back.
+TEST_F(ClockChangeEntries, CompleteMovesALateRepeatToItsFirstOccurrenceAfterNow)
+{
+    ZoneScope zone(tzBerlin);
+    const struct
+    {
+        const char* name;
+        const char* rule; // of both ends; null: Make Repeat's yearly rules
+        int daysLate;
+        const char* expected;
+    } cases[] = {
+        { "every minute, 104 days late", "+1 Minute", 104, "2026-04-19 10:01 to 10:02" },
+        { "yearly, a year late", nullptr, 365, "2028-01-05 10:00 to 10:01" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OVClock::setFixed(OVDate(2026, 0, 3, 12, 0, 0, 0, 0).toTimeT() * 1000000);
+        const int id = add("Meeting", -1, 'A');
+        at(id).getSpent()->setDate(OVDateSlot(OVDate(2026, 0, 4, 10, 0, 0, 0, OVZoneLocal),
+            OVDate(2026, 0, 4, 10, 1, 0, 0, OVZoneLocal)));
+        if (c.rule) {
+            // A reminder that leaves its owner free: no scheduler books around its occurrences.
+            at(id).getProps()->setTimeType(DiaryId::Free);
+            at(id).getRepeat()->setRepeating(true);
+            at(id).getRepeat()->setStartRepeat(c.rule);
+            at(id).getRepeat()->setDueRepeat(c.rule);
+        } else {
+            RepeatRule::Choice yearly;
+            yearly.unit = RepeatRule::Year;
+            RepeatRule::compose(at(id), yearly).applyTo(at(id));
+        }
+        ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+        OVClock::setFixed(
+            OVDate(2026, 0, 4 + c.daysLate, 10, 0, 30, 0, OVZoneLocal).toTimeT() * 1000000);
+        ASSERT_EQ(run("Complete", { { id, -1 } }), OVErrC_ok);
+        saveAndReopen();
+        EXPECT_EQ(shown(at(id).getSpent()->getDate()), c.expected);
+        EXPECT_EQ(at(id).getTime()->getCompletion(), 0.0);
+    }
+}
+
+// A daily appointment whose later days are all excluded has no occurrence to move to: Complete
+// says so, and the appointment keeps its slot, its completion and its record of the lines that
+// ran, saved and read back.
+TEST_F(ClockChangeEntries, CompleteWithNoOccurrenceLeftSaysSoAndChangesNothing)
+{
+    ZoneScope zone(tzBerlin);
+    const int id = add("Meeting", -1, 'A');
+    const OVDateSlot slot(
+        OVDate(2026, 0, 4, 10, 0, 0, 0, OVZoneLocal), OVDate(2026, 0, 4, 11, 0, 0, 0, OVZoneLocal));
+    at(id).getSpent()->setDate(slot);
+    RepeatRule::compose(at(id), RepeatRule::Choice()).applyTo(at(id));
+    at(id).getRepeat()->setExcludeRepeat("2026-01-06&9997-12-31");
+    ASSERT_EQ(at(id).getCommand()->setCommandsText("echo one\necho two"), OVErrC_ok);
+    bool completes = false;
+    ASSERT_EQ(at(id).getCommand()->runCommand("echo one", completes), OVErrC_ok);
+    at(id).getTime()->setCompletion(50);
+    ASSERT_EQ(plan.commitTransaction("Make Repeat"), OVErrC_ok);
+    saveAndReopen();
+    const std::string ran = at(id).getCommand()->getExecutedCommands();
+    ASSERT_FALSE(ran.empty());
+
+    OVClock::setFixed(OVDate(2026, 0, 5, 12, 0, 0, 0, OVZoneLocal).toTimeT() * 1000000);
+    EXPECT_NE(run("Complete", { { id, -1 } }), OVErrC_ok);
+    EXPECT_NE(
+        pendingErrorMessage().find("\"Meeting\" has no occurrence after now"), std::string::npos)
+        << pendingErrorMessage();
+    saveAndReopen();
+    EXPECT_EQ(at(id).getSpent()->getDate(), slot);
+    EXPECT_EQ(at(id).getTime()->getCompletion(), 50.0);
+    EXPECT_EQ(at(id).getCommand()->getExecutedCommands(), ran);
 }
 
 } // namespace

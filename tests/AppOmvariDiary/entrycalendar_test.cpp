@@ -4,12 +4,14 @@
 #include "AppOmvariDiary/diary/base/diaryconstants.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryrepeat.h"
+#include "AppOmvariDiary/diary/entry/repeatrule.h"
 #include "LibDate/calendar/ovcalendar.h"
 #include "LibDate/calendar/ovcalendarentry.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/dateset/ovdateset.h"
 #include "LibDate/dateset/ovdatesetentry.h"
+#include "tests/LibDate/zonescope.h"
 
 using namespace OvEntryTest;
 
@@ -115,6 +117,65 @@ TEST_F(EntryCalendar, RepeatingAppointmentGivesItsOccurrences)
     first.clear();
     daily->getDateSlots(first, 5, march, RepeatAppointments | RepeatTasks);
     EXPECT_TRUE(first.empty());
+}
+
+// A week shown builds that week's occurrences only, and they are those of the whole walk that
+// the week shows: daily, weekly and monthly appointments and tasks begun weeks before, over the
+// weeks around a change of the clocks, in zones whose changes differ.
+TEST_F(EntryCalendar, AWeekShowsTheWholeWalksOccurrencesAndBuildsNoYear)
+{
+    const struct
+    {
+        const char* tz;
+        int month; // of the change
+    } zones[] = { { "CET-1CEST,M3.5.0,M10.5.0/3", 3 }, { "EST5EDT,M3.2.0,M11.1.0", 11 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 4 } };
+    const int units[] = { RepeatRule::Day, RepeatRule::Week, RepeatRule::Month };
+    for (const auto& zone : zones) {
+        SCOPED_TRACE(zone.tz);
+        ZoneScope scope(zone.tz);
+        const auto local = [&zone](int day, int hour) {
+            return OVDate(2024, zone.month - 1, 0, 0, 0, 0, 0, OVZoneLocal)
+                + OVDuration(std::int64_t(day) * 86400 + hour * 3600);
+        };
+        std::vector<DiaryEntry*> entries;
+        for (const int unit : units) {
+            DiaryEntry* meeting = add("Meeting", 'A', 3);
+            meeting->getSpent()->setDate(OVDateSlot(local(-20, 22), local(-19, 7)));
+            DiaryEntry* report = add("Report", 'T', 3);
+            report->getTime()->setStartAfter(local(-25, 9));
+            report->getTime()->setDue(local(-24, 17));
+            for (DiaryEntry* entry : { meeting, report }) {
+                RepeatRule::Choice choice;
+                choice.unit = unit;
+                RepeatRule::compose(*entry, choice).applyTo(*entry);
+                entry->getTime()->initCalculated(nullptr, t.plan, std::string());
+                entries.push_back(entry);
+            }
+        }
+        for (int week = -2; week < 4; ++week) {
+            const OVDateSlot shownWeek(local(7 * week, 0), local(7 * week + 7, 0));
+            for (DiaryEntry* entry : entries) {
+                SCOPED_TRACE(
+                    entry->getRepeat()->getStartRepeat() + ", week " + std::to_string(week));
+                std::vector<OVDateSlot> walk;
+                ASSERT_EQ(entry->getRepeat()->collectSlots(
+                              shownWeek.getEnd(), RepeatAppointments | RepeatTasks, walk),
+                    OVErrC_ok);
+                std::vector<OVDateSlot> expected;
+                for (const OVDateSlot& slot : walk) {
+                    const OVDate end = slot.getEnd();
+                    if (entry->isType('A') && slot.overlaps(shownWeek))
+                        expected.push_back(slot);
+                    if (entry->isType('T') && end >= shownWeek.getStart()
+                        && end <= shownWeek.getEnd())
+                        expected.push_back(OVDateSlot(end, end));
+                }
+                EXPECT_EQ(shown(entry, shownWeek, 3), expected);
+                EXPECT_TRUE(entry->getRepeat()->getSlotCache().empty());
+            }
+        }
+    }
 }
 
 TEST_F(EntryCalendar, BusyCalendarHoldsPlannedSlotsAndBlockingAppointments)

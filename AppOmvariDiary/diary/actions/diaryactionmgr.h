@@ -130,6 +130,9 @@ private:
     // "Postpone" or "PostponeDay": a text that names no date for one of the
     // selected items is a user error that says why, before any item moves.
     int checkPostpone(const std::string& action, const DiaryActionParam& param) const;
+    // "Complete": a selected repeat whose rules give no occurrence after now is a user error
+    // that names it, before any item changes.
+    int checkComplete(const DiaryActionParam& param) const;
     // One doEntryAction call as its handler sees it.
     struct EntryActionCall;
     using EntryActionHandler = int (*)(EntryActionCall& call);

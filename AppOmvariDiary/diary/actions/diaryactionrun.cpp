@@ -361,6 +361,9 @@ int DiaryActionMgr::dispatch(
         OV_CHECK(plan.clearPlans(action == A::UnlockDay ? record.getDayRange() : allTime()));
         impl->m_caption = ownCaption(action);
     } else {
+        // A repeat with no occurrence left is refused before anything changes.
+        if (action == A::Complete)
+            OV_CHECK(checkComplete(record));
         // Completing the session's task ends the session: its time is committed
         // first, so that an undo of the completion keeps it.
         if (action == A::Complete && plan.getSessionEntry()

@@ -12,6 +12,7 @@
 #include "AppOmvariDiary/diary/entry/entrycommand.h"
 #include "AppOmvariDiary/diary/entry/entryplan.h"
 #include "AppOmvariDiary/diary/entry/entryproperties.h"
+#include "AppOmvariDiary/diary/entry/entryrepeat.h"
 #include "AppOmvariDiary/diary/entry/entryspent.h"
 #include "AppOmvariDiary/diary/plan/diary.h"
 #include "AppOmvariDiary/diary/worktime/resource.h"
@@ -768,6 +769,22 @@ int DiaryActionMgr::checkPostpone(const std::string& action, const DiaryActionPa
             && !entry->readTimeItem(
                 startMove, endMove, timeItem(selection.getSeq(i)), start, end, reason))
             return raiseUserError(OVErrC_Error, OV_HERE, "%s", reason.c_str());
+    }
+    return OVErrC_ok;
+}
+
+int DiaryActionMgr::checkComplete(const DiaryActionParam& param) const
+{
+    const OVDate now = OVDate::now();
+    const OVIdList& selection = param.getSelectedId();
+    for (int i = 0; i < selection.count(); ++i) {
+        const DiaryEntry* entry = impl->m_diary->getEntry(selection.getId(i));
+        EntryRepeat* repeat = entry ? entry->getRepeat() : nullptr;
+        OVDate start;
+        OVDate due;
+        bool more = false;
+        if (repeat && repeat->isRepeating())
+            OV_CHECK(repeat->nextOccurrence(now, start, due, more));
     }
     return OVErrC_ok;
 }

@@ -137,12 +137,10 @@ int DiaryEntry::getShownSlots(std::vector<OVDateSlot>& out, int resourceId, cons
         appendDateSlots(*this, current, out, resourceId, range, kinds);
         return OVErrC_ok;
     }
-    // The cache stays filled as the calendars have always left it, for the
-    // readers that show it (the details page lists its occurrences).
-    OV_CHECK(repeat->buildYearSlots());
-    std::vector<OVDateSlot> occurrences;
-    OV_CHECK(repeat->collectSlots(until, kinds, occurrences));
-    appendDateSlots(*this, occurrences, out, resourceId, range, kinds);
+    // Only the range's occurrences are built: a week shown costs a week's, not a year's.
+    const std::vector<OVDateSlot>* occurrences = nullptr;
+    OV_CHECK(repeat->shownSlots(range.getStart(), until, kinds, occurrences));
+    appendDateSlots(*this, *occurrences, out, resourceId, range, kinds);
     return OVErrC_ok;
 }
 
@@ -268,8 +266,13 @@ OVDuration DiaryEntry::getPlannedTime(const OVDateSlot& slot, int resourceId) co
     const EntryProperties* props = getProps();
     if (getEntryType() != 'A' || !props || props->getResource() != resourceId)
         return total;
-    const EntryRepeat* repeat = getRepeat();
+    EntryRepeat* repeat = getRepeat();
     const EntrySpent* spent = getSpent();
+    // A year of occurrences, as a calendar shown before used to leave them, whether or not one
+    // was: the calendars now build only the range they show.  A failed generation leaves its
+    // error pending and the occurrences it built.
+    if (repeat && repeat->isRepeating())
+        repeat->buildYearSlots();
     if (repeat && !repeat->getSlotCache().empty()) {
         for (const OVDateSlot& occurrence : repeat->getSlotCache()) {
             if (occurrence.overlaps(working))

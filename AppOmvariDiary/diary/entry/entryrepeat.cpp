@@ -14,6 +14,7 @@
 #include "LibCore/debug/ovdump.h"
 #include "LibCore/error/overror.h"
 #include "LibCore/error/overrorcodes.h"
+#include "LibDatabase/db/object/ovupdatecounter.h"
 #include "LibDate/date/ovdate.h"
 #include "LibDate/date/ovdatedetails.h"
 #include "LibDate/date/ovdateslot.h"
@@ -97,6 +98,19 @@ struct EntryRepeat::Impl
     std::vector<OVDateSlot> m_excludeRepDates; // the exclusion text as slots
     std::vector<OVDateSlot> m_slotCache; // occurrences, the current one first
     int m_backCount = -1; // occurrences before now; -1 until counted
+    // The occurrences a calendar showed last (shownSlots), with what they were built from; a
+    // copy starts without them.
+    struct Shown
+    {
+        bool built = false;
+        int changeCount = 0; // the process-wide change count they were built at
+        OVDateSlot first; // the current occurrence
+        OVDateSlot range; // the range of repeating as used
+        OVDate from;
+        OVDate until;
+        unsigned kinds = 0;
+        std::vector<OVDateSlot> slots;
+    } m_shown;
 };
 
 EntryRepeat::EntryRepeat() = default;
@@ -299,23 +313,34 @@ int EntryRepeat::buildSlots(const OVDate& horizon, unsigned kinds, SlotCache cac
     return collectSlots(horizon, kinds, m.m_slotCache);
 }
 
+OVDateSlot EntryRepeat::currentOccurrence() const
+{
+    const DiaryEntry* entry = get_parent();
+    const char type = entry ? entry->getEntryType() : 'O';
+    const EntrySpent* spent = entry ? entry->getSpent() : nullptr;
+    const EntryTime* time = entry ? entry->getTime() : nullptr;
+    if ((type == 'J' || type == 'A') && spent)
+        return spent->getDate();
+    if (type == 'T' && entry->getChildCount() == 0 && time) {
+        if (entry->isComplete() && spent)
+            return OVDateSlot(spent->getDate().getEnd(), spent->getDate().getEnd());
+        return OVDateSlot(time->getStartAfter(), time->getDue());
+    }
+    return OVDateSlot(OVDate::Infinite);
+}
+
 int EntryRepeat::collectSlots(
     const OVDate& horizon, unsigned kinds, std::vector<OVDateSlot>& out) const
 {
+    return collectFrom(currentOccurrence(), OVDate::infinite(), horizon, kinds, out);
+}
+
+int EntryRepeat::collectFrom(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
+    unsigned kinds, std::vector<OVDateSlot>& out) const
+{
     const DiaryEntry* entry = get_parent();
-    OVDateSlot first(OVDate::Infinite);
     const char type = entry ? entry->getEntryType() : 'O';
     const bool leaf = entry && entry->getChildCount() == 0;
-    const EntrySpent* spent = entry ? entry->getSpent() : nullptr;
-    const EntryTime* time = entry ? entry->getTime() : nullptr;
-    if ((type == 'J' || type == 'A') && spent) {
-        first = spent->getDate();
-    } else if (type == 'T' && leaf && time) {
-        if (entry->isComplete() && spent)
-            first = OVDateSlot(spent->getDate().getEnd(), spent->getDate().getEnd());
-        else
-            first = OVDateSlot(time->getStartAfter(), time->getDue());
-    }
     const bool kindWanted
         = (type == 'A' && (kinds & RepeatAppointments)) || (type == 'T' && (kinds & RepeatTasks));
     if (!impl->m_repeating || !leaf || horizon.isInfinite() || !kindWanted) {
@@ -325,8 +350,27 @@ int EntryRepeat::collectSlots(
     RepeatRun run;
     prepareRun(run);
     run.keepsHours = type == 'A';
-    if (!run.generate(first, horizon, out))
+    if (!run.generate(first, from, horizon, out))
         warnLimit("before the horizon");
+    return OVErrC_ok;
+}
+
+int EntryRepeat::shownSlots(
+    const OVDate& from, const OVDate& until, unsigned kinds, const std::vector<OVDateSlot>*& out)
+{
+    Impl::Shown& shown = impl->m_shown;
+    const OVDateSlot first = currentOccurrence();
+    const int changeCount = OVUpdateCounter::getGlobalCount(false);
+    out = &shown.slots;
+    if (shown.built && shown.changeCount == changeCount && shown.first == first
+        && shown.range == impl->m_repeatRange.calc && shown.from == from && shown.until == until
+        && shown.kinds == kinds)
+        return OVErrC_ok;
+    shown.built = false;
+    shown.slots.clear();
+    OV_CHECK(collectFrom(first, from, until, kinds, shown.slots));
+    shown = { true, changeCount, first, impl->m_repeatRange.calc, from, until, kinds,
+        std::move(shown.slots) };
     return OVErrC_ok;
 }
 
@@ -348,6 +392,7 @@ void EntryRepeat::clearSlotCache()
         return;
     impl->m_slotCache.clear();
     impl->m_backCount = -1;
+    impl->m_shown = Impl::Shown();
 }
 
 void EntryRepeat::takeSlotCache(EntryRepeat& other)
@@ -356,6 +401,7 @@ void EntryRepeat::takeSlotCache(EntryRepeat& other)
         return;
     impl->m_slotCache.swap(other.impl->m_slotCache);
     impl->m_backCount = other.impl->m_backCount;
+    impl->m_shown = Impl::Shown();
 }
 
 void EntryRepeat::prefetchSlotCache() const
@@ -391,8 +437,14 @@ int EntryRepeat::nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, b
     RepeatRun run;
     prepareRun(run);
     run.keepsHours = !task;
-    run.next(current, onOwnClock(now), start, due, more);
-    return OVErrC_ok;
+    if (run.next(current, onOwnClock(now), start, due, more))
+        return OVErrC_ok;
+    more = false;
+    const EntryProperties* props = entry->getProps();
+    return raiseUserError(OVErrC_InvalidValue, OV_HERE,
+        "\"%s\" has no occurrence after now: its rules give none that is not excluded. It is "
+        "left as it is.",
+        props ? props->getTitle().c_str() : "");
 }
 
 int EntryRepeat::countBack()
@@ -410,6 +462,7 @@ int EntryRepeat::countBack()
     m.m_backCount = 0;
     RepeatRun run;
     prepareRun(run);
+    run.keepsHours = type == 'A';
     if (!run.countBack(OVDate::now(), m.m_backCount))
         warnLimit("before now");
     return OVErrC_ok;

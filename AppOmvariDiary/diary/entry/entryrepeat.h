@@ -73,6 +73,12 @@ public:
     // to out; the cache is left as it is.  A calendar showing a period asks
     // for the occurrences up to its end, whatever horizon filled the cache.
     int collectSlots(const OVDate& horizon, unsigned kinds, std::vector<OVDateSlot>& out) const;
+    // What a calendar showing from to until needs of them: those collectSlots gives for until
+    // and kinds, less those that end before from (the current occurrence always first).  The
+    // walk builds no occurrence after until; out points to them, kept until the entry or the
+    // plan changes or another range is asked for.
+    int shownSlots(const OVDate& from, const OVDate& until, unsigned kinds,
+        const std::vector<OVDateSlot>*& out);
     // Fills an empty cache of a repeating entry with its occurrences of both
     // kinds up to a year from now, for the time left to plan and the details
     // page: any change of the entry empties the cache, and a reader fills it
@@ -91,7 +97,8 @@ public:
     bool isExcluded(const OVDate& date) const;
     // The occurrence after the entry's own, completed at now (RepeatRun::next): a task's
     // start-after and due each stepped by its own rule, an appointment's slot moved to its next
-    // occurrence.
+    // occurrence.  Where none comes after now, a user error that says so, and nothing to move
+    // to: the caller changes nothing.
     int nextOccurrence(const OVDate& now, OVDate& start, OVDate& due, bool& more);
     // The same instant on the clock of the repeat's own dates, as a rule placing an occurrence
     // after it must read it: "now" on another machine or under a zone preference would put the
@@ -130,6 +137,12 @@ private:
     void changed();
     // The rules, range and exclusions as a run over this entry.
     void prepareRun(RepeatRun& run) const;
+    // The occurrence the entry holds, which the others follow: an appointment's slot, a task's
+    // start-after and due (its completion's end once complete).
+    OVDateSlot currentOccurrence() const;
+    // collectSlots for first, leaving out the occurrences after it that end before from.
+    int collectFrom(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
+        unsigned kinds, std::vector<OVDateSlot>& out) const;
     // The first of the repeat's own dates that is set: the occurrence's end, its start, then
     // the range's start and end; infinite without one.
     OVDate ownDate() const;

@@ -10,6 +10,7 @@
 #include "LibDate/date/ovdateslot.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
+#include "LibDate/date/ovwallclock.h"
 #include "LibObject/container/ovcalcpair.h"
 
 namespace Omvari {
@@ -86,6 +87,26 @@ std::string monthlyOn(const OVDate& date, const std::string& step, int count)
     if (dayOfMonth(date) <= 28)
         return step + ruleText(date, "%dth %I:%M%p");
     return lastDayOfMonth(count, ruleText(date, "%I:%M%p"));
+}
+
+bool isMonthsLastDay(const OVDate& date)
+{
+    const OVDateDetails d(date, OVZoneKeep);
+    return d.m_dayMonth + 1 == daysInMonth(d.m_month, d.m_year);
+}
+
+// The monthly rule of an appointment's end.  An end on its month's last day repeats on each
+// month's last day, and one on the 1st to the 28th on that day of each month.  One on the 29th
+// or 30th before its month's last day has none: it keeps the first occurrence's days and hours
+// on the clock after the start, so that 28 to 29 January repeats 28 to 29 March, not 28 to 31.
+std::string monthlyEnd(const OVDate& start, const OVDate& end, const std::string& step, int count)
+{
+    // On the start's own day, whose rule keeps the 1st to the 28th, the end keeps that day too.
+    const bool startsThatDay
+        = OVWallClock::of(start).day == OVWallClock::of(end).day && dayOfMonth(start) <= 28;
+    if (isMonthsLastDay(end) && !startsThatDay)
+        return lastDayOfMonth(count, ruleText(end, "%I:%M%p"));
+    return dayOfMonth(end) <= 28 ? monthlyOn(end, step, count) : std::string();
 }
 
 // The unit words of the steps compose writes, singular and plural, by unit.
@@ -224,7 +245,11 @@ RepeatRule RepeatRule::compose(const DiaryEntry& entry, const Choice& c)
     case Month: {
         const std::string step = counted(c.count, "+1 Month ", "+", " Months ");
         rule.start = hasStart ? monthlyOn(a.start, step, c.count) : step + "1st 12:00AM";
-        rule.due = hasDue ? monthlyOn(a.due, step, c.count) : lastDayOfMonth(c.count, "11:59PM");
+        if (entry.getEntryType() == 'A' && hasStart && hasDue)
+            rule.due = monthlyEnd(a.start, a.due, step, c.count);
+        else
+            rule.due
+                = hasDue ? monthlyOn(a.due, step, c.count) : lastDayOfMonth(c.count, "11:59PM");
         rule.description = counted(c.count, "Monthly ", "Every ", " months ")
             + (described && dayOfMonth(a.described) <= 28 ? "on day " + a.described.format("%d")
                                                           : std::string());

@@ -2,6 +2,7 @@
 #include "AppOmvariDiary/diary/entry/repeatrun.h"
 #include "LibCore/textstr/ovtextstr.h"
 #include "LibDate/date/ovdateformat.h"
+#include "LibDate/date/ovduration.h"
 #include "LibDate/date/ovlocale.h"
 #include "LibDate/date/ovtimezone.h"
 #include "LibDate/date/ovwallclock.h"
@@ -16,18 +17,28 @@ namespace Omvari {
 
 bool RepeatRun::isExcluded(const OVDate& date) const
 {
+    return exclusionOf(date) != nullptr;
+}
+
+const OVDateSlot* RepeatRun::exclusionOf(const OVDate& date) const
+{
     if (!exclusions)
-        return false;
+        return nullptr;
     for (const OVDateSlot& slot : *exclusions) {
         if (slot.getStart() <= date && date <= slot.getEnd())
-            return true;
+            return &slot;
     }
-    return false;
+    return nullptr;
 }
 
 OVDate RepeatRun::apply(const std::string& rule, const OVDate& date) const
 {
-    return parseDate(rule, workDays, &date, OVZoneDefault, namesOf(rule));
+    return apply(readDateText(rule, namesOf(rule)), date);
+}
+
+OVDate RepeatRun::apply(const OVDateText& rule, const OVDate& date) const
+{
+    return parseDateText(rule, workDays, &date, OVZoneDefault);
 }
 
 namespace {
@@ -189,17 +200,61 @@ bool sameWall(const OVWallClock& a, const OVWallClock& b)
     return a.wallSeconds() == b.wallSeconds();
 }
 
+// Whether a rule read is a step of seconds, minutes, hours, days or weeks, at most with a time of
+// day ("+15 Minutes", "+1 Day 10:00AM"): applied to a date on a clock that neither skips nor
+// repeats, it moves the day and time shown by the same time at every step once the date stands at
+// its time of day, whatever else the date holds.  No work day, name, zone or month is read.
+bool stepsEvenly(const OVDateText& rule)
+{
+    std::vector<std::string> tokens;
+    for (const std::string& token : rule.tokens) {
+        if (token != " ")
+            tokens.push_back(token);
+    }
+    static const std::string_view units[] = { "SECOND", "SECONDS", "MINUTE", "MINUTES", "HOUR",
+        "HOURS", "DAY", "DAYS", "WEEK", "WEEKS" };
+    const auto isNumber = [&tokens](std::size_t at) {
+        return at < tokens.size() && !tokens[at].empty()
+            && std::all_of(tokens[at].begin(), tokens[at].end(), isAsciiDigit);
+    };
+    if (!rule.cut || tokens.size() < 3 || tokens[0] != "+" || !isNumber(1)
+        || std::find(std::begin(units), std::end(units), tokens[2]) == std::end(units))
+        return false;
+    if (tokens.size() == 3)
+        return true;
+    // The time of day: "10:00", with AM or PM or without.
+    const bool time = tokens.size() >= 6 && isNumber(3) && tokens[4] == ":" && isNumber(5);
+    const bool half = tokens.size() == 7 && (tokens[6] == "AM" || tokens[6] == "PM");
+    return time && (tokens.size() == 6 || half);
+}
+
+// A rule of the repeat as a walk steps by it: its text read once, for every step.
+struct WalkRule
+{
+    explicit WalkRule(const std::string& text)
+        : written(!text.empty())
+        , read(readDateText(text, RepeatRun::namesOf(text)))
+        , even(stepsEvenly(read))
+    {
+    }
+    bool empty() const { return !written; }
+
+    bool written; // a rule is set: without one the date stays
+    OVDateText read;
+    bool even; // stepsEvenly
+};
+
 // The date rule named where the machine's clock shows date: date, unless the clock skipped
 // forward within the hour before it and date is where it moved a skipped time.  That time is the
 // rule's where the rule keeps it and not date's own: a daily 23:30 moved to 00:30 by a change at
 // 23:00 steps to 23:30 the next day, not to the day after.
-OVDate namedOf(const RepeatRun& run, const std::string& rule, const OVDate& date)
+OVDate namedOf(const RepeatRun& run, const WalkRule& rule, const OVDate& date)
 {
     const OVDate skipped = OVWallClock::standsFor(date);
     if (rule.empty() || skipped.getTimeZone() == date.getTimeZone())
         return date;
     const auto keepsTime = [&run, &rule](const OVDate& from) {
-        const OVDate next = run.apply(rule, OVWallClock::steadyOf(from));
+        const OVDate next = run.apply(rule.read, OVWallClock::steadyOf(from));
         return next.isValid() && OVWallClock::of(next).second == OVWallClock::of(from).second;
     };
     return keepsTime(skipped) && !keepsTime(date) ? skipped : date;
@@ -212,7 +267,7 @@ class RuleChain
 {
 public:
     // stored: first is an occurrence placed before, read back as its rule named it.
-    RuleChain(const RepeatRun& run, const std::string& rule, const OVDate& first, bool stored)
+    RuleChain(const RepeatRun& run, const WalkRule& rule, const OVDate& first, bool stored)
         : m_run(run)
         , m_rule(rule)
         , m_like(first)
@@ -225,10 +280,26 @@ public:
     {
         if (m_rule.empty())
             return;
-        const OVDate next = m_run.apply(m_rule, m_named);
+        const OVDate next = m_run.apply(m_rule.read, m_named);
         if (next.isValid() && next.getTimeZone() != m_named.getTimeZone())
             m_like = next;
+        const std::int64_t before = wallSecondsOf(m_named);
         m_named = OVWallClock::steadyOf(next);
+        const std::int64_t moved = wallSecondsOf(m_named) - before;
+        m_evenSteps = m_rule.even && m_named.isValid() && moved > 0 && moved == m_lastStep
+            ? m_evenSteps + 1
+            : 0;
+        m_lastStep = moved;
+    }
+    // The time each further step moves the date's day and time by, once two steps in a row have
+    // moved it alike by a rule that steps evenly; 0 when that is not known.
+    std::int64_t evenStep() const { return m_evenSteps > 0 ? m_lastStep : 0; }
+    // Where steps more steps would put the date: each moves it by evenStep() on its clock.
+    void pass(std::int64_t steps)
+    {
+        const std::int64_t seconds = steps * m_lastStep;
+        m_named = m_named
+            + OVDuration(static_cast<int>(seconds / 86400), static_cast<int>(seconds % 86400), 0);
     }
     // Once placed where the rule named it, the date steps on from its true instant, which the
     // work days and exclusions the rule asks about are judged by.
@@ -245,8 +316,15 @@ public:
     OVDate placed() const { return m_named.isValid() ? wall().placedLike(m_like) : m_named; }
 
 private:
+    static std::int64_t wallSecondsOf(const OVDate& date)
+    {
+        return date.isValid() ? OVWallClock::of(date).wallSeconds() : 0;
+    }
+
     const RepeatRun& m_run;
-    const std::string& m_rule;
+    const WalkRule& m_rule;
+    std::int64_t m_lastStep = 0; // the day and time the last step moved the date by
+    int m_evenSteps = 0; // steps in a row that moved it by m_lastStep
     OVDate m_like; // the clock the dates are placed on, and their microseconds
     OVDate m_named; // the current date as the rule named it
 };
@@ -257,8 +335,10 @@ class OccurrenceWalk
 {
 public:
     OccurrenceWalk(const RepeatRun& run, const OVDateSlot& first)
-        : m_starts(run, run.startRule, first.getStart(), true)
-        , m_ends(run, run.dueRule, first.getEnd(), true)
+        : m_startRule(run.startRule)
+        , m_endRule(run.dueRule)
+        , m_starts(run, m_startRule, first.getStart(), true)
+        , m_ends(run, m_endRule, first.getEnd(), true)
         , m_start(first.getStart())
         , m_end(first.getEnd())
     {
@@ -287,6 +367,37 @@ public:
     }
     const OVDate& start() const { return m_start; }
     const OVDate& end() const { return m_end; }
+
+    // Passes at once the occurrences that would start (byEnd: end) well before until where each
+    // moving rule steps evenly: those a walk passes step by step to reach an appointment
+    // completed long ago, or over a long run of excluded days.  The occurrences after them are
+    // the ones the steps would give.
+    void passTowards(const OVDate& until, bool byEnd)
+    {
+        const std::int64_t startStep = m_starts.evenStep();
+        const std::int64_t endStep = m_ends.evenStep();
+        // Both ends keep their distance on the clock from step to step, or the one without a rule
+        // stays or follows the other.
+        if ((m_starts.moves() && startStep == 0) || (m_ends.moves() && endStep == 0)
+            || (m_starts.moves() && m_ends.moves() && startStep != endStep))
+            return;
+        const bool byStart = m_starts.moves() && !(byEnd && m_ends.moves());
+        const RuleChain& lead = byStart ? m_starts : m_ends;
+        const std::int64_t step = byStart ? startStep : endStep;
+        if (step == 0 || !lead.named().isValid() || !until.isValid())
+            return;
+        // A margin of two steps and a day keeps every occurrence that may start after until, on
+        // whatever clock, for the steps.
+        const std::int64_t ahead = static_cast<std::int64_t>(until.toTimeT())
+            - static_cast<std::int64_t>(lead.named().toTimeT()) - 2 * step - 26 * 3600;
+        const std::int64_t steps = ahead / step;
+        if (steps < 2)
+            return;
+        if (m_starts.moves())
+            m_starts.pass(steps);
+        if (m_ends.moves())
+            m_ends.pass(steps);
+    }
 
 private:
     void place()
@@ -320,6 +431,8 @@ private:
         m_ends.settle(m_end);
     }
 
+    const WalkRule m_startRule; // read once for the whole walk
+    const WalkRule m_endRule;
     RuleChain m_starts;
     RuleChain m_ends;
     OVDate m_start; // the occurrence as placed on the clock
@@ -344,6 +457,13 @@ OVDate onClockOf(const OVDate& date, const OVDate& own)
 bool RepeatRun::generate(
     const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const
 {
+    return generate(first, OVDate::infinite(), horizon, out);
+}
+
+bool RepeatRun::generate(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
+    std::vector<OVDateSlot>& out) const
+{
+    const bool fromAll = !from.isValid();
     const OVDate rangeStart = range.getStart();
     const OVDate rangeEnd = range.getEnd();
     OVDate start = first.getStart();
@@ -370,7 +490,8 @@ bool RepeatRun::generate(
             break;
         // Where the clock moved a skipped time onto the occurrence before, it is that one.
         const bool later = start > prevStart || end > prevEnd;
-        if (later && (end >= rangeStart || rangeStart.isInfinite()) && !isExcluded(end))
+        if (later && (end >= rangeStart || rangeStart.isInfinite()) && (fromAll || !(end < from))
+            && !isExcluded(end))
             out.emplace_back(start, end);
     }
     return true;
@@ -379,9 +500,12 @@ bool RepeatRun::generate(
 bool RepeatRun::countBack(const OVDate& now, int& count) const
 {
     count = 0;
-    if (dueRule.empty() || !range.getStart().isValid())
+    // An appointment's end without a rule follows its start: the starts count its occurrences.
+    const std::string& counted = keepsHours && dueRule.empty() ? startRule : dueRule;
+    if (counted.empty() || !range.getStart().isValid())
         return true;
-    RuleChain dues(*this, dueRule, range.getStart(), false);
+    const WalkRule rule(counted);
+    RuleChain dues(*this, rule, range.getStart(), false);
     for (int steps = 0; steps < limit; ++steps) {
         const OVDate q = dues.named();
         dues.step();
@@ -394,9 +518,10 @@ bool RepeatRun::countBack(const OVDate& now, int& count) const
     return false;
 }
 
-void RepeatRun::next(
+bool RepeatRun::next(
     const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const
 {
+    bool found = true;
     start = OVDate::infinite();
     due = OVDate::infinite();
     more = true;
@@ -405,19 +530,30 @@ void RepeatRun::next(
     if (keepsHours) {
         // The first occurrence after the current one that starts after now: completed late, those
         // passed meanwhile are done with it.
+        found = false;
         OccurrenceWalk walk(*this, current);
-        for (int i = 0; i < limit && walk.step(); ++i) {
+        for (int i = 0; !found && i < RepeatNextStepLimit && walk.step(); ++i) {
             const OVDate anchor = walk.start().isValid() ? walk.start() : walk.end();
-            if (anchor > now && !isExcluded(walk.end())) {
-                start = walk.start();
-                due = walk.end();
+            // Past the years of an ordinary date an occurrence would sort and show as none.
+            if (anchor.getYear() > OVDate::lastYear)
                 break;
-            }
+            found = anchor > now && !isExcluded(walk.end());
+            if (found)
+                break;
+            if (!(anchor > now))
+                walk.passTowards(now, false);
+            else if (const OVDateSlot* run = exclusionOf(walk.end()))
+                walk.passTowards(run->getEnd(), true);
+        }
+        if (found) {
+            start = walk.start();
+            due = walk.end();
         }
     } else {
-        auto step = [&](const std::string& rule, const OVDate& own, OVDate& value) {
-            if (rule.empty())
+        auto step = [&](const std::string& text, const OVDate& own, OVDate& value) {
+            if (text.empty())
                 return;
+            const WalkRule rule(text);
             const OVDate from = ahead ? (own.isValid() ? own : occurrence) : onClockOf(now, own);
             RuleChain chain(*this, rule, from, ahead);
             for (int i = 0; i < RepeatSkipLimit; ++i) {
@@ -433,6 +569,7 @@ void RepeatRun::next(
     }
     if (range.getEnd().isValid() && start >= range.getEnd())
         more = false;
+    return found;
 }
 
 namespace {

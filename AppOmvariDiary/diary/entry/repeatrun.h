@@ -17,6 +17,11 @@ class OVWorkDayList;
 constexpr int RepeatOccurrenceLimit = 100000;
 // Rule applications nextOccurrence makes to step over excluded days.
 constexpr int RepeatSkipLimit = 1000;
+// Steps the walk to an appointment's next occurrence takes at most.  Rules that step evenly (a
+// step of minutes to weeks, at most with a time of day) pass the occurrences before now, and a
+// run of excluded days, at once, so that however late a repeat is completed its next occurrence
+// is found; the limit bounds the walk of any other rule.
+constexpr int RepeatNextStepLimit = RepeatOccurrenceLimit;
 
 // The rules, range and exclusions of one repeating entry.  Each rule is a
 // date text evaluated with the previous date as its base and workDays as the
@@ -39,8 +44,13 @@ public:
 
     // Some exclusion slot holds the date (both ends included).
     bool isExcluded(const OVDate& date) const;
+    // The first exclusion slot that holds the date; null for none.
+    const OVDateSlot* exclusionOf(const OVDate& date) const;
     // rule applied to date; the null date when the rule cannot be read.
     OVDate apply(const std::string& rule, const OVDate& date) const;
+    // The same for a rule read once (readDateText with namesOf), as a walk applies it at every
+    // step.
+    OVDate apply(const OVDateText& rule, const OVDate& date) const;
     // The first occurrence of a repeat not begun yet: rule applied to the range start, as a
     // date.  held is the date the entry holds for it.  A machine knows the daylight-saving
     // days of its own rules only: where the result shows the same day and time as held in a
@@ -68,17 +78,24 @@ public:
     // (OVWallClock::placeSlot), so an occurrence keeps its hours on the clock.
     bool generate(
         const OVDateSlot& first, const OVDate& horizon, std::vector<OVDateSlot>& out) const;
-    // Due dates after the range start and before now; false when the limit
-    // stopped the count.
+    // The same, less the occurrences after first that end before from (none when from is no
+    // valid date): the walk passes them without keeping them.
+    bool generate(const OVDateSlot& first, const OVDate& from, const OVDate& horizon,
+        std::vector<OVDateSlot>& out) const;
+    // Due dates after the range start and before now (with keepsHours and no
+    // due rule, the starts the end follows); false when the limit stopped the
+    // count.
     bool countBack(const OVDate& now, int& count) const;
     // The occurrence after current, completed at now.  Each date is stepped
     // by its own rule: from its own date where current starts (else is due)
     // after now, else from now on that date's own clock; a date excluded is
     // stepped again (at most RepeatSkipLimit times).  With keepsHours the
     // occurrence is the first that generate() gives after current that starts
-    // after now and does not end on an excluded day.  more is false once the
-    // start reaches the range end.
-    void next(
+    // after now and does not end on an excluded day; false, with start and due
+    // infinite, where none comes (the rules stop moving forward, or every one
+    // of RepeatNextStepLimit is excluded).  more is false once the start
+    // reaches the range end.
+    bool next(
         const OVDateSlot& current, const OVDate& now, OVDate& start, OVDate& due, bool& more) const;
 
     // The exclusion text as slots: items split at ",", each one day (midnight

@@ -439,9 +439,13 @@ OVMarkupPage DiaryDisplay::getEntryDetails(int entryId, int userId, bool detaile
 
     const int limit = detailed ? 100 : 3;
     OVDateSet appointments;
-    if (type == 'A')
+    if (type == 'A') {
+        // The calendars build only the occurrences they show: the page lists a year's.  A failed
+        // generation leaves its error pending and the occurrences it built.
+        entry->getRepeat()->buildYearSlots();
         for (const OVDateSlot& slot : entry->getRepeat()->getSlotCache())
             appointments.addSlot(slot, entry->getProps()->getResource());
+    }
     struct TimeTable
     {
         const char* title;

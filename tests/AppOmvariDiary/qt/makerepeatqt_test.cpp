@@ -559,4 +559,56 @@ TEST_F(MakeRepeat, OccurrencesKeepTheirHoursOnTheClockAcrossTheChanges)
     }
 }
 
+// Make Repeat Monthly, pressed as a user presses it: an end on its month's last day after the
+// start's day repeats on each month's last day; one on the 29th or 30th keeps the first
+// occurrence's days and hours on the clock after its start (28 to 29 January repeats 28 to 29
+// March, not 28 to 31); saved, reopened and read back.
+TEST_F(MakeRepeat, AMonthlyAppointmentKeepsItsDaysAndHours)
+{
+    const std::string file
+        = QFileInfo(m_params.path()).absoluteDir().filePath("plan.ovp").toStdString();
+    const struct
+    {
+        const char* name;
+        OVDate start;
+        OVDate end;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "28 to 29 January", at(2026, 1, 28, 9), at(2026, 1, 29, 17),
+            { "2026-01-28 09:00 29 17:00", "2026-02-28 09:00 01 17:00", "2026-03-28 09:00 29 17:00",
+                "2026-04-28 09:00 29 17:00" } },
+        { "28 to 30 January", at(2026, 1, 28, 9), at(2026, 1, 30, 17),
+            { "2026-01-28 09:00 30 17:00", "2026-02-28 09:00 02 17:00", "2026-03-28 09:00 30 17:00",
+                "2026-04-28 09:00 30 17:00" } },
+        { "a day on the last of February", at(2026, 2, 28, 9), at(2026, 2, 28, 17),
+            { "2026-02-28 09:00 28 17:00", "2026-03-28 09:00 28 17:00",
+                "2026-04-28 09:00 28 17:00" } },
+        { "to the month's last day", at(2026, 1, 1, 9), at(2026, 1, 31, 17),
+            { "2026-01-01 09:00 31 17:00", "2026-02-01 09:00 28 17:00", "2026-03-01 09:00 31 17:00",
+                "2026-04-01 09:00 30 17:00" } },
+    };
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        DiaryEntry* entry = appointment(c.start, c.end);
+        OvTest::answerModal([](QWidget* window) {
+            fill(*qobject_cast<MakeRepeatQt*>(window), { "Month" });
+            QTest::mousePress(buttonOf(window, "Ok"), Qt::LeftButton);
+        });
+        ASSERT_EQ(MakeRepeatQt::run(m_plan.get(), entry, nullptr), OVErrC_ok);
+        ASSERT_EQ(m_plan->commitTransaction("Make Repeat"), OVErrC_ok);
+        ids.push_back(entry->getId());
+    }
+    ASSERT_EQ(m_plan->saveDatabase(false, false), OVErrC_ok);
+    ASSERT_EQ(m_plan->close(), OVErrC_ok);
+    ASSERT_EQ(
+        m_plan->openWritable(file, false, "", true, m_plan->hasPartialFile(file), false, "", true),
+        OVErrC_ok);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        DiaryEntry* entry = m_plan->getEntry(ids[i]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(builtOccurrences(entry, at(2026, 4, 30, 0)), cases[i].expected);
+    }
+}
+
 } // namespace
