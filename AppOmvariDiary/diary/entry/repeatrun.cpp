@@ -530,14 +530,26 @@ std::vector<std::string> listItems(const std::string& text)
     return items;
 }
 
-// The items of a stored list, each with the text the list shows for it.  An item of a list
-// typed over the shown one that still shows that text is the item the user left alone.
+// Whether a stored item is in the form items are stored in, year first, which reads alike
+// under every date format.  An item stored before that form was read in the format in force.
+bool isYearFirst(const std::string& item)
+{
+    return item.size() > 4 && std::all_of(item.begin(), item.begin() + 4, isAsciiDigit)
+        && !isAsciiDigit(item[4]);
+}
+
+// The items of a stored list in the stored form, each with the text the list shows for it.  An
+// item of a list typed over the shown one that still shows that text is the item the user left
+// alone.  An item stored in an older form is none: rewritten year first, it keeps the day the
+// format in force reads it as, and stops hanging on that format.
 class HeldItems
 {
 public:
     explicit HeldItems(const std::string& stored)
     {
         for (std::string& item : listItems(stored)) {
+            if (!isYearFirst(item))
+                continue;
             std::string shown = rewriteItems(item, ", ", shownDay);
             m_items.push_back({ std::move(item), std::move(shown), false });
         }

@@ -92,8 +92,8 @@ public:
     // (OVDate::readTyped), so that parseExclusions reads the day the user
     // meant; otherwise reason names the first refused date, with the
     // reader's reason when it gives one.  An item that shows as an item of
-    // held (the list stored, as shownExclusions shows it) is that item,
-    // left alone: it keeps the reading it has.
+    // held (the list stored year first, as shownExclusions shows it) is
+    // that item, left alone: it keeps the reading it has.
     static bool isExclusionText(const std::string& text, std::string* reason = nullptr,
         const std::string& held = std::string());
     // Why a kept exclusion text would be refused if typed now for a zone one of its days writes
@@ -104,9 +104,9 @@ public:
     // is stored: each date year first ("2026-12-17"), which reads as the same
     // day under every date format; items joined by "," and the ends of a run
     // by "&".  A date that does not read stays as typed.  An item typed as
-    // an item of held (the list stored) shows is that item, kept byte for
-    // byte, zone and all: editing a list changes only the items the user
-    // changed.
+    // an item of held (the list stored) shows is that item: one stored year
+    // first is kept byte for byte, zone and all, so that editing a list
+    // changes only the items the user changed.
     static std::string storedExclusions(
         const std::string& typed, const std::string& held = std::string());
     // A stored exclusion text as the user reads it: each date in the date
